@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The text type of the whole system: UTF-8 bytes plus a null flag, so that "no value" (null) can be
+// told apart from an empty text. Lengths and positions are bytes. A null String compares equal to
+// an empty one. Numbered-placeholder formatting ("%1".."%9", lowest first) and number conversion
+// with the user's decimal separator live here too.
+class String {
+public:
+    // NUL-terminated UTF-16 text with shared, atomically counted ownership.
+    using Wide = std::shared_ptr<const char16_t[]>;
+
+    String() = default;
+    String(const char* text);  // NOLINT: implicit on purpose, texts are passed as literals everywhere
+    String(const char* text, uint32_t maxLength);
+    explicit String(std::string&& bytes);
+    String(const String&) = default;
+    String(String&& other) noexcept;
+    String& operator=(const String&) = default;
+    String& operator=(String&& other) noexcept;
+    String& operator=(const char* text);
+
+    // flag 1: the wide text is converted to UTF-8; any other flag: to the ANSI code page (Latin-1
+    // here, unmappable characters as '?').
+    static String FromWide(const char16_t* text, int flag = 1);
+
+    bool IsNull() const { return null_; }
+    uint32_t Length() const { return static_cast<uint32_t>(text_.size()); }
+    bool IsEmpty() const { return text_.empty(); }
+    const char* CString() const { return text_.c_str(); }
+    const char* Data() const { return text_.empty() ? nullptr : text_.data(); }
+    char CharAt(uint32_t position) const;
+    Wide ToWide() const;
+    // The bytes as they are, for code that hands them to std:: or third-party interfaces.
+    const std::string& Bytes() const { return text_; }
+
+    bool operator==(const String& other) const;
+    bool operator==(const char* other) const;
+    bool operator<=(const String& other) const;
+    bool operator<(const String& other) const;
+
+    friend String operator+(const String& a, const String& b);
+    friend String operator+(const char* a, const String& b);
+    String& operator+=(const String& b);
+
+    String Left(uint32_t n) const;
+    String Right(uint32_t n) const;
+    String Mid(uint32_t position, std::optional<uint32_t> count = std::nullopt) const;
+    String Section() const;
+    void Truncate(uint32_t n);
+    void Resize(uint32_t n);
+    void Insert(uint32_t position, const String& s);
+    void Remove(uint32_t position, std::optional<uint32_t> count = std::nullopt);
+
+    bool StartsWith(const String& prefix, bool caseSensitive = true) const;
+    bool EndsWith(const String& suffix, bool caseSensitive = true) const;
+    std::optional<uint32_t> IndexOf(char c, uint32_t from = 0, bool caseSensitive = true) const;
+    std::optional<uint32_t> IndexOf(const char* text, bool caseSensitive = true) const;
+    bool Contains(char c) const;
+
+    String Replace(char from, char to) const;
+    String Replace(const String& from, const String& to) const;
+    void Split(char separator, std::vector<String>& output) const;
+    static String Join(const std::vector<String>& items, const String& separator);
+
+    String ToLower() const;
+    String ToUpper() const;
+    String Trimmed() const;
+    String Simplified() const;
+
+    // Placeholder substitution: the lowest-numbered "%0".."%9" (first on ties) is replaced; with no
+    // placeholder left the argument is appended.
+    String Arg(const String& argument) const;
+    String Arg(const char* argument) const;
+    String Arg(int32_t value, unsigned base = 10, unsigned width = 0) const;
+    String Arg(uint32_t value, unsigned base = 10, unsigned width = 0) const;
+    String Arg(int64_t value, unsigned width = 0) const;
+    String Arg(uint64_t value, unsigned base = 10, unsigned width = 0) const;
+    String Arg(int16_t value, unsigned width = 0) const;
+    String Arg(uint16_t value, unsigned base = 10, unsigned width = 0) const;
+    String Arg(char value) const;
+    String Arg(float value, int precision = -1, char format = 'f') const;
+    String Arg(double value, int precision = -1, char format = 'f') const;
+    // The 32-bit "long" pair of the target platform; on this platform 'long long' is the distinct
+    // 64-bit type, so these take it and format like the 32-bit forms: base 16 gives the low 32-bit
+    // pattern, any other base decimal.
+    String Arg(long long value, unsigned base = 10, unsigned width = 0) const;
+    String Arg(unsigned long long value, unsigned base = 10, unsigned width = 0) const;
+
+    static String Number(uint32_t value, unsigned base = 10, unsigned width = 0);
+    static String Number(int32_t value, unsigned base = 10, unsigned width = 0);
+    static String Number(uint64_t value, unsigned base = 10, unsigned width = 0);
+    static String Number(int64_t value, unsigned base = 10, unsigned width = 0);
+    static String Number(double value, std::optional<unsigned> precision = std::nullopt, char format = 'f');
+
+    std::optional<int32_t> ToInt() const;
+    std::optional<uint32_t> ToUInt(unsigned base = 10) const;
+    std::optional<int64_t> ToInt64() const;
+    // Finite values only: "nan", "inf" and anything that parses to a non-finite float give no value.
+    std::optional<float> ToFloat() const;
+    String NormalizedNumberText() const;
+    static bool IsDigitOfBase(char c, unsigned base);
+    static std::optional<uint32_t> ParseDigits(const char*& position, uint32_t& remaining, unsigned base);
+
+    // Read once from the user's locale while the library loads; tests may set it.
+    static char UserDecimalSeparator;
+
+private:
+    bool null_ = true;
+    std::string text_;
+};
+
+// Like String::Split, but an empty or null text gives no piece at all.
+std::vector<String> SplitString(char separator, const String& text);
