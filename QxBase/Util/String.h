@@ -1,9 +1,11 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The text type of the whole system: UTF-8 bytes plus a null flag, so that "no value" (null) can be
@@ -84,11 +86,16 @@ public:
     String Arg(int16_t value, unsigned width = 0) const;
     String Arg(uint16_t value, unsigned base = 10, unsigned width = 0) const;
     String Arg(char value) const;
-    String Arg(float value, int precision = -1, char format = 'f') const;
-    String Arg(double value, int precision = -1, char format = 'f') const;
+    // Floating-point values through Number; a negative precision means none. A template so that an
+    // integer argument with a base (Arg(n, 16)) never competes with it.
+    template <std::floating_point F, std::integral P = int>
+    String Arg(F value, P precision = -1, char format = 'f') const {
+        return Arg(Number(static_cast<double>(value), ToPrecision(precision), format));
+    }
     // The 32-bit "long" pair of the target platform; on this platform 'long long' is the distinct
-    // 64-bit type, so these take it and format like the 32-bit forms: base 16 gives the low 32-bit
-    // pattern, any other base decimal.
+    // 64-bit type, so these take it: base 16 gives the 32-bit pattern for every value a 32-bit long
+    // can hold (-1 is "FFFFFFFF") and the full 64-bit pattern beyond that, so that no digits are
+    // lost; any other base gives decimal.
     String Arg(long long value, unsigned base = 10, unsigned width = 0) const;
     String Arg(unsigned long long value, unsigned base = 10, unsigned width = 0) const;
 
@@ -96,21 +103,39 @@ public:
     static String Number(int32_t value, unsigned base = 10, unsigned width = 0);
     static String Number(uint64_t value, unsigned base = 10, unsigned width = 0);
     static String Number(int64_t value, unsigned base = 10, unsigned width = 0);
+    static String Number(long long value, unsigned base = 10, unsigned width = 0);
+    static String Number(unsigned long long value, unsigned base = 10, unsigned width = 0);
     static String Number(double value, std::optional<unsigned> precision = std::nullopt, char format = 'f');
+    // Number(x, 2, 'f') with a plain integer precision; a negative precision means none.
+    template <std::floating_point F, std::integral P>
+    static String Number(F value, P precision, char format = 'f') {
+        return Number(static_cast<double>(value), ToPrecision(precision), format);
+    }
 
     std::optional<int32_t> ToInt() const;
     std::optional<uint32_t> ToUInt(unsigned base = 10) const;
     std::optional<int64_t> ToInt64() const;
-    // Finite values only: "nan", "inf" and anything that parses to a non-finite float give no value.
+    // Finite decimal values only: "nan", "inf", hexadecimal forms and values beyond the float range
+    // give no value, so that no typed text can hand a non-finite number to parameters or processing.
     std::optional<float> ToFloat() const;
     String NormalizedNumberText() const;
     static bool IsDigitOfBase(char c, unsigned base);
+    // Advances position and remaining past the digits read; no value when they overflow 32 bits.
     static std::optional<uint32_t> ParseDigits(const char*& position, uint32_t& remaining, unsigned base);
 
-    // Read once from the user's locale while the library loads; tests may set it.
+    // Read once from the user's locale while the library loads ('.' until then, and when the locale
+    // has no one-byte separator); only read afterwards, except by tests that set it.
     static char UserDecimalSeparator;
 
 private:
+    template <std::integral P>
+    static std::optional<unsigned> ToPrecision(P precision) {
+        if constexpr (std::is_signed_v<P>) {
+            if (precision < 0) return std::nullopt;
+        }
+        return static_cast<unsigned>(precision);
+    }
+
     bool null_ = true;
     std::string text_;
 };

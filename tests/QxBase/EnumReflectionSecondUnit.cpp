@@ -1,0 +1,7 @@
+#include "tests/QxBase/EnumReflectionTestEnums.h"
+
+namespace EnumReflectionTestEnums {
+
+const char* const* KindNamesFromSecondUnit() { return EnumReflection<Kind>::Names().data(); }
+
+}  // namespace EnumReflectionTestEnums
