@@ -1,0 +1,37 @@
+#pragma once
+
+#include "QxBase/Util/String.h"
+#include "controller/ValueRange.h"
+#include "dsp/framework/ElementParamInfo.h"
+
+namespace DSP {
+
+class Element;
+
+// One element parameter as callers see it: either side's value, its description, its gestures.
+template <typename T>
+class ElementParamImplBase {
+public:
+    virtual ~ElementParamImplBase() = default;
+
+    // [ui-thread for side 1; processing-thread for side 0]
+    virtual T GetValue(unsigned int side) const = 0;
+    virtual void SetValue(unsigned int side, const T& value, ParamChangeFlags flags) = 0;
+    virtual value_range<T> GetRange() const = 0;
+    virtual T GetDefault() const = 0;
+    // Never null.
+    virtual const ElementParamInfo* GetInfo() const = 0;
+    // [ui-thread]
+    virtual void BeginGesture() = 0;
+    virtual void EndGesture() = 0;
+    virtual Element* GetElement() const = 0;
+    virtual String GetName() const = 0;
+};
+
+class ElementParamEnumImplBase : public ElementParamImplBase<unsigned int> {
+public:
+    // [ui-thread]
+    virtual String GetValueName(unsigned int value) const = 0;
+};
+
+}  // namespace DSP

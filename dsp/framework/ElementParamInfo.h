@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "QxBase/Util/String.h"
+
+namespace DSP {
+
+// The description record of one element parameter.
+struct ElementParamInfo {
+    // Where the value persists: 0 in the element's saved state, 1 in the registry, 2 nowhere.
+    int kind = 0;
+    // A display text; gain parameters keep their unit ("dB") here.
+    String text;
+    // Shown by slider groups as "-Inf" at the bottom of the range when set.
+    bool flag = false;
+    int code = 25;
+    std::shared_ptr<void> attachment;
+};
+
+// Travels with every set. The host is not told back about its own automation (host origin 1).
+struct ParamChangeFlags {
+    int hostOrigin = 0;
+    // 1 UI side, 0 DSP side.
+    int originSide = 1;
+};
+
+// Sides of a parameter's value.
+constexpr unsigned int kDSPSide = 0;
+constexpr unsigned int kUISide = 1;
+
+}  // namespace DSP
