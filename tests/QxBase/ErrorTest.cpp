@@ -167,7 +167,7 @@ TEST(ErrorVariant, HoldsItsOwnCopy) {
 }
 
 TEST(Result, HoldsAValueOrAnError) {
-    const Util::File::Error openFailed(2, "Error opening file", FilePath("missing.txt"), 2);
+    const Util::File::Error openFailed(2, "Error opening file", FilePath("/data/missing.txt"), 2);
 
     const Util::Result<int, Util::File::Error> ok(42);
     ASSERT_TRUE(ok.IsOk());
@@ -178,7 +178,7 @@ TEST(Result, HoldsAValueOrAnError) {
     ASSERT_FALSE(failed.IsOk());
     EXPECT_FALSE(static_cast<bool>(failed));
     EXPECT_EQ(failed.Error().Code(), 2);
-    EXPECT_EQ(failed.Error().Path().Text(), "missing.txt");
+    EXPECT_EQ(failed.Error().Path().Text(), "/data/missing.txt");
 
     static_assert(!std::is_convertible_v<Util::Result<int, Util::File::Error>, bool>,
                   "a result must not slip into arithmetic or bool parameters");
