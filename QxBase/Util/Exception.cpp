@@ -25,4 +25,10 @@ DataStreamIO::DataStreamIO(const String& message) : Base(message) {}
 
 String DataStreamIO::Description() const { return Base::Description() + "\nDataStreamIO\n"; }
 
+TabDelimitedValuesParse::TabDelimitedValuesParse(const String& message) : Base(message) {}
+
+String TabDelimitedValuesParse::Description() const {
+    return Base::Description() + "\nTabDelimitedValuesParse\n";
+}
+
 }  // namespace Util::Exception

@@ -63,4 +63,13 @@ public:
     String Description() const override;
 };
 
+// Thrown by ParseTabDelimitedValues when the data does not fit the field count of its first line.
+class TabDelimitedValuesParse : public ::Exception::Base {
+public:
+    explicit TabDelimitedValuesParse(const String& message);
+
+    // The base description followed by "\nTabDelimitedValuesParse\n".
+    String Description() const override;
+};
+
 }  // namespace Util::Exception
