@@ -3,16 +3,20 @@ function(qx_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# qx_library(NAME <target> [DIRS <dir>...] [DEPS <target>...])
-# One static library per source folder; every .cpp below the listed folders (default: the current one).
+# qx_library(NAME <target> [DIRS <dir>...] [EXCLUDE <subfolder>...] [DEPS <target>...])
+# One static library per source folder; every .cpp below the listed folders (default: the current one),
+# except those below an excluded sub-folder (a library of its own, built by that folder's CMakeLists.txt).
 function(qx_library)
-  cmake_parse_arguments(QX "" "NAME" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(QX "" "NAME" "DIRS;EXCLUDE;DEPS" ${ARGN})
   if(NOT QX_DIRS)
     set(QX_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set(sources)
   foreach(dir IN LISTS QX_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    foreach(excluded IN LISTS QX_EXCLUDE)
+      list(FILTER found EXCLUDE REGEX "^${dir}/${excluded}/")
+    endforeach()
     list(APPEND sources ${found})
   endforeach()
   if(NOT sources)

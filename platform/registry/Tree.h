@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+
+namespace Registry {
+
+// Orders names the way the registry compares them: bytes, with ASCII letters folded to lower case.
+struct NameLess {
+    using is_transparent = void;
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// The registry's content in memory, with the semantics of Store but no persistence and no lock:
+// the file store and the test fakes keep their content in one.
+class Tree {
+public:
+    struct Node {
+        Node() = default;
+        Node(const Node& other);
+        Node& operator=(const Node& other);
+        Node(Node&&) = default;
+        Node& operator=(Node&&) = default;
+
+        // Map keys are the names in the case they were created with.
+        std::map<std::string, std::unique_ptr<Node>, NameLess> keys;
+        std::map<std::string, Data, NameLess> values;
+    };
+
+    // The non-empty names of a key path, in order.
+    static std::vector<std::string> SplitPath(const std::string& key);
+
+    const Data* Find(const std::string& key, const std::string& name) const;
+    void Write(const std::string& key, const std::string& name, const Data& data);
+    bool DeleteValue(const std::string& key, const std::string& name);
+    bool DeleteKey(const std::string& key);
+    std::vector<std::string> SubkeyNames(const std::string& key) const;
+    std::vector<std::string> ValueNames(const std::string& key) const;
+
+    const Node* FindKey(const std::string& key) const;
+    // Creates the key and every missing key above it.
+    Node& CreateKey(const std::vector<std::string>& names);
+    const Node& Root() const { return root_; }
+
+    bool operator==(const Tree& other) const;
+
+private:
+    Node* FindKey(const std::vector<std::string>& names);
+
+    Node root_;
+};
+
+}  // namespace Registry

@@ -1,0 +1,164 @@
+#include "platform/vmath/RealFFTSetup.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include <fftw3.h>
+#include <xmmintrin.h>
+
+namespace VMath {
+namespace {
+
+// FFTW's planner and plan destruction share global state and are not thread-safe; execution of
+// a finished plan on new arrays is.
+std::mutex& PlannerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// ESTIMATE plans without running trial transforms, so planning is quick and the same on every
+// machine and run (a measured plan may pick a different algorithm, and so round differently,
+// from one load to the next). NO_BUFFERING keeps out the algorithms that allocate their buffers
+// while they run. The forward transform keeps its input; the inverse may consume its input,
+// which is always our own copy in the work buffer.
+constexpr unsigned kForwardFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_PRESERVE_INPUT;
+constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DESTROY_INPUT;
+
+// The inverse's copy of its input starts at this boundary inside the caller's work buffer, so it
+// always suits the aligned plans whatever buffer the caller hands in.
+constexpr uintptr_t kScratchAlignment = 64;
+
+bool IsAligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+
+bool Overlaps(const float* a, size_t aCount, const float* b, size_t bCount) {
+    const auto aBegin = reinterpret_cast<uintptr_t>(a);
+    const auto bBegin = reinterpret_cast<uintptr_t>(b);
+    return aBegin < bBegin + bCount * sizeof(float) && bBegin < aBegin + aCount * sizeof(float);
+}
+
+void ScaledCopy(const float* source, float* destination, int count, float factor) {
+    const __m128 scale = _mm_set1_ps(factor);
+    int i = 0;
+    for (; count - i >= 4; i += 4) _mm_storeu_ps(destination + i, _mm_mul_ps(_mm_loadu_ps(source + i), scale));
+    for (; i < count; ++i) destination[i] = source[i] * factor;
+}
+
+void Scale(float* values, int count, float factor) {
+    if (factor != 1.0f) ScaledCopy(values, values, count, factor);
+}
+
+void Report(Status* status, Status value) {
+    if (status != nullptr) *status = value;
+}
+
+}  // namespace
+
+RealFFTSetup::RealFFTSetup(int order, float forwardScale, float inverseScale)
+    : order_(order),
+      length_(1 << order),
+      bins_(length_ / 2 + 1),
+      forwardScale_(forwardScale),
+      inverseScale_(inverseScale) {}
+
+std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hint*/, Status* status) {
+    if (order < 0 || order > kMaxOrder) {
+        Report(status, Status::kFFTOrderError);
+        return nullptr;
+    }
+    const int length = 1 << order;
+    float forwardScale = 1.0f;
+    float inverseScale = 1.0f;
+    switch (flag) {
+        case kFFTDivForwardByN: forwardScale = 1.0f / static_cast<float>(length); break;
+        case kFFTDivInverseByN: inverseScale = 1.0f / static_cast<float>(length); break;
+        case kFFTDivBySqrtN:
+            forwardScale = inverseScale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(length)));
+            break;
+        case kFFTNoDivByAny: break;
+        default: Report(status, Status::kFFTFlagError); return nullptr;
+    }
+
+    std::unique_ptr<RealFFTSetup> setup(new (std::nothrow) RealFFTSetup(order, forwardScale, inverseScale));
+    if (!setup) {
+        Report(status, Status::kMemoryAllocError);
+        return nullptr;
+    }
+
+    // The planner only needs arrays of the right size and alignment; fftwf_alloc gives the
+    // alignment that the aligned plans then require of every caller buffer.
+    float* real = fftwf_alloc_real(static_cast<size_t>(length));
+    fftwf_complex* packed = fftwf_alloc_complex(static_cast<size_t>(setup->bins_));
+    bool made = false;
+    if (real != nullptr && packed != nullptr) {
+        std::lock_guard<std::mutex> planner(PlannerMutex());
+        setup->forwardAligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags);
+        setup->forwardUnaligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags | FFTW_UNALIGNED);
+        setup->inverseAligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags);
+        setup->inverseUnaligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags | FFTW_UNALIGNED);
+        made = setup->forwardAligned_ != nullptr && setup->forwardUnaligned_ != nullptr &&
+               setup->inverseAligned_ != nullptr && setup->inverseUnaligned_ != nullptr;
+    }
+    fftwf_free(packed);
+    fftwf_free(real);
+    if (!made) {
+        Report(status, Status::kMemoryAllocError);
+        return nullptr;  // the destructor destroys whatever plans were made
+    }
+    Report(status, Status::kNoError);
+    return setup;
+}
+
+RealFFTSetup::~RealFFTSetup() {
+    std::lock_guard<std::mutex> planner(PlannerMutex());
+    for (fftwf_plan plan : {forwardAligned_, forwardUnaligned_, inverseAligned_, inverseUnaligned_}) {
+        if (plan != nullptr) fftwf_destroy_plan(plan);
+    }
+}
+
+int RealFFTSetup::WorkBufferSize() const {
+    return static_cast<int>(kScratchAlignment) + CCSLength() * static_cast<int>(sizeof(float));
+}
+
+float* RealFFTSetup::Scratch(uint8_t* work) const {
+    const auto address = reinterpret_cast<uintptr_t>(work);
+    const uintptr_t aligned = (address + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
+    return reinterpret_cast<float*>(work + (aligned - address));
+}
+
+Status RealFFTSetup::ForwardToCCS(const float* source, float* destination, uint8_t* work) const {
+    if (source == nullptr || destination == nullptr || work == nullptr) return Status::kNullPointerError;
+    const float* input = source;
+    // The plans are out of place; a shared buffer is read from a copy.
+    if (Overlaps(source, static_cast<size_t>(length_), destination, static_cast<size_t>(CCSLength()))) {
+        float* copy = Scratch(work);
+        std::memcpy(copy, source, static_cast<size_t>(length_) * sizeof(float));
+        input = copy;
+    }
+    fftwf_plan plan = IsAligned(input) && IsAligned(destination) ? forwardAligned_ : forwardUnaligned_;
+    // The plan was made to keep its input, so the cast only meets FFTW's signature.
+    fftwf_execute_dft_r2c(plan, const_cast<float*>(input), reinterpret_cast<fftwf_complex*>(destination));
+    // The layout promises exact zeros here, whatever the algorithm leaves in them.
+    destination[1] = 0.0f;
+    destination[CCSLength() - 1] = 0.0f;
+    Scale(destination, CCSLength(), forwardScale_);
+    return Status::kNoError;
+}
+
+Status RealFFTSetup::InverseFromCCS(const float* source, float* destination, uint8_t* work) const {
+    if (source == nullptr || destination == nullptr || work == nullptr) return Status::kNullPointerError;
+    float* copy = Scratch(work);
+    // The transform is linear, so the scale is applied to the copy it needs anyway rather than
+    // in a second pass over the result.
+    if (inverseScale_ == 1.0f) {
+        std::memcpy(copy, source, static_cast<size_t>(CCSLength()) * sizeof(float));
+    } else {
+        ScaledCopy(source, copy, CCSLength(), inverseScale_);
+    }
+    fftwf_plan plan = IsAligned(destination) ? inverseAligned_ : inverseUnaligned_;
+    fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(copy), destination);
+    return Status::kNoError;
+}
+
+}  // namespace VMath

@@ -1,0 +1,87 @@
+#include "platform/vmath/VMath.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <emmintrin.h>
+
+namespace VMath {
+namespace {
+std::atomic<Probe::FillObserver> g_fillObserver{nullptr};
+}  // namespace
+
+Status NormL2(const float* source, int length, float* norm) {
+    if (source == nullptr || norm == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    // Summed in double: a meter block of a few thousand squares would lose the quiet samples'
+    // share in a float sum.
+    __m128d low = _mm_setzero_pd();
+    __m128d high = _mm_setzero_pd();
+    int i = 0;
+    for (; length - i >= 4; i += 4) {
+        const __m128 values = _mm_loadu_ps(source + i);
+        const __m128d a = _mm_cvtps_pd(values);
+        const __m128d b = _mm_cvtps_pd(_mm_movehl_ps(values, values));
+        low = _mm_add_pd(low, _mm_mul_pd(a, a));
+        high = _mm_add_pd(high, _mm_mul_pd(b, b));
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, _mm_add_pd(low, high));
+    double sum = lanes[0] + lanes[1];
+    for (; i < length; ++i) {
+        const double value = source[i];
+        sum += value * value;
+    }
+    *norm = static_cast<float>(std::sqrt(sum));
+    return Status::kNoError;
+}
+
+Status Fill(double value, double* destination, int length) {
+    if (Probe::FillObserver observer = g_fillObserver.load(std::memory_order_acquire)) {
+        observer(value, destination, length);
+    }
+    if (destination == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    for (int i = 0; i < length; ++i) destination[i] = value;
+    return Status::kNoError;
+}
+
+float* Malloc32f(int length) {
+    if (length <= 0) return nullptr;
+    // Rounded up to the alignment, as aligned_alloc asks for a multiple of it.
+    const size_t bytes = (static_cast<size_t>(length) * sizeof(float) + 63) & ~static_cast<size_t>(63);
+    return static_cast<float*>(std::aligned_alloc(64, bytes));
+}
+
+void Free(void* block) { std::free(block); }
+
+Status Copy32f(const float* source, float* destination, int length) {
+    if (source == nullptr || destination == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    std::memcpy(destination, source, static_cast<size_t>(length) * sizeof(float));
+    return Status::kNoError;
+}
+
+Status Set32f(float value, float* destination, int length) {
+    if (destination == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    for (int i = 0; i < length; ++i) destination[i] = value;
+    return Status::kNoError;
+}
+
+Status Zero32f(float* destination, int length) { return Set32f(0.0f, destination, length); }
+
+Status Add32fInPlace(const float* source, float* sourceDestination, int length) {
+    if (source == nullptr || sourceDestination == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    for (int i = 0; i < length; ++i) sourceDestination[i] += source[i];
+    return Status::kNoError;
+}
+
+namespace Probe {
+void SetFillObserver(FillObserver observer) { g_fillObserver.store(observer, std::memory_order_release); }
+}  // namespace Probe
+
+}  // namespace VMath

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// The vector-math routines that the processing code calls, in the target platform library's
+// calling style: lengths are signed 32-bit counts, results come back through pointers and every
+// routine answers a status. None of them locks or allocates, so all may run on the processing
+// thread. The transforms are in platform/vmath/RealFFTSetup.h.
+namespace VMath {
+
+// The platform library's status numbers: 0 is success, errors are negative. Callers compare with
+// these values, so they never change.
+enum class Status : int32_t {
+    kNoError = 0,
+    kSizeError = -6,          // a length of 0 or less
+    kNullPointerError = -8,
+    kMemoryAllocError = -9,   // a setup could not get its memory
+    kFFTOrderError = -15,     // a transform order the stand-in does not make
+    kFFTFlagError = -16,      // an unknown scaling flag
+};
+
+// [any-thread] The L2 norm, sqrt(sum of squares), of the first `length` values into *norm.
+// kSizeError for a length of 0 or less, kNullPointerError for a null pointer; *norm is left
+// alone on an error.
+Status NormL2(const float* source, int length, float* norm);
+
+// [any-thread] Sets the first `length` doubles of destination to value. kSizeError for a length
+// of 0 or less, kNullPointerError for a null destination; nothing is written on an error.
+Status Fill(double value, double* destination, int length);
+
+// Aligned float storage for processing buffers: 64-byte aligned, so that every vector routine
+// may use its widest loads. [ui-thread] Answers null for a length of 0 or less or when the memory
+// is not there; the block is given back with Free.
+float* Malloc32f(int length);
+// [ui-thread] Gives back a block from Malloc32f; null is ignored.
+void Free(void* block);
+
+// [any-thread] destination[i] = source[i] for the first `length` values. Source and destination
+// may not overlap. kSizeError for a length of 0 or less, kNullPointerError for a null pointer;
+// nothing is written on an error.
+Status Copy32f(const float* source, float* destination, int length);
+// [any-thread] destination[i] = value. Errors as Copy32f.
+Status Set32f(float value, float* destination, int length);
+// [any-thread] destination[i] = 0. Errors as Copy32f.
+Status Zero32f(float* destination, int length);
+// [any-thread] sourceDestination[i] += source[i] (in place). Errors as Copy32f.
+Status Add32fInPlace(const float* source, float* sourceDestination, int length);
+
+// Test probes: let a test watch the calls that the platform library would receive. Unset in
+// normal use; a set observer runs on the calling thread inside the routine.
+namespace Probe {
+// Sees every Fill call, before the values are written, with its arguments as given.
+using FillObserver = void (*)(double value, const double* destination, int length);
+// [any-thread] nullptr removes the observer.
+void SetFillObserver(FillObserver observer);
+}  // namespace Probe
+
+}  // namespace VMath

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/registry/FileStore.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/StoreText.h"
+#include "platform/registry/Tree.h"
+
+namespace {
+
+using Registry::Data;
+using Registry::FileStore;
+using Registry::Tree;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Data Dword(uint32_t value) {
+    return Data{Registry::kDword,
+                {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                 static_cast<uint8_t>(value >> 24)}};
+}
+
+// A scratch folder per test; stores made over it count what they report.
+class FileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qx-registry-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    FileStore::Options Options(std::function<bool(FileStore::SaveStep)> failStep = {}) {
+        return FileStore::Options{folder_.string(), [this](const std::string& text) { reports_.push_back(text); },
+                                  std::move(failStep)};
+    }
+    fs::path StorePath() const { return folder_ / FileStore::kFileName; }
+
+    fs::path folder_;
+    std::vector<std::string> reports_;
+};
+
+// The format is ours but it is what users' settings are kept in: a small store's exact text.
+TEST(StoreText, WritesTheDocumentedLayout) {
+    Tree tree;
+    tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
+    tree.Write("SOFTWARE\\Tavrion", "Name \"x\" 100%", Data{Registry::kBinary, {}});
+    tree.Write("", "", Data{Registry::kString, {0x41, 0, 0, 0}});
+
+    EXPECT_EQ(Registry::StoreText::Write(tree),
+              "QxRegistry 1\n"
+              "key\n"
+              "value \"\" 1 41000000\n"
+              "key \"SOFTWARE\"\n"
+              "key \"SOFTWARE\" \"Tavrion\"\n"
+              "value \"Name %22x%22 100%25\" 3 -\n"
+              "value \"Width\" 4 20030000\n"
+              "end\n");
+}
+
+TEST(StoreText, KeepsAwkwardNamesAndBytes) {
+    std::vector<uint8_t> everyByte;
+    for (int i = 0; i < 256; ++i) everyByte.push_back(static_cast<uint8_t>(i));
+    Tree tree;
+    tree.Write("A key with spaces\\Grüße \"quoted\"", std::string("nul\0inside", 10), Data{Registry::kBinary, everyByte});
+    tree.Write("Lines\\a/b", "line\nbreak\ttab\x7f%41", Data{0xFFFFFFFFu, {}});
+    tree.Write("Lines\\a/b", "", Data{Registry::kQword, std::vector<uint8_t>(8, 0xFF)});
+    // An empty key is kept too.
+    tree.CreateKey({"Empty"});
+
+    const auto read = Registry::StoreText::Read(Registry::StoreText::Write(tree));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == tree);
+}
+
+TEST(StoreText, RejectsWhatItDoesNotWriteWhole) {
+    const std::string head = "QxRegistry 1\nkey \"K\"\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"other format", "QxRegistry 2\nkey\nend\n"},
+        {"cut short before end", head + "value \"v\" 4 01000000\n"},
+        {"last line without its newline", head + "end"},
+        {"text after end", head + "end\nkey\n"},
+        {"value before any key", "QxRegistry 1\nvalue \"v\" 4 01000000\nend\n"},
+        {"unknown line", head + "val \"v\" 4 01\nend\n"},
+        {"carriage return", "QxRegistry 1\r\nkey\nend\n"},
+        {"bad escape", head + "value \"%4G\" 4 01000000\nend\n"},
+        {"cut escape", head + "value \"%4\" 4 01000000\nend\n"},
+        {"raw control byte in a name", head + "value \"a\tb\" 4 01000000\nend\n"},
+        {"unclosed quote", head + "value \"v 4 01000000\nend\n"},
+        {"odd number of hex digits", head + "value \"v\" 4 010\nend\n"},
+        {"not hex", head + "value \"v\" 4 0x\nend\n"},
+        {"no bytes field", head + "value \"v\" 4\nend\n"},
+        {"type beyond 32 bits", head + "value \"v\" 4294967296 -\nend\n"},
+        {"negative type", head + "value \"v\" -4 -\nend\n"},
+        {"trailing space", head + "value \"v\" 4 01000000 \nend\n"},
+        {"empty key name", "QxRegistry 1\nkey \"\"\nend\n"},
+        {"separator in a key name", "QxRegistry 1\nkey \"a\\b\"\nend\n"},
+        {"key names without a space", "QxRegistry 1\nkey\"a\"\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string reason;
+        EXPECT_FALSE(Registry::StoreText::Read(c.text, &reason).has_value());
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+// A settings file is outside data: damaged copies never crash the reader, and whatever it answers
+// is either a whole store or nothing.
+TEST(StoreText, SurvivesMutatedAndTruncatedFiles) {
+    Tree tree;
+    tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
+    tree.Write("SOFTWARE\\Tavrion\\Window", "Title %", Data{Registry::kString, {0x41, 0, 0x42, 0, 0, 0}});
+    tree.Write("SOFTWARE\\Tavrion\\Window", "", Data{Registry::kBinary, {1, 2, 3, 4, 5}});
+    const std::string good = Registry::StoreText::Write(tree);
+
+    std::mt19937 random(1234);
+    const std::string alphabet = "\"%\\\n \x01\x7f" "0123456789abcdefkeyvalueend";
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = good;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+                case 1: text[at] = static_cast<char>(random()); break;
+                case 2: text.erase(at, 1 + random() % 8); break;
+                default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            }
+        }
+        (void)Registry::StoreText::Read(text);
+    }
+    // Every cut that loses the end line is refused.
+    for (std::size_t length = 0; length + 1 < good.size(); ++length) {
+        EXPECT_FALSE(Registry::StoreText::Read(good.substr(0, length)).has_value()) << length;
+    }
+}
+
+TEST(RegistryTree, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
+    Tree tree;
+    tree.Write("Software\\Tavrion", "Width", Dword(1));
+    tree.Write("SOFTWARE\\TAVRION", "WIDTH", Dword(2));
+
+    ASSERT_NE(tree.Find("software\\tavrion", "width"), nullptr);
+    EXPECT_EQ(*tree.Find("software\\tavrion", "width"), Dword(2));
+    EXPECT_EQ(tree.SubkeyNames(""), std::vector<std::string>{"Software"});
+    EXPECT_EQ(tree.ValueNames("SOFTWARE\\Tavrion"), std::vector<std::string>{"Width"});
+    // Separators at the ends and doubled ones do not make keys of their own.
+    EXPECT_NE(tree.Find("\\Software\\\\Tavrion\\", "Width"), nullptr);
+}
+
+TEST(RegistryTree, DeletesOnlyKeysWithoutSubkeys) {
+    Tree tree;
+    tree.Write("A\\B", "v", Dword(1));
+    tree.Write("A", "w", Dword(2));
+
+    EXPECT_FALSE(tree.DeleteKey("A"));
+    EXPECT_NE(tree.Find("A", "w"), nullptr);
+    EXPECT_FALSE(tree.DeleteKey(""));
+    EXPECT_FALSE(tree.DeleteKey("A\\Missing"));
+    EXPECT_TRUE(tree.DeleteKey("a\\b"));
+    EXPECT_TRUE(tree.SubkeyNames("A").empty());
+    EXPECT_TRUE(tree.DeleteKey("A"));
+    EXPECT_TRUE(tree.SubkeyNames("").empty());
+    EXPECT_FALSE(tree.DeleteValue("A", "w"));
+}
+
+TEST_F(FileStoreTest, KeepsValuesForTheNextStore) {
+    {
+        FileStore store(Options());
+        EXPECT_TRUE(store.WriteValue("SOFTWARE\\Tavrion\\Window", "Width", Dword(800)));
+        EXPECT_TRUE(store.WriteValue("SOFTWARE\\Tavrion", "Blob", Data{Registry::kBinary, {}}));
+    }
+    FileStore again(Options());
+    EXPECT_EQ(again.ReadValue("SOFTWARE\\Tavrion\\Window", "Width"), Dword(800));
+    EXPECT_EQ(again.ReadValue("SOFTWARE\\Tavrion", "Blob"), (Data{Registry::kBinary, {}}));
+    EXPECT_EQ(again.SubkeyNames("SOFTWARE\\Tavrion"), std::vector<std::string>{"Window"});
+    EXPECT_EQ(again.ReadValue("SOFTWARE\\Tavrion", "Missing"), std::nullopt);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(FileStoreTest, ChangesThatFindNothingWriteNothing) {
+    FileStore store(Options());
+    EXPECT_FALSE(store.DeleteValue("K", "v"));
+    EXPECT_FALSE(store.DeleteKey("K"));
+    EXPECT_FALSE(fs::exists(StorePath()));
+    EXPECT_TRUE(store.ReadValue("K", "v") == std::nullopt);
+}
+
+// A save that fails at any step, as a crash or a full disk would make it, leaves the previous
+// store on disk and in memory, and no temporary behind.
+TEST_F(FileStoreTest, FailedSaveKeepsThePreviousStore) {
+    for (const auto step : {FileStore::SaveStep::Write, FileStore::SaveStep::Sync, FileStore::SaveStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        bool failing = false;
+        FileStore store(Options([&](FileStore::SaveStep asked) { return failing && asked == step; }));
+        ASSERT_TRUE(store.WriteValue("K", "v", Dword(1)));
+        const std::string before = ReadFile(StorePath());
+        const auto entriesBefore = FolderEntries(folder_);
+
+        failing = true;
+        EXPECT_FALSE(store.WriteValue("K", "v", Dword(2)));
+        EXPECT_FALSE(store.WriteValue("K", "other", Dword(3)));
+        EXPECT_FALSE(store.DeleteValue("K", "v"));
+
+        EXPECT_EQ(ReadFile(StorePath()), before);
+        EXPECT_EQ(FolderEntries(folder_), entriesBefore);
+        EXPECT_EQ(store.ReadValue("K", "v"), Dword(1));
+        EXPECT_EQ(store.ReadValue("K", "other"), std::nullopt);
+        EXPECT_EQ(FileStore(Options()).ReadValue("K", "v"), Dword(1));
+    }
+}
+
+// The process really dies while saving: just before the new store would replace the old one.
+TEST_F(FileStoreTest, KilledWhileSavingLeavesThePreviousStore) {
+    {
+        FileStore store(Options());
+        ASSERT_TRUE(store.WriteValue("K", "v", Dword(1)));
+    }
+    const std::string before = ReadFile(StorePath());
+
+    EXPECT_EXIT(
+        {
+            FileStore dying(Options([](FileStore::SaveStep step) {
+                if (step == FileStore::SaveStep::Rename) std::raise(SIGKILL);
+                return false;
+            }));
+            dying.WriteValue("K", "v", Dword(2));
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    EXPECT_EQ(ReadFile(StorePath()), before);
+    FileStore after(Options());
+    EXPECT_EQ(after.ReadValue("K", "v"), Dword(1));
+    // The next save clears away the dead process's temporary.
+    EXPECT_GT(FolderEntries(folder_).size(), 2u);
+    ASSERT_TRUE(after.WriteValue("K", "v", Dword(3)));
+    EXPECT_EQ(FolderEntries(folder_),
+              (std::vector<std::string>{std::string(".") + FileStore::kFileName + ".lock", FileStore::kFileName}));
+}
+
+// Two stores over one folder stand for two processes.
+TEST_F(FileStoreTest, FollowsAndKeepsWhatAnotherProcessSaved) {
+    FileStore first(Options());
+    FileStore second(Options());
+    ASSERT_TRUE(first.WriteValue("K", "a", Dword(1)));
+    EXPECT_EQ(second.ReadValue("K", "a"), Dword(1));
+
+    ASSERT_TRUE(second.WriteValue("K", "a", Dword(2)));
+    EXPECT_EQ(first.ReadValue("K", "a"), Dword(2));
+
+    // A change starts from the disk, not from what this store read before.
+    ASSERT_TRUE(second.WriteValue("K", "b", Dword(3)));
+    ASSERT_TRUE(first.WriteValue("K", "c", Dword(4)));
+    FileStore third(Options());
+    EXPECT_EQ(third.ValueNames("K"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(FileStoreTest, ThreadsSharingAStoreLoseNoWrite) {
+    FileStore store(Options());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 25; ++i) store.WriteValue("K", std::to_string(t) + "-" + std::to_string(i), Dword(i));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(FileStore(Options()).ValueNames("K").size(), 100u);
+}
+
+TEST_F(FileStoreTest, DamagedFileIsReportedOnceAndKeptAside) {
+    const std::string damaged = "QxRegistry 1\nkey \"K\"\nvalue \"v\" 4 0100";
+    WriteFile(StorePath(), damaged);
+
+    FileStore store(Options());
+    EXPECT_EQ(store.ReadValue("K", "v"), std::nullopt);
+    EXPECT_TRUE(store.ValueNames("K").empty());
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(ReadFile(StorePath()), damaged);
+
+    ASSERT_TRUE(store.WriteValue("K", "w", Dword(2)));
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt")), damaged);
+    EXPECT_EQ(FileStore(Options()).ValueNames("K"), std::vector<std::string>{"w"});
+
+    // A second damaged file does not take the first one's place.
+    WriteFile(StorePath(), "garbage");
+    ASSERT_TRUE(store.WriteValue("K", "x", Dword(3)));
+    EXPECT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt")), damaged);
+    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt.1")), "garbage");
+}
+
+TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
+    fs::create_directory(StorePath());
+    fs::path inside = StorePath() / "kept";
+    WriteFile(inside, "x");
+
+    FileStore store(Options());
+    EXPECT_EQ(store.ReadValue("K", "v"), std::nullopt);
+    EXPECT_FALSE(store.WriteValue("K", "v", Dword(1)));
+    EXPECT_FALSE(store.WriteValue("K", "v", Dword(1)));
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(ReadFile(inside), "x");
+}
+
+TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty) {
+    Tree tree;
+    tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
+    tree.Write("SOFTWARE\\Tavrion\\Window", "Title", Data{Registry::kString, {0x41, 0, 0, 0}});
+    const std::string good = Registry::StoreText::Write(tree);
+
+    std::mt19937 random(99);
+    for (int round = 0; round < 300; ++round) {
+        std::string text = good;
+        text[random() % text.size()] = static_cast<char>(random());
+        if (random() % 3 == 0) text.resize(random() % text.size());
+        WriteFile(StorePath(), text);
+        reports_.clear();
+
+        FileStore store(Options());
+        const auto width = store.ReadValue("SOFTWARE\\Tavrion", "Width");
+        const auto parsed = Registry::StoreText::Read(text);
+        if (parsed) {
+            EXPECT_TRUE(reports_.empty());
+            const Data* expected = parsed->Find("SOFTWARE\\Tavrion", "Width");
+            EXPECT_EQ(width, expected ? std::optional<Data>(*expected) : std::nullopt);
+        } else {
+            EXPECT_EQ(reports_.size(), 1u);
+            EXPECT_EQ(width, std::nullopt);
+            EXPECT_TRUE(store.SubkeyNames("").empty());
+        }
+    }
+}
+
+TEST_F(FileStoreTest, StoreWithoutAFolderRefusesWrites) {
+    FileStore store(FileStore::Options{"", {}, {}});
+    EXPECT_TRUE(store.Path().empty());
+    EXPECT_FALSE(store.WriteValue("K", "v", Dword(1)));
+    EXPECT_EQ(store.ReadValue("K", "v"), std::nullopt);
+}
+
+// Saves and restores the variables the default folder is made from.
+class DefaultFolderTest : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"QX_REGISTRY_FOLDER", "XDG_CONFIG_HOME", "HOME"};
+
+    void SetUp() override {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved_.size(); ++i) Set(kNames[i], saved_[i]);
+        Registry::SetCurrentUser(nullptr);
+    }
+    static void Set(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(DefaultFolderTest, FollowsTheOverrideThenTheBaseDirectoryRules) {
+    struct Case {
+        std::optional<std::string> override, configHome, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/scratch/reg", "/xdg", "/home/u", "/scratch/reg"},
+        {std::nullopt, "/xdg", "/home/u", "/xdg/Tavrion"},
+        {"", "/xdg", "/home/u", "/xdg/Tavrion"},
+        {std::nullopt, std::nullopt, "/home/u", "/home/u/.config/Tavrion"},
+        {std::nullopt, "", "/home/u", "/home/u/.config/Tavrion"},
+        {std::nullopt, "relative/xdg", "/home/u", "/home/u/.config/Tavrion"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Set("QX_REGISTRY_FOLDER", c.override);
+        Set("XDG_CONFIG_HOME", c.configHome);
+        Set("HOME", c.home);
+        EXPECT_EQ(FileStore::DefaultFolder(), c.expected);
+    }
+}
+
+TEST_F(DefaultFolderTest, CurrentUserIsTheFileStoreUnlessReplaced) {
+    Registry::SetCurrentUser(nullptr);
+    const auto* files = dynamic_cast<FileStore*>(Registry::CurrentUser().get());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->Path(), FileStore::DefaultFolder() + "/" + FileStore::kFileName);
+    // Test programs never reach the settings of the user who runs them.
+    EXPECT_NE(FileStore::DefaultFolder().find("qx-registry"), std::string::npos);
+
+    auto replacement = std::make_shared<FileStore>(std::string("/nonexistent"));
+    Registry::SetCurrentUser(replacement);
+    EXPECT_EQ(Registry::CurrentUser(), replacement);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include "platform/vmath/RealFFTSetup.h"
+
+namespace VMath {
+namespace {
+
+// Floats around every buffer handed to a transform, to see writes past either end.
+constexpr int kGuard = 4;
+constexpr float kSentinel = -12345.0f;
+
+// A float buffer with sentinels on both sides, whose data may start off the 16-byte boundary.
+class GuardedFloats {
+public:
+    GuardedFloats(int count, int misalignment = 0)
+        : misalignment_(misalignment), count_(count), storage_(static_cast<size_t>(count + 2 * kGuard + 4), kSentinel) {}
+    float* data() { return storage_.data() + kGuard + misalignment_; }
+    float& operator[](int i) { return data()[i]; }
+    bool GuardsIntact() const {
+        for (int i = 0; i < kGuard + misalignment_; ++i)
+            if (storage_[static_cast<size_t>(i)] != kSentinel) return false;
+        for (size_t i = static_cast<size_t>(kGuard + misalignment_ + count_); i < storage_.size(); ++i)
+            if (storage_[i] != kSentinel) return false;
+        return true;
+    }
+
+private:
+    int misalignment_;
+    int count_;
+    std::vector<float> storage_;
+};
+
+std::unique_ptr<RealFFTSetup> Make(int order, int flag = kFFTDivInverseByN) {
+    Status status = Status::kSizeError;
+    auto setup = RealFFTSetup::Create(order, flag, kAlgHintFast, &status);
+    EXPECT_EQ(status, Status::kNoError);
+    return setup;
+}
+
+// A signal with energy in every bin and no symmetry that a wrong index could hide behind.
+float TestSignal(int i) { return std::sin(0.37f * static_cast<float>(i)) + 0.25f * static_cast<float>(i % 7) - 0.5f; }
+
+TEST(RealFFTSetupTest, RoundTripReturnsTheInputForEveryOrderAndAlignment) {
+    // Misaligned buffers run on the plans that assume no alignment; the forward transform then
+    // the inverse (scaled by 1/N) must give back the signal, and leave each one's input alone.
+    for (int misalignment : {0, 1}) {
+        for (int order = 0; order <= RealFFTSetup::kMaxOrder; ++order) {
+            SCOPED_TRACE(testing::Message() << "order " << order << ", misaligned by " << misalignment);
+            auto setup = Make(order);
+            ASSERT_NE(setup, nullptr);
+            const int n = setup->Length();
+            ASSERT_EQ(n, 1 << order);
+            GuardedFloats signal(n, misalignment), spectrum(setup->CCSLength(), misalignment),
+                back(n, misalignment);
+            std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()) + 1);
+            uint8_t* workStart = work.data() + misalignment;
+            for (int i = 0; i < n; ++i) signal[i] = TestSignal(i);
+
+            ASSERT_EQ(setup->ForwardToCCS(signal.data(), spectrum.data(), workStart), Status::kNoError);
+            const std::vector<float> spectrumBefore(spectrum.data(), spectrum.data() + setup->CCSLength());
+            ASSERT_EQ(setup->InverseFromCCS(spectrum.data(), back.data(), workStart), Status::kNoError);
+
+            const float tolerance = 4e-6f;  // the observed error stays below 1.4e-6 up to order 20
+            int wrong = 0;
+            for (int i = 0; i < n && wrong < 5; ++i) {
+                if (std::fabs(back[i] - TestSignal(i)) > tolerance) {
+                    ADD_FAILURE() << "value " << i << ": " << back[i] << " instead of " << TestSignal(i);
+                    ++wrong;
+                }
+                if (signal[i] != TestSignal(i)) {
+                    ADD_FAILURE() << "forward changed its input at " << i;
+                    ++wrong;
+                }
+            }
+            EXPECT_TRUE(std::equal(spectrumBefore.begin(), spectrumBefore.end(), spectrum.data()))
+                << "inverse changed its input";
+            EXPECT_TRUE(signal.GuardsIntact() && spectrum.GuardsIntact() && back.GuardsIntact());
+        }
+    }
+}
+
+TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout) {
+    enum class Signal { kImpulseAtZero, kImpulseAtOne, kCosineAtBin };
+    struct Case {
+        int order;
+        Signal signal;
+        int bin;  // for the cosine
+    };
+    const Case cases[] = {
+        {0, Signal::kImpulseAtZero, 0}, {1, Signal::kImpulseAtZero, 0}, {4, Signal::kImpulseAtZero, 0},
+        {1, Signal::kImpulseAtOne, 0},  {3, Signal::kImpulseAtOne, 0},  {10, Signal::kImpulseAtOne, 0},
+        {3, Signal::kCosineAtBin, 0},   {3, Signal::kCosineAtBin, 1},   {3, Signal::kCosineAtBin, 4},
+        {10, Signal::kCosineAtBin, 37}, {10, Signal::kCosineAtBin, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", signal " << static_cast<int>(c.signal)
+                                        << ", bin " << c.bin);
+        auto setup = Make(c.order);
+        ASSERT_NE(setup, nullptr);
+        const int n = setup->Length();
+        const int bins = n / 2 + 1;
+        ASSERT_EQ(setup->CCSLength(), 2 * bins);
+        std::vector<float> signal(static_cast<size_t>(n), 0.0f);
+        std::vector<double> re(static_cast<size_t>(bins), 0.0), im(static_cast<size_t>(bins), 0.0);
+        switch (c.signal) {
+            case Signal::kImpulseAtZero:
+                signal[0] = 1.0f;
+                for (int k = 0; k < bins; ++k) re[k] = 1.0;
+                break;
+            case Signal::kImpulseAtOne:
+                signal[1] = 1.0f;
+                // A delay of one sample turns each bin by -2 pi k / N.
+                for (int k = 0; k < bins; ++k) {
+                    re[k] = std::cos(2.0 * std::numbers::pi * k / n);
+                    im[k] = -std::sin(2.0 * std::numbers::pi * k / n);
+                }
+                break;
+            case Signal::kCosineAtBin:
+                for (int i = 0; i < n; ++i)
+                    signal[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * c.bin * i / n));
+                // Half the energy at +k and half at -k, except where the two are the same bin.
+                re[c.bin] = (c.bin == 0 || c.bin == n / 2) ? n : n / 2.0;
+                break;
+        }
+        GuardedFloats spectrum(setup->CCSLength());
+        std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+        ASSERT_EQ(setup->ForwardToCCS(signal.data(), spectrum.data(), work.data()), Status::kNoError);
+        const double tolerance = 1e-5 * n;
+        for (int k = 0; k < bins; ++k) {
+            EXPECT_NEAR(spectrum[2 * k], re[k], tolerance) << "re of bin " << k;
+            EXPECT_NEAR(spectrum[2 * k + 1], im[k], tolerance) << "im of bin " << k;
+        }
+        EXPECT_EQ(spectrum[1], 0.0f) << "bin 0 must be real";
+        EXPECT_EQ(spectrum[2 * (bins - 1) + 1], 0.0f) << "bin N/2 must be real";
+        EXPECT_TRUE(spectrum.GuardsIntact());
+    }
+}
+
+TEST(RealFFTSetupTest, FlagsSetTheScaleOfEachDirection) {
+    // An impulse's spectrum is flat at the forward scale; a lone bin 0 of 1 comes back as a
+    // constant at the inverse scale.
+    struct Case {
+        int flag;
+        float forward;
+        float inverse;
+    };
+    const int order = 4;
+    const float n = 16.0f;
+    const Case cases[] = {
+        {kFFTDivForwardByN, 1.0f / n, 1.0f},
+        {kFFTDivInverseByN, 1.0f, 1.0f / n},
+        {kFFTDivBySqrtN, 0.25f, 0.25f},
+        {kFFTNoDivByAny, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        auto setup = Make(order, c.flag);
+        ASSERT_NE(setup, nullptr);
+        std::vector<float> impulse(16, 0.0f), spectrum(18, 0.0f), back(16, 0.0f);
+        std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+        impulse[0] = 1.0f;
+        ASSERT_EQ(setup->ForwardToCCS(impulse.data(), spectrum.data(), work.data()), Status::kNoError);
+        for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(spectrum[2 * k], c.forward) << "bin " << k;
+
+        std::vector<float> lone(18, 0.0f);
+        lone[0] = 1.0f;
+        ASSERT_EQ(setup->InverseFromCCS(lone.data(), back.data(), work.data()), Status::kNoError);
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(back[i], c.inverse) << "value " << i;
+    }
+}
+
+TEST(RealFFTSetupTest, SetupsThatCannotBeMadeAnswerNullAndTheReason) {
+    struct Case {
+        int order;
+        int flag;
+        Status expected;
+    };
+    const Case cases[] = {
+        {-1, kFFTDivInverseByN, Status::kFFTOrderError},
+        {RealFFTSetup::kMaxOrder + 1, kFFTDivInverseByN, Status::kFFTOrderError},
+        {31, kFFTDivInverseByN, Status::kFFTOrderError},
+        {4, 0, Status::kFFTFlagError},
+        {4, kFFTDivForwardByN | kFFTDivInverseByN, Status::kFFTFlagError},
+        {4, 16, Status::kFFTFlagError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", flag " << c.flag);
+        Status status = Status::kNoError;
+        EXPECT_EQ(RealFFTSetup::Create(c.order, c.flag, kAlgHintFast, &status), nullptr);
+        EXPECT_EQ(status, c.expected);
+    }
+}
+
+TEST(RealFFTSetupTest, OneBufferForSourceAndDestinationWorksBothWays) {
+    auto setup = Make(6);
+    ASSERT_NE(setup, nullptr);
+    const int n = setup->Length();
+    std::vector<float> signal(static_cast<size_t>(n)), expected(static_cast<size_t>(setup->CCSLength()));
+    std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+    for (int i = 0; i < n; ++i) signal[i] = TestSignal(i);
+    ASSERT_EQ(setup->ForwardToCCS(signal.data(), expected.data(), work.data()), Status::kNoError);
+
+    std::vector<float> shared(static_cast<size_t>(setup->CCSLength()), 0.0f);
+    std::copy(signal.begin(), signal.end(), shared.begin());
+    ASSERT_EQ(setup->ForwardToCCS(shared.data(), shared.data(), work.data()), Status::kNoError);
+    EXPECT_EQ(shared, expected);
+    ASSERT_EQ(setup->InverseFromCCS(shared.data(), shared.data(), work.data()), Status::kNoError);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(shared[i], signal[i], 4e-6f) << "value " << i;
+}
+
+TEST(RealFFTSetupTest, NullBuffersAreRefused) {
+    auto setup = Make(3);
+    ASSERT_NE(setup, nullptr);
+    std::vector<float> a(10, 0.0f), b(10, 0.0f);
+    std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+    EXPECT_EQ(setup->ForwardToCCS(nullptr, b.data(), work.data()), Status::kNullPointerError);
+    EXPECT_EQ(setup->ForwardToCCS(a.data(), nullptr, work.data()), Status::kNullPointerError);
+    EXPECT_EQ(setup->ForwardToCCS(a.data(), b.data(), nullptr), Status::kNullPointerError);
+    EXPECT_EQ(setup->InverseFromCCS(nullptr, b.data(), work.data()), Status::kNullPointerError);
+    EXPECT_EQ(setup->InverseFromCCS(a.data(), nullptr, work.data()), Status::kNullPointerError);
+    EXPECT_EQ(setup->InverseFromCCS(a.data(), b.data(), nullptr), Status::kNullPointerError);
+}
+
+TEST(RealFFTSetupTest, ThreadsShareOneSetupWithWorkBuffersOfTheirOwn) {
+    // A setup keeps no per-call state of its own; two threads running it at once must each get
+    // their own exact result.
+    auto setup = Make(12);
+    ASSERT_NE(setup, nullptr);
+    const int n = setup->Length();
+    auto run = [&](float gain, std::vector<float>& mismatches) {
+        std::vector<float> signal(static_cast<size_t>(n)), spectrum(static_cast<size_t>(setup->CCSLength())),
+            back(static_cast<size_t>(n));
+        std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+        for (int i = 0; i < n; ++i) signal[i] = gain * TestSignal(i);
+        for (int round = 0; round < 200; ++round) {
+            setup->ForwardToCCS(signal.data(), spectrum.data(), work.data());
+            setup->InverseFromCCS(spectrum.data(), back.data(), work.data());
+            for (int i = 0; i < n; i += 97)
+                if (std::fabs(back[i] - signal[i]) > 4e-6f * gain) mismatches.push_back(back[i]);
+        }
+    };
+    std::vector<float> firstMismatches, secondMismatches;
+    std::thread first(run, 1.0f, std::ref(firstMismatches));
+    std::thread second(run, 100.0f, std::ref(secondMismatches));
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstMismatches.empty());
+    EXPECT_TRUE(secondMismatches.empty());
+}
+
+}  // namespace
+}  // namespace VMath
