@@ -19,57 +19,39 @@ float DataStream::ExtractFloat() {
 }
 
 unsigned long long DataStream::ExtractULong() {
-    unsigned long long value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<unsigned long long>();
 }
 
 long long DataStream::ExtractLong() {
-    long long value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<long long>();
 }
 
 uint64_t DataStream::ExtractUInt64() {
-    uint64_t value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<uint64_t>();
 }
 
 int64_t DataStream::ExtractInt64() {
-    int64_t value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<int64_t>();
 }
 
 unsigned int DataStream::ExtractUInt() {
-    unsigned int value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<unsigned int>();
 }
 
 int DataStream::ExtractInt() {
-    int value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<int>();
 }
 
 unsigned short DataStream::ExtractUShort() {
-    unsigned short value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<unsigned short>();
 }
 
 short DataStream::ExtractShort() {
-    short value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<short>();
 }
 
 unsigned char DataStream::ExtractUChar() {
-    unsigned char value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<unsigned char>();
 }
 
 signed char DataStream::ExtractSChar() {
@@ -80,15 +62,11 @@ signed char DataStream::ExtractSChar() {
 }
 
 char DataStream::ExtractChar() {
-    char value = 0;
-    Extract(value);
-    return value;
+    return ExtractAs<char>();
 }
 
 bool DataStream::ExtractBool() {
-    bool value = false;
-    Extract(value);
-    return value;
+    return ExtractAs<bool>();
 }
 
 void DataStream::Skip(uint32_t count) {

@@ -145,6 +145,14 @@ protected:
     static void RequireLongFits(long long value);
 
 private:
+    // The value getters: a zero value, filled by the type's own Extract overload.
+    template <typename T>
+    T ExtractAs() {
+        T value{};
+        Extract(value);
+        return value;
+    }
+
     static_assert(std::endian::native == std::endian::little,
                   "the stream encoding assumes a little-endian machine");
 

@@ -280,6 +280,13 @@ struct IntegerText {
         SkipBlanks();
         return remaining == 0;
     }
+    // The start of a signed decimal: blanks, one '+' or '-', then a digit must follow.
+    bool TakeSignedStart() {
+        SkipBlanks();
+        negative = Take('-');
+        if (!negative) Take('+');
+        return remaining != 0 && String::IsDigitOfBase(*position, 10);
+    }
 };
 
 }  // namespace
@@ -288,10 +295,7 @@ std::optional<int32_t> String::ToInt() const {
     const String prepared = NormalizedNumberText();
     if (prepared.IsEmpty()) return 0;
     IntegerText text(prepared);
-    text.SkipBlanks();
-    text.negative = text.Take('-');
-    if (!text.negative) text.Take('+');
-    if (text.remaining == 0 || !IsDigitOfBase(*text.position, 10)) return std::nullopt;
+    if (!text.TakeSignedStart()) return std::nullopt;
     const std::optional<uint32_t> magnitude = ParseDigits(text.position, text.remaining, 10);
     if (!magnitude || !text.OnlyBlanksLeft()) return std::nullopt;
     const uint32_t limit = text.negative ? 2147483648u : 2147483647u;
@@ -317,10 +321,7 @@ std::optional<int64_t> String::ToInt64() const {
     const String prepared = NormalizedNumberText();
     if (prepared.IsEmpty()) return 0;
     IntegerText text(prepared);
-    text.SkipBlanks();
-    text.negative = text.Take('-');
-    if (!text.negative) text.Take('+');
-    if (text.remaining == 0 || !IsDigitOfBase(*text.position, 10)) return std::nullopt;
+    if (!text.TakeSignedStart()) return std::nullopt;
     uint64_t magnitude = 0;
     while (text.remaining > 0 && IsDigitOfBase(*text.position, 10)) {
         const unsigned digit = static_cast<unsigned>(*text.position - '0');
