@@ -84,7 +84,9 @@ public:
     {
         uiCopy_ = value;
         pendingUpdates_.fetch_add(1);
-        mailbox_->PostCommand(new DispatcherCommand<T>(this, value, flags));
+        // A refused command never runs its locked step, which would have counted it off.
+        if (!mailbox_->PostCommand(new DispatcherCommand<T>(this, value, flags)))
+            pendingUpdates_.fetch_sub(1);
     }
 
     // [ui-thread]

@@ -1,47 +1,96 @@
 #pragma once
 
-#include <readerwriterqueue/readerwriterqueue.h>
+#include <cstdint>
+#include <map>
+#include <span>
 
-#include "dsp/framework/DSPCommand.h"
-#include "dsp/framework/ElementHost.h"
+#include <boost/any.hpp>
+#include <boost/noncopyable.hpp>
+
+#include "QxBase/Util/String.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/Signal.h"
+#include "dsp/chain/ChannelConfig.h"
 
 namespace DSP {
 
-// A DSP element and its command mailbox. The UI side never writes processing state directly: it
-// posts commands, whose locked steps run under the host's processing lock in posting order, at the
-// latest at the start of the element's next block. Commands are allocated and deleted on the UI
-// thread; the processing thread only moves pointers between two preallocated queues.
-class Element : public DSPCommandMailbox {
+class DSPCommand;
+
+// What the rest of the system sees of a processing element: the transform, the chain, the DSP set
+// and the state writer talk to elements only through this interface. ElementImpl is its one
+// implementation of the common machinery.
+class Element : private boost::noncopyable {
 public:
-    explicit Element(ElementHost* host);
-    Element(const Element&) = delete;
-    Element& operator=(const Element&) = delete;
-    // [ui-thread] Deletes (and untracks) every command still queued, without running it.
-    ~Element() override;
+    using KeyValues = std::map<String, boost::any>;
+    using KeyValueObjects = std::map<String, Controller::KVCObject*>;
 
-    ElementHost* GetHost() const { return host_; }
+    Element() = default;
+    // Emits the destroyed signal before the maps go.
+    virtual ~Element();
 
-    // [ui-thread] Never waits: when the host is idle and its lock is free the command runs at once
-    // (after the commands queued before it); otherwise it is queued.
-    void PostCommand(DSPCommand* command) override;
+    virtual String GetName() const = 0;
+    virtual bool HasInput() const = 0;
+    virtual bool HasOutput() const = 0;
+    // [ui-thread] Completes the commands whose locked step ran; see ElementImpl.
+    virtual void DrainCommands() = 0;
+    virtual unsigned GetNumChildren() const = 0;
+    // Null for an index past the end.
+    virtual Element* GetChild(unsigned index) = 0;
+    virtual const Element* GetChild(unsigned index) const = 0;
+    virtual bool AcceptsSetup(float sampleRate, ChannelConfig config) = 0;
+    // [ui-thread, while not processed] A new format, for elements that accept it.
+    virtual void Setup(float sampleRate, ChannelConfig config) = 0;
+    virtual float GetSampleRate() const = 0;
+    virtual ChannelConfig GetChannelConfig() const = 0;
+    virtual unsigned GetNumChannels() const = 0;
+    // [any-thread] Samples of delay; mode 1 asks for the chain being edited, 0 for the running one.
+    virtual unsigned GetLatency(int mode) = 0;
+    virtual unsigned GetMaxLatency() = 0;
+    virtual unsigned GetTailLength(int mode) = 0;
+    // Frames; 0 means no preference.
+    virtual unsigned GetPreferredBlockSize() = 0;
+    virtual void SetTag(int tag) = 0;
+    virtual int GetTag() const = 0;
+    virtual unsigned GetNumInputs() const = 0;
+    virtual int GetParamVersion() = 0;
+    // [ui-thread] Nested; only the outermost pair reaches the hooks and the children.
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+    virtual bool HasExtraBytes() = 0;
+    virtual unsigned GetExtraBytesSize() = 0;
+    virtual void WriteDefaultExtraBytes(std::span<uint8_t> buffer) = 0;
+    virtual unsigned GetDefaultExtraBytesSize() = 0;
+    virtual void WriteExtraBytes(std::span<uint8_t> buffer) = 0;
+    virtual void ReadExtraBytes(std::span<const uint8_t> buffer) = 0;
+    // Null unless the element has bands.
+    virtual String GetNumBandsParamName() = 0;
+    virtual String GetCrossoverParamName(unsigned band) = 0;
+    // [processing-thread]
+    virtual void Reset() = 0;
+    // [processing-thread] In place; input 0.
+    virtual void Process(unsigned frames, float* const* channels) = 0;
+    virtual void ProcessInput(unsigned input, unsigned frames, float* const* channels) = 0;
+    // [ui-thread] Takes ownership; false when the command could not be queued (it is then gone).
+    virtual bool PostCommand(DSPCommand* command) = 0;
+    // [ui-thread] The host cancelled a tracked command of this element while re-preparing.
+    virtual void FinishCancelledCommand(DSPCommand* command) = 0;
+    virtual bool IsActive(int mode) = 0;
+    KeyValues GetKeyValues() const { return keyValues_; }
+    KeyValueObjects& GetKeyValueObjects() { return keyValueObjects_; }
+    virtual void SetCrossfadeEnabled(bool enabled) = 0;
+    virtual void OnProcessedAudio(unsigned frames, float* const* channels) = 0;
+    virtual void OnDryAudio(unsigned frames, float* const* channels) = 0;
+    virtual void ForceReset() = 0;
 
-    // [processing-thread] Runs the locked step of every queued command; the caller holds the
-    // processing lock. Never blocks, never allocates.
-    void FlushCommands();
+    Signal<>& GetDestroyedSignal() { return destroyed_; }
 
-    // [ui-thread] Completes and deletes the commands whose locked step ran, then, when the host is
-    // idle and the lock is free, runs what is still queued.
-    void DrainCommands();
+protected:
+    KeyValues& GetKeyValueMap() { return keyValues_; }
 
 private:
-    // One block of slots each; queue A grows on the UI side, queue B never grows.
-    using Queue = moodycamel::ReaderWriterQueue<DSPCommand*, 1024>;
-
-    void Dispose(DSPCommand* command);
-
-    ElementHost* host_;
-    Queue lockedQueue_{1020};
-    Queue completionQueue_{1020};
+    Signal<> destroyed_;
+    KeyValues keyValues_;
+    KeyValueObjects keyValueObjects_;
 };
 
 }  // namespace DSP

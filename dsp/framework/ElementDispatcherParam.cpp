@@ -2,7 +2,7 @@
 
 namespace DSP {
 
-ElementDispatcherParamEnum::ElementDispatcherParamEnum(const String& name, Element* element,
+ElementDispatcherParamEnum::ElementDispatcherParamEnum(const String& name, ElementImpl* element,
                                                        DispatchInfo<unsigned int>* record,
                                                        value_range<unsigned int> range, unsigned int defaultValue,
                                                        const ElementParamInfo& info, const char* const* valueNames)

@@ -4,7 +4,7 @@
 
 #include "QxBase/Util/String.h"
 #include "dsp/framework/DispatchInfo.h"
-#include "dsp/framework/Element.h"
+#include "dsp/framework/ElementImpl.h"
 #include "dsp/framework/ElementParamImplBase.h"
 
 namespace DSP {
@@ -15,7 +15,7 @@ namespace DSP {
 template <typename T>
 class ElementDispatcherParam : public ElementParamImplBase<T> {
 public:
-    ElementDispatcherParam(const String& name, Element* element, DispatchInfo<T>* record, value_range<T> range,
+    ElementDispatcherParam(const String& name, ElementImpl* element, DispatchInfo<T>* record, value_range<T> range,
                            T defaultValue, const ElementParamInfo& info)
         : name_(name), element_(element), record_(record), range_(range), default_(defaultValue), info_(info)
     {
@@ -47,7 +47,7 @@ public:
 
 private:
     String name_;
-    Element* element_;
+    ElementImpl* element_;
     DispatchInfo<T>* record_;
     value_range<T> range_;
     T default_;
@@ -59,7 +59,7 @@ private:
 class ElementDispatcherParamEnum : public ElementParamEnumImplBase {
 public:
     // Without a name array there are no names; otherwise max - min + 1 of them are taken.
-    ElementDispatcherParamEnum(const String& name, Element* element, DispatchInfo<unsigned int>* record,
+    ElementDispatcherParamEnum(const String& name, ElementImpl* element, DispatchInfo<unsigned int>* record,
                                value_range<unsigned int> range, unsigned int defaultValue,
                                const ElementParamInfo& info, const char* const* valueNames = nullptr);
 

@@ -9,45 +9,14 @@
 #include <vector>
 
 #include "dsp/framework/ElementDispatcherControllers.h"
+#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
 
 using namespace Controller;
 
-// The plug-in's part as element host: a busy flag, the processing lock, and notes of what reached it.
-class FakeHost : public DSP::ElementHost {
-public:
-    std::atomic<bool> busy{false};
-    DSP::ProcessingLock lock;
-    std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> tracked;
-    std::vector<std::string> gestures;
-
-    bool IsBusy() override { return busy; }
-    DSP::ProcessingLock& GetProcessingLock() override { return lock; }
-    void TrackCommand(DSP::Element* element, DSP::DSPCommand* command) override
-    {
-        tracked.emplace_back(element, command);
-    }
-    void UntrackCommand(DSP::Element* element, DSP::DSPCommand* command) override
-    {
-        auto found = std::find(tracked.begin(), tracked.end(), std::make_pair(element, command));
-        if (found != tracked.end())
-            tracked.erase(found);
-    }
-    void BeginParamGesture(DSP::Element*, const String& name) override
-    {
-        gestures.push_back(std::string("begin ") + name.CString());
-    }
-    void EndParamGesture(DSP::Element*, const String& name) override
-    {
-        gestures.push_back(std::string("end ") + name.CString());
-    }
-    void NotifyParamValueChanged(DSP::Element*, const String& name) override
-    {
-        gestures.push_back(std::string("value ") + name.CString());
-    }
-};
+using FakeHost = DSPTest::TestHost;
 
 DSP::ElementParamInfo GainInfo()
 {
@@ -62,7 +31,7 @@ const char* const kModeNames[] = {"A", "B", "C"};
 // One element with a float, a bool and an enumeration parameter, and their controllers.
 struct Fixture {
     FakeHost host;
-    DSP::Element element{&host};
+    DSPTest::PlainElement element{&host};
     float gain = 50.0f;
     bool on = false;
     unsigned int mode = 1;
@@ -89,7 +58,7 @@ struct Fixture {
     // What the processing thread does at the start of a block.
     void ProcessBlock()
     {
-        std::lock_guard<DSP::ProcessingLock> lock(host.GetProcessingLock());
+        Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
         element.FlushCommands();
     }
 };
@@ -102,7 +71,7 @@ TEST(ElementDispatcherControllersTest, SetWithIdleHostClampsPostsAndRunsAtOnce)
     EXPECT_EQ(f.gain, 100.0f) << "idle host, free lock: the command ran on the calling thread";
     EXPECT_EQ(f.gainEmitted, (std::vector<float>{100}));
     EXPECT_EQ(f.host.gestures, (std::vector<std::string>{"begin Gain", "value Gain", "end Gain"}));
-    EXPECT_TRUE(f.host.tracked.empty());
+    EXPECT_TRUE(f.host.GetTrackedCommands().empty());
     EXPECT_EQ(f.gainRecord.GetPendingUpdates(), 0);
 }
 
@@ -116,7 +85,7 @@ TEST(ElementDispatcherControllersTest, EqualValueAndNaNReachOnlyTheGestureHooks)
         f.gainController->SetValue(value);
         EXPECT_EQ(f.gainController->GetValue(), 50.0f);
         EXPECT_TRUE(f.gainEmitted.empty());
-        EXPECT_TRUE(f.host.tracked.empty());
+        EXPECT_TRUE(f.host.GetTrackedCommands().empty());
         EXPECT_EQ(f.host.gestures, (std::vector<std::string>{"begin Gain", "end Gain"}));
     }
     // Not even a direct UI-side set of the record lets a NaN through to the processing side.
@@ -137,13 +106,13 @@ TEST(ElementDispatcherControllersTest, BusyHostQueuesForTheProcessingThread)
     EXPECT_EQ(f.gainController->GetValue(), 30.0f) << "the UI copy is up to date at once";
     EXPECT_EQ(f.gain, 50.0f) << "the DSP copy waits for the next block";
     EXPECT_EQ(f.gainRecord.GetPendingUpdates(), 2);
-    EXPECT_EQ(f.host.tracked.size(), 2u);
+    EXPECT_EQ(f.host.GetTrackedCommands().size(), 2u);
     EXPECT_EQ(f.host.gestures, (std::vector<std::string>{"begin Gain", "value Gain", "value Gain", "end Gain"}));
 
     // The next block, on a real processing thread, applies both without allocating.
     std::size_t allocations = 1;
     std::thread processing([&] {
-        std::lock_guard<DSP::ProcessingLock> lock(f.host.GetProcessingLock());
+        Atomic::CriticalSection::ScopedLock lock(f.host.GetProcessingLock());
         TestSupport::AllocationCounter counter;
         f.element.FlushCommands();
         allocations = counter.Count();
@@ -154,9 +123,9 @@ TEST(ElementDispatcherControllersTest, BusyHostQueuesForTheProcessingThread)
     EXPECT_EQ(f.gainRecord.GetPendingUpdates(), 0);
 
     // The commands are deleted by the UI thread's next drain.
-    EXPECT_EQ(f.host.tracked.size(), 2u);
+    EXPECT_EQ(f.host.GetTrackedCommands().size(), 2u);
     f.element.DrainCommands();
-    EXPECT_TRUE(f.host.tracked.empty());
+    EXPECT_TRUE(f.host.GetTrackedCommands().empty());
 }
 
 TEST(ElementDispatcherControllersTest, TakenLockDefersToTheNextDrain)
@@ -164,7 +133,7 @@ TEST(ElementDispatcherControllersTest, TakenLockDefersToTheNextDrain)
     Fixture f;
     std::atomic<bool> locked{false}, release{false};
     std::thread processing([&] {
-        std::lock_guard<DSP::ProcessingLock> lock(f.host.GetProcessingLock());
+        Atomic::CriticalSection::ScopedLock lock(f.host.GetProcessingLock());
         locked = true;
         while (!release)
             std::this_thread::yield();
@@ -179,7 +148,7 @@ TEST(ElementDispatcherControllersTest, TakenLockDefersToTheNextDrain)
 
     f.element.DrainCommands();
     EXPECT_TRUE(f.on);
-    EXPECT_TRUE(f.host.tracked.empty());
+    EXPECT_TRUE(f.host.GetTrackedCommands().empty());
 }
 
 TEST(ElementDispatcherControllersTest, ControllersAnswerFromTheElementParameter)

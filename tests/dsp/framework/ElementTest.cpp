@@ -1,41 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "dsp/framework/Element.h"
+#include "dsp/framework/CommandQueue.h"
+#include "dsp/framework/DispatchInfo.h"
+#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
-class Host : public DSP::ElementHost {
-public:
-    bool busy = false;
-    DSP::ProcessingLock lock;
-    std::vector<DSP::DSPCommand*> tracked;
-    int untracks = 0;
-
-    bool IsBusy() override { return busy; }
-    DSP::ProcessingLock& GetProcessingLock() override { return lock; }
-    void TrackCommand(DSP::Element*, DSP::DSPCommand* command) override { tracked.push_back(command); }
-    void UntrackCommand(DSP::Element*, DSP::DSPCommand* command) override
-    {
-        ++untracks;
-        tracked.erase(std::find(tracked.begin(), tracked.end(), command));
-    }
-    void BeginParamGesture(DSP::Element*, const String&) override {}
-    void EndParamGesture(DSP::Element*, const String&) override {}
-    void NotifyParamValueChanged(DSP::Element*, const String&) override {}
-};
+using DSPTest::PlainElement;
+using DSPTest::TestHost;
+using Log = std::vector<std::string>;
+using ScopedLock = Atomic::CriticalSection::ScopedLock;
 
 // Notes both steps; `rounds` is how many times Execute keeps it pending.
 class Noting : public DSP::DSPCommand {
 public:
-    Noting(std::string name, std::vector<std::string>& log, int rounds = 0)
-        : name_(std::move(name)), log_(log), rounds_(rounds)
-    {
-    }
+    Noting(std::string name, Log& log, int rounds = 0) : name_(std::move(name)), log_(log), rounds_(rounds) {}
     ~Noting() override { log_.push_back(name_ + " deleted"); }
     bool ExecuteLocked() override
     {
@@ -50,68 +37,361 @@ public:
 
 private:
     std::string name_;
-    std::vector<std::string>& log_;
+    Log& log_;
     int rounds_;
 };
 
-using Log = std::vector<std::string>;
+// Counts its steps in shared counters; allocation-free in both steps, so that it can run on a
+// processing thread under the allocation counter.
+struct Counts {
+    std::atomic<int> locked{0};
+    std::atomic<int> executed{0};
+    std::atomic<int> deleted{0};
+};
+
+class Counted : public DSP::DSPCommand {
+public:
+    explicit Counted(Counts& counts) : counts_(counts) {}
+    ~Counted() override { counts_.deleted.fetch_add(1); }
+    bool ExecuteLocked() override
+    {
+        counts_.locked.fetch_add(1);
+        return true;
+    }
+    bool Execute() override
+    {
+        counts_.executed.fetch_add(1);
+        return false;
+    }
+
+private:
+    Counts& counts_;
+};
+
+void Flush(TestHost& host, DSP::ElementImpl& element)
+{
+    ScopedLock lock(host.GetProcessingLock());
+    element.FlushCommands();
+}
+
+// Unsets the growth probe however a test ends.
+struct RefuseGrowth {
+    RefuseGrowth() { DSP::CommandQueueProbe::SetGrowthRefused(true); }
+    ~RefuseGrowth() { DSP::CommandQueueProbe::SetGrowthRefused(false); }
+};
 
 TEST(ElementTest, LockedStepsRunInPostingOrder)
 {
-    Host host;
-    DSP::Element element(&host);
+    TestHost host;
+    PlainElement element(&host);
     Log log;
     host.busy = true;
-    element.PostCommand(new Noting("a", log));
+    EXPECT_TRUE(element.PostCommand(new Noting("a", log)));
     EXPECT_TRUE(log.empty()) << "a busy host only queues";
     host.busy = false;
-    element.PostCommand(new Noting("b", log));
+    EXPECT_TRUE(element.PostCommand(new Noting("b", log)));
     // b got the lock and flushed a's locked step first; b completed at once, a waits for a drain.
     EXPECT_EQ(log, (Log{"a locked", "b locked", "b done", "b deleted"}));
     element.DrainCommands();
     EXPECT_EQ(log, (Log{"a locked", "b locked", "b done", "b deleted", "a done", "a deleted"}));
-    EXPECT_TRUE(host.tracked.empty());
-    EXPECT_EQ(host.untracks, 2);
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+    EXPECT_FALSE(element.PostCommand(nullptr));
 }
 
 TEST(ElementTest, PendingCommandCirculatesAndCancelledOneIsDroppedUnrun)
 {
-    Host host;
-    DSP::Element element(&host);
+    TestHost host;
+    PlainElement element(&host);
     Log log;
     host.busy = true;
     element.PostCommand(new Noting("shuttle", log, 1));
     auto* cancelled = new Noting("cancelled", log);
     element.PostCommand(cancelled);
     for (int block = 0; block < 2; ++block) {
-        {
-            std::lock_guard<DSP::ProcessingLock> lock(host.lock);
-            element.FlushCommands();
-        }
+        Flush(host, element);
         if (block == 0)
             cancelled->Cancel();
         element.DrainCommands();
     }
     EXPECT_EQ(log, (Log{"shuttle locked", "cancelled locked", "shuttle done", "cancelled deleted", "shuttle locked",
                         "shuttle done", "shuttle deleted"}));
-    EXPECT_TRUE(host.tracked.empty());
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
+TEST(ElementTest, IdleDrainRunsQueuedCommandsAndDropsCancelledOnesAfterTheirLockedStep)
+{
+    TestHost host;
+    PlainElement element(&host);
+    Log log;
+    host.busy = true;
+    element.PostCommand(new Noting("kept", log));
+    auto* cancelled = new Noting("cancelled", log);
+    element.PostCommand(cancelled);
+    cancelled->Cancel();
+    host.busy = false;
+    element.DrainCommands();
+    EXPECT_EQ(log, (Log{"kept locked", "kept done", "kept deleted", "cancelled locked", "cancelled deleted"}));
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
 TEST(ElementTest, DestroyingTheElementDeletesQueuedCommandsUnrun)
 {
-    Host host;
+    TestHost host;
     Log log;
     {
-        DSP::Element element(&host);
+        PlainElement element(&host);
         host.busy = true;
         element.PostCommand(new Noting("queued", log));
         element.PostCommand(new Noting("flushed", log));
-        std::lock_guard<DSP::ProcessingLock> lock(host.lock);
-        element.FlushCommands();
+        Flush(host, element);
         element.PostCommand(new Noting("late", log));
+        EXPECT_EQ(host.GetTrackedCommands().size(), 3u);
     }
     EXPECT_EQ(log, (Log{"queued locked", "flushed locked", "late deleted", "queued deleted", "flushed deleted"}));
-    EXPECT_TRUE(host.tracked.empty());
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
+TEST(ElementTest, ChildrenAreFlushedBeforeTheirParentAndDrainedAfterIt)
+{
+    class Hooked : public PlainElement {
+    public:
+        Hooked(TestHost* host, const char* name, Log& log) : PlainElement(host, name), log_(log) {}
+        void OnCommandsFlushed() override { log_.push_back(std::string(GetName().CString()) + " flushed"); }
+        void OnCommandsDrained() override { log_.push_back(std::string(GetName().CString()) + " drained"); }
+
+    private:
+        Log& log_;
+    };
+    TestHost host;
+    Log log;
+    Hooked parent(&host, "parent", log);
+    Hooked child(&host, "child", log);
+    parent.AddChild(&child);
+    host.busy = true;
+    parent.PostCommand(new Noting("p", log));
+    child.PostCommand(new Noting("c", log));
+    Flush(host, parent);
+    EXPECT_EQ(log, (Log{"c locked", "child flushed", "p locked", "parent flushed"}));
+    log.clear();
+    parent.DrainCommands();
+    EXPECT_EQ(log, (Log{"p done", "p deleted", "c done", "c deleted", "child drained", "parent drained"}));
+}
+
+TEST(ElementTest, AFullCompletionQueueStopsTheFlushAndLosesNothing)
+{
+    TestHost host;
+    PlainElement element(&host);
+    Counts counts;
+    constexpr int kCommands = 1100;
+    host.busy = true;
+    for (int i = 0; i < kCommands; ++i)
+        ASSERT_TRUE(element.PostCommand(new Counted(counts)));
+
+    Flush(host, element);
+    EXPECT_EQ(counts.locked.load(), static_cast<int>(DSP::ElementImpl::kCompletionSlots))
+        << "the rest waits in queue A, its locked step not run";
+    element.DrainCommands();
+    EXPECT_EQ(counts.deleted.load(), static_cast<int>(DSP::ElementImpl::kCompletionSlots));
+
+    Flush(host, element);
+    element.DrainCommands();
+    EXPECT_EQ(counts.locked.load(), kCommands);
+    EXPECT_EQ(counts.executed.load(), kCommands);
+    EXPECT_EQ(counts.deleted.load(), kCommands);
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
+TEST(ElementTest, AQueueThatCannotGrowRefusesThePostAndKeepsCirculatingCommands)
+{
+    TestHost host;
+    PlainElement element(&host);
+    Log log;
+    Counts counts;
+    RefuseGrowth refuse;
+    host.busy = true;
+
+    // The shuttle's locked step runs; it then waits in queue B while queue A fills up.
+    element.PostCommand(new Noting("shuttle", log, 1));
+    Flush(host, element);
+    int accepted = 0;
+    while (element.PostCommand(new Counted(counts)))
+        ++accepted;
+    EXPECT_EQ(accepted, 1023) << "one block of queue A";
+    EXPECT_EQ(counts.deleted.load(), 1) << "the refused command is deleted";
+    EXPECT_EQ(counts.locked.load(), 0) << "... without running";
+    EXPECT_EQ(host.GetTrackedCommands().size(), 1024u) << "... and untracked";
+
+    // The shuttle stays pending but finds queue A full: it must wait, not vanish; posts wait
+    // behind it.
+    element.DrainCommands();
+    EXPECT_EQ(log, (Log{"shuttle locked", "shuttle done"}));
+    EXPECT_FALSE(element.PostCommand(new Counted(counts)));
+
+    Flush(host, element);
+    element.DrainCommands();
+    EXPECT_TRUE(element.PostCommand(new Counted(counts))) << "room again once queue A was flushed";
+    Flush(host, element);
+    element.DrainCommands();
+    EXPECT_EQ(log, (Log{"shuttle locked", "shuttle done", "shuttle locked", "shuttle done", "shuttle deleted"}));
+    EXPECT_EQ(counts.locked.load(), 1024);
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
+TEST(ElementTest, ARefusedParameterChangeIsNotCountedAsInFlight)
+{
+    TestHost host;
+    PlainElement element(&host);
+    Counts counts;
+    RefuseGrowth refuse;
+    host.busy = true;
+    while (element.PostCommand(new Counted(counts))) {
+    }
+    float dspValue = 0.0f;
+    DispatchInfo<float> record(&dspValue, {0, 10}, &element);
+    EXPECT_TRUE(record.Set(DSP::kUISide, 5.0f, {}));
+    EXPECT_EQ(record.GetPendingUpdates(), 0) << "a stuck count would hide the parameter from later updates";
+}
+
+// A processing thread runs blocks while the UI thread posts and drains against a busy host:
+// every locked step runs on the processing thread, in posting order, every completion on the UI
+// thread after its locked step, and the processing thread allocates nothing.
+TEST(ElementTest, PostsFromTheUIThreadRunOnTheProcessingThreadInOrder)
+{
+    constexpr int kCommands = 3000;  // more than queue B holds between two drains
+    struct Shared {
+        std::array<int, kCommands> lockedOrder{};
+        std::atomic<int> lockedCount{0};
+        std::atomic<int> wrongThreadLocked{0};
+        std::atomic<int> completedBeforeLocked{0};
+        std::array<std::atomic<bool>, kCommands> lockedDone{};
+        std::atomic<int> completed{0};
+        std::atomic<int> deleted{0};
+        std::thread::id processingThread;
+    };
+    class Sequenced : public DSP::DSPCommand {
+    public:
+        Sequenced(Shared& shared, int index) : shared_(shared), index_(index) {}
+        ~Sequenced() override { shared_.deleted.fetch_add(1); }
+        bool ExecuteLocked() override
+        {
+            if (std::this_thread::get_id() != shared_.processingThread)
+                shared_.wrongThreadLocked.fetch_add(1);
+            shared_.lockedOrder[static_cast<size_t>(shared_.lockedCount.fetch_add(1))] = index_;
+            shared_.lockedDone[static_cast<size_t>(index_)].store(true);
+            return true;
+        }
+        bool Execute() override
+        {
+            if (!shared_.lockedDone[static_cast<size_t>(index_)].load())
+                shared_.completedBeforeLocked.fetch_add(1);
+            shared_.completed.fetch_add(1);
+            return false;
+        }
+
+    private:
+        Shared& shared_;
+        int index_;
+    };
+
+    TestHost host;
+    host.busy = true;
+    PlainElement element(&host);
+    auto shared = std::make_unique<Shared>();
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    std::size_t processingAllocations = 1;
+
+    std::thread processing([&] {
+        shared->processingThread = std::this_thread::get_id();
+        std::array<float, 64> left{}, right{};
+        float* channels[] = {left.data(), right.data()};
+        started = true;
+        TestSupport::AllocationCounter counter;
+        while (!stop)
+            element.Process(64, channels);
+        processingAllocations = counter.Count();
+    });
+    while (!started)
+        std::this_thread::yield();
+
+    for (int i = 0; i < kCommands; ++i) {
+        ASSERT_TRUE(element.PostCommand(new Sequenced(*shared, i)));
+        if (i % 500 == 499)
+            element.DrainCommands();
+    }
+    while (shared->completed.load() < kCommands)
+        element.DrainCommands();
+    stop = true;
+    processing.join();
+
+    EXPECT_EQ(processingAllocations, 0u);
+    EXPECT_EQ(shared->wrongThreadLocked.load(), 0);
+    EXPECT_EQ(shared->completedBeforeLocked.load(), 0);
+    ASSERT_EQ(shared->lockedCount.load(), kCommands);
+    for (int i = 0; i < kCommands; ++i)
+        ASSERT_EQ(shared->lockedOrder[static_cast<size_t>(i)], i);
+    EXPECT_EQ(shared->deleted.load(), kCommands);
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
+// A post while a block holds the lock waits in queue A; the next block runs its locked step
+// before the element processes.
+TEST(ElementTest, APostDuringABlockRunsItsLockedStepBeforeTheNextBlock)
+{
+    class Gated : public PlainElement {
+    public:
+        using PlainElement::PlainElement;
+        std::atomic<int> blocks{0};
+        std::atomic<bool> inFirstBlock{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool>* appliedFlag = nullptr;
+        std::atomic<bool> appliedAtSecondBlock{false};
+
+    protected:
+        void ProcessInPlace(unsigned, float* const*) override
+        {
+            if (blocks.fetch_add(1) == 0) {
+                inFirstBlock = true;
+                while (!release)
+                    std::this_thread::yield();
+            } else {
+                appliedAtSecondBlock = appliedFlag->load();
+            }
+        }
+    };
+    class Apply : public DSP::DSPCommand {
+    public:
+        explicit Apply(std::atomic<bool>& applied) : applied_(applied) {}
+        bool ExecuteLocked() override
+        {
+            applied_ = true;
+            return false;
+        }
+
+    private:
+        std::atomic<bool>& applied_;
+    };
+
+    TestHost host;  // idle: the post tries the lock, and finds it taken
+    Gated element(&host);
+    std::atomic<bool> applied{false};
+    element.appliedFlag = &applied;
+    std::thread processing([&] {
+        std::array<float, 16> left{}, right{};
+        float* channels[] = {left.data(), right.data()};
+        element.Process(16, channels);
+        element.Process(16, channels);
+    });
+    while (!element.inFirstBlock)
+        std::this_thread::yield();
+    EXPECT_TRUE(element.PostCommand(new Apply(applied)));  // must not wait for the block
+    EXPECT_FALSE(applied);
+    element.release = true;
+    processing.join();
+    EXPECT_TRUE(element.appliedAtSecondBlock);
+    EXPECT_EQ(host.GetTrackedCommands().size(), 1u) << "deleted by the next drain";
+    element.DrainCommands();
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dsp/framework/CommandQueue.h"
+#include "dsp/framework/CrossfadeRamp.h"
+#include "dsp/framework/DSPCommand.h"
+#include "dsp/framework/Element.h"
+#include "dsp/framework/ElementHost.h"
+#include "dsp/framework/FixedBlockAdapter.h"
+
+namespace DSP {
+
+// The common machinery of every element: name, host and format, children, the command mailbox,
+// the processing entry and the nested suspend. Concrete elements override the protected hooks.
+//
+// The mailbox: a command's locked step runs under the host's processing lock in posting order, at
+// the latest at the start of the element's next block (children flushed before their parent);
+// its completion step runs on the UI thread in the drain (parents drained before their
+// children). The processing thread only moves pointers from queue A into queue B, whose one
+// block exists beforehand; commands are allocated and deleted on the UI thread.
+class ElementImpl : public Element, public DSPCommandMailbox {
+public:
+    struct Settings {
+        float crossfadeSeconds = 0.01f;
+        unsigned extraInputBuses = 0;
+        unsigned extraOutputBuses = 0;
+        unsigned numInputs = 1;
+        bool reportsLatency = false;
+    };
+
+    // Usable slots of queue B: a flush that finds it full leaves the rest in queue A.
+    static constexpr size_t kCompletionSlots = 1023;
+
+    // [ui-thread]
+    ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings);
+    // [ui-thread, while not processed] Deletes (and untracks) every command still queued, unrun.
+    ~ElementImpl() override;
+
+    ElementHost* GetHost() const { return host_; }
+    // [ui-thread, while not processed] Not owned; this element becomes the child's parent.
+    void AddChild(ElementImpl* child);
+    ElementImpl* GetParent() const { return parent_; }
+
+    // [processing-thread, under the processing lock] Runs the locked step of every queued command,
+    // children first; never blocks, never allocates.
+    void FlushCommands();
+
+    // [under the processing lock] Every adapter whose size differs gets the new one and restarts.
+    void SetFixedBlockSize(unsigned blockSize);
+    // [ui-thread] Sizes every adapter for fixed blocks up to `capacity` frames.
+    void ResizeFixedBlockAdapters(unsigned capacity);
+    const FixedBlockAdapter& GetAdapter(unsigned input) const { return *adapters_.at(input); }
+    const CrossfadeRamp& GetCrossfadeRamp() const { return *ramp_; }
+    bool IsCrossfadeEnabled() const { return crossfadeEnabled_; }
+    // True when this element and every element above it report latency changes.
+    bool ReportsLatencyOnPath() const;
+    void SetLatencyReporting(bool reports) { reportsLatency_ = reports; }
+
+    // Element
+    String GetName() const override { return name_; }
+    bool HasInput() const override { return true; }
+    bool HasOutput() const override { return true; }
+    // [ui-thread] Completes what the last flush ran, then, when the host is idle and the lock is
+    // free, runs what is still queued; then the children's drains.
+    void DrainCommands() override;
+    unsigned GetNumChildren() const override { return static_cast<unsigned>(children_.size()); }
+    Element* GetChild(unsigned index) override;
+    const Element* GetChild(unsigned index) const override;
+    bool AcceptsSetup(float, ChannelConfig) override { return false; }
+    void Setup(float sampleRate, ChannelConfig config) override;
+    float GetSampleRate() const override { return sampleRate_; }
+    ChannelConfig GetChannelConfig() const override { return config_; }
+    unsigned GetNumChannels() const override { return channels_; }
+    unsigned GetLatency(int mode) override { return DoGetLatency(mode); }
+    unsigned GetMaxLatency() override { return DoGetMaxLatency(); }
+    unsigned GetTailLength(int mode) override { return DoGetTailLength(mode); }
+    unsigned GetPreferredBlockSize() override { return DoGetPreferredBlockSize(); }
+    void SetTag(int tag) override { tag_ = tag; }
+    int GetTag() const override { return tag_; }
+    unsigned GetNumInputs() const override { return numInputs_; }
+    int GetParamVersion() override { return 0; }
+    void Suspend() override;
+    void Resume() override;
+    bool HasExtraBytes() override { return false; }
+    unsigned GetExtraBytesSize() override { return 0; }
+    void WriteDefaultExtraBytes(std::span<uint8_t>) override {}
+    unsigned GetDefaultExtraBytesSize() override;
+    void WriteExtraBytes(std::span<uint8_t>) override {}
+    void ReadExtraBytes(std::span<const uint8_t>) override {}
+    String GetNumBandsParamName() override { return String(); }
+    String GetCrossoverParamName(unsigned) override { return String(); }
+    void Reset() override;
+    void Process(unsigned frames, float* const* channels) override { ProcessInput(0, frames, channels); }
+    // [processing-thread] Enters the processing lock (blocking), flushes the mailbox and runs the
+    // element's own processing in pieces of at most the host's largest block.
+    void ProcessInput(unsigned input, unsigned frames, float* const* channels) override;
+    // [ui-thread] Never waits: when the host is idle and its lock is free the command runs at once
+    // (after the commands queued before it); otherwise it is queued.
+    bool PostCommand(DSPCommand* command) override;
+    void FinishCancelledCommand(DSPCommand* command) override { DoFinishCancelledCommand(command); }
+    bool IsActive(int) override { return true; }
+    void SetCrossfadeEnabled(bool enabled) override;
+    void OnProcessedAudio(unsigned, float* const*) override {}
+    void OnDryAudio(unsigned, float* const*) override {}
+    void ForceReset() override;
+
+    // Scratch bytes that one block of this element and its children takes from the host's pool.
+    virtual unsigned GetProcessingMemorySize();
+    virtual void ResetAdapters();
+    virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
+
+protected:
+    virtual unsigned DoGetLatency(int) { return 0; }
+    virtual unsigned DoGetMaxLatency() { return 0; }
+    virtual unsigned DoGetTailLength(int) { return 0; }
+    virtual void OnReset() {}
+    virtual void ProcessInPlace(unsigned, float* const*) {}
+    virtual void ProcessInputInPlace(unsigned input, unsigned frames, float* const* channels);
+    virtual void OnSetup() {}
+    virtual float* const* GetExtraInputChannels() { return nullptr; }
+    virtual float* const* GetExtraOutputChannels() { return nullptr; }
+    virtual bool ModifiesAudio() { return true; }
+    virtual void OnResetAdapters() {}
+    virtual bool ShouldProcess() { return true; }
+    virtual bool DefersCommandFlush() { return false; }
+    virtual void OnParamsChanged(bool) {}
+    virtual void OnCommandsDrained() {}
+    virtual void OnCommandsFlushed() {}
+    virtual void DoFinishCancelledCommand(DSPCommand*) {}
+    virtual void OnSuspend() {}
+    virtual void OnResume() {}
+    virtual unsigned DoGetPreferredBlockSize() { return 0; }
+    virtual unsigned GetExtraProcessingMemorySize() { return 0; }
+
+private:
+    std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
+    void SizePointerArrays();
+    int RampLength(bool nearest) const;
+
+    void Dispose(DSPCommand* command);
+    // A command already in circulation goes back to queue A, or into the waiting line when the
+    // queue cannot take it; nothing is ever dropped.
+    void Requeue(DSPCommand* command);
+    // False while some waiting command still finds no room in queue A.
+    bool MoveWaitingIntoQueue();
+    void AppendWaiting(DSPCommand* command);
+
+    ElementHost* const host_;
+    const String name_;
+    float sampleRate_;
+    ChannelConfig config_;
+    unsigned channels_;
+    const unsigned extraInputBuses_;
+    const unsigned extraOutputBuses_;
+    const unsigned numInputs_;
+    std::vector<std::unique_ptr<FixedBlockAdapter>> adapters_;
+    std::vector<float*> subBlockInputs_;
+    std::vector<float*> subBlockSideOutputs_;
+    std::vector<float*> combinedInputs_;
+    std::vector<float*> combinedOutputs_;
+    int suspendCount_ = 0;
+    bool resetFlag_ = false;
+    int tag_ = 0;
+    std::vector<ElementImpl*> children_;
+    CommandQueue lockedQueue_;
+    CommandQueue completionQueue_;
+    // Under the processing lock: a command whose locked step ran but that queue B did not take.
+    DSPCommand* carried_ = nullptr;
+    // UI side: circulating commands that queue A could not take back, oldest first.
+    DSPCommand* waitingHead_ = nullptr;
+    DSPCommand* waitingTail_ = nullptr;
+    bool crossfadeEnabled_ = false;
+    std::unique_ptr<CrossfadeRamp> ramp_;
+    const float crossfadeSeconds_;
+    bool active_ = true;
+    ElementImpl* parent_ = nullptr;
+    bool reportsLatency_;
+};
+
+}  // namespace DSP

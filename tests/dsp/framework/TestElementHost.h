@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dsp/framework/ElementHostImpl.h"
+#include "dsp/framework/ElementImpl.h"
+
+namespace DSPTest {
+
+// The plug-in's part as element host: the real host machinery, a busy flag the test sets (the
+// real one follows processing calls), and notes of the gestures that reached it.
+class TestHost : public DSP::ElementHostImpl {
+public:
+    TestHost() : DSP::ElementHostImpl("Test Processing CritSec") {}
+
+    std::atomic<bool> busy{false};
+    std::vector<std::string> gestures;
+    int latencyNotes = 0;
+
+    bool IsBusy() override { return busy; }
+    void NotifyLatencyChanged(int) override { ++latencyNotes; }
+    Util::TaskQueue* GetTaskQueue() override { return nullptr; }
+    bool IsEditorOpen() override { return false; }
+    void BeginParamGesture(DSP::Element*, const String& name) override
+    {
+        gestures.push_back(std::string("begin ") + name.CString());
+    }
+    void EndParamGesture(DSP::Element*, const String& name) override
+    {
+        gestures.push_back(std::string("end ") + name.CString());
+    }
+    void NotifyParamValueChanged(DSP::Element*, const String& name) override
+    {
+        gestures.push_back(std::string("value ") + name.CString());
+    }
+};
+
+// An element with the base behaviour throughout.
+class PlainElement : public DSP::ElementImpl {
+public:
+    explicit PlainElement(DSP::ElementHost* host, String name = "Plain", float sampleRate = 44100.0f,
+                          DSP::ChannelConfig config = 1, Settings settings = {})
+        : DSP::ElementImpl(host, std::move(name), sampleRate, config, settings)
+    {
+    }
+};
+
+}  // namespace DSPTest
