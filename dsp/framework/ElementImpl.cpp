@@ -345,15 +345,22 @@ void ElementImpl::FlushCommands()
     }
 }
 
+// The completion step of a drain: a cancelled command is done; a pending one runs Execute, which
+// answers whether it must circulate once more.
+bool ElementImpl::RunCompletion(DSPCommand* command)
+{
+    if (command->IsCancelled())
+        command->SetPending(false);
+    if (command->IsPending())
+        command->SetPending(command->Execute());
+    return command->IsPending();
+}
+
 void ElementImpl::DrainCommands()
 {
     DSPCommand* command = nullptr;
     while (completionQueue_.Pop(command)) {
-        if (command->IsCancelled())
-            command->SetPending(false);
-        if (command->IsPending())
-            command->SetPending(command->Execute());
-        if (command->IsPending())
+        if (RunCompletion(command))
             Requeue(command);
         else
             Dispose(command);
@@ -373,11 +380,7 @@ void ElementImpl::DrainCommands()
             // One whose locked step already ran only waits for its completion.
             if (carried_ != nullptr) {
                 command = std::exchange(carried_, nullptr);
-                if (command->IsCancelled())
-                    command->SetPending(false);
-                if (command->IsPending())
-                    command->SetPending(command->Execute());
-                if (command->IsPending())
+                if (RunCompletion(command))
                     setAside(command);
                 else
                     Dispose(command);
@@ -385,11 +388,7 @@ void ElementImpl::DrainCommands()
             while (lockedQueue_.Pop(command)) {
                 if (command->IsPending())
                     command->SetPending(command->ExecuteLocked());
-                if (command->IsCancelled())
-                    command->SetPending(false);
-                if (command->IsPending())
-                    command->SetPending(command->Execute());
-                if (command->IsPending())
+                if (RunCompletion(command))
                     setAside(command);
                 else
                     Dispose(command);

@@ -142,6 +142,7 @@ private:
     void Dispose(DSPCommand* command);
     // A command already in circulation goes back to queue A, or into the waiting line when the
     // queue cannot take it; nothing is ever dropped.
+    bool RunCompletion(DSPCommand* command);
     void Requeue(DSPCommand* command);
     // False while some waiting command still finds no room in queue A.
     bool MoveWaitingIntoQueue();
