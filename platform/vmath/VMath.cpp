@@ -64,6 +64,13 @@ Status Copy32f(const float* source, float* destination, int length) {
     return Status::kNoError;
 }
 
+Status Move32f(const float* source, float* destination, int length) {
+    if (source == nullptr || destination == nullptr) return Status::kNullPointerError;
+    if (length <= 0) return Status::kSizeError;
+    std::memmove(destination, source, static_cast<size_t>(length) * sizeof(float));
+    return Status::kNoError;
+}
+
 Status Set32f(float value, float* destination, int length) {
     if (destination == nullptr) return Status::kNullPointerError;
     if (length <= 0) return Status::kSizeError;

@@ -39,6 +39,9 @@ void Free(void* block);
 // may not overlap. kSizeError for a length of 0 or less, kNullPointerError for a null pointer;
 // nothing is written on an error.
 Status Copy32f(const float* source, float* destination, int length);
+// [any-thread] As Copy32f, but source and destination may overlap (the result is as if the
+// source were copied aside first); used to slide held samples to the front of a buffer.
+Status Move32f(const float* source, float* destination, int length);
 // [any-thread] destination[i] = value. Errors as Copy32f.
 Status Set32f(float value, float* destination, int length);
 // [any-thread] destination[i] = 0. Errors as Copy32f.

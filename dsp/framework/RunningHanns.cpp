@@ -1,0 +1,3 @@
+#include "dsp/framework/RunningHanns.h"
+
+template class RunningHanns<float>;
