@@ -12,6 +12,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "platform/registry/FileStore.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/FakeRegistry.h"
 
 namespace {
@@ -287,12 +288,6 @@ TEST_F(ConfigFileTest, FailedWritesChangeNothing) {
 // replaces the old file leaves the settings as they were, for this store and for the next.
 class ConfigFileOnDiskTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qx-config-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::shared_ptr<Registry::FileStore> Store(bool failRename = false) {
         return std::make_shared<Registry::FileStore>(Registry::FileStore::Options{
@@ -302,7 +297,8 @@ protected:
             }});
     }
 
-    std::string folder_;
+    TestSupport::ScratchFolder scratch_{"qx-config-test"};
+    std::string folder_ = scratch_.Path().string();
 };
 
 TEST_F(ConfigFileOnDiskTest, EveryKindSurvivesTheFile) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QxBase/Util/Exception.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace StreamTest {
 
@@ -31,25 +32,6 @@ std::optional<std::string> MessageOf(F&& f) {
 
 inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qx-stream-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::filesystem::path File(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = TestSupport::ScratchFolder;
 
 }  // namespace StreamTest

@@ -5,22 +5,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/ScratchFolder.h"
 
 // A fresh folder under the system's temporary directory for one test, removed with everything in
 // it afterwards. Its path ends with '/'.
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qx-path-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
+        scratch_.emplace("qx-path");
+        root_ = scratch_->Path().string() + "/";
     }
 
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    void TearDown() override { scratch_.reset(); }
 
     const std::string& Root() const { return root_; }
     std::string At(const std::string& name) const { return root_ + name; }
@@ -35,5 +34,6 @@ protected:
     }
 
 private:
+    std::optional<TestSupport::ScratchFolder> scratch_;
     std::string root_;
 };

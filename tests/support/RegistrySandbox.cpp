@@ -4,35 +4,26 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include <optional>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
 class RegistrySandbox {
 public:
     RegistrySandbox() {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "qx-registry-XXXXXX").string();
-        if (!error && ::mkdtemp(pattern.data()) != nullptr) {
-            folder_ = pattern;
-            ::setenv("QX_REGISTRY_FOLDER", folder_.c_str(), 1);
-        } else {
+        try {
+            folder_.emplace("qx-registry");
+            ::setenv("QX_REGISTRY_FOLDER", folder_->Path().c_str(), 1);
+        } catch (...) {
             // Never fall back to the real settings: a folder that cannot be made refuses writes.
             ::setenv("QX_REGISTRY_FOLDER", "/dev/null/qx-registry", 1);
         }
     }
-    ~RegistrySandbox() {
-        if (folder_.empty()) return;
-        std::error_code error;
-        std::filesystem::remove_all(folder_, error);
-    }
-    RegistrySandbox(const RegistrySandbox&) = delete;
-    RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
 private:
-    std::string folder_;
+    std::optional<TestSupport::ScratchFolder> folder_;
 };
 
 const RegistrySandbox sandbox;

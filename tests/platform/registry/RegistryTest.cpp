@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreText.h"
@@ -52,12 +53,6 @@ Data Dword(uint32_t value) {
 // A scratch folder per test; stores made over it count what they report.
 class FileStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qx-registry-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
 
     FileStore::Options Options(std::function<bool(FileStore::SaveStep)> failStep = {}) {
         return FileStore::Options{folder_.string(), [this](const std::string& text) { reports_.push_back(text); },
@@ -65,7 +60,8 @@ protected:
     }
     fs::path StorePath() const { return folder_ / FileStore::kFileName; }
 
-    fs::path folder_;
+    TestSupport::ScratchFolder scratch_{"qx-registry-test"};
+    fs::path folder_ = scratch_.Path();
     std::vector<std::string> reports_;
 };
 
