@@ -10,7 +10,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Signal.h"
-#include "dsp/chain/ChannelConfig.h"
+#include "dsp/chain/Layouts/ChannelConfig.h"
 
 namespace DSP {
 

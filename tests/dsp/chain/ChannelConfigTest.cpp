@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dsp/chain/ChannelConfig.h"
+#include "dsp/chain/Layouts/ChannelConfig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/chain/MultichannelBuffer.h"
+#include "dsp/chain/Layouts/MultichannelBuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dsp/chain/ChannelConfig.h"
+#include "dsp/chain/Layouts/ChannelConfig.h"
 
 #include <array>
 

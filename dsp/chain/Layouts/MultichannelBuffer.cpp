@@ -1,4 +1,4 @@
-#include "dsp/chain/MultichannelBuffer.h"
+#include "dsp/chain/Layouts/MultichannelBuffer.h"
 
 #include <algorithm>
 #include <utility>
