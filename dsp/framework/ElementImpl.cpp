@@ -4,7 +4,21 @@
 #include <cmath>
 #include <utility>
 
+#include "dsp/framework/PooledBuffer.h"
+
 namespace DSP {
+
+namespace {
+
+void Advance(std::vector<float*>& pointers, unsigned frames)
+{
+    for (float*& pointer : pointers) {
+        if (pointer != nullptr)
+            pointer += frames;
+    }
+}
+
+}  // namespace
 
 ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings)
     : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config),
@@ -17,6 +31,8 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     adapters_.reserve(numInputs_);
     for (unsigned i = 0; i < numInputs_; ++i)
         adapters_.push_back(MakeAdapter());
+    dryDelayLines_.resize(numInputs_);
+    ReserveBlockMemory();
 }
 
 ElementImpl::~ElementImpl()
@@ -68,6 +84,11 @@ void ElementImpl::AddChild(ElementImpl* child)
         return;
     children_.push_back(child);
     child->parent_ = this;
+    // What a block of the whole tree takes grows with the child; the root's block holds it.
+    ElementImpl* root = this;
+    while (root->parent_ != nullptr)
+        root = root->parent_;
+    root->ReserveBlockMemory();
 }
 
 Element* ElementImpl::GetChild(unsigned index) { return index < children_.size() ? children_[index] : nullptr; }
@@ -112,7 +133,10 @@ void ElementImpl::Setup(float sampleRate, ChannelConfig config)
         adapter = std::move(replacement);
     }
     SizePointerArrays();
+    if (crossfadeEnabled_)
+        CreateDryDelayLines();
     OnSetup();
+    ReserveBlockMemory();
 }
 
 void ElementImpl::Suspend()
@@ -165,9 +189,20 @@ void ElementImpl::Reset()
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     for (auto& adapter : adapters_)
         adapter->Reset();
+    markerA_ = {};
+    markerB_ = {};
     if (!resetFlag_)
         OnReset();
+    for (auto& lines : dryDelayLines_) {
+        for (auto& line : lines)
+            line.Clear();
+    }
+    // The ramp snaps to the activity as it is now; the first block after this switches at once.
     active_ = IsActive(0);
+    if (ramp_->SetBypassTarget(!active_))
+        ramp_->UpdateState();
+    ramp_->SetImmediate(true);
+    ramp_->Snap();
     resetFlag_ = true;
 }
 
@@ -184,6 +219,8 @@ void ElementImpl::ResetAdapters()
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     for (auto& adapter : adapters_)
         adapter->Reset();
+    markerA_ = {};
+    markerB_ = {};
     OnResetAdapters();
 }
 
@@ -192,9 +229,34 @@ void ElementImpl::SetCrossfadeEnabled(bool enabled)
     // A child is faded with its parent, never on its own.
     if (parent_ != nullptr)
         return;
-    crossfadeEnabled_ = enabled;
+    if (enabled && (dryDelayLines_.empty() || dryDelayLines_[0].size() != channels_))
+        CreateDryDelayLines();
+    {
+        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
+        crossfadeEnabled_ = enabled;
+    }
     if (enabled)
-        host_->ReserveProcessingMemory(GetProcessingMemorySize());
+        ReserveBlockMemory();
+}
+
+void ElementImpl::CreateDryDelayLines()
+{
+    // Built off the lock; only the swap happens under it, so that a block running meanwhile
+    // never sees half-built lines.
+    const uint32_t length = GetMaxLatency() + 1;
+    std::vector<std::vector<CrossfadeDelayLine<float>>> lines(numInputs_);
+    for (auto& input : lines)
+        input.assign(channels_, CrossfadeDelayLine<float>(length));
+    {
+        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
+        dryDelayLines_.swap(lines);
+    }
+}
+
+unsigned ElementImpl::GetCrossfadeMemorySize()
+{
+    const unsigned samples = channels_ * GetMaxBlockSize();
+    return (samples > 0 ? samples * 4 + 4 : 0) + (channels_ > 0 ? channels_ * 8 + 8 : 0);
 }
 
 unsigned ElementImpl::GetProcessingMemorySize()
@@ -202,18 +264,32 @@ unsigned ElementImpl::GetProcessingMemorySize()
     unsigned children = 0;
     for (ElementImpl* child : children_)
         children = std::max(children, child->GetProcessingMemorySize());
-    unsigned own = 0;
-    if (crossfadeEnabled_) {
-        const unsigned samples = channels_ * GetMaxBlockSize();
-        own = (samples > 0 ? samples * 4 + 4 : 0) + (channels_ > 0 ? channels_ * 8 + 8 : 0);
-    }
+    const unsigned own = crossfadeEnabled_ ? GetCrossfadeMemorySize() : 0;
     return own + GetExtraProcessingMemorySize() + children;
+}
+
+void ElementImpl::ReserveBlockMemory()
+{
+    unsigned bytes = GetProcessingMemorySize();
+    if (!crossfadeEnabled_ && parent_ == nullptr)
+        bytes += GetCrossfadeMemorySize();
+    host_->ReserveProcessingMemory(bytes);
 }
 
 void ElementImpl::ProcessInputInPlace(unsigned input, unsigned frames, float* const* channels)
 {
     if (input == 0)
         ProcessInPlace(frames, channels);
+}
+
+void ElementImpl::FollowActivity()
+{
+    const bool active = IsActive(0);
+    if (active == active_)
+        return;
+    active_ = active;
+    if (ramp_->SetBypassTarget(!active))
+        ramp_->UpdateState();
 }
 
 void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* channels)
@@ -223,30 +299,135 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     if (!DefersCommandFlush())
         FlushCommands();
-    if (frames == 0 || channels == nullptr)
+    if (frames == 0 || channels == nullptr) {
+        if (crossfadeEnabled_)
+            FollowActivity();
         return;
+    }
     const bool process = ShouldProcess();
     if (process)
         resetFlag_ = false;
-
-    // The pieces move through the element's own pointer array, sized for its channels, so that
-    // cutting a block allocates nothing.
-    for (unsigned c = 0; c < channels_; ++c)
-        subBlockInputs_[c] = channels[c];
+    if (host_->IsNewStreamPosition()) {
+        markerA_ = {0, true};
+        markerB_ = {0, true};
+    }
     host_->SetSubBlockOffset(0);
+    subBlockFramesDone_ = 0;
+
+    // A host block longer than the host's largest block goes through in chunks of that size: the
+    // pool's scratch and the adapter's FIFOs were sized for it, and every stage here streams, so
+    // the result is the same as in one go.
+    const FixedBlockAdapter& adapter = *adapters_[input];
+    unsigned limit = GetMaxBlockSize();
+    if (adapter.GetBlockSize() > 0 && adapter.GetLargestHostBlock() > 0)
+        limit = limit > 0 ? std::min(limit, adapter.GetLargestHostBlock()) : adapter.GetLargestHostBlock();
+    if (limit == 0)
+        limit = frames;
+
+    // The chunks move through the element's own pointer arrays, so cutting allocates nothing.
+    float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
+    float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
+    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
+        combinedInputs_[c] = c < channels_                ? channels[c]
+                             : extraInputs != nullptr ? extraInputs[c - channels_]
+                                                      : nullptr;
+    }
+    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
+        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
+                              : c < channels_         ? channels[c]
+                                                      : extraOutputs[c - channels_];
+    }
+    const bool separate = extraOutputs != nullptr;
+    unsigned offset = 0;
+    for (unsigned done = 0; done < frames;) {
+        const unsigned chunk = std::min(frames - done, limit);
+        ProcessChunk(input, chunk, separate, process, frames, offset);
+        Advance(combinedInputs_, chunk);
+        Advance(combinedOutputs_, chunk);
+        done += chunk;
+    }
+}
+
+void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
+                               unsigned& offset)
+{
+    // The main channels come first in the combined array, followed by the side inputs.
+    float* const* channels = combinedInputs_.data();
+    const bool crossfade = crossfadeEnabled_;
+    PooledFloatBuffer dry(host_, crossfade ? channels_ * frames : 0);
+    PooledPointerArray dryPointers(host_, crossfade ? channels_ : 0);
+    if (crossfade)
+        DelayDry(input, frames, channels, dry.GetData(), dryPointers.GetData());
+
+    FixedBlockAdapter& adapter = *adapters_[input];
+    const bool fixed = adapter.GetBlockSize() > 0;
+    float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
+    adapter.BeginBlock(frames, channels, separate ? combinedOutputs_.data() : nullptr, markerA_, markerB_);
     const unsigned largest = GetMaxBlockSize();
-    unsigned done = 0;
-    while (done < frames) {
-        const unsigned rest = frames - done;
-        const unsigned piece = largest > 0 && largest < rest ? largest : rest;
-        if (process)
-            ProcessInputInPlace(input, piece, subBlockInputs_.data());
-        done += piece;
-        if (piece != frames)
-            host_->SetSubBlockOffset(done);
-        for (unsigned c = 0; c < channels_; ++c) {
-            if (subBlockInputs_[c] != nullptr)
-                subBlockInputs_[c] += piece;
+    BlockTiming timing;
+    while (const unsigned block = adapter.NextBlock(subBlockInputs_.data(), sideOutputs, timing)) {
+        subBlockTiming_ = timing;
+        for (unsigned done = 0; done < block;) {
+            const unsigned rest = block - done;
+            const unsigned piece = !fixed && largest > 0 && largest < rest ? largest : rest;
+            currentInputs_ = subBlockInputs_.data();
+            currentSideOutputs_ = sideOutputs;
+            if (process)
+                ProcessInputInPlace(input, piece, subBlockInputs_.data());
+            if (renderPosition_.valid && renderPosition_.hasSamplePosition)
+                renderPosition_.samplePosition += piece;
+            if (piece != hostFrames) {
+                offset += piece;
+                host_->SetSubBlockOffset(offset);
+            }
+            currentInputs_ = nullptr;
+            currentSideOutputs_ = nullptr;
+            Advance(subBlockInputs_, piece);
+            if (separate)
+                Advance(subBlockSideOutputs_, piece);
+            done += piece;
+            subBlockFramesDone_ += piece;
+        }
+    }
+    if (fixed)
+        adapter.EndBlock(ModifiesAudio());
+    adapter.ClearBlock();
+
+    if (crossfade) {
+        OnProcessedAudio(frames, channels);
+        OnDryAudio(frames, dryPointers.GetData());
+        FollowActivity();
+        ramp_->SetImmediate(false);
+        ramp_->Process(frames, dryPointers.GetData(), channels);
+    }
+}
+
+void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers)
+{
+    // The dry signal is the input delayed by the element's own latency, so that it lines up with
+    // the processed output it is faded against.
+    const unsigned latency = GetLatency(0);
+    std::vector<CrossfadeDelayLine<float>>& lines = dryDelayLines_[input];
+    for (unsigned c = 0; c < channels_; ++c) {
+        const float* source = channels[c];
+        float* target = dry + static_cast<size_t>(c) * frames;
+        dryPointers[c] = source != nullptr ? target : nullptr;
+        if (source == nullptr)
+            continue;
+        if (c >= lines.size()) {
+            std::copy_n(source, frames, target);
+            continue;
+        }
+        CrossfadeDelayLine<float>& line = lines[c];
+        if (latency != line.GetDelay() && latency <= line.GetLength() - 1)
+            line.SetDelay(latency);
+        if (line.NeedsCrossfade()) {
+            std::copy_n(source, frames, target);
+            line.ProcessBlockWithCrossfade(frames, target);
+        } else if (frames < line.GetLength()) {
+            line.ProcessShortBlock(source, target, frames);
+        } else {
+            line.ProcessLongBlock(source, target, frames);
         }
     }
 }

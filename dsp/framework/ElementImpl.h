@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "dsp/framework/CommandQueue.h"
+#include "dsp/framework/CrossfadeDelayLine.h"
 #include "dsp/framework/CrossfadeRamp.h"
 #include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/Element.h"
@@ -14,6 +16,13 @@ namespace DSP {
 
 // The common machinery of every element: name, host and format, children, the command mailbox,
 // the processing entry and the nested suspend. Concrete elements override the protected hooks.
+//
+// Block processing: under the host's processing lock the element runs its queued commands, then
+// sees the host block in pieces of at most the host's largest block, or in whole blocks of a
+// fixed size through its adapter (N - 1 frames late). With the crossfade enabled it also keeps a
+// dry copy of its input, delayed by its own latency, and fades between its processed output and
+// that copy when its activity changes. All scratch comes from the host's pool, reserved on the UI
+// thread, so a block allocates nothing.
 //
 // The mailbox: a command's locked step runs under the host's processing lock in posting order, at
 // the latest at the start of the element's next block (children flushed before their parent);
@@ -28,6 +37,18 @@ public:
         unsigned extraOutputBuses = 0;
         unsigned numInputs = 1;
         bool reportsLatency = false;
+    };
+
+    // Kept by offline rendering: while valid and the sample position is present, processing moves
+    // the position on by every piece it processes.
+    struct RenderPosition {
+        int kind = 0;
+        bool hasKind = false;
+        uint64_t samplePosition = 0;
+        bool hasSamplePosition = false;
+        float value = 0.0f;
+        bool hasValue = false;
+        bool valid = false;
     };
 
     // Usable slots of queue B: a flush that finds it full leaves the rest in queue A.
@@ -54,6 +75,21 @@ public:
     const FixedBlockAdapter& GetAdapter(unsigned input) const { return *adapters_.at(input); }
     const CrossfadeRamp& GetCrossfadeRamp() const { return *ramp_; }
     bool IsCrossfadeEnabled() const { return crossfadeEnabled_; }
+    // One line per channel of the input; empty until the crossfade is first enabled.
+    const std::vector<CrossfadeDelayLine<float>>& GetDryDelayLines(unsigned input) const
+    {
+        return dryDelayLines_.at(input);
+    }
+    StreamMarker GetMarkerA() const { return markerA_; }
+    StreamMarker GetMarkerB() const { return markerB_; }
+    const RenderPosition& GetRenderPosition() const { return renderPosition_; }
+    // [processing-thread, under the processing lock]
+    void SetRenderPosition(const RenderPosition& position) { renderPosition_ = position; }
+    // [ui-thread, while the host initializes] Reserves with the host what one block of this
+    // element and its children can take, counting the crossfade of a root element even before it
+    // is enabled: the host takes reservations only while it initializes, and enabling the
+    // crossfade later must not send the processing thread to the heap.
+    void ReserveBlockMemory();
     // True when this element and every element above it report latency changes.
     bool ReportsLatencyOnPath() const;
     void SetLatencyReporting(bool reports) { reportsLatency_ = reports; }
@@ -94,13 +130,17 @@ public:
     void Reset() override;
     void Process(unsigned frames, float* const* channels) override { ProcessInput(0, frames, channels); }
     // [processing-thread] Enters the processing lock (blocking), flushes the mailbox and runs the
-    // element's own processing in pieces of at most the host's largest block.
+    // element's own processing in place, in pieces of at most the host's largest block or in
+    // fixed blocks, with the bypass crossfade when enabled. Never allocates. With no frames or no
+    // channels it only flushes and follows the activity.
     void ProcessInput(unsigned input, unsigned frames, float* const* channels) override;
     // [ui-thread] Never waits: when the host is idle and its lock is free the command runs at once
     // (after the commands queued before it); otherwise it is queued.
     bool PostCommand(DSPCommand* command) override;
     void FinishCancelledCommand(DSPCommand* command) override { DoFinishCancelledCommand(command); }
     bool IsActive(int) override { return true; }
+    // [ui-thread, while set up] Ignored for a child. Enabling creates the dry delay lines (one of
+    // GetMaxLatency() + 1 samples per channel and input) and reserves the scratch it needs.
     void SetCrossfadeEnabled(bool enabled) override;
     void OnProcessedAudio(unsigned, float* const*) override {}
     void OnDryAudio(unsigned, float* const*) override {}
@@ -134,10 +174,26 @@ protected:
     virtual unsigned DoGetPreferredBlockSize() { return 0; }
     virtual unsigned GetExtraProcessingMemorySize() { return 0; }
 
+    // [processing-thread] Valid only inside ProcessInputInPlace: the arrays it was given (inputs)
+    // and the separate outputs, null when the element works in place.
+    float* const* GetCurrentSubBlockInputs() const { return currentInputs_; }
+    float* const* GetCurrentSideOutputs() const { return currentSideOutputs_; }
+    // [processing-thread] The stream markers as the current sub-block sees them, and the frames
+    // of the current block processed before it.
+    const BlockTiming& GetSubBlockTiming() const { return subBlockTiming_; }
+    unsigned GetSubBlockFramesDone() const { return subBlockFramesDone_; }
+
 private:
     std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
     void SizePointerArrays();
     int RampLength(bool nearest) const;
+    unsigned GetCrossfadeMemorySize();
+    void CreateDryDelayLines();
+    // Stores the activity and moves the ramp's target with it (crossfade only).
+    void FollowActivity();
+    void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
+                      unsigned& offset);
+    void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
     void Dispose(DSPCommand* command);
     // A command already in circulation goes back to queue A, or into the waiting line when the
@@ -172,7 +228,15 @@ private:
     // UI side: circulating commands that queue A could not take back, oldest first.
     DSPCommand* waitingHead_ = nullptr;
     DSPCommand* waitingTail_ = nullptr;
+    StreamMarker markerA_;
+    StreamMarker markerB_;
+    BlockTiming subBlockTiming_;
+    unsigned subBlockFramesDone_ = 0;
+    float* const* currentInputs_ = nullptr;
+    float* const* currentSideOutputs_ = nullptr;
+    RenderPosition renderPosition_;
     bool crossfadeEnabled_ = false;
+    std::vector<std::vector<CrossfadeDelayLine<float>>> dryDelayLines_;
     std::unique_ptr<CrossfadeRamp> ramp_;
     const float crossfadeSeconds_;
     bool active_ = true;

@@ -5,9 +5,30 @@
 
 namespace DSP {
 
+// Where a stream starts or ends within a block: an offset in frames and whether it is there.
+struct StreamMarker {
+    int offset = 0;
+    bool present = false;
+
+    bool operator==(const StreamMarker&) const = default;
+};
+
+// The two markers as one block sees them: the frame at which the stream starts (A) and after
+// how many frames it ends (B, counted from A when A is present).
+struct BlockTiming {
+    StreamMarker start;
+    StreamMarker end;
+
+    bool operator==(const BlockTiming&) const = default;
+};
+
 // Feeds an element whole blocks of a fixed size out of host blocks of any size, through FIFOs that
 // are reserved beforehand so that no block allocates; the output is delayed by the block size
 // minus one frame. With block size 0 it passes host blocks through unchanged.
+//
+// One host block is one BeginBlock, NextBlock until it answers 0, then EndBlock. The element
+// processes in place where NextBlock points: inside the input FIFOs, and into the side-output
+// FIFOs when the host gave separate outputs.
 class FixedBlockAdapter {
 public:
     // [ui-thread] Pass-through, no capacity yet.
@@ -20,9 +41,30 @@ public:
     void SetBlockSize(unsigned blockSize) { blockSize_ = blockSize; }
     // [under the processing lock] Marks the adapter as holding state that a Reset must clear.
     void MarkDirty() { clean_ = false; }
-    // [under the processing lock] Only when dirty: empties the input and refills the output with
-    // the block size's delay of zeros.
+    // [under the processing lock] Only when dirty: outside a block it empties the input and
+    // refills the output with the block size's delay of zeros; inside one it only silences the
+    // output waiting to be delivered.
     void Reset();
+
+    // [processing-thread] Starts a host block of `frames` frames. `inputs` holds one pointer per
+    // input channel, `outputs` one per output channel or is null when the element works in place
+    // (the processed signal then goes back into `inputs`). A null channel pointer is read as
+    // silence and never written; a two-channel set whose second pointer is null is fed as mono.
+    // Frames beyond the largest host block of Configure are the caller's to cut off: they would
+    // grow the FIFOs.
+    void BeginBlock(unsigned frames, float* const* inputs, float* const* outputs, StreamMarker markerA,
+                    StreamMarker markerB);
+    // [processing-thread] The next block for the element: fills one pointer per input channel
+    // into `inputs` and, with separate outputs, one per output channel into `sideOutputs`, sets
+    // the block's timing and answers its frames; 0 when the host block has no further block
+    // (pointers null, timing (0, present) twice). Pass-through: the whole host block, once.
+    unsigned NextBlock(float** inputs, float** sideOutputs, BlockTiming& timing);
+    // [processing-thread] Delivers the host block's frames (the processed signal N - 1 frames
+    // late) when `modifies`, keeps the rest for the next block and ends the block. Not needed in
+    // pass-through.
+    void EndBlock(bool modifies);
+    // [processing-thread] Forgets the block's pointers; the FIFOs keep their content.
+    void ClearBlock();
 
     unsigned GetBlockSize() const { return blockSize_; }
     unsigned GetLargestHostBlock() const { return largestHostBlock_; }
@@ -32,8 +74,16 @@ public:
     // Frames of delay the adapter adds to the element's output.
     unsigned GetLatency() const { return blockSize_ > 0 ? blockSize_ - 1 : 0; }
     bool IsClean() const { return clean_; }
+    bool IsInBlock() const { return inBlock_; }
+    // Input frames waiting for a whole block.
+    unsigned GetBufferedFrames() const;
+    StreamMarker GetMarkerA() const { return markerA_; }
+    StreamMarker GetMarkerB() const { return markerB_; }
 
 private:
+    static unsigned CountChannels(unsigned fifos, float* const* pointers);
+    unsigned Delivered() const;
+
     unsigned blockSize_ = 0;
     unsigned largestHostBlock_ = 0;
     unsigned blockSizeCapacity_ = 0;
@@ -42,6 +92,14 @@ private:
     std::vector<std::vector<float>> outputFifos_;
     std::vector<std::vector<float>> sideOutputFifos_;
     unsigned outputReadIndex_ = 0;
+    bool inBlock_ = false;
+    float* const* hostInputs_ = nullptr;
+    float* const* hostOutputs_ = nullptr;
+    unsigned inputChannels_ = 0;
+    unsigned outputChannels_ = 0;
+    StreamMarker markerA_;
+    StreamMarker markerB_;
+    unsigned blockFrames_ = 0;
     unsigned consumedFrames_ = 0;
 };
 

@@ -1,0 +1,548 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dsp/framework/DSPCommand.h"
+#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using DSP::StreamMarker;
+using DSPTest::TestHost;
+using State = DSP::CrossfadeRamp::State;
+
+// A host whose largest block the test chooses.
+class SizedHost : public TestHost {
+public:
+    explicit SizedHost(unsigned maxBlock) : maxBlock_(maxBlock) {}
+    unsigned GetMaxBlockSize() override { return maxBlock_; }
+
+private:
+    unsigned maxBlock_;
+};
+
+// Multiplies its input by `gain` (in place), delays nothing itself but reports `latency`, and
+// notes what it was given.
+class Probe : public DSP::ElementImpl {
+public:
+    Probe(DSP::ElementHost* host, float rate = 1000.0f, DSP::ChannelConfig config = 1, Settings settings = {})
+        : DSP::ElementImpl(host, "Probe", rate, config, settings)
+    {
+    }
+
+    float gain = 1.0f;
+    unsigned latency = 0;
+    unsigned maxLatency = 16;
+    bool active = true;
+    bool modifies = true;
+    int resets = 0;
+    bool record = true;
+    std::vector<unsigned> pieces;
+    std::vector<unsigned> offsets;
+    std::vector<bool> secondChannelGiven;
+    std::vector<float> processedSeen;
+    std::vector<float> drySeen;
+
+    bool IsActive(int) override { return active; }
+    void OnProcessedAudio(unsigned frames, float* const* channels) override
+    {
+        if (record)
+            processedSeen.insert(processedSeen.end(), channels[0], channels[0] + frames);
+    }
+    void OnDryAudio(unsigned frames, float* const* channels) override
+    {
+        if (record)
+            drySeen.insert(drySeen.end(), channels[0], channels[0] + frames);
+    }
+
+protected:
+    unsigned DoGetLatency(int) override { return latency; }
+    unsigned DoGetMaxLatency() override { return maxLatency; }
+    bool ModifiesAudio() override { return modifies; }
+    void OnReset() override { ++resets; }
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        if (record) {
+            pieces.push_back(frames);
+            offsets.push_back(GetHost()->GetSubBlockOffset());
+            secondChannelGiven.push_back(GetNumChannels() > 1 && channels[1] != nullptr);
+        }
+        for (unsigned c = 0; c < GetNumChannels(); ++c) {
+            if (channels[c] == nullptr)
+                continue;
+            for (unsigned i = 0; i < frames; ++i)
+                channels[c][i] *= gain;
+        }
+    }
+};
+
+// 1, 2, 3, ...
+std::vector<float> Counting(size_t count)
+{
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<float>(i + 1);
+    return samples;
+}
+
+// Runs a mono signal through `element` in host blocks of `block` frames (the last one shorter)
+// and answers the output.
+std::vector<float> RunMono(DSP::ElementImpl& element, std::vector<float> signal, unsigned block)
+{
+    for (size_t at = 0; at < signal.size(); at += block) {
+        const auto frames = static_cast<unsigned>(std::min<size_t>(block, signal.size() - at));
+        float* channels[] = {signal.data() + at};
+        element.Process(frames, channels);
+    }
+    return signal;
+}
+
+TEST(BlockProcessingTest, AHostBlockLongerThanTheLargestComesInPiecesAndMovesTheSubBlockOffset)
+{
+    SizedHost host(256);
+    Probe element(&host);
+    std::vector<float> left(1024), right(1024);
+    float* channels[] = {left.data(), right.data()};
+    element.Process(1024, channels);
+    EXPECT_EQ(element.pieces, (std::vector<unsigned>{256, 256, 256, 256}));
+    EXPECT_EQ(element.offsets, (std::vector<unsigned>{0, 256, 512, 768}));
+    EXPECT_EQ(host.GetSubBlockOffset(), 1024u);
+}
+
+TEST(BlockProcessingTest, AFixedBlockSizeDelaysTheElementsOutputByOneBlockLessAFrame)
+{
+    struct Case {
+        const char* name;
+        unsigned blockSize;
+        unsigned hostBlock;
+    };
+    const Case cases[] = {
+        {"N 4, one frame per call", 4, 1},
+        {"N 4, uneven host blocks", 4, 7},
+        {"N 64, host blocks of 256", 64, 256},
+        {"N 512, host blocks of 100", 512, 100},
+        // Longer than the host's largest block, which the FIFOs were sized for.
+        {"N 64, host blocks of 700", 64, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizedHost host(256);
+        Probe element(&host, 1000.0f, 0);
+        element.gain = 2.0f;
+        element.ResizeFixedBlockAdapters(c.blockSize);
+        element.SetFixedBlockSize(c.blockSize);
+        const std::vector<float> input = Counting(2000);
+        const std::vector<float> output = RunMono(element, input, c.hostBlock);
+        const unsigned delay = c.blockSize - 1;
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(output[i], i >= delay ? 2.0f * input[i - delay] : 0.0f) << i;
+        for (unsigned frames : element.pieces)
+            ASSERT_EQ(frames, c.blockSize);
+    }
+}
+
+TEST(BlockProcessingTest, FedOneFramePerCallAFixedBlockElementFirstRunsOnTheFourthCall)
+{
+    TestHost host;
+    Probe element(&host, 1000.0f, 0);
+    element.SetFixedBlockSize(4);
+    std::vector<size_t> piecesAfterCall;
+    std::vector<float> outputs;
+    for (int call = 1; call <= 5; ++call) {
+        float sample = static_cast<float>(call);
+        float* channels[] = {&sample};
+        element.Process(1, channels);
+        piecesAfterCall.push_back(element.pieces.size());
+        outputs.push_back(sample);
+    }
+    EXPECT_EQ(piecesAfterCall, (std::vector<size_t>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(outputs, (std::vector<float>{0, 0, 0, 1, 2}));
+}
+
+TEST(BlockProcessingTest, AnAnalysisElementWithAFixedBlockSizeLeavesTheHostBufferUnchanged)
+{
+    TestHost host;
+    Probe element(&host);
+    element.modifies = false;
+    element.gain = 0.0f;
+    element.SetFixedBlockSize(32);
+    const std::vector<float> input = Counting(300);
+    std::vector<float> left = input, right = input;
+    for (unsigned at = 0; at < 300; at += 50) {
+        float* channels[] = {left.data() + at, right.data() + at};
+        element.Process(50, channels);
+    }
+    EXPECT_EQ(left, input);
+    EXPECT_EQ(right, input);
+    EXPECT_EQ(element.pieces.size(), 300u / 32);
+}
+
+TEST(BlockProcessingTest, AStereoElementGivenNoSecondChannelIsFedAsMono)
+{
+    struct Case {
+        const char* name;
+        unsigned blockSize;
+        bool crossfade;
+    };
+    const Case cases[] = {
+        {"pass-through", 0, false}, {"fixed blocks", 8, false}, {"fixed blocks with the crossfade", 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Probe element(&host);
+        element.gain = 3.0f;
+        element.SetFixedBlockSize(c.blockSize);
+        element.SetCrossfadeEnabled(c.crossfade);
+        element.Reset();
+        const std::vector<float> input = Counting(64);
+        std::vector<float> left = input;
+        float* channels[] = {left.data(), nullptr};
+        element.Process(64, channels);
+        ASSERT_FALSE(element.pieces.empty());
+        for (bool given : element.secondChannelGiven)
+            EXPECT_FALSE(given);
+        const unsigned delay = c.blockSize > 0 ? c.blockSize - 1 : 0;
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(left[i], i >= delay ? 3.0f * input[i - delay] : 0.0f) << i;
+    }
+}
+
+TEST(BlockProcessingTest, TurningInactiveFadesFromProcessedToTheLatencyAlignedDrySignal)
+{
+    // A ramp of 8 samples (1000 Hz, 8 ms); the element silences its input, so the output is the
+    // dry weight times the dry signal, which is the input delayed by the reported latency.
+    TestHost host;
+    Probe element(&host, 1000.0f, 0, {0.008f, 0, 0, 1, false});
+    element.gain = 0.0f;
+    element.latency = 3;
+    element.SetCrossfadeEnabled(true);
+    element.Reset();
+    const std::vector<float> input = Counting(40);
+    std::vector<float> output = RunMono(element, std::vector<float>(input.begin(), input.begin() + 10), 10);
+    EXPECT_EQ(output, std::vector<float>(10, 0.0f)) << "active: the processed signal";
+
+    element.active = false;
+    std::vector<float> rest(input.begin() + 10, input.end());
+    rest = RunMono(element, rest, 6);
+    output.insert(output.end(), rest.begin(), rest.end());
+    const std::vector<float>& table = element.GetCrossfadeRamp().GetTable();
+    ASSERT_EQ(table.size(), 8u);
+    for (size_t i = 10; i < 40; ++i) {
+        const float dry = input[i - 3];
+        const float weight = i - 10 < 8 ? table[i - 10] : 1.0f;
+        ASSERT_FLOAT_EQ(output[i], weight * dry) << i;
+    }
+    EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::Dry);
+    // The hooks saw the processed block and the dry copy before the fade.
+    ASSERT_EQ(element.drySeen.size(), 40u);
+    EXPECT_EQ(element.drySeen[39], input[36]);
+    EXPECT_EQ(element.processedSeen[39], 0.0f);
+}
+
+TEST(BlockProcessingTest, TurningActiveMidFadeKeepsTheGainContinuous)
+{
+    TestHost host;
+    Probe element(&host, 1000.0f, 0, {0.032f, 0, 0, 1, false});
+    element.gain = 0.0f;
+    element.SetCrossfadeEnabled(true);
+    element.Reset();
+    RunMono(element, std::vector<float>(4, 1.0f), 4);
+    element.active = false;
+    std::vector<float> weights = RunMono(element, std::vector<float>(10, 1.0f), 10);
+    EXPECT_TRUE(element.GetCrossfadeRamp().IsRunning());
+    element.active = true;
+    const std::vector<float> back = RunMono(element, std::vector<float>(40, 1.0f), 5);
+    weights.insert(weights.end(), back.begin(), back.end());
+    const float steepest = static_cast<float>(3.0 * M_PI / (2.0 * 32));
+    for (size_t i = 1; i < weights.size(); ++i)
+        ASSERT_LE(std::fabs(weights[i] - weights[i - 1]), steepest) << i;
+    EXPECT_EQ(weights.back(), 0.0f);
+    EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::Idle);
+}
+
+TEST(BlockProcessingTest, OnlyTheFirstBlockAfterAResetSwitchesWithoutAFade)
+{
+    struct Case {
+        const char* name;
+        bool blockBeforeTheChange;
+        float firstWeight;
+    };
+    const Case cases[] = {{"first block after the reset", false, 1.0f}, {"a later block", true, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Probe element(&host, 1000.0f, 0, {0.016f, 0, 0, 1, false});
+        element.gain = 0.0f;
+        element.SetCrossfadeEnabled(true);
+        element.Reset();
+        if (c.blockBeforeTheChange)
+            RunMono(element, std::vector<float>(4, 1.0f), 4);
+        element.active = false;
+        const std::vector<float> weights = RunMono(element, std::vector<float>(4, 1.0f), 4);
+        EXPECT_EQ(weights[0], c.firstWeight);
+        EXPECT_EQ(element.GetCrossfadeRamp().IsRunning(), c.blockBeforeTheChange);
+    }
+}
+
+TEST(BlockProcessingTest, AResetSnapsTheRampToTheActivityAndSilencesTheDryHistory)
+{
+    TestHost host;
+    Probe element(&host, 1000.0f, 0, {0.016f, 0, 0, 1, false});
+    element.gain = 0.0f;
+    element.latency = 2;
+    element.SetCrossfadeEnabled(true);
+    element.Reset();
+    RunMono(element, Counting(8), 8);
+    element.active = false;
+    RunMono(element, Counting(4), 4);
+    ASSERT_TRUE(element.GetCrossfadeRamp().IsRunning());
+
+    element.Reset();
+    EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::Dry);
+    EXPECT_FALSE(element.GetCrossfadeRamp().IsRunning());
+    EXPECT_EQ(element.GetDryDelayLines(0)[0].GetDelay(), 2u);
+    EXPECT_EQ(RunMono(element, Counting(4), 4), (std::vector<float>{0, 0, 1, 2}));
+}
+
+TEST(BlockProcessingTest, WithoutAudioTheCallStillRunsCommandsAndFollowsTheActivity)
+{
+    class Flag : public DSP::DSPCommand {
+    public:
+        explicit Flag(bool& ran) : ran_(ran) {}
+        bool ExecuteLocked() override
+        {
+            ran_ = true;
+            return false;
+        }
+
+    private:
+        bool& ran_;
+    };
+    TestHost host;
+    Probe element(&host);
+    element.SetCrossfadeEnabled(true);
+    element.Reset();
+    float left[4] = {}, right[4] = {};
+    float* channels[] = {left, right};
+    element.Process(4, channels);
+    const size_t pieces = element.pieces.size();
+
+    host.busy = true;
+    bool ran = false;
+    element.PostCommand(new Flag(ran));
+    element.active = false;
+    element.Process(0, channels);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(element.pieces.size(), pieces) << "nothing processed";
+    EXPECT_TRUE(element.GetCrossfadeRamp().GetBypassTarget());
+    EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::FadingToDry);
+    element.active = true;
+    element.ProcessInput(0, 0, nullptr);
+    EXPECT_FALSE(element.GetCrossfadeRamp().GetBypassTarget());
+    host.busy = false;
+    element.DrainCommands();
+}
+
+TEST(BlockProcessingTest, TheDryLineFollowsTheLatencyAndIgnoresWhatItCannotHold)
+{
+    struct Case {
+        const char* name;
+        unsigned latency;
+        unsigned expectedDelay;
+    };
+    const Case cases[] = {{"within the line", 9, 9}, {"the longest it holds", 16, 16}, {"too long", 17, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Probe element(&host, 1000.0f, 0);
+        element.SetCrossfadeEnabled(true);  // lines of maxLatency + 1 = 17 samples
+        ASSERT_EQ(element.GetDryDelayLines(0).size(), 1u);
+        EXPECT_EQ(element.GetDryDelayLines(0)[0].GetLength(), 17u);
+        element.latency = c.latency;
+        element.Reset();
+        RunMono(element, Counting(64), 64);
+        EXPECT_EQ(element.GetDryDelayLines(0)[0].GetDelay(), c.expectedDelay);
+        EXPECT_EQ(element.drySeen[20], 21.0f - static_cast<float>(c.expectedDelay));
+    }
+}
+
+TEST(BlockProcessingTest, SideInputsAndSeparateOutputsReachTheElement)
+{
+    // One side-input bus and one side-output bus on a mono element: the element adds the side
+    // input into the main channel and writes its negation to the side output.
+    class Buses : public DSP::ElementImpl {
+    public:
+        Buses(DSP::ElementHost* host) : DSP::ElementImpl(host, "Buses", 1000.0f, 0, {0.01f, 1, 1, 1, false}) {}
+        std::vector<float> sideInput = std::vector<float>(16, 100.0f);
+        std::vector<float> sideOutput = std::vector<float>(16, 0.0f);
+        float* sideIn[1] = {sideInput.data()};
+        float* sideOut[1] = {sideOutput.data()};
+
+    protected:
+        float* const* GetExtraInputChannels() override { return sideIn; }
+        float* const* GetExtraOutputChannels() override { return sideOut; }
+        void ProcessInPlace(unsigned frames, float* const* channels) override
+        {
+            float* const* outputs = GetCurrentSideOutputs();
+            ASSERT_NE(outputs, nullptr);
+            // Without fixed blocks the main output is the main input's own buffer.
+            for (unsigned i = 0; i < frames; ++i) {
+                const float x = channels[0][i];
+                outputs[0][i] = x + channels[1][i];
+                outputs[1][i] = -x;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        unsigned blockSize;
+    };
+    for (const Case& c : {Case{"pass-through", 0}, Case{"fixed blocks", 4}}) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Buses element(&host);
+        element.SetFixedBlockSize(c.blockSize);
+        std::vector<float> main = Counting(16);
+        std::vector<float> expectedMain(16), expectedSide(16);
+        const unsigned delay = c.blockSize > 0 ? c.blockSize - 1 : 0;
+        for (unsigned i = 0; i < 16; ++i) {
+            expectedMain[i] = i >= delay ? static_cast<float>(i - delay + 1) + 100.0f : 0.0f;
+            expectedSide[i] = i >= delay ? -static_cast<float>(i - delay + 1) : 0.0f;
+        }
+        float* channels[] = {main.data()};
+        element.Process(16, channels);
+        EXPECT_EQ(main, expectedMain);
+        EXPECT_EQ(element.sideOutput, expectedSide);
+    }
+}
+
+TEST(BlockProcessingTest, MarkersRestartWithANewStreamPositionAndEndWithAReset)
+{
+    TestHost host;
+    Probe element(&host);
+    std::vector<float> left(8), right(8);
+    float* channels[] = {left.data(), right.data()};
+    element.Process(8, channels);
+    EXPECT_EQ(element.GetMarkerA(), StreamMarker{});
+    host.BeginProcessingCall(std::nullopt, false, true);
+    element.Process(8, channels);
+    host.EndProcessingCall();
+    EXPECT_EQ(element.GetMarkerA(), (StreamMarker{0, true}));
+    EXPECT_EQ(element.GetMarkerB(), (StreamMarker{0, true}));
+    element.Process(8, channels);
+    EXPECT_EQ(element.GetMarkerA(), (StreamMarker{0, true})) << "kept until something resets them";
+    element.ResetAdapters();
+    EXPECT_EQ(element.GetMarkerA(), StreamMarker{});
+    EXPECT_EQ(element.GetMarkerB(), StreamMarker{});
+}
+
+TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+        bool hasSamplePosition;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"valid", true, true, 1000 + 700}, {"invalid", false, true, 1000}, {"no position", true, false, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizedHost host(256);
+        Probe element(&host);
+        DSP::ElementImpl::RenderPosition position;
+        position.samplePosition = 1000;
+        position.hasSamplePosition = c.hasSamplePosition;
+        position.valid = c.valid;
+        element.SetRenderPosition(position);
+        std::vector<float> left(700), right(700);
+        float* channels[] = {left.data(), right.data()};
+        element.Process(700, channels);
+        EXPECT_EQ(element.GetRenderPosition().samplePosition, c.expected);
+    }
+}
+
+TEST(BlockProcessingTest, ASetupToMoreChannelsGivesTheCrossfadeALineForEach)
+{
+    class Flexible : public Probe {
+    public:
+        using Probe::Probe;
+        bool AcceptsSetup(float, DSP::ChannelConfig) override { return true; }
+    };
+    TestHost host;
+    Flexible element(&host);
+    element.gain = 0.0f;
+    element.SetCrossfadeEnabled(true);
+    element.Setup(1000.0f, 8);
+    ASSERT_EQ(element.GetNumChannels(), 6u);
+    EXPECT_EQ(element.GetDryDelayLines(0).size(), 6u);
+    element.Reset();
+    element.active = false;
+    element.Reset();
+    std::vector<std::vector<float>> buffers(6, Counting(32));
+    std::vector<float*> channels;
+    for (auto& buffer : buffers)
+        channels.push_back(buffer.data());
+    element.Process(32, channels.data());
+    EXPECT_EQ(buffers[5], Counting(32)) << "bypassed: the dry signal on every channel";
+}
+
+// The no-op element the allocation proofs run: the base processing throughout.
+class NoOp : public DSP::ElementImpl {
+public:
+    explicit NoOp(DSP::ElementHost* host) : DSP::ElementImpl(host, "NoOp", 48000.0f, 1, {}) {}
+    bool active = true;
+    bool IsActive(int) override { return active; }
+};
+
+TEST(BlockProcessingTest, BlockProcessingAllocatesNothing)
+{
+    struct Case {
+        const char* name;
+        bool crossfade;
+        unsigned blockSize;
+        bool crossfadeEnabledDuringInitialisation;
+    };
+    const Case cases[] = {
+        {"pass-through", false, 0, true},
+        {"fixed block size", false, 64, true},
+        {"crossfade", true, 0, true},
+        {"crossfade and fixed block size", true, 64, true},
+        // Enabling the crossfade once the host no longer takes reservations: the element's
+        // construction reserved for it already.
+        {"crossfade enabled after initialisation", true, 0, false},
+        {"crossfade and fixed blocks enabled after initialisation", true, 512, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizedHost host(1024);
+        host.SetInitializing(true);
+        NoOp element(&host);
+        element.ResizeFixedBlockAdapters(512);
+        if (c.crossfadeEnabledDuringInitialisation)
+            element.SetCrossfadeEnabled(c.crossfade);
+        host.SetInitializing(false);
+        if (!c.crossfadeEnabledDuringInitialisation)
+            element.SetCrossfadeEnabled(c.crossfade);
+        element.SetFixedBlockSize(c.blockSize);
+        element.Reset();
+
+        std::vector<float> left(3000, 0.5f), right(3000, 0.5f);
+        float* channels[] = {left.data(), right.data()};
+        TestSupport::AllocationCounter counter;
+        // Blocks up to the host's largest and beyond it, and a change of activity that fades.
+        for (unsigned frames : {1u, 64u, 1024u, 100u, 3000u}) {
+            element.Process(frames, channels);
+            element.active = !element.active;
+        }
+        element.Reset();
+        element.Process(1024, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+        EXPECT_EQ(host.GetUsedProcessingMemory(), 0u);
+    }
+}
+
+}  // namespace
