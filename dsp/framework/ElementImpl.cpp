@@ -241,6 +241,8 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
         const unsigned piece = largest > 0 && largest < rest ? largest : rest;
         if (process)
             ProcessInputInPlace(input, piece, subBlockInputs_.data());
+        if (renderPosition_.valid && renderPosition_.advances)
+            renderPosition_.samplePosition += piece;
         done += piece;
         if (piece != frames)
             host_->SetSubBlockOffset(done);

@@ -9,6 +9,8 @@
 #include "dsp/framework/Element.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/framework/FixedBlockAdapter.h"
+#include "dsp/framework/Region.h"
+#include "dsp/framework/RenderPosition.h"
 
 namespace DSP {
 
@@ -111,6 +113,18 @@ public:
     virtual void ResetAdapters();
     virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
 
+    // ---- offline region rendering (ElementImplRegion.cpp) ----
+    // [render-thread] Takes the processing lock only to flush the mailbox and around each
+    // rendered block.
+    bool ProcessRegion(RegionRenderSource& source, int argument) override;
+    // [any-thread] The source samples that rendering each piece of the region reads and writes.
+    virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region,
+                                 uint64_t sourceLength);
+    // [processing-thread] Set by an offline render for each block it processes.
+    const RenderPosition& GetRenderPosition() const { return renderPosition_; }
+    StreamMarker GetStreamMarkerA() const { return markerA_; }
+    StreamMarker GetStreamMarkerB() const { return markerB_; }
+
 protected:
     virtual unsigned DoGetLatency(int) { return 0; }
     virtual unsigned DoGetMaxLatency() { return 0; }
@@ -134,7 +148,20 @@ protected:
     virtual unsigned DoGetPreferredBlockSize() { return 0; }
     virtual unsigned GetExtraProcessingMemorySize() { return 0; }
 
+    // ---- offline region rendering (ElementImplRegion.cpp) ----
+    // True: the element is reset between the pieces of a region; false: only its adapters.
+    virtual bool ResetsBetweenRegions() { return true; }
+    virtual void GetRegionBlockOptions(int& blockSize, bool& flag);
+    virtual bool DoProcessRegion(RegionRenderSource& source, int argument);
+    virtual void GetRegionRange(Region::TimeRange& out, const Region& region, uint64_t sourceLength);
+    virtual bool RenderRegion(RegionRenderSource& source, const Region& region, double progressStart,
+                              double progressEnd, const String& label);
+    // Samples: the largest gap at which the pieces of a region are rendered as one.
+    virtual uint64_t GetRegionPadding();
+
 private:
+    friend class RegionRenderer;
+
     std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
     void SizePointerArrays();
     int RampLength(bool nearest) const;
@@ -178,6 +205,10 @@ private:
     bool active_ = true;
     ElementImpl* parent_ = nullptr;
     bool reportsLatency_;
+    // Offline rendering sets these under the processing lock for each block it processes.
+    StreamMarker markerA_;
+    StreamMarker markerB_;
+    RenderPosition renderPosition_;
 };
 
 }  // namespace DSP
