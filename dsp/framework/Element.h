@@ -15,6 +15,7 @@
 namespace DSP {
 
 class DSPCommand;
+class RegionRenderSource;
 
 // What the rest of the system sees of a processing element: the transform, the chain, the DSP set
 // and the state writer talk to elements only through this interface. ElementImpl is its one
@@ -70,6 +71,10 @@ public:
     // [processing-thread] In place; input 0.
     virtual void Process(unsigned frames, float* const* channels) = 0;
     virtual void ProcessInput(unsigned input, unsigned frames, float* const* channels) = 0;
+    // [render-thread] Renders the source's region offline through the element; false when the
+    // region is missing or empty, a piece cannot be rendered, the source refuses, or it is
+    // cancelled. Real-time processing of the host goes on meanwhile.
+    virtual bool ProcessRegion(RegionRenderSource& source, int argument) = 0;
     // [ui-thread] Takes ownership; false when the command could not be queued (it is then gone).
     virtual bool PostCommand(DSPCommand* command) = 0;
     // [ui-thread] The host cancelled a tracked command of this element while re-preparing.

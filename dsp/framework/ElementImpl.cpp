@@ -374,7 +374,7 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
             currentSideOutputs_ = sideOutputs;
             if (process)
                 ProcessInputInPlace(input, piece, subBlockInputs_.data());
-            if (renderPosition_.valid && renderPosition_.hasSamplePosition)
+            if (renderPosition_.valid && renderPosition_.advances)
                 renderPosition_.samplePosition += piece;
             if (piece != hostFrames) {
                 offset += piece;

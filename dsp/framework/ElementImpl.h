@@ -11,6 +11,8 @@
 #include "dsp/framework/Element.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/framework/FixedBlockAdapter.h"
+#include "dsp/framework/Region.h"
+#include "dsp/framework/RenderPosition.h"
 
 namespace DSP {
 
@@ -37,18 +39,6 @@ public:
         unsigned extraOutputBuses = 0;
         unsigned numInputs = 1;
         bool reportsLatency = false;
-    };
-
-    // Kept by offline rendering: while valid and the sample position is present, processing moves
-    // the position on by every piece it processes.
-    struct RenderPosition {
-        int kind = 0;
-        bool hasKind = false;
-        uint64_t samplePosition = 0;
-        bool hasSamplePosition = false;
-        float value = 0.0f;
-        bool hasValue = false;
-        bool valid = false;
     };
 
     // Usable slots of queue B: a flush that finds it full leaves the rest in queue A.
@@ -80,9 +70,6 @@ public:
     {
         return dryDelayLines_.at(input);
     }
-    StreamMarker GetMarkerA() const { return markerA_; }
-    StreamMarker GetMarkerB() const { return markerB_; }
-    const RenderPosition& GetRenderPosition() const { return renderPosition_; }
     // [processing-thread, under the processing lock]
     void SetRenderPosition(const RenderPosition& position) { renderPosition_ = position; }
     // [ui-thread, while the host initializes] Reserves with the host what one block of this
@@ -151,6 +138,18 @@ public:
     virtual void ResetAdapters();
     virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
 
+    // ---- offline region rendering (ElementImplRegion.cpp) ----
+    // [render-thread] Takes the processing lock only to flush the mailbox and around each
+    // rendered block.
+    bool ProcessRegion(RegionRenderSource& source, int argument) override;
+    // [any-thread] The source samples that rendering each piece of the region reads and writes.
+    virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region,
+                                 uint64_t sourceLength);
+    // [processing-thread] Set by an offline render for each block it processes.
+    const RenderPosition& GetRenderPosition() const { return renderPosition_; }
+    StreamMarker GetStreamMarkerA() const { return markerA_; }
+    StreamMarker GetStreamMarkerB() const { return markerB_; }
+
 protected:
     virtual unsigned DoGetLatency(int) { return 0; }
     virtual unsigned DoGetMaxLatency() { return 0; }
@@ -183,7 +182,20 @@ protected:
     const BlockTiming& GetSubBlockTiming() const { return subBlockTiming_; }
     unsigned GetSubBlockFramesDone() const { return subBlockFramesDone_; }
 
+    // ---- offline region rendering (ElementImplRegion.cpp) ----
+    // True: the element is reset between the pieces of a region; false: only its adapters.
+    virtual bool ResetsBetweenRegions() { return true; }
+    virtual void GetRegionBlockOptions(int& blockSize, bool& flag);
+    virtual bool DoProcessRegion(RegionRenderSource& source, int argument);
+    virtual void GetRegionRange(Region::TimeRange& out, const Region& region, uint64_t sourceLength);
+    virtual bool RenderRegion(RegionRenderSource& source, const Region& region, double progressStart,
+                              double progressEnd, const String& label);
+    // Samples: the largest gap at which the pieces of a region are rendered as one.
+    virtual uint64_t GetRegionPadding();
+
 private:
+    friend class RegionRenderer;
+
     std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
     void SizePointerArrays();
     int RampLength(bool nearest) const;

@@ -426,17 +426,17 @@ TEST(BlockProcessingTest, MarkersRestartWithANewStreamPositionAndEndWithAReset)
     std::vector<float> left(8), right(8);
     float* channels[] = {left.data(), right.data()};
     element.Process(8, channels);
-    EXPECT_EQ(element.GetMarkerA(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamMarkerA(), StreamMarker{});
     host.BeginProcessingCall(std::nullopt, false, true);
     element.Process(8, channels);
     host.EndProcessingCall();
-    EXPECT_EQ(element.GetMarkerA(), (StreamMarker{0, true}));
-    EXPECT_EQ(element.GetMarkerB(), (StreamMarker{0, true}));
+    EXPECT_EQ(element.GetStreamMarkerA(), (StreamMarker{0, true}));
+    EXPECT_EQ(element.GetStreamMarkerB(), (StreamMarker{0, true}));
     element.Process(8, channels);
-    EXPECT_EQ(element.GetMarkerA(), (StreamMarker{0, true})) << "kept until something resets them";
+    EXPECT_EQ(element.GetStreamMarkerA(), (StreamMarker{0, true})) << "kept until something resets them";
     element.ResetAdapters();
-    EXPECT_EQ(element.GetMarkerA(), StreamMarker{});
-    EXPECT_EQ(element.GetMarkerB(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamMarkerA(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamMarkerB(), StreamMarker{});
 }
 
 TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)
@@ -444,18 +444,18 @@ TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)
     struct Case {
         const char* name;
         bool valid;
-        bool hasSamplePosition;
+        bool advances;
         uint64_t expected;
     };
     const Case cases[] = {
-        {"valid", true, true, 1000 + 700}, {"invalid", false, true, 1000}, {"no position", true, false, 1000}};
+        {"valid", true, true, 1000 + 700}, {"invalid", false, true, 1000}, {"not advancing", true, false, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SizedHost host(256);
         Probe element(&host);
-        DSP::ElementImpl::RenderPosition position;
+        DSP::RenderPosition position;
         position.samplePosition = 1000;
-        position.hasSamplePosition = c.hasSamplePosition;
+        position.advances = c.advances;
         position.valid = c.valid;
         element.SetRenderPosition(position);
         std::vector<float> left(700), right(700);
