@@ -7,7 +7,7 @@ namespace Language {
 namespace {
 
 constexpr const char* kCodes[] = {"en", "ja", "de", "fr", "it", "es", "ko"};
-constexpr unsigned kUnknownLanguage = 7;
+constexpr UILanguage kUnknownLanguage = 7;
 
 }  // namespace
 
@@ -46,15 +46,15 @@ String Translator::Translate(const String& text, const String& context) const {
     return translation.Replace(String("\\n"), String("\n"));
 }
 
-unsigned LanguageFromCode(const String& code) {
+UILanguage LanguageFromCode(const String& code) {
     const String lower = code.ToLower();
-    for (unsigned index = 0; index < kUnknownLanguage; ++index) {
+    for (UILanguage index = 0; index < kUnknownLanguage; ++index) {
         if (lower == kCodes[index]) return index;
     }
     return kUnknownLanguage;
 }
 
-String LanguageCode(unsigned index) {
+String LanguageCode(UILanguage index) {
     return String(index < kUnknownLanguage ? kCodes[index] : kCodes[0]);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -32,11 +33,14 @@ private:
     Table table_;
 };
 
+// A user-interface language by number; 0 (English) wherever none is given.
+using UILanguage = uint32_t;
+
 // The index of the lower-cased code: "en" 0, "ja" 1, "de" 2, "fr" 3, "it" 4, "es" 5, "ko" 6; 7 for
 // any other code, including an empty one.
-unsigned LanguageFromCode(const String& code);
+UILanguage LanguageFromCode(const String& code);
 
 // The code of the index; "en" for 0 and for any index outside 1 to 6.
-String LanguageCode(unsigned index);
+String LanguageCode(UILanguage index);
 
 }  // namespace Language

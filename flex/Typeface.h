@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Brisvel {
+
+// Generic families stand for a platform face: serif, sans-serif, fixed-pitch.
+enum class GenericFontFamily : int { Serif = 0, SansSerif = 1, FixedPitch = 2 };
+
+// A family entry that names an installed family.
+struct FontFamilyName {
+    std::string name;
+    bool operator==(const FontFamilyName&) const = default;
+};
+
+// A family entry that names a font file in the embedded resource archive
+// ("UI/fonts/Roboto-Regular.ttf").
+struct FontResourceFile {
+    std::string path;
+    bool operator==(const FontResourceFile&) const = default;
+};
+
+// A font request as a plain value: family entries tried in order, a size in points and a style.
+// Views and properties copy it freely; turning it into a drawable face happens only when a view
+// draws with it, so making one loads nothing and cannot fail.
+class Typeface {
+public:
+    using FamilyEntry = std::variant<GenericFontFamily, FontFamilyName, FontResourceFile>;
+
+    static constexpr float kDefaultSize = 12.0f;
+    // Weight 0 normal, 1 bold; slant 0 upright, 1 italic.
+    static constexpr int kNormalWeight = 0;
+    static constexpr int kUpright = 0;
+
+    // One entry: the generic sans-serif family, at the default size.
+    Typeface();
+    Typeface(FamilyEntry family, float size);
+    Typeface(std::vector<FamilyEntry> families, float size);
+
+    const std::vector<FamilyEntry>& GetFamilies() const { return families_; }
+    float GetSize() const { return size_; }
+    int GetWeight() const { return weight_; }
+    int GetSlant() const { return slant_; }
+
+    bool operator==(const Typeface&) const = default;
+
+private:
+    std::vector<FamilyEntry> families_;
+    float size_ = kDefaultSize;
+    int weight_ = kNormalWeight;
+    int slant_ = kUpright;
+};
+
+}  // namespace Brisvel
