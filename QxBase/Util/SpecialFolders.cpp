@@ -1,0 +1,85 @@
+#include "QxBase/Util/SpecialFolders.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/win/ProgramOutput.h"
+
+namespace Util {
+namespace {
+
+String Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? String(value) : String();
+}
+
+// What xdg-user-dir names for the Documents folder, when it names one.
+std::optional<String> XdgDocuments()
+{
+    const std::optional<std::string> output = Win::ReadProgramOutput("xdg-user-dir", {"DOCUMENTS"}, 4096);
+    if (!output)
+        return std::nullopt;
+    std::string line = output->substr(0, output->find('\n'));
+    if (line.empty() || line[0] != '/')
+        return std::nullopt;
+    return String(std::move(line));
+}
+
+}  // namespace
+
+FilePath DocumentsDirectory()
+{
+    const String home = Environment("HOME");
+    if (const std::optional<String> named = XdgDocuments()) {
+        const FilePath folder = FilePath::FromDirectoryText(*named);
+        // Without a setting the program answers the home folder itself, which is not a Documents
+        // folder.
+        const bool isHome = !home.IsEmpty() && folder == FilePath::FromDirectoryText(home);
+        if (!isHome && folder.DirectoryExists())
+            return folder;
+    }
+    if (home.IsEmpty())
+        return FilePath();
+    const FilePath documents = FilePath::FromDirectoryText(home + "/Documents/");
+    return documents.DirectoryExists() ? documents : FilePath();
+}
+
+std::vector<FilePath> FontsDirectory()
+{
+    std::vector<String> candidates;
+    const String home = Environment("HOME");
+    const String dataHome = Environment("XDG_DATA_HOME");
+    if (!dataHome.IsEmpty() && dataHome.StartsWith("/"))
+        candidates.push_back(dataHome + "/fonts/");
+    else if (!home.IsEmpty())
+        candidates.push_back(home + "/.local/share/fonts/");
+    if (!home.IsEmpty())
+        candidates.push_back(home + "/.fonts/");
+    String dataDirs = Environment("XDG_DATA_DIRS");
+    if (dataDirs.IsEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+    std::vector<String> folders;
+    dataDirs.Split(':', folders);
+    for (const String& folder : folders)
+        if (folder.StartsWith("/"))
+            candidates.push_back(folder + "/fonts/");
+
+    std::vector<FilePath> found;
+    for (const String& candidate : candidates) {
+        const FilePath folder = FilePath::FromDirectoryText(candidate);
+        if (!folder.DirectoryExists())
+            continue;
+        bool seen = false;
+        for (const FilePath& earlier : found)
+            seen = seen || earlier == folder;
+        if (!seen)
+            found.push_back(folder);
+    }
+    if (found.empty())
+        found.push_back(FilePath::FromDirectoryText("/usr/share/fonts/"));
+    return found;
+}
+
+}  // namespace Util
