@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "ui/core/Geometry.h"
+
+namespace {
+
+using UI::Point;
+using UI::Rect;
+
+TEST(GeometryTest, RectanglesUnite)
+{
+    struct Case {
+        Rect a, b, expected;
+    };
+    const Case cases[] = {
+        {Rect(), Rect(0, 9, 0, 4), Rect(0, 9, 0, 4)},
+        {Rect(0, 9, 0, 4), Rect(5, 4, 0, 0), Rect(0, 9, 0, 4)},
+        {Rect(0, 9, 0, 4), Rect(-3, 2, 3, 8), Rect(-3, 9, 0, 8)},
+        {Rect(), Rect(), Rect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.ToString().CString());
+        EXPECT_EQ(c.a.Union(c.b), c.expected);
+    }
+}
+
+TEST(GeometryTest, RectanglesScale)
+{
+    struct Case {
+        Rect rect;
+        float factor;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {Rect(1, 2, 1, 2), 2.0f, Rect(2, 5, 2, 5)},
+        {Rect(0, 9, 0, 9), 0.5f, Rect(0, 5, 0, 5)},
+        {Rect(3, 7, -5, 4), 1.0f, Rect(3, 7, -5, 4)},
+        {Rect(1, 1, 1, 1), 1.5f, Rect(2, 3, 2, 3)},   // 1.5 rounds away from zero
+        {Rect(-3, -1, 0, 0), 0.5f, Rect(-2, 0, 0, 1)}, // covers every touched pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.ToString().CString() << " x " << c.factor);
+        EXPECT_EQ(c.rect.Scale(c.factor), c.expected);
+    }
+}
+
+TEST(GeometryTest, TextFormsAndPoints)
+{
+    EXPECT_EQ(Rect(0, 9, 0, 4).ToString(), String("[(0,0)-(9,4) 10x5]"));
+    EXPECT_EQ(Rect().ToString(), String("[(0,0)-(-1,-1) 0x0]"));
+    EXPECT_TRUE(Rect().IsEmpty());
+    EXPECT_FALSE(Rect(0, 0, 0, 0).IsEmpty());
+    EXPECT_EQ(Rect(INT32_MIN, INT32_MAX, 0, 0).Width(), int64_t{1} << 32) << "no overflow";
+    EXPECT_EQ(Point(3, -3).Scale(0.5f), Point(2, -2));
+}
+
+}  // namespace
