@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,13 @@ public:
     virtual unsigned GetProcessingMemorySize();
     virtual void ResetAdapters();
     virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
+
+    // ---- parameter visiting (ElementParamVisitor.cpp) ----
+    // [ui-thread] Every parameter of GetParams, in name order, by its type.
+    void VisitParams(ParamVisitor& visitor);
+    // [ui-thread] Enters the saved-state parameters that are off their defaults (UI side).
+    virtual void GetChangedParams(std::map<String, float>& floats, std::map<String, bool>& bools,
+                                  std::map<String, String>& texts);
 
 protected:
     virtual unsigned DoGetLatency(int) { return 0; }
