@@ -11,6 +11,14 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/Signal.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/framework/ElementParam.h"
+#include "dsp/framework/ElementParamValue.h"
+
+namespace Controller {
+class BoolParam;
+class ControllerSet;
+class EnumParam;
+}  // namespace Controller
 
 namespace DSP {
 
@@ -89,10 +97,38 @@ public:
 
     Signal<>& GetDestroyedSignal() { return destroyed_; }
 
+    // ---- parameters ----
+    // An element without a parameter registry has no parameters; the registry supplies the map,
+    // the controller set and the dispatch pass.
+
+    // Walks the parameters by type (ElementParamVisitor.h).
+    class ParamVisitor;
+
+    // [ui-thread] The parameters by name.
+    virtual const ElementParamMap& GetParams() const { return noParams_; }
+    virtual ElementParamMap& GetParams() { return noParams_; }
+    // [ui-thread for side 1] The named parameter's value on that side, tagged with its kind; float
+    // 0 for a name that no parameter has.
+    virtual ElementParamValue GetParamValue(unsigned int side, const String& name) const;
+    // [ui-thread] The editor's controllers of the parameters.
+    virtual Controller::ControllerSet& GetControllerSet();
+
+    // [ui-thread] A copy of the named entry; an empty float handle for a name that no parameter has.
+    ElementParamVariant FindParam(const String& name);
+    ElementParamVariant FindParamConst(const String& name) const;
+    // [ui-thread for side 1] The value when the named parameter has that type, otherwise 0 (false).
+    float GetFloatValue(unsigned int side, const String& name) const;
+    bool GetBoolValue(unsigned int side, const String& name) const;
+    unsigned int GetEnumValue(unsigned int side, const String& name) const;
+    // [ui-thread] From the controller set; null when there is no such parameter of that type.
+    Controller::BoolParam* GetBoolController(const String& name);
+    Controller::EnumParam* GetEnumController(const String& name);
+
 protected:
     KeyValues& GetKeyValueMap() { return keyValues_; }
 
 private:
+    ElementParamMap noParams_;
     Signal<> destroyed_;
     KeyValues keyValues_;
     KeyValueObjects keyValueObjects_;

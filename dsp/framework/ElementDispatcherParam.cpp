@@ -2,17 +2,18 @@
 
 namespace DSP {
 
-ElementDispatcherParamEnum::ElementDispatcherParamEnum(const String& name, ElementImpl* element,
-                                                       DispatchInfo<unsigned int>* record,
-                                                       value_range<unsigned int> range, unsigned int defaultValue,
-                                                       const ElementParamInfo& info, const char* const* valueNames)
-    : param_(name, element, record, range, defaultValue, info)
+ElementDispatcherParamEnum::ElementDispatcherParamEnum(const String& name, ElementImpl* element, DispatchTable& table,
+                                                       unsigned int index, value_range<unsigned int> range,
+                                                       unsigned int defaultValue, const ElementParamInfo& info,
+                                                       const char* const* valueNames)
+    : param_(name, element, table, index, range, defaultValue, info)
 {
-    if (valueNames == nullptr)
+    if (valueNames == nullptr || range.IsEmpty())
         return;
-    const uint32_t count = range.Count();
+    // Counted in 64 bits: the full unsigned range has one more value than 32 bits can hold.
+    const uint64_t count = static_cast<uint64_t>(range.maximum) - range.minimum + 1;
     names_.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint64_t i = 0; i < count; ++i)
         names_.emplace_back(valueNames[i]);
 }
 

@@ -1,38 +1,46 @@
 #pragma once
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
+#include <boost/noncopyable.hpp>
+
 #include "QxBase/Util/String.h"
-#include "dsp/framework/DispatchInfo.h"
+#include "dsp/framework/DispatchTable.h"
 #include "dsp/framework/ElementImpl.h"
 #include "dsp/framework/ElementParamImplBase.h"
 
 namespace DSP {
 
-// A registered element parameter over its dispatch record: reads and writes either side, gives
-// range, default and description, and passes user gestures to the element's host. It refers to
-// the element and the record without owning them; both live as long as the element.
+// A registered element parameter over its record in the element's dispatch table: reads and
+// writes either side, gives range, default and description, and passes user gestures to the
+// element's host. It refers to the element and the table without owning them; both live as long
+// as the element, and so does this object.
 template <typename T>
-class ElementDispatcherParam : public ElementParamImplBase<T> {
+class ElementDispatcherParam : public ElementParamImplBase<T>, private boost::noncopyable {
 public:
-    ElementDispatcherParam(const String& name, ElementImpl* element, DispatchInfo<T>* record, value_range<T> range,
-                           T defaultValue, const ElementParamInfo& info)
-        : name_(name), element_(element), record_(record), range_(range), default_(defaultValue), info_(info)
+    // A bool parameter's range is always [false, true], whatever is given.
+    ElementDispatcherParam(const String& name, ElementImpl* element, DispatchTable& table, unsigned int index,
+                           value_range<T> range, T defaultValue, const ElementParamInfo& info)
+        : name_(name), element_(element), table_(table), index_(index), range_(FixRange(range)),
+          default_(defaultValue), info_(info)
     {
     }
-    ElementDispatcherParam(const ElementDispatcherParam&) = delete;
-    ElementDispatcherParam& operator=(const ElementDispatcherParam&) = delete;
 
+    // The default when the index is outside the table or its record is of another kind.
     T GetValue(unsigned int side) const override
     {
-        if (record_ == nullptr)
+        const DispatchTable::Slot* slot = table_.GetSlot(index_);
+        if (slot == nullptr)
             return default_;
-        return side == kDSPSide ? record_->GetDSPValue() : record_->GetUIValue();
+        const ElementParamValue value = ReadDispatchInfoValue(*slot, side);
+        return value.template Holds<T>() ? value.template Get<T>() : default_;
     }
+    // Nothing happens outside the table or for a record of another kind.
     void SetValue(unsigned int side, const T& value, ParamChangeFlags flags) override
     {
-        if (record_ != nullptr)
-            record_->Set(side, value, flags);
+        table_.SetValue(index_, side, ElementParamValue(value), flags);
     }
     value_range<T> GetRange() const override { return range_; }
     T GetDefault() const override { return default_; }
@@ -42,13 +50,28 @@ public:
     Element* GetElement() const override { return element_; }
     String GetName() const override { return name_; }
 
-    // The record's value signal (fires with the UI copy); null without a record.
-    std::shared_ptr<Signal<T>> GetValueSignal() const { return record_ ? record_->GetValueSignal() : nullptr; }
+    unsigned int GetIndex() const { return index_; }
+    // The record's value signal (fires with the UI copy); null when the table has no record of
+    // this kind at the index.
+    std::shared_ptr<Signal<T>> GetValueSignal() const
+    {
+        const DispatchInfo<T>* record = table_.GetRecord<T>(index_);
+        return record != nullptr ? record->GetValueSignal() : nullptr;
+    }
 
 private:
+    static value_range<T> FixRange(value_range<T> range)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return value_range<bool>(false, true);
+        else
+            return range;
+    }
+
     String name_;
     ElementImpl* element_;
-    DispatchInfo<T>* record_;
+    DispatchTable& table_;
+    unsigned int index_;
     value_range<T> range_;
     T default_;
     ElementParamInfo info_;
@@ -56,10 +79,11 @@ private:
 
 // An enumeration parameter: an unsigned parameter with one name per value, counted from the
 // range's minimum.
-class ElementDispatcherParamEnum : public ElementParamEnumImplBase {
+class ElementDispatcherParamEnum : public ElementParamEnumImplBase, private boost::noncopyable {
 public:
-    // Without a name array there are no names; otherwise max - min + 1 of them are taken.
-    ElementDispatcherParamEnum(const String& name, ElementImpl* element, DispatchInfo<unsigned int>* record,
+    // Without a name array there are no names; otherwise max - min + 1 entries are taken from it
+    // (none for an empty range). The array is read here only.
+    ElementDispatcherParamEnum(const String& name, ElementImpl* element, DispatchTable& table, unsigned int index,
                                value_range<unsigned int> range, unsigned int defaultValue,
                                const ElementParamInfo& info, const char* const* valueNames = nullptr);
 
@@ -79,6 +103,7 @@ public:
     // A null text outside the range or beyond the names.
     String GetValueName(unsigned int value) const override;
 
+    unsigned int GetIndex() const { return param_.GetIndex(); }
     std::shared_ptr<Signal<unsigned int>> GetValueSignal() const { return param_.GetValueSignal(); }
 
 private:

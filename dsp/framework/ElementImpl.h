@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,13 @@ public:
     const RenderPosition& GetRenderPosition() const { return renderPosition_; }
     StreamMarker GetStreamMarkerA() const { return markerA_; }
     StreamMarker GetStreamMarkerB() const { return markerB_; }
+
+    // ---- parameter visiting (ElementParamVisitor.cpp) ----
+    // [ui-thread] Every parameter of GetParams, in name order, by its type.
+    void VisitParams(ParamVisitor& visitor);
+    // [ui-thread] Enters the saved-state parameters that are off their defaults (UI side).
+    virtual void GetChangedParams(std::map<String, float>& floats, std::map<String, bool>& bools,
+                                  std::map<String, String>& texts);
 
 protected:
     virtual unsigned DoGetLatency(int) { return 0; }

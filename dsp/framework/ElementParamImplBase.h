@@ -3,6 +3,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/ValueRange.h"
 #include "dsp/framework/ElementParamInfo.h"
+#include "dsp/framework/ParamChangeFlags.h"
 
 namespace DSP {
 
@@ -28,9 +29,10 @@ public:
     virtual String GetName() const = 0;
 };
 
+// An enumeration parameter also names its values.
 class ElementParamEnumImplBase : public ElementParamImplBase<unsigned int> {
 public:
-    // [ui-thread]
+    // [ui-thread] A null text for a value without a name.
     virtual String GetValueName(unsigned int value) const = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "QxBase/Util/String.h"
+#include "dsp/framework/ParamChangeFlags.h"
 
 namespace DSP {
 
@@ -17,16 +18,5 @@ struct ElementParamInfo {
     int code = 25;
     std::shared_ptr<void> attachment;
 };
-
-// Travels with every set. The host is not told back about its own automation (host origin 1).
-struct ParamChangeFlags {
-    int hostOrigin = 0;
-    // 1 UI side, 0 DSP side.
-    int originSide = 1;
-};
-
-// Sides of a parameter's value.
-constexpr unsigned int kDSPSide = 0;
-constexpr unsigned int kUISide = 1;
 
 }  // namespace DSP

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "dsp/framework/ElementDispatcherControllers.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/dsp/framework/ParamTestElement.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -31,16 +32,17 @@ const char* const kModeNames[] = {"A", "B", "C"};
 // One element with a float, a bool and an enumeration parameter, and their controllers.
 struct Fixture {
     FakeHost host;
-    DSPTest::PlainElement element{&host};
     float gain = 50.0f;
     bool on = false;
     unsigned int mode = 1;
-    DispatchInfo<float> gainRecord{&gain, {0, 100}, &element};
-    DispatchInfo<bool> onRecord{&on, {false, true}, &element};
-    DispatchInfo<unsigned int> modeRecord{&mode, {1, 3}, &element};
-    DSP::ElementDispatcherParam<float> gainParam{"Gain", &element, &gainRecord, {0, 100}, 10.0f, GainInfo()};
-    DSP::ElementDispatcherParam<bool> onParam{"On", &element, &onRecord, {false, true}, true, {}};
-    DSP::ElementDispatcherParamEnum modeParam{"Mode", &element, &modeRecord, {1, 3}, 2, {}, kModeNames};
+    DSPTest::ParamTestElement element{&host};
+    unsigned int gainIndex = element.AddFloat("Gain", &gain, {0, 100}, 10.0f, GainInfo());
+    unsigned int onIndex = element.AddBool("On", &on, true);
+    unsigned int modeIndex = element.AddEnum("Mode", &mode, {1, 3}, 2, kModeNames);
+    DispatchInfo<float>& gainRecord = element.GetRecord<float>(gainIndex);
+    DSP::ElementDispatcherParam<float>& gainParam = Object<DSP::ElementDispatcherParam<float>>("Gain");
+    DSP::ElementDispatcherParam<bool>& onParam = Object<DSP::ElementDispatcherParam<bool>>("On");
+    DSP::ElementDispatcherParamEnum& modeParam = Object<DSP::ElementDispatcherParamEnum>("Mode");
     std::shared_ptr<ElementDispatcherFloatController> gainController =
         ElementDispatcherFloatController::Create(&gainParam);
     std::shared_ptr<ElementDispatcherBoolController> onController = ElementDispatcherBoolController::Create(&onParam);
@@ -51,15 +53,24 @@ struct Fixture {
 
     Fixture()
     {
-        gainRecord.SetHostNotifier([this](float) { host.NotifyParamValueChanged(&element, "Gain"); });
         gainController->GetSignal().Connect(tracker, [this](float& v) { gainEmitted.push_back(v); });
     }
 
-    // What the processing thread does at the start of a block.
-    void ProcessBlock()
+    // The parameter object registered under the name.
+    template <typename P>
+    P& Object(const char* name)
     {
-        Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
-        element.FlushCommands();
+        P* object = nullptr;
+        boost::apply_visitor(
+            [&](auto& handle) {
+                object = dynamic_cast<P*>(handle.GetImpl());
+                if constexpr (std::is_same_v<std::decay_t<decltype(handle)>, DSP::ElementParamEnum>) {
+                    if (object == nullptr)
+                        object = dynamic_cast<P*>(handle.GetValueNames().get());
+                }
+            },
+            element.GetParams().at(name));
+        return *object;
     }
 };
 
@@ -172,7 +183,7 @@ TEST(ElementDispatcherControllersTest, ControllersAnswerFromTheElementParameter)
     EXPECT_TRUE(ElementDispatcherBoolController::Create(&f.onParam)->GetElementBinding().type() ==
                 typeid(std::pair<DSP::Element*, String>));
 
-    DSP::ElementDispatcherParam<float> plain("Plain", &f.element, &f.gainRecord, {0, 1}, 0, {});
+    DSP::ElementDispatcherParam<float> plain("Plain", &f.element, f.element.GetTable(), f.gainIndex, {0, 1}, 0, {});
     auto plainController = ElementDispatcherFloatController::Create(&plain);
     EXPECT_TRUE(plainController->GetUnits().IsNull());
     EXPECT_FALSE(plainController->MinimumIsMinusInfinity());
@@ -203,7 +214,7 @@ TEST(ElementDispatcherControllersTest, EnumNamesComeFromTheElementParameter)
             EXPECT_EQ(answer, name);
         }
     }
-    DSP::ElementDispatcherParamEnum unnamed("Unnamed", &f.element, &f.modeRecord, {1, 3}, 1, {});
+    DSP::ElementDispatcherParamEnum unnamed("Unnamed", &f.element, f.element.GetTable(), f.modeIndex, {1, 3}, 1, {});
     EXPECT_TRUE(unnamed.GetValueName(2).IsNull());
 }
 

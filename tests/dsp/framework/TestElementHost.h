@@ -18,22 +18,27 @@ public:
 
     std::atomic<bool> busy{false};
     std::vector<std::string> gestures;
+    // The element of the last gesture or value note.
+    DSP::Element* notedElement = nullptr;
     int latencyNotes = 0;
 
     bool IsBusy() override { return busy; }
     void NotifyLatencyChanged(int) override { ++latencyNotes; }
     Util::TaskQueue* GetTaskQueue() override { return nullptr; }
     bool IsEditorOpen() override { return false; }
-    void BeginParamGesture(DSP::Element*, const String& name) override
+    void BeginParamGesture(DSP::Element* element, const String& name) override
     {
+        notedElement = element;
         gestures.push_back(std::string("begin ") + name.CString());
     }
-    void EndParamGesture(DSP::Element*, const String& name) override
+    void EndParamGesture(DSP::Element* element, const String& name) override
     {
+        notedElement = element;
         gestures.push_back(std::string("end ") + name.CString());
     }
-    void NotifyParamValueChanged(DSP::Element*, const String& name) override
+    void NotifyParamValueChanged(DSP::Element* element, const String& name) override
     {
+        notedElement = element;
         gestures.push_back(std::string("value ") + name.CString());
     }
 };
