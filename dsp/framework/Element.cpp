@@ -20,6 +20,19 @@ ElementParamValue Element::GetParamValue(unsigned int side, const String& name) 
 
 Controller::ControllerSet& Element::GetControllerSet() { return Controller::GetEmptyControllerSet(); }
 
+void Element::SetParamValue(unsigned int, const String&, const ElementParamValue&) {}
+
+ElementParamInfo& Element::GetParamInfo(const String&)
+{
+    // Callers may write into the answer (a constructor adjusting a declaration); an element
+    // without parameters hands out a fresh default each time, so such writes change nothing.
+    thread_local ElementParamInfo scratch;
+    scratch = ElementParamInfo();
+    return scratch;
+}
+
+void Element::UpgradeParams(ElementParamData&) {}
+
 ElementParamVariant Element::FindParam(const String& name)
 {
     ElementParamMap& params = GetParams();

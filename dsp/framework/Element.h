@@ -23,6 +23,7 @@ class EnumParam;
 namespace DSP {
 
 class DSPCommand;
+class ElementParamData;
 class RegionRenderSource;
 
 // What the rest of the system sees of a processing element: the transform, the chain, the DSP set
@@ -112,6 +113,17 @@ public:
     virtual ElementParamValue GetParamValue(unsigned int side, const String& name) const;
     // [ui-thread] The editor's controllers of the parameters.
     virtual Controller::ControllerSet& GetControllerSet();
+    virtual unsigned GetNumParams() const { return 0; }
+    // [ui-thread for side 1] Sets the named parameter when the value has its kind; otherwise
+    // nothing.
+    virtual void SetParamValue(unsigned int side, const String& name, const ElementParamValue& value);
+    // [constructing thread, ui-thread] The named parameter's info record; a default record for a
+    // name that no parameter has.
+    virtual ElementParamInfo& GetParamInfo(const String& name);
+    // [ui-thread] Pulls the processing side's changes into the UI copies.
+    virtual void DispatchParamChanges() {}
+    // [ui-thread] A stored record of another parameter version is brought up to this one.
+    virtual void UpgradeParams(ElementParamData& data);
 
     // [ui-thread] A copy of the named entry; an empty float handle for a name that no parameter has.
     ElementParamVariant FindParam(const String& name);
