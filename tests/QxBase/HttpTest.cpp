@@ -33,19 +33,6 @@ bool PollUntilOver(Http& http)
     return true;
 }
 
-uint16_t ClosedPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 String Text(const std::string& text) { return String(std::string(text)); }
 
 class HttpTest : public ::testing::Test {
@@ -147,7 +134,7 @@ TEST_F(HttpTest, RepliesGiveTheirTextUpToAZeroByte)
 
 TEST_F(HttpTest, FailuresAreOverWithTheirOwnText)
 {
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const std::string closed = "http://127.0.0.1:" + std::to_string(TestSupport::ClosedPort()) + "/";
     const std::string chunked =
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
     // Past the few megabytes any reply may have, sent without announcing it.

@@ -21,6 +21,21 @@
 
 namespace TestSupport {
 
+// A loopback port that nobody listens on: bound once, then freed.
+inline uint16_t ClosedPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+
 // A tiny HTTP server on 127.0.0.1 and an ephemeral port, for tests of HTTP clients. It serves one
 // connection at a time: reads a request (its head and a body of its Content-Length), records it
 // byte for byte, and sends whatever the handler returns as the raw reply, then closes. While

@@ -309,18 +309,6 @@ TEST(BlockProcessingTest, AResetSnapsTheRampToTheActivityAndSilencesTheDryHistor
 
 TEST(BlockProcessingTest, WithoutAudioTheCallStillRunsCommandsAndFollowsTheActivity)
 {
-    class Flag : public DSP::DSPCommand {
-    public:
-        explicit Flag(bool& ran) : ran_(ran) {}
-        bool ExecuteLocked() override
-        {
-            ran_ = true;
-            return false;
-        }
-
-    private:
-        bool& ran_;
-    };
     TestHost host;
     Probe element(&host);
     element.SetCrossfadeEnabled(true);
@@ -332,7 +320,7 @@ TEST(BlockProcessingTest, WithoutAudioTheCallStillRunsCommandsAndFollowsTheActiv
 
     host.busy = true;
     bool ran = false;
-    element.PostCommand(new Flag(ran));
+    element.PostCommand(new DSPTest::RanFlagCommand(ran));
     element.active = false;
     element.Process(0, channels);
     EXPECT_TRUE(ran);

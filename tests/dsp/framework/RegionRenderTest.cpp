@@ -426,26 +426,13 @@ TEST(RegionRenderTest, FailuresAndNothingToDo)
     }
 }
 
-class Flag : public DSP::DSPCommand {
-public:
-    explicit Flag(bool& ran) : ran_(ran) {}
-    bool ExecuteLocked() override
-    {
-        ran_ = true;
-        return false;
-    }
-
-private:
-    bool& ran_;
-};
-
 TEST(RegionRenderTest, ARenderRunsQueuedCommandsAndCountsAsProcessing)
 {
     RenderHost host;
     Doubler element(&host);
     host.busy = true;  // the post only queues
     bool ran = false;
-    ASSERT_TRUE(element.PostCommand(new Flag(ran)));
+    ASSERT_TRUE(element.PostCommand(new DSPTest::RanFlagCommand(ran)));
     EXPECT_FALSE(ran);
     element.Reset();
     EXPECT_EQ(element.resets, 1);

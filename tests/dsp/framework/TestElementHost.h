@@ -5,10 +5,25 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/ElementHostImpl.h"
 #include "dsp/framework/ElementImpl.h"
 
 namespace DSPTest {
+
+// A command whose locked step only notes that it ran.
+class RanFlagCommand : public DSP::DSPCommand {
+public:
+    explicit RanFlagCommand(bool& ran) : ran_(ran) {}
+    bool ExecuteLocked() override
+    {
+        ran_ = true;
+        return false;
+    }
+
+private:
+    bool& ran_;
+};
 
 // The plug-in's part as element host: the real host machinery, a busy flag the test sets (the
 // real one follows processing calls), and notes of the gestures that reached it.

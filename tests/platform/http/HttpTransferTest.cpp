@@ -20,20 +20,6 @@ using TestSupport::LoopbackHttpServer;
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A loopback port that nobody listens on: bound once, then freed.
-uint16_t ClosedPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 class HttpTransferTest : public ::testing::Test {
 protected:
     // A proxy named by the environment would take the loopback requests elsewhere.
@@ -175,7 +161,7 @@ TEST_F(HttpTransferTest, AddressesThatLeadNowhereAreTold)
         Failure failure;
     };
     const Case cases[] = {
-        {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", Failure::Connect},
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(TestSupport::ClosedPort()) + "/", Failure::Connect},
         {"other scheme", "ftp://127.0.0.1/file", Failure::BadUrl},
         {"file scheme", "file:///etc/hostname", Failure::BadUrl},
         {"no url at all", "", Failure::BadUrl},
