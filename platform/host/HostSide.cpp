@@ -1,0 +1,130 @@
+#include "platform/host/HostSide.h"
+
+#include <cstring>
+
+namespace Host {
+
+namespace {
+
+constexpr int32_t kMagic = 1084;
+constexpr int32_t kNotHandled = 1;
+
+// Bytes of each selector's data block, as the protocol lays them out.
+size_t DataSize(int32_t selector)
+{
+    switch (selector) {
+    case HostSide::kParameterEvent:
+        return 12;
+    case HostSide::kSetLatency:
+        return 4;
+    case HostSide::kCanResizeWindow:
+    case HostSide::kFlag:
+        return 1;
+    case HostSide::kResizeWindow:
+        return 8;
+    case HostSide::kGetName:
+        return 24;
+    case HostSide::kParameterGroupNotice:
+        return 160;
+    case HostSide::kRequest:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int32_t HostSide::Callback(int32_t magic, int32_t selector, int32_t threadIndex, void* hostHandle, void* data)
+{
+    if (hostHandle == nullptr)
+        return kNotHandled;
+    return static_cast<HostSide*>(hostHandle)->Answer(magic, selector, threadIndex, data);
+}
+
+int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    Call call{magic, selector, threadIndex, {}};
+    const size_t size = DataSize(selector);
+    if (data != nullptr && size > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        call.data.assign(bytes, bytes + size);
+    }
+    calls_.push_back(std::move(call));
+    if (magic != kMagic)
+        return kNotHandled;
+
+    switch (selector) {
+    case kCanResizeWindow:
+        if (data == nullptr)
+            return kNotHandled;
+        *static_cast<uint8_t*>(data) = canResize_;
+        return 0;
+    case kGetName: {
+        if (data == nullptr)
+            return kNotHandled;
+        if (nameResult_ != 0)
+            return nameResult_;
+        // The text stays ours; the plug-in copies it before the call returns.
+        auto* block = static_cast<uint8_t*>(data);
+        const uint32_t length = static_cast<uint32_t>(name_.size());
+        const uint64_t text = reinterpret_cast<uintptr_t>(name_.c_str());
+        std::memcpy(block, &length, sizeof length);
+        std::memcpy(block + 8, &text, sizeof text);
+        std::memcpy(block + 16, &version_, sizeof version_);
+        return 0;
+    }
+    case kParameterEvent:
+    case kSetLatency:
+    case kNotice:
+    case kLeaveUICode:
+    case kEnterUICode:
+    case kResizeWindow:
+    case kParameterGroupNotice:
+    case kFlag:
+    case kRequest:
+        return 0;
+    default:
+        return kNotHandled;
+    }
+}
+
+void HostSide::SetName(const std::string& name, float version, int32_t result)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    name_ = name;
+    version_ = version;
+    nameResult_ = result;
+}
+
+void HostSide::SetCanResize(uint8_t canResize)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    canResize_ = canResize;
+}
+
+std::vector<HostSide::Call> HostSide::Calls() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return calls_;
+}
+
+std::vector<HostSide::Call> HostSide::CallsOf(int32_t selector) const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    std::vector<Call> found;
+    for (const Call& call : calls_) {
+        if (call.selector == selector)
+            found.push_back(call);
+    }
+    return found;
+}
+
+void HostSide::Clear()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    calls_.clear();
+}
+
+}  // namespace Host

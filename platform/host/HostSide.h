@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// The host's end of the callback: it records every call the plug-in makes and answers as a host
+// would. Its address is the host handle of the instances it serves. Calls may come from any
+// thread.
+class HostSide {
+public:
+    // Host callback selectors.
+    enum Selector : int32_t {
+        kParameterEvent = 1,
+        kSetLatency = 2,
+        kNotice = 3,
+        kLeaveUICode = 4,
+        kEnterUICode = 5,
+        kCanResizeWindow = 10,
+        kResizeWindow = 11,
+        kGetName = 13,
+        kParameterGroupNotice = 15,
+        kFlag = 17,
+        kRequest = 21,
+    };
+
+    // One call as it arrived, with a copy of its data block (empty without one).
+    struct Call {
+        int32_t magic;
+        int32_t selector;
+        int32_t threadIndex;
+        std::vector<uint8_t> data;
+    };
+
+    HostSide() = default;
+    HostSide(const HostSide&) = delete;
+    HostSide& operator=(const HostSide&) = delete;
+
+    // The function for the create block; the handle is the HostSide.
+    static int32_t Callback(int32_t magic, int32_t selector, int32_t threadIndex, void* hostHandle, void* data);
+
+    // [any-thread] How the host answers the name query: its result, the name and the version.
+    void SetName(const std::string& name, float version, int32_t result = 0);
+    // [any-thread] The byte the host stores for the resize query.
+    void SetCanResize(uint8_t canResize);
+
+    // [any-thread] Copies of what was recorded so far, in arrival order.
+    std::vector<Call> Calls() const;
+    std::vector<Call> CallsOf(int32_t selector) const;
+    void Clear();
+
+private:
+    int32_t Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data);
+
+    mutable std::mutex lock_;
+    std::vector<Call> calls_;
+    std::string name_ = "pellux-host";
+    float version_ = 1.0f;
+    int32_t nameResult_ = 0;
+    uint8_t canResize_ = 1;
+};
+
+}  // namespace Host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/ArgumentBlock.h"
+
+namespace Host {
+
+class HostSide;
+class PluginLibrary;
+
+// How the host creates an instance (selector 1).
+struct CreateSettings {
+    std::string hostText;
+    std::string optionText;
+    int32_t formatKind = 11;
+    float sampleRate = 48000.0f;
+    int32_t channelConfig = 2;
+    bool trackAllocations = false;
+    // A host that hands over no callback.
+    bool withoutCallback = false;
+};
+
+// The create block of selector 1 for the host; the instance pointer goes to `instanceOut`.
+ArgumentBlock MakeCreateBlock(const CreateSettings& settings, HostSide& host, void** instanceOut);
+
+// One plug-in instance as a host holds it: created by selector 1, destroyed by selector 7 when
+// this goes away.
+class PluginInstance {
+public:
+    PluginInstance(const PluginLibrary& library, HostSide& host, const CreateSettings& settings = {});
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    // The result of the create call; the instance exists only when it was 0.
+    int32_t CreateResult() const { return createResult_; }
+    void* Get() const { return instance_; }
+
+    // [thread of the index] One call on this instance.
+    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args) const;
+
+private:
+    const PluginLibrary& library_;
+    void* instance_ = nullptr;
+    int32_t createResult_;
+};
+
+}  // namespace Host

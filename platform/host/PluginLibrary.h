@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Host {
+
+// The plug-in library loaded the way a host loads it, and its exported entry.
+class PluginLibrary {
+public:
+    using Entry = int32_t (*)(int32_t magic, uint32_t selector, uint32_t threadIndex, void* instance, void* args);
+
+    // The protocol magic of every call.
+    static constexpr int32_t kMagic = 1084;
+
+    // [any-thread] Null with `error` set (one line) when the file cannot be loaded or does not
+    // export the entry.
+    static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
+
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // [any-thread] One call of the entry.
+    int32_t Call(uint32_t selector, uint32_t threadIndex, void* instance, void* args, int32_t magic = kMagic) const;
+
+    Entry GetEntry() const { return entry_; }
+    const std::string& GetPath() const { return path_; }
+
+private:
+    PluginLibrary(void* handle, Entry entry, std::string path);
+
+    void* handle_;
+    Entry entry_;
+    std::string path_;
+};
+
+}  // namespace Host

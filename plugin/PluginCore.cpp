@@ -1,0 +1,319 @@
+#include "plugin/PluginCore.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "plugin/HostProgram.h"
+#include "plugin/PluginDefinition.h"
+#include "plugin/PluginFactoryImpl.h"
+
+namespace {
+
+// Host selector 13: the host fills all three fields when it answers 0.
+struct HostNameBlock {
+    uint32_t length;
+    uint32_t unused;
+    const char* text;
+    float version;
+    uint32_t padding;
+};
+static_assert(sizeof(HostNameBlock) == 24 && offsetof(HostNameBlock, version) == 16);
+
+// Host selector 1.
+struct ParameterEventBlock {
+    uint32_t kind;
+    uint32_t index;
+    float value;
+};
+static_assert(sizeof(ParameterEventBlock) == 12);
+
+// Host selector 21.
+struct HostRequestBlock {
+    uint32_t code;
+    uint32_t zero;
+    uint64_t value;
+};
+static_assert(sizeof(HostRequestBlock) == 16);
+
+std::optional<Language::UILanguage> ParseLanguageOverride(const String& optionText)
+{
+    for (const String& piece : SplitString('|', optionText)) {
+        if (!piece.StartsWith("Lang:", false))
+            continue;
+        // Only the first "Lang:" piece counts, even when it names no language.
+        const Language::UILanguage language = Language::LanguageFromCode(piece.Mid(5).ToLower());
+        if (language < 7)
+            return language;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+String OptionText(const HostProtocol::HostInfoBlock& hostInfo)
+{
+    return String(hostInfo.optionText, static_cast<uint32_t>(sizeof hostInfo.optionText));
+}
+
+// Writers of the description record, which has no alignment of its own.
+class RecordWriter {
+public:
+    explicit RecordWriter(uint8_t* record) : record_(record) {}
+
+    void Text(size_t offset, size_t size, const String& text)
+    {
+        CopyTextToHost(text, reinterpret_cast<char*>(record_ + offset), size);
+    }
+    void Word(size_t offset, uint32_t value) { std::memcpy(record_ + offset, &value, sizeof value); }
+    void Integer(size_t offset, int32_t value) { std::memcpy(record_ + offset, &value, sizeof value); }
+    void Flag(size_t offset, bool value) { Word(offset, value ? 1u : 0u); }
+    template <size_t N>
+    void Flags(size_t offset, const std::array<bool, N>& values)
+    {
+        for (size_t i = 0; i < N; ++i)
+            Flag(offset + 4 * i, values[i]);
+    }
+    template <size_t N>
+    void Integers(size_t offset, const std::array<int32_t, N>& values, size_t first, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            Integer(offset + 4 * i, values[first + i]);
+    }
+
+private:
+    uint8_t* record_;
+};
+
+}  // namespace
+
+void CopyTextToHost(const String& text, char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t length = std::min<size_t>(text.Length(), size - 1);
+    if (length > 0)
+        std::memcpy(buffer, text.CString(), length);
+    buffer[length] = '\0';
+}
+
+int32_t HookCallWrapper::operator()(int32_t magic, int32_t selector, int32_t threadIndex, void* hostHandle,
+                                    void* data) const
+{
+    (core_->*before_)();
+    const int32_t result = function_(magic, selector, threadIndex, hostHandle, data);
+    (core_->*after_)();
+    return result;
+}
+
+PluginCore::PluginCore(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
+                       const HostProtocol::HostInfoBlock& hostInfo)
+    : hostInfo_(hostInfo),
+      definition_(PluginFactoryImpl::GetInstance()->GetDefinition()),
+      hostCall_(callback ? HookCallWrapper(this, &PluginCore::BeforeHostCall, &PluginCore::AfterHostCall, callback)
+                         : HookCallWrapper()),
+      hostHandle_(hostHandle),
+      hostText_(hostText),
+      formatKind_(hostInfo.formatKind),
+      threadController_(std::make_unique<ThreadController>("PluginCore"))
+{
+    languageOverride_ = ParseLanguageOverride(OptionText(hostInfo_));
+}
+
+PluginCore::~PluginCore() = default;
+
+String PluginCore::GetFormatName(int32_t formatKind)
+{
+    static const char* const names[] = {"SA",     "DX",     "VST",    "DPM-RT", "DPM-AS", "TDM",
+                                        "AAX-RT", "AAX-AS", "AAX-TI", "AU",     "MAS",    "VST3"};
+    if (formatKind < 0 || formatKind >= static_cast<int32_t>(std::size(names)))
+        return "?";
+    return names[formatKind];
+}
+
+String PluginCore::GetVersionString() const
+{
+    return String("v%1.%2").Arg(definition_.GetVersionText()).Arg(definition_.GetBuildNumber()) + "." +
+           "WIN64." + GetFormatName();
+}
+
+int32_t PluginCore::CallHost(int32_t selector, int32_t threadIndex, void* data)
+{
+    if (!hostCall_)
+        QX_THROW(NoHostCallbackException, String("No host callback for host selector %1").Arg(selector));
+    return hostCall_(HostProtocol::kMagic, selector, threadIndex, hostHandle_, data);
+}
+
+void PluginCore::SendParameterEvent(ParameterEvent kind, uint32_t hostParameterIndex, float value)
+{
+    ParameterEventBlock block{kind, hostParameterIndex, value};
+    CallHost(kHostParameterEvent, HostProtocol::kUIThread, &block);
+}
+
+int32_t PluginCore::HostSetLatency(int32_t threadIndex, uint32_t samples)
+{
+    return CallHost(kHostSetLatency, threadIndex, &samples);
+}
+
+uint8_t PluginCore::HostCanResizeWindow()
+{
+    uint8_t canResize = 0;
+    CallHost(kHostCanResizeWindow, HostProtocol::kUIThread, &canResize);
+    return canResize;
+}
+
+void PluginCore::HostResizeWindow(int32_t width, int32_t height)
+{
+    if (const auto limit = definition_.GetMaxEditorWidth())
+        width = std::min(width, *limit);
+    if (const auto limit = definition_.GetMaxEditorHeight())
+        height = std::min(height, *limit);
+    if (const auto limit = definition_.GetMinEditorWidth())
+        width = std::max(width, *limit);
+    if (const auto limit = definition_.GetMinEditorHeight())
+        height = std::max(height, *limit);
+    int32_t size[2] = {width, height};
+    CallHost(kHostResizeWindow, HostProtocol::kUIThread, size);
+}
+
+int32_t PluginCore::GetHostName()
+{
+    HostNameBlock block{};
+    const int32_t result = CallHost(kHostGetName, HostProtocol::kUIThread, &block);
+    if (result != 0)
+        return result;
+    if (block.version != 0.0f)
+        hostVersion_ = block.version;
+    hostName_ = block.text ? String(block.text, block.length) : String();
+    return result;
+}
+
+void PluginCore::HostRequest(uint32_t code)
+{
+    HostRequestBlock block{code, 0, 0};
+    CallHost(kHostRequest, HostProtocol::kUIThread, &block);
+}
+
+int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block)
+{
+    return DescribePlugin(block, PluginFactoryImpl::GetInstance()->GetDefinition(), HostProgram::DetectHostProgram());
+}
+
+int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const PluginDefinition& definition,
+                                   int32_t hostProgram)
+{
+    block.hostInfo.optionText[sizeof block.hostInfo.optionText - 1] = '\0';
+    if (block.record == nullptr)
+        return HostProtocol::kNullBlock;
+    const int32_t formatKind = block.hostInfo.formatKind;
+
+    // Hosts that cannot resize an editor, and the formats whose wrappers cannot, get the
+    // alternative size when the product has one.
+    const bool hostResizes = formatKind != 4 && formatKind != 7 && hostProgram < HostProgram::kCount &&
+                             HostProgram::IsResizable(hostProgram) &&
+                             !(formatKind == 2 && (hostProgram == 5 || hostProgram == 6 || hostProgram == 35));
+    const bool defaultSize = !definition.UsesAlternativeEditorSize() || hostResizes;
+
+    RecordWriter out(block.record);
+    out.Text(0, 64, definition.GetCompanyName());
+    out.Text(64, 256, definition.GetCompanyFullName());
+    out.Text(320, 256, definition.GetBundleIdentifierPrefix());
+    out.Text(576, 64, definition.GetProductCode());
+    out.Text(640, 64, definition.GetProductName());
+    out.Text(704, 256, definition.GetProductNameWithVersion());
+    out.Text(960, 64, definition.GetVersionText());
+    out.Integer(1024, definition.GetVersionNumber());
+    out.Integer(1028, definition.GetBuildNumber());
+    out.Integer(1032, definition.GetStateIdentifier());
+    out.Integer(1036, definition.GetStateFormatVersion());
+    out.Flags(1040, definition.GetHostFormatFlags());
+    out.Integers(1056, definition.GetHostIntegers(), 0, 3);
+    out.Flags(1068, definition.GetHostFeatureFlags());
+    out.Flag(1136, definition.GetHostEditorFlag());
+    out.Flag(1140, definition.UsesAlternativeEditorSize());
+    out.Integer(1144, static_cast<int16_t>(definition.GetProductNumber()));
+    out.Flag(1148, definition.IsFirstHostIntegerZero());
+    out.Integer(1156, hostProgram == HostProgram::kLive ? 1 : definition.GetHostEditorInteger());
+    out.Flag(1160, definition.GetHostEditorTrailingFlag());
+    out.Integer(1164, defaultSize ? definition.GetDefaultEditorWidth() : definition.GetAlternativeEditorWidth());
+    out.Integer(1168, defaultSize ? definition.GetDefaultEditorHeight() : definition.GetAlternativeEditorHeight());
+    out.Text(1172, 1024, definition.GetHelpPathOverride());
+    out.Integer(2196, definition.GetHostHelpInteger());
+    out.Text(2200, 64, definition.GetHostProductCode());
+    out.Word(2316, definition.GetProductFourCC());
+    out.Integer(2320, definition.GetHostCodeInteger());
+    out.Text(2324, 1024, definition.GetCompanyNameVariants());
+    out.Word(3348, definition.GetCompanyFourCC());
+    out.Text(3352, 1024, definition.GetProductNameVariants());
+    out.Text(4376, 1024, definition.GetHostExtraText());
+    out.Word(6424, definition.GetHostProductFourCC());
+    out.Integer(6428, definition.GetHostBufferInteger());
+    const auto options = definition.GetHostOptionFlags();
+    const auto extras = definition.GetHostExtraFlags();
+    const std::array<bool, 11> flags = {definition.GetHostLegacyFlag(), definition.GetHostDerivedFlag(),
+                                        options[0], options[1], options[2], options[3],
+                                        extras[0], extras[1], extras[2], extras[3],
+                                        definition.GetHostLastFlag()};
+    out.Flags(6432, flags);
+    const auto zeros = definition.GetHostZeroIntegers();
+    out.Integers(6476, zeros, 0, 9);
+    out.Integers(6516, zeros, 9, 6);
+    out.Flag(6548, definition.GetHostClosingFlag());
+    out.Text(6552, 64, definition.GetHostOptionText());
+    out.Text(6616, 64, definition.GetDisplayName());
+    out.Word(6680, definition.GetAudioUnitType());
+    out.Word(6684, definition.GetAudioUnitCompanyFourCC());
+    out.Word(6688, definition.GetAudioUnitProductFourCC());
+    out.Text(6692, 64, definition.GetToolWindowName());
+    out.Word(6756, definition.GetHostCompanyFourCC());
+    out.Word(6760, definition.GetHostSecondProductFourCC());
+    out.Integer(6764, definition.GetHostFinalInteger());
+    out.Text(6768, 1024, definition.GetMapFilePath());
+    return HostProtocol::kDone;
+}
+
+bool PluginCore::GetDefaultStateChunk(uint32_t, uint64_t) { return false; }
+bool PluginCore::GetStateChunk(uint32_t, uint64_t) { return false; }
+bool PluginCore::SetStateChunk(uint32_t, uint64_t, uint32_t) { return false; }
+bool PluginCore::CompareStateChunk(uint32_t, uint64_t, float, bool& equal)
+{
+    equal = false;
+    return true;
+}
+
+int32_t PluginCore::GetAllocationLog(HostProtocol::AllocationLogBlock&) { return HostProtocol::kDone; }
+int32_t PluginCore::GetParameterCount(void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::DescribeParameters(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::GetParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::SetParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::GetFullParameterCount(void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::DescribeFullParameters(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::GetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::SetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::FindParameterAtPoint(void*) { return HostProtocol::kOutOfRange; }
+void PluginCore::SetSampleRateAndLayout(uint32_t, float, int32_t) {}
+uint32_t PluginCore::GetLatency(uint32_t) { return 0; }
+uint32_t PluginCore::GetTailLength(uint32_t) { return 0; }
+uint32_t PluginCore::RecalculateLatency(uint32_t) { return 0; }
+void PluginCore::SetProcessingActive(uint32_t, bool, bool) {}
+void PluginCore::PreProcessBlock(uint32_t, void*) {}
+void PluginCore::ProcessBlock(uint32_t, uint64_t, void*, uint32_t, void*, void*, bool, bool) {}
+void PluginCore::ProcessSecondaryBlock(uint32_t, uint64_t, uint64_t) {}
+uint32_t PluginCore::TransformQuery(uint32_t) { return 0; }
+void PluginCore::TransformSetValue(float) {}
+bool PluginCore::TransformRequest(uint32_t, uint32_t, uint32_t, uint64_t, void*, bool&, void*) { return false; }
+int32_t PluginCore::EditorCommand(void*) { return HostProtocol::kNoEditor; }
+void PluginCore::EditorKeyEvent(void*) {}
+void PluginCore::EditorMouseEvent(void*) {}
+int32_t PluginCore::ReservedQuery(uint32_t& value)
+{
+    value = 0;
+    return HostProtocol::kDone;
+}
+int32_t PluginCore::ReservedOperation36(void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::ReservedOperation37(void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::HostNotification(uint32_t, uint32_t, uint32_t, uint64_t) { return HostProtocol::kOutOfRange; }
+bool PluginCore::ImportTransformData(uint32_t, uint64_t) { return false; }
+int32_t PluginCore::DebugControl(void*) { return HostProtocol::kOutOfRange; }
+int32_t PluginCore::HostValue(void*) { return HostProtocol::kDone; }

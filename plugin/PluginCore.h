@@ -1,0 +1,203 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "QxBase/Language/Translator.h"
+#include "QxBase/Util/Exception.h"
+#include "QxBase/Util/String.h"
+#include "controller/Signal.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/ThreadController.h"
+
+class PluginCore;
+class PluginDefinition;
+
+// Raised by every host-callback sender of a core that was created without a host callback.
+class NoHostCallbackException : public Exception::Base {
+public:
+    using Exception::Base::Base;
+};
+
+// The host callback as the core calls it: the core's before-hook, the host, the after-hook, so
+// that the instance can step out of its UI code while the host runs.
+class HookCallWrapper {
+public:
+    using Hook = void (PluginCore::*)();
+
+    HookCallWrapper() = default;
+    HookCallWrapper(PluginCore* core, Hook before, Hook after, HostProtocol::HostCallback function)
+        : core_(core), before_(before), after_(after), function_(function)
+    {
+    }
+
+    explicit operator bool() const { return function_ != nullptr; }
+    int32_t operator()(int32_t magic, int32_t selector, int32_t threadIndex, void* hostHandle, void* data) const;
+
+private:
+    PluginCore* core_ = nullptr;
+    Hook before_ = nullptr;
+    Hook after_ = nullptr;
+    HostProtocol::HostCallback function_ = nullptr;
+};
+
+// The protocol side of a plug-in instance: what the wrapper handed over at creation, the thread
+// controller, the questions about the host, the calls back into the host, and the product
+// description of selector 0. The selector operations are virtual: the core answers "not handled"
+// (or what the protocol fixes for it), the instance overrides what it serves.
+//
+// The core takes no lock itself; the entry holds the thread controller's lock where the protocol
+// says so.
+class PluginCore {
+public:
+    // Host callback selectors the core and the instance send.
+    enum HostSelector : int32_t {
+        kHostParameterEvent = 1,
+        kHostSetLatency = 2,
+        kHostNotice = 3,
+        kHostLeaveUICode = 4,
+        kHostEnterUICode = 5,
+        kHostCanResizeWindow = 10,
+        kHostResizeWindow = 11,
+        kHostGetName = 13,
+        kHostParameterGroupNotice = 15,
+        kHostFlag = 17,
+        kHostRequest = 21,
+    };
+    // Parameter event kinds of host selector 1.
+    enum ParameterEvent : uint32_t { kGestureBegin = 0, kValueChanged = 1, kGestureEnd = 2 };
+
+    // The request code of host selector 21 that asks the wrapper to make the instance anew.
+    static constexpr uint32_t kReinstantiateRequest = 0x800523BB;
+
+    // [any-thread] A null callback leaves the core without one: every sender then throws.
+    PluginCore(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
+               const HostProtocol::HostInfoBlock& hostInfo);
+    virtual ~PluginCore();
+    PluginCore(const PluginCore&) = delete;
+    PluginCore& operator=(const PluginCore&) = delete;
+
+    // Selector 0: fills the wrapper's description record from the factory's definition for the
+    // host program this process runs in. 5 for a null record, else 0. Sets the last byte of the
+    // option text to NUL.
+    static int32_t DescribePlugin(HostProtocol::DescriptionBlock& block);
+    // The same with the definition and the host program given.
+    static int32_t DescribePlugin(HostProtocol::DescriptionBlock& block, const PluginDefinition& definition,
+                                  int32_t hostProgram);
+
+    // [any-thread] The name of a format kind; "?" outside 0 to 11.
+    static String GetFormatName(int32_t formatKind);
+    String GetFormatName() const { return GetFormatName(formatKind_); }
+    // [any-thread] "v<version>.<build>.WIN64.<format>".
+    String GetVersionString() const;
+
+    // [any-thread] Calls the host with the protocol magic and the host handle; throws
+    // NoHostCallbackException when there is no callback.
+    int32_t CallHost(int32_t selector, int32_t threadIndex, void* data);
+
+    // [ui-thread] Host selector 1 (thread index 1); the host's answer is ignored.
+    void SendParameterEvent(ParameterEvent kind, uint32_t hostParameterIndex, float value);
+    // [any-thread] Host selector 2 on the given thread index; the host's answer.
+    int32_t HostSetLatency(int32_t threadIndex, uint32_t samples);
+    // [ui-thread] Host selector 10: the byte the host stored (non-zero: the editor may resize).
+    uint8_t HostCanResizeWindow();
+    // [ui-thread] Host selector 11 with the size held to the definition's editor limits.
+    void HostResizeWindow(int32_t width, int32_t height);
+    // [ui-thread] Host selector 13; a successful answer sets the host name and version. The
+    // host's result.
+    int32_t GetHostName();
+    // [ui-thread] Host selector 21 with the code; the host's answer is ignored.
+    void HostRequest(uint32_t code);
+
+    const String& HostName() const { return hostName_; }
+    std::optional<float> HostVersion() const { return hostVersion_; }
+    std::optional<Language::UILanguage> LanguageOverride() const { return languageOverride_; }
+    const String& HostText() const { return hostText_; }
+    int32_t FormatKind() const { return formatKind_; }
+    const HostProtocol::HostInfoBlock& HostInfo() const { return hostInfo_; }
+    const PluginDefinition& Definition() const { return definition_; }
+    ThreadController& GetThreadController() const { return *threadController_; }
+    // Emitted by selector 40 on the calling thread.
+    const Signal<>& HostSignal() const { return hostSignal_; }
+
+    // Cleared by selector 32 when the host takes or sets a state.
+    bool IsStillDefault() const { return stillDefault_; }
+    void ClearStillDefault() { stillDefault_ = false; }
+
+    // Selector operations. Thread indices as the entry passes them; blocks are the wrapper's.
+    // State chunk (selector 32); the core has no state: size 0, every transfer fails, a compare
+    // succeeds with the chunks unequal.
+    virtual uint32_t GetStateChunkSize() { return 0; }
+    virtual bool GetDefaultStateChunk(uint32_t size, uint64_t data);
+    virtual bool GetStateChunk(uint32_t size, uint64_t data);
+    virtual bool SetStateChunk(uint32_t size, uint64_t data, uint32_t extra);
+    virtual bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal);
+
+    // Around every host callback, on the calling thread.
+    virtual void BeforeHostCall() {}
+    virtual void AfterHostCall() {}
+
+    virtual void Initialize() {}
+    virtual void Uninitialize() {}
+    // Selector 2; 0 or 5.
+    virtual int32_t GetAllocationLog(HostProtocol::AllocationLogBlock& block);
+    // Selectors 8 to 16 answer the operation's code; the core has no parameters.
+    virtual int32_t GetParameterCount(void* args);
+    virtual int32_t DescribeParameters(uint32_t count, void* entries);
+    virtual int32_t GetParameterValue(uint32_t threadIndex, void* args);
+    virtual int32_t SetParameterValue(uint32_t threadIndex, void* args);
+    virtual int32_t GetFullParameterCount(void* args);
+    virtual int32_t DescribeFullParameters(uint32_t count, void* entries);
+    virtual int32_t GetFullParameterValue(uint32_t threadIndex, void* args);
+    virtual int32_t SetFullParameterValue(uint32_t threadIndex, void* args);
+    virtual int32_t FindParameterAtPoint(void* args);
+    virtual void SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig);
+    virtual uint32_t GetLatency(uint32_t threadIndex);
+    virtual uint32_t GetTailLength(uint32_t threadIndex);
+    virtual uint32_t RecalculateLatency(uint32_t threadIndex);
+    virtual void SetProcessingActive(uint32_t threadIndex, bool active, bool keepState);
+    virtual void ResetProcessing() {}
+    // Selector 23, only for a frame count other than 0.
+    virtual void PreProcessBlock(uint32_t word, void* data);
+    virtual void ProcessBlock(uint32_t frames, uint64_t buffers, void* transport, uint32_t groupCount,
+                              void* groups, void* groupCounts, bool hostFlag1, bool hostFlag2);
+    virtual void PostProcessBlock() {}
+    virtual void ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second);
+    // Selectors 25 to 28, forwarded to the transform.
+    virtual uint32_t TransformQuery(uint32_t value);
+    virtual void TransformSetValue(float value);
+    virtual void TransformNotify() {}
+    virtual bool TransformRequest(uint32_t first, uint32_t second, uint32_t third, uint64_t value, void* data,
+                                  bool& flag, void* tail);
+    // Selectors 29 to 31.
+    virtual int32_t EditorCommand(void* args);
+    virtual void EditorKeyEvent(void* args);
+    virtual void EditorMouseEvent(void* args);
+    // Selectors 35 to 37, 41, 33, 38 and 39.
+    virtual int32_t ReservedQuery(uint32_t& value);
+    virtual int32_t ReservedOperation36(void* args);
+    virtual int32_t ReservedOperation37(void* args);
+    virtual int32_t HostNotification(uint32_t threadIndex, uint32_t code, uint32_t size, uint64_t data);
+    virtual bool ImportTransformData(uint32_t size, uint64_t data);
+    virtual int32_t DebugControl(void* args);
+    virtual int32_t HostValue(void* args);
+
+private:
+    Signal<> hostSignal_;
+    HostProtocol::HostInfoBlock hostInfo_;
+    std::optional<Language::UILanguage> languageOverride_;
+    const PluginDefinition& definition_;
+    HookCallWrapper hostCall_;
+    void* hostHandle_;
+    String hostText_;
+    int32_t formatKind_;
+    bool stillDefault_ = true;
+    String hostName_;
+    std::optional<float> hostVersion_;
+    std::unique_ptr<ThreadController> threadController_;
+};
+
+// Copies a text into a host buffer of `size` bytes: cut to size - 1 bytes and NUL-terminated; a
+// null text gives an empty one. Nothing is written for a size of 0.
+void CopyTextToHost(const String& text, char* buffer, size_t size);

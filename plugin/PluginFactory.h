@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "QxBase/Util/String.h"
+#include "plugin/HostProtocol.h"
+
+class Plugin;
+class PluginDefinition;
+
+namespace DSP {
+class TransformBase;
+}
+
+// The one place where the product's own parts are chosen. The entry, the instance and the
+// editor never name a product class; they ask the process-wide factory.
+class PluginFactory {
+public:
+    virtual ~PluginFactory() = default;
+
+    // [any-thread]
+    virtual const PluginDefinition& GetDefinition() const = 0;
+
+    // [ui-thread] A new transform for the instance, owned by the caller; null while the product
+    // has no transform to make, which callers treat as "no transform".
+    virtual DSP::TransformBase* CreateTransform(Plugin& plugin) = 0;
+
+    // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
+    // The reserved word is not used.
+    virtual Plugin* CreatePlugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
+                                 const HostProtocol::HostInfoBlock& hostInfo, float sampleRate,
+                                 int32_t channelConfig, uint32_t reserved, bool trackAllocations);
+};

@@ -1,0 +1,36 @@
+#include "plugin/PluginFactoryImpl.h"
+
+#include <memory>
+
+#include "QxBase/Language/Translator.h"
+#include "QxBase/Util/ResourceArchive.h"
+#include "plugin/PluginModule.h"
+
+PluginFactoryImpl* PluginFactoryImpl::GetInstance()
+{
+    // A static that is initialised once even under concurrent first calls; an exception from the
+    // build leaves it uninitialised, so the next call builds again. Destroyed when the library
+    // unloads.
+    static const std::shared_ptr<PluginFactoryImpl> instance = [] {
+        auto factory = std::make_shared<PluginFactoryImpl>();
+        factory->definition_.SetTranslator(std::make_shared<Language::Translator>());
+        // A missing archive is no error here: later reads simply find nothing.
+        Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
+        return factory;
+    }();
+    return instance.get();
+}
+
+DSP::PelluxTransformConfig PluginFactoryImpl::TransformConfig()
+{
+    DSP::PelluxTransformConfig config;
+    config.delayWindowMs = kDelayWindowMs;
+    config.automatableParamLists = {kGlobalParamList, kImagerParamList};
+    return config;
+}
+
+DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin&)
+{
+    // The product transform is built here from TransformConfig() once its type exists.
+    return nullptr;
+}

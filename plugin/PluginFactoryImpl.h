@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dsp/chain/PelluxTransformConfig.h"
+#include "plugin/PluginDefinitionImpl.h"
+#include "plugin/PluginFactory.h"
+
+// This product's factory. One per process, built on first use and kept until the library is
+// unloaded; read-only afterwards, so any thread may use it without a lock.
+class PluginFactoryImpl final : public PluginFactory {
+public:
+    // Archive members with the product's host-automatable parameters, in the order the transform
+    // reads them.
+    static constexpr const char* kGlobalParamList = "DSP/AutomatableParamList_Global.txt";
+    static constexpr const char* kImagerParamList = "DSP/AutomatableParamList_Imager_Free.txt";
+    static constexpr uint32_t kDelayWindowMs = 400;
+
+    // [any-thread] The process-wide factory. The first call builds it (definition, an empty
+    // translator, the opened archive) exactly once however many threads make it at the same
+    // time; a failed build leaves it absent, so the next call tries again. Never deleted by
+    // callers.
+    static PluginFactoryImpl* GetInstance();
+
+    const PluginDefinition& GetDefinition() const override { return definition_; }
+
+    // [ui-thread] Where the product transform will be made from TransformConfig(); there is no
+    // transform type yet, so this answers null.
+    DSP::TransformBase* CreateTransform(Plugin& plugin) override;
+
+    // [any-thread] The set-up of the product transform: a 400 ms delay window and the two
+    // automatable-parameter lists, global first.
+    static DSP::PelluxTransformConfig TransformConfig();
+
+    // Public for the singleton's shared pointer only; everyone else uses GetInstance().
+    PluginFactoryImpl() = default;
+
+private:
+    PluginDefinitionImpl definition_;
+};

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "LoadedLibrary.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+
+namespace {
+
+using Host::ArgumentBlock;
+
+TEST(CreateInstanceTest, CreatingAsksTheHostForItsNameOnTheUIThread)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    {
+        Host::PluginInstance instance(*library, host);
+        ASSERT_EQ(instance.CreateResult(), 0);
+        ASSERT_NE(instance.Get(), nullptr);
+        const auto calls = host.CallsOf(Host::HostSide::kGetName);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].magic, 1084);
+        EXPECT_EQ(calls[0].threadIndex, 1);
+        EXPECT_EQ(calls[0].data.size(), 24u);
+    }
+    // Destroying sends nothing more.
+    EXPECT_EQ(host.Calls().size(), 1u);
+}
+
+TEST(CreateInstanceTest, EveryInstanceIsItsOwn)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    Host::PluginInstance first(*library, host);
+    Host::PluginInstance second(*library, host);
+    ASSERT_EQ(first.CreateResult(), 0);
+    ASSERT_EQ(second.CreateResult(), 0);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(first.Call(5, 1, nullptr), 0);
+    EXPECT_EQ(second.Call(6, 0, nullptr), 0);
+}
+
+TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    ArgumentBlock block = Host::MakeCreateBlock({}, host, nullptr);
+    EXPECT_EQ(library->Call(1, 1, nullptr, block.Data()), 5);
+    EXPECT_TRUE(host.Calls().empty());
+}
+
+// A failure while the instance is built is caught at the entry: the host gets an error code and
+// one line on the error stream, no instance and no exception.
+TEST(CreateInstanceTest, AFailedCreationIsAnsweredNotThrown)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    void* const untouched = reinterpret_cast<void*>(uintptr_t{0x1234});
+    void* instance = untouched;
+    Host::CreateSettings settings;
+    settings.withoutCallback = true;
+    ArgumentBlock block = Host::MakeCreateBlock(settings, host, &instance);
+
+    testing::internal::CaptureStderr();
+    const int32_t result = library->Call(1, 1, nullptr, block.Data());
+    const std::string logged = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result, 8);
+    EXPECT_EQ(instance, untouched);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.find('\n'), logged.size() - 1) << logged;
+    EXPECT_EQ(logged.rfind("PluginCoreCallback: selector 1: ", 0), 0u) << logged;
+    EXPECT_NE(logged.find("host callback"), std::string::npos) << logged;
+}
+
+TEST(CreateInstanceTest, AHostThatCannotNameItselfStillGetsAnInstance)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    host.SetName("", 0.0f, 1);
+    Host::PluginInstance instance(*library, host);
+    EXPECT_EQ(instance.CreateResult(), 0);
+    EXPECT_NE(instance.Get(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LoadedLibrary.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using Host::ArgumentBlock;
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library_ = PluginTest::LoadedLibrary();
+        ASSERT_NE(library_, nullptr);
+        instance_.emplace(*library_, host_);
+        ASSERT_EQ(instance_->CreateResult(), 0);
+        ASSERT_NE(instance_->Get(), nullptr);
+    }
+
+    int32_t Call(uint32_t selector, uint32_t threadIndex, bool withInstance, void* block, int32_t magic = 1084)
+    {
+        return library_->Call(selector, threadIndex, withInstance ? instance_->Get() : nullptr, block, magic);
+    }
+
+    const Host::PluginLibrary* library_ = nullptr;
+    Host::HostSide host_;
+    std::optional<Host::PluginInstance> instance_;
+};
+
+// Which code a call with faults gets: the checks run in each selector's own order.
+TEST_F(DispatcherTest, FaultyCallsGetTheCodeOfTheirFirstFailedCheck)
+{
+    struct Case {
+        const char* what;
+        int32_t magic;
+        uint32_t selector;
+        uint32_t threadIndex;
+        bool instance;
+        bool block;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"wrong magic before everything", 1083, 0, 0, true, true, 1},
+        {"wrong magic with a bad selector", 1083, 42, 9, false, false, 1},
+        {"selector above 41", 1084, 42, 0, true, true, 3},
+        {"largest selector", 1084, 4294967295u, 0, true, true, 3},
+        {"null instance of 41", 1084, 41, 0, false, true, 4},
+        {"null instance of 7", 1084, 7, 1, false, false, 4},
+        {"null instance before a bad index", 1084, 22, 1, false, true, 4},
+        {"8 tests the block before the index", 1084, 8, 5, true, false, 5},
+        {"2 tests the index before the block", 1084, 2, 5, true, false, 2},
+        {"2 with a null block inside the lock", 1084, 2, 0, true, false, 5},
+        {"23 only on the processing thread", 1084, 23, 1, true, true, 2},
+        {"23 with a null block", 1084, 23, 0, true, false, 5},
+        {"24 with a null block", 1084, 24, 0, true, false, 5},
+        {"25 with a null block", 1084, 25, 7, true, false, 5},
+        {"26 with a null block", 1084, 26, 1, true, false, 5},
+        {"28 with a null block", 1084, 28, 0, true, false, 5},
+        {"29 only on the UI thread", 1084, 29, 0, true, true, 2},
+        {"32 with index 2", 1084, 32, 2, true, true, 2},
+        {"0 with a null block", 1084, 0, 0, false, false, 5},
+        {"1 with a null block", 1084, 1, 1, false, false, 5},
+        {"36 is reserved", 1084, 36, 0, true, true, 6},
+        {"37 is reserved", 1084, 37, 1, true, true, 6},
+        {"27 takes no block", 1084, 27, 3, true, false, 0},
+        {"40 takes no block and any index", 1084, 40, 9, true, false, 0},
+        {"3 is acknowledged", 1084, 3, 1, true, false, 0},
+        {"39 is acknowledged", 1084, 39, 0, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArgumentBlock block(512);
+        EXPECT_EQ(Call(c.selector, c.threadIndex, c.instance, c.block ? block.Data() : nullptr, c.magic), c.expected);
+    }
+}
+
+// Index 2 is refused exactly by the selectors that test the index; 25 to 28 accept any.
+TEST_F(DispatcherTest, ThreadIndexRulesHoldForEverySelector)
+{
+    struct Case {
+        uint32_t selector;
+        uint32_t threadIndex;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (uint32_t selector = 2; selector <= 41; ++selector) {
+        if (selector == 7)
+            continue;
+        const bool anyIndex = (selector >= 25 && selector <= 28) || selector == 40;
+        cases.push_back({selector, 2, !anyIndex});
+    }
+    for (uint32_t selector : {22u, 23u, 24u})
+        cases.push_back({selector, 1, true});
+    for (uint32_t selector = 29; selector <= 33; ++selector)
+        cases.push_back({selector, 0, true});
+    for (uint32_t selector : {25u, 26u, 27u, 28u})
+        cases.push_back({selector, 7, false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " index " << c.threadIndex);
+        ArgumentBlock block(512);
+        const int32_t result = Call(c.selector, c.threadIndex, true, block.Data());
+        if (c.refused) {
+            EXPECT_EQ(result, 2);
+        } else {
+            EXPECT_NE(result, 2);
+        }
+    }
+}
+
+TEST_F(DispatcherTest, ReservedQueryWritesZero)
+{
+    ArgumentBlock block(8, 0xFF);
+    EXPECT_EQ(Call(35, 1, true, block.Data()), 0);
+    EXPECT_EQ(block.Get<uint32_t>(0), 0u);
+    EXPECT_EQ(block.Get<uint32_t>(4), 0xFFFFFFFFu);
+}
+
+TEST_F(DispatcherTest, QueriesWithoutATransformAnswerWhatTheProductTransformWould)
+{
+    for (uint32_t selector : {18u, 19u, 20u, 25u}) {
+        SCOPED_TRACE(selector);
+        ArgumentBlock block(8, 0xFF);
+        EXPECT_EQ(Call(selector, 1, true, block.Data()), 0);
+        EXPECT_EQ(block.Get<uint32_t>(0), 0u);
+    }
+    // 28 hands the in/out flag back unchanged and answers false.
+    for (uint32_t flag : {0u, 1u, 7u}) {
+        SCOPED_TRACE(flag);
+        ArgumentBlock block(40, 0xFF);
+        block.Put<uint32_t>(28, flag);
+        EXPECT_EQ(Call(28, 0, true, block.Data()), 0);
+        EXPECT_EQ(block.Get<uint32_t>(28), flag != 0 ? 1u : 0u);
+        EXPECT_EQ(block.Get<uint32_t>(32), 0u);
+    }
+    // 33: an import that nobody takes sets the failure byte.
+    ArgumentBlock import(16);
+    EXPECT_EQ(Call(33, 1, true, import.Data()), 0);
+    EXPECT_EQ(import.Get<uint8_t>(0), 1u);
+}
+
+TEST_F(DispatcherTest, StateSubOperationsOfTheCore)
+{
+    struct Case {
+        uint32_t operation;
+        int32_t result;
+        uint8_t failed;
+    };
+    // Until the instance has a state: size 0, every transfer fails, a compare finds them unequal.
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 0}, {5, 6, 0}, {99, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        ArgumentBlock block(40);
+        block.Put<uint32_t>(0, c.operation);
+        block.Put<uint32_t>(8, 77);
+        block.Put<uint32_t>(32, 5);
+        EXPECT_EQ(Call(32, 1, true, block.Data()), c.result);
+        EXPECT_EQ(block.Get<uint8_t>(4), c.failed);
+        if (c.operation == 0) {
+            EXPECT_EQ(block.Get<uint32_t>(8), 0u);
+        }
+        if (c.operation == 4) {
+            EXPECT_EQ(block.Get<uint32_t>(32), 0u);
+        }
+    }
+}
+
+TEST_F(DispatcherTest, AFailedSubOperationNeverClearsTheFailureByte)
+{
+    ArgumentBlock block(40);
+    block.Put<uint8_t>(4, 1);
+    block.Put<uint32_t>(0, 0);
+    EXPECT_EQ(Call(32, 1, true, block.Data()), 0);
+    EXPECT_EQ(block.Get<uint8_t>(4), 1u);
+}
+
+TEST_F(DispatcherTest, ProductDefinitionQueries)
+{
+    struct Case {
+        uint32_t operation;
+        bool text;
+        bool bytes;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {0, true, true, 0}, {1, true, true, 0}, {2, true, true, 0}, {3, true, true, 0}, {3, true, false, 5},
+        {3, false, true, 5}, {4, false, false, 0}, {5, true, false, 0}, {5, false, true, 5}, {6, true, true, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sub " << c.operation << " text " << c.text << " bytes " << c.bytes);
+        ArgumentBlock text(16, 'x');
+        ArgumentBlock bytes(16, 'y');
+        ArgumentBlock block(40);
+        block.Put<uint32_t>(0, c.operation);
+        block.Put<uint32_t>(8, 9);
+        block.Put<uint32_t>(16, 9);
+        block.PutPointer(24, c.text ? text.Data() : nullptr);
+        block.PutPointer(32, c.bytes ? bytes.Data() : nullptr);
+        EXPECT_EQ(Call(34, 0, true, block.Data()), c.result);
+        if (c.result != 0)
+            continue;
+        // The product defines no entries: counts and values 0, texts empty, no bytes.
+        if (c.operation == 0) {
+            EXPECT_EQ(block.Get<uint32_t>(8), 0u);
+        }
+        if (c.operation == 1 || c.operation == 2 || c.operation == 4) {
+            EXPECT_EQ(block.Get<uint32_t>(16), 0u);
+        }
+        if (c.operation == 3 || c.operation == 5) {
+            EXPECT_EQ(text.Get<uint8_t>(0), 0u);
+            EXPECT_EQ(text.Get<uint8_t>(1), 'x');
+            EXPECT_EQ(bytes.Get<uint8_t>(0), 'y');
+        }
+    }
+}
+
+TEST_F(DispatcherTest, HostNotificationCodes)
+{
+    struct Case {
+        uint32_t code;
+        int32_t expected;
+    };
+    const Case cases[] = {{0x8070A002u, 0}, {0x800523BCu, 7}, {0u, 6}, {0x800523BBu, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ArgumentBlock block(16);
+        block.Put<uint32_t>(0, c.code);
+        EXPECT_EQ(Call(41, 1, true, block.Data()), c.expected);
+    }
+}
+
+TEST_F(DispatcherTest, DebugControlCountsNoElementsAndRefusesTheRest)
+{
+    ArgumentBlock block(328, 0xFF);
+    block.Put<uint32_t>(0, 0);
+    EXPECT_EQ(Call(38, 0, true, block.Data()), 0);
+    EXPECT_EQ(block.Get<uint32_t>(4), 0u);
+    for (uint32_t operation : {1u, 6u}) {
+        SCOPED_TRACE(operation);
+        block.Put<uint32_t>(0, operation);
+        block.Put<uint32_t>(4, 0);
+        block.Put<uint32_t>(8, 0);
+        EXPECT_EQ(Call(38, 1, true, block.Data()), 6);
+    }
+}
+
+TEST_F(DispatcherTest, TheEditorIsNotAvailable) {
+    ArgumentBlock block(64);
+    EXPECT_EQ(Call(29, 1, true, block.Data()), 7);
+}
+
+TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
+{
+    ArgumentBlock process(400);
+    ArgumentBlock secondary(24);
+    for (uint32_t frames : {0u, 64u}) {
+        SCOPED_TRACE(frames);
+        process.Put<uint32_t>(0, frames);
+        secondary.Put<uint32_t>(0, frames);
+        TestSupport::AllocationCounter counter;
+        EXPECT_EQ(Call(23, 0, true, process.Data()), 0);
+        EXPECT_EQ(Call(24, 0, true, secondary.Data()), 0);
+        EXPECT_EQ(Call(22, 0, true, nullptr), 0);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+}
+
+}  // namespace

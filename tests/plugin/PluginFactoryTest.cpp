@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QxBase/Language/Translator.h"
+#include "QxBase/Util/ResourceArchive.h"
+#include "QxBase/Util/TabDelimitedValues.h"
+#include "plugin/PluginDefinition.h"
+#include "plugin/PluginFactoryImpl.h"
+
+namespace {
+
+// Each test runs in a process of its own, so this is the factory's first use.
+TEST(PluginFactoryTest, ConcurrentFirstCallsBuildOneFactory)
+{
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::vector<PluginFactoryImpl*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            }
+            seen[i] = PluginFactoryImpl::GetInstance();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (PluginFactoryImpl* factory : seen)
+        EXPECT_EQ(factory, seen[0]);
+    EXPECT_EQ(PluginFactoryImpl::GetInstance(), seen[0]);
+    // One translator, made with the factory: every caller sees the same.
+    const auto translator = seen[0]->GetDefinition().GetTranslator();
+    ASSERT_NE(translator, nullptr);
+    EXPECT_EQ(translator, PluginFactoryImpl::GetInstance()->GetDefinition().GetTranslator());
+    EXPECT_EQ(translator->GetLanguage(), 0u);
+    EXPECT_EQ(translator->Translate("Width"), "Width");
+}
+
+TEST(PluginFactoryTest, TheTransformGetsTheTwoListsInOrderAndADelayWindow)
+{
+    const DSP::PelluxTransformConfig config = PluginFactoryImpl::TransformConfig();
+    EXPECT_EQ(config.delayWindowMs, 400u);
+    ASSERT_EQ(config.automatableParamLists.size(), 2u);
+    EXPECT_EQ(config.automatableParamLists[0], "DSP/AutomatableParamList_Global.txt");
+    EXPECT_EQ(config.automatableParamLists[1], "DSP/AutomatableParamList_Imager_Free.txt");
+}
+
+// What the transform will read: the lists are members of the archive that the factory opens.
+TEST(PluginFactoryTest, TheListsAreReadFromTheOpenedArchive)
+{
+    PluginFactoryImpl::GetInstance();
+    struct Row {
+        const char* hostName;
+        const char* element;
+        const char* parameter;
+    };
+    const std::vector<std::vector<Row>> expected = {
+        {{"Global Bypass", "Global", "Global Bypass"}},
+        {{"Enable Stereoize", "Stereo Imager", "Enable Stereoizer"},
+         {"Stereoize Amt", "Stereo Imager", "Stereoizer Delay"},
+         {"Width", "Stereo Imager", "Band 1 Width Percent"}},
+    };
+    const DSP::PelluxTransformConfig config = PluginFactoryImpl::TransformConfig();
+    ASSERT_EQ(config.automatableParamLists.size(), expected.size());
+    for (size_t list = 0; list < expected.size(); ++list) {
+        SCOPED_TRACE(config.automatableParamLists[list].CString());
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(Util::ResourceArchive::Instance().FindEmbedded(config.automatableParamLists[list], data, size));
+        const Util::TabDelimitedValues values = Util::ParseTabDelimitedValues(data, size);
+        ASSERT_EQ(values.fieldsPerRecord, 3u);
+        ASSERT_EQ(values.recordCount, expected[list].size());
+        for (size_t row = 0; row < expected[list].size(); ++row) {
+            EXPECT_EQ(values.fields[row * 3], expected[list][row].hostName);
+            EXPECT_EQ(values.fields[row * 3 + 1], expected[list][row].element);
+            EXPECT_EQ(values.fields[row * 3 + 2], expected[list][row].parameter);
+        }
+    }
+}
+
+TEST(PluginFactoryTest, TheDefinitionIsTheProducts)
+{
+    const PluginDefinition& definition = PluginFactoryImpl::GetInstance()->GetDefinition();
+    EXPECT_EQ(definition.GetProductNameWithVersion(), "Pellux Imager 2");
+    EXPECT_EQ(definition.GetProductNumber(), 20200);
+    EXPECT_EQ(definition.GetProductFourCC(), FourCC("PXQ7"));
+    EXPECT_EQ(FourCC("PXQ7"), 0x50585137u);
+}
+
+}  // namespace

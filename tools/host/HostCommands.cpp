@@ -1,0 +1,91 @@
+#include "tools/host/HostCommands.h"
+
+#include <memory>
+
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/PluginLibrary.h"
+#include "platform/host/ProductDescription.h"
+
+namespace HostTool {
+
+namespace {
+
+constexpr const char* kUsage = "usage: pellux-host [--library PATH] describe|params";
+
+// The variants come one per line; shown on one.
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n')
+            c = ',';
+    }
+    return text;
+}
+
+int Describe(const Host::PluginLibrary& library, std::ostream& out, std::ostream& err)
+{
+    Host::ArgumentBlock record(Host::ProductDescription::kRecordSize);
+    const int32_t result = Host::DescribeInto(library, "", 11, record);
+    if (result != 0) {
+        err << "pellux-host: describe failed with code " << result << "\n";
+        return 1;
+    }
+    const Host::ProductDescription d = Host::ProductDescription::FromRecord(record);
+    out << "Product:          " << d.productName << "\n"
+        << "Full name:        " << d.productNameWithVersion << "\n"
+        << "Company:          " << d.companyFullName << " (" << d.companyName << ")\n"
+        << "Product code:     " << d.productCode << "\n"
+        << "Version:          " << d.versionText << " (number " << d.versionNumber << ", build " << d.buildNumber
+        << ")\n"
+        << "State identifier: " << d.stateIdentifier << "\n"
+        << "Product number:   " << d.productNumber << "\n"
+        << "Four-char codes:  " << Host::FourCCText(d.companyFourCC) << " " << Host::FourCCText(d.productFourCC)
+        << "\n"
+        << "Editor size:      " << d.editorWidth << " x " << d.editorHeight << "\n"
+        << "Company names:    " << OneLine(d.companyNameVariants) << "\n"
+        << "Product names:    " << OneLine(d.productNameVariants) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, const std::string& defaultLibrary, std::ostream& out,
+        std::ostream& err)
+{
+    std::string libraryPath = defaultLibrary;
+    std::string command;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--library") {
+            if (i + 1 >= arguments.size()) {
+                err << "pellux-host: --library needs a path; " << kUsage << "\n";
+                return 2;
+            }
+            libraryPath = arguments[++i];
+        } else if (command.empty() && (argument == "describe" || argument == "params")) {
+            command = argument;
+        } else {
+            err << "pellux-host: unexpected argument '" << argument << "'; " << kUsage << "\n";
+            return 2;
+        }
+    }
+    if (command.empty()) {
+        err << "pellux-host: no command; " << kUsage << "\n";
+        return 2;
+    }
+    if (command == "params") {
+        // The host-parameter selectors answer "not handled" until the instance serves them.
+        err << "pellux-host: params is not available yet: the library does not serve host parameters\n";
+        return 2;
+    }
+
+    std::string error;
+    const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(libraryPath, error);
+    if (!library) {
+        err << "pellux-host: " << error << "\n";
+        return 1;
+    }
+    return Describe(*library, out, err);
+}
+
+}  // namespace HostTool
