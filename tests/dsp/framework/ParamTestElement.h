@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include <boost/function.hpp>
@@ -72,6 +73,31 @@ public:
 
     const DSP::ElementParamMap& GetParams() const override { return params_; }
     DSP::ElementParamMap& GetParams() override { return params_; }
+    // As the dispatcher answers them: the registered parameter's own info record, and a set on a
+    // known name only when the value has the parameter's kind.
+    DSP::ElementParamInfo& GetParamInfo(const String& name) override
+    {
+        const auto found = params_.find(name);
+        if (found == params_.end())
+            return DSP::Element::GetParamInfo(name);
+        // The records live in the parameter objects, which this element made and does not share.
+        return const_cast<DSP::ElementParamInfo&>(
+            boost::apply_visitor([](const auto& handle) -> const DSP::ElementParamInfo& { return handle.GetInfo(); },
+                                 found->second));
+    }
+    void SetParamValue(unsigned int side, const String& name, const DSP::ElementParamValue& value) override
+    {
+        const auto found = params_.find(name);
+        if (found == params_.end() || static_cast<int>(found->second.which()) != value.GetKind())
+            return;
+        boost::apply_visitor(
+            [&](const auto& handle) {
+                using T = std::decay_t<decltype(handle.GetValue(side))>;
+                handle.SetValue(side, value.Get<T>(), DSP::ParamChangeFlags::ForSide(side));
+            },
+            found->second);
+    }
+
     Controller::ControllerSet& GetControllerSet() override
     {
         if (!controllers_)
