@@ -192,6 +192,11 @@ public:
         std::atomic_ref<T>(*dspVariable_).store(value, std::memory_order_relaxed);
     }
 
+    // [ui-thread raises, processing side lowers] For a command of the element's own that carries
+    // this parameter: while raised, pulls leave the UI copy alone.
+    void AddPendingUpdate() { pendingUpdates_.fetch_add(1); }
+    void RemovePendingUpdate() { pendingUpdates_.fetch_sub(1); }
+
     // [ui-thread] Listeners run at the start of every set, on either side, in the order added.
     void AddSetListener(SetListener listener) { listeners_.push_back(std::move(listener)); }
     // [ui-thread, during registration]
