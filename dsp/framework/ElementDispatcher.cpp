@@ -310,15 +310,23 @@ typename DispatchInfo<T>::ChangeCallback Guarded(const boost::function<void(T)>&
 
 }  // namespace
 
+// A name registers once; float and bool declarations say so, enumerations fail silently.
+bool ElementDispatcher::RefuseTakenName(const String& name, bool diagnose, unsigned& position)
+{
+    if (registry_->params.count(name) == 0)
+        return false;
+    if (diagnose)
+        ComposeParamDiagnostic(String("Parameter \"%1\" has already been registered").Arg(name));
+    position = 0;
+    return true;
+}
+
 bool ElementDispatcher::Register(const FloatParamRegistrationInfo& declaration, const ElementParamInfo& info,
                                  unsigned& position)
 {
     ParamRegistry& registry = *registry_;
-    if (registry.params.count(declaration.name) != 0) {
-        ComposeParamDiagnostic(String("Parameter \"%1\" has already been registered").Arg(declaration.name));
-        position = 0;
+    if (RefuseTakenName(declaration.name, true, position))
         return false;
-    }
     *declaration.variable = declaration.defaultValue;
     position = registry.dispatchTable->Register<float>(declaration.variable, declaration.range,
                                                        Guarded(declaration.onDSPChange, registry.dspFlagsOverride),
@@ -333,11 +341,8 @@ bool ElementDispatcher::Register(const BoolParamRegistrationInfo& declaration, c
                                  unsigned& position)
 {
     ParamRegistry& registry = *registry_;
-    if (registry.params.count(declaration.name) != 0) {
-        ComposeParamDiagnostic(String("Parameter \"%1\" has already been registered").Arg(declaration.name));
-        position = 0;
+    if (RefuseTakenName(declaration.name, true, position))
         return false;
-    }
     *declaration.variable = declaration.defaultValue;
     const value_range<bool> range(false, true);
     position = registry.dispatchTable->Register<bool>(declaration.variable, range,
@@ -353,10 +358,8 @@ bool ElementDispatcher::Register(const EnumParamRegistrationInfo& declaration, c
                                  unsigned& position)
 {
     ParamRegistry& registry = *registry_;
-    if (registry.params.count(declaration.name) != 0) {
-        position = 0;
+    if (RefuseTakenName(declaration.name, false, position))
         return false;
-    }
     *declaration.variable = declaration.defaultValue;
     position = registry.dispatchTable->Register<unsigned>(declaration.variable, declaration.range,
                                                           Guarded(declaration.onDSPChange, registry.dspFlagsOverride),

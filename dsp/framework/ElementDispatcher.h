@@ -247,6 +247,7 @@ private:
     template <typename T>
     void PostByIndex(unsigned index, T value);
     // True on success, with the position in the dispatch table.
+    bool RefuseTakenName(const String& name, bool diagnose, unsigned& position);
     bool Register(const FloatParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
     bool Register(const BoolParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
     bool Register(const EnumParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
