@@ -45,5 +45,12 @@ function(qx_test)
   add_executable(${QX_NAME} ${sources})
   target_link_libraries(${QX_NAME} PRIVATE ${QX_DEPS} qx_test_support GTest::gmock GTest::gtest_main)
   qx_strict(${QX_NAME})
-  gtest_discover_tests(${QX_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  if(QX_SANITIZE)
+    # Under the sanitizers a process takes seconds to start and to check for leaks at exit, so
+    # each program runs its cases in one process instead of one process per case.
+    add_test(NAME ${QX_NAME} COMMAND ${QX_NAME} --gtest_brief=1)
+    set_tests_properties(${QX_NAME} PROPERTIES TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${QX_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
