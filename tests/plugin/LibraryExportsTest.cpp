@@ -22,11 +22,30 @@ std::string DefinedDynamicSymbols(const std::string& library)
     return output;
 }
 
-// A host sees the entry and nothing else: no helper of ours and no template code of the standard
-// library can bind to a host's (or another instance's) own copy.
-TEST(LibraryExportsTest, OnlyTheEntryIsExported)
+// A host sees the entries and nothing else: no helper of ours and no template code of the
+// standard library can bind to a host's (or another instance's) own copy. Nor does the library
+// carry a ReWire library of its own: the device uses its host's.
+TEST(LibraryExportsTest, OnlyTheEntriesAreExported)
 {
-    EXPECT_EQ(DefinedDynamicSymbols(QX_PLUGIN_LIBRARY), "PluginCoreCallback\n");
+    EXPECT_EQ(DefinedDynamicSymbols(QX_PLUGIN_LIBRARY),
+              "PluginCoreCallback\n"
+              "RWDEFCloseDevice\n"
+              "RWDEFDriveAudio\n"
+              "RWDEFGetDeviceInfo\n"
+              "RWDEFGetDeviceNameAndVersion\n"
+              "RWDEFGetDeviceSignature\n"
+              "RWDEFGetEventBusInfo\n"
+              "RWDEFGetEventChannelInfo\n"
+              "RWDEFGetEventControllerInfo\n"
+              "RWDEFGetEventInfo\n"
+              "RWDEFGetEventNoteInfo\n"
+              "RWDEFIdle\n"
+              "RWDEFIsCloseOK\n"
+              "RWDEFIsPanelAppLaunched\n"
+              "RWDEFLaunchPanelApp\n"
+              "RWDEFOpenDevice\n"
+              "RWDEFQuitPanelApp\n"
+              "RWDEFSetAudioInfo\n");
 }
 
 TEST(LibraryExportsTest, AnAttachedModuleGetsTheLinkedArchive)
