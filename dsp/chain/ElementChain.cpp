@@ -76,7 +76,13 @@ bool ElementChain::Connect(const String& from, const String& to)
     const std::optional<NodeRef> target = FindNode(to);
     if (!source || !target)
         return false;
-    const auto [edge, added] = boost::add_edge(*source, *target, graph_);
+    ConnectNodes(*source, *target);
+    return true;
+}
+
+void ElementChain::ConnectNodes(NodeRef from, NodeRef to)
+{
+    const auto [edge, added] = boost::add_edge(from, to, graph_);
     static_cast<void>(added);
     ProcessingOrder order;
     try {
@@ -88,7 +94,6 @@ bool ElementChain::Connect(const String& from, const String& to)
         throw;
     }
     Apply(std::move(order));
-    return true;
 }
 
 void ElementChain::ClearNodeEdges(NodeRef node) { boost::clear_vertex(node, graph_); }

@@ -75,6 +75,9 @@ public:
     // chain is left exactly as it was and boost::not_a_dag ("The graph must be a DAG.") is
     // thrown, so that a caller restoring a stored order can report it and go on.
     bool Connect(const String& from, const String& to);
+    // Connect between two nodes of this chain, for callers that hold the nodes themselves (names
+    // need not be unique). Refuses a cycle in the same way.
+    void ConnectNodes(NodeRef from, NodeRef to);
     bool HasNode(const String& name) const;
     std::optional<NodeRef> FindNode(const String& name) const;
 
