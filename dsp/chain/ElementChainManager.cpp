@@ -1,5 +1,7 @@
 #include "dsp/chain/ElementChainManager.h"
 
+#include "dsp/framework/ScopedElementSuspend.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,18 +18,6 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
-
-// Suspended for the scope, resumed also when something throws.
-class SuspendScope {
-public:
-    explicit SuspendScope(Element& element) : element_(element) { element_.Suspend(); }
-    ~SuspendScope() { element_.Resume(); }
-    SuspendScope(const SuspendScope&) = delete;
-    SuspendScope& operator=(const SuspendScope&) = delete;
-
-private:
-    Element& element_;
-};
 
 // Sets every parameter that the saved state carries (registry-kept ones keep their values) to its
 // default on the UI side, from where the change travels to the processing side as usual.
@@ -95,7 +85,7 @@ std::optional<ElementChainManager::NodeRef> ElementChainManager::AddElement(std:
 
 void ElementChainManager::ResetToDefaults(Element& element)
 {
-    SuspendScope suspended(element);
+    ScopedElementSuspend suspended(element);
     for (const auto& entry : element.GetParams())
         boost::apply_visitor(DefaultsVisitor(), entry.second);
     const unsigned size = element.GetDefaultExtraBytesSize();

@@ -1,5 +1,7 @@
 #include "dsp/framework/ElementParamData.h"
 
+#include "dsp/framework/ScopedElementSuspend.h"
+
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -81,18 +83,6 @@ Util::Dictionary WriteRecord(Element& element, Source source)
     }
     return record;
 }
-
-// Keeps the element suspended while a record is applied, whatever leaves the scope.
-class SuspendScope {
-public:
-    explicit SuspendScope(Element& element) : element_(element) { element_.Suspend(); }
-    ~SuspendScope() { element_.Resume(); }
-    SuspendScope(const SuspendScope&) = delete;
-    SuspendScope& operator=(const SuspendScope&) = delete;
-
-private:
-    Element& element_;
-};
 
 bool SameValue(const ElementParamValue& current, const ElementParamValue& stored, float tolerance)
 {
@@ -191,7 +181,7 @@ void ElementParamData::ReadState(Element& element, ElementParamData& record)
     if (record.GetParamVersion() != static_cast<uint32_t>(element.GetParamVersion()))
         element.UpgradeParams(record);
 
-    SuspendScope suspended(element);
+    ScopedElementSuspend suspended(element);
     for (const auto& [name, value] : record.GetParams()) {
         if (element.GetParamInfo(name).kind != 0)
             continue;

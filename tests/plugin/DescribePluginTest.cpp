@@ -7,39 +7,26 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinitionImpl.h"
+#include "tests/plugin/TestDefinition.h"
 
 namespace {
 
 // A product whose alternative editor size differs, to see which one the description gets.
-class AlternativeSizeDefinition : public SharedPluginDefinitionImpl {
+class AlternativeSizeDefinition : public PluginTest::TestDefinition {
 public:
-    AlternativeSizeDefinition() : SharedPluginDefinitionImpl(0xFFFF) {}
+    AlternativeSizeDefinition() : TestDefinition(0xFFFF) {}
     String GetCompanyName() const override { return "A company name longer than the sixty-four bytes of its field, cut"; }
     String GetCompanyFullName() const override { return ""; }
     String GetBundleIdentifierPrefix() const override { return ""; }
     String GetProductCode() const override { return String(); }
     String GetProductName() const override { return ""; }
     String GetProductNameWithVersion() const override { return ""; }
-    String GetVersionText() const override { return "1"; }
-    int32_t GetVersionNumber() const override { return 1; }
-    int32_t GetBuildNumber() const override { return 1; }
-    int32_t GetStateIdentifier() const override { return 1; }
-    int32_t GetStateFormatVersion() const override { return 1; }
     bool UsesAlternativeEditorSize() const override { return true; }
     int32_t GetDefaultEditorWidth() const override { return 600; }
     int32_t GetDefaultEditorHeight() const override { return 300; }
     int32_t GetAlternativeEditorWidth() const override { return 900; }
     int32_t GetAlternativeEditorHeight() const override { return 450; }
     int32_t GetHostEditorInteger() const override { return 5; }
-    uint32_t GetProductFourCC() const override { return 0; }
-    TextList GetCompanyNameVariants() const override { return ""; }
-    uint32_t GetCompanyFourCC() const override { return 0; }
-    TextList GetProductNameVariants() const override { return ""; }
-    uint32_t GetHostProductFourCC() const override { return 0; }
-    uint32_t GetAudioUnitCompanyFourCC() const override { return 0; }
-    uint32_t GetAudioUnitProductFourCC() const override { return 0; }
-    uint32_t GetHostCompanyFourCC() const override { return 0; }
-    uint32_t GetHostSecondProductFourCC() const override { return 0; }
 };
 
 struct Described {

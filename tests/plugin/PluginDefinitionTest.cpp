@@ -3,37 +3,18 @@
 #include <optional>
 
 #include "plugin/PluginDefinitionImpl.h"
+#include "tests/plugin/TestDefinition.h"
 
 namespace {
 
 // A product that answers only what it must.
-class MinimalDefinition : public SharedPluginDefinitionImpl {
+class MinimalDefinition : public PluginTest::TestDefinition {
 public:
-    MinimalDefinition() : SharedPluginDefinitionImpl(7) {}
-    String GetCompanyName() const override { return "C"; }
-    String GetCompanyFullName() const override { return "C"; }
-    String GetBundleIdentifierPrefix() const override { return "c"; }
-    String GetProductCode() const override { return "P"; }
-    String GetProductName() const override { return "P"; }
-    String GetProductNameWithVersion() const override { return "P 1"; }
-    String GetVersionText() const override { return "1"; }
-    int32_t GetVersionNumber() const override { return 1; }
-    int32_t GetBuildNumber() const override { return 1; }
-    int32_t GetStateIdentifier() const override { return 1; }
-    int32_t GetStateFormatVersion() const override { return 1; }
+    MinimalDefinition() : TestDefinition(7) {}
     int32_t GetDefaultEditorWidth() const override { return 640; }
     int32_t GetDefaultEditorHeight() const override { return 480; }
     std::array<int32_t, 3> GetHostIntegers() const override { return {first, 0, 0}; }
     std::array<bool, 4> GetHostOptionFlags() const override { return {true, second, false, false}; }
-    uint32_t GetProductFourCC() const override { return 0; }
-    TextList GetCompanyNameVariants() const override { return ""; }
-    uint32_t GetCompanyFourCC() const override { return 0; }
-    TextList GetProductNameVariants() const override { return ""; }
-    uint32_t GetHostProductFourCC() const override { return 0; }
-    uint32_t GetAudioUnitCompanyFourCC() const override { return 0; }
-    uint32_t GetAudioUnitProductFourCC() const override { return 0; }
-    uint32_t GetHostCompanyFourCC() const override { return 0; }
-    uint32_t GetHostSecondProductFourCC() const override { return 0; }
 
     int32_t first = 0;
     bool second = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/plugin/TestDefinition.h"
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -191,29 +193,9 @@ TEST(ReWireDeviceTest, EveryDeviceGivesItsOpenOfTheLibraryBackOnce)
 }
 
 // A product with more channels and longer names than the host's block has room for.
-class ChannelDefinition : public SharedPluginDefinitionImpl {
+class ChannelDefinition : public PluginTest::TestDefinition {
 public:
-    ChannelDefinition() : SharedPluginDefinitionImpl(1) {}
-    String GetCompanyName() const override { return "C"; }
-    String GetCompanyFullName() const override { return "C"; }
-    String GetBundleIdentifierPrefix() const override { return "c"; }
-    String GetProductCode() const override { return "P"; }
-    String GetProductName() const override { return "P"; }
-    String GetProductNameWithVersion() const override { return "P 1"; }
-    String GetVersionText() const override { return "1"; }
-    int32_t GetVersionNumber() const override { return 1; }
-    int32_t GetBuildNumber() const override { return 1; }
-    int32_t GetStateIdentifier() const override { return 1; }
-    int32_t GetStateFormatVersion() const override { return 1; }
-    uint32_t GetProductFourCC() const override { return 0; }
-    TextList GetCompanyNameVariants() const override { return ""; }
-    uint32_t GetCompanyFourCC() const override { return 0; }
-    TextList GetProductNameVariants() const override { return ""; }
-    uint32_t GetHostProductFourCC() const override { return 0; }
-    uint32_t GetAudioUnitCompanyFourCC() const override { return 0; }
-    uint32_t GetAudioUnitProductFourCC() const override { return 0; }
-    uint32_t GetHostCompanyFourCC() const override { return 0; }
-    uint32_t GetHostSecondProductFourCC() const override { return 0; }
+    ChannelDefinition() : TestDefinition(1) {}
 
     String GetReWireDeviceName() const override { return String(std::string(40, 'D')); }
     int32_t GetReWireChannelCount() const override { return count; }
