@@ -107,6 +107,8 @@ public:
     int GetParamVersion() override { return 0; }
     void Suspend() override;
     void Resume() override;
+    // [ui-thread] How many Suspend calls are still waiting for their Resume.
+    int GetSuspendDepth() const { return suspendCount_; }
     bool HasExtraBytes() override { return false; }
     unsigned GetExtraBytesSize() override { return 0; }
     void WriteDefaultExtraBytes(std::span<uint8_t>) override {}

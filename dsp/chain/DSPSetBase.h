@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "QxBase/Util/String.h"
+#include "controller/KeyValueCoding.h"
+#include "dsp/chain/Layouts/ChannelConfig.h"
+
+namespace DSP {
+
+class ElementDispatcher;
+
+namespace LazyDSPSet_detail {
+class LazyDSPSetPresetInterface;
+}
+
+// What a DSP set's preset support keeps for the set: made once by the setup's factory, owned by
+// the set, destroyed with it.
+class DSPSetPresetScope {
+public:
+    virtual ~DSPSetPresetScope();
+};
+
+// The set of every DSP element of one plug-in instance, as the transform and the plug-in see it.
+// Key-value coding: the element names are the keys; each answers the element's persistent
+// parameter holder, so "Stereo Imager.Bypass" outlives the element behind it.
+class DSPSetBase : public Controller::KeyValueCoding {
+public:
+    using ElementMap = std::map<String, std::shared_ptr<ElementDispatcher>>;
+
+    ~DSPSetBase() override;
+
+    // [main context, while no block is processed] Creates or re-prepares every element.
+    virtual void Prepare(float sampleRate, ChannelConfig config) = 0;
+    // [main context] The UI timer's tick.
+    virtual void ServiceMainContext() = 0;
+    // [main context] A refresh asked for by the plug-in.
+    virtual void Refresh() = 0;
+
+    virtual DSPSetPresetScope* GetPresetScope() { return nullptr; }
+    virtual const DSPSetPresetScope* GetPresetScope() const { return nullptr; }
+    virtual LazyDSPSet_detail::LazyDSPSetPresetInterface* GetPresetInterface() { return nullptr; }
+
+    // [main context] The main context's view: changed as soon as an element is created.
+    virtual std::shared_ptr<ElementDispatcher> GetElement(const String& name) = 0;
+    virtual const ElementMap& GetElements() const = 0;
+    // [processing-thread] The processing context's view: changed only between blocks, when a new
+    // element is published.
+    virtual ElementDispatcher* FindElement(const String& name) = 0;
+    virtual const ElementMap& GetProcessingElements() const = 0;
+    // [processing-thread] At the start of every block; never blocks, never allocates.
+    virtual void ServiceProcessingContext() {}
+};
+
+}  // namespace DSP
