@@ -1,0 +1,246 @@
+#include "dsp/chain/PelluxElementChainManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include <boost/graph/exception.hpp>
+
+#include "dsp/framework/ElementParamData.h"
+
+namespace DSP {
+
+namespace {
+
+constexpr std::size_t kLengthBytes = 4;
+constexpr std::size_t kFlagBytes = 1;
+
+uint32_t ReadLength(std::span<const uint8_t> bytes, std::size_t offset)
+{
+    uint32_t length = 0;
+    for (std::size_t i = 0; i < kLengthBytes; ++i)
+        length |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
+    return length;
+}
+
+std::size_t WriteText(const String& text, std::span<uint8_t> buffer, std::size_t offset)
+{
+    const uint32_t length = text.Length();
+    for (std::size_t i = 0; i < kLengthBytes; ++i)
+        buffer[offset + i] = static_cast<uint8_t>(length >> (8 * i));
+    offset += kLengthBytes;
+    if (length != 0)
+        std::memcpy(buffer.data() + offset, text.Data(), length);
+    return offset + length;
+}
+
+// A length-prefixed text at offset when it lies wholly inside the bytes; offset then moves past it.
+std::optional<String> ReadText(std::span<const uint8_t> bytes, std::size_t& offset)
+{
+    // offset never passes the size, so neither difference can wrap.
+    const std::size_t size = bytes.size();
+    if (size - offset < kLengthBytes)
+        return std::nullopt;
+    const uint32_t length = ReadLength(bytes, offset);
+    if (length > size - offset - kLengthBytes)
+        return std::nullopt;
+    const char* const text = reinterpret_cast<const char*>(bytes.data() + offset + kLengthBytes);
+    offset += kLengthBytes + length;
+    return String(std::string(text, length));
+}
+
+// The byte counts of the host's record are unsigned; a record that would not fit is not written.
+unsigned ToRecordSize(std::size_t size)
+{
+    return size > std::numeric_limits<unsigned>::max() ? 0u : static_cast<unsigned>(size);
+}
+
+}  // namespace
+
+PelluxElementChainManager::PelluxElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config,
+                                                     Settings settings, ElementFinder finder,
+                                                     LabelReader labelReader, std::vector<String> excludedModules)
+    : ElementChainManager(host, sampleRate, config, settings), finder_(std::move(finder)),
+      labelReader_(std::move(labelReader)), excluded_(std::move(excludedModules)),
+      defaultNames_(std::move(settings.defaultOrder))
+{
+}
+
+PelluxElementChainManager::~PelluxElementChainManager()
+{
+    labels_.clear();
+    labelReader_ = nullptr;
+    finder_ = nullptr;
+}
+
+// ---- record layout ----
+
+std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::ParseEntries(std::span<const uint8_t> bytes)
+{
+    std::vector<Entry> entries;
+    std::size_t offset = 0;
+    while (bytes.size() - offset >= kFlagBytes) {
+        const bool hasLabel = bytes[offset] == 1;
+        std::size_t next = offset + kFlagBytes;
+        std::optional<String> name = ReadText(bytes, next);
+        if (!name)
+            break;
+        Entry entry{std::move(*name), std::nullopt};
+        if (hasLabel) {
+            entry.label = ReadText(bytes, next);
+            if (!entry.label)
+                break;
+        }
+        entries.push_back(std::move(entry));
+        offset = next;
+    }
+    return entries;
+}
+
+std::size_t PelluxElementChainManager::EntriesSize(const std::vector<Entry>& entries)
+{
+    if (entries.empty())
+        return 1;
+    std::size_t size = 0;
+    for (const Entry& entry : entries) {
+        size += kFlagBytes + kLengthBytes + entry.name.Length();
+        if (entry.label)
+            size += kLengthBytes + entry.label->Length();
+    }
+    return size;
+}
+
+void PelluxElementChainManager::WriteEntries(const std::vector<Entry>& entries, std::span<uint8_t> buffer)
+{
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    if (entries.empty()) {
+        buffer[0] = kEmptyChainByte;
+        return;
+    }
+    std::size_t offset = 0;
+    for (const Entry& entry : entries) {
+        buffer[offset] = entry.label ? 1 : 0;
+        offset = WriteText(entry.name, buffer, offset + kFlagBytes);
+        if (entry.label)
+            offset = WriteText(*entry.label, buffer, offset);
+    }
+}
+
+std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::UIEntries() const
+{
+    std::vector<Entry> entries;
+    const ElementChain& chain = GetUIChain();
+    for (const NodeRef node : chain.GetProcessingOrder()) {
+        const ElementChain::Node& held = chain.GetNode(node);
+        std::shared_ptr<Element> element = finder_ ? finder_(held.name) : nullptr;
+        // An element the set does not publish is still the node's module: its name is saved all
+        // the same, so that the record never loses a module of the chain.
+        if (element == nullptr && !held.elements.empty())
+            element = held.elements.front();
+        Entry entry{held.name, std::nullopt};
+        if (element != nullptr && labelReader_) {
+            if (std::optional<String> own = labelReader_(*element)) {
+                const auto stored = labels_.find(held.name);
+                entry.label = stored != labels_.end() ? stored->second : std::move(*own);
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::DefaultEntries() const
+{
+    std::vector<Entry> entries;
+    for (const String& name : defaultNames_)
+        entries.push_back({name, std::nullopt});
+    return entries;
+}
+
+// ---- Element ----
+
+unsigned PelluxElementChainManager::GetExtraBytesSize() { return ToRecordSize(EntriesSize(UIEntries())); }
+
+void PelluxElementChainManager::WriteExtraBytes(std::span<uint8_t> buffer)
+{
+    const std::vector<Entry> entries = UIEntries();
+    const unsigned size = ToRecordSize(EntriesSize(entries));
+    if (size == 0 || buffer.size() != size)
+        return;
+    WriteEntries(entries, buffer);
+}
+
+unsigned PelluxElementChainManager::GetDefaultExtraBytesSize()
+{
+    return defaultNames_.empty() ? 0u : ToRecordSize(EntriesSize(DefaultEntries()));
+}
+
+void PelluxElementChainManager::WriteDefaultExtraBytes(std::span<uint8_t> buffer)
+{
+    const unsigned size = GetDefaultExtraBytesSize();
+    if (size == 0 || buffer.size() != size)
+        return;
+    WriteEntries(DefaultEntries(), buffer);
+}
+
+void PelluxElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
+{
+    // No bytes means nothing was saved (an older save, or a host that dropped the bytes): the
+    // chain keeps its modules rather than losing all of them.
+    if (buffer.empty())
+        return;
+    std::vector<String> names;
+    for (Entry& entry : ParseEntries(buffer)) {
+        if (entry.label)
+            labels_[entry.name] = std::move(*entry.label);
+        if (!acceptExcluded_ && std::find(excluded_.begin(), excluded_.end(), entry.name) != excluded_.end()) {
+            excludedDropped_ = true;
+            continue;
+        }
+        names.push_back(std::move(entry.name));
+    }
+    try {
+        GetChainRecordSignal().Emit(buffer);
+        SetChainOrder(names);
+    } catch (const boost::not_a_dag&) {
+        // As in the base: an order that meets a cycle restores what it can.
+    }
+    PostSync();
+}
+
+std::vector<String> PelluxElementChainManager::ParseChainOrder(std::span<const uint8_t> bytes) const
+{
+    std::vector<String> names;
+    for (Entry& entry : ParseEntries(bytes))
+        names.push_back(std::move(entry.name));
+    return names;
+}
+
+void PelluxElementChainManager::UpgradeParams(ElementParamData& record)
+{
+    // Only the base layout is known; a record of a later version is not ours to rewrite.
+    if (record.GetParamVersion() != 0)
+        return;
+    std::vector<uint8_t> old;
+    record.GetExtraBytes(old);
+    const std::span<const uint8_t> bytes(old);
+
+    std::vector<uint8_t> converted;
+    converted.reserve(old.size());
+    std::size_t offset = 0;
+    std::size_t entries = 0;
+    while (std::optional<String> name = ReadText(bytes, offset)) {
+        converted.push_back(0);
+        converted.insert(converted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset - kLengthBytes - name->Length()),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        ++entries;
+    }
+    // Anything but whole entries (the base's one-byte empty chain among them) stays as it was;
+    // this layout reads the empty-chain byte as an empty chain.
+    if (converted.size() == old.size() + entries)
+        record.SetExtraBytes(converted);
+}
+
+}  // namespace DSP
