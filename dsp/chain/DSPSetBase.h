@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 #include "controller/KeyValueCoding.h"
@@ -16,10 +17,21 @@ class LazyDSPSetPresetInterface;
 }
 
 // What a DSP set's preset support keeps for the set: made once by the setup's factory, owned by
-// the set, destroyed with it.
+// the set, destroyed with it. It decides which parameters and extra bytes belong to presets, each
+// under a named scope entry (a module, say) that a capture can leave out as a whole. The base
+// scope has no entries and takes nothing in.
 class DSPSetPresetScope {
 public:
+    struct Record {
+        String scopeEntry;
+        bool included = false;
+    };
+
     virtual ~DSPSetPresetScope();
+
+    virtual std::vector<String> GetScopeEntries() const { return {}; }
+    virtual Record GetParamRecord(const String& /*elementName*/, const String& /*paramName*/) const { return {}; }
+    virtual Record GetExtraBytesRecord(const String& /*elementName*/) const { return {}; }
 };
 
 // The set of every DSP element of one plug-in instance, as the transform and the plug-in see it.

@@ -6,6 +6,7 @@
 #include "QxBase/OperationChain/Chain.h"
 #include "QxBase/OperationChain/ChannelSelector.h"
 #include "QxBase/OperationChain/ExecutionContext.h"
+#include "dsp/chain/LazyDSPSetPresetInterface.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/framework/ScopedElementSuspend.h"
@@ -167,6 +168,8 @@ void LazyLoadingDSPSet::Prepare(float sampleRate, ChannelConfig config)
     }
     if (!presetScope_ && setup_.presetScopeFactory)
         presetScope_ = setup_.presetScopeFactory(*this);
+    if (presetScope_ && !presetInterface_)
+        presetInterface_ = std::make_unique<LazyDSPSet_detail::LazyDSPSetPresetInterface>(this, presetScope_.get());
     ConsumeBothChannels();
 }
 

@@ -102,6 +102,8 @@ public:
     void Refresh() override;
     PresetScope* GetPresetScope() override { return presetScope_.get(); }
     const PresetScope* GetPresetScope() const override { return presetScope_.get(); }
+    // Null until a Prepare has made the preset scope.
+    LazyDSPSet_detail::LazyDSPSetPresetInterface* GetPresetInterface() override { return presetInterface_.get(); }
     std::shared_ptr<ElementDispatcher> GetElement(const String& name) override;
     const ElementMap& GetElements() const override { return elements_; }
     ElementDispatcher* FindElement(const String& name) override;
@@ -151,6 +153,8 @@ private:
     ElementMap processingElements_;
     DSPSetKeyValueMaps maps_;
     std::unique_ptr<PresetScope> presetScope_;
+    // After the scope: goes before it.
+    std::unique_ptr<LazyDSPSet_detail::LazyDSPSetPresetInterface> presetInterface_;
     std::unordered_map<std::string, std::unordered_map<std::string, std::unique_ptr<ElementProxy>>> proxies_;
     bool loading_ = false;
     std::array<std::shared_ptr<ElementDispatcher>, kPublishedSlots> published_;
