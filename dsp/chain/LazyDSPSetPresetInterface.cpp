@@ -43,22 +43,12 @@ void LazyDSPSetPresetInterface::ConnectChanged(const std::shared_ptr<Signal<>>& 
     if (!target)
         return;
     Signal<>* const emitTarget = target.get();
-    for (const auto& [elementName, element] : GetElements()) {
-        if (!element)
-            continue;
-        for (const auto& [paramName, param] : element->GetParams()) {
-            boost::apply_visitor(
-                [&, &elementName = elementName, &paramName = paramName](const auto& handle) {
-                    if (!IsPresetRelevant(elementName, paramName, handle.GetInfo().kind))
-                        return;
-                    using Persistent = typename PersistentParamOf<std::remove_cvref_t<decltype(handle)>>::Type;
-                    const String path(DSPSetKeyValueMaps::DeepKey(elementName.Bytes(), paramName.Bytes()));
-                    if (Persistent* persistent = Controller::KeyValueCoding::FindByKeyPath<Persistent>(lazySet_, path))
-                        persistent->GetSignal().ConnectOwned(target, [emitTarget] { emitTarget->Emit(); });
-                },
-                param);
-        }
-    }
+    ForEachRelevantParam([&](const String& elementName, const String& paramName, auto&, const auto& handle) {
+        using Persistent = typename PersistentParamOf<std::remove_cvref_t<decltype(handle)>>::Type;
+        const String path(DSPSetKeyValueMaps::DeepKey(elementName.Bytes(), paramName.Bytes()));
+        if (Persistent* persistent = Controller::KeyValueCoding::FindByKeyPath<Persistent>(lazySet_, path))
+            persistent->GetSignal().ConnectOwned(target, [emitTarget] { emitTarget->Emit(); });
+    });
 }
 
 void LazyDSPSetPresetInterface::Synchronize()

@@ -55,21 +55,11 @@ void PresetDSPInterfaceBase::ConnectChanged(const std::shared_ptr<Signal<>>& tar
     changed_.ConnectToSignal(*target);
     // The connection is tracked by the target itself, which the slot's pass keeps alive.
     Signal<>* const emitTarget = target.get();
-    for (const auto& [elementName, element] : GetElements()) {
-        if (!element)
-            continue;
-        for (const auto& [paramName, param] : element->GetParams()) {
-            boost::apply_visitor(
-                [&, &elementName = elementName, &paramName = paramName](const auto& handle) {
-                    if (!IsPresetRelevant(elementName, paramName, handle.GetInfo().kind))
-                        return;
-                    using T = HandleValue<std::remove_cvref_t<decltype(handle)>>;
-                    if (Signal<T&>* signal = ControllerSignal<T>(element->GetControllerSet(), paramName))
-                        signal->ConnectOwned(target, [emitTarget] { emitTarget->Emit(); });
-                },
-                param);
-        }
-    }
+    ForEachRelevantParam([&](const String&, const String& paramName, auto& element, const auto& handle) {
+        using T = HandleValue<std::remove_cvref_t<decltype(handle)>>;
+        if (Signal<T&>* signal = ControllerSignal<T>(element.GetControllerSet(), paramName))
+            signal->ConnectOwned(target, [emitTarget] { emitTarget->Emit(); });
+    });
 }
 
 void PresetDSPInterfaceBase::Capture(PresetDSPValues& values, const std::optional<String>& excludedScopeEntry,

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <boost/variant/apply_visitor.hpp>
+
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "dsp/chain/DSPSetBase.h"
@@ -56,6 +58,24 @@ public:
 
 protected:
     bool IsPresetRelevant(const String& elementName, const String& paramName, int infoKind) const;
+    // Calls visit(elementName, paramName, element, handle) for every preset-relevant parameter of
+    // the set's elements, the handle in its own type.
+    template <typename Visit>
+    void ForEachRelevantParam(Visit visit) const
+    {
+        for (const auto& [elementName, element] : GetElements()) {
+            if (!element)
+                continue;
+            for (const auto& [paramName, param] : element->GetParams()) {
+                boost::apply_visitor(
+                    [&, &elementName = elementName, &element = element, &paramName = paramName](const auto& handle) {
+                        if (IsPresetRelevant(elementName, paramName, handle.GetInfo().kind))
+                            visit(elementName, paramName, *element, handle);
+                    },
+                    param);
+            }
+        }
+    }
 
 private:
     PresetScope* const scope_;
