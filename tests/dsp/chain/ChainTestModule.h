@@ -11,6 +11,22 @@
 
 namespace DSPTest {
 
+// The chain-order record of the names, written here independently of the chain manager: each a
+// little-endian length and its bytes; an empty chain is the one byte DB.
+inline std::vector<uint8_t> ChainOrderRecord(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {0xDB};
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : names) {
+        const auto length = static_cast<uint32_t>(name.size());
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        bytes.insert(bytes.end(), name.begin(), name.end());
+    }
+    return bytes;
+}
+
 constexpr DSP::ChannelConfig kChainStereo = 1;
 
 // A module element for chain tests: y = x * scale * "Gain" + offset, with parameters of every

@@ -40,21 +40,6 @@ Names FromStrings(const std::vector<String>& names)
     return result;
 }
 
-// The chain-order record of the names, written here independently of the manager.
-Bytes Record(const Names& names)
-{
-    if (names.empty())
-        return {0xDB};
-    Bytes bytes;
-    for (const std::string& name : names) {
-        const auto length = static_cast<uint32_t>(name.size());
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
-        bytes.insert(bytes.end(), name.begin(), name.end());
-    }
-    return bytes;
-}
-
 class ElementChainManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<ElementChainManager> MakeManager(ElementChainManager::Settings settings = {})
@@ -161,7 +146,7 @@ TEST_F(ElementChainManagerTest, ParsesOnlyWholeEntries)
     };
     const Case cases[] = {
         {"nothing", {}, {}},
-        {"two entries", Record({"A", "Bc"}), {"A", "Bc"}},
+        {"two entries", DSPTest::ChainOrderRecord({"A", "Bc"}), {"A", "Bc"}},
         {"one to three bytes left after an entry", {1, 0, 0, 0, 'A', 2, 0, 0}, {"A"}},
         {"a length alone", {1, 0, 0, 0}, {}},
         {"a name cut short", {3, 0, 0, 0, 'A', 'B'}, {}},
@@ -184,7 +169,7 @@ TEST_F(ElementChainManagerTest, ParsingRandomBytesAnswersTheWholeEntriesAtTheFro
 {
     auto manager = MakeManager();
     std::mt19937 random(20261215);
-    const Bytes valid = Record({"Stereo Imager", "A", "", "Bc"});
+    const Bytes valid = DSPTest::ChainOrderRecord({"Stereo Imager", "A", "", "Bc"});
     for (int round = 0; round < 4000; ++round) {
         Bytes bytes;
         if (round % 2 == 0) {
@@ -199,7 +184,7 @@ TEST_F(ElementChainManagerTest, ParsingRandomBytesAnswersTheWholeEntriesAtTheFro
         }
         SCOPED_TRACE(round);
         const Names names = FromStrings(manager->ParseChainOrder(bytes));
-        const Bytes consumed = names.empty() ? Bytes{} : Record(names);
+        const Bytes consumed = names.empty() ? Bytes{} : DSPTest::ChainOrderRecord(names);
         ASSERT_LE(consumed.size(), bytes.size());
         ASSERT_TRUE(std::equal(consumed.begin(), consumed.end(), bytes.begin()));
         const std::size_t left = bytes.size() - consumed.size();
@@ -220,7 +205,7 @@ TEST_F(ElementChainManagerTest, ReadingARecordReordersAndKeepsTheElements)
     manager->GetChainRecordSignal().Connect(tracker, [&](std::span<const uint8_t> bytes) {
         seen.assign(bytes.begin(), bytes.end());
     });
-    const Bytes record = Record({"B", "A"});
+    const Bytes record = DSPTest::ChainOrderRecord({"B", "A"});
     manager->ReadExtraBytes(record);
 
     EXPECT_EQ(seen, record);
@@ -266,7 +251,7 @@ TEST_F(ElementChainManagerTest, ANameListedTwiceCountsOnce)
         SCOPED_TRACE(c.what);
         auto manager = Serial({"A", "B", "C"});
         // Through the state restore and through the editing side alike.
-        EXPECT_NO_THROW(manager->ReadExtraBytes(Record(c.order)));
+        EXPECT_NO_THROW(manager->ReadExtraBytes(DSPTest::ChainOrderRecord(c.order)));
         EXPECT_EQ(OrderOf(manager->GetUIChain()), c.expectedOrder);
         EXPECT_EQ(EdgesOf(manager->GetUIChain()), c.expectedEdges);
         EXPECT_EQ(OrderOf(manager->GetAudioChain()), c.expectedOrder);
@@ -293,11 +278,11 @@ TEST_F(ElementChainManagerTest, AnOrderThatJoinsNothingStillDescribesWhatRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto manager = Serial({"A", "B", "C"});
-        manager->ReadExtraBytes(Record(c.order));
+        manager->ReadExtraBytes(DSPTest::ChainOrderRecord(c.order));
         EXPECT_TRUE(EdgesOf(manager->GetUIChain()).empty());
         EXPECT_EQ(OrderOf(manager->GetUIChain()), c.expectedOrder);
         EXPECT_EQ(OrderOf(manager->GetAudioChain()), c.expectedOrder);
-        EXPECT_EQ(ExtraBytes(*manager), Record(c.expectedOrder));
+        EXPECT_EQ(ExtraBytes(*manager), DSPTest::ChainOrderRecord(c.expectedOrder));
         for (const auto& [id, position] : manager->GetUIChain().GetNodePositions())
             EXPECT_EQ(position.depth, 0) << id;
     }
@@ -330,7 +315,7 @@ TEST_F(ElementChainManagerTest, RestoringRandomRecordsKeepsAValidChain)
         Names listed;
         for (int n = random() % 6; n > 0; --n)
             listed.push_back(pool[random() % pool.size()]);
-        Bytes record = Record(listed);
+        Bytes record = DSPTest::ChainOrderRecord(listed);
         if (random() % 3 == 0 && !record.empty()) {
             record.resize(random() % (record.size() + 1));
             if (!record.empty())

@@ -28,18 +28,6 @@ std::vector<String> ToStrings(const Names& names)
     return result;
 }
 
-Bytes Record(const Names& names)
-{
-    Bytes bytes;
-    for (const std::string& name : names) {
-        const auto length = static_cast<uint32_t>(name.size());
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
-        bytes.insert(bytes.end(), name.begin(), name.end());
-    }
-    return bytes;
-}
-
 // A set of elements as a DSP set holds them: some published in its map, others that its factory
 // can make by name. The notes record what the controller passed on.
 class SerialChainControllerTest : public ::testing::Test {
@@ -161,14 +149,14 @@ TEST_F(SerialChainControllerTest, AppliesAModuleOrderCreatingWhatIsMissing)
 TEST_F(SerialChainControllerTest, ARestoredRecordCreatesItsModulesBeforeTheOrderIsApplied)
 {
     Publish("Shown");
-    manager->ReadExtraBytes(Record({"Made B", "Shown", "Nowhere"}));
+    manager->ReadExtraBytes(DSPTest::ChainOrderRecord({"Made B", "Shown", "Nowhere"}));
     EXPECT_EQ(OrderOf(manager->GetUIChain()), (Names{"Made B", "Shown"}));
     EXPECT_EQ(added, (Names{"Made B", "Shown"}));
 
     // A module the chain has already is neither created again nor reported.
     added.clear();
     factoryCalls.clear();
-    manager->ReadExtraBytes(Record({"Shown", "Made B"}));
+    manager->ReadExtraBytes(DSPTest::ChainOrderRecord({"Shown", "Made B"}));
     EXPECT_EQ(OrderOf(manager->GetUIChain()), (Names{"Shown", "Made B"}));
     EXPECT_TRUE(added.empty());
     EXPECT_TRUE(factoryCalls.empty());
@@ -202,7 +190,7 @@ TEST_F(SerialChainControllerTest, ConnectionsToTheManagerLapseWithTheController)
 {
     controller.reset();
     manager->AddElement(std::make_shared<ChainTestModule>(&host, "Late"), String());
-    manager->ReadExtraBytes(Record({"Made A", "Late"}));
+    manager->ReadExtraBytes(DSPTest::ChainOrderRecord({"Made A", "Late"}));
     manager->GetNodesRemovedSignal().Emit();
     EXPECT_EQ(chainChanges, 0);
     EXPECT_EQ(removals, 0);
