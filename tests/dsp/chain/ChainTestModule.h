@@ -11,6 +11,14 @@
 
 namespace DSPTest {
 
+inline std::vector<String> ToStrings(const std::vector<std::string>& names)
+{
+    std::vector<String> result;
+    for (const std::string& name : names)
+        result.emplace_back(std::string(name));
+    return result;
+}
+
 // The chain-order record of the names, written here independently of the chain manager: each a
 // little-endian length and its bytes; an empty chain is the one byte DB.
 inline std::vector<uint8_t> ChainOrderRecord(const std::vector<std::string>& names)

@@ -21,15 +21,8 @@ using DSP::ElementChainManager;
 using DSPTest::ChainTestModule;
 using DSPTest::EdgesOf;
 using DSPTest::OrderOf;
+using DSPTest::ToStrings;
 using Names = std::vector<std::string>;
-
-std::vector<String> ToStrings(const Names& names)
-{
-    std::vector<String> result;
-    for (const std::string& name : names)
-        result.emplace_back(std::string(name));
-    return result;
-}
 
 Names FromStrings(const std::vector<String>& names)
 {

@@ -18,15 +18,8 @@ using Bytes = std::vector<uint8_t>;
 using DSP::SerialChainController;
 using DSPTest::ChainTestModule;
 using DSPTest::OrderOf;
+using DSPTest::ToStrings;
 using Names = std::vector<std::string>;
-
-std::vector<String> ToStrings(const Names& names)
-{
-    std::vector<String> result;
-    for (const std::string& name : names)
-        result.emplace_back(std::string(name));
-    return result;
-}
 
 // A set of elements as a DSP set holds them: some published in its map, others that its factory
 // can make by name. The notes record what the controller passed on.
