@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 #include "dsp/chain/Layouts/ChannelConfig.h"
 
 namespace DSP {
 
 class ElementHost;
 
-// What a transform reads from the plug-in instance that owns it: the instance's format and the
-// element host its elements run under.
+// What a transform reads from the plug-in instance that owns it: the instance's format, the
+// element host its elements run under, and the few calls it makes back into the instance.
 class TransformHost {
 public:
     virtual ~TransformHost() = default;
@@ -17,6 +19,15 @@ public:
     virtual ChannelConfig GetChannelConfig() const = 0;
     virtual unsigned GetChannelCount() const = 0;
     virtual ElementHost& GetElementHost() = 0;
+
+    // [any-thread] The product's identity in state messages and its number of state slots.
+    virtual uint32_t GetStateMessageId() const { return 0; }
+    virtual uint32_t GetStateSlotCount() const { return 0; }
+    // [thread of the host call] Tells the host the value of its one flag (low-latency buffers).
+    virtual void SendHostFlag(bool) {}
+    // [thread of the host call] Applies a saved state chunk as the host's set-state call does;
+    // true when it was applied.
+    virtual bool ApplyStateChunk(uint32_t, const uint8_t*, uint32_t) { return false; }
 };
 
 }  // namespace DSP

@@ -1,0 +1,103 @@
+#include "dsp/chain/IdrelTransform.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "QxBase/Tasks/TaskMaster.h"
+#include "dsp/chain/PelluxElementChainManager.h"
+#include "dsp/chain/TransformHost.h"
+#include "dsp/framework/ElementDispatcher.h"
+
+namespace DSP {
+
+const String kGlobalElementName = "Global";
+
+namespace {
+const String kPresetStateElementName = "Preset State";
+const String kLowLatencyBuffersParam = "Global Enable Low Latency Buffers";
+}  // namespace
+
+IdrelTransform::IdrelTransform(TransformHost& host, PelluxTransformConfig config)
+    : StudioTransformBase(host, static_cast<int>(config.delayWindowMs), std::move(config.automatableParamLists)),
+      taskMaster_(std::make_unique<Tasks::TaskMaster>()),
+      globalBypassName_("Global Bypass")
+{
+}
+
+IdrelTransform::~IdrelTransform()
+{
+    taskMaster_->StopAll();
+    taskMaster_.reset();
+    set_.reset();
+}
+
+DSPSetBase& IdrelTransform::GetDSPSet()
+{
+    if (!set_)
+        throw std::logic_error("The transform has no DSP set");
+    return *set_;
+}
+
+void IdrelTransform::SetDSPSet(std::unique_ptr<ModuleDSPSetBase> set) { set_ = std::move(set); }
+
+bool IdrelTransform::CountsLatencyOf(int side, const String& elementName)
+{
+    if (!set_)
+        return false;
+    const auto* manager = dynamic_cast<const PelluxElementChainManager*>(set_->GetChainManager());
+    if (manager == nullptr)
+        return false;
+    const ElementChain& chain = side == 0 ? manager->GetAudioChain() : manager->GetUIChain();
+    if (chain.HasNode(elementName))
+        return true;
+    const std::vector<String>& modules = set_->GetModuleNames();
+    return std::find(modules.begin(), modules.end(), elementName) == modules.end();
+}
+
+void IdrelTransform::OnHostSelector5(int32_t a, int32_t b, void* data)
+{
+    bool lowLatency = false;
+    if (set_) {
+        if (const std::shared_ptr<ElementDispatcher> global = set_->GetElement(kGlobalElementName)) {
+            const ElementParamValue value = global->GetParamValue(1, kLowLatencyBuffersParam);
+            lowLatency = value.Holds<bool>() && value.Get<bool>();
+        }
+    }
+    GetHost().SendHostFlag(lowLatency);
+    StudioTransformBase::OnHostSelector5(a, b, data);
+}
+
+void IdrelTransform::SetPresetChangingBypass(bool bypass)
+{
+    if (set_)
+        set_->SetParamOnModuleElements(bypass);
+    StudioTransformBase::SetPresetChangingBypass(bypass);
+}
+
+void IdrelTransform::PreProcess(unsigned, float* const*)
+{
+    if (Element* global = set_->FindElement(kGlobalElementName))
+        global->Process(0, nullptr);
+}
+
+void IdrelTransform::Process(unsigned frames, float* const* channels)
+{
+    RunBlock(frames, channels, kPresetStateElementName);
+}
+
+void IdrelTransform::RunBlock(unsigned frames, float* const* channels, const String& presetStateName)
+{
+    for (const ModuleDSPSetBase::ListEntry& entry : set_->GetPreChainList())
+        if (entry.element)
+            entry.element->Process(frames, channels);
+    if (ElementDispatcher* manager = set_->GetChainManager())
+        manager->Process(frames, channels);
+    if (Element* presetState = set_->FindElement(presetStateName))
+        presetState->Process(frames, channels);
+    for (const ModuleDSPSetBase::ListEntry& entry : set_->GetPostChainList())
+        if (entry.element)
+            entry.element->Process(frames, channels);
+}
+
+}  // namespace DSP
