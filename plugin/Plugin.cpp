@@ -5,6 +5,7 @@
 
 #include "QxBase/Util/ResourceArchive.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/chain/TransformBase.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 
@@ -12,6 +13,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
                const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
                bool trackAllocations)
     : PluginCore(callback, hostHandle, hostText, hostInfo),
+      DSP::ElementHostImpl("Plugin Processing"),
       trackAllocations_(trackAllocations),
       sampleRate_(sampleRate),
       channelConfig_(channelConfig),
@@ -22,7 +24,10 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     if (trackAllocations_)
         allocationEntries_.reserve(kTrackedAllocationCapacity);
 
-    transform_ = PluginFactoryImpl::GetInstance()->CreateTransform(*this);
+    SetSampleRate(sampleRate_);
+    SetInitializing(true);
+    transform_.reset(PluginFactoryImpl::GetInstance()->CreateTransform(*this));
+    SetInitializing(false);
 
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
@@ -32,7 +37,19 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     trackAllocations_ = false;
 }
 
-Plugin::~Plugin() { suspended_.store(true); }
+Plugin::~Plugin()
+{
+    suspended_.store(true);
+    transform_.reset();
+}
+
+uint32_t Plugin::GetStateMessageId() const { return static_cast<uint32_t>(Definition().GetStateIdentifier()); }
+
+// The definition's state format version doubles as the number of state slots a message may name.
+uint32_t Plugin::GetStateSlotCount() const
+{
+    return static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetStateFormatVersion()));
+}
 
 void Plugin::RecordAllocation(uint64_t entry)
 {

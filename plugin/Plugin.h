@@ -8,6 +8,8 @@
 #include "QxBase/Atomic/CriticalSection.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
+#include "dsp/chain/TransformHost.h"
+#include "dsp/framework/ElementHostImpl.h"
 #include "plugin/PluginCore.h"
 
 namespace DSP {
@@ -17,7 +19,7 @@ class TransformBase;
 // The product's instance: made by the create selector through the factory, destroyed by
 // selector 7. It owns what one instance of the plug-in needs and answers the selector operations
 // it serves; the rest keep the core's answers.
-class Plugin : public PluginCore, public Trackable {
+class Plugin : public PluginCore, public DSP::ElementHostImpl, public DSP::TransformHost, public Trackable {
 public:
     // Handed to the wrapper beside the record's 8-byte entries.
     static constexpr int32_t kAllocationEntrySize = 200;
@@ -42,9 +44,24 @@ public:
     // [any-thread] Host selector 17 with the value byte, on thread index 1 when `onUIThread`.
     int32_t SendHostFlag(bool onUIThread, bool value);
 
-    float GetSampleRate() const { return sampleRate_; }
-    int32_t GetChannelConfig() const { return channelConfig_; }
-    unsigned GetChannelCount() const { return channelCount_; }
+    // ---- DSP::TransformHost ----
+    float GetSampleRate() const override { return sampleRate_; }
+    DSP::ChannelConfig GetChannelConfig() const override { return channelConfig_; }
+    unsigned GetChannelCount() const override { return channelCount_; }
+    DSP::ElementHost& GetElementHost() override { return *this; }
+    uint32_t GetStateMessageId() const override;
+    uint32_t GetStateSlotCount() const override;
+    void SendHostFlag(bool value) override { SendHostFlag(false, value); }
+
+    // ---- DSP::ElementHost: what only the instance answers ----
+    void NotifyLatencyChanged(int) override {}
+    Util::TaskQueue* GetTaskQueue() override { return nullptr; }
+    bool IsEditorOpen() override { return false; }
+    void BeginParamGesture(DSP::Element*, const String&) override {}
+    void EndParamGesture(DSP::Element*, const String&) override {}
+    void NotifyParamValueChanged(DSP::Element*, const String&) override {}
+
+    DSP::TransformBase* GetTransform() const { return transform_.get(); }
     bool IsReady() const { return ready_; }
     bool IsConstructing() const { return constructing_.load(); }
     bool HasTransform() const { return transform_ != nullptr; }
@@ -80,7 +97,6 @@ private:
     uint64_t creationAddress_ = 0;
     uint64_t editorAddress_ = 0;
 
-    // Owned once the factory makes one; until the product transform exists it makes none and
-    // every transform hook keeps the core's answer.
-    DSP::TransformBase* transform_ = nullptr;
+    // Made by the factory while the instance is built; last member, so it goes first.
+    std::unique_ptr<DSP::TransformBase> transform_;
 };

@@ -124,6 +124,12 @@ ElementDispatcher* LazyLoadingDSPSet::GetPublishedElement(size_t slot) const
     return slot < published_.size() ? published_[slot].get() : nullptr;
 }
 
+const std::shared_ptr<ElementDispatcher>& LazyLoadingDSPSet::GetPublishedSlot(size_t slot) const
+{
+    static const std::shared_ptr<ElementDispatcher> none;
+    return slot < published_.size() ? published_[slot] : none;
+}
+
 int LazyLoadingDSPSet::WantedState(const ElementEntry& entry)
 {
     return !entry.loadPredicate || entry.loadPredicate(*this) ? 1 : 2;

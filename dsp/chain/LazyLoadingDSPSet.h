@@ -125,6 +125,9 @@ public:
     int GetLoadState(size_t entryIndex) const { return loadStates_.at(entryIndex); }
     // [processing-thread] The element published in the slot, or null.
     ElementDispatcher* GetPublishedElement(size_t slot) const;
+    // [processing-thread, or the main context while no block runs] The same as a shared reference;
+    // an empty one for a slot past the table.
+    const std::shared_ptr<ElementDispatcher>& GetPublishedSlot(size_t slot) const;
     // "<element>.<key>" paths, looked up whole.
     Controller::DeepKeyValueCodingMap& GetDeepMap() { return maps_.GetDeepMap(); }
     const std::shared_ptr<OperationChain::ExecutorMap>& GetExecutorMap() const { return executorMap_; }
