@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "dsp/framework/ElementDispatcher.h"
+
+namespace DSP {
+namespace ChannelOps {
+
+// The stereo utility of the post-chain: left/right swap, polarity inversion of either channel and
+// mono fold-down, which act on exactly two channels, and a phase rotation switch. It starts
+// transparent: every switch off, amount 0.
+class ChannelOps : public ElementDispatcher {
+public:
+    // [ui-thread] The scratch is sized for the host's largest block of this moment.
+    ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config);
+    ~ChannelOps() override;
+
+    // Processing-side values.
+    float GetRotationAmount() const { return amount_; }
+    bool IsMono() const { return mono_; }
+    bool IsSwapped() const { return swap_; }
+    bool IsLeftInverted() const { return invertLeft_; }
+    bool IsRightInverted() const { return invertRight_; }
+    bool IsRotating() const { return rotate_; }
+
+protected:
+    void OnReset() override;
+    // [processing-thread] In place; allocates nothing for blocks up to the host's largest.
+    void ProcessInPlace(unsigned frames, float* const* channels) override;
+
+private:
+    void OnRotationAmountChanged(float amount);
+
+    // Reserved for the rotation filters' single-buffer use, so that a block never allocates.
+    std::vector<float> scratch_;
+    float amount_ = 0.0f;
+    bool mono_ = false;
+    bool swap_ = false;
+    bool invertLeft_ = false;
+    bool invertRight_ = false;
+    bool rotate_ = false;
+};
+
+}  // namespace ChannelOps
+}  // namespace DSP

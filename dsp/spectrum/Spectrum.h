@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "QxBase/Util/String.h"
+#include "controller/Signal.h"
+#include "dsp/framework/ElementDispatcher.h"
+
+namespace DSP {
+namespace Meter {
+namespace SpectrumMeter {
+
+// Measures the spectrum of the signal passing through, as up to four magnitude spectra (mid,
+// side, left, right), and carries the spectrum display's settings as element parameters. The
+// audio is never changed. An analysis runs only while its owner holds a use of it.
+//
+// For now the element keeps its settings, its per-analysis configuration (window length, output
+// count, retained samples, averaging ring) and its pre-delay lines; frames are not yet fed or
+// analysed and nothing is published.
+class Spectrum : public ElementDispatcher {
+public:
+    struct Options {
+        // 0: the stereo set of four analyses (mid, side, left, right); 1: one analysis of the
+        // mean of all channels.
+        uint32_t m_analysisMode = 0;
+        // Name of the result stream; "Spectrum meter stream" when absent.
+        std::optional<String> m_streamName;
+        // Upper bound of "Pre Spectrum Delay Time" in samples, and the capacity of each delay line.
+        uint32_t m_maxPreDelay = 0;
+        // Default of "Spectrum Average Window Size".
+        uint32_t m_defaultAverageIndex = 1;
+        // Element name; "Spectrum Meter" when absent.
+        std::optional<String> m_elementName;
+    };
+
+    enum AnalysisIndex : unsigned { kMid = 0, kSide = 1, kLeft = 2, kRight = 3, kAnalysisCount = 4 };
+
+    struct PreDelayLine {
+        std::vector<float> m_buffer;
+        uint32_t m_position = 0;
+        bool m_active = false;
+    };
+
+    struct Analysis {
+        int32_t m_useCount = 0;
+        std::vector<float> m_frame;
+        std::vector<float> m_transform;
+        std::vector<float> m_overlapSave;
+        std::vector<float> m_values;
+        std::vector<float> m_historyStorage;
+        std::vector<float> m_accumulator;
+        std::vector<float*> m_historySlots;
+        std::vector<float> m_window;
+        uint32_t m_cachedWindowType = 5;
+        uint32_t m_historyWrite = 0;
+        uint32_t m_historyFilled = 0;
+        uint32_t m_outputCount = 0;
+        uint32_t m_retained = 0;
+        uint32_t m_fillPosition = 0;
+        uint32_t m_frameCount = 0;
+        bool m_pendingCopy = false;
+        bool m_decayPending = false;
+        float m_infiniteCount = 0.0f;
+        float m_fallRate = 120.0f;
+        uint32_t m_generationValue = 0;
+        uint32_t* m_generationCounter = nullptr;
+        bool m_countGenerations = false;
+        std::vector<float> m_bandSums;
+        std::vector<uint32_t> m_bandCounts;
+    };
+
+    // Window lengths of "Spectrum Window Size", in value order.
+    static constexpr std::array<uint32_t, 5> kWindowLengths = {512, 1024, 2048, 4096, 8192};
+    // Fractions of "Spectrum Overlap", in value order.
+    static constexpr std::array<float, 4> kOverlapFractions = {0.0f, 0.5f, 0.75f, 0.875f};
+    // Averaging times of "Spectrum Average Window Size" in ms; "Infinite" is never used as a time.
+    static constexpr std::array<uint32_t, 6> kAveragingTimesMs = {0, 1000, 3000, 5000, 10000, 0xFFFFFFFFu};
+
+    // [ui-thread]
+    Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options);
+    // [ui-thread] Emits the destroyed-analyser signal first.
+    ~Spectrum() override;
+
+    // [any-thread] Samples between frames: N - N x overlap, from the given side's settings.
+    int32_t GetHopLength(unsigned side) const;
+
+    // [ui-thread, before processing] An analysis runs while its use count is not 0; the DSP set
+    // raises the mid analysis's by one after construction.
+    void AddUse(unsigned analysis, int32_t delta = 1);
+    int32_t GetUseCount(unsigned analysis) const;
+
+    const String& GetStreamName() const { return streamName_; }
+    uint32_t GetAnalysisMode() const { return m_analysisMode; }
+    uint32_t GetEffectiveWindowIndex() const { return m_effectiveWindowIndex; }
+    const Analysis& GetAnalysis(unsigned analysis) const { return m_analyses.at(analysis); }
+    const std::vector<PreDelayLine>& GetPreDelayLines() const { return m_preDelayLines; }
+    Signal<>& GetDestroyedAnalyserSignal() { return m_destroyed; }
+
+protected:
+    // [processing-thread] Clears every analysis and configures them again.
+    void OnReset() override;
+    // [processing-thread] Reads the block; never writes it, never allocates.
+    void ProcessInPlace(unsigned frames, float* const* channels) override;
+
+private:
+    void OnTypeOrSizeChanged(unsigned);
+    void OnSettingChanged(unsigned);
+    void OnPreDelayChanged(float value);
+    void Reconfigure();
+    void InitializeAnalysis(Analysis& analysis);
+    unsigned UsedAnalysisCount() const { return m_analysisMode == 1 ? 1u : unsigned{kAnalysisCount}; }
+
+    uint32_t m_analysisMode;
+    bool m_showPeakHold = false;
+    bool m_flipChannelPhase = false;
+    bool m_fill = true;
+    uint32_t m_spectrumType = 0;
+    uint32_t m_averageIndex = 1;
+    uint32_t m_windowSizeIndex = 3;
+    uint32_t m_overlapIndex = 1;
+    uint32_t m_windowType = 4;
+    uint32_t m_peakHoldTimeIndex = 2;
+    uint32_t m_displayMode = 0;
+    float m_preDelay = 0.0f;
+    std::vector<PreDelayLine> m_preDelayLines;
+    uint32_t m_effectiveWindowIndex = 3;
+    uint8_t m_timeDither = 0;
+    uint8_t m_spectrumDither = 0;
+    std::array<Analysis, kAnalysisCount> m_analyses;
+    float m_inverseChannelCount = 1.0f;
+    String streamName_;
+    Signal<> m_destroyed;
+};
+
+}  // namespace SpectrumMeter
+}  // namespace Meter
+}  // namespace DSP
