@@ -1,0 +1,189 @@
+#include "dsp/imager/PelluxChainElement.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace DSP {
+
+PelluxElement::Settings PelluxChainElement::BaseSettings(const ChainSettings& settings)
+{
+    PelluxElement::Settings base;
+    base.bypassDefault = false;
+    base.secondFlag = true;
+    base.createAutoGain = true;
+    base.extraInputBuses = settings.extraInputBuses;
+    base.extraOutputBuses = settings.extraOutputBuses;
+    base.firstParamIndex = settings.firstParamIndex + 2;
+    base.bandCount = settings.bandCount;
+    base.registerParams = settings.registerParams;
+    return base;
+}
+
+PelluxChainElement::PelluxChainElement(ElementHost* host, String name, float sampleRate, ChannelConfig config,
+                                       const ChainSettings& settings)
+    : PelluxElement(host, name, sampleRate, config, BaseSettings(settings)), chainSettings_(settings)
+{
+    // Both names end in a blank; the meters' result streams are named after them.
+    preMeter_ = std::make_unique<SimpleLevelMeter>(host, sampleRate, config,
+                                                   String("%1 Pre Element Level Meter ").Arg(name));
+    postMeter_ = std::make_unique<SimpleLevelMeter>(host, sampleRate, config,
+                                                    String("%1 Post Element Level Meter ").Arg(name));
+    AddChild(preMeter_.get());
+    AddChild(postMeter_.get());
+    if (chainSettings_.registerParams) {
+        AddBoolParam(chainSettings_.firstParamIndex, "Solo", false, &solo_).SetAttribute(2);
+        AddBoolParam(chainSettings_.firstParamIndex + 1, "Solo Mute", false, &soloMute_).SetAttribute(2);
+    }
+}
+
+PelluxChainElement::~PelluxChainElement()
+{
+    moduleChild_.reset();
+    text_.reset();
+    postMeter_.reset();
+    preMeter_.reset();
+}
+
+bool PelluxChainElement::IsActive(int side)
+{
+    if (!PelluxElement::IsActive(side))
+        return false;
+    if (side == static_cast<int>(kDSPSide) || !chainSettings_.registerParams || !IsParamRegistrationFinished())
+        return !soloMute_;
+    const DispatchTable::Slot* slot = GetDispatchTable().GetSlot(chainSettings_.firstParamIndex + 1);
+    if (slot == nullptr)
+        return !soloMute_;
+    const ElementParamValue value = ReadDispatchInfoValue(*slot, static_cast<unsigned>(side));
+    return !(value.Holds<bool>() ? value.Get<bool>() : soloMute_);
+}
+
+bool PelluxChainElement::HasExtraBytes()
+{
+    bool any = false;
+    for (unsigned i = 0; i < GetNumChildren(); ++i)
+        any = GetChild(i)->HasExtraBytes() || any;
+    return any;
+}
+
+unsigned PelluxChainElement::GetExtraBytesSize()
+{
+    unsigned size = 0;
+    for (unsigned i = 0; i < GetNumChildren(); ++i)
+        size += GetChild(i)->GetExtraBytesSize();
+    return size;
+}
+
+unsigned PelluxChainElement::GetDefaultExtraBytesSize()
+{
+    unsigned size = 0;
+    for (unsigned i = 0; i < GetNumChildren(); ++i)
+        size += GetChild(i)->GetDefaultExtraBytesSize();
+    return size;
+}
+
+void PelluxChainElement::WriteExtraBytes(std::span<uint8_t> buffer)
+{
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    size_t offset = 0;
+    for (unsigned i = 0; i < GetNumChildren(); ++i) {
+        Element* child = GetChild(i);
+        const unsigned size = child->GetExtraBytesSize();
+        if (size == 0)
+            continue;
+        // A buffer shorter than the children's sum is a caller's mistake; nothing is written
+        // past its end.
+        if (offset + size > buffer.size())
+            break;
+        child->WriteExtraBytes(buffer.subspan(offset, size));
+        offset += size;
+    }
+}
+
+void PelluxChainElement::WriteDefaultExtraBytes(std::span<uint8_t> buffer)
+{
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    size_t offset = 0;
+    for (unsigned i = 0; i < GetNumChildren(); ++i) {
+        Element* child = GetChild(i);
+        const unsigned size = child->GetDefaultExtraBytesSize();
+        if (size == 0)
+            continue;
+        if (offset + size > buffer.size())
+            break;
+        child->WriteDefaultExtraBytes(buffer.subspan(offset, size));
+        offset += size;
+    }
+}
+
+void PelluxChainElement::ReadExtraBytes(std::span<const uint8_t> buffer)
+{
+    for (unsigned i = 0; i < GetNumChildren(); ++i) {
+        Element* child = GetChild(i);
+        const unsigned size = child->GetExtraBytesSize();
+        if (size == 0)
+            continue;
+        const size_t length = child->HasExtraBytes() ? buffer.size() : std::min<size_t>(size, buffer.size());
+        child->ReadExtraBytes(buffer.subspan(0, length));
+        return;
+    }
+}
+
+void PelluxChainElement::SetModuleChild(std::shared_ptr<ElementImpl> child) { moduleChild_ = std::move(child); }
+
+void PelluxChainElement::OnReset()
+{
+    ResetModule();
+    preMeter_->Reset();
+    postMeter_->Reset();
+}
+
+void PelluxChainElement::ProcessInPlace(unsigned frames, float* const* channels)
+{
+    FollowLatency();
+    preMeter_->Process(frames, channels);
+    ProcessModule(frames, channels);
+    postMeter_->Process(frames, channels);
+}
+
+void PelluxChainElement::OnSetup()
+{
+    preMeter_->Setup(GetSampleRate(), GetChannelConfig());
+    postMeter_->Setup(GetSampleRate(), GetChannelConfig());
+}
+
+void PelluxChainElement::OnBypassChanged(bool value) { SetMeterBypass(value && !IsAutoGainEnabled()); }
+
+void PelluxChainElement::OnAutoGainEnableChanged(bool value) { SetMeterBypass(!value && IsBypassed(kDSPSide)); }
+
+void PelluxChainElement::SetMeterBypass(bool bypass)
+{
+    preMeter_->SetBoolParamValue(kDSPSide, SimpleLevelMeter::kBypassParam, bypass);
+    postMeter_->SetBoolParamValue(kDSPSide, SimpleLevelMeter::kBypassParam, bypass);
+}
+
+void PelluxChainElement::ProcessModule(unsigned frames, float* const* channels)
+{
+    if (moduleChild_)
+        moduleChild_->Process(frames, channels);
+}
+
+void PelluxChainElement::SizePreMeterDelays()
+{
+    const unsigned maximum = GetMaxLatency();
+    std::vector<DelayLine>& delays = preMeter_->GetDelays();
+    if (!delays.empty() && delays.front().GetMaxSamples() == maximum)
+        return;
+    preMeter_->SetMaxDelaySamples(maximum);
+}
+
+void PelluxChainElement::FollowLatency()
+{
+    const unsigned latency = GetLatency(0);
+    for (DelayLine& delay : preMeter_->GetDelays()) {
+        const unsigned samples = std::min(latency, delay.GetMaxSamples());
+        if (samples != delay.GetDelaySamples())
+            delay.SetDelaySamples(samples);
+    }
+}
+
+}  // namespace DSP

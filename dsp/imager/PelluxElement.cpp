@@ -1,0 +1,63 @@
+#include "dsp/imager/PelluxElement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dsp/framework/DispatchTable.h"
+#include "dsp/framework/ParamChangeFlags.h"
+
+namespace DSP {
+
+namespace {
+
+ElementImpl::Settings BlockSettings(const PelluxElement::Settings& settings)
+{
+    ElementImpl::Settings block;
+    block.extraInputBuses = settings.extraInputBuses;
+    block.extraOutputBuses = settings.extraOutputBuses;
+    // An element without inputs would never process; one band is the least.
+    block.numInputs = std::max(settings.bandCount, 1u);
+    return block;
+}
+
+}  // namespace
+
+PelluxElement::PelluxElement(ElementHost* host, String name, float sampleRate, ChannelConfig config,
+                             const Settings& settings)
+    : ElementDispatcher(host, std::move(name), sampleRate, config, BlockSettings(settings)), settings_(settings)
+{
+    if (!settings_.registerParams)
+        return;
+    const unsigned first = settings_.firstParamIndex;
+    // "Auto Gain Enable" is declared first but sits last: it comes back from the machine-wide
+    // settings, the others are either saved with the state or never stored.
+    if (settings_.createAutoGain) {
+        AddBoolParam(first + 3, "Auto Gain Enable", false, &autoGainEnable_, &PelluxElement::OnAutoGainEnableChanged)
+            .SetAttribute(1);
+    }
+    AddBoolParam(first, "Bypass", settings_.bypassDefault, &bypass_, &PelluxElement::OnBypassChanged);
+    AddBoolParam(first + 1, "Global Bypass", false, &globalBypass_, &PelluxElement::OnGlobalBypassChanged)
+        .SetAttribute(2);
+    AddBoolParam(first + 2, "Preset Changing Bypass", false, &presetChangingBypass_).SetAttribute(2);
+}
+
+PelluxElement::~PelluxElement() = default;
+
+bool PelluxElement::IsActive(int side)
+{
+    const unsigned s = static_cast<unsigned>(side);
+    return !IsBypassed(s) && !IsGlobalBypassed(s) && !IsPresetChangingBypassed(s);
+}
+
+bool PelluxElement::ReadCommonParam(unsigned offset, unsigned side, bool dspValue)
+{
+    if (side == kDSPSide || !settings_.registerParams || !IsParamRegistrationFinished())
+        return dspValue;
+    const DispatchTable::Slot* slot = GetDispatchTable().GetSlot(settings_.firstParamIndex + offset);
+    if (slot == nullptr)
+        return dspValue;
+    const ElementParamValue value = ReadDispatchInfoValue(*slot, side);
+    return value.Holds<bool>() ? value.Get<bool>() : dspValue;
+}
+
+}  // namespace DSP

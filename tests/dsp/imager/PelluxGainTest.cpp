@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/imager/PelluxGain.h"
+#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/dsp/meter/ParamRowCheck.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using DSP::ElementParamValue;
+using DSP::kDSPSide;
+using DSP::kUISide;
+using DSP::PelluxGain;
+using DSPTest::ParamRow;
+
+TEST(PelluxGain, MirrorsTheInnerGainThenAddsTheCommonSwitches)
+{
+    DSPTest::TestHost host;
+    PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+    const ParamRow rows[] = {
+        {0, "Gain Input Locked", 'f', -144, 10, 0, 0, "dB"},
+        {1, "Gain Input Locked Offset", 'f', -30, 30, 0, 0, "dB"},
+        {2, "Gain Input Left", 'f', -144, 10, 0},
+        {3, "Gain Input Right", 'f', -144, 10, 0},
+        {4, "Input Lock", 'b', 0, 1, 1},
+        {5, "Gain Output Locked", 'f', -144, 10, 0},
+        {6, "Gain Output Locked Offset", 'f', -30, 30, 0},
+        {7, "Gain Output Left", 'f', -144, 10, 0},
+        {8, "Gain Output Right", 'f', -144, 10, 0},
+        {9, "Output Lock", 'b', 0, 1, 1},
+        {10, "Gain Output Trim", 'f', -144, 10, 0, 0, "dB"},
+        {11, "Gain Output Trim Enable", 'b', 0, 1, 0},
+        {12, "Bypass", 'b', 0, 1, 0, 0},
+        {13, "Global Bypass", 'b', 0, 1, 0, 2},
+        {14, "Preset Changing Bypass", 'b', 0, 1, 0, 2},
+        {15, "Auto Gain Enable", 'b', 0, 1, 0, 1},
+    };
+    EXPECT_EQ(gain.GetNumParams(), 16u);
+    DSPTest::ExpectParamRows(gain, rows);
+    EXPECT_EQ(gain.GetInnerGain().GetName(), String("Gain"));
+    EXPECT_EQ(gain.GetInnerGain().GetStage(), 0);
+    EXPECT_EQ(gain.GetNumChildren(), 1u);
+}
+
+TEST(PelluxGain, OnlyTheTrimStageLacksAutoGain)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool trim;
+        unsigned params;
+    };
+    const Case cases[] = {{"Gain Input", 0, false, 16}, {"Gain Output", 1, false, 16}, {"Gain Output Trim", 3, true, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DSPTest::TestHost host;
+        PelluxGain gain(&host, c.name, 48000.0f, 2, c.kind, c.trim);
+        EXPECT_EQ(gain.GetNumParams(), c.params);
+        EXPECT_EQ(gain.GetParamIndex("Auto Gain Enable") != DSP::ElementDispatcher::kNoParamIndex, !c.trim);
+        EXPECT_EQ(gain.GetParamIndex("Preset Changing Bypass"), 14u);
+        EXPECT_EQ(gain.GetInnerGain().GetStage(), c.kind);
+    }
+}
+
+TEST(PelluxGain, ChangesReachTheInnerGain)
+{
+    DSPTest::TestHost host;
+    PelluxGain gain(&host, "Gain Output", 48000.0f, 2, 1, false);
+    gain.SetParamValue(kUISide, "Gain Output Left", ElementParamValue(-6.0f));
+    gain.SetParamValue(kUISide, "Output Lock", ElementParamValue(false));
+    EXPECT_EQ(gain.GetInnerGain().GetFloatValue(kUISide, "Gain Output Left"), -6.0f);
+    EXPECT_FALSE(gain.GetInnerGain().GetBoolValue(kUISide, "Output Lock"));
+    // Out of range on the stage clamps on both.
+    gain.SetParamValue(kDSPSide, "Gain Output Trim", ElementParamValue(40.0f));
+    EXPECT_EQ(gain.GetInnerGain().GetFloatValue(kDSPSide, "Gain Output Trim"), 10.0f);
+}
+
+TEST(PelluxGain, ActivityFollowsTheBypasses)
+{
+    const char* const bypasses[] = {"Bypass", "Global Bypass", "Preset Changing Bypass"};
+    for (const char* name : bypasses) {
+        SCOPED_TRACE(name);
+        DSPTest::TestHost host;
+        PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+        EXPECT_TRUE(gain.IsActive(0));
+        gain.SetParamValue(kDSPSide, name, ElementParamValue(true));
+        EXPECT_FALSE(gain.IsActive(0));
+    }
+}
+
+TEST(PelluxGain, HookRunsBeforeEveryBlockAndAudioPassesWithoutAllocating)
+{
+    DSPTest::TestHost host;
+    PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+    int calls = 0;
+    PelluxGain* seen = nullptr;
+    gain.SetPreProcessHook(PelluxGain::PreProcessHook([&](PelluxGain& stage) {
+        ++calls;
+        seen = &stage;
+    }));
+    std::vector<float> left(256), right(256);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = std::sin(0.05f * static_cast<float>(i));
+        right[i] = 0.25f - left[i];
+    }
+    const std::vector<float> leftIn = left, rightIn = right;
+    float* channels[] = {left.data(), right.data()};
+    {
+        TestSupport::AllocationCounter counter;
+        gain.Process(256, channels);
+        gain.Process(256, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(seen, &gain);
+    EXPECT_EQ(left, leftIn);
+    EXPECT_EQ(right, rightIn);
+
+    gain.SetPreProcessHook(std::nullopt);
+    gain.Process(256, channels);
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
