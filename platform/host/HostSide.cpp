@@ -56,6 +56,16 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
         return kNotHandled;
 
     switch (selector) {
+    case kSetLatency: {
+        if (data == nullptr)
+            return kNotHandled;
+        if (threadIndex == 0 || threadIndex == 1) {
+            uint32_t samples;
+            std::memcpy(&samples, data, sizeof samples);
+            latency_[static_cast<size_t>(threadIndex)].store(samples);
+        }
+        return 0;
+    }
     case kCanResizeWindow:
         if (data == nullptr)
             return kNotHandled;
@@ -76,7 +86,6 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
         return 0;
     }
     case kParameterEvent:
-    case kSetLatency:
     case kNotice:
     case kLeaveUICode:
     case kEnterUICode:
@@ -102,6 +111,16 @@ void HostSide::SetCanResize(uint8_t canResize)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     canResize_ = canResize;
+}
+
+std::optional<uint32_t> HostSide::ReportedLatency(int32_t threadIndex) const
+{
+    if (threadIndex != 0 && threadIndex != 1)
+        return std::nullopt;
+    const int64_t samples = latency_[static_cast<size_t>(threadIndex)].load();
+    if (samples < 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(samples);
 }
 
 std::vector<HostSide::Call> HostSide::Calls() const

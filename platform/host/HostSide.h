@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,10 @@ public:
     // [any-thread] The byte the host stores for the resize query.
     void SetCanResize(uint8_t canResize);
 
+    // [any-thread] The latency the plug-in last reported for thread index 0 or 1 (host callback
+    // 2), in samples; none before its first report and for other indices.
+    std::optional<uint32_t> ReportedLatency(int32_t threadIndex) const;
+
     // [any-thread] Copies of what was recorded so far, in arrival order.
     std::vector<Call> Calls() const;
     std::vector<Call> CallsOf(int32_t selector) const;
@@ -61,6 +68,9 @@ private:
     float version_ = 1.0f;
     int32_t nameResult_ = 0;
     uint8_t canResize_ = 1;
+    // Per thread index, the last reported samples, or -1 before a report. Atomic so that a host
+    // reads it while the processing thread reports.
+    std::array<std::atomic<int64_t>, 2> latency_{-1, -1};
 };
 
 }  // namespace Host

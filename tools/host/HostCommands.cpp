@@ -1,16 +1,31 @@
 #include "tools/host/HostCommands.h"
 
+#include <charconv>
 #include <memory>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
+#include "tools/host/ProcessCommand.h"
 
 namespace HostTool {
 
 namespace {
 
-constexpr const char* kUsage = "usage: pellux-host [--library PATH] describe|params";
+constexpr const char* kUsage =
+    "usage: pellux-host [--library PATH] describe|params|process IN OUT [--block N] [--rate-check]";
+
+// A whole decimal number from 1 to kMaxBlockSize.
+bool ParseBlockSize(const std::string& text, uint32_t& size)
+{
+    uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || next != end || value == 0 || value > kMaxBlockSize)
+        return false;
+    size = value;
+    return true;
+}
 
 // The variants come one per line; shown on one.
 std::string OneLine(std::string text)
@@ -54,6 +69,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
 {
     std::string libraryPath = defaultLibrary;
     std::string command;
+    ProcessOptions process;
+    std::vector<std::string> files;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--library") {
@@ -62,8 +79,19 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             libraryPath = arguments[++i];
-        } else if (command.empty() && (argument == "describe" || argument == "params")) {
+        } else if (command.empty() && (argument == "describe" || argument == "params" || argument == "process")) {
             command = argument;
+        } else if (command == "process" && argument == "--block") {
+            if (i + 1 >= arguments.size() || !ParseBlockSize(arguments[i + 1], process.blockSize)) {
+                err << "pellux-host: --block needs a number of frames from 1 to " << kMaxBlockSize << "; " << kUsage
+                    << "\n";
+                return 2;
+            }
+            ++i;
+        } else if (command == "process" && argument == "--rate-check") {
+            process.rateCheck = true;
+        } else if (command == "process" && files.size() < 2 && !argument.empty() && argument[0] != '-') {
+            files.push_back(argument);
         } else {
             err << "pellux-host: unexpected argument '" << argument << "'; " << kUsage << "\n";
             return 2;
@@ -71,6 +99,10 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     }
     if (command.empty()) {
         err << "pellux-host: no command; " << kUsage << "\n";
+        return 2;
+    }
+    if (command == "process" && files.size() != 2) {
+        err << "pellux-host: process needs an input and an output file; " << kUsage << "\n";
         return 2;
     }
     if (command == "params") {
@@ -84,6 +116,11 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     if (!library) {
         err << "pellux-host: " << error << "\n";
         return 1;
+    }
+    if (command == "process") {
+        process.input = files[0];
+        process.output = files[1];
+        return ProcessFile(*library, process, out, err);
     }
     return Describe(*library, out, err);
 }

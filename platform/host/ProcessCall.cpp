@@ -1,0 +1,35 @@
+#include "platform/host/ProcessCall.h"
+
+#include <algorithm>
+
+#include "platform/host/PluginInstance.h"
+
+namespace Host {
+
+TransportRecord::TransportRecord() : block_(kSize) {}
+
+ProcessCall::ProcessCall() : block_(kBlockSize)
+{
+    // The pointers stay where they are: both the array and the record live as long as this.
+    block_.PutPointer(8, channels_.data());
+    block_.PutPointer(16, transport_.Block().Data());
+    // No auxiliary groups; flags false.
+}
+
+void ProcessCall::Load(uint32_t frames, float* const* channels, size_t channelCount, int64_t samplePosition)
+{
+    const size_t count = std::min(channelCount, kMaxChannels);
+    std::fill(channels_.begin(), channels_.end(), nullptr);
+    std::copy(channels, channels + count, channels_.begin());
+    block_.Put<uint32_t>(0, frames);
+    transport_.SetSamplePosition(static_cast<double>(samplePosition));
+}
+
+int32_t ProcessCall::Run(const PluginInstance& instance, uint32_t frames, float* const* channels,
+                         size_t channelCount, int64_t samplePosition)
+{
+    Load(frames, channels, channelCount, samplePosition);
+    return instance.Call(23, 0, block_.Data());
+}
+
+}  // namespace Host

@@ -1,0 +1,108 @@
+#include "platform/win/Timer.h"
+
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "platform/win/TickCount.h"
+
+namespace Win {
+
+uint32_t TimerRegistry::Set(uint32_t intervalMs, TimerProc proc, uint32_t now)
+{
+    auto timer = std::make_shared<Timer>(Timer{std::this_thread::get_id(), intervalMs, now, std::move(proc)});
+    const std::lock_guard<std::mutex> guard(mutex_);
+    // Ids are not reused while their timer lives; 0 is never given out.
+    do {
+        ++lastId_;
+    } while (lastId_ == 0 || timers_.count(lastId_) != 0);
+    timers_.emplace(lastId_, std::move(timer));
+    return lastId_;
+}
+
+bool TimerRegistry::Kill(uint32_t id)
+{
+    std::shared_ptr<Timer> timer;
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        const auto found = timers_.find(id);
+        if (found == timers_.end())
+            return false;
+        timer = std::move(found->second);
+        timers_.erase(found);
+        timer->killed = true;
+    }
+    // The callback (and what it holds) goes when the last pump that took it lets go, outside the
+    // lock, so that a callback's destructor may use the registry.
+    return true;
+}
+
+size_t TimerRegistry::Pump(uint32_t now)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<std::pair<uint32_t, std::shared_ptr<Timer>>> due;
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        for (const auto& [id, timer] : timers_) {
+            if (timer->owner == self && !TickWithin(timer->stamp, now, timer->interval))
+                due.emplace_back(id, timer);
+        }
+    }
+    // In id order, which is the order of setting until the ids wrap.
+    size_t run = 0;
+    for (auto& [id, timer] : due) {
+        {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            if (timer->killed)
+                continue;
+            timer->stamp = now;
+        }
+        // Only the owning thread runs the callback, and Kill never touches it, so it is read
+        // without the lock; an earlier callback of this pump may have killed it, checked above.
+        timer->proc();
+        ++run;
+    }
+    return run;
+}
+
+size_t TimerRegistry::Count() const
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return timers_.size();
+}
+
+namespace {
+
+TimerRegistry& OwnTimers()
+{
+    static TimerRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+TimerRegistry& ProcessTimers()
+{
+    static TimerRegistry* const registry = [] {
+        using Lookup = TimerRegistry* (*)();
+        // The program's export when it has one; a library loaded with its symbols kept local
+        // never finds its own copy here.
+        const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "QxWinProcessTimers"));
+        TimerRegistry* shared = lookup != nullptr ? lookup() : nullptr;
+        return shared != nullptr ? shared : &OwnTimers();
+    }();
+    return *registry;
+}
+
+uint32_t SetTimer(uint32_t intervalMs, TimerProc proc)
+{
+    return ProcessTimers().Set(intervalMs, std::move(proc), GetTickCount());
+}
+
+bool KillTimer(uint32_t id) { return ProcessTimers().Kill(id); }
+
+size_t PumpTimers() { return ProcessTimers().Pump(GetTickCount()); }
+
+}  // namespace Win
+
+Win::TimerRegistry* QxWinProcessTimers() { return &Win::OwnTimers(); }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Window timers: a timer belongs to the thread that set it and its callback runs only on that
+// thread, when the thread pumps its timers (on the target platform, when its message loop
+// dispatches the timer message). The host side pumps: the command-line host's UI thread and the
+// tests call PumpTimers. A thread kills its timers before it ends: the identity of an ended thread
+// may be given to a new one, which would inherit them.
+namespace Win {
+
+using TimerProc = std::function<void()>;
+
+class TimerRegistry {
+public:
+    // [any-thread] A timer of the calling thread, first due `intervalMs` after `now`; its id, never
+    // 0. An interval of 0 makes it due at every pump.
+    uint32_t Set(uint32_t intervalMs, TimerProc proc, uint32_t now);
+
+    // [any-thread] Stops the timer; false when there is none of that id. A callback that is running
+    // finishes, and the timer is not run again, even within the pump that is running it.
+    bool Kill(uint32_t id);
+
+    // [owning thread] Runs each due timer of the calling thread once, in the order they were set;
+    // the number run. A timer that fell behind runs once and is next due a full interval after
+    // `now`, as the platform coalesces missed ticks. Callbacks may set and kill timers.
+    size_t Pump(uint32_t now);
+
+    // [any-thread] Timers set and not killed, of every thread.
+    size_t Count() const;
+
+private:
+    struct Timer {
+        std::thread::id owner;
+        uint32_t interval;
+        uint32_t stamp;
+        TimerProc proc;
+        bool killed = false;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<uint32_t, std::shared_ptr<Timer>> timers_;
+    uint32_t lastId_ = 0;
+};
+
+// [any-thread] The registry of the process. Every module that carries this code shares the one of
+// the program when the program exports it (see QxWinProcessTimers), as timers are the process's on
+// the target platform; without that each module has its own.
+TimerRegistry& ProcessTimers();
+
+// [any-thread] ProcessTimers() at the current tick (Win::GetTickCount).
+uint32_t SetTimer(uint32_t intervalMs, TimerProc proc);
+// [any-thread]
+bool KillTimer(uint32_t id);
+// [owning thread]
+size_t PumpTimers();
+
+}  // namespace Win
+
+// The program's registry, for the modules it loads. A program that pumps timers for a loaded
+// library exports it ("LINKER:--export-dynamic-symbol=QxWinProcessTimers").
+extern "C" __attribute__((visibility("default"))) Win::TimerRegistry* QxWinProcessTimers();

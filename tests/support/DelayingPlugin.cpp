@@ -1,0 +1,139 @@
+// A stand-in plug-in library for the command-line host's tests: a stereo delay of a fixed number
+// of frames that reports its latency as the real library does, so that the host's latency
+// compensation can be seen to line output up with input. It also checks what a host owes it: a
+// transport position that follows the blocks, and timers that run on the thread that created the
+// instance. Settings come from the environment, read when an instance is created:
+//   QX_TEST_DELAY   frames of delay (default 0)
+//   QX_TEST_REPORT  "callback" (host callback 2 from selector 17, the default) or "query" (only
+//                   selector 18 tells)
+//   QX_TEST_FAIL_AT selector 23 answers 9 from this block on (counted from 0)
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/Timer.h"
+
+namespace {
+
+using HostCallback = int32_t (*)(int32_t, int32_t, int32_t, void*, void*);
+
+constexpr int32_t kMagic = 1084;
+constexpr int32_t kFailed = 9;
+
+struct Instance {
+    HostCallback callback = nullptr;
+    void* handle = nullptr;
+    uint32_t delay = 0;
+    bool reportByCallback = true;
+    long failAt = -1;
+    long blocks = 0;
+    std::vector<float> history[2];
+    size_t cursor = 0;
+    double expectedPosition = 0.0;
+    uint32_t timer = 0;
+    int ticks = 0;
+};
+
+uint32_t EnvironmentNumber(const char* name, uint32_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+template <typename T>
+T Read(const void* block, size_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(block) + offset, sizeof value);
+    return value;
+}
+
+int32_t Create(void* block)
+{
+    auto* instance = new Instance;
+    instance->callback = Read<HostCallback>(block, 0);
+    instance->handle = Read<void*>(block, 8);
+    instance->delay = EnvironmentNumber("QX_TEST_DELAY", 0);
+    const char* report = std::getenv("QX_TEST_REPORT");
+    instance->reportByCallback = report == nullptr || std::string(report) != "query";
+    if (std::getenv("QX_TEST_FAIL_AT") != nullptr)
+        instance->failAt = static_cast<long>(EnvironmentNumber("QX_TEST_FAIL_AT", 0));
+    for (auto& channel : instance->history)
+        channel.assign(instance->delay, 0.0f);
+    *Read<void**>(block, 3096) = instance;
+    return 0;
+}
+
+int32_t Process(Instance& instance, void* block)
+{
+    const uint32_t frames = Read<uint32_t>(block, 0);
+    if (frames == 0)
+        return 0;
+    if (instance.failAt >= 0 && instance.blocks >= instance.failAt)
+        return kFailed;
+    ++instance.blocks;
+    auto** channels = Read<float**>(block, 8);
+    const void* transport = Read<const void*>(block, 16);
+    if (channels == nullptr || transport == nullptr || Read<int32_t>(transport, 32) == 0 ||
+        Read<double>(transport, 24) != instance.expectedPosition)
+        return kFailed;
+    instance.expectedPosition += frames;
+    if (instance.delay == 0)
+        return 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            float& slot = instance.history[c][instance.cursor];
+            const float delayed = slot;
+            slot = channels[c][i];
+            channels[c][i] = delayed;
+        }
+        instance.cursor = (instance.cursor + 1) % instance.delay;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t PluginCoreCallback(int32_t magic, uint32_t selector,
+                                                                             uint32_t threadIndex, void* plugin,
+                                                                             void* block)
+{
+    if (magic != kMagic)
+        return 1;
+    if (selector == 1)
+        return block != nullptr ? Create(block) : 5;
+    if (plugin == nullptr)
+        return 4;
+    auto& instance = *static_cast<Instance*>(plugin);
+    switch (selector) {
+    case 5:
+        // Due at every pump, so that even a short run sees it tick before it stops.
+        instance.timer = Win::SetTimer(0, [&instance] { ++instance.ticks; });
+        return 0;
+    case 6:
+        // The host pumps timers on the thread that created the instance while the processing thread runs.
+        Win::KillTimer(instance.timer);
+        return instance.ticks > 0 ? 0 : kFailed;
+    case 7:
+        Win::KillTimer(instance.timer);
+        delete &instance;
+        return 0;
+    case 17:
+        if (instance.reportByCallback && instance.callback != nullptr) {
+            uint32_t samples = instance.delay;
+            instance.callback(kMagic, 2, 0, instance.handle, &samples);
+        }
+        return 0;
+    case 18: {
+        const uint32_t samples = threadIndex <= 1 ? instance.delay : 0;
+        std::memcpy(block, &samples, sizeof samples);
+        return 0;
+    }
+    case 23:
+        return threadIndex == 0 ? Process(instance, block) : 2;
+    default:
+        return 6;
+    }
+}

@@ -1,0 +1,318 @@
+#include "tools/host/ProcessCommand.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginLibrary.h"
+#include "platform/host/ProcessCall.h"
+#include "platform/win/Timer.h"
+#include "tools/host/SoundFile.h"
+
+namespace HostTool {
+
+namespace {
+
+constexpr uint32_t kUIThread = 1;
+constexpr uint32_t kProcessingThread = 0;
+// The channel-configuration code of a stereo layout.
+constexpr int32_t kStereo = 1;
+// Files longer than this show a progress bar.
+constexpr int64_t kProgressSeconds = 5;
+constexpr int kBarWidth = 40;
+
+// What the processing thread shares with the UI thread.
+struct Progress {
+    std::atomic<int64_t> written{0};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Set by the processing thread before `finished`.
+    std::string failure;
+    uint32_t latency = 0;
+    std::optional<uint32_t> laterLatency;
+};
+
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, int64_t total, bool shown) : err_(err), total_(total), shown_(shown) {}
+
+    void Show(int64_t done)
+    {
+        if (!shown_ || total_ <= 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / total_);
+        if (percent == percent_)
+            return;
+        percent_ = percent;
+        const int filled = percent * kBarWidth / 100;
+        err_ << "\rpellux-host: processing [" << std::string(static_cast<size_t>(filled), '#')
+             << std::string(static_cast<size_t>(kBarWidth - filled), ' ') << "] " << percent << "%" << std::flush;
+        open_ = true;
+    }
+    // Ends the bar's line, so that what follows starts a line of its own.
+    void Finish()
+    {
+        if (open_)
+            err_ << "\n" << std::flush;
+        open_ = false;
+    }
+
+private:
+    std::ostream& err_;
+    int64_t total_;
+    bool shown_;
+    int percent_ = -1;
+    bool open_ = false;
+};
+
+// The latency the plug-in reports for the processing side: its last report through host callback
+// 2, else what selector 18 answers (the instance stores its first latency without telling).
+uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& instance, Host::ArgumentBlock& query)
+{
+    if (const std::optional<uint32_t> reported = host.ReportedLatency(kProcessingThread))
+        return *reported;
+    query.Put<uint32_t>(0, 0);
+    if (instance.Call(18, kProcessingThread, query.Data()) == 0)
+        return query.Get<uint32_t>(0);
+    return 0;
+}
+
+// The processing thread's work: every input frame and then `latency` frames of silence go
+// through the instance; the first `latency` frames that come out are dropped, so that the output
+// is as long as the input and lines up with it.
+void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, const Host::PluginInstance& instance,
+            uint32_t blockSize, Progress& progress)
+{
+    const int64_t inputFrames = input.GetFormat().frames;
+    // Made before the first block: the block path allocates nothing.
+    std::vector<float> interleaved(static_cast<size_t>(blockSize) * 2);
+    std::vector<float> left(blockSize), right(blockSize);
+    float* channels[2] = {left.data(), right.data()};
+    auto call = std::make_unique<Host::ProcessCall>();
+    Host::ArgumentBlock query(8);
+    call->Transport().SetState(Host::TransportRecord::kPlaying);
+    call->Transport().SetTempo(120.0);
+    call->Transport().SetTimeSignature(4, 4);
+
+    int64_t fed = 0;
+    int64_t read = 0;
+    int64_t written = 0;
+    std::optional<uint32_t> latency;
+    std::string failure;
+    while (failure.empty()) {
+        // Until the first block has run the latency may still change; the first block is a full one.
+        const int64_t total = inputFrames + (latency ? *latency : 0);
+        if (latency && fed >= total)
+            break;
+        const uint32_t frames =
+            latency ? static_cast<uint32_t>(std::min<int64_t>(blockSize, total - fed)) : blockSize;
+
+        const int64_t wanted = std::min<int64_t>(frames, inputFrames - read);
+        int64_t got = wanted > 0 ? input.Read(interleaved.data(), wanted) : 0;
+        if (got < wanted) {
+            failure = "reading the input failed after " + std::to_string(read + got) + " frames";
+            break;
+        }
+        read += got;
+        for (int64_t i = 0; i < frames; ++i) {
+            const bool sound = i < got;
+            left[static_cast<size_t>(i)] = sound ? interleaved[static_cast<size_t>(2 * i)] : 0.0f;
+            right[static_cast<size_t>(i)] = sound ? interleaved[static_cast<size_t>(2 * i + 1)] : 0.0f;
+        }
+        const int32_t result = call->Run(instance, frames, channels, 2, fed);
+        if (result != 0) {
+            failure = "processing a block (selector 23) failed with code " + std::to_string(result);
+            break;
+        }
+        // Fixed by the first block, whose output is the first to be dropped or kept; a later
+        // change cannot move frames already written, and is told.
+        if (!latency) {
+            latency = CurrentLatency(host, instance, query);
+        } else if (const std::optional<uint32_t> now = host.ReportedLatency(kProcessingThread);
+                   now && *now != *latency && !progress.laterLatency) {
+            progress.laterLatency = *now;
+        }
+
+        // Output frame k of the run belongs to input frame k - latency.
+        const int64_t blockStart = fed;
+        fed += frames;
+        const int64_t first = std::max<int64_t>(blockStart, *latency);
+        const int64_t last = std::min<int64_t>(fed, inputFrames + *latency);
+        if (first < last) {
+            int64_t n = 0;
+            for (int64_t k = first; k < last; ++k, ++n) {
+                interleaved[static_cast<size_t>(2 * n)] = left[static_cast<size_t>(k - blockStart)];
+                interleaved[static_cast<size_t>(2 * n + 1)] = right[static_cast<size_t>(k - blockStart)];
+            }
+            if (!output.Write(interleaved.data(), n)) {
+                failure = "writing the output failed after " + std::to_string(written) + " frames";
+                break;
+            }
+            written += n;
+            progress.written.store(written);
+        }
+        if (inputFrames == 0)
+            break;
+    }
+
+    const std::lock_guard<std::mutex> guard(progress.mutex);
+    progress.failure = failure;
+    progress.latency = latency ? *latency : 0;
+    progress.finished.store(true);
+    progress.wake.notify_all();
+}
+
+bool Check(int32_t result, const char* what, std::ostream& err)
+{
+    if (result == 0)
+        return true;
+    err << "pellux-host: " << what << " failed with code " << result << "\n";
+    return false;
+}
+
+// A name beside the output, so that the output itself appears only when complete.
+std::string PartialName(const std::string& output)
+{
+    return output + ".partial-" + std::to_string(getpid());
+}
+
+}  // namespace
+
+int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& options, std::ostream& out,
+                std::ostream& err)
+{
+    std::string error;
+    std::unique_ptr<SoundFile> input = SoundFile::OpenToRead(options.input, error);
+    if (!input) {
+        err << "pellux-host: cannot read '" << options.input << "': " << error << "\n";
+        return 1;
+    }
+    const SoundFile::Format format = input->GetFormat();
+    if (format.channels != 2) {
+        err << "pellux-host: '" << options.input << "' has " << format.channels
+            << (format.channels == 1 ? " channel" : " channels")
+            << "; the imager processes stereo files only\n";
+        return 1;
+    }
+
+    const std::string partial = PartialName(options.output);
+    std::unique_ptr<SoundFile> output = SoundFile::OpenToWrite(partial, format, error);
+    if (!output) {
+        err << "pellux-host: cannot write '" << options.output << "': " << error << "\n";
+        return 1;
+    }
+    // Whatever goes wrong from here, no half-written file stays behind.
+    struct Remove {
+        const std::string& path;
+        bool keep = false;
+        ~Remove()
+        {
+            if (!keep)
+                std::remove(path.c_str());
+        }
+    } removePartial{partial};
+
+    Host::HostSide host;
+    std::optional<uint32_t> latency;
+    std::optional<uint32_t> laterLatency;
+    std::string failure;
+    {
+        Host::CreateSettings settings;
+        settings.hostText = "pellux-host";
+        settings.sampleRate = static_cast<float>(format.sampleRate);
+        settings.channelConfig = kStereo;
+        Host::PluginInstance instance(library, host, settings);
+        if (!Check(instance.CreateResult(), "creating the instance (selector 1)", err))
+            return 1;
+
+        Host::ArgumentBlock layout(8);
+        layout.Put<float>(0, static_cast<float>(format.sampleRate));
+        layout.Put<int32_t>(4, kStereo);
+        if (!Check(instance.Call(17, kUIThread, layout.Data()), "setting rate and layout (selector 17)", err))
+            return 1;
+        Host::ArgumentBlock words(16);
+        if (!Check(instance.Call(5, kUIThread, words.Data()), "starting the instance (selector 5)", err))
+            return 1;
+
+        Progress progress;
+        ProgressBar bar(err, format.frames, format.frames > kProgressSeconds * format.sampleRate);
+        std::thread processing(
+            [&] { Render(*input, *output, host, instance, options.blockSize, progress); });
+        // The instance's timers were set on this thread, which created it; they run while it
+        // waits, as a host's UI thread runs its message loop.
+        for (;;) {
+            Win::PumpTimers();
+            bar.Show(progress.written.load());
+            std::unique_lock<std::mutex> lock(progress.mutex);
+            if (progress.wake.wait_for(lock, std::chrono::milliseconds(10), [&] { return progress.finished.load(); }))
+                break;
+        }
+        processing.join();
+        Win::PumpTimers();
+        if (progress.failure.empty())
+            bar.Show(format.frames);
+        bar.Finish();
+        failure = progress.failure;
+        latency = progress.latency;
+        laterLatency = progress.laterLatency;
+
+        Host::ArgumentBlock stopWords(16);
+        const int32_t stopped = instance.Call(6, kUIThread, stopWords.Data());
+        if (failure.empty() && stopped != 0)
+            failure = "stopping the instance (selector 6) failed with code " + std::to_string(stopped);
+    }
+    if (!failure.empty()) {
+        err << "pellux-host: " << failure << "\n";
+        return 1;
+    }
+    if (!output->Close(error)) {
+        err << "pellux-host: cannot write '" << options.output << "': " << error << "\n";
+        return 1;
+    }
+    if (std::rename(partial.c_str(), options.output.c_str()) != 0) {
+        err << "pellux-host: cannot write '" << options.output << "': " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    removePartial.keep = true;
+
+    if (options.rateCheck) {
+        std::unique_ptr<SoundFile> written = SoundFile::OpenToRead(options.output, error);
+        if (!written) {
+            err << "pellux-host: rate check: cannot read '" << options.output << "' back: " << error << "\n";
+            return 1;
+        }
+        const SoundFile::Format back = written->GetFormat();
+        if (back.sampleRate != format.sampleRate || back.frames != format.frames) {
+            err << "pellux-host: rate check failed: '" << options.output << "' has " << back.frames << " frames at "
+                << back.sampleRate << " Hz, the input " << format.frames << " frames at " << format.sampleRate
+                << " Hz\n";
+            return 1;
+        }
+    }
+
+    out << "processed '" << options.input << "' into '" << options.output << "': " << format.frames
+        << " frames, 2 channels at " << format.sampleRate << " Hz, in blocks of " << options.blockSize
+        << " frames; latency of " << *latency << " frames compensated\n";
+    if (laterLatency)
+        out << "note: the latency changed to " << *laterLatency
+            << " frames during processing; the output is aligned to the first report\n";
+    if (options.rateCheck)
+        out << "rate check: the output has the input's rate and length\n";
+    return 0;
+}
+
+}  // namespace HostTool
