@@ -1,10 +1,12 @@
 #include "plugin/PluginFactoryImpl.h"
 
 #include <memory>
+#include <utility>
 
 #include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "plugin/PluginModule.h"
+#include "plugin/Transform.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -29,8 +31,10 @@ DSP::PelluxTransformConfig PluginFactoryImpl::TransformConfig()
     return config;
 }
 
-DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin&)
+DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin& plugin)
 {
-    // The product transform is built here from TransformConfig() once its type exists.
-    return nullptr;
+    // The transform puts the product's lists in itself; the factory only gives the delay window.
+    DSP::PelluxTransformConfig config;
+    config.delayWindowMs = kDelayWindowMs;
+    return new DSP::Transform(plugin, std::move(config));
 }

@@ -22,8 +22,7 @@ public:
 
     const PluginDefinition& GetDefinition() const override { return definition_; }
 
-    // [ui-thread] Where the product transform will be made from TransformConfig(); there is no
-    // transform type yet, so this answers null.
+    // [ui-thread] The product transform for the instance, prepared for its current format.
     DSP::TransformBase* CreateTransform(Plugin& plugin) override;
 
     // [any-thread] The set-up of the product transform: a 400 ms delay window and the two

@@ -33,6 +33,10 @@ public:
     ~PelluxChainElement() override;
 
     const ChainSettings& GetChainSettings() const { return chainSettings_; }
+    // [ui-thread] The user's name for this module in the chain; absent unless set. The chain
+    // manager saves it beside the module's name.
+    const std::optional<String>& GetLabel() const { return label_; }
+    void SetLabel(std::optional<String> label) { label_ = std::move(label); }
     SimpleLevelMeter& GetPreElementMeter() { return *preMeter_; }
     SimpleLevelMeter& GetPostElementMeter() { return *postMeter_; }
 
@@ -67,6 +71,8 @@ protected:
     void SizePreMeterDelays();
 
 private:
+    std::optional<String> label_;
+
     static PelluxElement::Settings BaseSettings(const ChainSettings& settings);
     // [processing-thread] Lines the pre-element meter up with the module's current latency.
     void FollowLatency();

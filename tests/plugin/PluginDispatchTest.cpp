@@ -195,9 +195,9 @@ TEST_F(PluginDispatchTest, TakingTheStateClearsTheStillDefaultFlag)
     EXPECT_FALSE(plugin_->IsStillDefault());
 }
 
-TEST_F(PluginDispatchTest, ThereIsNoTransformYet)
+TEST_F(PluginDispatchTest, TheInstanceIsBuiltWithItsTransform)
 {
-    EXPECT_FALSE(plugin_->HasTransform());
+    EXPECT_TRUE(plugin_->HasTransform());
     EXPECT_FALSE(plugin_->IsConstructing());
     EXPECT_EQ(plugin_->GetChannelCount(), 2u);
 }

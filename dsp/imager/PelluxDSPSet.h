@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QxBase/Util/String.h"
+#include "controller/Signal.h"
+#include "controller/Trackable.h"
+#include "dsp/chain/ModuleDSPSetBase.h"
+
+namespace DSP {
+
+class SerialChainController;
+
+// The family's DSP set: creates, owns and names every element of one instance, tells the
+// transform what runs before and after the element chain, and wires the elements together: the
+// global bypass reaches every element, the preset-changing bypass every module, a soloed module
+// mutes the others, the processing flag reaches every module, the input meter is delayed by the
+// chain's latency and the phase meter runs only while the chain holds the imager.
+//
+// Published slots: 0 "Global", 1 "SpectrumState", 2 "Gain Input", 3 "Level Meter Input",
+// 4 "Preset State", 5 "Gain Output", 6 "Gain Output Trim", 7 "Level Meter Output",
+// 8 "ChannelOps", 9 "AudioStreamer", 10 "Smooth Audio Streamer", 11 "Spectrum", 13 "ElementChain";
+// the product's modules bring their own.
+class PelluxDSPSet : public ModuleDSPSetBase, public Trackable {
+public:
+    struct Config {
+        // Kept for the products that read them.
+        bool flagA = true;
+        bool flagB = true;
+        bool flagC = true;
+        // Adds "ChannelOps" after the output gain stages.
+        bool channelOps = true;
+        // Spectrum snapshots; no product of this system carries them.
+        bool snapshot = false;
+        // The product's modules, created after the family's own elements.
+        std::vector<ElementEntry> moduleEntries;
+        std::vector<ElementEntry> extraEntries;
+        // The modules of the chain at the first preparation, in order.
+        std::vector<String> moduleOrder;
+        // [channel 1] After the lists were refreshed for a swapped element.
+        std::function<void(const String&)> elementsReplacedCallback;
+        // Further text fields of the preset state.
+        uint32_t presetStateSize = 0;
+        std::function<std::unique_ptr<PresetScope>(LazyLoadingDSPSet&)> presetInterfaceFactory;
+        // Given to the audio streamer.
+        bool streamerFlag = true;
+    };
+
+    static constexpr uint32_t kPreChainSlots[] = {2, 3};
+    static constexpr uint32_t kPostChainSlots[] = {5, 6, 8, 9, 10, 11, 7};
+    static constexpr uint32_t kChainManagerSlot = 13;
+
+    // [ui-thread] Creates no element.
+    PelluxDSPSet(ElementHost* host, Config config);
+    ~PelluxDSPSet() override;
+
+    // [ui-thread, while no block runs] Prepares the elements, then rebuilds the lists and the
+    // wiring, since preparing may have re-created elements.
+    void Prepare(float sampleRate, ChannelConfig config) override;
+    // [ui-thread] The base's idle work, then the input meter's delay compensation.
+    void ServiceMainContext() override;
+
+    // ---- ModuleDSPSetBase ----
+    const ProcessingList& GetPreChainList() const override { return preChain_; }
+    const ProcessingList& GetPostChainList() const override { return postChain_; }
+    ElementDispatcher* GetChainManager() const override { return GetPublishedElement(kChainManagerSlot); }
+    const std::vector<String>& GetModuleNames() const override { return moduleNames_; }
+    // [ui-thread] "Preset Changing Bypass" on every element but the gain stages and the chain.
+    void SetParamOnModuleElements(bool value) override;
+    // [ui-thread] Nothing before the chain manager exists.
+    void SetElementsProcessingFlag(bool value) override;
+
+    // [ui-thread] "Global Bypass" on every element that has it but the chain manager.
+    void ApplyGlobalBypass(bool value);
+    // [ui-thread] The first soloed module in name order plays; the other modules are muted.
+    void UpdateSoloMutes();
+    // [ui-thread] The phase meter's three displays follow whether the chain holds the imager.
+    void UpdateStreamerMeters();
+
+    const Config& GetConfig() const { return config_; }
+    SerialChainController* GetSerialChainController() const { return serialController_.get(); }
+    bool GetProcessingFlag() const { return processingFlag_; }
+    std::optional<float> GetPreparedSampleRate() const { return sampleRate_; }
+
+    Signal<> PrepareStartedSignal;
+    Signal<> ElementsChangedSignal;
+
+private:
+    static Setup MakeSetup(ElementHost* host, Config& config, PelluxDSPSet* self);
+    static std::vector<ElementEntry> MakeElementEntries(ElementHost* host, const Config& config);
+    // [main context] The "ElementChain" entry's element; also makes the serial chain controller.
+    std::shared_ptr<ElementDispatcher> MakeChainManager(ElementHost* host, float rate, ChannelConfig channels,
+                                                        const std::vector<String>& order);
+
+    void BuildProcessingLists();
+    void BuildList(ProcessingList& list, const uint32_t* slots, size_t count);
+    // [channel 1: the processing thread, or the UI thread while no block runs]
+    void OnElementsReplaced(const std::string& name);
+    void OnElementCreated(const std::string& name);
+    void PassProcessingFlag(Element& element) const;
+    void ConnectGlobalBypass();
+    void ConnectSoloParams();
+    void UpdateInputMeterLatency();
+    void SetOnElements(const String& paramName, bool value, std::initializer_list<const char*> skipped);
+
+    Config config_;
+    ProcessingList preChain_;
+    ProcessingList postChain_;
+    std::vector<String> moduleNames_;
+    std::shared_ptr<Trackable> soloTracker_;
+    std::shared_ptr<Trackable> wiringTracker_;
+    std::shared_ptr<SerialChainController> serialController_;
+    bool processingFlag_ = false;
+    bool preparedOnce_ = false;
+    std::optional<float> sampleRate_;
+    // The input meter a compensation was last posted to, and that compensation, so that a
+    // command still in flight is not posted again.
+    const Element* postedMeter_ = nullptr;
+    unsigned postedLatency_ = 0;
+};
+
+}  // namespace DSP
