@@ -18,6 +18,11 @@ std::mutex& PlannerMutex() {
     return mutex;
 }
 
+// Set-ups that made plans, under the planner mutex. FFTW keeps its planner's tables until it is
+// cleaned up, and a plug-in library is unloaded together with FFTW, so the tables are handed back
+// whenever the last set-up goes (the next set-up simply plans again).
+int g_plannedSetups = 0;
+
 // ESTIMATE plans without running trial transforms, so planning is quick and the same on every
 // machine and run (a measured plan may pick a different algorithm, and so round differently,
 // from one load to the next). NO_BUFFERING keeps out the algorithms that allocate their buffers
@@ -93,6 +98,8 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     bool made = false;
     if (real != nullptr && packed != nullptr) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
+        setup->planned_ = true;
+        ++g_plannedSetups;
         setup->forwardAligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags);
         setup->forwardUnaligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags | FFTW_UNALIGNED);
         setup->inverseAligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags);
@@ -115,6 +122,7 @@ RealFFTSetup::~RealFFTSetup() {
     for (fftwf_plan plan : {forwardAligned_, forwardUnaligned_, inverseAligned_, inverseUnaligned_}) {
         if (plan != nullptr) fftwf_destroy_plan(plan);
     }
+    if (planned_ && --g_plannedSetups == 0) fftwf_cleanup();
 }
 
 int RealFFTSetup::WorkBufferSize() const {
