@@ -93,6 +93,89 @@ struct ProcessBlockHead {
     uint32_t frameCount;
 };
 
+// The host's transport record of every audio block (selector 23 points to it). Each value counts
+// only with its valid flag; the tempo counts when above 0.
+struct TransportBlock {
+    double tempo;
+    // 1 and 4 stopped, 2 and 3 running; anything else: no state.
+    int32_t state;
+    int32_t numerator;
+    int32_t denominator;
+    uint32_t alignment0;
+    double samplePosition;
+    int32_t samplePositionValid;
+    uint32_t alignment1;
+    int64_t valueA;
+    int32_t valueAValid;
+    uint32_t alignment2;
+    int64_t valueB;
+    int64_t valueC;
+    double samplesToNextBeat;
+    int64_t valueD;
+    int32_t valueBValid;
+    int32_t valueCValid;
+    int32_t samplesToNextBeatValid;
+    int32_t valueDValid;
+    int32_t loopEnabled;
+    int32_t loopValid;
+    double loopStart;
+    double loopEnd;
+    int32_t loopStartValid;
+    int32_t loopEndValid;
+};
+static_assert(sizeof(TransportBlock) == 136);
+static_assert(offsetof(TransportBlock, state) == 8);
+static_assert(offsetof(TransportBlock, numerator) == 12);
+static_assert(offsetof(TransportBlock, denominator) == 16);
+static_assert(offsetof(TransportBlock, samplePosition) == 24);
+static_assert(offsetof(TransportBlock, samplePositionValid) == 32);
+static_assert(offsetof(TransportBlock, valueA) == 40);
+static_assert(offsetof(TransportBlock, valueAValid) == 48);
+static_assert(offsetof(TransportBlock, valueB) == 56);
+static_assert(offsetof(TransportBlock, valueC) == 64);
+static_assert(offsetof(TransportBlock, samplesToNextBeat) == 72);
+static_assert(offsetof(TransportBlock, valueD) == 80);
+static_assert(offsetof(TransportBlock, valueBValid) == 88);
+static_assert(offsetof(TransportBlock, valueCValid) == 92);
+static_assert(offsetof(TransportBlock, samplesToNextBeatValid) == 96);
+static_assert(offsetof(TransportBlock, valueDValid) == 100);
+static_assert(offsetof(TransportBlock, loopEnabled) == 104);
+static_assert(offsetof(TransportBlock, loopValid) == 108);
+static_assert(offsetof(TransportBlock, loopStart) == 112);
+static_assert(offsetof(TransportBlock, loopEnd) == 120);
+static_assert(offsetof(TransportBlock, loopStartValid) == 128);
+static_assert(offsetof(TransportBlock, loopEndValid) == 132);
+
+// Most auxiliary channel groups a block carries, and most channels of a group or of the main
+// buffers that are taken.
+constexpr uint32_t kMaxAuxiliaryGroups = 16;
+constexpr uint32_t kMaxChannels = 24;
+
+// Selector 23.
+struct ProcessBlockArgs {
+    uint32_t frameCount;
+    uint32_t alignment0;
+    float** channels;
+    TransportBlock* transport;
+    // At most kMaxAuxiliaryGroups; a larger count is held to it.
+    uint32_t groupCount;
+    uint32_t hookWord;
+    uint8_t hookData[128];
+    float** groupChannels[kMaxAuxiliaryGroups];
+    uint32_t groupChannelCounts[kMaxAuxiliaryGroups];
+    int32_t hostFlag1;
+    int32_t hostFlag2;
+};
+static_assert(offsetof(ProcessBlockArgs, channels) == 8);
+static_assert(offsetof(ProcessBlockArgs, transport) == 16);
+static_assert(offsetof(ProcessBlockArgs, groupCount) == 24);
+static_assert(offsetof(ProcessBlockArgs, hookWord) == 28);
+static_assert(offsetof(ProcessBlockArgs, hookData) == 32);
+static_assert(offsetof(ProcessBlockArgs, groupChannels) == 160);
+static_assert(offsetof(ProcessBlockArgs, groupChannelCounts) == 288);
+static_assert(offsetof(ProcessBlockArgs, hostFlag1) == 352);
+static_assert(offsetof(ProcessBlockArgs, hostFlag2) == 356);
+
 // Selector 28.
 struct TransformQueryBlock {
     uint32_t first;

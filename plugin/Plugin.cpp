@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/FloatModeGuard.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "analytics/AnalyticsManager.h"
+#include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
+#include "dsp/framework/RegistryParam.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 
@@ -17,30 +24,55 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
       trackAllocations_(trackAllocations),
       sampleRate_(sampleRate),
       channelConfig_(channelConfig),
-      channelCount_(DSP::GetChannelCount(channelConfig))
+      channelCount_(std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels))
 {
+    for (auto& slot : blockSizeLog_)
+        slot.store(-1);
     // A second open after a successful one returns at once.
     Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
+    settings_ = std::make_unique<Util::ConfigFile>(
+        String("SOFTWARE/%1/%2").Arg(Definition().GetCompanyName()).Arg(Definition().GetProductCode()));
     if (trackAllocations_)
         allocationEntries_.reserve(kTrackedAllocationCapacity);
+    ReadLatencySettings();
 
     SetSampleRate(sampleRate_);
     SetInitializing(true);
     transform_.reset(PluginFactoryImpl::GetInstance()->CreateTransform(*this));
-    SetInitializing(false);
+    if (transform_)
+        transform_->Initialize();
 
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
         GetHostName();
+    // Off until the user opts in; there is no hit sender yet, so nothing would leave the machine.
+    analytics_ = std::make_shared<Analytics::AnalyticsManager>(nullptr);
 
+    // Known from the start; told to the host only when it asks or when they change.
+    UpdateLatency(HostProtocol::kUIThread, false);
+    UpdateLatency(HostProtocol::kProcessingThread, false);
+    LoadRegistryParams();
+
+    SetInitializing(false);
     constructing_.store(false);
     trackAllocations_ = false;
 }
 
 Plugin::~Plugin()
 {
-    suspended_.store(true);
+    SetReconfiguring(true);
+    // Settings-kept parameters outlive the instance; a failing store must not stop the teardown.
+    try {
+        SaveRegistryParams();
+    } catch (...) {
+    }
     transform_.reset();
+}
+
+void Plugin::ReadLatencySettings()
+{
+    latency_.SetCompensationEnabled(settings_->GetBool(kDelayCompensationSetting, true));
+    latency_.LoadFrozenSetting(settings_->GetInt(kFrozenDelaySetting, -1));
 }
 
 uint32_t Plugin::GetStateMessageId() const { return static_cast<uint32_t>(Definition().GetStateIdentifier()); }
@@ -66,9 +98,20 @@ int32_t Plugin::SendHostFlag(bool onUIThread, bool value)
     return CallHost(kHostFlag, onUIThread ? HostProtocol::kUIThread : HostProtocol::kProcessingThread, &byte);
 }
 
-void Plugin::Initialize() { ready_ = true; }
+void Plugin::Initialize()
+{
+    if (transform_)
+        transform_->OnHostSelector5(0, 0, nullptr);
+    ready_ = true;
+}
 
-void Plugin::Uninitialize() { stopSignal_.Emit(); }
+void Plugin::Uninitialize()
+{
+    if (transform_)
+        transform_->OnHostSelector6(0, 0, nullptr);
+    stopSignal_.Emit();
+    analytics_->Flush();
+}
 
 int32_t Plugin::GetAllocationLog(HostProtocol::AllocationLogBlock& block)
 {
@@ -97,43 +140,509 @@ void Plugin::SetSampleRateAndLayout(uint32_t, float sampleRate, int32_t channelC
     Prepare(sampleRate, channelConfig, false);
 }
 
-void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
+bool Plugin::IsCurrentFormat(float sampleRate, int32_t channelConfig) const
 {
-    if (!force && sampleRate == sampleRate_ && channelConfig == channelConfig_)
-        return;
-    ThreadController& threads = GetThreadController();
-    // Always processing before UI, so that two preparing threads cannot hold one each.
-    const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
-    const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
-    suspended_.store(true);
-    sampleRate_ = sampleRate;
-    channelConfig_ = channelConfig;
-    channelCount_ = DSP::GetChannelCount(channelConfig);
-    suspended_.store(false);
+    return sampleRate == sampleRate_ && channelConfig == channelConfig_;
 }
 
-int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t, uint64_t)
+void Plugin::Reprepare() { Prepare(sampleRate_, channelConfig_, true); }
+
+bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
+{
+    // The state chunk is not available yet.
+    chunk.clear();
+    return false;
+}
+
+bool Plugin::SetStateChunk(const uint8_t*, uint32_t, int32_t) { return false; }
+
+void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
+{
+    if (!force && IsCurrentFormat(sampleRate, channelConfig))
+        return;
+    // Set while the instance is built and while another re-preparation runs: restoring the state
+    // may come back here, and must not rebuild what is being rebuilt.
+    if (constructing_.exchange(true))
+        return;
+    struct Finish {
+        Plugin& plugin;
+        ~Finish()
+        {
+            plugin.SetInitializing(false);
+            plugin.constructing_.store(false);
+        }
+    } finish{*this};
+    SetInitializing(true);
+    if (!force && IsCurrentFormat(sampleRate, channelConfig))
+        return;
+
+    ThreadController& threads = GetThreadController();
+    // Processing before UI on every path that holds both (the entry does the same for selectors 17
+    // and 21), so that two threads can never hold one each.
+    const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
+    const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
+    struct Suspend {
+        Plugin& plugin;
+        explicit Suspend(Plugin& p) : plugin(p)
+        {
+            plugin.SetReconfiguring(true);
+            plugin.handover_.store(true);
+        }
+        ~Suspend()
+        {
+            plugin.handover_.store(false);
+            plugin.SetReconfiguring(false);
+        }
+    } suspend(*this);
+
+    StopBusy();
+    std::vector<uint8_t> saved;
+    if (!GetStateChunk(saved))
+        saved.clear();
+    SaveRegistryParams();
+    if (transform_)
+        transform_->OnBeforeReconfigure();
+
+    sampleRate_ = sampleRate;
+    channelConfig_ = channelConfig;
+    channelCount_ = std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels);
+    SetSampleRate(sampleRate);
+
+    if (transform_) {
+        struct Preparing {
+            std::atomic<bool>& flag;
+            ~Preparing() { flag.store(false); }
+        } preparing{preparingTransform_};
+        preparingTransform_.store(true);
+        transform_->Prepare(sampleRate, channelConfig);
+    }
+    NotifyLatencyChanged(HostProtocol::kProcessingThread);
+
+    LoadRegistryParams();
+    if (!saved.empty())
+        SetStateChunk(saved.data(), static_cast<uint32_t>(saved.size()), Definition().GetVersionNumber());
+    if (transform_)
+        transform_->OnAfterReconfigure();
+}
+
+void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
+{
+    ThreadController& threads = GetThreadController();
+    const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
+    const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
+    {
+        struct Replacing {
+            std::atomic<bool>& flag;
+            ~Replacing() { flag.store(false); }
+        } replacing{preparingTransform_};
+        preparingTransform_.store(true);
+        transform_ = std::move(transform);
+        background_ = BackgroundCursor();
+    }
+    UpdateLatency(HostProtocol::kUIThread, false);
+    UpdateLatency(HostProtocol::kProcessingThread, false);
+}
+
+// ---- latency ----
+
+uint32_t Plugin::SumLatency(uint32_t threadIndex)
+{
+    if (!transform_)
+        return 0;
+    DSP::DSPSetBase& set = transform_->GetDSPSet();
+    const DSP::DSPSetBase::ElementMap& elements =
+        threadIndex == HostProtocol::kProcessingThread ? set.GetProcessingElements() : set.GetElements();
+    const int side = static_cast<int>(threadIndex);
+    uint32_t sum = 0;
+    for (const auto& [name, element] : elements) {
+        if (element && transform_->CountsLatencyOf(side, name))
+            sum += element->GetLatency(side);
+    }
+    return sum;
+}
+
+void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
+{
+    if (threadIndex >= LatencyReporter::kIndexCount)
+        return;
+    const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(SumLatency(threadIndex)));
+    if (changed && report)
+        HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
+}
+
+uint32_t Plugin::GetLatency(uint32_t threadIndex) { return latency_.Reported(threadIndex); }
+
+uint32_t Plugin::GetTailLength(uint32_t threadIndex)
+{
+    if (!transform_)
+        return 0;
+    DSP::DSPSetBase& set = transform_->GetDSPSet();
+    const int side = threadIndex == HostProtocol::kProcessingThread ? 0 : 1;
+    const DSP::DSPSetBase::ElementMap& elements = side == 0 ? set.GetProcessingElements() : set.GetElements();
+    uint32_t longest = 0;
+    for (const auto& [name, element] : elements) {
+        if (element && transform_->CountsLatencyOf(side, name))
+            longest = std::max<uint32_t>(longest, element->GetTailLength(side));
+    }
+    return longest;
+}
+
+uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
+{
+    if (transform_) {
+        // A zero-frame call applies what is pending, latency changes included.
+        for (const auto& [name, element] : transform_->GetDSPSet().GetProcessingElements()) {
+            if (element)
+                element->Process(0, nullptr);
+        }
+    }
+    for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index)
+        latency_.Store(index, latency_.Reportable(SumLatency(index)));
+    return GetLatency(threadIndex);
+}
+
+void Plugin::FlushPendingLatency(uint32_t threadIndex)
+{
+    if (threadIndex >= LatencyReporter::kIndexCount || !latency_.TakePending(threadIndex))
+        return;
+    if (threadIndex == HostProtocol::kUIThread && transform_)
+        transform_->GetDSPSet().Refresh();
+    UpdateLatency(threadIndex, true);
+}
+
+void Plugin::NotifyLatencyChanged(int kind)
+{
+    if (!transform_ || preparingTransform_.load())
+        return;
+    const bool idle = IsConstructing() || IsInitializing() || !IsBusy();
+    if (kind == 1) {
+        latency_.MarkPending(HostProtocol::kProcessingThread);
+        UpdateLatency(HostProtocol::kUIThread, true);
+        if (idle && latency_.TakePending(HostProtocol::kProcessingThread))
+            UpdateLatency(HostProtocol::kProcessingThread, true);
+        return;
+    }
+    latency_.MarkPending(HostProtocol::kUIThread);
+    UpdateLatency(HostProtocol::kProcessingThread, true);
+    if (!idle) {
+        // The idle tick finishes the UI side once processing has settled.
+        paramRefreshRequested_.store(true);
+        return;
+    }
+    if (latency_.TakePending(HostProtocol::kUIThread)) {
+        transform_->GetDSPSet().Refresh();
+        UpdateLatency(HostProtocol::kUIThread, true);
+    }
+}
+
+void Plugin::SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
+{
+    if (!latency_.SetFrozenDelay(delay))
+        return;
+    latency_.MarkPending(HostProtocol::kProcessingThread);
+    UpdateLatency(HostProtocol::kUIThread, true);
+    settings_->SetInt(kFrozenDelaySetting, latency_.FrozenSetting());
+}
+
+void Plugin::SetDelayCompensationEnabled(bool enabled)
+{
+    latency_.SetCompensationEnabled(enabled);
+    latency_.MarkPending(HostProtocol::kProcessingThread);
+    UpdateLatency(HostProtocol::kUIThread, true);
+    settings_->SetBool(kDelayCompensationSetting, enabled);
+}
+
+void Plugin::IdleTick()
+{
+    if (!ready_)
+        return;
+    if (paramRefreshRequested_.exchange(false) && transform_)
+        transform_->GetDSPSet().Refresh();
+    if (transform_) {
+        transform_->OnTimer();
+        transform_->GetDSPSet().ServiceMainContext();
+    }
+    if (latency_.TakePending(HostProtocol::kUIThread)) {
+        if (transform_)
+            transform_->GetDSPSet().Refresh();
+        UpdateLatency(HostProtocol::kUIThread, true);
+    }
+}
+
+// ---- settings-kept element parameters ----
+
+void Plugin::SaveRegistryParams()
+{
+    if (!transform_)
+        return;
+    for (const auto& [name, element] : transform_->GetDSPSet().GetElements()) {
+        if (!element)
+            continue;
+        for (const auto& [paramName, param] : element->GetParams())
+            DSP::WriteRegistryParam({name, paramName, *settings_}, param);
+    }
+}
+
+void Plugin::LoadRegistryParams()
+{
+    if (!transform_)
+        return;
+    for (const auto& [name, element] : transform_->GetDSPSet().GetElements()) {
+        if (!element)
+            continue;
+        for (const auto& [paramName, param] : element->GetParams())
+            DSP::ReadRegistryParam({name, paramName, *settings_}, param);
+    }
+}
+
+// ---- processing ----
+
+DSP::HostTransport Plugin::ReadTransport(const HostProtocol::TransportBlock& record)
+{
+    DSP::HostTransport transport;
+    transport.tempo = record.tempo;
+    if (record.state >= 1 && record.state <= 4)
+        transport.transportState = record.state;
+    transport.timeSignatureNumerator = record.numerator;
+    transport.timeSignatureDenominator = record.denominator;
+    if (record.samplePositionValid != 0)
+        transport.samplePosition = record.samplePosition;
+    if (record.valueAValid != 0)
+        transport.tickPosition = static_cast<double>(record.valueA);
+    if (record.valueBValid != 0)
+        transport.absolutePosition = static_cast<double>(record.valueB);
+    if (record.valueCValid != 0)
+        transport.measurePosition = static_cast<double>(record.valueC);
+    if (record.samplesToNextBeatValid != 0)
+        transport.samplesToNextBeat = record.samplesToNextBeat;
+    if (record.valueDValid != 0)
+        transport.samplesToNextBar = static_cast<double>(record.valueD);
+    if (record.loopValid != 0) {
+        transport.looping = record.loopEnabled != 0;
+        if (record.loopStartValid != 0)
+            transport.loopStart = record.loopStart;
+        if (record.loopEndValid != 0)
+            transport.loopEnd = record.loopEnd;
+    }
+    return transport;
+}
+
+void Plugin::ClearBlockSizeLog()
+{
+    for (auto& slot : blockSizeLog_)
+        slot.store(-1);
+}
+
+std::array<int32_t, Plugin::kBlockSizeLogSlots> Plugin::GetBlockSizeLog() const
+{
+    std::array<int32_t, kBlockSizeLogSlots> log{};
+    for (size_t i = 0; i < kBlockSizeLogSlots; ++i)
+        log[i] = blockSizeLog_[i].load();
+    return log;
+}
+
+void Plugin::RecordBlockSize(uint32_t frames)
+{
+    if (!blockSizeCapture_.load())
+        return;
+    // The last slot stays -1 and ends the list.
+    for (size_t i = 0; i + 1 < kBlockSizeLogSlots; ++i) {
+        int32_t empty = -1;
+        if (blockSizeLog_[i].compare_exchange_strong(empty, static_cast<int32_t>(frames)))
+            return;
+    }
+}
+
+void Plugin::PreProcessBlock(uint32_t word, void* data)
+{
+    if (transform_)
+        transform_->OnBeforeBlock(static_cast<int32_t>(word), 0, data);
+}
+
+void Plugin::PostProcessBlock()
+{
+    if (transform_)
+        transform_->OnAfterBlock(0, 0, nullptr);
+}
+
+void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportRecord, uint32_t groupCount,
+                          void* groups, void* groupCounts, bool hostFlag1, bool hostFlag2)
+{
+    const Util::FloatModeGuard floatMode;
+    std::optional<DSP::HostTransport> transport;
+    if (transportRecord != nullptr)
+        transport = ReadTransport(*static_cast<const HostProtocol::TransportBlock*>(transportRecord));
+    BeginProcessingCall(transport, hostFlag1, hostFlag2);
+    {
+        // Ends the call however the block ends; an exception passes on.
+        struct EndCall {
+            Plugin& plugin;
+            ~EndCall()
+            {
+                plugin.auxiliary_ = AuxiliaryGroups();
+                plugin.EndProcessingCall();
+            }
+        } endCall{*this};
+
+        RecordBlockSize(frames);
+        if (transform_) {
+            DSP::DSPSetBase& set = transform_->GetDSPSet();
+            // Only tries its lock: the UI side never holds a block up.
+            set.ServiceProcessingContext();
+            ServiceBackground(set, frames);
+            auto* const channels = reinterpret_cast<float* const*>(static_cast<uintptr_t>(buffers));
+            // Without buffers there is nothing to run the block on.
+            if (channels != nullptr || channelCount_ == 0)
+                RunSubBlocks(frames, channels, std::min(groupCount, HostProtocol::kMaxAuxiliaryGroups),
+                             static_cast<float** const*>(groups), static_cast<const uint32_t*>(groupCounts));
+        }
+    }
+    if (latency_.TakePending(HostProtocol::kProcessingThread))
+        UpdateLatency(HostProtocol::kProcessingThread, true);
+}
+
+void Plugin::RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
+                          const uint32_t* groupCounts)
+{
+    const unsigned channelCount = std::min<unsigned>(channelCount_, HostProtocol::kMaxChannels);
+    const uint32_t largest = std::max(1u, GetMaxBlockSize());
+    std::array<float*, HostProtocol::kMaxChannels> subChannels{};
+    std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups> groupChannels{};
+    std::array<uint32_t, HostProtocol::kMaxAuxiliaryGroups> subCounts{};
+
+    uint32_t offset = 0;
+    uint32_t remaining = frames;
+    while (remaining != 0) {
+        const uint32_t n = std::min(largest, remaining);
+        for (unsigned i = 0; i < channelCount; ++i)
+            subChannels[i] = channels[i] != nullptr ? channels[i] + offset : nullptr;
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            std::array<float*, HostProtocol::kMaxChannels>& target = groupChannels[g];
+            target.fill(nullptr);
+            // A group is given at most as many channels as a group can carry.
+            uint32_t count = groupCounts != nullptr ? std::min(groupCounts[g], HostProtocol::kMaxChannels) : 0;
+            float** const source = groups != nullptr ? groups[g] : nullptr;
+            if (source != nullptr && count != 0) {
+                const bool complete = std::all_of(source, source + count, [](float* p) { return p != nullptr; });
+                if (complete) {
+                    for (uint32_t c = 0; c < count; ++c)
+                        target[c] = source[c] + offset;
+                } else if (source[0] != nullptr) {
+                    target[0] = source[0] + offset;
+                    count = 1;
+                }
+            }
+            subCounts[g] = count;
+        }
+        auxiliary_ = {&groupChannels, &subCounts, groupCount, n};
+
+        transform_->ProcessBlock(n, subChannels.data());
+        transform_->AddFramesProcessed(n);
+        AddProcessedFrames(n);
+        SetSubBlockOffset(0);
+
+        remaining -= n;
+        offset += n;
+    }
+}
+
+void Plugin::ServiceBackground(DSP::DSPSetBase& set, uint32_t frames)
+{
+    const DSP::DSPSetBase::ElementMap& elements = set.GetProcessingElements();
+    const int count = static_cast<int>(elements.size());
+    const BackgroundCursor::Visit visit = background_.Advance(count, frames);
+    if (visit.count == 0)
+        return;
+    auto element = std::next(elements.begin(), visit.first);
+    for (int i = 0; i < visit.count; ++i) {
+        if (element->second)
+            element->second->Process(0, nullptr);
+        if (++element == elements.end())
+            element = elements.begin();
+    }
+}
+
+void Plugin::ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second)
+{
+    const Util::FloatModeGuard floatMode;
+    BeginProcessingCall(std::nullopt, false, false);
+    struct EndCall {
+        Plugin& plugin;
+        ~EndCall() { plugin.EndProcessingCall(); }
+    } endCall{*this};
+    uint64_t values[2] = {first, second};
+    if (transform_)
+        transform_->OnHostSelector24(static_cast<int32_t>(frames), 0, values);
+}
+
+void Plugin::ResetProcessing()
+{
+    if (!transform_)
+        return;
+    transform_->ResetElements();
+    ResetSampleCounter();
+}
+
+void Plugin::SetProcessingActive(uint32_t threadIndex, bool active, bool keepState)
+{
+    if (active && !keepState) {
+        if (threadIndex == HostProtocol::kProcessingThread) {
+            ResetProcessing();
+        } else {
+            // The entry already holds the processing lock before the UI lock for this selector;
+            // taking it again here keeps direct callers safe too.
+            const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
+            struct Suspend {
+                Plugin& plugin;
+                ~Suspend() { plugin.SetReconfiguring(false); }
+            } suspend{*this};
+            SetReconfiguring(true);
+            ResetProcessing();
+        }
+    }
+    if (!active && !keepState)
+        StopBusy();
+    if (!transform_)
+        return;
+    if (threadIndex == HostProtocol::kProcessingThread)
+        transform_->OnHostSelector21A(active);
+    else
+        transform_->OnHostSelector21B(active);
+}
+
+int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_t data)
 {
     if (code == kNoticeAcknowledge)
         return HostProtocol::kDone;
     // The editor text goes to the open editor; there is none without one.
     if (code == kNoticeEditorText)
         return HostProtocol::kNoEditor;
-    // Neither a transform nor an editor takes other codes yet.
+    if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,
+                                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(data))))
+        return HostProtocol::kDone;
     return HostProtocol::kOutOfRange;
 }
 
 int32_t Plugin::DebugControl(void* args)
 {
     auto* block = static_cast<HostProtocol::DebugControlBlock*>(args);
+    const DSP::DSPSetBase::ElementMap* elements = transform_ ? &transform_->GetDSPSet().GetElements() : nullptr;
+    const uint32_t size = elements != nullptr ? static_cast<uint32_t>(elements->size()) : 0;
     switch (block->operation) {
     case 0:
-        // The number of elements of the DSP set; there is no DSP set without a transform.
-        block->count = 0;
+        block->count = size;
         return HostProtocol::kDone;
+    case 1: {
+        // Count and index must match the map the caller asked about before.
+        if (elements == nullptr || block->count != size || block->index >= size)
+            return HostProtocol::kOutOfRange;
+        const auto element = std::next(elements->begin(), block->index);
+        CopyTextToHost(element->first, block->name, sizeof block->name);
+        block->element = element->second.get();
+        return HostProtocol::kDone;
+    }
     default:
-        // Sub-operation 1 needs count and index to match the element map, which is empty; the
-        // others reach parts of the system that are not there yet.
+        // The others reach parts of the system that are not there yet.
         return HostProtocol::kOutOfRange;
     }
 }

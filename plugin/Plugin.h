@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QxBase/Atomic/CriticalSection.h"
@@ -10,10 +12,22 @@
 #include "controller/Trackable.h"
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/ElementHostImpl.h"
+#include "plugin/BackgroundCursor.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
 
 namespace DSP {
+class DSPSetBase;
 class TransformBase;
+}
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace Analytics {
+class AnalyticsManager;
 }
 
 // The product's instance: made by the create selector through the factory, destroyed by
@@ -54,12 +68,17 @@ public:
     void SendHostFlag(bool value) override { SendHostFlag(false, value); }
 
     // ---- DSP::ElementHost: what only the instance answers ----
-    void NotifyLatencyChanged(int) override {}
+    // [any-thread] Kind is the thread index whose latency changed: it is reported at once, the
+    // other index at once while nothing is processed, else later (end of the next block for 0,
+    // the idle tick for 1). Ignored without a transform and while the transform is prepared or
+    // replaced.
+    void NotifyLatencyChanged(int kind) override;
     Util::TaskQueue* GetTaskQueue() override { return nullptr; }
     bool IsEditorOpen() override { return false; }
     void BeginParamGesture(DSP::Element*, const String&) override {}
     void EndParamGesture(DSP::Element*, const String&) override {}
     void NotifyParamValueChanged(DSP::Element*, const String&) override {}
+    void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
     bool IsReady() const { return ready_; }
@@ -68,23 +87,107 @@ public:
     // Emitted when the host stops the instance (selector 6).
     const Signal<>& StopSignal() const { return stopSignal_; }
 
+    // [ui-thread] Takes over a transform made for this instance (the factory's at construction, or
+    // another one later), under the processing and then the UI lock so that no block runs it
+    // half-replaced. Latencies are worked out anew without telling the host. Null leaves none.
+    void ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform);
+
+    // ---- selector operations ----
     void Initialize() override;
     void Uninitialize() override;
     int32_t GetAllocationLog(HostProtocol::AllocationLogBlock& block) override;
     void SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig) override;
+    uint32_t GetLatency(uint32_t threadIndex) override;
+    uint32_t GetTailLength(uint32_t threadIndex) override;
+    uint32_t RecalculateLatency(uint32_t threadIndex) override;
+    void SetProcessingActive(uint32_t threadIndex, bool active, bool keepState) override;
+    void ResetProcessing() override;
+    void PreProcessBlock(uint32_t word, void* data) override;
+    // [processing-thread] Cuts the host block into sub-blocks of at most the largest block size
+    // and runs each through the transform in place; allocates nothing and waits for no lock of the
+    // UI side. A null buffer array runs nothing.
+    void ProcessBlock(uint32_t frames, uint64_t buffers, void* transport, uint32_t groupCount, void* groups,
+                      void* groupCounts, bool hostFlag1, bool hostFlag2) override;
+    void PostProcessBlock() override;
+    void ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second) override;
     int32_t HostNotification(uint32_t threadIndex, uint32_t code, uint32_t size, uint64_t data) override;
     int32_t DebugControl(void* args) override;
 
+    // [ui-thread] Re-prepares the transform with the current rate and layout.
+    void Reprepare();
+
+    // [ui-thread] The instance's state chunk as the re-preparation keeps it across the transform's
+    // rebuild; false when there is none to give or take.
+    virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
+    virtual bool SetStateChunk(const uint8_t* data, uint32_t size, int32_t version);
+    using PluginCore::GetStateChunk;
+    using PluginCore::SetStateChunk;
+
+    // ---- latency ----
+    // [thread of the index] Works out the index's reportable latency and stores it; tells the host
+    // (host selector 2) when `report` is set and the value changed. Indices above 1 store nothing.
+    void UpdateLatency(uint32_t threadIndex, bool report);
+    // [thread of the index] Reports the index's latency when a report of it is pending.
+    void FlushPendingLatency(uint32_t threadIndex);
+    // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
+    void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
+    // [ui-thread] Switches delay compensation and keeps the choice in the settings.
+    void SetDelayCompensationEnabled(bool enabled);
+    const LatencyReporter& GetLatencyReporter() const { return latency_; }
+
+    // The instance's usage analytics; selector 6 flushes its queue.
+    Analytics::AnalyticsManager& GetAnalytics() const { return *analytics_; }
+
+    // [ui-thread] The instance's idle work (deferred refreshes, the transform's and the DSP set's
+    // idle work, a pending UI-side latency report); nothing before selector 5.
+    void IdleTick();
+
+    // ---- what elements and the editor read while a block runs ----
+    struct AuxiliaryGroups {
+        const std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups>*
+            channels = nullptr;
+        const std::array<uint32_t, HostProtocol::kMaxAuxiliaryGroups>* channelCounts = nullptr;
+        uint32_t count = 0;
+        uint32_t frames = 0;
+    };
+    // [processing-thread] The auxiliary groups of the current sub-block; empty outside one.
+    const AuxiliaryGroups& GetAuxiliaryGroups() const { return auxiliary_; }
+
+    // The host's record as the element host's transport answers read it.
+    static DSP::HostTransport ReadTransport(const HostProtocol::TransportBlock& record);
+
+    static constexpr size_t kBlockSizeLogSlots = 20;
+    // [ui-thread] The buffer-size dialog's capture of host block sizes (slots before the first -1).
+    void SetBlockSizeCapture(bool capture) { blockSizeCapture_.store(capture); }
+    void ClearBlockSizeLog();
+    std::array<int32_t, kBlockSizeLogSlots> GetBlockSizeLog() const;
+
+    static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
+    static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
+
 private:
-    // Stores a new rate and layout when they differ (or when forced), under the processing and
-    // then the UI lock.
+    // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
+    // for them, under the processing and then the UI lock, keeping the state across.
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
+    bool IsCurrentFormat(float sampleRate, int32_t channelConfig) const;
+    uint32_t SumLatency(uint32_t threadIndex);
+    void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
+    void RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
+                      const uint32_t* groupCounts);
+    void RecordBlockSize(uint32_t frames);
+    void SaveRegistryParams();
+    void LoadRegistryParams();
+    void ReadLatencySettings();
 
     Signal<> stopSignal_;
     bool trackAllocations_;
     std::atomic<bool> constructing_{true};
     bool ready_ = false;
-    std::atomic<bool> suspended_{false};
+    // Latency notifications are ignored while the transform is prepared or replaced.
+    std::atomic<bool> preparingTransform_{false};
+    // Parameter notifications to the host stay quiet while a re-preparation restores the state.
+    std::atomic<bool> handover_{false};
+    std::atomic<bool> paramRefreshRequested_{false};
 
     float sampleRate_;
     int32_t channelConfig_;
@@ -96,6 +199,14 @@ private:
     int32_t allocationCounter_ = 0;
     uint64_t creationAddress_ = 0;
     uint64_t editorAddress_ = 0;
+
+    std::unique_ptr<Util::ConfigFile> settings_;
+    std::shared_ptr<Analytics::AnalyticsManager> analytics_;
+    LatencyReporter latency_;
+    BackgroundCursor background_;
+    AuxiliaryGroups auxiliary_;
+    std::atomic<bool> blockSizeCapture_{false};
+    std::array<std::atomic<int32_t>, kBlockSizeLogSlots> blockSizeLog_;
 
     // Made by the factory while the instance is built; last member, so it goes first.
     std::unique_ptr<DSP::TransformBase> transform_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "QxBase/Util/Exception.h"
@@ -381,6 +382,11 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
         break;
     }
 
+    // Selectors 17 and 21 may take the processing lock inside the operation; from the UI thread
+    // it is taken first here, so that both locks are always entered processing first, UI second.
+    std::optional<Atomic::CriticalSection::ScopedLock> processingFirst;
+    if ((selector == 17 || selector == 21) && threadIndex == kUIThread)
+        processingFirst.emplace(*instance->GetThreadController().GetProcessingLock());
     Atomic::CriticalSection* const lock = LockFor(rule.lock, threadIndex, *instance);
     if (lock == nullptr) {
         if (blockInside && args == nullptr)
