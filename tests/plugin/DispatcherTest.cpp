@@ -238,18 +238,38 @@ TEST_F(DispatcherTest, HostNotificationCodes)
     }
 }
 
-TEST_F(DispatcherTest, DebugControlCountsNoElementsAndRefusesTheRest)
+TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
 {
     ArgumentBlock block(328, 0xFF);
     block.Put<uint32_t>(0, 0);
     EXPECT_EQ(Call(38, 0, true, block.Data()), 0);
-    EXPECT_EQ(block.Get<uint32_t>(4), 0u);
-    for (uint32_t operation : {1u, 6u}) {
-        SCOPED_TRACE(operation);
-        block.Put<uint32_t>(0, operation);
-        block.Put<uint32_t>(4, 0);
-        block.Put<uint32_t>(8, 0);
-        EXPECT_EQ(Call(38, 1, true, block.Data()), 6);
+    const uint32_t count = block.Get<uint32_t>(4);
+    EXPECT_EQ(count, 14u);
+
+    struct Case {
+        uint32_t operation;
+        uint32_t count;
+        uint32_t index;
+        int32_t result;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, count, 0, 0, "AudioStreamer"},
+        {1, count, count - 1, 0, "Stereo Imager"},
+        {1, count, count, 6, nullptr},
+        {1, count - 1, 0, 6, nullptr},
+        {6, count, 0, 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << " " << c.count << " " << c.index);
+        block.Put<uint32_t>(0, c.operation);
+        block.Put<uint32_t>(4, c.count);
+        block.Put<uint32_t>(8, c.index);
+        EXPECT_EQ(Call(38, 1, true, block.Data()), c.result);
+        if (c.name != nullptr) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(block.Data()) + 12, c.name);
+            EXPECT_NE(block.Get<uint64_t>(272), 0u);
+        }
     }
 }
 
