@@ -13,6 +13,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
+#include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 
@@ -149,12 +150,62 @@ void Plugin::Reprepare() { Prepare(sampleRate_, channelConfig_, true); }
 
 bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
 {
-    // The state chunk is not available yet.
-    chunk.clear();
-    return false;
+    chunk.assign(stateChunk_.GetStateChunkSize(), 0);
+    if (chunk.empty() || !stateChunk_.GetStateChunk(static_cast<uint32_t>(chunk.size()), chunk.data())) {
+        chunk.clear();
+        return false;
+    }
+    return true;
 }
 
-bool Plugin::SetStateChunk(const uint8_t*, uint32_t, int32_t) { return false; }
+bool Plugin::SetStateChunk(const uint8_t* data, uint32_t size, int32_t version)
+{
+    return stateChunk_.SetStateChunk(size, data, static_cast<uint32_t>(std::max<int32_t>(0, version)));
+}
+
+uint32_t Plugin::GetStateChunkSize() { return stateChunk_.GetStateChunkSize(); }
+
+bool Plugin::GetDefaultStateChunk(uint32_t size, uint64_t data)
+{
+    return stateChunk_.GetDefaultStateChunk(size, reinterpret_cast<uint8_t*>(data));
+}
+
+bool Plugin::GetStateChunk(uint32_t size, uint64_t data)
+{
+    return stateChunk_.GetStateChunk(size, reinterpret_cast<uint8_t*>(data));
+}
+
+bool Plugin::SetStateChunk(uint32_t size, uint64_t data, uint32_t version)
+{
+    return stateChunk_.SetStateChunk(size, reinterpret_cast<const uint8_t*>(data), version);
+}
+
+bool Plugin::CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal)
+{
+    return stateChunk_.CompareStateChunk(size, reinterpret_cast<const uint8_t*>(data), tolerance, equal);
+}
+
+bool Plugin::ImportTransformData(uint32_t, uint64_t record)
+{
+    return stateChunk_.ImportStateRecord(reinterpret_cast<const uint8_t*>(record));
+}
+
+bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version)
+{
+    return stateChunk_.SetStateChunk(size, bytes, version);
+}
+
+DSP::DSPSetBase* Plugin::GetStateDSPSet() { return transform_ ? &transform_->GetDSPSet() : nullptr; }
+
+uint32_t Plugin::GetStateFormatVersion()
+{
+    return static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetStateFormatVersion()));
+}
+
+int32_t Plugin::GetStateIdentifier() { return Definition().GetStateIdentifier(); }
+
+// The host that keeps a session's first state apart from the user's own.
+bool Plugin::WritesStillDefaultFlag() { return HostProgram::DetectHostProgram() == 2; }
 
 void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
 {

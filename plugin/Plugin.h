@@ -16,6 +16,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
+#include "plugin/StateChunk.h"
 
 namespace DSP {
 class DSPSetBase;
@@ -33,7 +34,11 @@ class AnalyticsManager;
 // The product's instance: made by the create selector through the factory, destroyed by
 // selector 7. It owns what one instance of the plug-in needs and answers the selector operations
 // it serves; the rest keep the core's answers.
-class Plugin : public PluginCore, public DSP::ElementHostImpl, public DSP::TransformHost, public Trackable {
+class Plugin : public PluginCore,
+               public DSP::ElementHostImpl,
+               public DSP::TransformHost,
+               public StateChunk::Instance,
+               public Trackable {
 public:
     // Handed to the wrapper beside the record's 8-byte entries.
     static constexpr int32_t kAllocationEntrySize = 200;
@@ -120,8 +125,28 @@ public:
     // rebuild; false when there is none to give or take.
     virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
     virtual bool SetStateChunk(const uint8_t* data, uint32_t size, int32_t version);
-    using PluginCore::GetStateChunk;
-    using PluginCore::SetStateChunk;
+
+    // ---- the state selectors ----
+    uint32_t GetStateChunkSize() override;
+    bool GetDefaultStateChunk(uint32_t size, uint64_t data) override;
+    bool GetStateChunk(uint32_t size, uint64_t data) override;
+    bool SetStateChunk(uint32_t size, uint64_t data, uint32_t version) override;
+    bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal) override;
+    bool ImportTransformData(uint32_t word, uint64_t record) override;
+    // [thread of the host call] A state message's data, applied as the state selector would.
+    bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override;
+
+    // ---- StateChunk::Instance ----
+    DSP::DSPSetBase* GetStateDSPSet() override;
+    // There is no instance context yet: its state is empty and a saved one is not read.
+    Util::Dictionary WriteContextState() override { return {}; }
+    Util::Dictionary WriteDefaultContextState() override { return {}; }
+    void ReadContextState(const Util::Dictionary&) override {}
+    void ReadDefaultContextState(const Util::Dictionary&) override {}
+    uint32_t GetStateFormatVersion() override;
+    int32_t GetStateIdentifier() override;
+    bool WritesStillDefaultFlag() override;
+    bool IsStillDefault() override { return PluginCore::IsStillDefault(); }
 
     // ---- latency ----
     // [thread of the index] Works out the index's reportable latency and stores it; tells the host
@@ -208,6 +233,7 @@ private:
     std::atomic<bool> blockSizeCapture_{false};
     std::array<std::atomic<int32_t>, kBlockSizeLogSlots> blockSizeLog_;
 
+    StateChunk stateChunk_{*this};
     // Made by the factory while the instance is built; last member, so it goes first.
     std::unique_ptr<DSP::TransformBase> transform_;
 };

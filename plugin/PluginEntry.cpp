@@ -120,6 +120,8 @@ int32_t StateOperation(Plugin& plugin, void* args)
     switch (block.operation) {
     case 0:
         block.size = plugin.GetStateChunkSize();
+        // A state that cannot be made has no size.
+        done = block.size != 0;
         break;
     case 1:
         done = plugin.GetDefaultStateChunk(block.size, block.data);

@@ -148,15 +148,15 @@ TEST_F(DispatcherTest, QueriesWithoutATransformAnswerWhatTheProductTransformWoul
     EXPECT_EQ(import.Get<uint8_t>(0), 1u);
 }
 
-TEST_F(DispatcherTest, StateSubOperationsOfTheCore)
+TEST_F(DispatcherTest, StateSubOperationsRefuseAMissingBuffer)
 {
     struct Case {
         uint32_t operation;
         int32_t result;
         uint8_t failed;
     };
-    // Until the instance has a state: size 0, every transfer fails, a compare finds them unequal.
-    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 0}, {5, 6, 0}, {99, 6, 0}};
+    // The size query needs no buffer; every transfer does, and a compare without one is impossible.
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 6, 0}, {99, 6, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         ArgumentBlock block(40);
@@ -166,10 +166,10 @@ TEST_F(DispatcherTest, StateSubOperationsOfTheCore)
         EXPECT_EQ(Call(32, 1, true, block.Data()), c.result);
         EXPECT_EQ(block.Get<uint8_t>(4), c.failed);
         if (c.operation == 0) {
-            EXPECT_EQ(block.Get<uint32_t>(8), 0u);
+            EXPECT_GT(block.Get<uint32_t>(8), 4u);
         }
         if (c.operation == 4) {
-            EXPECT_EQ(block.Get<uint32_t>(32), 0u);
+            EXPECT_EQ(block.Get<uint32_t>(32), 5u);
         }
     }
 }

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
+#include "platform/host/HostSide.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
+
+namespace {
+
+using DSP::ElementParamValue;
+
+constexpr DSP::ChannelConfig kStereo = 1;
+constexpr uint32_t kSavedByThisVersion = 2000;
+
+// The product's instance in the test program, its state taken and given through selector 32.
+class PluginStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostProtocol::HostInfoBlock info{};
+        info.formatKind = 11;
+        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+    }
+
+    HostProtocol::StateBlock State(uint32_t operation, std::vector<uint8_t>* chunk = nullptr, uint32_t version = 0,
+                                   float tolerance = 0.0f)
+    {
+        HostProtocol::StateBlock block{};
+        block.operation = operation;
+        if (chunk != nullptr) {
+            block.size = static_cast<uint32_t>(chunk->size());
+            block.data = reinterpret_cast<uint64_t>(chunk->data());
+        }
+        block.extra = version;
+        block.tolerance = tolerance;
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 32, 1, plugin_.get(), &block), 0);
+        return block;
+    }
+
+    std::vector<uint8_t> Save()
+    {
+        std::vector<uint8_t> chunk(State(0).size);
+        EXPECT_GT(chunk.size(), 4u);
+        EXPECT_EQ(State(2, &chunk).failed, 0);
+        return chunk;
+    }
+
+    DSP::ElementDispatcher& Imager() { return *plugin_->GetTransform()->GetDSPSet().FindElement("Stereo Imager"); }
+    float Width(unsigned side = 1) { return Imager().GetParamValue(side, "Band 1 Width Percent").Get<float>(); }
+    void SetWidth(float value) { Imager().SetParamValue(1, "Band 1 Width Percent", ElementParamValue(value)); }
+
+    Host::HostSide host_;
+    std::unique_ptr<Plugin> plugin_;
+};
+
+TEST_F(PluginStateTest, ASavedStateComesBackAndComparesEqual)
+{
+    SetWidth(35.0f);
+    Imager().SetParamValue(1, "Enable Stereoizer", ElementParamValue(true));
+    std::vector<uint8_t> chunk = Save();
+
+    SetWidth(-80.0f);
+    Imager().SetParamValue(1, "Enable Stereoizer", ElementParamValue(false));
+    EXPECT_EQ(State(4, &chunk, 0, 0.001f).equal, 0u);
+
+    EXPECT_EQ(State(3, &chunk, kSavedByThisVersion).failed, 0);
+    EXPECT_FLOAT_EQ(Width(), 35.0f);
+    EXPECT_TRUE(Imager().GetParamValue(1, "Enable Stereoizer").Get<bool>());
+    EXPECT_EQ(State(4, &chunk, 0, 0.001f).equal, 1u);
+
+    // Within the tolerance it is still the same state, beyond it not.
+    SetWidth(35.0005f);
+    EXPECT_EQ(State(4, &chunk, 0, 0.001f).equal, 1u);
+    SetWidth(35.5f);
+    EXPECT_EQ(State(4, &chunk, 0, 0.001f).equal, 0u);
+}
+
+TEST_F(PluginStateTest, ABufferOfAnotherSizeGetsNothing)
+{
+    const uint32_t size = State(0).size;
+    for (uint32_t wrong : {size - 1, size + 1}) {
+        SCOPED_TRACE(wrong);
+        std::vector<uint8_t> buffer(wrong, 0xAB);
+        EXPECT_EQ(State(2, &buffer).failed, 1);
+        EXPECT_EQ(buffer, std::vector<uint8_t>(wrong, 0xAB));
+    }
+}
+
+TEST_F(PluginStateTest, ADamagedChunkFailsAndChangesNothing)
+{
+    SetWidth(20.0f);
+    std::vector<uint8_t> chunk = Save();
+    SetWidth(60.0f);
+    std::vector<uint8_t> damaged = chunk;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    std::vector<uint8_t> truncated(chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(chunk.size() / 2));
+    for (std::vector<uint8_t>* bad : {&damaged, &truncated}) {
+        EXPECT_EQ(State(3, bad, kSavedByThisVersion).failed, 1);
+        EXPECT_FLOAT_EQ(Width(), 60.0f);
+    }
+}
+
+// A new sample rate rebuilds the elements; the user's settings are carried across.
+TEST_F(PluginStateTest, ANewSampleRateKeepsTheUsersSettings)
+{
+    SetWidth(-45.0f);
+    DSP::ElementDispatcher* before = &Imager();
+    float format[2] = {44100.0f, 0.0f};
+    std::memcpy(&format[1], &kStereo, sizeof kStereo);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, 1, plugin_.get(), format), 0);
+    EXPECT_NE(&Imager(), before);
+    EXPECT_EQ(plugin_->GetSampleRate(), 44100.0f);
+    EXPECT_FLOAT_EQ(Width(), -45.0f);
+    EXPECT_FLOAT_EQ(Width(0), -45.0f);
+}
+
+}  // namespace
