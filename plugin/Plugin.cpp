@@ -13,6 +13,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
+#include "platform/win/Timer.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
@@ -57,10 +58,16 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     SetInitializing(false);
     constructing_.store(false);
     trackAllocations_ = false;
+
+    // The idle work runs on the thread that made the instance, the host's UI thread, when it
+    // dispatches its timers.
+    idleTimer_ = Win::SetTimer(static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())),
+                               [this] { IdleTick(); });
 }
 
 Plugin::~Plugin()
 {
+    Win::KillTimer(idleTimer_);
     SetReconfiguring(true);
     // Settings-kept parameters outlive the instance; a failing store must not stop the teardown.
     try {

@@ -208,6 +208,8 @@ private:
     bool trackAllocations_;
     std::atomic<bool> constructing_{true};
     bool ready_ = false;
+    // The instance's idle timer (IdleTick), 0 when none.
+    uint32_t idleTimer_ = 0;
     // Latency notifications are ignored while the transform is prepared or replaced.
     std::atomic<bool> preparingTransform_{false};
     // Parameter notifications to the host stay quiet while a re-preparation restores the state.
