@@ -6,6 +6,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
+#include "tools/host/InstanceOptions.h"
 #include "tools/host/ProcessCommand.h"
 
 namespace HostTool {
@@ -13,7 +14,8 @@ namespace HostTool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pellux-host [--library PATH] describe|params|process IN OUT [--block N] [--rate-check]";
+    "usage: pellux-host [--library PATH] describe | params [STATE OPTIONS] | process IN OUT [--block N] "
+    "[--rate-check] [STATE OPTIONS]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
 
 // A whole decimal number from 1 to kMaxBlockSize.
 bool ParseBlockSize(const std::string& text, uint32_t& size)
@@ -70,6 +72,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     std::string libraryPath = defaultLibrary;
     std::string command;
     ProcessOptions process;
+    InstanceOptions instance;
     std::vector<std::string> files;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -88,6 +91,21 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             ++i;
+        } else if ((command == "process" || command == "params") &&
+                   (argument == "--load-state" || argument == "--save-state")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                err << "pellux-host: " << argument << " needs a file; " << kUsage << "\n";
+                return 2;
+            }
+            (argument == "--load-state" ? instance.loadState : instance.saveState) = arguments[++i];
+        } else if ((command == "process" || command == "params") && argument == "--set") {
+            ParameterSetting setting;
+            if (i + 1 >= arguments.size() || !ParseParameterSetting(arguments[i + 1], setting)) {
+                err << "pellux-host: --set needs NAME=VALUE with a number for the value; " << kUsage << "\n";
+                return 2;
+            }
+            instance.settings.push_back(setting);
+            ++i;
         } else if (command == "process" && argument == "--rate-check") {
             process.rateCheck = true;
         } else if (command == "process" && files.size() < 2 && !argument.empty() && argument[0] != '-') {
@@ -105,11 +123,6 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         err << "pellux-host: process needs an input and an output file; " << kUsage << "\n";
         return 2;
     }
-    if (command == "params") {
-        // The host-parameter selectors answer "not handled" until the instance serves them.
-        err << "pellux-host: params is not available yet: the library does not serve host parameters\n";
-        return 2;
-    }
 
     std::string error;
     const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(libraryPath, error);
@@ -117,7 +130,10 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         err << "pellux-host: " << error << "\n";
         return 1;
     }
+    if (command == "params")
+        return ParamsCommand(*library, instance, out, err);
     if (command == "process") {
+        process.instance = instance;
         process.input = files[0];
         process.output = files[1];
         return ProcessFile(*library, process, out, err);

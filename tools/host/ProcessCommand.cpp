@@ -247,6 +247,8 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         Host::ArgumentBlock words(16);
         if (!Check(instance.Call(5, kUIThread, words.Data()), "starting the instance (selector 5)", err))
             return 1;
+        if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
+            return code;
 
         Progress progress;
         ProgressBar bar(err, format.frames, format.frames > kProgressSeconds * format.sampleRate);
@@ -269,6 +271,12 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         failure = progress.failure;
         latency = progress.latency;
         laterLatency = progress.laterLatency;
+
+        // The state as processing left it, before the instance stops.
+        if (failure.empty() && !options.instance.saveState.empty()) {
+            if (const int code = SaveInstanceState(instance, options.instance.saveState, out, err); code != 0)
+                return code;
+        }
 
         Host::ArgumentBlock stopWords(16);
         const int32_t stopped = instance.Call(6, kUIThread, stopWords.Data());
