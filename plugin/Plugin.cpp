@@ -14,6 +14,7 @@
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
 #include "platform/win/Timer.h"
+#include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
@@ -43,6 +44,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     transform_.reset(PluginFactoryImpl::GetInstance()->CreateTransform(*this));
     if (transform_)
         transform_->Initialize();
+    MakeHostParameters();
 
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
@@ -74,6 +76,7 @@ Plugin::~Plugin()
         SaveRegistryParams();
     } catch (...) {
     }
+    hostParameters_.reset();
     transform_.reset();
 }
 
@@ -296,9 +299,79 @@ void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
         preparingTransform_.store(true);
         transform_ = std::move(transform);
         background_ = BackgroundCursor();
+        MakeHostParameters();
     }
     UpdateLatency(HostProtocol::kUIThread, false);
     UpdateLatency(HostProtocol::kProcessingThread, false);
+}
+
+// ---- host parameters ----
+
+void Plugin::MakeHostParameters()
+{
+    hostParameters_.reset();
+    if (transform_)
+        hostParameters_ = std::make_unique<HostParameters>(*transform_, Definition().GetTranslator());
+}
+
+int32_t Plugin::GetParameterCount(void* args)
+{
+    return hostParameters_ ? hostParameters_->GetParameterCount(args) : PluginCore::GetParameterCount(args);
+}
+
+int32_t Plugin::DescribeParameters(uint32_t count, void* entries)
+{
+    return hostParameters_ ? hostParameters_->DescribeParameters(count, entries)
+                           : PluginCore::DescribeParameters(count, entries);
+}
+
+int32_t Plugin::GetParameterValue(uint32_t threadIndex, void* args)
+{
+    return hostParameters_ ? hostParameters_->GetParameterValue(threadIndex, args)
+                           : PluginCore::GetParameterValue(threadIndex, args);
+}
+
+int32_t Plugin::SetParameterValue(uint32_t threadIndex, void* args)
+{
+    if (!hostParameters_)
+        return PluginCore::SetParameterValue(threadIndex, args);
+    const HostParameters::SetResult result = hostParameters_->SetParameterValue(threadIndex, args);
+    AfterHostParameterSet(threadIndex, result.changed);
+    return result.result;
+}
+
+int32_t Plugin::GetFullParameterCount(void* args)
+{
+    return hostParameters_ ? hostParameters_->GetFullParameterCount(args) : PluginCore::GetFullParameterCount(args);
+}
+
+int32_t Plugin::DescribeFullParameters(uint32_t count, void* entries)
+{
+    return hostParameters_ ? hostParameters_->DescribeFullParameters(count, entries)
+                           : PluginCore::DescribeFullParameters(count, entries);
+}
+
+int32_t Plugin::GetFullParameterValue(uint32_t threadIndex, void* args)
+{
+    return hostParameters_ ? hostParameters_->GetFullParameterValue(threadIndex, args)
+                           : PluginCore::GetFullParameterValue(threadIndex, args);
+}
+
+int32_t Plugin::SetFullParameterValue(uint32_t threadIndex, void* args)
+{
+    if (!hostParameters_)
+        return PluginCore::SetFullParameterValue(threadIndex, args);
+    const HostParameters::SetResult result = hostParameters_->SetFullParameterValue(threadIndex, args);
+    AfterHostParameterSet(threadIndex, result.changed);
+    return result.result;
+}
+
+void Plugin::AfterHostParameterSet(uint32_t threadIndex, bool changed)
+{
+    // A change made on the processing thread reaches the editor's copies at the next idle pass.
+    if (changed && threadIndex == HostProtocol::kProcessingThread)
+        paramRefreshRequested_.store(true);
+    FlushPendingLatency(threadIndex);
 }
 
 // ---- latency ----

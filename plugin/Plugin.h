@@ -15,6 +15,7 @@
 #include "plugin/BackgroundCursor.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/LatencyReporter.h"
+#include "plugin/HostParameters.h"
 #include "plugin/PluginCore.h"
 #include "plugin/StateChunk.h"
 
@@ -126,6 +127,17 @@ public:
     virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
     virtual bool SetStateChunk(const uint8_t* data, uint32_t size, int32_t version);
 
+    // ---- the host parameter selectors ----
+    int32_t GetParameterCount(void* args) override;
+    int32_t DescribeParameters(uint32_t count, void* entries) override;
+    int32_t GetParameterValue(uint32_t threadIndex, void* args) override;
+    int32_t SetParameterValue(uint32_t threadIndex, void* args) override;
+    int32_t GetFullParameterCount(void* args) override;
+    int32_t DescribeFullParameters(uint32_t count, void* entries) override;
+    int32_t GetFullParameterValue(uint32_t threadIndex, void* args) override;
+    int32_t SetFullParameterValue(uint32_t threadIndex, void* args) override;
+    const HostParameters* GetHostParameters() const { return hostParameters_.get(); }
+
     // ---- the state selectors ----
     uint32_t GetStateChunkSize() override;
     bool GetDefaultStateChunk(uint32_t size, uint64_t data) override;
@@ -154,6 +166,8 @@ public:
     void UpdateLatency(uint32_t threadIndex, bool report);
     // [thread of the index] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
+    void MakeHostParameters();
+    void AfterHostParameterSet(uint32_t threadIndex, bool changed);
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
     // [ui-thread] Switches delay compensation and keeps the choice in the settings.
@@ -236,6 +250,8 @@ private:
     std::array<std::atomic<int32_t>, kBlockSizeLogSlots> blockSizeLog_;
 
     StateChunk stateChunk_{*this};
-    // Made by the factory while the instance is built; last member, so it goes first.
+    // Made by the factory while the instance is built; goes before everything above.
     std::unique_ptr<DSP::TransformBase> transform_;
+    // Over the transform: made with it, gone before it.
+    std::unique_ptr<HostParameters> hostParameters_;
 };
