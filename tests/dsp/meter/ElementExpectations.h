@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "dsp/framework/ElementDispatcher.h"
+#include "tests/dsp/meter/ParamRowCheck.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace MeterTest {
@@ -30,29 +32,20 @@ inline void ExpectParams(DSP::ElementDispatcher& element, std::initializer_list<
 {
     EXPECT_EQ(element.GetNumParams(), cases.size());
     for (const ParamCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(element.GetParamIndex(c.name), c.index);
-        EXPECT_EQ(element.GetParamName(c.index), String(c.name));
-        const DSP::ElementParamVariant param = element.FindParam(c.name);
-        ASSERT_EQ(param.which(), c.type);
-        EXPECT_EQ(element.GetParamInfo(c.name).kind, c.infoKind);
-        if (const auto* f = boost::get<DSP::ElementParam<float>>(&param)) {
-            EXPECT_FLOAT_EQ(f->GetRange().minimum, static_cast<float>(c.minimum));
-            EXPECT_FLOAT_EQ(f->GetRange().maximum, static_cast<float>(c.maximum));
-            EXPECT_FLOAT_EQ(f->GetDefault(), static_cast<float>(c.defaultValue));
-            EXPECT_FLOAT_EQ(f->GetValue(1), static_cast<float>(c.defaultValue));
-        } else if (const auto* b = boost::get<DSP::ElementParam<bool>>(&param)) {
-            EXPECT_EQ(b->GetDefault(), c.defaultValue != 0.0);
-            EXPECT_EQ(b->GetValue(1), c.defaultValue != 0.0);
-            EXPECT_EQ(b->GetValue(0), c.defaultValue != 0.0);
-        } else {
-            const auto& e = boost::get<DSP::ElementParamEnum>(param);
-            EXPECT_EQ(e.GetRange().minimum, static_cast<unsigned>(c.minimum));
-            EXPECT_EQ(e.GetRange().maximum, static_cast<unsigned>(c.maximum));
-            EXPECT_EQ(e.GetDefault(), static_cast<unsigned>(c.defaultValue));
-            EXPECT_EQ(e.GetValue(0), static_cast<unsigned>(c.defaultValue));
+        const char type = c.type == 0 ? 'f' : c.type == 1 ? 'b' : 'e';
+        const DSPTest::ParamRow row{c.index,
+                                    c.name,
+                                    type,
+                                    static_cast<float>(c.minimum),
+                                    static_cast<float>(c.maximum),
+                                    static_cast<float>(c.defaultValue),
+                                    c.infoKind};
+        DSPTest::ExpectParamRows(element, std::span<const DSPTest::ParamRow>(&row, 1));
+        if (c.type == 2) {
+            SCOPED_TRACE(c.name);
+            const auto& param = boost::get<DSP::ElementParamEnum>(element.FindParam(c.name));
             for (unsigned v = 0; v < c.valueNames.size(); ++v)
-                EXPECT_EQ(e.GetValueName(v), String(c.valueNames[v])) << "value " << v;
+                EXPECT_EQ(param.GetValueName(v), String(c.valueNames[v])) << "value " << v;
         }
     }
 }

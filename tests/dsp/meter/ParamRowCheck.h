@@ -40,6 +40,9 @@ inline void ExpectParamRows(DSP::ElementDispatcher& element, std::span<const Par
             EXPECT_EQ(element.GetParamInfo(row.name).text, String(row.unit));
         }
         const DSP::ElementParamValue value = element.GetParamValue(DSP::kUISide, row.name);
+        // Both sides start from the default.
+        const DSP::ElementParamValue processing = element.GetParamValue(DSP::kDSPSide, row.name);
+        EXPECT_EQ(processing.GetKind(), value.GetKind());
         switch (row.type) {
         case 'f':
             ASSERT_TRUE(value.Holds<float>());
@@ -47,11 +50,13 @@ inline void ExpectParamRows(DSP::ElementDispatcher& element, std::span<const Par
                       value_range<float>(row.minimum, row.maximum));
             EXPECT_EQ(DSP::GetElementFloatParamDefault(element, row.name), row.defaultValue);
             EXPECT_EQ(value.Get<float>(), row.defaultValue);
+            EXPECT_EQ(processing.Get<float>(), row.defaultValue);
             break;
         case 'b':
             ASSERT_TRUE(value.Holds<bool>());
             EXPECT_EQ(DSP::GetElementBoolParamDefault(element, row.name), row.defaultValue != 0.0f);
             EXPECT_EQ(value.Get<bool>(), row.defaultValue != 0.0f);
+            EXPECT_EQ(processing.Get<bool>(), row.defaultValue != 0.0f);
             break;
         default: {
             ASSERT_TRUE(value.Holds<unsigned>());
@@ -59,6 +64,7 @@ inline void ExpectParamRows(DSP::ElementDispatcher& element, std::span<const Par
                       value_range<unsigned>(static_cast<unsigned>(row.minimum), static_cast<unsigned>(row.maximum)));
             EXPECT_EQ(DSP::GetElementEnumParamDefault(element, row.name), static_cast<unsigned>(row.defaultValue));
             EXPECT_EQ(value.Get<unsigned>(), static_cast<unsigned>(row.defaultValue));
+            EXPECT_EQ(processing.Get<unsigned>(), static_cast<unsigned>(row.defaultValue));
             const auto param = boost::get<DSP::ElementParamEnum>(element.FindParam(row.name));
             if (row.firstValueName != nullptr) {
                 EXPECT_EQ(param.GetValueName(static_cast<unsigned>(row.minimum)), String(row.firstValueName));
