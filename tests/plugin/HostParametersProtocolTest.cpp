@@ -91,8 +91,7 @@ protected:
 
 TEST_F(HostParametersProtocolTest, TheAutomatableListIsTheProductsFour)
 {
-    if (!Served())
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_TRUE(Served());
     std::vector<ParameterInfo> parameters;
     ASSERT_EQ(Automatable().Describe(parameters), 0);
     ASSERT_EQ(parameters.size(), 4u);
@@ -111,8 +110,7 @@ TEST_F(HostParametersProtocolTest, TheAutomatableListIsTheProductsFour)
 
 TEST_F(HostParametersProtocolTest, ADescriptionCountOneShortLeavesTheArrayUntouched)
 {
-    if (!Served())
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_TRUE(Served());
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full);
         uint32_t count = 0;
@@ -131,8 +129,7 @@ TEST_F(HostParametersProtocolTest, ADescriptionCountOneShortLeavesTheArrayUntouc
 
 TEST_F(HostParametersProtocolTest, ValuesGoThroughTheSelectorsOnBothThreads)
 {
-    if (!Served())
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_TRUE(Served());
     struct Case {
         uint32_t thread;
         uint32_t index;
@@ -157,8 +154,7 @@ TEST_F(HostParametersProtocolTest, ValuesGoThroughTheSelectorsOnBothThreads)
 
 TEST_F(HostParametersProtocolTest, TheFullListPointsAtTheAutomatableIndices)
 {
-    if (!Served())
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_TRUE(Served());
     std::vector<ParameterInfo> parameters;
     ASSERT_EQ(Full().Describe(parameters), 0);
     uint32_t width = 0;
@@ -194,15 +190,13 @@ TEST_F(HostParametersProtocolTest, TheFullListPointsAtTheAutomatableIndices)
 
 TEST_F(HostParametersProtocolTest, AStateChunkBringsTheParametersBack)
 {
-    if (!Served())
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_TRUE(Served());
     const Host::StateChunkAccess state(*instance_);
     ASSERT_EQ(Automatable().Set(kUI, 3, -40.0f), 0);
     std::vector<uint8_t> chunk;
     bool failed = true;
     const int32_t got = state.Get(chunk, failed);
-    if (got == kNotServed)
-        GTEST_SKIP() << "the library serves no state chunk yet";
+    ASSERT_FALSE(got == kNotServed);
     ASSERT_EQ(got, 0);
     ASSERT_FALSE(failed);
 

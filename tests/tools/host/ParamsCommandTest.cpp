@@ -68,11 +68,10 @@ std::string LineOf(const std::string& out, const std::string& name)
     return "";
 }
 
+// A library that serves no host parameters (the test stand-in) is told apart in one line.
 TEST(ParamsCommandTest, UnservedParametersAreToldInOneLine)
 {
-    const Outcome outcome = RunHost({"params"});
-    if (outcome.exitCode == 0)
-        GTEST_SKIP() << "the library serves host parameters";
+    const Outcome outcome = RunHost({"--library", QX_DELAYING_PLUGIN, "params"});
     EXPECT_TRUE(NotServed(outcome)) << outcome.err;
     EXPECT_TRUE(outcome.out.empty()) << outcome.out;
     EXPECT_EQ(outcome.err, std::string("pellux-host: ") + kNotServed + "\n");
@@ -81,8 +80,7 @@ TEST(ParamsCommandTest, UnservedParametersAreToldInOneLine)
 TEST(ParamsCommandTest, ParamsListsEveryHostParameterWithItsValueText)
 {
     const Outcome outcome = RunHost({"params"});
-    if (NotServed(outcome))
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_FALSE(NotServed(outcome));
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(outcome.err.empty()) << outcome.err;
     EXPECT_EQ(outcome.out.rfind("4 host parameters\n", 0), 0u) << outcome.out;
@@ -107,8 +105,7 @@ TEST(ParamsCommandTest, ParamsListsEveryHostParameterWithItsValueText)
 TEST(ParamsCommandTest, SetChangesParametersByNameAndRefusesWhatTheyCannotTake)
 {
     const Outcome set = RunHost({"params", "--set", "Width=0.75", "--set", "Global Bypass=1"});
-    if (NotServed(set))
-        GTEST_SKIP() << "the library serves no host parameters yet";
+    ASSERT_FALSE(NotServed(set));
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("set Width to 0.75 %\n"), std::string::npos) << set.out;
     EXPECT_NE(set.out.find("set Global Bypass to On (1)\n"), std::string::npos) << set.out;
@@ -138,10 +135,8 @@ TEST(ParamsCommandTest, ASavedStateLoadsBack)
     ScratchFolder folder("pellux-params");
     const std::string state = folder.File("state.bin").string();
     const Outcome saved = RunHost({"params", "--set", "Width=-40", "--save-state", state});
-    if (NotServed(saved))
-        GTEST_SKIP() << "the library serves no host parameters yet";
-    if (saved.exitCode == 2 && saved.err.find("serves no state chunk") != std::string::npos)
-        GTEST_SKIP() << "the library serves no state chunk yet";
+    ASSERT_FALSE(NotServed(saved));
+    ASSERT_FALSE(saved.exitCode == 2 && saved.err.find("serves no state chunk") != std::string::npos);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     ASSERT_TRUE(std::filesystem::exists(state));
     EXPECT_GT(std::filesystem::file_size(state), 4u);
@@ -169,13 +164,8 @@ TEST(ParamsCommandTest, ProcessSetsParametersFirstAndSavesTheStateLast)
     const std::string state = folder.File("state.bin").string();
     const Outcome outcome = RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(),
                                      "--set", "Width=0.75", "--save-state", state});
-    if (NotServed(outcome)) {
-        // Nothing was processed, and no half-made output is left.
-        EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
-        GTEST_SKIP() << "the library serves no host parameters yet";
-    }
-    if (outcome.exitCode == 2 && outcome.err.find("serves no state chunk") != std::string::npos)
-        GTEST_SKIP() << "the library serves no state chunk yet";
+    ASSERT_FALSE(NotServed(outcome)) << outcome.err;
+    ASSERT_FALSE(outcome.exitCode == 2 && outcome.err.find("serves no state chunk") != std::string::npos);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     const size_t set = outcome.out.find("set Width to 0.75 %");
     const size_t processed = outcome.out.find("processed '");
