@@ -43,7 +43,7 @@ inline void ExpectParams(DSP::ElementDispatcher& element, std::initializer_list<
         DSPTest::ExpectParamRows(element, std::span<const DSPTest::ParamRow>(&row, 1));
         if (c.type == 2) {
             SCOPED_TRACE(c.name);
-            const auto& param = boost::get<DSP::ElementParamEnum>(element.FindParam(c.name));
+            const auto param = boost::get<DSP::ElementParamEnum>(element.FindParam(c.name));
             for (unsigned v = 0; v < c.valueNames.size(); ++v)
                 EXPECT_EQ(param.GetValueName(v), String(c.valueNames[v])) << "value " << v;
         }
