@@ -31,6 +31,8 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
 {
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
+    // The editor's token does not exist yet: the context is made without one.
+    context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
     // A second open after a successful one returns at once.
     Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
     settings_ = std::make_unique<Util::ConfigFile>(
@@ -77,6 +79,8 @@ Plugin::~Plugin()
     } catch (...) {
     }
     hostParameters_.reset();
+    // It holds the DSP set and the settings store from selector 5 on: it goes first.
+    context_.reset();
     transform_.reset();
 }
 
@@ -113,6 +117,7 @@ void Plugin::Initialize()
 {
     if (transform_)
         transform_->OnHostSelector5(0, 0, nullptr);
+    context_->Initialize(transform_ ? &transform_->GetDSPSet() : nullptr, settings_.get());
     ready_ = true;
 }
 
@@ -204,6 +209,15 @@ bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t versi
 {
     return stateChunk_.SetStateChunk(size, bytes, version);
 }
+
+Util::Dictionary Plugin::WriteContextState() { return context_->GetState(); }
+
+Util::Dictionary Plugin::WriteDefaultContextState() { return context_->GetDefaultState(); }
+
+void Plugin::ReadContextState(const Util::Dictionary& state) { context_->SetState(state); }
+
+// The context's slot for a state the host marks as its default one.
+void Plugin::ReadDefaultContextState(const Util::Dictionary& state) { context_->SetStateCopy(state); }
 
 DSP::DSPSetBase* Plugin::GetStateDSPSet() { return transform_ ? &transform_->GetDSPSet() : nullptr; }
 
@@ -493,6 +507,7 @@ void Plugin::IdleTick()
         transform_->OnTimer();
         transform_->GetDSPSet().ServiceMainContext();
     }
+    context_->OnTimer();
     if (latency_.TakePending(HostProtocol::kUIThread)) {
         if (transform_)
             transform_->GetDSPSet().Refresh();
@@ -562,6 +577,8 @@ void Plugin::ClearBlockSizeLog()
 {
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
+    // The editor's token does not exist yet: the context is made without one.
+    context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
 }
 
 std::array<int32_t, Plugin::kBlockSizeLogSlots> Plugin::GetBlockSizeLog() const

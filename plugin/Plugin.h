@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QxBase/Atomic/CriticalSection.h"
+#include "controller/ContextBase.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "dsp/chain/TransformHost.h"
@@ -87,6 +88,9 @@ public:
     void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
+    // [ui-thread] The instance's context, made by the factory while the instance is built; set up
+    // by selector 5.
+    Context::ContextBase& GetContext() const { return *context_; }
     bool IsReady() const { return ready_; }
     bool IsConstructing() const { return constructing_.load(); }
     bool HasTransform() const { return transform_ != nullptr; }
@@ -150,11 +154,11 @@ public:
 
     // ---- StateChunk::Instance ----
     DSP::DSPSetBase* GetStateDSPSet() override;
-    // There is no instance context yet: its state is empty and a saved one is not read.
-    Util::Dictionary WriteContextState() override { return {}; }
-    Util::Dictionary WriteDefaultContextState() override { return {}; }
-    void ReadContextState(const Util::Dictionary&) override {}
-    void ReadDefaultContextState(const Util::Dictionary&) override {}
+    // "Context State" is the instance context's own: written and read by it.
+    Util::Dictionary WriteContextState() override;
+    Util::Dictionary WriteDefaultContextState() override;
+    void ReadContextState(const Util::Dictionary& state) override;
+    void ReadDefaultContextState(const Util::Dictionary& state) override;
     uint32_t GetStateFormatVersion() override;
     int32_t GetStateIdentifier() override;
     bool WritesStillDefaultFlag() override;
@@ -241,6 +245,9 @@ private:
     uint64_t creationAddress_ = 0;
     uint64_t editorAddress_ = 0;
 
+    // Made before the settings store and the transform; the destructor deletes it before both,
+    // since it keeps pointers to them from selector 5 on.
+    std::unique_ptr<Context::ContextBase> context_;
     std::unique_ptr<Util::ConfigFile> settings_;
     std::shared_ptr<Analytics::AnalyticsManager> analytics_;
     LatencyReporter latency_;

@@ -1,6 +1,14 @@
 #include "plugin/PluginFactory.h"
 
+#include <utility>
+
+#include "controller/ContextBase.h"
 #include "plugin/Plugin.h"
+
+Context::ContextBase* PluginFactory::CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token)
+{
+    return new Context::ContextBase(std::move(token));
+}
 
 Plugin* PluginFactory::CreatePlugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
                                     const HostProtocol::HostInfoBlock& hostInfo, float sampleRate,

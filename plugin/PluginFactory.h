@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QxBase/Util/String.h"
 #include "plugin/HostProtocol.h"
@@ -10,6 +11,14 @@ class PluginDefinition;
 
 namespace DSP {
 class TransformBase;
+}
+
+namespace UI {
+class CanvasUICodeToken;
+}
+
+namespace Context {
+class ContextBase;
 }
 
 // The one place where the product's own parts are chosen. The entry, the instance and the
@@ -24,6 +33,10 @@ public:
     // [ui-thread] A new transform for the instance, owned by the caller; null while the product
     // has no transform to make, which callers treat as "no transform".
     virtual DSP::TransformBase* CreateTransform(Plugin& plugin) = 0;
+
+    // [ui-thread] A new context for the instance that holds the token, owned by the caller. The
+    // base makes a plain context that keeps no state.
+    virtual Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token);
 
     // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
     // The reserved word is not used.

@@ -38,3 +38,24 @@ DSP::TransformBase* PluginFactoryImpl::CreateTransform(Plugin& plugin)
     config.delayWindowMs = kDelayWindowMs;
     return new DSP::Transform(plugin, std::move(config));
 }
+
+Context::PelluxContextBase::Settings PluginFactoryImpl::ContextSettings(const PluginDefinition& definition)
+{
+    Context::PelluxContextBase::Settings settings;
+    settings.edition = 0;
+    settings.instanceName = String("");
+    settings.helpLocation.reset();
+    // A limit the definition leaves open is the default size itself.
+    const int32_t height = definition.GetDefaultEditorHeight();
+    settings.height = {static_cast<float>(height), static_cast<float>(definition.GetMinEditorHeight().value_or(height)),
+                       static_cast<float>(definition.GetMaxEditorHeight().value_or(height))};
+    const int32_t width = definition.GetDefaultEditorWidth();
+    settings.width = {static_cast<float>(width), static_cast<float>(definition.GetMinEditorWidth().value_or(width)),
+                      static_cast<float>(definition.GetMaxEditorWidth().value_or(width))};
+    return settings;
+}
+
+Context::ContextBase* PluginFactoryImpl::CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token)
+{
+    return new Context::PelluxContextBase(std::move(token), nullptr, ContextSettings(definition_));
+}

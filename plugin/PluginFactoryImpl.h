@@ -1,5 +1,6 @@
 #pragma once
 
+#include "context/PelluxContextBase.h"
 #include "dsp/chain/PelluxTransformConfig.h"
 #include "plugin/PluginDefinitionImpl.h"
 #include "plugin/PluginFactory.h"
@@ -24,6 +25,13 @@ public:
 
     // [ui-thread] The product transform for the instance, prepared for its current format.
     DSP::TransformBase* CreateTransform(Plugin& plugin) override;
+
+    // [ui-thread] The product's context: its editor size and limits are the definition's.
+    Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token) override;
+
+    // [any-thread] What the product's context is made with, read from the definition each time:
+    // the full edition, an empty instance name, the help manager's own location.
+    static Context::PelluxContextBase::Settings ContextSettings(const PluginDefinition& definition);
 
     // [any-thread] The set-up of the product transform: a 400 ms delay window and the two
     // automatable-parameter lists, global first.
