@@ -347,11 +347,8 @@ int32_t Plugin::GetParameterValue(uint32_t threadIndex, void* args)
 
 int32_t Plugin::SetParameterValue(uint32_t threadIndex, void* args)
 {
-    if (!hostParameters_)
-        return PluginCore::SetParameterValue(threadIndex, args);
-    const HostParameters::SetResult result = hostParameters_->SetParameterValue(threadIndex, args);
-    AfterHostParameterSet(threadIndex, result.changed);
-    return result.result;
+    return hostParameters_ ? AfterHostParameterSet(threadIndex, hostParameters_->SetParameterValue(threadIndex, args))
+                           : PluginCore::SetParameterValue(threadIndex, args);
 }
 
 int32_t Plugin::GetFullParameterCount(void* args)
@@ -373,19 +370,18 @@ int32_t Plugin::GetFullParameterValue(uint32_t threadIndex, void* args)
 
 int32_t Plugin::SetFullParameterValue(uint32_t threadIndex, void* args)
 {
-    if (!hostParameters_)
-        return PluginCore::SetFullParameterValue(threadIndex, args);
-    const HostParameters::SetResult result = hostParameters_->SetFullParameterValue(threadIndex, args);
-    AfterHostParameterSet(threadIndex, result.changed);
-    return result.result;
+    return hostParameters_
+               ? AfterHostParameterSet(threadIndex, hostParameters_->SetFullParameterValue(threadIndex, args))
+               : PluginCore::SetFullParameterValue(threadIndex, args);
 }
 
-void Plugin::AfterHostParameterSet(uint32_t threadIndex, bool changed)
+int32_t Plugin::AfterHostParameterSet(uint32_t threadIndex, const HostParameters::SetResult& result)
 {
     // A change made on the processing thread reaches the editor's copies at the next idle pass.
-    if (changed && threadIndex == HostProtocol::kProcessingThread)
+    if (result.changed && threadIndex == HostProtocol::kProcessingThread)
         paramRefreshRequested_.store(true);
     FlushPendingLatency(threadIndex);
+    return result.result;
 }
 
 // ---- latency ----

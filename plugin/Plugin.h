@@ -171,7 +171,8 @@ public:
     // [thread of the index] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
     void MakeHostParameters();
-    void AfterHostParameterSet(uint32_t threadIndex, bool changed);
+    // The set's answer to the host, after the bookkeeping a set needs.
+    int32_t AfterHostParameterSet(uint32_t threadIndex, const HostParameters::SetResult& result);
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
     // [ui-thread] Switches delay compensation and keeps the choice in the settings.

@@ -11,6 +11,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "tests/plugin/StateCalls.h"
 
 namespace {
 
@@ -32,25 +33,9 @@ protected:
     HostProtocol::StateBlock State(uint32_t operation, std::vector<uint8_t>* chunk = nullptr, uint32_t version = 0,
                                    float tolerance = 0.0f)
     {
-        HostProtocol::StateBlock block{};
-        block.operation = operation;
-        if (chunk != nullptr) {
-            block.size = static_cast<uint32_t>(chunk->size());
-            block.data = reinterpret_cast<uint64_t>(chunk->data());
-        }
-        block.extra = version;
-        block.tolerance = tolerance;
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 32, 1, plugin_.get(), &block), 0);
-        return block;
+        return PluginTest::CallState(*plugin_, operation, chunk, version, tolerance);
     }
-
-    std::vector<uint8_t> Save()
-    {
-        std::vector<uint8_t> chunk(State(0).size);
-        EXPECT_GT(chunk.size(), 4u);
-        EXPECT_EQ(State(2, &chunk).failed, 0);
-        return chunk;
-    }
+    std::vector<uint8_t> Save() { return PluginTest::SaveState(*plugin_); }
 
     DSP::ElementDispatcher& Imager() { return *plugin_->GetTransform()->GetDSPSet().FindElement("Stereo Imager"); }
     float Width(unsigned side = 1) { return Imager().GetParamValue(side, "Band 1 Width Percent").Get<float>(); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
+
+namespace PluginTest {
+
+// Selector 32 on the UI thread, as a host calls it, for an instance linked into the test program.
+inline HostProtocol::StateBlock CallState(Plugin& plugin, uint32_t operation, std::vector<uint8_t>* chunk = nullptr,
+                                          uint32_t version = 0, float tolerance = 0.0f)
+{
+    HostProtocol::StateBlock block{};
+    block.operation = operation;
+    if (chunk != nullptr) {
+        block.size = static_cast<uint32_t>(chunk->size());
+        block.data = reinterpret_cast<uint64_t>(chunk->data());
+    }
+    block.extra = version;
+    block.tolerance = tolerance;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 32, 1, &plugin, &block), 0);
+    return block;
+}
+
+// The instance's current state chunk, asked for its size first as hosts do.
+inline std::vector<uint8_t> SaveState(Plugin& plugin)
+{
+    std::vector<uint8_t> chunk(CallState(plugin, 0).size);
+    EXPECT_GT(chunk.size(), 4u);
+    EXPECT_EQ(CallState(plugin, 2, &chunk).failed, 0);
+    return chunk;
+}
+
+}  // namespace PluginTest
