@@ -10,15 +10,6 @@ namespace DSP {
 
 namespace {
 
-ElementImpl::Settings MeterBlockSettings()
-{
-    ElementImpl::Settings settings;
-    settings.extraInputBuses = 0;
-    settings.extraOutputBuses = 0;
-    settings.numInputs = 1;
-    return settings;
-}
-
 // Mirrored under the same names; index 11 is "Display Type", which has names of its own.
 const char* const kMirroredNames[] = {
     "Peak/RMS Scale Type", "K-System Scale Type", "Enable",        "Detect Intersample Peaks",
@@ -52,7 +43,7 @@ Meter::Level::LevelConfig PelluxLevelMeter::MakeLevelConfig()
 
 PelluxLevelMeter::PelluxLevelMeter(ElementHost* host, String name, float sampleRate, ChannelConfig config,
                                    const MeterSettings& settings)
-    : ElementDispatcher(host, name, sampleRate, config, MeterBlockSettings()), record_(std::make_unique<Record>())
+    : ElementDispatcher(host, name, sampleRate, config, ElementImpl::Settings{}), record_(std::make_unique<Record>())
 {
     record_->kind = settings.kind;
     record_->compensationLimit = settings.compensationLimit;

@@ -26,19 +26,10 @@ const char* const kLeqWeightingNames[] = {"Leq(A)", "Leq(M)"};
 const char* const kLUFSTargetNames[] = {"Absolute", "Relative"};
 const char* const kTruePeakNames[] = {"Minimal BS.1770-3", "High-quality", "Safest"};
 
-ElementImpl::Settings MeterBlockSettings()
-{
-    ElementImpl::Settings settings;
-    settings.extraInputBuses = 0;
-    settings.extraOutputBuses = 0;
-    settings.numInputs = 1;
-    return settings;
-}
-
 }  // namespace
 
 Level::Level(ElementHost* host, float sampleRate, ChannelConfig config, String name, const LevelConfig& levelConfig)
-    : ElementDispatcher(host, std::move(name), sampleRate, config, MeterBlockSettings())
+    : ElementDispatcher(host, std::move(name), sampleRate, config, ElementImpl::Settings{})
 {
     Setup(levelConfig);
 }

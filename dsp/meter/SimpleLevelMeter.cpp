@@ -10,19 +10,10 @@ namespace {
 
 const char* const kDetectionModeNames[] = {"Peak Detection", "RMS Detection"};
 
-ElementImpl::Settings MeterBlockSettings()
-{
-    ElementImpl::Settings settings;
-    settings.extraInputBuses = 0;
-    settings.extraOutputBuses = 0;
-    settings.numInputs = 1;
-    return settings;
-}
-
 }  // namespace
 
 SimpleLevelMeter::SimpleLevelMeter(ElementHost* host, float sampleRate, ChannelConfig config, String name)
-    : ElementDispatcher(host, std::move(name), sampleRate, config, MeterBlockSettings()),
+    : ElementDispatcher(host, std::move(name), sampleRate, config, ElementImpl::Settings{}),
       levels_(GetNumChannels(), 0.0f),
       work_(GetNumChannels(), host->GetMaxBlockSize())
 {
