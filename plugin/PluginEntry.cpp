@@ -98,8 +98,6 @@ void Write(void* block, size_t offset, T value)
     std::memcpy(static_cast<uint8_t*>(block) + offset, &value, sizeof value);
 }
 
-uint8_t* At(void* block, size_t offset) { return static_cast<uint8_t*>(block) + offset; }
-
 int32_t Create(void* args)
 {
     auto& block = *static_cast<CreateBlock*>(args);
@@ -240,13 +238,13 @@ int32_t Run(uint32_t selector, uint32_t threadIndex, Plugin& plugin, void* args)
         plugin.ResetProcessing();
         return kDone;
     case 23: {
-        const uint32_t frames = Read<uint32_t>(args, 0);
-        if (frames == 0)
+        auto& block = *static_cast<HostProtocol::ProcessBlockArgs*>(args);
+        if (block.frameCount == 0)
             return kDone;
-        plugin.PreProcessBlock(Read<uint32_t>(args, 28), At(args, 32));
-        plugin.ProcessBlock(frames, Read<uint64_t>(args, 8), Read<void*>(args, 16), Read<uint32_t>(args, 24),
-                            At(args, 160), At(args, 288), Read<uint32_t>(args, 352) != 0,
-                            Read<uint32_t>(args, 356) != 0);
+        plugin.PreProcessBlock(block.hookWord, block.hookData);
+        plugin.ProcessBlock(block.frameCount, reinterpret_cast<uint64_t>(block.channels), block.transport,
+                            block.groupCount, block.groupChannels, block.groupChannelCounts, block.hostFlag1 != 0,
+                            block.hostFlag2 != 0);
         plugin.PostProcessBlock();
         return kDone;
     }

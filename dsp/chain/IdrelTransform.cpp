@@ -20,8 +20,7 @@ const String kLowLatencyBuffersParam = "Global Enable Low Latency Buffers";
 
 IdrelTransform::IdrelTransform(TransformHost& host, PelluxTransformConfig config)
     : StudioTransformBase(host, static_cast<int>(config.delayWindowMs), std::move(config.automatableParamLists)),
-      taskMaster_(std::make_unique<Tasks::TaskMaster>()),
-      globalBypassName_("Global Bypass")
+      taskMaster_(std::make_unique<Tasks::TaskMaster>())
 {
 }
 

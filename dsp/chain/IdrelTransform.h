@@ -64,7 +64,6 @@ private:
     // First member, destroyed last: the task master goes before the elements.
     std::unique_ptr<ModuleDSPSetBase> set_;
     std::unique_ptr<Tasks::TaskMaster> taskMaster_;
-    String globalBypassName_;
 };
 
 }  // namespace DSP

@@ -16,6 +16,7 @@
 #include "plugin/HostParameters.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -226,9 +227,7 @@ class HostParametersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
         ASSERT_NE(plugin_->GetTransform(), nullptr);
         params_ = std::make_unique<HostParameters>(*plugin_->GetTransform(), nullptr);
     }

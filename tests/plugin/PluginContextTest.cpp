@@ -11,7 +11,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/StateCalls.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/plugin/TestDefinition.h"
 
@@ -94,9 +94,7 @@ class PluginContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
     }
 
     PelluxContextBase& Context() { return dynamic_cast<PelluxContextBase&>(plugin_->GetContext()); }
@@ -156,9 +154,7 @@ TEST_F(PluginContextTest, AChunkFromAnotherInstanceCarriesItsEditorSize)
     Width()->SetValue(1250.0f);
     std::vector<uint8_t> chunk = Save();
 
-    HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
-    plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+    plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
     Start();
     EXPECT_FLOAT_EQ(Width()->GetValue(), 720.0f);
     EXPECT_EQ(State(3, &chunk, kSavedByThisVersion).failed, 0);

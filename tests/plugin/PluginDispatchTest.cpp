@@ -12,6 +12,7 @@
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "plugin/PluginEntry.h"
 
 namespace {
@@ -23,9 +24,7 @@ class PluginDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 44100.0f, 2, false);
+        plugin_ = PluginTest::MakeInstance(host_, 44100.0f, 2);
     }
 
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)

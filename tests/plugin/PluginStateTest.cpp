@@ -11,7 +11,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/StateCalls.h"
+#include "tests/plugin/InProcessInstance.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ class PluginStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
     }
 
     HostProtocol::StateBlock State(uint32_t operation, std::vector<uint8_t>* chunk = nullptr, uint32_t version = 0,

@@ -12,6 +12,7 @@
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "plugin/Transform.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -26,9 +27,7 @@ class ProductTransformTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, kStereo, false);
+        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
         transform_ = dynamic_cast<DSP::Transform*>(plugin_->GetTransform());
         ASSERT_NE(transform_, nullptr);
         set_ = dynamic_cast<DSP::PelluxDSPSet*>(transform_->GetModuleDSPSet());

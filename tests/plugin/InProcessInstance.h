@@ -3,13 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 
 namespace PluginTest {
+
+// The product's instance linked into the test program, built as the create selector builds it
+// (format kind 11), with its real transform; the host records what the instance tells it.
+inline std::unique_ptr<Plugin> MakeInstance(Host::HostSide& host, float sampleRate = 48000.0f, int32_t layout = 1)
+{
+    HostProtocol::HostInfoBlock info{};
+    info.formatKind = 11;
+    return std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, sampleRate, layout, false);
+}
 
 // Selector 32 on the UI thread, as a host calls it, for an instance linked into the test program.
 inline HostProtocol::StateBlock CallState(Plugin& plugin, uint32_t operation, std::vector<uint8_t>* chunk = nullptr,
