@@ -207,7 +207,7 @@ bool Plugin::ImportTransformData(uint32_t, uint64_t record)
 
 bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version)
 {
-    return stateChunk_.SetStateChunk(size, bytes, version);
+    return SetStateChunk(bytes, size, static_cast<int32_t>(std::min<uint32_t>(version, INT32_MAX)));
 }
 
 Util::Dictionary Plugin::WriteContextState() { return context_->GetState(); }
