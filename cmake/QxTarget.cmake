@@ -45,7 +45,13 @@ function(qx_test)
   add_executable(${QX_NAME} ${sources})
   target_link_libraries(${QX_NAME} PRIVATE ${QX_DEPS} qx_test_support GTest::gmock GTest::gtest_main)
   qx_strict(${QX_NAME})
-  if(QX_SANITIZE)
+  if(QX_TSAN)
+    if(QX_NAME IN_LIST QX_TSAN_PROGRAMS)
+      add_test(NAME ${QX_NAME} COMMAND ${QX_NAME} --gtest_brief=1)
+      set_tests_properties(${QX_NAME} PROPERTIES TIMEOUT 1800 ENVIRONMENT
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tsan.supp")
+    endif()
+  elseif(QX_SANITIZE)
     # Under the sanitizers a process takes seconds to start and to check for leaks at exit, so
     # each program runs its cases in one process instead of one process per case.
     add_test(NAME ${QX_NAME} COMMAND ${QX_NAME} --gtest_brief=1)
