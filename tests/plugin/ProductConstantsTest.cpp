@@ -84,7 +84,8 @@ TEST(ProductConstantsTest, EveryReaderGetsTheSameNameTable)
         EXPECT_EQ(text.rfind("MODULE_", 0), 0u) << text;
 
     std::vector<std::thread> readers;
-    std::vector<bool> same(4, false);
+    // One byte a reader: the bits of a vector<bool> share words, so its readers would race.
+    std::vector<char> same(4, false);
     for (std::size_t r = 0; r < same.size(); ++r) {
         readers.emplace_back([&, r] {
             const auto names = Modules::Names();
