@@ -1,5 +1,6 @@
 #include "controller/ParamConfigFileStorage.h"
 
+#include <cmath>
 #include <utility>
 
 namespace Controller {
@@ -50,6 +51,15 @@ FloatParamConfigFile::FloatParamConfigFile(float defaultValue, value_range<float
 {
     SetRange(range);
     SetDefault(defaultValue);
+    // The settings file is a text a user can edit. A stored NaN or infinity is no value for the
+    // DSP: it goes through the parameter's filter as a set would (NaN gives the default, an
+    // infinity the range's end), and the repaired value is what is kept and written back. A finite
+    // value outside the range stays as stored until the next SetValue.
+    float loaded = GetValue();
+    if (!std::isfinite(loaded)) {
+        ClampToRange(loaded);
+        GetStorage()->Set(loaded);
+    }
 }
 
 EnumParamConfigFile::EnumParamConfigFile(unsigned int defaultValue, value_range<unsigned int> range,

@@ -108,8 +108,9 @@ public:
                         ParamConfigFileStorage<bool>::WriteMode mode);
 };
 
-// A machine-wide number; every change is written at once. The stored value is not clamped to the
-// range when it is read: it is reported as stored until the next SetValue clamps.
+// A machine-wide number; every change is written at once. A stored finite value is not clamped to
+// the range when it is read: it is reported as stored until the next SetValue clamps. A stored NaN
+// reads as the default and an infinity as the nearer end of the range.
 class FloatParamConfigFile : public FloatParam {
 public:
     // [ui-thread]

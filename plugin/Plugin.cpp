@@ -6,7 +6,9 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FloatModeGuard.h"
+#include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "QxBase/Util/SystemInfo.h"
 #include "analytics/AnalyticsManager.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
@@ -31,14 +33,25 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
 {
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
+    // Everything is selected while a tracked instance is built; nothing once it is, however the
+    // construction ends.
+    struct SelectNoneAtEnd {
+        ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
+    } selectNoneAtEnd;
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
     // A second open after a successful one returns at once.
     Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
     settings_ = std::make_unique<Util::ConfigFile>(
         String("SOFTWARE/%1/%2").Arg(Definition().GetCompanyName()).Arg(Definition().GetProductCode()));
-    if (trackAllocations_)
+    if (trackAllocations_) {
         allocationEntries_.reserve(kTrackedAllocationCapacity);
+        Util::GlobalSelection::Set(Util::GlobalSelection::All{});
+        // The second is where the code that creates the instance returns to.
+        void* callers[3] = {};
+        if (Util::CaptureCallerAddresses(callers) >= 2)
+            creationAddress_ = reinterpret_cast<uint64_t>(callers[1]);
+    }
     ReadLatencySettings();
 
     SetSampleRate(sampleRate_);
@@ -463,6 +476,11 @@ void Plugin::NotifyLatencyChanged(int kind)
             UpdateLatency(HostProtocol::kProcessingThread, true);
         return;
     }
+    // Reported at once: nothing is selected while the host hears of it, and what was selected
+    // before is back afterwards, also when the report unwinds.
+    std::optional<Util::GlobalSelection::Scope> selectNone;
+    if (idle)
+        selectNone.emplace(Util::GlobalSelection::None{});
     latency_.MarkPending(HostProtocol::kUIThread);
     UpdateLatency(HostProtocol::kProcessingThread, true);
     if (!idle) {
@@ -573,6 +591,11 @@ void Plugin::ClearBlockSizeLog()
 {
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
+    // Everything is selected while a tracked instance is built; nothing once it is, however the
+    // construction ends.
+    struct SelectNoneAtEnd {
+        ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
+    } selectNoneAtEnd;
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
 }

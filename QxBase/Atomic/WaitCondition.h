@@ -12,9 +12,9 @@
 namespace Tasks {
 
 // What a thread sleeps on while it waits for commands; pipes wake it when commands arrive for its
-// side. A wake-up only reaches a thread that is waiting at that moment: one that comes while
-// nobody waits is not kept, so a waiter looks at its queue before it waits and again when it wakes
-// (or times out). Shared through std::shared_ptr.
+// side. A wake-up is never lost: one that comes while nobody waits is kept, and the next Wait
+// returns at once (several such wake-ups count as one). So a waiter that looks at its queue and
+// then waits cannot miss a command pushed in between. Shared through std::shared_ptr.
 class WaitCondition {
 public:
     // The lock is named "<name> Critical Section".
@@ -22,12 +22,13 @@ public:
     WaitCondition(const WaitCondition&) = delete;
     WaitCondition& operator=(const WaitCondition&) = delete;
 
-    // [any-thread] Sets the wake-up event when a thread waits; otherwise does nothing. Takes no
-    // lock and never waits.
+    // [any-thread] Marks a wake-up and sets the wake-up event when a thread waits. Takes no lock
+    // and never waits.
     void Wake();
 
     // [owner-thread] Sleeps until woken or until the time-out (milliseconds; absent: none) runs
-    // out; true when woken. Waiters are serialised by the condition's lock.
+    // out; true when woken, also by a wake-up that came before the call. Waiters are serialised by
+    // the condition's lock.
     bool Wait(std::optional<uint32_t> timeoutMs = std::nullopt);
 
     // [any-thread]
@@ -38,6 +39,8 @@ private:
     String name_;
     std::unique_ptr<Atomic::CriticalSection> lock_;
     std::atomic<uint32_t> waiting_{0};
+    // A wake-up not yet taken by a Wait.
+    std::atomic<bool> pending_{false};
     Win::Event wakeUp_;
 };
 

@@ -1,12 +1,15 @@
 #include "QxBase/Network/Http.h"
 
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace Network {
 
-Http::Http(const Util::TickCount& clock)
-    : clock_(clock), lock_(std::make_unique<Atomic::CriticalSection>("HTTP Query"))
+Http::Http(const Util::TickCount& clock) : clock_(clock), exchange_(std::make_shared<HttpExchange>())
 {
+    // Nothing has been asked yet: the response is absent, as it was never made.
+    exchange_->response.reset();
 }
 
 Http::~Http()
@@ -32,30 +35,30 @@ void Http::Start(HttpHelper::Method method, const String& url, const std::map<St
 {
     if (thread_ && thread_->IsRunning())
         QX_THROW(Exception::ConnectionError, "Request already pending.");
-    {
-        const Atomic::CriticalSection::ScopedLock hold(*lock_);
-        result_ = String();
-        error_ = String();
-        stop_.store(false);
-        finished_.store(false);
-        timeout_ = timeoutMs;
-        start_ = clock_.Now();
-        response_ = std::make_shared<std::vector<uint8_t>>();
-    }
-    auto next = std::make_unique<HttpHelper>(lock_.get(), response_, &error_, &stop_, &finished_, headers, url, body,
-                                             method);
+    result_ = String();
+    timeout_ = timeoutMs;
+    start_ = clock_.Now();
+    exchange_ = std::make_shared<HttpExchange>();
+    auto next = MakeRequestThread(exchange_, headers, url, body, method);
     thread_ = std::move(next);
     thread_->Start();
+}
+
+std::unique_ptr<HttpHelper> Http::MakeRequestThread(std::shared_ptr<HttpExchange> exchange,
+                                                    const std::map<String, String>& headers, const String& url,
+                                                    const String& body, HttpHelper::Method method)
+{
+    return std::make_unique<HttpHelper>(std::move(exchange), headers, url, body, method);
 }
 
 bool Http::Poll()
 {
     if (!GetError().IsEmpty()) {
         Stop();
-        finished_.store(true);
+        exchange_->finished.store(true);
         return true;
     }
-    if (finished_.load()) {
+    if (exchange_->finished.load()) {
         // The thread has set the flag as its last act; joining it now frees the client for reuse.
         if (thread_)
             thread_->Wait();
@@ -67,27 +70,27 @@ bool Http::Poll()
         return false;
     Stop();
     {
-        const Atomic::CriticalSection::ScopedLock hold(*lock_);
-        if (error_.IsEmpty())
-            error_ = "HTTP Timeout";
+        const Atomic::CriticalSection::ScopedLock hold(*exchange_->lock);
+        if (exchange_->error.IsEmpty())
+            exchange_->error = "HTTP Timeout";
     }
-    finished_.store(true);
+    exchange_->finished.store(true);
     return true;
 }
 
 String Http::GetError() const
 {
-    const Atomic::CriticalSection::ScopedLock hold(*lock_);
-    return error_;
+    const Atomic::CriticalSection::ScopedLock hold(*exchange_->lock);
+    return exchange_->error;
 }
 
 String Http::TakeResult()
 {
-    const Atomic::CriticalSection::ScopedLock hold(*lock_);
-    if (response_) {
-        response_->push_back(0);
-        result_ = String(reinterpret_cast<const char*>(response_->data()));
-        response_->pop_back();
+    const Atomic::CriticalSection::ScopedLock hold(*exchange_->lock);
+    if (const auto& response = exchange_->response) {
+        response->push_back(0);
+        result_ = String(reinterpret_cast<const char*>(response->data()));
+        response->pop_back();
     } else {
         result_ = "";
     }
@@ -96,16 +99,23 @@ String Http::TakeResult()
 
 void Http::Stop()
 {
-    stop_.store(true);
+    exchange_->stop.store(true);
     if (!thread_)
         return;
+    // The transfer is woken, not polled, so a cancelled request ends within moments. One that
+    // does not is never killed (that would leave the lock and the transfer half-changed): once the
+    // bound is spent it is let go, and this client goes on without it.
+    const auto started = std::chrono::steady_clock::now();
     thread_->Cancel();
-    if (!thread_->Wait(kStopWaitMs)) {
-        // The transfer was woken and gives up at its next step; a thread is never killed, since it
-        // would leave the lock and libcurl's state half-changed. So the wait goes on.
-        thread_->Cancel();
-        thread_->Wait();
-    }
+    if (thread_->Wait(kStopWaitMs))
+        return;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr,
+                 "Network::Http: the request for %s did not end within %lld ms of being stopped; it is left to "
+                 "finish on its own\n",
+                 thread_->GetUrl().CString(), static_cast<long long>(waited));
+    Util::Thread::LetGo(std::move(thread_));
 }
 
 }  // namespace Network

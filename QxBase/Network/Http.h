@@ -20,12 +20,13 @@ namespace Network {
 // 200 to 299 is a failure ("HTTP status 404"), and a reply is never held beyond a few megabytes.
 //
 // The caller's thread starts, polls, stops and takes results; the request thread writes the error
-// text, the response and the finished flag under the "HTTP Query" lock. Requests are cancelled,
-// never killed: stopping wakes the transfer and joins its thread.
+// text, the response and the finished flag under the "HTTP Query" lock of its own request.
+// Requests are cancelled, never killed: stopping wakes the transfer and waits a bounded time for
+// its thread.
 class Http {
 public:
     static constexpr int32_t kDefaultGetTimeoutMs = 90000;
-    // How long a stop waits for a cancelled request before it only keeps waiting (see Stop).
+    // How long a stop waits in all for a cancelled request's thread (see Stop).
     static constexpr uint32_t kStopWaitMs = 5000;
 
     // The clock times the requests' time-outs; it must outlive the client.
@@ -49,24 +50,29 @@ public:
     String GetError() const;
     // [owner-thread] The response read as text up to its first zero byte.
     String TakeResult();
-    // [owner-thread] Cancels the running request and waits for its thread to end.
+    // [owner-thread] Cancels the running request and waits up to kStopWaitMs for its thread to
+    // end. A thread that is still busy then is reported (on standard error) and let go: it finishes
+    // on its own, into its own request's state, and the client is free for the next request.
     void Stop();
+
+protected:
+    // [owner-thread] Makes the thread of one request.
+    virtual std::unique_ptr<HttpHelper> MakeRequestThread(std::shared_ptr<HttpExchange> exchange,
+                                                          const std::map<String, String>& headers,
+                                                          const String& url, const String& body,
+                                                          HttpHelper::Method method);
 
 private:
     void Start(HttpHelper::Method method, const String& url, const std::map<String, String>& headers,
                const String& body, int32_t timeoutMs);
 
     const Util::TickCount& clock_;
-    // Read by the request thread between the steps of its work, written by the caller.
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> finished_{false};
     String result_;
-    String error_;
     int32_t timeout_ = -1;
     uint32_t start_ = 0;
-    std::shared_ptr<std::vector<uint8_t>> response_;
+    // The current request's shared state; a new one for every request.
+    std::shared_ptr<HttpExchange> exchange_;
     std::unique_ptr<HttpHelper> thread_;
-    std::unique_ptr<Atomic::CriticalSection> lock_;
 };
 
 }  // namespace Network

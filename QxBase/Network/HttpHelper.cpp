@@ -37,26 +37,20 @@ std::string Bytes(const String& text) { return std::string(text.CString(), text.
 
 }  // namespace
 
-HttpHelper::HttpHelper(Atomic::CriticalSection* lock, std::shared_ptr<std::vector<uint8_t>> response,
-                       String* error, std::atomic<bool>* stop, std::atomic<bool>* finished,
-                       const std::map<String, String>& headers, const String& url, const String& body,
-                       Method method)
+HttpHelper::HttpHelper(std::shared_ptr<HttpExchange> exchange, const std::map<String, String>& headers,
+                       const String& url, const String& body, Method method)
     : Util::Thread(kThreadName, Priority::Normal),
-      lock_(lock),
+      exchange_(std::move(exchange)),
       headerLines_(HeaderLines(headers)),
-      error_(error),
       url_(url),
       body_(body),
-      method_(method),
-      stop_(stop),
-      finished_(finished),
-      response_(std::move(response))
+      method_(method)
 {
 }
 
 HttpHelper::~HttpHelper()
 {
-    // Never killed: a request is cancelled and the thread ends by itself before it is let go.
+    // Never killed: the request is cancelled, and the body uses this object until it has ended.
     Cancel();
     Wait();
 }
@@ -74,18 +68,19 @@ String HttpHelper::HeaderLines(const std::map<String, String>& headers)
 
 void HttpHelper::SetError(const String& text)
 {
-    const Atomic::CriticalSection::ScopedLock hold(*lock_);
-    *error_ = text;
+    const Atomic::CriticalSection::ScopedLock hold(*exchange_->lock);
+    exchange_->error = text;
 }
 
 void HttpHelper::Run()
 {
-    if (!response_ || stop_ == nullptr || finished_ == nullptr) {
-        if (lock_ != nullptr && error_ != nullptr)
-            SetError("Invalid request handle.");
+    if (!exchange_)
+        return;
+    if (!exchange_->response) {
+        SetError("Invalid request handle.");
         return;
     }
-    if (stop_->load())
+    if (exchange_->stop.load())
         return;
 
     Inet::Request request;
@@ -104,7 +99,7 @@ void HttpHelper::Run()
 
     std::vector<uint8_t> received;
     const Inet::Outcome outcome = transfer_.Perform(request, received);
-    if (stop_->load())
+    if (exchange_->stop.load())
         return;
     if (outcome.failure != Inet::Failure::None) {
         const String text = ErrorText(method_, outcome);
@@ -112,9 +107,9 @@ void HttpHelper::Run()
             SetError(text);
         return;
     }
-    const Atomic::CriticalSection::ScopedLock hold(*lock_);
-    *response_ = std::move(received);
-    finished_->store(true);
+    const Atomic::CriticalSection::ScopedLock hold(*exchange_->lock);
+    *exchange_->response = std::move(received);
+    exchange_->finished.store(true);
 }
 
 }  // namespace Network

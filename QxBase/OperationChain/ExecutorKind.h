@@ -7,7 +7,8 @@
 namespace OperationChain {
 
 // Selects between the two executors of a channel to itself; a road between two different channels
-// has one executor whatever the kind.
-QX_REFLECTED_ENUM(ExecutorKind, uint32_t, IMMEDIATE = 0, DEFERRED = 1)
+// has one executor whatever the kind. IMMEDIATE is 0 and DEFERRED 1; they are declared without
+// initializers so that the name list reads "IMMEDIATE,DEFERRED,".
+QX_REFLECTED_ENUM(ExecutorKind, uint32_t, IMMEDIATE, DEFERRED)
 
 }  // namespace OperationChain

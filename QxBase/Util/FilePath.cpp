@@ -350,10 +350,8 @@ String FilePath::CleanText() const { return String(NativeBytes(*this)); }
 FilePath FilePath::Parent() const {
     std::string text = text_.Bytes();
     StripTrailingSeparators(text);
-    if (text.empty()) {
-        // The Linux root is its own parent, as a drive root 'C:/' is.
-        return FilePath(Verbatim{}, text_.IsEmpty() ? "." : "/");
-    }
+    // Nothing left ('', '/', '///'): no component to go up from.
+    if (text.empty()) return FilePath(Verbatim{}, ".");
     const size_t separator = text.find_last_of("/\\");
     if (separator == std::string::npos) {
         if (text.size() >= 2 && text[1] == ':') return FilePath(Verbatim{}, String(text.substr(0, 2) + "/"));

@@ -32,43 +32,58 @@ void BlankIncompleteTail(std::string& text) {
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(lead), text.end(), '\0');
 }
 
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
+constexpr char16_t kReplacement = 0xFFFD;
 
-// Strict UTF-8 reader: overlong forms, encoded surrogates, values above U+10FFFF, stray
-// continuation bytes and cut sequences are all failures.
-bool DecodeUtf8(const char* text, std::u16string& out) {
+// Reads UTF-8 as the target platform's conversion does: every well-formed character is kept, and
+// each ill-formed piece (a stray or cut sequence, an overlong form, an encoded surrogate, a value
+// above U+10FFFF, a byte that never starts a character) becomes one U+FFFD. A piece is the longest
+// start of a well-formed sequence that is there, or one byte when there is none, so the bytes
+// after it are read again on their own.
+void DecodeUtf8(const char* text, std::u16string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         const unsigned char b0 = *p;
-        char32_t code = 0;
-        int extra = 0;
-        char32_t minimum = 0;
         if (b0 < 0x80) {
-            code = b0;
-        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-            code = b0 & 0x1F;
+            out.push_back(b0);
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned char secondLow = 0x80;
+        unsigned char secondHigh = 0xBF;
+        char32_t code = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
             extra = 1;
-            minimum = 0x80;
+            code = b0 & 0x1F;
         } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            code = b0 & 0x0F;
             extra = 2;
-            minimum = 0x800;
+            code = b0 & 0x0F;
+            if (b0 == 0xE0) secondLow = 0xA0;   // shorter forms are overlong
+            if (b0 == 0xED) secondHigh = 0x9F;  // above are the surrogates
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            code = b0 & 0x07;
             extra = 3;
-            minimum = 0x10000;
+            code = b0 & 0x07;
+            if (b0 == 0xF0) secondLow = 0x90;
+            if (b0 == 0xF4) secondHigh = 0x8F;  // above is beyond U+10FFFF
         } else {
-            return false;
+            out.push_back(kReplacement);
+            ++p;
+            continue;
         }
         ++p;
+        bool complete = true;
         for (int i = 0; i < extra; ++i, ++p) {
-            if (!IsContinuation(*p)) return false;  // also stops at the terminating NUL
+            const unsigned char low = i == 0 ? secondLow : 0x80;
+            const unsigned char high = i == 0 ? secondHigh : 0xBF;
+            if (*p < low || *p > high) {  // also stops at the terminating NUL
+                complete = false;
+                break;
+            }
             code = (code << 6) | (*p & 0x3F);
         }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        if (code >= 0x10000) {
+        if (!complete) {
+            out.push_back(kReplacement);
+        } else if (code >= 0x10000) {
             code -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
@@ -76,7 +91,6 @@ bool DecodeUtf8(const char* text, std::u16string& out) {
             out.push_back(static_cast<char16_t>(code));
         }
     }
-    return true;
 }
 
 // Reads one character; an unpaired surrogate gives false.
@@ -145,8 +159,8 @@ String String::FromWide(const char16_t* text, int flag) {
         char32_t code = 0;
         const bool valid = NextUtf16(p, code);
         if (flag == 1) {
-            if (!valid) return String("");
-            AppendUtf8(code, out);
+            // As the target platform's conversion does: an unpaired surrogate becomes U+FFFD.
+            AppendUtf8(valid ? code : kReplacement, out);
         } else {
             // The ANSI path never fails: whatever Latin-1 cannot show becomes '?'.
             out.push_back(valid && code <= 0xFF ? static_cast<char>(code) : '?');
@@ -161,7 +175,7 @@ char String::CharAt(uint32_t position) const {
 
 String::Wide String::ToWide() const {
     std::u16string units;
-    if (!DecodeUtf8(text_.c_str(), units)) units.clear();
+    DecodeUtf8(text_.c_str(), units);
     std::shared_ptr<char16_t[]> buffer(new char16_t[units.size() + 1]);
     std::copy(units.begin(), units.end(), buffer.get());
     buffer[units.size()] = u'\0';

@@ -27,8 +27,8 @@ public:
     String& operator=(String&& other) noexcept;
     String& operator=(const char* text);
 
-    // flag 1: the wide text is converted to UTF-8; any other flag: to the ANSI code page (Latin-1
-    // here, unmappable characters as '?').
+    // flag 1: the wide text is converted to UTF-8, an unpaired surrogate becoming U+FFFD; any
+    // other flag: to the ANSI code page (Latin-1 here, unmappable characters as '?').
     static String FromWide(const char16_t* text, int flag = 1);
 
     bool IsNull() const { return null_; }
@@ -37,6 +37,8 @@ public:
     const char* CString() const { return text_.c_str(); }
     const char* Data() const { return text_.empty() ? nullptr : text_.data(); }
     char CharAt(uint32_t position) const;
+    // The UTF-16 form of the text up to its first NUL; each ill-formed piece of UTF-8 becomes
+    // U+FFFD and the rest of the text survives.
     Wide ToWide() const;
     // The bytes as they are, for code that hands them to std:: or third-party interfaces.
     const std::string& Bytes() const { return text_; }

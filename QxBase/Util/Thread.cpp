@@ -4,12 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "QxBase/Util/DynamicLibrary.h"
 
@@ -54,26 +53,144 @@ std::string SystemThreadName(const String& name)
     return std::string(text, length);
 }
 
-// A killed thread's frames are abandoned without the address sanitizer seeing them return, and
-// their guard zones would stay marked on the stack that the thread's last steps still use.
-void ForgetAbandonedFrames()
+}  // namespace
+
+// What one run shares with its thread. The thread holds it until its routine returns, so a run
+// that was let go never reaches into an object that may be gone: it reaches its owner only while
+// `owner` is set, under `mutex`.
+struct Thread::Run_ {
+    String name;
+    Priority priority;
+    bool initialiseCom;
+    std::function<void()> body;  // self-contained; empty: the owner's Run
+
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    Thread* owner = nullptr;  // null once the owner has let go of the run
+    bool finished = false;
+};
+
+namespace {
+
+// The run whose thread this is; null on threads of others.
+thread_local Thread::Run_* currentRun = nullptr;
+
+void ReportLetGo(const String& name, uint32_t graceMs)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return;
-    void* lowest = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0) {
-        char here = 0;
-        auto* const bottom = static_cast<char*>(lowest);
-        __asan_unpoison_memory_region(bottom, static_cast<std::size_t>(&here - bottom));
-    }
-    pthread_attr_destroy(&attributes);
-#endif
+    std::fprintf(stderr, "Util::Thread: \"%s\" did not stop within %u ms; it is left to finish on its own\n",
+                 name.CString(), graceMs);
 }
 
 }  // namespace
+
+// Every thread that was let go, kept until it has ended. Its destruction, when the library
+// unloads (or the process ends), waits for each of them, so that no thread runs on in code that
+// is gone.
+class ThreadsLetGo {
+public:
+    static ThreadsLetGo& Instance()
+    {
+        static ThreadsLetGo instance;
+        return instance;
+    }
+
+    ~ThreadsLetGo()
+    {
+        std::vector<Entry> entries;
+        {
+            const std::lock_guard lock(mutex_);
+            entries.swap(entries_);
+        }
+        for (Entry& entry : entries) {
+            if (!IsFinished(*entry.run))
+                std::fprintf(stderr, "Util::Thread: waiting for \"%s\" to end before the library unloads\n",
+                             entry.run->name.CString());
+            pthread_join(entry.handle, nullptr);
+            entry.object.reset();
+        }
+    }
+
+    void Adopt(pthread_t handle, std::shared_ptr<Thread::Run_> run, std::unique_ptr<Thread> object)
+    {
+        std::vector<Entry> ended;
+        {
+            const std::lock_guard lock(mutex_);
+            entries_.push_back(Entry{handle, std::move(run), std::move(object)});
+            ended = TakeEndedLocked();
+        }
+        Release(ended);
+    }
+
+    bool WaitAll(std::optional<uint32_t> timeoutMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs.value_or(0));
+        for (;;) {
+            std::vector<Entry> ended;
+            bool none = false;
+            {
+                const std::lock_guard lock(mutex_);
+                ended = TakeEndedLocked();
+                none = entries_.empty();
+            }
+            Release(ended);
+            if (none)
+                return true;
+            if (timeoutMs && std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    uint32_t CountRunning()
+    {
+        const std::lock_guard lock(mutex_);
+        uint32_t count = 0;
+        for (const Entry& entry : entries_)
+            count += IsFinished(*entry.run) ? 0 : 1;
+        return count;
+    }
+
+private:
+    struct Entry {
+        pthread_t handle;
+        std::shared_ptr<Thread::Run_> run;
+        // Set when a whole thread object was handed over.
+        std::unique_ptr<Thread> object;
+    };
+
+    static bool IsFinished(Thread::Run_& run)
+    {
+        const std::lock_guard lock(run.mutex);
+        return run.finished;
+    }
+
+    std::vector<Entry> TakeEndedLocked()
+    {
+        std::vector<Entry> ended;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (IsFinished(*it->run)) {
+                ended.push_back(std::move(*it));
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return ended;
+    }
+
+    // Outside the lock: a handed-over object's destructor may take its time.
+    static void Release(std::vector<Entry>& ended)
+    {
+        for (Entry& entry : ended) {
+            pthread_join(entry.handle, nullptr);
+            entry.object.reset();
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
 
 Thread::Thread(const String& name, Priority priority, bool initialiseCom)
     : name_(name),
@@ -87,9 +204,16 @@ Thread::Thread(const String& name, Priority priority, bool initialiseCom)
 Thread::~Thread()
 {
     const Atomic::CriticalSection::ScopedLock lock(*lock_);
-    if (IsRunning())
+    if (run_)
         Terminate();
-    ReleaseHandle();
+    // A body that runs in this object must end before the object's memory goes.
+    for (const auto& run : runsLetGo_) {
+        std::unique_lock ended(run->mutex);
+        if (!run->finished)
+            std::fprintf(stderr, "Util::Thread: waiting for \"%s\" to end before its object goes\n",
+                         name_.CString());
+        run->ended.wait(ended, [&run] { return run->finished; });
+    }
 }
 
 int32_t Thread::LevelFor(Priority priority)
@@ -110,79 +234,127 @@ int32_t Thread::LevelFor(Priority priority)
 void Thread::Start()
 {
     const Atomic::CriticalSection::ScopedLock lock(*lock_);
-    const State state = state_.load();
-    if (state == State::Finished)
-        ReleaseHandle();
-    else if (state == State::Starting || state == State::Running)
-        Wait();
+    if (run_)
+        WaitLocked(std::nullopt);
 
-    terminating_.store(false);
+    auto run = std::make_shared<Run_>();
+    run->name = name_;
+    run->priority = priority_;
+    run->initialiseCom = initialiseCom_;
+    run->body = SelfContainedBody();
+    run->owner = this;
+
     state_.store(State::Starting);
+    auto* handover = new std::shared_ptr<Run_>(run);
     pthread_t thread{};
-    if (pthread_create(&thread, nullptr, &Thread::StartRoutine, this) != 0) {
+    if (pthread_create(&thread, nullptr, &Thread::StartRoutine, handover) != 0) {
+        delete handover;
         state_.store(State::Inactive);
         return;
     }
     handle_ = thread;
+    run_ = std::move(run);
 }
 
 bool Thread::IsRunning()
 {
     const Atomic::CriticalSection::ScopedLock lock(*lock_);
-    switch (state_.load()) {
-    case State::Starting:
-    case State::Running:
-        return true;
-    case State::Finished:
-        ReleaseHandle();
-        state_.store(State::Inactive);
+    if (!run_)
         return false;
-    case State::Inactive:
-        break;
+    if (state_.load() == State::Finished) {
+        WaitLocked(std::nullopt);
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool Thread::Wait(std::optional<uint32_t> timeoutMs)
 {
     const Atomic::CriticalSection::ScopedLock lock(*lock_);
-    const State state = state_.load();
-    if (state == State::Inactive)
+    return WaitLocked(timeoutMs);
+}
+
+bool Thread::WaitLocked(std::optional<uint32_t> timeoutMs)
+{
+    if (!run_)
         return true;
-    if (state != State::Finished) {
-        std::unique_lock done(doneMutex_);
-        const auto finished = [this] { return state_.load() == State::Finished; };
+    {
+        std::unique_lock ended(run_->mutex);
+        const auto finished = [this] { return run_->finished; };
         if (!timeoutMs)
-            done_.wait(done, finished);
-        else if (!done_.wait_for(done, std::chrono::milliseconds(*timeoutMs), finished))
+            run_->ended.wait(ended, finished);
+        else if (!run_->ended.wait_for(ended, std::chrono::milliseconds(*timeoutMs), finished))
             return false;
     }
-    ReleaseHandle();
+    // The routine has only its return left: the join is immediate.
+    pthread_join(*handle_, nullptr);
+    handle_.reset();
+    run_.reset();
     state_.store(State::Inactive);
     return true;
 }
 
-void Thread::Terminate()
+void Thread::RequestStop()
 {
     const Atomic::CriticalSection::ScopedLock lock(*lock_);
-    const State state = state_.load();
-    if (state == State::Inactive)
+    if (run_)
+        run_->stop.store(true);
+}
+
+bool Thread::StopRequested() { return currentRun != nullptr && currentRun->stop.load(); }
+
+void Thread::Terminate(uint32_t graceMs)
+{
+    const Atomic::CriticalSection::ScopedLock lock(*lock_);
+    if (!run_)
         return;
-    if (state != State::Finished && handle_) {
-        terminating_.store(true);
-        pthread_cancel(*handle_);
+    run_->stop.store(true);
+    if (WaitLocked(graceMs))
+        return;
+    ReportLetGo(name_, graceMs);
+    AbandonLocked();
+}
+
+void Thread::AbandonLocked()
+{
+    {
+        const std::lock_guard ended(run_->mutex);
+        run_->owner = nullptr;
     }
-    ReleaseHandle();
+    if (!run_->body)
+        runsLetGo_.push_back(run_);
+    ThreadsLetGo::Instance().Adopt(*handle_, std::move(run_), nullptr);
+    handle_.reset();
+    run_.reset();
     state_.store(State::Inactive);
 }
 
-void Thread::ReleaseHandle()
+void Thread::LetGo(std::unique_ptr<Thread> thread)
 {
-    if (!handle_)
+    if (!thread)
         return;
-    pthread_join(*handle_, nullptr);
-    handle_.reset();
+    // The caller hands over its only reference, so nobody else can be inside the object.
+    std::optional<pthread_t> handle;
+    std::shared_ptr<Run_> run;
+    {
+        const Atomic::CriticalSection::ScopedLock lock(*thread->lock_);
+        if (!thread->run_ || thread->WaitLocked(0))
+            return;  // ended already: the object goes here
+        // The object is now the run's owner only: the registry joins the thread and then
+        // destroys the object, whose destructor finds no run of its own left.
+        handle = thread->handle_;
+        run = std::move(thread->run_);
+        thread->handle_.reset();
+    }
+    ThreadsLetGo::Instance().Adopt(*handle, std::move(run), std::move(thread));
 }
+
+bool Thread::WaitForThreadsLetGo(std::optional<uint32_t> timeoutMs)
+{
+    return ThreadsLetGo::Instance().WaitAll(timeoutMs);
+}
+
+uint32_t Thread::CountThreadsLetGo() { return ThreadsLetGo::Instance().CountRunning(); }
 
 void Thread::SetOSThreadName(const String& name, std::optional<uint32_t> threadId)
 {
@@ -200,53 +372,56 @@ void Thread::SetOSThreadName(const String& name, std::optional<uint32_t> threadI
     close(descriptor);
 }
 
-void Thread::ApplyPriority()
-{
-    if (priority_ == Priority::MultimediaClass && JoinMultimediaClass("Pro Audio"))
-        return;
-    // A refused request leaves the inherited priority; no thread fails over its priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), NiceFor(LevelFor(priority_)));
-}
-
 void* Thread::StartRoutine(void* argument)
 {
     if (argument == nullptr)
         return reinterpret_cast<void*>(1);
-    auto* self = static_cast<Thread*>(argument);
+    std::shared_ptr<Run_> run = std::move(*static_cast<std::shared_ptr<Run_>*>(argument));
+    delete static_cast<std::shared_ptr<Run_>*>(argument);
+    currentRun = run.get();
 
-    // Only the body may be killed; the bookkeeping around it always completes.
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-    self->ApplyPriority();
-    if (!self->name_.IsEmpty())
-        SetOSThreadName(self->name_);
-    const bool comInitialised = self->initialiseCom_ && InitialiseCom();
+    if (!(run->priority == Priority::MultimediaClass && JoinMultimediaClass("Pro Audio"))) {
+        // A refused request leaves the inherited priority; no thread fails over its priority.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), NiceFor(LevelFor(run->priority)));
+    }
+    if (!run->name.IsEmpty())
+        SetOSThreadName(run->name);
+    const bool comInitialised = run->initialiseCom && InitialiseCom();
 
-    self->state_.store(State::Running);
-    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-    // Terminate unwinds the thread through the body, and that must go on. No other exception may
-    // end a thread: the step is over either way, and the run goes on as usual.
-    const auto guarded = [self](auto&& step) {
+    // The owner is reached only while it holds on to the run; the body of an overridden Run is
+    // the one exception, which the owner's destructor waits for.
+    Thread* owner = nullptr;
+    {
+        const std::lock_guard lock(run->mutex);
+        owner = run->owner;
+        if (owner != nullptr)
+            owner->state_.store(State::Running);
+    }
+    // No exception may end a thread: the step is over either way, and the run goes on as usual.
+    const auto guarded = [](auto&& step) {
         try {
             step();
         } catch (...) {
-            if (self->terminating_.load()) {
-                ForgetAbandonedFrames();
-                throw;
-            }
         }
     };
-    guarded([self] { self->Run(); });
+    if (run->body)
+        guarded(run->body);
+    else if (owner != nullptr)
+        guarded([owner] { owner->Run(); });
     if (comInitialised)
         UninitialiseCom();
-    guarded([self] { self->OnFinished(); });
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
 
     {
-        const std::lock_guard done(self->doneMutex_);
-        self->state_.store(State::Finished);
+        const std::lock_guard lock(run->mutex);
+        if (run->owner != nullptr) {
+            guarded([&run] { run->owner->OnFinished(); });
+            run->owner->state_.store(State::Finished);
+        }
+        run->finished = true;
+        // Notified under the lock: a waiter that wakes may release the run at once.
+        run->ended.notify_all();
     }
-    // The object lives until the thread is joined, which waits for this routine to return.
-    self->done_.notify_all();
+    currentRun = nullptr;
     return nullptr;
 }
 
@@ -257,9 +432,8 @@ FunctionThread::FunctionThread(const String& name, Priority priority, std::funct
 
 FunctionThread::~FunctionThread()
 {
-    // The body must not outlive its callable: end a still-running thread before body_ goes.
-    if (IsRunning())
-        Terminate();
+    // The run owns its own copy of the body, so a body that does not stop is simply let go.
+    Terminate();
 }
 
 void FunctionThread::Run() { body_(); }

@@ -1,5 +1,6 @@
 #include "platform/win/ThreadPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -10,13 +11,45 @@
 
 namespace Win {
 
+namespace {
+// Set once the pool has gone (the library unloads or the process ends); a cleanup group released
+// after that has nothing left in the pool.
+std::atomic<bool> poolGone{false};
+}  // namespace
+
 class DefaultThreadPool {
 public:
-    // Never destroyed: workers may still be waiting when static destructors run.
-    static DefaultThreadPool& Get()
+    // Null once the pool has gone.
+    static DefaultThreadPool* Get()
     {
-        static DefaultThreadPool* pool = new DefaultThreadPool;
-        return *pool;
+        static DefaultThreadPool pool;
+        return poolGone.load() ? nullptr : &pool;
+    }
+
+    // Runs when the library unloads: no worker may go on in code that is about to go. Work that
+    // has not started is destroyed without being called; work that runs is waited for.
+    ~DefaultThreadPool()
+    {
+        std::vector<std::thread> workers;
+        std::deque<Item> cancelled;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (Item& item : pending_)
+                --item.group->outstanding_;
+            cancelled.swap(pending_);
+            workers.swap(workers_);
+        }
+        workAvailable_.notify_all();
+        memberDone_.notify_all();
+        cancelled.clear();
+        for (std::thread& worker : workers) {
+            if (worker.get_id() == std::this_thread::get_id())
+                worker.detach();  // the unload runs on a worker: it ends with this call
+            else
+                worker.join();
+        }
+        poolGone.store(true);
     }
 
     bool Submit(ThreadPoolCleanupGroup& group, std::function<void()>&& work)
@@ -24,12 +57,11 @@ public:
         std::unique_lock lock(mutex_);
         pending_.push_back(Item{&group, std::move(work)});
         ++group.outstanding_;
-        if (idle_ < pending_.size() && workers_ < kThreadPoolMaxWorkers) {
+        if (idle_ < pending_.size() && workers_.size() < kThreadPoolMaxWorkers) {
             try {
-                std::thread([this] { WorkerLoop(); }).detach();
-                ++workers_;
+                workers_.emplace_back([this] { WorkerLoop(); });
             } catch (const std::system_error&) {
-                if (workers_ == 0) {
+                if (workers_.empty()) {
                     Item refused = std::move(pending_.back());
                     pending_.pop_back();
                     --group.outstanding_;
@@ -69,6 +101,12 @@ public:
         return group.outstanding_;
     }
 
+    std::size_t CountWorkers()
+    {
+        const std::lock_guard lock(mutex_);
+        return workers_.size();
+    }
+
 private:
     struct Item {
         ThreadPoolCleanupGroup* group;
@@ -80,8 +118,10 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
-            workAvailable_.wait(lock, [this] { return !pending_.empty(); });
+            workAvailable_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
             --idle_;
+            if (stopping_)
+                return;
             Item item = std::move(pending_.front());
             pending_.pop_front();
             lock.unlock();
@@ -102,25 +142,35 @@ private:
     std::condition_variable workAvailable_;
     std::condition_variable memberDone_;
     std::deque<Item> pending_;
-    std::size_t workers_ = 0;
+    std::vector<std::thread> workers_;
     std::size_t idle_ = 0;
+    bool stopping_ = false;
 };
 
 ThreadPoolCleanupGroup::~ThreadPoolCleanupGroup() { CloseMembers(true); }
 
 bool ThreadPoolCleanupGroup::Submit(std::function<void()> work)
 {
-    return DefaultThreadPool::Get().Submit(*this, std::move(work));
+    DefaultThreadPool* const pool = DefaultThreadPool::Get();
+    return pool != nullptr && pool->Submit(*this, std::move(work));
 }
 
 void ThreadPoolCleanupGroup::CloseMembers(bool cancelPending)
 {
-    DefaultThreadPool::Get().CloseMembers(*this, cancelPending);
+    if (DefaultThreadPool* const pool = DefaultThreadPool::Get())
+        pool->CloseMembers(*this, cancelPending);
 }
 
 uint32_t ThreadPoolCleanupGroup::GetOutstanding() const
 {
-    return DefaultThreadPool::Get().Outstanding(*this);
+    DefaultThreadPool* const pool = DefaultThreadPool::Get();
+    return pool != nullptr ? pool->Outstanding(*this) : 0;
+}
+
+std::size_t CountThreadPoolWorkers()
+{
+    DefaultThreadPool* const pool = DefaultThreadPool::Get();
+    return pool != nullptr ? pool->CountWorkers() : 0;
 }
 
 }  // namespace Win

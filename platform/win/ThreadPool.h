@@ -13,8 +13,9 @@ inline constexpr std::size_t kThreadPoolMaxWorkers = 64;
 // Work items submitted to the process's default thread pool and released together, as a cleanup
 // group does. The pool is shared by the whole process: it adds a worker whenever work arrives and
 // none is idle (work is declared long-running, so a slow item does not hold up the others), up to
-// a fixed number of workers; beyond that, work waits for a free worker. Workers live as long as
-// the process.
+// a fixed number of workers; beyond that, work waits for a free worker. Workers live until the
+// library unloads (or the process ends), when they are joined: work not started by then is
+// destroyed without being called, and work that runs is waited for.
 class ThreadPoolCleanupGroup {
 public:
     ThreadPoolCleanupGroup() = default;
@@ -41,5 +42,8 @@ private:
     // Guarded by the pool's lock.
     uint32_t outstanding_ = 0;
 };
+
+// [any-thread] The default pool's workers (idle or busy).
+std::size_t CountThreadPoolWorkers();
 
 }  // namespace Win

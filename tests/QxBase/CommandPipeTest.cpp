@@ -334,8 +334,9 @@ TEST_F(CommandPipeTest, PushWakesTheOtherSideWhileItWaits)
     highWoken.get();
     EXPECT_EQ(log.Take(), (Entries{"down pushed low", "down high"}));
 
-    // And the other way round; the High side's processing above has woken the Low side, which was
-    // not waiting then, so that wake-up is not kept.
+    // And the other way round. The High side's processing above has woken the Low side, which was
+    // not waiting then: that wake-up is kept for the next wait, once.
+    EXPECT_TRUE(lowSide.Wait(0));
     EXPECT_FALSE(lowSide.Wait(0));
     std::thread lowWaiter([&] { EXPECT_TRUE(lowSide.Wait(10'000)); });
     while (!lowSide.IsWaiting())
@@ -344,6 +345,43 @@ TEST_F(CommandPipeTest, PushWakesTheOtherSideWhileItWaits)
     lowWaiter.join();
     pipe->Drain();
     EXPECT_EQ(log.Take(), (Entries{"up pushed high", "down destroyed", "up low", "up destroyed"}));
+}
+
+// Two threads hand a turn back and forth, each waking the other and then waiting for its turn.
+// A wake-up that comes before the other side has begun to wait must still end that wait.
+TEST(WaitConditionTest, NoWakeUpIsLostBetweenTwoThreads)
+{
+    constexpr int kRounds = 100000;
+    Tasks::WaitCondition ping("Ping");
+    Tasks::WaitCondition pong("Pong");
+    std::atomic<int> lost{0};
+    std::thread other([&] {
+        for (int round = 0; round < kRounds && lost.load() == 0; ++round) {
+            if (!ping.Wait(5000))
+                ++lost;
+            pong.Wake();
+        }
+    });
+    for (int round = 0; round < kRounds && lost.load() == 0; ++round) {
+        ping.Wake();
+        if (!pong.Wait(5000))
+            ++lost;
+    }
+    other.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_FALSE(ping.IsWaiting());
+    EXPECT_FALSE(pong.Wait(0));
+}
+
+TEST(WaitConditionTest, AWaitWithoutAWakeUpRunsOutAndWakeUpsDoNotPileUp)
+{
+    Tasks::WaitCondition condition("Idle");
+    EXPECT_FALSE(condition.Wait(0));
+    EXPECT_FALSE(condition.Wait(5));
+    condition.Wake();
+    condition.Wake();
+    EXPECT_TRUE(condition.Wait(0));
+    EXPECT_FALSE(condition.Wait(0));
 }
 
 // Counts instead of logging, so that pushing and draining it allocates nothing on its own.

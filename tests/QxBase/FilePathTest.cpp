@@ -290,7 +290,8 @@ TEST(FilePath, Parent) {
         {"C:\\Data\\x\\", "C:\\Data"},
         {"/x", "/"},
         {"/home/u/", "/home"},
-        {"/", "/"},
+        {"/", "."},
+        {"///", "."},
         {"//srv/share", "//srv"},
     };
     for (const Case& c : cases) {

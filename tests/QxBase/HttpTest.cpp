@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -280,6 +282,69 @@ TEST_F(HttpTest, AnUnusedClientIsIdle)
     EXPECT_TRUE(http.GetError().IsNull());
     EXPECT_EQ(http.TakeResult(), "");
     http.Stop();
+}
+
+// A transfer that does not hear its cancel, as a stuck system call would not: the client stops
+// waiting after its bound, says so, and is free for the next request at once. The thread that was
+// left finishes later into its own request's state, never into the next one's.
+class DeafRequestThread : public HttpHelper {
+public:
+    DeafRequestThread(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<std::atomic<bool>> release)
+        : HttpHelper(std::move(exchange), {}, "http://127.0.0.1:9/deaf", "", Method::Get), release_(std::move(release))
+    {
+    }
+    void Cancel() override {}
+
+protected:
+    void Run() override
+    {
+        while (!release_->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Atomic::CriticalSection::ScopedLock hold(*GetExchange()->lock);
+        GetExchange()->error = "late";
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> release_;
+};
+
+class DeafHttp : public Http {
+public:
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    bool deaf = true;
+
+protected:
+    std::unique_ptr<HttpHelper> MakeRequestThread(std::shared_ptr<HttpExchange> exchange,
+                                                  const std::map<String, String>& headers, const String& url,
+                                                  const String& body, HttpHelper::Method method) override
+    {
+        if (deaf)
+            return std::make_unique<DeafRequestThread>(std::move(exchange), release);
+        return Http::MakeRequestThread(std::move(exchange), headers, url, body, method);
+    }
+};
+
+TEST_F(HttpTest, AStopThatIsNotHeardEndsAfterItsBoundAndSaysWhatWasLeft)
+{
+    LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply("200 OK", "next"); });
+    auto http = std::make_unique<DeafHttp>();
+    http->Get("http://127.0.0.1:9/deaf", {}, -1);
+
+    ::testing::internal::CaptureStderr();
+    http->Stop();
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("http://127.0.0.1:9/deaf"), std::string::npos) << report;
+    EXPECT_EQ(Util::Thread::CountThreadsLetGo(), 1u);
+
+    http->deaf = false;
+    http->Get(Text(server.Url("/next")), {}, 10000);
+    *http->release = true;
+    ASSERT_TRUE(PollUntilOver(*http));
+    EXPECT_EQ(http->GetError(), "");
+    EXPECT_EQ(http->TakeResult(), "next");
+    // The client may go before the thread it left: what that thread uses is its own.
+    http.reset();
+    EXPECT_TRUE(Util::Thread::WaitForThreadsLetGo(10000));
 }
 
 }  // namespace

@@ -484,31 +484,42 @@ TEST(StringTest, WideBufferOutlivesString) {
     EXPECT_EQ(std::u16string(wide.get()), u"kept");
 }
 
-TEST(StringTest, InvalidUtf8GivesOnlyTheNul) {
-    const char* const invalid[] = {
-        "a\xC3",                // cut sequence
-        "\x80",                 // stray continuation byte
-        "\xC0\xAF",             // overlong '/'
-        "\xE0\x80\xAF",         // overlong, three bytes
-        "\xED\xA0\x80",         // encoded surrogate
-        "\xF4\x90\x80\x80",     // above U+10FFFF
-        "\xFF",
-        "\xC3x",
+TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
+    // Each ill-formed piece is one U+FFFD; a piece ends where a byte cannot continue it, and that
+    // byte is read again on its own.
+    struct Case {
+        const char* text;
+        std::u16string wide;
     };
-    for (const char* text : invalid) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
-        const String::Wide wide = String(text).ToWide();
+    const Case cases[] = {
+        {"a\xC3", u"a\xFFFD"},                         // cut sequence
+        {"\x80", u"\xFFFD"},                           // stray continuation byte
+        {"\xC0\xAF", u"\xFFFD\xFFFD"},                 // overlong '/': no lead, no continuation
+        {"\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},       // overlong, three bytes
+        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},       // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"\xFF", u"\xFFFD"},
+        {"\xC3x", u"\xFFFDx"},
+        {"\xE2\x82x", u"\xFFFDx"},                     // two of three bytes: one piece
+        {"\xF0\x9F\x98", u"\xFFFD"},
+        {"/home/Caf\xE9/Presets", u"/home/Caf\xFFFD/Presets"},  // one Latin-1 byte in a path
+        {"\xC3\xA9\xE9\xC3\xA9", u"\xE9\xFFFD\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        const String::Wide wide = String(c.text).ToWide();
         ASSERT_NE(wide, nullptr);
-        EXPECT_EQ(wide[0], u'\0');
+        EXPECT_EQ(std::u16string(wide.get()), c.wide);
     }
 }
 
 TEST(StringTest, FromWideFailuresAndAnsi) {
     EXPECT_EQ(Show(String::FromWide(nullptr)), "<null>");
     EXPECT_EQ(Show(String::FromWide(u"")), "");
-    EXPECT_EQ(Show(String::FromWide(u"\xD800x")), "");   // unpaired lead surrogate
-    EXPECT_EQ(Show(String::FromWide(u"x\xDC00")), "");   // unpaired trail surrogate
-    EXPECT_EQ(Show(String::FromWide(u"\xD83D")), "");    // lead surrogate at the end
+    // An unpaired surrogate becomes U+FFFD; the rest of the text survives.
+    EXPECT_EQ(Show(String::FromWide(u"\xD800x")), "\xEF\xBF\xBDx");  // unpaired lead surrogate
+    EXPECT_EQ(Show(String::FromWide(u"x\xDC00")), "x\xEF\xBF\xBD");  // unpaired trail surrogate
+    EXPECT_EQ(Show(String::FromWide(u"\xD83D")), "\xEF\xBF\xBD");   // lead surrogate at the end
 
     // Any flag but 1 gives the ANSI page: Latin-1, '?' for what lies above U+00FF.
     EXPECT_EQ(Show(String::FromWide(u"caf\u00E9 \u20AC", 0)), "caf\xE9 ?");

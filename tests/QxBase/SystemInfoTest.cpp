@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -116,11 +118,36 @@ TEST(SystemInfo, MemoryIsCountedInMillionsOfBytes)
     EXPECT_GT(PhysicalMemoryMB(), 64);
 }
 
+// The processors this process may run on, as the kernel lists them for people: the line
+// "Cpus_allowed_list:" of /proc/self/status, ranges such as "0-3,6".
+unsigned AllowedProcessorsFromStatus()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const std::string label = "Cpus_allowed_list:";
+        if (line.rfind(label, 0) != 0)
+            continue;
+        std::istringstream ranges(line.substr(label.size()));
+        unsigned count = 0;
+        std::string range;
+        while (std::getline(ranges, range, ',')) {
+            const std::size_t dash = range.find('-');
+            const unsigned first = static_cast<unsigned>(std::stoul(range.substr(0, dash)));
+            const unsigned last =
+                dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(range.substr(dash + 1)));
+            count += last - first + 1;
+        }
+        return count;
+    }
+    return 0;
+}
+
 TEST(SystemInfo, TheMachineAnswers)
 {
-    cpu_set_t set;
-    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    EXPECT_EQ(ProcessorCount(), static_cast<unsigned>(CPU_COUNT(&set)));
+    const unsigned allowed = AllowedProcessorsFromStatus();
+    ASSERT_GT(allowed, 0u);
+    EXPECT_EQ(ProcessorCount(), allowed);
     // Without a desktop window of its own, the process reports none.
     EXPECT_EQ(DesktopSize(), (std::pair<int32_t, int32_t>{0, 0}));
 

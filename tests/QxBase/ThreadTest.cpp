@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -269,68 +271,172 @@ TEST(ThreadTest, ExceptionFromTheBodyEndsTheRunNormally)
     EXPECT_EQ(thread.GetState(), State::Inactive);
 }
 
-TEST(ThreadTest, TerminateKillsABodyThatDoesNotEnd)
+// Bodies that a kill could not end or would take the process down with: one that never blocks,
+// one that catches everything around its sleeps, one that ignores the stop request while it
+// sleeps. Each keeps what it uses in shared state, so it may outlive its object.
+struct Stubborn {
+    std::atomic<bool> release{false};
+    std::atomic<uint64_t> loops{0};
+    std::atomic<bool> ended{false};
+};
+
+std::function<void()> BusyBody(std::shared_ptr<Stubborn> state)
 {
-    std::atomic<int> loops{0};
-    std::atomic<int> finished{0};
-    class Endless : public Thread {
+    return [state] {
+        while (!state->release.load())
+            ++state->loops;
+        state->ended = true;
+    };
+}
+
+std::function<void()> CatchAllBody(std::shared_ptr<Stubborn> state)
+{
+    return [state] {
+        while (!state->release.load()) {
+            try {
+                ++state->loops;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                throw std::runtime_error("each step fails");
+            } catch (...) {
+            }
+        }
+        state->ended = true;
+    };
+}
+
+TEST(ThreadTest, TerminateLetsGoOfABodyThatDoesNotStopWithinTheBound)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> (*body)(std::shared_ptr<Stubborn>);
+    };
+    const Case cases[] = {{"busy", &BusyBody}, {"catch-all", &CatchAllBody}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = std::make_shared<Stubborn>();
+        FunctionThread thread(c.name, Priority::Normal, c.body(state));
+        thread.Terminate();  // inactive: nothing to do
+        thread.Start();
+        while (state->loops.load() < 3)
+            std::this_thread::yield();
+
+        ::testing::internal::CaptureStderr();
+        const auto before = std::chrono::steady_clock::now();
+        thread.Terminate(50);
+        const auto took = std::chrono::steady_clock::now() - before;
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_NE(report.find(c.name), std::string::npos) << report;
+        EXPECT_EQ(thread.GetState(), State::Inactive);
+        EXPECT_FALSE(thread.IsRunning());
+        // Not killed: it goes on, and ends once it is let.
+        const uint64_t loops = state->loops.load();
+        while (state->loops.load() == loops)
+            std::this_thread::yield();
+        EXPECT_EQ(Thread::CountThreadsLetGo(), 1u);
+        state->release = true;
+        EXPECT_TRUE(Thread::WaitForThreadsLetGo(10000));
+        EXPECT_TRUE(state->ended);
+        EXPECT_EQ(Thread::CountThreadsLetGo(), 0u);
+    }
+}
+
+TEST(ThreadTest, TerminateAsksTheBodyToStopAndAStoppedThreadStartsAgain)
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> sawStop{false};
+    FunctionThread thread("Polite", Priority::Normal, [&runs, &sawStop] {
+        ++runs;
+        while (!Thread::StopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop = true;
+    });
+    EXPECT_FALSE(Thread::StopRequested());  // not on a thread of ours
+    for (int round = 1; round <= 2; ++round) {
+        thread.Start();
+        while (runs.load() < round)
+            std::this_thread::yield();
+        sawStop = false;
+        thread.Terminate();
+        EXPECT_TRUE(sawStop);
+        EXPECT_EQ(thread.GetState(), State::Inactive);
+    }
+    EXPECT_EQ(Thread::CountThreadsLetGo(), 0u);
+}
+
+TEST(ThreadTest, DestroyingARunningThreadLetsItsBodyFinishOnItsOwn)
+{
+    auto state = std::make_shared<Stubborn>();
+    ::testing::internal::CaptureStderr();
+    {
+        FunctionThread thread("Endless", Priority::Normal, CatchAllBody(state));
+        thread.Start();
+        while (state->loops.load() < 3)
+            std::this_thread::yield();
+    }
+    ::testing::internal::GetCapturedStderr();
+    // The object is gone; the body still runs on its own copy of what it uses.
+    const uint64_t loops = state->loops.load();
+    while (state->loops.load() == loops)
+        std::this_thread::yield();
+    state->release = true;
+    EXPECT_TRUE(Thread::WaitForThreadsLetGo(10000));
+    EXPECT_TRUE(state->ended);
+}
+
+// A thread object handed over with LetGo lives until its run has ended, however long its body,
+// which runs in the object, takes.
+TEST(ThreadTest, AThreadLetGoLivesUntilItsRunEnds)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto destroyed = std::make_shared<std::atomic<bool>>(false);
+    class Holder : public Thread {
     public:
-        Endless(std::atomic<int>& loops, std::atomic<int>& finished)
-            : Thread("Endless", Priority::Normal), loops_(loops), finished_(finished)
+        Holder(std::shared_ptr<std::atomic<bool>> release, std::shared_ptr<std::atomic<bool>> destroyed)
+            : Thread("Holder", Priority::Normal), release_(std::move(release)), destroyed_(std::move(destroyed))
         {
         }
+        ~Holder() override
+        {
+            Wait();
+            *destroyed_ = true;
+        }
+        std::atomic<int> steps{0};
 
     protected:
         void Run() override
         {
-            for (;;) {
-                ++loops_;
+            while (!release_->load()) {
+                ++steps;  // a member: the object must still be there
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-        void OnFinished() override { ++finished_; }
 
     private:
-        std::atomic<int>& loops_;
-        std::atomic<int>& finished_;
-    } thread(loops, finished);
+        std::shared_ptr<std::atomic<bool>> release_;
+        std::shared_ptr<std::atomic<bool>> destroyed_;
+    };
 
-    thread.Terminate();  // inactive: nothing to do
-    thread.Start();
-    while (loops < 3)
+    auto holder = std::make_unique<Holder>(release, destroyed);
+    holder->Start();
+    while (holder->steps.load() < 3)
         std::this_thread::yield();
-    thread.Terminate();
-    EXPECT_EQ(thread.GetState(), State::Inactive);
-    EXPECT_FALSE(thread.IsRunning());
-    EXPECT_EQ(finished, 0);
-    const int after = loops;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(loops, after);
+    Thread::LetGo(std::move(holder));
+    EXPECT_EQ(Thread::CountThreadsLetGo(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(*destroyed);
+    *release = true;
+    EXPECT_TRUE(Thread::WaitForThreadsLetGo(10000));
+    EXPECT_TRUE(*destroyed);
 
-    // A killed thread can be started again.
-    thread.Start();
-    while (loops < after + 3)
+    // One whose run has ended already goes at once.
+    auto finished = std::make_unique<Holder>(release, destroyed);
+    *destroyed = false;
+    finished->Start();
+    while (finished->GetState() != State::Finished)
         std::this_thread::yield();
-    thread.Terminate();
-}
-
-TEST(ThreadTest, DestroyingARunningThreadKillsIt)
-{
-    std::atomic<int> loops{0};
-    {
-        FunctionThread thread("Endless", Priority::Normal, [&loops] {
-            for (;;) {
-                ++loops;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        thread.Start();
-        while (loops < 3)
-            std::this_thread::yield();
-    }
-    const int after = loops;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(loops, after);
+    Thread::LetGo(std::move(finished));
+    EXPECT_TRUE(*destroyed);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -359,7 +360,17 @@ TEST(TypedJson, SurvivesMutatedAndTruncatedTexts) {
                 default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
             }
         }
-        (void)Util::ValueFromJsonText(text.data(), text.size());
+        // A damaged text answers, never throws: no value, or a value that can be written and read
+        // back in turn (a text with a stray byte comes back with U+FFFD in its place).
+        std::optional<Dictionary> read;
+        ASSERT_NO_THROW(read = Util::ValueFromJsonText(text.data(), text.size())) << text;
+        if (read) {
+            std::string again;
+            ASSERT_NO_THROW(again = Util::ValueToJsonText(*read)) << text;
+            const std::optional<Dictionary> reread = Util::ValueFromJsonText(again.data(), again.size());
+            ASSERT_TRUE(reread.has_value()) << again;
+            EXPECT_EQ(reread->size(), read->size()) << again;
+        }
     }
     // Every cut before the closing brace loses the object and gives no value.
     const std::size_t closing = good.rfind('}');

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +10,9 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamConfigFileStorage.h"
+#include "platform/registry/FileStore.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -222,6 +226,62 @@ TEST(ParamConfigFileStorageTest, ValueNamesMayReachIntoSubKeys)
     std::vector<String> subkeys;
     settings.reader.SubkeyNames(subkeys, "");
     EXPECT_EQ(subkeys, std::vector<String>{"Design"});
+}
+
+// A settings file that a user edited by hand, read as the product reads it: numbers that are no
+// numbers never reach the parameters' users, and a text is never lost over one bad byte.
+TEST(ParamConfigFileStorageTest, ADamagedSettingsFileGivesUsableValues)
+{
+    TestSupport::ScratchFolder folder("qx-settings");
+    {
+        // Floats are their four bytes, least significant first; texts UTF-16 with their NUL. The
+        // last text holds an unpaired surrogate, as a file made elsewhere may.
+        std::ofstream file(folder.File(Registry::FileStore::kFileName));
+        file << "QxRegistry 1\n"
+                "key\n"
+                "key \"SOFTWARE\"\n"
+                "key \"SOFTWARE\" \"Tavrion\"\n"
+                "value \"NotANumber\" 3 0000c07f\n"
+                "value \"Infinite\" 3 0000807f\n"
+                "value \"MinusInfinite\" 3 000080ff\n"
+                "value \"OutOfRange\" 3 00002042\n"
+                "value \"Broken\" 1 610000d862000000\n"
+                "end\n";
+    }
+    auto registry = std::make_shared<Registry::FileStore>(folder.Path().string());
+    auto store = std::make_shared<Util::ConfigFile>(kKeyPath, registry);
+
+    struct Case {
+        const char* key;
+        float expected;
+    };
+    const Case cases[] = {
+        {"NotANumber", 1.5f},    // the default
+        {"Infinite", 4.0f},      // the range's ends
+        {"MinusInfinite", 0.5f},
+        {"OutOfRange", 40.0f},   // finite: as stored until the next set clamps
+        {"Missing", 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        FloatParamConfigFile param(1.5f, {0.5f, 4.0f}, store, c.key);
+        EXPECT_EQ(param.GetValue(), c.expected);
+    }
+    // What was repaired is what the file holds now.
+    Util::ConfigFile reader(kKeyPath, registry);
+    EXPECT_EQ(reader.GetFloat("NotANumber", 0.0f), 1.5f);
+    EXPECT_EQ(reader.GetFloat("Infinite", 0.0f), 4.0f);
+
+    StringParamConfigFile broken(store, "Broken", 0, "default");
+    EXPECT_EQ(broken.GetValue(), "a\xEF\xBF\xBD" "b");
+
+    // A path with one Latin-1 byte keeps everything but that byte, which becomes U+FFFD.
+    {
+        StringParamConfigFile path(store, "Path", 0, "");
+        path.SetValue("/home/Caf\xE9/Presets");
+    }
+    StringParamConfigFile again(store, "Path", 0, "");
+    EXPECT_EQ(again.GetValue(), "/home/Caf\xEF\xBF\xBD/Presets");
 }
 
 }  // namespace

@@ -81,7 +81,13 @@ TEST_F(ExecutorMapTest, ExecutorKindIsReflected) {
     EXPECT_EQ(EnumReflection<ExecutorKind>::NameOf(ExecutorKind::IMMEDIATE), "IMMEDIATE");
     EXPECT_EQ(EnumReflection<ExecutorKind>::NameOf(ExecutorKind::DEFERRED), "DEFERRED");
     EXPECT_EQ(EnumReflection<ExecutorKind>::FromName("deferred"), ExecutorKind::DEFERRED);
+    EXPECT_EQ(static_cast<uint32_t>(ExecutorKind::IMMEDIATE), 0u);
     EXPECT_EQ(static_cast<uint32_t>(ExecutorKind::DEFERRED), 1u);
+    // The name storage is every declaration text followed by ',': the names alone.
+    std::string list;
+    for (const char* raw : EnumReflection<ExecutorKind>::RawTexts())
+        list += std::string(raw) + ",";
+    EXPECT_EQ(list, "IMMEDIATE,DEFERRED,");
 }
 
 TEST_F(ExecutorMapTest, DrainsOwnDeferredWorkFirstThenCrossWorkInPostingOrder) {

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginLibrary.h"
+#include "platform/host/ProcessCall.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+constexpr int kRounds = 20;
+
+std::size_t ThreadsOfThisProcess()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+bool IsMapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(path) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A copy of a library of this build, so that this test loads and unloads it on its own, whatever
+// other tests of the program keep loaded.
+class LibraryCopy {
+public:
+    explicit LibraryCopy(const char* original)
+    {
+        path_ = (folder_.Path() / std::filesystem::path(original).filename()).string();
+        std::filesystem::copy_file(original, path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    TestSupport::ScratchFolder folder_{"qx-unload"};
+    std::string path_;
+};
+
+// As a host does with a plug-in it scans or its user removes again: load, make an instance,
+// process audio, destroy it, unload. Every time, the library's code goes and no thread of it is
+// left running.
+TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
+{
+    const LibraryCopy copy(QX_PLUGIN_LIBRARY);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t threadsBefore = ThreadsOfThisProcess();
+        std::string error;
+        std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(copy.Path(), error);
+        ASSERT_NE(library, nullptr) << error;
+        ASSERT_TRUE(IsMapped(copy.Path()));
+        {
+            Host::HostSide host;
+            Host::CreateSettings settings;
+            settings.sampleRate = 48000.0f;
+            settings.channelConfig = 2;
+            Host::PluginInstance instance(*library, host, settings);
+            ASSERT_EQ(instance.CreateResult(), 0);
+            Host::ArgumentBlock layout(8);
+            layout.Put<float>(0, 48000.0f);
+            layout.Put<int32_t>(4, 2);
+            ASSERT_EQ(instance.Call(17, 1, layout.Data()), 0);
+            Host::ArgumentBlock words(16);
+            ASSERT_EQ(instance.Call(5, 1, words.Data()), 0);
+
+            // A block of audio on a processing thread of the host's.
+            std::vector<float> left(256, 0.25f);
+            std::vector<float> right(256, -0.25f);
+            int32_t processed = -1;
+            std::thread processing([&] {
+                Host::ProcessCall call;
+                float* channels[2] = {left.data(), right.data()};
+                processed = call.Run(instance, 256, channels, 2, 0);
+            });
+            processing.join();
+            EXPECT_EQ(processed, 0);
+
+            Host::ArgumentBlock stop(16);
+            EXPECT_EQ(instance.Call(6, 1, stop.Data()), 0);
+        }
+        library.reset();
+        EXPECT_FALSE(IsMapped(copy.Path()));
+        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    }
+}
+
+// A library that runs work on the thread pool: unloading it joins the pool's workers.
+TEST(LibraryUnloadTest, UnloadingALibraryJoinsItsThreadPoolWorkers)
+{
+    const LibraryCopy copy(QX_POOL_MODULE);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t threadsBefore = ThreadsOfThisProcess();
+        void* handle = dlopen(copy.Path().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        using RunOnPool = uint32_t (*)(uint32_t);
+        const auto run = reinterpret_cast<RunOnPool>(dlsym(handle, "QxRunOnPool"));
+        ASSERT_NE(run, nullptr);
+        const uint32_t workers = run(4);
+        EXPECT_GE(workers, 1u);
+        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + workers);
+        ASSERT_EQ(dlclose(handle), 0);
+        EXPECT_FALSE(IsMapped(copy.Path()));
+        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    }
+}
+
+}  // namespace
