@@ -548,6 +548,45 @@ TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
     EXPECT_EQ(f.lifetimes.alive, 3) << "every replaced element was released";
 }
 
+// The UI thread walks the processing view (as the latency selectors do) while the processing
+// thread publishes re-created elements into it at the start of its blocks.
+TEST(LazyLoadingDSPSet, AWalkOfTheProcessingViewOffItsThreadExcludesThePublishStep)
+{
+    SetFixture f;
+    f.set->Prepare(44100.0f, 2);
+    f.host.busy = true;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> lastSeen{0};
+    std::thread audio([&] {
+        while (!stop) {
+            f.set->ServiceProcessingContext();
+            if (SetElement* snapshot = f.Processing("Snapshot"))
+                lastSeen = snapshot->generation;
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 200; ++round) {
+        f.wantFull = round % 2 == 0;
+        f.set->ServiceMainContext();
+        std::vector<std::string> names;
+        f.set->ForEachProcessingElement([&](const String& name, ElementDispatcher& element) {
+            names.emplace_back(name.CString());
+            static_cast<void>(static_cast<SetElement&>(element).generation);
+        });
+        EXPECT_EQ(names, (std::vector<std::string>{"Global", "Snapshot", "Stereo Imager"}));
+    }
+    const int wanted = f.Main("Snapshot")->generation;
+    for (int wait = 0; wait < 5000 && lastSeen != wanted; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop = true;
+    audio.join();
+    f.set->ServiceMainContext();
+    EXPECT_EQ(lastSeen, wanted);
+    EXPECT_GT(blocks, 0);
+}
+
 TEST(LazyLoadingDSPSet, PrepareOnAnotherThreadAndTheTimerTakeTurns)
 {
     SetFixture f;
