@@ -501,7 +501,7 @@ TEST(LazyLoadingDSPSet, ProcessingServiceReturnsAtOnceWhileTheUiThreadHoldsTheMu
     EXPECT_EQ(f.Processing("Stereo Imager"), newImager);
 }
 
-TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
+TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGapNorRacesAWalk)
 {
     SetFixture f;
     f.set->Prepare(44100.0f, 2);
@@ -528,6 +528,14 @@ TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
     for (int round = 0; round < 200; ++round) {
         f.wantFull = round % 2 == 0;
         f.set->ServiceMainContext();
+        // The UI thread walks the processing view, as the latency selectors do, while the
+        // processing thread publishes into it: the walk holds the set mutex.
+        std::vector<std::string> names;
+        f.set->ForEachProcessingElement([&](const String& name, ElementDispatcher& element) {
+            names.emplace_back(name.CString());
+            static_cast<void>(static_cast<SetElement&>(element).generation);
+        });
+        EXPECT_EQ(names, (std::vector<std::string>{"Global", "Snapshot", "Stereo Imager"}));
         std::this_thread::yield();
     }
     // Let the last publish through, then stop.
@@ -546,45 +554,6 @@ TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
     for (const std::thread::id& id : f.lifetimes.destroyedOn)
         ASSERT_EQ(id, std::this_thread::get_id()) << "every element is destroyed on the main context";
     EXPECT_EQ(f.lifetimes.alive, 3) << "every replaced element was released";
-}
-
-// The UI thread walks the processing view (as the latency selectors do) while the processing
-// thread publishes re-created elements into it at the start of its blocks.
-TEST(LazyLoadingDSPSet, AWalkOfTheProcessingViewOffItsThreadExcludesThePublishStep)
-{
-    SetFixture f;
-    f.set->Prepare(44100.0f, 2);
-    f.host.busy = true;
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::atomic<int> lastSeen{0};
-    std::thread audio([&] {
-        while (!stop) {
-            f.set->ServiceProcessingContext();
-            if (SetElement* snapshot = f.Processing("Snapshot"))
-                lastSeen = snapshot->generation;
-            ++blocks;
-        }
-    });
-
-    for (int round = 0; round < 200; ++round) {
-        f.wantFull = round % 2 == 0;
-        f.set->ServiceMainContext();
-        std::vector<std::string> names;
-        f.set->ForEachProcessingElement([&](const String& name, ElementDispatcher& element) {
-            names.emplace_back(name.CString());
-            static_cast<void>(static_cast<SetElement&>(element).generation);
-        });
-        EXPECT_EQ(names, (std::vector<std::string>{"Global", "Snapshot", "Stereo Imager"}));
-    }
-    const int wanted = f.Main("Snapshot")->generation;
-    for (int wait = 0; wait < 5000 && lastSeen != wanted; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    stop = true;
-    audio.join();
-    f.set->ServiceMainContext();
-    EXPECT_EQ(lastSeen, wanted);
-    EXPECT_GT(blocks, 0);
 }
 
 TEST(LazyLoadingDSPSet, PrepareOnAnotherThreadAndTheTimerTakeTurns)
