@@ -659,9 +659,10 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
                 RunSubBlocks(frames, channels, std::min(groupCount, HostProtocol::kMaxAuxiliaryGroups),
                              static_cast<float** const*>(groups), static_cast<const uint32_t*>(groupCounts));
         }
+        // Still inside the call: its walk of the processing view takes no lock.
+        if (latency_.TakePending(HostProtocol::kProcessingThread))
+            UpdateLatency(HostProtocol::kProcessingThread, true);
     }
-    if (latency_.TakePending(HostProtocol::kProcessingThread))
-        UpdateLatency(HostProtocol::kProcessingThread, true);
 }
 
 void Plugin::RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
