@@ -25,7 +25,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
                const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
                bool trackAllocations)
     : PluginCore(callback, hostHandle, hostText, hostInfo),
-      DSP::ElementHostImpl("Plugin Processing"),
+      DSP::ElementHostImpl(GetThreadController().GetProcessingLock()),
       trackAllocations_(trackAllocations),
       sampleRate_(sampleRate),
       channelConfig_(channelConfig),
@@ -213,9 +213,16 @@ bool Plugin::CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bo
     return stateChunk_.CompareStateChunk(size, reinterpret_cast<const uint8_t*>(data), tolerance, equal);
 }
 
-bool Plugin::ImportTransformData(uint32_t, uint64_t record)
+bool Plugin::ImportTransformData(uint32_t size, uint64_t record)
 {
-    return stateChunk_.ImportStateRecord(reinterpret_cast<const uint8_t*>(record));
+    if (!transform_)
+        return false;
+    // The transform's record import checks the record against the size the host gives for it,
+    // then hands its bytes to the state setter (ApplyStateChunk).
+    const bool applied =
+        transform_->ApplyStateMessage(0, reinterpret_cast<const void*>(static_cast<uintptr_t>(record)), 0, size);
+    transform_->OnStateApplied();
+    return applied;
 }
 
 bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version)
@@ -399,19 +406,31 @@ int32_t Plugin::AfterHostParameterSet(uint32_t threadIndex, const HostParameters
 
 // ---- latency ----
 
+template <class Visit>
+void Plugin::ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit)
+{
+    DSP::DSPSetBase& set = transform_->GetDSPSet();
+    if (threadIndex == HostProtocol::kProcessingThread) {
+        // The processing view may be published into while the UI thread walks it.
+        set.ForEachProcessingElement(visit);
+        return;
+    }
+    for (const auto& [name, element] : set.GetElements()) {
+        if (element)
+            visit(name, *element);
+    }
+}
+
 uint32_t Plugin::SumLatency(uint32_t threadIndex)
 {
     if (!transform_)
         return 0;
-    DSP::DSPSetBase& set = transform_->GetDSPSet();
-    const DSP::DSPSetBase::ElementMap& elements =
-        threadIndex == HostProtocol::kProcessingThread ? set.GetProcessingElements() : set.GetElements();
     const int side = static_cast<int>(threadIndex);
     uint32_t sum = 0;
-    for (const auto& [name, element] : elements) {
-        if (element && transform_->CountsLatencyOf(side, name))
-            sum += element->GetLatency(side);
-    }
+    ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
+        if (transform_->CountsLatencyOf(side, name))
+            sum += element.GetLatency(side);
+    });
     return sum;
 }
 
@@ -430,25 +449,25 @@ uint32_t Plugin::GetTailLength(uint32_t threadIndex)
 {
     if (!transform_)
         return 0;
-    DSP::DSPSetBase& set = transform_->GetDSPSet();
-    const int side = threadIndex == HostProtocol::kProcessingThread ? 0 : 1;
-    const DSP::DSPSetBase::ElementMap& elements = side == 0 ? set.GetProcessingElements() : set.GetElements();
+    const uint32_t index = threadIndex == HostProtocol::kProcessingThread ? threadIndex : HostProtocol::kUIThread;
+    const int side = static_cast<int>(index);
     uint32_t longest = 0;
-    for (const auto& [name, element] : elements) {
-        if (element && transform_->CountsLatencyOf(side, name))
-            longest = std::max<uint32_t>(longest, element->GetTailLength(side));
-    }
+    ForEachElementOfIndex(index, [&](const String& name, DSP::ElementDispatcher& element) {
+        if (transform_->CountsLatencyOf(side, name))
+            longest = std::max<uint32_t>(longest, element.GetTailLength(side));
+    });
     return longest;
 }
 
 uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
 {
     if (transform_) {
-        // A zero-frame call applies what is pending, latency changes included.
-        for (const auto& [name, element] : transform_->GetDSPSet().GetProcessingElements()) {
-            if (element)
-                element->Process(0, nullptr);
-        }
+        // A zero-frame call applies what is pending, latency changes included. Off the processing
+        // thread it waits for the block in progress to end: the processing lock is entered before
+        // the walk takes the set's lock, the order a re-preparation keeps too.
+        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
+        transform_->GetDSPSet().ForEachProcessingElement(
+            [](const String&, DSP::ElementDispatcher& element) { element.Process(0, nullptr); });
     }
     for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index)
         latency_.Store(index, latency_.Reportable(SumLatency(index)));
@@ -663,9 +682,10 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
                 RunSubBlocks(frames, channels, std::min(groupCount, HostProtocol::kMaxAuxiliaryGroups),
                              static_cast<float** const*>(groups), static_cast<const uint32_t*>(groupCounts));
         }
+        // Still inside the call: its walk of the processing view takes no lock.
+        if (latency_.TakePending(HostProtocol::kProcessingThread))
+            UpdateLatency(HostProtocol::kProcessingThread, true);
     }
-    if (latency_.TakePending(HostProtocol::kProcessingThread))
-        UpdateLatency(HostProtocol::kProcessingThread, true);
 }
 
 void Plugin::RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,

@@ -148,7 +148,9 @@ public:
     bool GetStateChunk(uint32_t size, uint64_t data) override;
     bool SetStateChunk(uint32_t size, uint64_t data, uint32_t version) override;
     bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal) override;
-    bool ImportTransformData(uint32_t word, uint64_t record) override;
+    // [ui-thread] Selector 33: a state record {u32 identifier, u32 slot, u32 count n, n bytes} of
+    // `size` bytes, through the transform's record import.
+    bool ImportTransformData(uint32_t size, uint64_t record) override;
     // [thread of the host call] A state message's data, applied as the state selector would.
     bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override;
 
@@ -215,6 +217,10 @@ private:
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
     bool IsCurrentFormat(float sampleRate, int32_t channelConfig) const;
     uint32_t SumLatency(uint32_t threadIndex);
+    // The element map of a thread index (0 the processing view, else the shared one), walked with
+    // a callable (name, element) that sees no null element.
+    template <class Visit>
+    void ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
     void RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
                       const uint32_t* groupCounts);

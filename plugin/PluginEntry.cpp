@@ -382,10 +382,11 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
         break;
     }
 
-    // Selectors 17 and 21 may take the processing lock inside the operation; from the UI thread
-    // it is taken first here, so that both locks are always entered processing first, UI second.
+    // Selectors 17, 20 and 21 take the processing lock inside the operation (20 through every
+    // element's zero-frame call); from the UI thread it is taken first here, so that both locks
+    // are always entered processing first, UI second.
     std::optional<Atomic::CriticalSection::ScopedLock> processingFirst;
-    if ((selector == 17 || selector == 21) && threadIndex == kUIThread)
+    if ((selector == 17 || selector == 20 || selector == 21) && threadIndex == kUIThread)
         processingFirst.emplace(*instance->GetThreadController().GetProcessingLock());
     Atomic::CriticalSection* const lock = LockFor(rule.lock, threadIndex, *instance);
     if (lock == nullptr) {

@@ -20,10 +20,6 @@ const char* const kMajorVersionKey = "Major Version";
 const char* const kMinorVersionKey = "Minor Version";
 const char* const kStillDefaultKey = "PT Default State";
 
-// The state records that the record import accepts besides the product's own identifier.
-constexpr int32_t kOldStateIdentifierFirst = 9000;
-constexpr int32_t kOldStateIdentifierLast = 9030;
-constexpr size_t kRecordHeaderSize = 12;
 
 // Deflate cannot expand a stream by more than this factor (a 258-byte match in under two bits), so
 // a length word beyond it can never be met and is refused before anything is allocated.
@@ -121,20 +117,6 @@ bool StateChunk::CompareStateChunk(uint32_t size, const uint8_t* data, float tol
     const Comparison comparison = set != nullptr ? CompareElementStates(*set, *dspState, tolerance) : Comparison{true, true};
     equal = comparison.valid && comparison.equal;
     return comparison.valid;
-}
-
-bool StateChunk::ImportStateRecord(const uint8_t* record)
-{
-    if (record == nullptr)
-        return false;
-    const auto identifier = static_cast<int32_t>(ReadU32(record));
-    const uint32_t version = ReadU32(record + 4);
-    const uint32_t count = ReadU32(record + 8);
-    const bool known = identifier == instance_.GetStateIdentifier() ||
-                       (identifier >= kOldStateIdentifierFirst && identifier <= kOldStateIdentifierLast);
-    if (!known || version >= instance_.GetStateFormatVersion())
-        return false;
-    return ImportRecordBytes({record + kRecordHeaderSize, count}, version);
 }
 
 // ---- the state tree ----

@@ -100,11 +100,6 @@ public:
     // [ui-thread] True when the chunk could be compared with the current state; `equal` tells the
     // outcome (floats within the tolerance).
     bool CompareStateChunk(uint32_t size, const uint8_t* data, float tolerance, bool& equal);
-    // [ui-thread] A state record of the record import: {int32 identifier, uint32 version, uint32
-    // count, count bytes}. Only records of an older format with a known identifier reach the
-    // legacy reader; anything else answers false. The record has no size beside its own count,
-    // which is taken as the host wrote it.
-    bool ImportStateRecord(const uint8_t* record);
 
     // ---- the state tree ----
     static std::string SerialiseState(const Util::Dictionary& state);

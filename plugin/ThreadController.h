@@ -8,8 +8,10 @@
 
 // The two critical sections of one plug-in instance: one for calls on the host's processing
 // thread (index 0), one for calls on its UI thread (index 1). They are independent, so a block
-// and a UI call run at the same time; both are recursive for their owner. Held by shared pointer
-// because the editor token keeps the UI lock beyond the controller.
+// and a UI call run at the same time; both are recursive for their owner. The processing section
+// is also the element host's processing lock, which elements enter to process, reset, flush and
+// render. Held by shared pointer because the editor token keeps the UI lock beyond the controller
+// and the element host shares the processing one.
 class ThreadController {
 public:
     explicit ThreadController(const String& name);

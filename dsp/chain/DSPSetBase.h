@@ -61,6 +61,30 @@ public:
     // element is published.
     virtual ElementDispatcher* FindElement(const String& name) = 0;
     virtual const ElementMap& GetProcessingElements() const = 0;
+
+    // What a walk of the processing view is given, element by element in map order.
+    class ProcessingElementVisitor {
+    public:
+        virtual void Visit(const String& name, ElementDispatcher& element) = 0;
+
+    protected:
+        ~ProcessingElementVisitor() = default;
+    };
+    // [any-thread] Walks the processing view. A set whose view another thread publishes into
+    // walks it, off the processing thread, under the lock its publish step holds; the
+    // processing thread walks it as it is. The base walks it as it is. Allocates nothing.
+    virtual void VisitProcessingElements(ProcessingElementVisitor& visitor);
+    // The same with a callable (name, element).
+    template <class Fn>
+    void ForEachProcessingElement(Fn&& fn)
+    {
+        struct Adapter final : ProcessingElementVisitor {
+            explicit Adapter(Fn& f) : fn(f) {}
+            void Visit(const String& name, ElementDispatcher& element) override { fn(name, element); }
+            Fn& fn;
+        } adapter(fn);
+        VisitProcessingElements(adapter);
+    }
     // [processing-thread] At the start of every block; never blocks, never allocates.
     virtual void ServiceProcessingContext() {}
 };

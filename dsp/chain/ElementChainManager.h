@@ -110,6 +110,10 @@ public:
     ElementChain& GetUIChain() { return *uiChain_; }
     // [processing-thread, or ui-thread while not processed] The chain that runs.
     const ElementChain& GetAudioChain() const { return *audioChain_; }
+    // [any-thread but the processing one] The running chain as another thread may read it while
+    // the processing thread swaps it; the chain it points at lives until the command that
+    // replaced it is destroyed on the UI thread.
+    const ElementChain& AudioChainForUI() const { return *audioChainView_.load(std::memory_order_acquire); }
     const ElementChainProcessor& GetProcessor() const { return *processor_; }
     const std::map<String, std::shared_ptr<Element>>& GetParkedElements() const { return parked_; }
     const std::vector<std::shared_ptr<Element>>& GetResetScratch() const { return resetScratch_; }
@@ -140,9 +144,6 @@ private:
 
     // [under the processing lock] The command's locked step: exchanges chains and scratch.
     void SwapAudioChain(std::unique_ptr<ElementChain>& chain, std::vector<std::shared_ptr<Element>>& scratch);
-    // The running chain as the UI thread may read it while the processing thread swaps it; the
-    // chain it points at lives until the command that replaced it is destroyed on the UI thread.
-    const ElementChain& AudioChainForUI() const { return *audioChainView_.load(std::memory_order_acquire); }
     static void ResetToDefaults(Element& element);
     static unsigned RecordSize(const std::vector<String>& names);
     static void WriteRecord(const std::vector<String>& names, std::span<uint8_t> buffer);

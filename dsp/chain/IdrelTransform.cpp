@@ -47,7 +47,12 @@ bool IdrelTransform::CountsLatencyOf(int side, const String& elementName)
     const auto* manager = dynamic_cast<const PelluxElementChainManager*>(set_->GetChainManager());
     if (manager == nullptr)
         return false;
-    const ElementChain& chain = side == 0 ? manager->GetAudioChain() : manager->GetUIChain();
+    // The processing thread swaps the running chain: every other thread reads it through the
+    // manager's atomic view.
+    const bool onProcessingThread = !GetHost().GetElementHost().IsOffProcessingThread();
+    const ElementChain& chain = side != 0             ? manager->GetUIChain()
+                                : onProcessingThread ? manager->GetAudioChain()
+                                                     : manager->AudioChainForUI();
     if (chain.HasNode(elementName))
         return true;
     const std::vector<String>& modules = set_->GetModuleNames();

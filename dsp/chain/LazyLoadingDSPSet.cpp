@@ -145,7 +145,7 @@ void LazyLoadingDSPSet::ConsumeBothChannels()
     {
         // No block is processed while preparing, so the wait is at most for a drain that the
         // idle UI thread or the last block is finishing.
-        std::lock_guard<std::mutex> lock(setMutex_);
+        std::lock_guard<std::recursive_mutex> lock(setMutex_);
         ConsumeProcessingWorkLocked();
     }
     executorMap_->ConsumeWork(kHostUiChannel);
@@ -365,9 +365,19 @@ void LazyLoadingDSPSet::ConsumeProcessingWorkIfIdle()
     ServiceProcessingContext();
 }
 
+void LazyLoadingDSPSet::VisitProcessingElements(ProcessingElementVisitor& visitor)
+{
+    std::unique_lock<std::recursive_mutex> lock(setMutex_, std::defer_lock);
+    // Inside a processing call no other thread publishes (the idle UI thread does so only while
+    // no block runs), and the processing thread must never wait.
+    if (host_ == nullptr || host_->IsOffProcessingThread())
+        lock.lock();
+    DSPSetBase::VisitProcessingElements(visitor);
+}
+
 void LazyLoadingDSPSet::ServiceProcessingContext()
 {
-    std::unique_lock<std::mutex> lock(setMutex_, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> lock(setMutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return;
     ConsumeProcessingWorkLocked();

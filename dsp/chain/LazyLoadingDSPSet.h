@@ -29,7 +29,10 @@ class ElementHost;
 //
 // Two locks, neither ever waited for by the processing thread:
 // - the set mutex keeps channel 1 single-consumer: the processing thread and the idle UI thread
-//   only try it; Prepare, which runs while no block is processed, waits for it;
+//   only try it; Prepare, which runs while no block is processed, waits for it, and so does a
+//   walk of the processing view off the processing thread. It is recursive because such a walk
+//   may come back into the set on the same thread (an element that reports a new latency while
+//   it is walked has the instance sum the view again);
 // - the main lock keeps the main context (channel 0, the elements map, loading) to one thread:
 //   Prepare holds it throughout, and the timer's services skip their tick while another thread
 //   holds it.
@@ -108,6 +111,9 @@ public:
     const ElementMap& GetElements() const override { return elements_; }
     ElementDispatcher* FindElement(const String& name) override;
     const ElementMap& GetProcessingElements() const override { return processingElements_; }
+    // [any-thread] Off the processing thread under the set mutex (waited for: the processing
+    // thread only ever tries it, so it never waits for this walk).
+    void VisitProcessingElements(ProcessingElementVisitor& visitor) override;
     // [processing-thread] Publishes queued elements when the set mutex is free; returns at once
     // when it is not.
     void ServiceProcessingContext() override;
@@ -147,7 +153,7 @@ private:
 
     ElementHost* const host_;
     Setup setup_;
-    std::mutex setMutex_;
+    std::recursive_mutex setMutex_;
     std::recursive_mutex mainMutex_;
     std::optional<float> sampleRate_;
     std::optional<ChannelConfig> config_;

@@ -8,6 +8,7 @@
 
 #include <boost/graph/exception.hpp>
 
+#include "dsp/chain/SpecialChainModuleName.h"
 #include "dsp/framework/ElementParamData.h"
 
 namespace DSP {
@@ -61,10 +62,9 @@ unsigned ToRecordSize(std::size_t size)
 
 PelluxElementChainManager::PelluxElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config,
                                                      Settings settings, ElementFinder finder,
-                                                     LabelReader labelReader, std::vector<String> excludedModules)
+                                                     LabelReader labelReader)
     : ElementChainManager(host, sampleRate, config, settings), finder_(std::move(finder)),
-      labelReader_(std::move(labelReader)), excluded_(std::move(excludedModules)),
-      defaultNames_(std::move(settings.defaultOrder))
+      labelReader_(std::move(labelReader)), defaultNames_(std::move(settings.defaultOrder))
 {
 }
 
@@ -195,7 +195,7 @@ void PelluxElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
     for (Entry& entry : ParseEntries(buffer)) {
         if (entry.label)
             labels_[entry.name] = std::move(*entry.label);
-        if (!acceptExcluded_ && std::find(excluded_.begin(), excluded_.end(), entry.name) != excluded_.end()) {
+        if (!acceptExcluded_ && IsSpecialChainModuleName(entry.name)) {
             excludedDropped_ = true;
             continue;
         }

@@ -29,10 +29,10 @@ public:
     // The element's label when it is a module that carries one; none for every other element.
     using LabelReader = std::function<std::optional<String>(Element&)>;
 
-    // [ui-thread] `excludedModules` are modules of the product family that this product does not
-    // carry: a restored record naming one drops it unless excluded modules are accepted.
+    // [ui-thread] A restored record that names one of the family's modules this product does not
+    // carry (IsSpecialChainModuleName) drops it unless excluded modules are accepted.
     PelluxElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config, Settings settings,
-                              ElementFinder finder, LabelReader labelReader, std::vector<String> excludedModules);
+                              ElementFinder finder, LabelReader labelReader);
     ~PelluxElementChainManager() override;
 
     // The preparation made at construction stays.
@@ -74,7 +74,6 @@ private:
 
     ElementFinder finder_;
     LabelReader labelReader_;
-    const std::vector<String> excluded_;
     std::vector<String> defaultNames_;
     std::map<String, String> labels_;
     bool acceptExcluded_ = false;

@@ -1,6 +1,7 @@
 #include "dsp/framework/ElementHostImpl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/Element.h"
@@ -8,7 +9,13 @@
 namespace DSP {
 
 ElementHostImpl::ElementHostImpl(const String& lockName, const Util::TickCount& clock, unsigned maxBlockSize)
-    : clock_(clock), maxBlockSize_(maxBlockSize), lock_(lockName), memory_("PluginMemoryPool"),
+    : ElementHostImpl(std::make_shared<Atomic::CriticalSection>(lockName), clock, maxBlockSize)
+{
+}
+
+ElementHostImpl::ElementHostImpl(std::shared_ptr<Atomic::CriticalSection> processingLock,
+                                 const Util::TickCount& clock, unsigned maxBlockSize)
+    : clock_(clock), maxBlockSize_(maxBlockSize), lock_(std::move(processingLock)), memory_("PluginMemoryPool"),
       fftPool_("PluginFFTPool")
 {
 }

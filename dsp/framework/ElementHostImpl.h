@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -23,9 +24,14 @@ public:
     // How long after the start of the last block the host still counts as busy.
     static constexpr uint32_t kBusyMilliseconds = 2500;
 
-    // The lock is the plug-in's processing critical section; its name is the plug-in's choice.
+    // A host of its own processing lock, named by the caller.
     explicit ElementHostImpl(const String& lockName, const Util::TickCount& clock = Util::TickCount::System(),
                              unsigned maxBlockSize = 8192);
+    // A host whose processing lock is the caller's: the plug-in hands its thread controller's
+    // processing critical section, so that the entry and the elements hold one recursive lock
+    // and no order between two can be broken.
+    explicit ElementHostImpl(std::shared_ptr<Atomic::CriticalSection> processingLock,
+                             const Util::TickCount& clock = Util::TickCount::System(), unsigned maxBlockSize = 8192);
 
     // Scratch stack: reserving takes effect only while the host initializes.
     void ReserveProcessingMemory(uint32_t bytes) override;
@@ -40,7 +46,7 @@ public:
     Util::FFTPool& GetFFTPool() { return fftPool_; }
 
     bool IsBusy() override;
-    Atomic::CriticalSection& GetProcessingLock() override { return lock_; }
+    Atomic::CriticalSection& GetProcessingLock() override { return *lock_; }
     bool GetBlockFlag() override { return blockFlag_; }
     bool IsNewStreamPosition() override { return newStreamPosition_; }
     bool IsInitializing() override { return initializing_.load(); }
@@ -96,7 +102,7 @@ private:
 
     const Util::TickCount& clock_;
     unsigned maxBlockSize_;
-    Atomic::CriticalSection lock_;
+    const std::shared_ptr<Atomic::CriticalSection> lock_;
     ProcessingMemoryStack memory_;
     Util::FFTPool fftPool_;
     std::vector<std::pair<Element*, DSPCommand*>> tracked_;

@@ -142,8 +142,8 @@ public:
     virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
 
     // ---- offline region rendering (ElementImplRegion.cpp) ----
-    // [render-thread] Takes the processing lock only to flush the mailbox and around each
-    // rendered block.
+    // [render-thread] Holds the host's processing lock for the whole render: the host's real-time
+    // blocks of this element wait until it ends.
     bool ProcessRegion(RegionRenderSource& source, int argument) override;
     // [any-thread] The source samples that rendering each piece of the region reads and writes.
     virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region,

@@ -13,23 +13,22 @@ namespace DSP {
 
 bool ElementImpl::ProcessRegion(RegionRenderSource& source, int argument)
 {
-    // The lock guards the element's state, not the render: held for a whole render it would
-    // stall every real-time block of the host for as long as the render and its source's I/O
-    // take. Each rendered block takes it again (RegionRenderer).
-    {
-        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
-        FlushCommands();
-        if (ShouldProcess())
-            resetFlag_ = false;
-    }
+    // Held for the whole render: the render runs the element's own filter state, adapters,
+    // stream markers and render position, which a real-time block of the same element would
+    // share and corrupt in between. The host's real-time processing of this element waits until
+    // the render ends. The lock is recursive, so a source whose reads, writes or progress calls
+    // come back into the element or its host on this thread keeps working.
+    Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
+    FlushCommands();
     int blockSize = 0;
     bool flag = false;
     GetRegionBlockOptions(blockSize, flag);
     source.SetBlockOptions(blockSize, flag);
+    if (ShouldProcess())
+        resetFlag_ = false;
 
     const bool result = DoProcessRegion(source, argument);
 
-    Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     renderPosition_ = {};
     markerA_ = {};
     markerB_ = {};

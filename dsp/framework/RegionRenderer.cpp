@@ -140,7 +140,6 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
     uint64_t done = 0;
     uint64_t written = 0;
     uint64_t toDrop = latency;
-    Atomic::CriticalSection& lock = element.GetHost()->GetProcessingLock();
 
     for (uint64_t i = 0; i < blocks; ++i) {
         const double fraction = progressEnd >= progressStart
@@ -159,14 +158,10 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
         const unsigned frames =
             wholeBlocks ? blockFrames
                         : static_cast<unsigned>(std::clamp<uint64_t>(total - done, valid, blockFrames));
-        {
-            // Only the element's own state needs the lock; the source is never called under it.
-            Atomic::CriticalSection::ScopedLock held(lock);
-            element.markerA_ = {0, i == 0};
-            element.markerB_ = read + valid >= length ? StreamMarker{static_cast<int>(valid), true} : StreamMarker{};
-            element.renderPosition_ = {1, true, start + read, true, 0.0f, false, true};
-            element.Process(frames, pointers);
-        }
+        element.markerA_ = {0, i == 0};
+        element.markerB_ = read + valid >= length ? StreamMarker{static_cast<int>(valid), true} : StreamMarker{};
+        element.renderPosition_ = {1, true, start + read, true, 0.0f, false, true};
+        element.Process(frames, pointers);
         read += valid;
         done += frames;
 

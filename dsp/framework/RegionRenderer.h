@@ -15,10 +15,8 @@ class ElementImpl;
 // split); any other polygon changes the bins it covers (through a filterbank mask).
 enum class RegionRenderMode { Plain, Band, Mask };
 
-// Renders one piece of a region through an element on the rendering thread. The element's
-// processing lock is held only around each block's element state and processing, never around
-// the source's reads and writes, so the real-time path of the same host keeps running between
-// blocks.
+// Renders one piece of a region through an element on the rendering thread, inside the
+// element's processing lock, which ProcessRegion holds for the whole render.
 class RegionRenderer {
 public:
     // Plain for an element that does not change the audio.

@@ -131,8 +131,7 @@ std::shared_ptr<ElementDispatcher> PelluxDSPSet::MakeChainManager(ElementHost* h
             if (auto* module = dynamic_cast<PelluxChainElement*>(&element))
                 return module->GetLabel();
             return std::nullopt;
-        },
-        std::vector<String>{});
+        });
     serialController_ = std::make_shared<SerialChainController>(
         *manager,
         [this] {
@@ -141,8 +140,20 @@ std::shared_ptr<ElementDispatcher> PelluxDSPSet::MakeChainManager(ElementHost* h
                 map.emplace(name, element);
             return map;
         },
-        SerialChainController::ElementFactory{});
+        [this, rate, channels](const String& name) -> std::shared_ptr<Element> {
+            return CreateModuleElement(name, rate, channels);
+        });
     return manager;
+}
+
+std::shared_ptr<ElementDispatcher> PelluxDSPSet::CreateModuleElement(const String& name, float rate,
+                                                                     ChannelConfig channels)
+{
+    for (const ElementEntry& entry : config_.moduleEntries) {
+        if (entry.factory && name == entry.name.c_str())
+            return entry.factory(rate, channels, *this);
+    }
+    return nullptr;
 }
 
 LazyLoadingDSPSet::Setup PelluxDSPSet::MakeSetup(ElementHost* host, Config& config, PelluxDSPSet* self)

@@ -82,6 +82,11 @@ public:
     // [ui-thread] The phase meter's three displays follow whether the chain holds the imager.
     void UpdateStreamerMeters();
 
+    // [main context] A new element of the named module entry, made by the entry's factory for the
+    // given format; none for a name that no module entry carries. The serial chain controller
+    // makes a module through it when a restored chain order names one that the set lacks.
+    std::shared_ptr<ElementDispatcher> CreateModuleElement(const String& name, float rate, ChannelConfig channels);
+
     const Config& GetConfig() const { return config_; }
     SerialChainController* GetSerialChainController() const { return serialController_.get(); }
     bool GetProcessingFlag() const { return processingFlag_; }

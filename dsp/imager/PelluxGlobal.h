@@ -17,11 +17,18 @@ public:
     PelluxGlobal(ElementHost* host, float sampleRate, ChannelConfig config);
     ~PelluxGlobal() override;
 
+    // A new rate or layout is applied to this element and its global parameters in place, so the
+    // DSP set keeps them across a re-preparation.
+    bool AcceptsSetup(float, ChannelConfig) override { return true; }
+
     // Child 0.
     GlobalBase::GlobalBase& GetGlobalBase() { return *record_->globalBase; }
     // Processing-side values of the element's own parameters.
     bool IsAutoGainEnabled() const { return record_->autoGainEnable; }
     bool IsAutoGainLegacyBehavior() const { return record_->autoGainLegacyBehavior; }
+
+protected:
+    void OnSetup() override;
 
 private:
     struct Record {

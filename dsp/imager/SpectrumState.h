@@ -14,6 +14,9 @@ public:
     SpectrumState(ElementHost* host, float sampleRate, ChannelConfig config);
     ~SpectrumState() override;
 
+    // Kept across a re-preparation: a new rate or layout is applied in place.
+    bool AcceptsSetup(float, ChannelConfig) override { return true; }
+
 private:
     bool musicalUnits_ = false;
     bool readout_ = true;

@@ -94,6 +94,8 @@ TEST_F(PluginDispatchTest, EachSelectorTakesTheLockOfItsRule)
         {"22 takes the processing lock", 22, 0, true, false},
         {"32 takes the UI lock", 32, 1, false, true},
         {"17 re-prepares under both", 17, 1, true, true},
+        {"20 with index 1 waits for the block in progress", 20, 1, true, true},
+        {"18 with index 1 takes the UI lock", 18, 1, false, true},
         {"39 takes none", 39, 0, false, false},
         {"40 takes none", 40, 1, false, false},
     };
@@ -115,6 +117,13 @@ TEST_F(PluginDispatchTest, EachSelectorTakesTheLockOfItsRule)
                   !c.processingLock);
         EXPECT_EQ(RunsWhileHeld(*threads.GetUILock(), c.selector, c.threadIndex, newRate()), !c.uiLock);
     }
+}
+
+// The elements' processing lock is the one the entry holds for the processing thread: a lock
+// taken on either side keeps the other out, and no order between two locks exists to break.
+TEST_F(PluginDispatchTest, TheElementsProcessingLockIsTheEntrysProcessingSection)
+{
+    EXPECT_EQ(&plugin_->GetProcessingLock(), plugin_->GetThreadController().GetProcessingLock().get());
 }
 
 TEST_F(PluginDispatchTest, DestroyingTakesNoLock)

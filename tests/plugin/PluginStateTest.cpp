@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -102,6 +105,107 @@ TEST_F(PluginStateTest, ANewSampleRateKeepsTheUsersSettings)
     EXPECT_EQ(plugin_->GetSampleRate(), 44100.0f);
     EXPECT_FLOAT_EQ(Width(), -45.0f);
     EXPECT_FLOAT_EQ(Width(0), -45.0f);
+}
+
+TEST_F(PluginStateTest, ANewSampleRateKeepsTheElementsThatTakeItAndTheState)
+{
+    SetWidth(-45.0f);
+    DSP::DSPSetBase& set = plugin_->GetTransform()->GetDSPSet();
+    std::map<std::string, const DSP::ElementDispatcher*> before;
+    for (const auto& [name, element] : set.GetElements())
+        before[name.CString()] = element.get();
+    const std::vector<uint8_t> saved = Save();
+
+    float format[2] = {44100.0f, 0.0f};
+    std::memcpy(&format[1], &kStereo, sizeof kStereo);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, 1, plugin_.get(), format), 0);
+
+    const std::set<std::string> kept = {"Global", "SpectrumState", "Preset State"};
+    ASSERT_EQ(set.GetElements().size(), before.size());
+    for (const auto& [name, element] : set.GetElements()) {
+        SCOPED_TRACE(name.CString());
+        EXPECT_EQ(element.get() == before.at(name.CString()), kept.count(name.CString()) == 1);
+        EXPECT_EQ(set.FindElement(name), element.get());
+    }
+    EXPECT_EQ(Save(), saved);
+}
+
+// An instance whose state setter notes what the transform's record import hands it.
+class NotingInstance : public Plugin {
+public:
+    NotingInstance(Host::HostSide& host, const HostProtocol::HostInfoBlock& info)
+        : Plugin(&Host::HostSide::Callback, &host, "", info, 48000.0f, kStereo, false)
+    {
+    }
+    bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override
+    {
+        ++calls;
+        applied.assign(bytes, bytes + size);
+        appliedVersion = version;
+        return true;
+    }
+    int calls = 0;
+    std::vector<uint8_t> applied;
+    uint32_t appliedVersion = 99;
+};
+
+std::vector<uint8_t> StateRecord(uint32_t identifier, uint32_t slot, uint32_t count, std::vector<uint8_t> bytes)
+{
+    std::vector<uint8_t> record;
+    for (uint32_t word : {identifier, slot, count})
+        for (int i = 0; i < 4; ++i)
+            record.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    return record;
+}
+
+TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
+{
+    Host::HostSide host;
+    HostProtocol::HostInfoBlock info{};
+    info.formatKind = 11;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> record;
+        uint32_t size;
+        bool applied;
+    };
+    const std::vector<uint8_t> data = {4, 5, 6};
+    const Case cases[] = {
+        {"own identifier", StateRecord(6851294, 0, 3, data), 15, true},
+        {"first family identifier", StateRecord(9000, 0, 3, data), 15, true},
+        {"last family identifier", StateRecord(9030, 0, 3, data), 15, true},
+        {"a size beyond the record's count", StateRecord(6851294, 0, 3, data), 40, true},
+        {"past the family", StateRecord(9031, 0, 3, data), 15, false},
+        {"before the family", StateRecord(8999, 0, 3, data), 15, false},
+        {"a slot past the last", StateRecord(6851294, 1, 3, data), 15, false},
+        {"a count past the size", StateRecord(6851294, 0, 4, data), 15, false},
+        {"a count far past the size", StateRecord(6851294, 0, 0xFFFFFFFF, data), 15, false},
+        {"shorter than its header", StateRecord(6851294, 0, 0, {}), 11, false},
+        {"no size", StateRecord(6851294, 0, 0, {}), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotingInstance plugin(host, info);
+        // The record on its own heap block of exactly its length: a read past it is caught.
+        std::vector<uint8_t> record = c.record;
+        HostProtocol::ImportBlock block{};
+        block.size = c.size;
+        block.data = reinterpret_cast<uint64_t>(record.data());
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, &plugin, &block), 0);
+        EXPECT_EQ(block.failed, c.applied ? 0 : 1);
+        EXPECT_EQ(plugin.calls, c.applied ? 1 : 0);
+        if (c.applied) {
+            EXPECT_EQ(plugin.applied, data);
+            EXPECT_EQ(plugin.appliedVersion, 0u);
+        }
+    }
+    NotingInstance plugin(host, info);
+    HostProtocol::ImportBlock block{};
+    block.size = 15;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, &plugin, &block), 0);
+    EXPECT_EQ(block.failed, 1);
+    EXPECT_EQ(plugin.calls, 0);
 }
 
 }  // namespace

@@ -683,42 +683,6 @@ TEST_F(StateFixture, OlderFormatsGoToTheLegacyReaderWhichCannotReenter)
     EXPECT_FLOAT_EQ(Element("Stereo Imager").Width(), 150.0f);
 }
 
-std::vector<uint8_t> StateRecord(int32_t identifier, uint32_t version, std::vector<uint8_t> bytes)
-{
-    std::vector<uint8_t> record(12);
-    const uint32_t words[3] = {static_cast<uint32_t>(identifier), version, static_cast<uint32_t>(bytes.size())};
-    for (int w = 0; w < 3; ++w)
-        for (int i = 0; i < 4; ++i)
-            record[w * 4 + i] = static_cast<uint8_t>(words[w] >> (8 * i));
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    return record;
-}
-
-TEST_F(StateFixture, StateRecordsReachTheLegacyReaderOnlyWhenKnownAndOlder)
-{
-    instance.legacyReader = [](std::span<const uint8_t>, uint32_t) { return true; };
-    struct Case {
-        int32_t identifier;
-        uint32_t version;
-        bool read;
-    };
-    const Case cases[] = {
-        {6851294, 0, true}, {9000, 0, true}, {9030, 0, true}, {9031, 0, false},
-        {8999, 0, false},   {6851294, 1, false}, {9010, 5, false}, {-1, 0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.identifier << " v" << c.version);
-        instance.legacyReads = 0;
-        const std::vector<uint8_t> record = StateRecord(c.identifier, c.version, {4, 5, 6});
-        EXPECT_EQ(chunk.ImportStateRecord(record.data()), c.read);
-        EXPECT_EQ(instance.legacyReads, c.read ? 1 : 0);
-        if (c.read) {
-            EXPECT_EQ(instance.legacyBytes, (std::vector<uint8_t>{4, 5, 6}));
-        }
-    }
-    EXPECT_FALSE(chunk.ImportStateRecord(nullptr));
-}
-
 // Mutated and truncated chunks never crash or hang, answer failure and keep the current state. At
 // the text level, a mutation may still be a readable state; then it is applied whole or not at all.
 TEST_F(StateFixture, RandomlyDamagedChunksKeepTheCurrentState)

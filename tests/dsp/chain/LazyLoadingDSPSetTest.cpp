@@ -501,7 +501,7 @@ TEST(LazyLoadingDSPSet, ProcessingServiceReturnsAtOnceWhileTheUiThreadHoldsTheMu
     EXPECT_EQ(f.Processing("Stereo Imager"), newImager);
 }
 
-TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
+TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGapNorRacesAWalk)
 {
     SetFixture f;
     f.set->Prepare(44100.0f, 2);
@@ -528,6 +528,14 @@ TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGap)
     for (int round = 0; round < 200; ++round) {
         f.wantFull = round % 2 == 0;
         f.set->ServiceMainContext();
+        // The UI thread walks the processing view, as the latency selectors do, while the
+        // processing thread publishes into it: the walk holds the set mutex.
+        std::vector<std::string> names;
+        f.set->ForEachProcessingElement([&](const String& name, ElementDispatcher& element) {
+            names.emplace_back(name.CString());
+            static_cast<void>(static_cast<SetElement&>(element).generation);
+        });
+        EXPECT_EQ(names, (std::vector<std::string>{"Global", "Snapshot", "Stereo Imager"}));
         std::this_thread::yield();
     }
     // Let the last publish through, then stop.

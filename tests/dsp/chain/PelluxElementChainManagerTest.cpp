@@ -11,6 +11,7 @@
 
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/SerialChainController.h"
+#include "dsp/chain/SpecialChainModuleName.h"
 #include "dsp/framework/ElementParamData.h"
 #include "tests/dsp/chain/ChainTestModule.h"
 
@@ -82,8 +83,6 @@ Bytes BaseRecord(const Names& names)
     return bytes;
 }
 
-const std::vector<String> kExcluded = ToStrings({"Left Out One", "Left Out Two", "Left Out Three", "Left Out Four"});
-
 class PelluxElementChainManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<PelluxElementChainManager> MakeManager(Names defaultOrder = {})
@@ -97,7 +96,7 @@ protected:
                 const auto found = published.find(name.CString());
                 return found != published.end() ? found->second : nullptr;
             },
-            ReadLabel, kExcluded);
+            ReadLabel);
     }
 
     // Published in the set's map, and so found by the manager.
@@ -280,28 +279,49 @@ TEST_F(PelluxElementChainManagerTest, ASavedChainComesBackWhole)
     EXPECT_EQ(restored->GetLabels(), (std::map<String, String>{{"Other", "Named"}, {"Stereo Imager", ""}}));
 }
 
-TEST_F(PelluxElementChainManagerTest, DropsExcludedModulesUnlessAccepted)
+TEST(SpecialChainModuleName, OnlyTheFourNamesAsTheyStandAreSpecial)
+{
+    struct Case {
+        String name;
+        bool special;
+    };
+    const Case cases[] = {
+        {"Reference", true},   {"Match EQ", true},   {"Spectral Shaper", true}, {"Clarity", true},
+        {"reference", false},  {"Match EQ ", false}, {" Clarity", false},       {"MATCH EQ", false},
+        {"Stereo Imager", false}, {"", false},       {String(), false},         {"Match", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.IsNull() ? "(null)" : c.name.CString());
+        EXPECT_EQ(DSP::IsSpecialChainModuleName(c.name), c.special);
+    }
+}
+
+TEST_F(PelluxElementChainManagerTest, DropsTheSpecialModulesUnlessAccepted)
 {
     struct Case {
         bool accept;
+        Names stored;
         Names expected;
         bool dropped;
     };
     const Case cases[] = {
-        {false, {"A", "B"}, true},
-        {true, {"A", "Left Out Two", "B"}, false},
+        {false, {"A", "Match EQ", "B", "match eq", "Reference"}, {"A", "B", "match eq"}, true},
+        {true, {"A", "Match EQ", "B", "match eq", "Reference"}, {"A", "Match EQ", "B", "match eq", "Reference"}, false},
+        // An order of ordinary modules comes back as it was stored.
+        {false, {"B", "match eq", "A"}, {"B", "match eq", "A"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.accept);
         auto manager = MakeManager();
-        for (const char* name : {"A", "B", "Left Out Two"})
+        for (const char* name : {"A", "B", "Match EQ", "match eq", "Reference"})
             manager->AddElement(Publish(name), String());
         manager->SetAcceptExcludedModules(c.accept);
-        // Only the exact text counts as excluded.
-        manager->ReadExtraBytes(Record({{"A", {}}, {"Left Out Two", "L"}, {"B", {}}, {"left out two", {}}}));
+        std::vector<RecordEntry> entries;
+        for (const std::string& name : c.stored)
+            entries.push_back({name, name == "Match EQ" ? std::optional<std::string>("L") : std::nullopt});
+        manager->ReadExtraBytes(Record(entries));
         EXPECT_EQ(OrderOf(manager->GetUIChain()), c.expected);
         EXPECT_EQ(manager->GetExcludedModuleDropped(), c.dropped);
-        EXPECT_EQ(manager->GetLabels().count("Left Out Two"), 1u);
     }
 }
 

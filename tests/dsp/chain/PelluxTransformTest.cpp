@@ -118,7 +118,7 @@ private:
             return std::make_shared<DSP::PelluxElementChainManager>(
                 host, rate, config, settings,
                 [&set](const String& name) -> std::shared_ptr<DSP::Element> { return set.GetElement(name); },
-                [](DSP::Element&) -> std::optional<String> { return std::nullopt; }, std::vector<String>{});
+                [](DSP::Element&) -> std::optional<String> { return std::nullopt; });
         };
         setup.entries.push_back(std::move(chain));
         add("Module", 14);

@@ -546,27 +546,38 @@ public:
     }
 };
 
-// An element of the real-time path: allocation-free, it only notes what it saw.
+// An element of the real-time path: allocation-free, it notes how far the render had come when
+// its block ran.
 class RealTimeElement : public DSPTest::PlainElement {
 public:
-    using PlainElement::PlainElement;
+    RealTimeElement(DSP::ElementHost* host, const Doubler& rendered)
+        : PlainElement(host, "Real Time", kRate), rendered_(rendered)
+    {
+    }
     std::atomic<int> blocks{0};
+    std::atomic<size_t> renderedBlocksBefore{0};
     std::atomic<bool> sawRenderPosition{false};
 
 protected:
     void ProcessInPlace(unsigned, float* const*) override
     {
+        // Inside the host's processing lock, as every rendered block is.
+        renderedBlocksBefore = rendered_.seen.size();
         ++blocks;
         if (GetRenderPosition().valid)
             sawRenderPosition = true;
     }
+
+private:
+    const Doubler& rendered_;
 };
 
-TEST(RegionRenderTest, RealTimeBlocksOfTheHostRunDuringARender)
+TEST(RegionRenderTest, RealTimeBlocksOfTheHostWaitUntilTheRenderEnds)
 {
     RenderHost host;
+    host.maxBlock = 1024;
     Doubler rendered(&host);
-    RealTimeElement realTime(&host);
+    RealTimeElement realTime(&host, rendered);
     PausingSource source(2, 20000);
     source.region = Region::MakeRectangle(1000, 9999, 0, 24000, 10.0f);
 
@@ -575,7 +586,8 @@ TEST(RegionRenderTest, RealTimeBlocksOfTheHostRunDuringARender)
         std::unique_lock lock(source.mutex);
         ASSERT_TRUE(source.changed.wait_for(lock, std::chrono::seconds(20), [&] { return source.paused; }));
     }
-    // A block of another element of the same host, on its own thread, while the render waits.
+    // A block of another element of the same host, on its own thread, while the render is
+    // inside its source's read: it must not run before the render has ended.
     std::vector<float> left(64, 1.0f), right(64, 1.0f);
     float* channels[] = {left.data(), right.data()};
     std::future<size_t> block = std::async(std::launch::async, [&] {
@@ -583,16 +595,19 @@ TEST(RegionRenderTest, RealTimeBlocksOfTheHostRunDuringARender)
         realTime.Process(64, channels);
         return counter.Count();
     });
-    const bool ran = block.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool ranDuringRender = block.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
     {
         std::lock_guard lock(source.mutex);
         source.release = true;
     }
     source.changed.notify_all();
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ranDuringRender);
     EXPECT_TRUE(render.get());
     EXPECT_EQ(block.get(), 0u);
     EXPECT_EQ(realTime.blocks, 1);
+    // Every rendered block came before the real-time one: none ran in between.
+    EXPECT_GT(rendered.seen.size(), 1u);
+    EXPECT_EQ(realTime.renderedBlocksBefore, rendered.seen.size());
     EXPECT_FALSE(realTime.sawRenderPosition);
 }
 

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "controller/Trackable.h"
 #include "dsp/chain/ElementChainManager.h"
+#include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/SerialChainController.h"
 #include "dsp/framework/ControllerSet.h"
 #include "dsp/imager/PelluxChainElement.h"
 #include "dsp/imager/PelluxDSPSet.h"
+#include "dsp/imager/PelluxGlobal.h"
 #include "dsp/imager/PelluxImager.h"
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "tests/dsp/framework/TestElementHost.h"
@@ -254,6 +260,75 @@ TEST_F(PelluxDSPSetTest, TheProcessingFlagReachesModulesAlsoWhenTheyAreMadeAgain
     auto* remade = dynamic_cast<DSP::PelluxImager*>(set.FindElement("Stereo Imager"));
     ASSERT_NE(remade, nullptr);
     EXPECT_TRUE(remade->GetProcessingFlag());
+}
+
+TEST_F(PelluxDSPSetTest, ANewRateKeepsTheElementsThatTakeItAndRemakesTheOthers)
+{
+    PelluxDSPSet set(&host, ProductLikeConfig(&host));
+    set.Prepare(48000.0f, kStereo);
+    std::map<std::string, const DSP::ElementDispatcher*> before;
+    for (const auto& [name, element] : set.GetElements())
+        before[name.CString()] = element.get();
+
+    set.Prepare(44100.0f, kStereo);
+    const std::set<std::string> kept = {"Global", "SpectrumState", "Preset State"};
+    for (const auto& [name, element] : set.GetElements()) {
+        SCOPED_TRACE(name.CString());
+        EXPECT_EQ(element.get() == before.at(name.CString()), kept.count(name.CString()) == 1);
+        EXPECT_EQ(set.FindElement(name), element.get());
+        EXPECT_EQ(element->GetSampleRate(), 44100.0f);
+    }
+    auto* global = dynamic_cast<DSP::PelluxGlobal*>(set.FindElement("Global"));
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->GetGlobalBase().GetSampleRate(), 44100.0f);
+}
+
+TEST_F(PelluxDSPSetTest, ModulesAreMadeByTheirEntriesFactoryForTheGivenFormat)
+{
+    PelluxDSPSet set(&host, ProductLikeConfig(&host));
+    set.Prepare(48000.0f, kStereo);
+    const std::shared_ptr<DSP::ElementDispatcher> made = set.CreateModuleElement("Stereo Imager", 44100.0f, kStereo);
+    ASSERT_NE(dynamic_cast<DSP::PelluxImager*>(made.get()), nullptr);
+    EXPECT_NE(made.get(), set.FindElement("Stereo Imager"));
+    EXPECT_EQ(made->GetName(), String("Stereo Imager"));
+    EXPECT_EQ(made->GetSampleRate(), 44100.0f);
+    for (const char* name : {"Gain Input", "stereo imager", "Global", ""})
+        EXPECT_EQ(set.CreateModuleElement(name, 48000.0f, kStereo), nullptr) << name;
+}
+
+// A restored chain order that names a module the elements at hand lack: the controller makes it
+// with the set's module factory before the order is applied.
+TEST_F(PelluxDSPSetTest, ARestoredOrderCreatesAModuleTheSetLacks)
+{
+    PelluxDSPSet set(&host, ProductLikeConfig(&host));
+    set.Prepare(48000.0f, kStereo);
+    DSP::ElementChainManager::Settings settings;
+    settings.sumLatencies = false;
+    settings.branchLimit = 1;
+    DSP::PelluxElementChainManager manager(
+        &host, 48000.0f, kStereo, settings, [](const String&) -> std::shared_ptr<DSP::Element> { return nullptr; },
+        [](DSP::Element&) -> std::optional<String> { return std::nullopt; });
+    DSP::SerialChainController controller(
+        manager, [] { return DSP::SerialChainController::ElementMap{}; },
+        [&set](const String& name) -> std::shared_ptr<DSP::Element> {
+            return set.CreateModuleElement(name, 48000.0f, kStereo);
+        });
+    Trackable tracker;
+    std::vector<std::string> added;
+    controller.elementAdded.Connect(tracker, [&added](const String& name) { added.emplace_back(name.CString()); });
+
+    // One entry, no label, "Stereo Imager".
+    std::vector<uint8_t> record = {0, 13, 0, 0, 0};
+    const std::string name = "Stereo Imager";
+    record.insert(record.end(), name.begin(), name.end());
+    manager.ReadExtraBytes(record);
+
+    EXPECT_EQ(added, (std::vector<std::string>{"Stereo Imager"}));
+    const auto node = manager.GetUIChain().FindNode("Stereo Imager");
+    ASSERT_TRUE(node.has_value());
+    const auto& elements = manager.GetUIChain().GetNode(*node).elements;
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_NE(dynamic_cast<DSP::PelluxImager*>(elements.front().get()), nullptr);
 }
 
 }  // namespace
