@@ -96,11 +96,9 @@ int32_t ReWireDevice::Open(const uint8_t* openBlock)
         hasChannel_ = true;
         return created;
     }
-    // The open is given back at once, whatever the library answers: a later Close must not give
-    // it back a second time and take another user's open with it. The library itself stays in
-    // memory while it answers that others still use it.
-    library_.close();
-    library_.Unload();
+    // Without a channel the open is given back at once; the library is unloaded only when its
+    // close answers 1, and a later Close does not give the open back a second time.
+    library_.Release();
     return created;
 }
 
@@ -116,12 +114,7 @@ void ReWireDevice::Close()
         channel_ = nullptr;
         hasChannel_ = false;
     }
-    // The open is given back once: an unloaded (or never loaded) library is not called again,
-    // and while others still use it (an answer other than 1) it stays in memory for them.
-    if (library_.IsLoaded()) {
-        library_.close();
-        library_.Unload();
-    }
+    library_.Release();
 }
 
 bool ReWireDevice::IsPanelAppLaunched()
@@ -147,12 +140,12 @@ int32_t ReWireDevice::Ticks(std::optional<int32_t> samples) const
     return TruncateToInt(ticks);
 }
 
-void ReWireDevice::AppendEvent(uint8_t* driveOut, uint16_t type, uint32_t first, uint32_t second, uint8_t flag)
+bool ReWireDevice::AppendEvent(uint8_t* driveOut, uint16_t type, uint32_t first, uint32_t second, uint8_t flag)
 {
     auto* events = Read<uint8_t*>(driveOut, Layout::kEventArray);
-    if (events == nullptr)
-        return;
     const uint32_t count = Read<uint32_t>(driveOut, Layout::kEventCount);
+    if (events == nullptr || count >= Layout::kDriveOutEventRoom)
+        return false;
     uint8_t* event = events + static_cast<size_t>(count) * Layout::kEventSize;
     std::memset(event, 0, Layout::kEventSize);
     Write<uint16_t>(event, 0, type);
@@ -160,6 +153,7 @@ void ReWireDevice::AppendEvent(uint8_t* driveOut, uint16_t type, uint32_t first,
     Write<uint32_t>(event, 8, second);
     event[12] = flag;
     Write<uint32_t>(driveOut, Layout::kEventCount, count + 1);
+    return true;
 }
 
 void ReWireDevice::DriveAudio(const uint8_t* driveIn, uint8_t* driveOut)
@@ -181,26 +175,25 @@ void ReWireDevice::DriveAudio(const uint8_t* driveIn, uint8_t* driveOut)
         playPositionPending_ = true;
     }
 
+    // A request the host's array has no room for stays pending for the next block.
     if (driveOut != nullptr) {
-        if (tempoRequestPending_) {
-            AppendEvent(driveOut, kTempoEvent, static_cast<uint32_t>(tempoRequest_.value_or(0)), 0, 0);
+        if (tempoRequestPending_ &&
+            AppendEvent(driveOut, kTempoEvent, static_cast<uint32_t>(tempoRequest_.value_or(0)), 0, 0)) {
             tempoRequestPending_ = false;
             tempoRequest_.reset();
         }
-        if (playRequest_)
-            AppendEvent(driveOut, kPlayEvent, 0, 0, 0);
-        else if (stopRequest_)
-            AppendEvent(driveOut, kStopEvent, 0, 0, 0);
-        playRequest_ = false;
-        stopRequest_ = false;
-        if (repositionPending_) {
-            AppendEvent(driveOut, kRepositionEvent, static_cast<uint32_t>(Ticks(reposition_)), 0, 0);
+        if ((playRequest_ || stopRequest_) && AppendEvent(driveOut, playRequest_ ? kPlayEvent : kStopEvent, 0, 0, 0)) {
+            playRequest_ = false;
+            stopRequest_ = false;
+        }
+        if (repositionPending_ &&
+            AppendEvent(driveOut, kRepositionEvent, static_cast<uint32_t>(Ticks(reposition_)), 0, 0)) {
             repositionPending_ = false;
             reposition_.reset();
         }
-        if (loopRequestPending_) {
+        if (loopRequestPending_ &&
             AppendEvent(driveOut, kLoopEvent, static_cast<uint32_t>(Ticks(loopStart_)),
-                        static_cast<uint32_t>(Ticks(loopEnd_)), loopOn_.value_or(false) ? 1 : 0);
+                        static_cast<uint32_t>(Ticks(loopEnd_)), loopOn_.value_or(false) ? 1 : 0)) {
             loopRequestPending_ = false;
             loopStart_.reset();
             loopEnd_.reset();

@@ -30,6 +30,9 @@ constexpr size_t kAudioInfoSampleRate = 4;
 constexpr size_t kEventCount = 16;   // u32, drive-in and drive-out
 constexpr size_t kEventArray = 24;   // pointer to the 24-byte events
 constexpr size_t kEventSize = 24;
+// The host's drive-out event array has room for this many events, its own included: the device
+// appends none at or beyond it, whatever count the host hands over.
+constexpr uint32_t kDriveOutEventRoom = 64;
 constexpr size_t kDrivePositionTicks = 2112;
 constexpr size_t kDriveTempo = 2124;
 constexpr size_t kDriveValues = 2128;  // four u32
@@ -100,7 +103,8 @@ public:
 
     // [ui-thread] True without a channel, else unless the panel is connected.
     virtual bool IsCloseOK();
-    // [ui-thread] Destroys the channel and closes the library; unloads it when it answers 1.
+    // [ui-thread] Destroys the channel and gives the library's open back, unless a failed open
+    // already did; unloads the library when its close answers 1.
     virtual void Close();
     // [processing-thread] Keeps the transport, hands the panel's requests to the host as events
     // and exchanges messages when nobody else does. Never blocks, never allocates.
@@ -136,12 +140,14 @@ public:
     std::optional<uint32_t> GetSampleRate() const { return sampleRate_; }
     std::optional<uint32_t> GetTempo() const { return tempo_; }
     std::optional<uint32_t> GetOpenValue() const { return openValue_; }
+    bool IsLibraryLoaded() const { return library_.IsLoaded(); }
 
     // Idle exchanges messages only once DriveAudio has been silent for longer than this.
     static constexpr uint32_t kDriveSilenceMs = 1000;
 
 private:
-    void AppendEvent(uint8_t* driveOut, uint16_t type, uint32_t first, uint32_t second, uint8_t flag);
+    // False, and nothing written, when the host's array is missing or has no room left.
+    bool AppendEvent(uint8_t* driveOut, uint16_t type, uint32_t first, uint32_t second, uint8_t flag);
     int32_t Ticks(std::optional<int32_t> samples) const;
     void ReadMessages();
     void ApplyMessage(const uint8_t* message);

@@ -1,8 +1,10 @@
 #include "plugin/ReWireEntry.h"
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "QxBase/Util/Exception.h"
 #include "plugin/PluginCore.h"
@@ -16,8 +18,50 @@ namespace ReWireEntry {
 namespace {
 
 // The one device of the process, null while none is open. Opened and closed on the host's main
-// thread; the audio thread only reads it between the two.
+// thread; the other entries reach it only through a DeviceUse.
 std::atomic<ReWire::ReWireDevice*> g_device{nullptr};
+
+// The entries in flight, counted in the slot of the phase they began in. CloseDevice takes the
+// device out of reach, moves to the other phase and deletes the device once the slot of the phase
+// it left is empty: every entry that may still hold the device has left by then, and entries
+// that begin meanwhile count in the other slot, so a host that drives without pause cannot hold
+// the close off. Every access is sequentially consistent: an entry counted in after the close saw
+// its slot empty loads the pointer after the close cleared it.
+std::atomic<uint32_t> g_phase{0};
+std::array<std::atomic<uint32_t>, 2> g_inFlight{};
+
+// [any-thread] The open device for one entry's call, kept alive until the use ends. Never blocks,
+// never allocates.
+class DeviceUse {
+public:
+    DeviceUse() : slot_(g_inFlight[g_phase.load() & 1])
+    {
+        slot_.fetch_add(1);
+        device_ = g_device.load();
+    }
+    ~DeviceUse() { slot_.fetch_sub(1); }
+    DeviceUse(const DeviceUse&) = delete;
+    DeviceUse& operator=(const DeviceUse&) = delete;
+
+    ReWire::ReWireDevice* Get() const { return device_; }
+
+private:
+    std::atomic<uint32_t>& slot_;
+    ReWire::ReWireDevice* device_ = nullptr;
+};
+
+// [ui-thread] Takes the device out of reach and answers it once no entry uses it any more; null
+// when none was open.
+ReWire::ReWireDevice* TakeDevice()
+{
+    ReWire::ReWireDevice* device = g_device.exchange(nullptr);
+    if (device == nullptr)
+        return nullptr;
+    const uint32_t left = g_phase.fetch_add(1) & 1;
+    while (g_inFlight[left].load() != 0)
+        std::this_thread::yield();
+    return device;
+}
 
 const PluginDefinition& Definition() { return PluginFactoryImpl::GetInstance()->GetDefinition(); }
 
@@ -98,14 +142,16 @@ int32_t OpenDevice(const void* openBlock) noexcept
 int32_t IsCloseOK() noexcept
 {
     return Guarded("RWDEFIsCloseOK", 1, [] {
-        ReWire::ReWireDevice* device = g_device.load();
+        const DeviceUse use;
+        ReWire::ReWireDevice* device = use.Get();
         return device == nullptr || device->IsCloseOK() ? 1 : 0;
     });
 }
 
 void CloseDevice() noexcept
 {
-    ReWire::ReWireDevice* device = g_device.exchange(nullptr);
+    // Out of reach before it is closed: no entry can start on a device being torn down.
+    ReWire::ReWireDevice* device = TakeDevice();
     if (device == nullptr)
         return;
     GuardedVoid("RWDEFCloseDevice", [&] { device->Close(); });
@@ -115,7 +161,8 @@ void CloseDevice() noexcept
 void DriveAudio(const void* driveIn, void* driveOut) noexcept
 {
     GuardedVoid("RWDEFDriveAudio", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load(); device != nullptr && driveIn != nullptr)
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get(); device != nullptr && driveIn != nullptr)
             device->DriveAudio(static_cast<const uint8_t*>(driveIn), static_cast<uint8_t*>(driveOut));
     });
 }
@@ -123,7 +170,8 @@ void DriveAudio(const void* driveIn, void* driveOut) noexcept
 void Idle() noexcept
 {
     GuardedVoid("RWDEFIdle", [] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->Idle();
     });
 }
@@ -131,7 +179,8 @@ void Idle() noexcept
 void SetAudioInfo(const void* info) noexcept
 {
     GuardedVoid("RWDEFSetAudioInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load(); device != nullptr && info != nullptr)
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get(); device != nullptr && info != nullptr)
             device->SetAudioInfo(static_cast<const uint8_t*>(info));
     });
 }
@@ -139,7 +188,8 @@ void SetAudioInfo(const void* info) noexcept
 int32_t LaunchPanelApp() noexcept
 {
     return Guarded("RWDEFLaunchPanelApp", kNoDeviceToLaunch, [] {
-        ReWire::ReWireDevice* device = g_device.load();
+        const DeviceUse use;
+        ReWire::ReWireDevice* device = use.Get();
         return device == nullptr ? kNoDeviceToLaunch : device->LaunchPanelApp();
     });
 }
@@ -147,7 +197,8 @@ int32_t LaunchPanelApp() noexcept
 int32_t IsPanelAppLaunched() noexcept
 {
     return Guarded("RWDEFIsPanelAppLaunched", 0, [] {
-        ReWire::ReWireDevice* device = g_device.load();
+        const DeviceUse use;
+        ReWire::ReWireDevice* device = use.Get();
         return device != nullptr && device->IsPanelAppLaunched() ? 1 : 0;
     });
 }
@@ -155,7 +206,8 @@ int32_t IsPanelAppLaunched() noexcept
 int32_t QuitPanelApp() noexcept
 {
     return Guarded("RWDEFQuitPanelApp", kPanelQuit, [] {
-        ReWire::ReWireDevice* device = g_device.load();
+        const DeviceUse use;
+        ReWire::ReWireDevice* device = use.Get();
         if (device == nullptr)
             return 1;
         if (device->IsPanelAppLaunched())
@@ -167,7 +219,8 @@ int32_t QuitPanelApp() noexcept
 void GetEventInfo(void* info) noexcept
 {
     GuardedVoid("RWDEFGetEventInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->GetEventInfo(info);
     });
 }
@@ -175,7 +228,8 @@ void GetEventInfo(void* info) noexcept
 void GetEventBusInfo(uint16_t bus, void* info) noexcept
 {
     GuardedVoid("RWDEFGetEventBusInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->GetEventBusInfo(bus, info);
     });
 }
@@ -183,7 +237,8 @@ void GetEventBusInfo(uint16_t bus, void* info) noexcept
 void GetEventChannelInfo(const void* channel, void* info) noexcept
 {
     GuardedVoid("RWDEFGetEventChannelInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->GetEventChannelInfo(channel, info);
     });
 }
@@ -191,7 +246,8 @@ void GetEventChannelInfo(const void* channel, void* info) noexcept
 void GetEventControllerInfo(const void* channel, uint16_t controller, void* info) noexcept
 {
     GuardedVoid("RWDEFGetEventControllerInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->GetEventControllerInfo(channel, controller, info);
     });
 }
@@ -199,7 +255,8 @@ void GetEventControllerInfo(const void* channel, uint16_t controller, void* info
 void GetEventNoteInfo(const void* channel, uint16_t note, void* info) noexcept
 {
     GuardedVoid("RWDEFGetEventNoteInfo", [&] {
-        if (ReWire::ReWireDevice* device = g_device.load())
+        const DeviceUse use;
+        if (ReWire::ReWireDevice* device = use.Get())
             device->GetEventNoteInfo(channel, note, info);
     });
 }

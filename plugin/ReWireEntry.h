@@ -22,6 +22,8 @@ void GetDeviceInfo(void* info) noexcept;
 void GetDeviceSignature(char* signature) noexcept;
 int32_t OpenDevice(const void* openBlock) noexcept;
 int32_t IsCloseOK() noexcept;
+// Takes the device out of reach first, then waits for the entries still using it (an audio block
+// in flight) before it closes and deletes it.
 void CloseDevice() noexcept;
 // [processing-thread]
 void DriveAudio(const void* driveIn, void* driveOut) noexcept;

@@ -19,7 +19,7 @@ bool Resolve(Function& function, const char* name)
 
 int32_t DeviceLibrary::Load()
 {
-    if (IsLoaded())
+    if (held_)
         return kRWDOk;
     decltype(&RWDOpenImp) openFunction = nullptr;
     const bool found = Resolve(openFunction, "RWDOpenImp") && Resolve(close, "RWDCloseImp") &&
@@ -38,7 +38,19 @@ int32_t DeviceLibrary::Load()
         return opened;
     }
     open = openFunction;
+    held_ = true;
     return kRWDOk;
+}
+
+int32_t DeviceLibrary::Release()
+{
+    if (!held_)
+        return kRWDOk;
+    held_ = false;
+    const int32_t closed = close();
+    if (closed == kRWDOk)
+        Unload();
+    return closed;
 }
 
 void DeviceLibrary::Unload()

@@ -21,8 +21,13 @@ public:
 
     // [ui-thread] Resolves every function and opens the library with kRWDVersion: kRWDOk, or
     // kLibraryNotFound when a function is missing, or the library's refusal; not loaded then.
-    // A second Load while loaded answers kRWDOk and does nothing.
+    // A second Load while the open is held answers kRWDOk and does nothing.
     int32_t Load();
+    // [ui-thread] Gives the open back through the library's close, once however often it is
+    // called, and unloads when the close answers kRWDOk. Any other answer says that the library
+    // is still in use, so it stays loaded; it is not closed a second time, which would give back
+    // another user's open. Answers the close's answer, kRWDOk when no open is held.
+    int32_t Release();
     // [ui-thread] Forgets the functions (the library's own close is the caller's).
     void Unload();
     bool IsLoaded() const { return open != nullptr; }
@@ -36,6 +41,10 @@ public:
     decltype(&RWDComReadImp) comRead = nullptr;
     decltype(&RWDComDoesMessageFitImp) comDoesMessageFit = nullptr;
     decltype(&RWDComSendImp) comSend = nullptr;
+
+private:
+    // Set by a successful Load, cleared by Release: this loader's open of the library.
+    bool held_ = false;
 };
 
 }  // namespace ReWire

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 #include "LoadedLibrary.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
+#include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/host/ProcessCall.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -278,16 +281,58 @@ TEST_F(DispatcherTest, TheEditorIsNotAvailable) {
     EXPECT_EQ(Call(29, 1, true, block.Data()), 7);
 }
 
+// The blocks carry real stereo audio into a prepared and started instance, so that the check
+// covers the element chain's processing and not only the entry around it.
 TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
 {
-    ArgumentBlock process(400);
+    constexpr uint32_t kUIThread = 1;
+    constexpr uint32_t kFrames = 256;
+    ArgumentBlock layout(8);
+    layout.Put<float>(0, 48000.0f);
+    layout.Put<int32_t>(4, 1);
+    {
+        // The counter sees what the loaded library allocates: preparing the chain does.
+        TestSupport::AllocationCounter counter;
+        ASSERT_EQ(Call(17, kUIThread, true, layout.Data()), 0);
+        ASSERT_GT(counter.Count(), 0u);
+    }
+    ASSERT_EQ(Call(5, kUIThread, true, nullptr), 0);
+    // "Switch L/R" on: the output shows that the block ran through the chain.
+    const Host::ParameterAccess elementParams(*instance_, Host::ParameterList::kFull);
+    std::vector<Host::ParameterInfo> parameters;
+    ASSERT_EQ(elementParams.Describe(parameters), 0);
+    const auto swap = std::find_if(parameters.begin(), parameters.end(),
+                                   [](const Host::ParameterInfo& p) { return p.name == "Switch L/R"; });
+    ASSERT_NE(swap, parameters.end());
+    ASSERT_EQ(elementParams.Set(kUIThread, static_cast<uint32_t>(swap - parameters.begin()), 1.0f), 0);
+
+    std::vector<float> left(kFrames), right(kFrames), input(kFrames);
+    float* channels[2] = {left.data(), right.data()};
+    Host::ProcessCall call;
+    call.Transport().SetState(Host::TransportRecord::kPlaying);
+    call.Transport().SetTempo(120.0);
+    int64_t position = 0;
+    const auto runBlock = [&](uint32_t frames) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            input[i] = 0.5f * static_cast<float>(((position + i) * 7919) % 200) / 200.0f - 0.25f;
+            left[i] = input[i];
+            right[i] = 0.0f;
+        }
+        const int32_t result = call.Run(*instance_, frames, channels, 2, position);
+        position += frames;
+        return result;
+    };
+    // The first blocks may set up what the host's clock needs, and let the width settle.
+    for (int block = 0; block < 8; ++block)
+        ASSERT_EQ(runBlock(kFrames), 0);
+    EXPECT_EQ(right, input) << "the block did not reach the chain";
+
     ArgumentBlock secondary(24);
-    for (uint32_t frames : {0u, 64u}) {
+    for (uint32_t frames : {0u, 64u, kFrames}) {
         SCOPED_TRACE(frames);
-        process.Put<uint32_t>(0, frames);
         secondary.Put<uint32_t>(0, frames);
         TestSupport::AllocationCounter counter;
-        EXPECT_EQ(Call(23, 0, true, process.Data()), 0);
+        EXPECT_EQ(runBlock(frames), 0);
         EXPECT_EQ(Call(24, 0, true, secondary.Data()), 0);
         EXPECT_EQ(Call(22, 0, true, nullptr), 0);
         EXPECT_EQ(counter.Count(), 0u);

@@ -192,6 +192,45 @@ TEST(ReWireDeviceTest, EveryDeviceGivesItsOpenOfTheLibraryBackOnce)
     EXPECT_EQ(ReWire::LibraryOpenCount(), 0);
 }
 
+TEST(ReWireDeviceTest, AFailedChannelUnloadsTheLibraryOnlyWhenItsCloseAnswers1)
+{
+    struct Case {
+        const char* name;
+        bool anotherOpen;
+        int32_t opensLeft;
+        bool staysLoaded;
+    };
+    // The library's close answers 1 only for its last open; otherwise it is still in use.
+    const Case cases[] = {
+        {"the device held the last open", false, 0, false},
+        {"another user holds an open", true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ReWire::LibraryOpenCount(), 0);
+        if (c.anotherOpen) {
+            ASSERT_EQ(RWDOpenImp(ReWire::kRWDVersion), ReWire::kRWDOk);
+        }
+        // Another user's channel holds the signature, so the device's own cannot be made.
+        RWDComHandle taken = nullptr;
+        ASSERT_EQ(RWDComCreateImp("taken signature", 0, nullptr, &taken), ReWire::kRWDOk);
+        ManualClock clock;
+        ReWire::ReWireDevice device("taken signature", clock);
+        ArgumentBlock open(16);
+        EXPECT_EQ(device.Open(open.Bytes()), ReWire::kRWDSignatureInUse);
+        EXPECT_EQ(ReWire::LibraryOpenCount(), c.opensLeft);
+        EXPECT_EQ(device.IsLibraryLoaded(), c.staysLoaded);
+        // The open was given back already: closing does not give back another.
+        device.Close();
+        EXPECT_EQ(ReWire::LibraryOpenCount(), c.opensLeft);
+        EXPECT_TRUE(device.IsCloseOK());
+        EXPECT_EQ(RWDComDestroyImp(taken), ReWire::kRWDOk);
+        if (c.anotherOpen) {
+            EXPECT_EQ(RWDCloseImp(), ReWire::kRWDOk);
+        }
+    }
+}
+
 // A product with more channels and longer names than the host's block has room for.
 class ChannelDefinition : public PluginTest::TestDefinition {
 public:

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/ArgumentBlock.h"
@@ -116,6 +120,9 @@ std::ostream& operator<<(std::ostream& out, const Event& e)
 
 class ReWireEntryTest : public ::testing::Test {
 protected:
+    // Events a host's drive-out array holds.
+    static constexpr uint32_t kRoom = 64;
+
     const Entries& host = Library();
 
     void SetUp() override
@@ -152,20 +159,24 @@ protected:
     }
 
     // One audio block with the transport given; answers the events the device appended after
-    // the `existing` ones the host already had in its array.
+    // the `existing` ones the host already had in its array, which has room for kRoom events and
+    // a guard region behind them.
     std::vector<Event> Drive(int32_t ticks, uint32_t tempo, uint32_t existing = 0)
     {
         ArgumentBlock in(2152);
         in.Put<int32_t>(2112, ticks);
         in.Put<uint32_t>(2124, tempo);
         ArgumentBlock out(32);
-        ArgumentBlock events(24 * 8, 0xCD);
+        ArgumentBlock events(24 * (kRoom + 4), 0xCD);
         out.Put<uint32_t>(16, existing);
         out.PutPointer(24, events.Data());
         host.drive(in.Data(), out.Data());
         std::vector<Event> appended;
         const uint32_t count = out.Get<uint32_t>(16);
-        for (uint32_t i = existing; i < count; ++i) {
+        EXPECT_LE(count, std::max(existing, kRoom));
+        for (size_t b = 24 * kRoom; b < events.Size(); ++b)
+            EXPECT_EQ(events.Bytes()[b], 0xCD) << "written behind the array, byte " << b;
+        for (uint32_t i = existing; i < count && i < kRoom; ++i) {
             const size_t at = 24 * i;
             for (size_t b = 13; b < 24; ++b)
                 EXPECT_EQ(events.Bytes()[at + b], 0) << "event " << i << " byte " << b;
@@ -173,7 +184,7 @@ protected:
             appended.push_back({events.Get<uint16_t>(at), events.Get<uint32_t>(at + 4),
                                 events.Get<uint32_t>(at + 8), events.Bytes()[at + 12]});
         }
-        for (uint32_t i = 0; i < existing; ++i)
+        for (uint32_t i = 0; i < existing && i < kRoom; ++i)
             EXPECT_EQ(events.Bytes()[24 * i], 0xCD) << "the host's own event " << i << " was overwritten";
         return appended;
     }
@@ -438,6 +449,67 @@ TEST_F(ReWireEntryTest, RequestsInSamplesWithoutASampleRateGiveTickZero)
     Post(Message(4, 24000, 48000, 1));
     Drive(0, 120000);
     EXPECT_EQ(Drive(0, 120000), (std::vector<Event>{{11, 0, 0, 0}, {14, 0, 0, 1}}));
+}
+
+TEST_F(ReWireEntryTest, EventsStayInsideTheHostsArrayAndWaitThereForRoom)
+{
+    OpenConnected();
+    Post(Message(0, 90000));
+    Post(Message(1));
+    Post(Message(3, 24000));
+    Post(Message(4, 24000, 48000, 1));
+    EXPECT_TRUE(Drive(0, 120000).empty());
+    // A full array, or a count no array of the host's can have, takes nothing and loses nothing.
+    for (const uint32_t existing : {kRoom, kRoom + 1, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(existing);
+        EXPECT_TRUE(Drive(0, 120000, existing).empty());
+    }
+    EXPECT_EQ(Drive(0, 120000, kRoom - 1), (std::vector<Event>{{13, 90000, 0, 0}}));
+    EXPECT_EQ(Drive(0, 120000, kRoom - 2), (std::vector<Event>{{15, 0, 0, 0}, {11, 15360, 0, 0}}));
+    EXPECT_EQ(Drive(0, 120000), (std::vector<Event>{{14, 15360, 30720, 1}}));
+    EXPECT_TRUE(Drive(0, 120000).empty());
+}
+
+// The host's audio thread drives without pause while its main thread opens and closes the
+// device: a close waits for the block in flight and never frees the device under it.
+TEST_F(ReWireEntryTest, ClosingWhileTheAudioThreadDrivesIsSafe)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> blocks{0};
+    std::thread audio([&] {
+        ArgumentBlock in(2152);
+        in.Put<int32_t>(2112, 15360);
+        in.Put<uint32_t>(2124, 120000);
+        ArgumentBlock out(32);
+        ArgumentBlock events(24 * kRoom);
+        out.PutPointer(24, events.Data());
+        while (!stop.load()) {
+            out.Put<uint32_t>(16, 0);
+            host.drive(in.Data(), out.Data());
+            blocks.fetch_add(1);
+        }
+    });
+    // Each open is driven a few blocks before it is closed again, with messages in both ways.
+    const auto waitForBlocks = [&](uint64_t count) {
+        const uint64_t target = blocks.load() + count;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks.load() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    for (int round = 0; round < 200 && !HasFailure(); ++round) {
+        ASSERT_EQ(Open(48000), 1);
+        panel = ReWire::PanelLink::Connect("");
+        ASSERT_NE(panel, nullptr);
+        host.idle();
+        Post(Message(round % 2 == 0 ? 1 : 2));
+        waitForBlocks(3);
+        host.close();
+        panel.reset();
+        waitForBlocks(1);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 800u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace HostTool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pellux-host [--library PATH] describe | params [STATE OPTIONS] | process IN OUT [--block N] "
+    "usage: pellux-host [--library PATH] describe | params [--all] [STATE OPTIONS] | process IN OUT [--block N] "
     "[--rate-check] [STATE OPTIONS]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
 
 // A whole decimal number from 1 to kMaxBlockSize.
@@ -74,8 +74,13 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     ProcessOptions process;
     InstanceOptions instance;
     std::vector<std::string> files;
+    bool allParameters = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            err << "pellux-host: " << kUsage << "\n";
+            return 2;
+        }
         if (argument == "--library") {
             if (i + 1 >= arguments.size()) {
                 err << "pellux-host: --library needs a path; " << kUsage << "\n";
@@ -106,6 +111,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
             }
             instance.settings.push_back(setting);
             ++i;
+        } else if (command == "params" && argument == "--all") {
+            allParameters = true;
         } else if (command == "process" && argument == "--rate-check") {
             process.rateCheck = true;
         } else if (command == "process" && files.size() < 2 && !argument.empty() && argument[0] != '-') {
@@ -131,7 +138,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         return 1;
     }
     if (command == "params")
-        return ParamsCommand(*library, instance, out, err);
+        return ParamsCommand(*library, instance, allParameters, out, err);
     if (command == "process") {
         process.instance = instance;
         process.input = files[0];

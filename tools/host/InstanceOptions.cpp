@@ -1,5 +1,7 @@
 #include "tools/host/InstanceOptions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/host/ArgumentBlock.h"
@@ -40,15 +42,18 @@ int CallFailed(const char* what, int32_t result, std::ostream& err)
     return 1;
 }
 
-// The automatable list, or the exit code with its line told.
-int DescribeAutomatable(const Host::PluginInstance& instance, std::vector<Host::ParameterInfo>& parameters,
-                        std::ostream& err)
+// The list's descriptions, or the exit code with its line told.
+int DescribeList(const Host::PluginInstance& instance, Host::ParameterList list,
+                 std::vector<Host::ParameterInfo>& parameters, std::ostream& err)
 {
-    const int32_t result = Host::ParameterAccess(instance, Host::ParameterList::kAutomatable).Describe(parameters);
+    const int32_t result = Host::ParameterAccess(instance, list).Describe(parameters);
     if (result == kNotServed)
         return NoParameters(err);
     if (result != 0)
-        return CallFailed("describing the host parameters (selectors 8 and 9)", result, err);
+        return CallFailed(list == Host::ParameterList::kFull
+                              ? "describing the element parameters (selectors 12 and 13)"
+                              : "describing the host parameters (selectors 8 and 9)",
+                          result, err);
     return 0;
 }
 
@@ -61,18 +66,51 @@ std::string Shown(const Host::ParameterInfo& parameter, float value)
     return text;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+// A whole regular file of at most `limit` bytes, its size checked before anything is read.
+bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "read error";
+    struct CloseFile {
+        int fd;
+        ~CloseFile() { close(fd); }
+    } closeFile{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
         return false;
     }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
+    if (static_cast<uintmax_t>(info.st_size) > limit) {
+        error = "larger than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    // A file cut shorter while it was read gives what it still held.
+    bytes.resize(got);
     return true;
 }
 
@@ -107,13 +145,8 @@ int LoadState(const Host::PluginLibrary& library, const Host::PluginInstance& in
 {
     std::vector<uint8_t> chunk;
     std::string error;
-    if (!ReadFile(path, chunk, error)) {
+    if (!ReadFile(path, Host::StateChunkAccess::kMaxChunkSize, chunk, error)) {
         err << "pellux-host: cannot read the state '" << path << "': " << error << "\n";
-        return 1;
-    }
-    if (chunk.size() > Host::StateChunkAccess::kMaxChunkSize) {
-        err << "pellux-host: the state '" << path << "' is larger than " << Host::StateChunkAccess::kMaxChunkSize
-            << " bytes\n";
         return 1;
     }
     // The chunk is taken as one that this version of the plug-in saved, as a host that saved it
@@ -143,7 +176,7 @@ int ApplySettings(const Host::PluginInstance& instance, const std::vector<Parame
                   std::ostream& out, std::ostream& err)
 {
     std::vector<Host::ParameterInfo> parameters;
-    if (const int code = DescribeAutomatable(instance, parameters, err); code != 0)
+    if (const int code = DescribeList(instance, Host::ParameterList::kAutomatable, parameters, err); code != 0)
         return code;
     const Host::ParameterAccess access(instance, Host::ParameterList::kAutomatable);
     for (const ParameterSetting& setting : settings) {
@@ -228,12 +261,14 @@ int SaveInstanceState(const Host::PluginInstance& instance, const std::string& p
     return 0;
 }
 
-int ListParameters(const Host::PluginInstance& instance, std::ostream& out, std::ostream& err)
+int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out,
+                   std::ostream& err)
 {
     std::vector<Host::ParameterInfo> parameters;
-    if (const int code = DescribeAutomatable(instance, parameters, err); code != 0)
+    if (const int code = DescribeList(instance, list, parameters, err); code != 0)
         return code;
-    const Host::ParameterAccess access(instance, Host::ParameterList::kAutomatable);
+    const bool full = list == Host::ParameterList::kFull;
+    const Host::ParameterAccess access(instance, list);
     std::vector<std::string> lines;
     size_t width = 0;
     for (const Host::ParameterInfo& parameter : parameters)
@@ -241,21 +276,25 @@ int ListParameters(const Host::PluginInstance& instance, std::ostream& out, std:
     for (uint32_t index = 0; index < parameters.size(); ++index) {
         float value = 0.0f;
         if (const int32_t result = access.Get(kUIThread, index, value); result != 0)
-            return result == kNotServed ? NoParameters(err) : CallFailed("reading a host parameter (selector 10)", result, err);
+            return result == kNotServed ? NoParameters(err)
+                                        : CallFailed(full ? "reading an element parameter (selector 14)"
+                                                          : "reading a host parameter (selector 10)",
+                                                     result, err);
         const Host::ParameterInfo& parameter = parameters[index];
         std::string line = std::to_string(index);
         line.insert(0, line.size() < 3 ? 3 - line.size() : 0, ' ');
         line += "  " + parameter.name + std::string(width - parameter.name.size(), ' ') + "  " + Shown(parameter, value);
         lines.push_back(std::move(line));
     }
-    out << parameters.size() << (parameters.size() == 1 ? " host parameter" : " host parameters") << "\n";
+    const char* noun = full ? " element parameter" : " host parameter";
+    out << parameters.size() << noun << (parameters.size() == 1 ? "" : "s") << "\n";
     for (const std::string& line : lines)
         out << line << "\n";
     return 0;
 }
 
-int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, std::ostream& out,
-                  std::ostream& err)
+int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, bool allParameters,
+                  std::ostream& out, std::ostream& err)
 {
     Host::HostSide host;
     Host::CreateSettings settings;
@@ -274,7 +313,11 @@ int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& opt
         return CallFailed("starting the instance (selector 5)", result, err);
     int code = ApplyInstanceOptions(library, instance, options, out, err);
     if (code == 0)
-        code = ListParameters(instance, out, err);
+        code = ListParameters(instance, Host::ParameterList::kAutomatable, out, err);
+    if (code == 0 && allParameters) {
+        out << "\n";
+        code = ListParameters(instance, Host::ParameterList::kFull, out, err);
+    }
     if (code == 0 && !options.saveState.empty())
         code = SaveInstanceState(instance, options.saveState, out, err);
     // Stopped as a host stops an instance before it lets it go, whatever happened before.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/ParameterAccess.h"
+
 namespace Host {
 class PluginInstance;
 class PluginLibrary;
@@ -40,12 +42,14 @@ int ApplyInstanceOptions(const Host::PluginLibrary& library, const Host::PluginI
 int SaveInstanceState(const Host::PluginInstance& instance, const std::string& path, std::ostream& out,
                       std::ostream& err);
 
-// [ui-thread] Every automatable host parameter of the instance with its index, value and value
-// text. Exit codes as above.
-int ListParameters(const Host::PluginInstance& instance, std::ostream& out, std::ostream& err);
+// [ui-thread] Every parameter of the list (the automatable host parameters, or every element
+// parameter) with its index, value and value text. Exit codes as above.
+int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out,
+                   std::ostream& err);
 
-// The params command: a stereo instance at 48 kHz, the options around the listing.
-int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, std::ostream& out,
-                  std::ostream& err);
+// The params command: a stereo instance at 48 kHz, the options around the listing; with
+// `allParameters` the full element-parameter list follows the automatable one.
+int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, bool allParameters,
+                  std::ostream& out, std::ostream& err);
 
 }  // namespace HostTool

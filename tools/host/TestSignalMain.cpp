@@ -12,8 +12,19 @@
 
 #include "tools/host/SoundFile.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: pellux-test-signal OUT.wav [SECONDS]";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // An option (--help among them) is never taken for the file to write.
+    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::cerr << "pellux-test-signal: " << kUsage << "\n";
+        return 2;
+    }
     double seconds = 3.0;
     if (argc == 3) {
         const std::string text = argv[2];
@@ -22,10 +33,6 @@ int main(int argc, char** argv)
             std::cerr << "pellux-test-signal: SECONDS must be a number above 0 and at most 600\n";
             return 2;
         }
-    }
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: pellux-test-signal OUT.wav [SECONDS]\n";
-        return 2;
     }
 
     constexpr int kRate = 44100;

@@ -102,6 +102,55 @@ TEST(ParamsCommandTest, ParamsListsEveryHostParameterWithItsValueText)
     }
 }
 
+TEST(ParamsCommandTest, AllListsTheElementParametersAfterTheHostParameters)
+{
+    const Outcome outcome = RunHost({"params", "--all", "--set", "Width=12"});
+    ASSERT_FALSE(NotServed(outcome));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+    const size_t automatable = outcome.out.find("4 host parameters\n");
+    const size_t full = outcome.out.find(" element parameters\n");
+    ASSERT_NE(automatable, std::string::npos) << outcome.out;
+    ASSERT_NE(full, std::string::npos) << outcome.out;
+    EXPECT_LT(automatable, full);
+    const std::string elements = outcome.out.substr(outcome.out.rfind('\n', full) + 1);
+    EXPECT_GT(std::stoi(elements), 4);
+    // The full list shows the element's own names, and the value set through the host parameter.
+    EXPECT_NE(LineOf(elements, "Band 1 Width Percent").find("12 %"), std::string::npos) << elements;
+    EXPECT_NE(LineOf(elements, "Crossover Type").find("Hybrid (2)"), std::string::npos) << elements;
+}
+
+TEST(ParamsCommandTest, AStateAboveTheLimitIsRefusedBeforeItIsRead)
+{
+    ScratchFolder folder("pellux-params");
+    struct Case {
+        uintmax_t size;
+        const char* mentions;
+        // The program's peak memory stays below this when the file is not read, 0 for no check.
+        long peakBelowKb;
+    };
+    // Sparse files: their size costs no disk. The smallest one is read and refused by the library.
+    const Case cases[] = {
+        {200u << 20, "larger than 67108864 bytes", 150 << 10},
+        {(64u << 20) + 1, "larger than 67108864 bytes", 0},
+        {64u << 20, "refused the state", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::filesystem::path state = folder.File("large.bin");
+        std::ofstream(state, std::ios::binary).put('x');
+        std::filesystem::resize_file(state, c.size);
+        const Outcome outcome = RunHost({"params", "--load-state", state.string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_NE(outcome.err.find(c.mentions), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        if (c.peakBelowKb != 0) {
+            EXPECT_LT(outcome.maxResidentKb, c.peakBelowKb);
+        }
+    }
+}
+
 TEST(ParamsCommandTest, SetChangesParametersByNameAndRefusesWhatTheyCannotTake)
 {
     const Outcome set = RunHost({"params", "--set", "Width=0.75", "--set", "Global Bypass=1"});

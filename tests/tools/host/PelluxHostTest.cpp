@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/tools/host/RunHost.h"
 
 namespace {
@@ -51,6 +53,12 @@ TEST(PelluxHostTest, FailuresExitWithOneLineOnTheErrorStream)
         {{"process", "in.wav", "out.wav", "--save-state"}, 2, "--save-state needs a file"},
         {{"describe", "--set", "Width=1"}, 2, "unexpected argument '--set'"},
         {{"params", "--load-state", "/nonexistent/state.bin"}, 1, "cannot read the state '/nonexistent/state.bin'"},
+        {{"params", "--load-state", "/"}, 1, "cannot read the state '/': Is a directory"},
+        {{"params", "--load-state", "/dev/zero"}, 1, "cannot read the state '/dev/zero': not a regular file"},
+        {{"--help"}, 2, "usage: pellux-host"},
+        {{"params", "-h"}, 2, "usage: pellux-host"},
+        {{"process", "in.wav", "out.wav", "--help"}, 2, "usage: pellux-host"},
+        {{"describe", "--all"}, 2, "unexpected argument '--all'"},
         {{}, 2, "usage"},
         {{"describe", "describe"}, 2, "unexpected argument 'describe'"},
         {{"--library"}, 2, "needs a path"},
@@ -74,6 +82,42 @@ TEST(PelluxHostTest, FailuresExitWithOneLineOnTheErrorStream)
         EXPECT_EQ(Lines(outcome.err), 1u) << outcome.err;
         EXPECT_EQ(outcome.err.rfind("pellux-host: ", 0), 0u) << outcome.err;
         EXPECT_NE(outcome.err.find(c.mentions), std::string::npos) << outcome.err;
+    }
+}
+
+// The test signal's program takes no option for its file name: an option writes nothing.
+TEST(PelluxHostTest, TheTestSignalTakesNoOptionForItsFile)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* writes;
+    };
+    const Case cases[] = {
+        {{"--help"}, 2, nullptr},
+        {{"-h"}, 2, nullptr},
+        {{"-"}, 2, nullptr},
+        {{""}, 2, nullptr},
+        {{}, 2, nullptr},
+        {{"--help", "1"}, 2, nullptr},
+        {{"signal.wav", "0"}, 2, nullptr},
+        {{"signal.wav", "1", "2"}, 2, nullptr},
+        {{"signal.wav", "0.1"}, 0, "signal.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments[0]);
+        TestSupport::ScratchFolder folder("pellux-test-signal");
+        const Outcome outcome = HostTest::RunProgram(QX_TEST_SIGNAL, c.arguments, folder.Path().string());
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        EXPECT_EQ(Lines(outcome.err), c.writes == nullptr ? 1u : 0u) << outcome.err;
+        if (c.writes == nullptr) {
+            EXPECT_EQ(outcome.err.rfind("pellux-test-signal: ", 0), 0u) << outcome.err;
+        }
+        std::vector<std::string> written;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
+            written.push_back(file.path().filename().string());
+        EXPECT_EQ(written, c.writes == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.writes});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@ struct Outcome {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The child's peak resident memory.
+    long maxResidentKb = 0;
 };
 
 inline std::string ReadAll(int fd)
@@ -26,9 +29,10 @@ inline std::string ReadAll(int fd)
     return text;
 }
 
-// Runs the command-line host with the arguments, in this process's environment; both streams go
-// to files, so that neither pipe can fill while the other is read.
-inline Outcome RunHost(const std::vector<std::string>& arguments)
+// Runs `program` with the arguments, in this process's environment and in `folder` when one is
+// given; both streams go to files, so that neither pipe can fill while the other is read.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& folder = "")
 {
     char outName[] = "/tmp/pellux-host-out-XXXXXX";
     char errName[] = "/tmp/pellux-host-err-XXXXXX";
@@ -37,7 +41,7 @@ inline Outcome RunHost(const std::vector<std::string>& arguments)
     Outcome outcome;
     if (outFd < 0 || errFd < 0)
         return outcome;
-    std::vector<std::string> argv = {QX_PELLUX_HOST};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv)
@@ -48,12 +52,16 @@ inline Outcome RunHost(const std::vector<std::string>& arguments)
     if (child == 0) {
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
         execv(pointers[0], pointers.data());
         _exit(127);
     }
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
         outcome.exitCode = WEXITSTATUS(status);
+    outcome.maxResidentKb = usage.ru_maxrss;
     lseek(outFd, 0, SEEK_SET);
     lseek(errFd, 0, SEEK_SET);
     outcome.out = ReadAll(outFd);
@@ -62,5 +70,8 @@ inline Outcome RunHost(const std::vector<std::string>& arguments)
     unlink(errName);
     return outcome;
 }
+
+// Runs the command-line host, as RunProgram does.
+inline Outcome RunHost(const std::vector<std::string>& arguments) { return RunProgram(QX_PELLUX_HOST, arguments); }
 
 }  // namespace HostTest
