@@ -21,8 +21,6 @@
 namespace {
 
 using Host::ArgumentBlock;
-using Host::ParameterAccess;
-using Host::ParameterList;
 
 constexpr uint32_t kUI = 1;
 constexpr uint32_t kProcessing = 0;
@@ -40,21 +38,19 @@ protected:
     void SetUp() override
     {
         library_ = PluginTest::LoadedLibrary();
-        ASSERT_NE(library_, nullptr);
-        instance_ = std::make_unique<Host::PluginInstance>(*library_, host_);
-        ASSERT_EQ(instance_->CreateResult(), 0);
-        ASSERT_EQ(SetFormat(kUI, 48000.0f), 0);
+        instance_ = PluginTest::MakeLibraryInstance(host_);
+        ASSERT_NE(instance_, nullptr);
     }
 
     int32_t SetFormat(uint32_t threadIndex, float sampleRate)
     {
-        ArgumentBlock format(8);
-        format.Put<float>(0, sampleRate);
-        format.Put<int32_t>(4, 1);
-        return instance_->Call(17, threadIndex, format.Data());
+        return PluginTest::SetFormat(*instance_, threadIndex, sampleRate);
     }
 
-    ParameterAccess Automatable() const { return ParameterAccess(*instance_, ParameterList::kAutomatable); }
+    Host::ParameterAccess Automatable() const
+    {
+        return Host::ParameterAccess(*instance_, Host::ParameterList::kAutomatable);
+    }
     Host::StateChunkAccess State() const { return Host::StateChunkAccess(*instance_); }
 
     float Width()
