@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace DSP {
+class Element;
+}
+
 // The plug-in side of the selector protocol between a host-format wrapper and this library: the
 // constants, the return codes and the argument blocks as far as the entry reads them. The wrapper
 // owns every block; the library only reads and fills fields during the call. Multi-byte fields are
@@ -242,9 +246,17 @@ struct DebugControlBlock {
     uint32_t index;
     char name[256];
     void* element;
+    // Sub-operation 2: the transform's per-element reset callback, its context, and whether the
+    // reset clears everything.
+    void (*resetCallback)(void* context, DSP::Element* element, bool starting);
+    void* resetContext;
+    uint8_t fullClear;
 };
 static_assert(offsetof(DebugControlBlock, name) == 12);
 static_assert(offsetof(DebugControlBlock, element) == 272);
+static_assert(offsetof(DebugControlBlock, resetCallback) == 280);
+static_assert(offsetof(DebugControlBlock, resetContext) == 288);
+static_assert(offsetof(DebugControlBlock, fullClear) == 296);
 
 // Selector 41.
 struct HostNotificationBlock {

@@ -1,9 +1,12 @@
 #include "plugin/Plugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <exception>
 #include <iterator>
 
+#include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FloatModeGuard.h"
 #include "QxBase/Util/GlobalSelection.h"
@@ -15,6 +18,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
+#include "platform/win/Folders.h"
 #include "platform/win/Timer.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
@@ -77,9 +81,13 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     trackAllocations_ = false;
 
     // The idle work runs on the thread that made the instance, the host's UI thread, when it
-    // dispatches its timers.
+    // dispatches its timers; inside the UI section, as a UI-thread selector runs, since the host
+    // may call those from another thread meanwhile.
     idleTimer_ = Win::SetTimer(static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())),
-                               [this] { IdleTick(); });
+                               [this] {
+                                   const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
+                                   IdleTick();
+                               });
 }
 
 Plugin::~Plugin()
@@ -164,9 +172,17 @@ int32_t Plugin::GetAllocationLog(HostProtocol::AllocationLogBlock& block)
     return HostProtocol::kDone;
 }
 
-void Plugin::SetSampleRateAndLayout(uint32_t, float sampleRate, int32_t channelConfig)
+bool Plugin::IsUsableSampleRate(float sampleRate)
 {
+    return std::isfinite(sampleRate) && sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
+}
+
+int32_t Plugin::SetSampleRateAndLayout(uint32_t, float sampleRate, int32_t channelConfig)
+{
+    if (!IsUsableSampleRate(sampleRate))
+        return HostProtocol::kOutOfRange;
     Prepare(sampleRate, channelConfig, false);
+    return HostProtocol::kDone;
 }
 
 bool Plugin::IsCurrentFormat(float sampleRate, int32_t channelConfig) const
@@ -178,6 +194,9 @@ void Plugin::Reprepare() { Prepare(sampleRate_, channelConfig_, true); }
 
 bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
 {
+    // What waits to be saved (an edit in progress, say) is settled before the state is taken.
+    if (transform_)
+        transform_->OnStateRequest(0, nullptr);
     chunk.assign(stateChunk_.GetStateChunkSize(), 0);
     if (chunk.empty() || !stateChunk_.GetStateChunk(static_cast<uint32_t>(chunk.size()), chunk.data())) {
         chunk.clear();
@@ -188,7 +207,10 @@ bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
 
 bool Plugin::SetStateChunk(const uint8_t* data, uint32_t size, int32_t version)
 {
-    return stateChunk_.SetStateChunk(size, data, static_cast<uint32_t>(std::max<int32_t>(0, version)));
+    const bool applied = stateChunk_.SetStateChunk(size, data, static_cast<uint32_t>(std::max<int32_t>(0, version)));
+    if (applied && transform_)
+        transform_->OnStateApplied();
+    return applied;
 }
 
 uint32_t Plugin::GetStateChunkSize() { return stateChunk_.GetStateChunkSize(); }
@@ -200,12 +222,15 @@ bool Plugin::GetDefaultStateChunk(uint32_t size, uint64_t data)
 
 bool Plugin::GetStateChunk(uint32_t size, uint64_t data)
 {
+    if (transform_)
+        transform_->OnStateRequest(0, nullptr);
     return stateChunk_.GetStateChunk(size, reinterpret_cast<uint8_t*>(data));
 }
 
 bool Plugin::SetStateChunk(uint32_t size, uint64_t data, uint32_t version)
 {
-    return stateChunk_.SetStateChunk(size, reinterpret_cast<const uint8_t*>(data), version);
+    return SetStateChunk(reinterpret_cast<const uint8_t*>(data), size,
+                         static_cast<int32_t>(std::min<uint32_t>(version, INT32_MAX)));
 }
 
 bool Plugin::CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal)
@@ -247,6 +272,9 @@ uint32_t Plugin::GetStateFormatVersion()
 }
 
 int32_t Plugin::GetStateIdentifier() { return Definition().GetStateIdentifier(); }
+
+// The definition's mode in which a session's identifier travels with its state.
+bool Plugin::KeepsSessionUUID() { return Definition().GetSessionIdMode() == 2; }
 
 // The host that keeps a session's first state apart from the user's own.
 bool Plugin::WritesStillDefaultFlag() { return HostProgram::DetectHostProgram() == 2; }
@@ -298,6 +326,33 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
     if (transform_)
         transform_->OnBeforeReconfigure();
 
+    // A format the transform cannot be prepared for leaves the instance as it was: prepared for
+    // the previous format again, with the saved state given back, and the failure passed on.
+    const float previousRate = sampleRate_;
+    const int32_t previousConfig = channelConfig_;
+    std::exception_ptr failure;
+    try {
+        PrepareTransform(sampleRate, channelConfig);
+    } catch (...) {
+        failure = std::current_exception();
+        try {
+            PrepareTransform(previousRate, previousConfig);
+        } catch (...) {
+            // The first failure is the one reported.
+        }
+    }
+
+    LoadRegistryParams();
+    if (!saved.empty())
+        SetStateChunk(saved.data(), static_cast<uint32_t>(saved.size()), Definition().GetVersionNumber());
+    if (transform_)
+        transform_->OnAfterReconfigure();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void Plugin::PrepareTransform(float sampleRate, int32_t channelConfig)
+{
     sampleRate_ = sampleRate;
     channelConfig_ = channelConfig;
     channelCount_ = std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels);
@@ -312,12 +367,6 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
         transform_->Prepare(sampleRate, channelConfig);
     }
     NotifyLatencyChanged(HostProtocol::kProcessingThread);
-
-    LoadRegistryParams();
-    if (!saved.empty())
-        SetStateChunk(saved.data(), static_cast<uint32_t>(saved.size()), Definition().GetVersionNumber());
-    if (transform_)
-        transform_->OnAfterReconfigure();
 }
 
 void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
@@ -359,16 +408,60 @@ int32_t Plugin::DescribeParameters(uint32_t count, void* entries)
                            : PluginCore::DescribeParameters(count, entries);
 }
 
+// The selector's thread counts as the processing thread while it runs, so that element code
+// called by it changes the processing side at once instead of posting to itself.
+class Plugin::ParameterCallMark {
+public:
+    ParameterCallMark(Plugin& plugin, uint32_t threadIndex)
+        : plugin_(threadIndex == HostProtocol::kProcessingThread ? &plugin : nullptr)
+    {
+        if (plugin_ != nullptr)
+            plugin_->parameterCallThread_.store(std::this_thread::get_id());
+    }
+    ~ParameterCallMark()
+    {
+        if (plugin_ != nullptr)
+            plugin_->parameterCallThread_.store(std::thread::id());
+    }
+    ParameterCallMark(const ParameterCallMark&) = delete;
+    ParameterCallMark& operator=(const ParameterCallMark&) = delete;
+
+private:
+    Plugin* plugin_;
+};
+
+bool Plugin::IsOffProcessingThread()
+{
+    if (parameterCallThread_.load() == std::this_thread::get_id())
+        return false;
+    return DSP::ElementHostImpl::IsOffProcessingThread();
+}
+
 int32_t Plugin::GetParameterValue(uint32_t threadIndex, void* args)
 {
+    const ParameterCallMark mark(*this, threadIndex);
     return hostParameters_ ? hostParameters_->GetParameterValue(threadIndex, args)
                            : PluginCore::GetParameterValue(threadIndex, args);
 }
 
 int32_t Plugin::SetParameterValue(uint32_t threadIndex, void* args)
 {
-    return hostParameters_ ? AfterHostParameterSet(threadIndex, hostParameters_->SetParameterValue(threadIndex, args))
+    const ParameterCallMark mark(*this, threadIndex);
+    return hostParameters_ ? AfterHostParameterSet(
+                                 threadIndex, hostParameters_->SetParameterValue(threadIndex, args, hostSetInterceptor_))
                            : PluginCore::SetParameterValue(threadIndex, args);
+}
+
+void Plugin::SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
+{
+    // Selector 11 reads it on either thread, each under its own section: both are held for the
+    // swap, processing first as everywhere. The previous one goes outside them.
+    ThreadController& threads = GetThreadController();
+    {
+        const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
+        const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
+        hostSetInterceptor_.swap(interceptor);
+    }
 }
 
 int32_t Plugin::GetFullParameterCount(void* args)
@@ -384,12 +477,14 @@ int32_t Plugin::DescribeFullParameters(uint32_t count, void* entries)
 
 int32_t Plugin::GetFullParameterValue(uint32_t threadIndex, void* args)
 {
+    const ParameterCallMark mark(*this, threadIndex);
     return hostParameters_ ? hostParameters_->GetFullParameterValue(threadIndex, args)
                            : PluginCore::GetFullParameterValue(threadIndex, args);
 }
 
 int32_t Plugin::SetFullParameterValue(uint32_t threadIndex, void* args)
 {
+    const ParameterCallMark mark(*this, threadIndex);
     return hostParameters_
                ? AfterHostParameterSet(threadIndex, hostParameters_->SetFullParameterValue(threadIndex, args))
                : PluginCore::SetFullParameterValue(threadIndex, args);
@@ -402,6 +497,32 @@ int32_t Plugin::AfterHostParameterSet(uint32_t threadIndex, const HostParameters
         paramRefreshRequested_.store(true);
     FlushPendingLatency(threadIndex);
     return result.result;
+}
+
+void Plugin::SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName)
+{
+    // The instance's own changes while it is built or while a re-preparation gives the state back
+    // are not the user's: the host hears nothing of them.
+    if (constructing_.load() || handover_.load() || !hostParameters_)
+        return;
+    const std::optional<uint32_t> index = hostParameters_->FindAutomatableIndex(element, paramName);
+    if (index)
+        SendParameterEvent(kind, *index, hostParameters_->GetAutomatableHostValue(*index));
+}
+
+void Plugin::BeginParamGesture(DSP::Element* element, const String& paramName)
+{
+    SendParameterEventFor(kGestureBegin, element, paramName);
+}
+
+void Plugin::EndParamGesture(DSP::Element* element, const String& paramName)
+{
+    SendParameterEventFor(kGestureEnd, element, paramName);
+}
+
+void Plugin::NotifyParamValueChanged(DSP::Element* element, const String& paramName)
+{
+    SendParameterEventFor(kValueChanged, element, paramName);
 }
 
 // ---- latency ----
@@ -548,6 +669,54 @@ void Plugin::IdleTick()
     }
 }
 
+// ---- the user's folders and language ----
+
+namespace {
+
+// A special folder as the settings and the canvas take folders: '/' separators, the fallback
+// when the platform cannot name it.
+String SpecialFolder(int csidl, const char* fallback)
+{
+    const std::optional<std::string> path = Win::FolderPath(csidl);
+    return String(std::string(path ? *path : fallback)).Replace('\\', '/');
+}
+
+}  // namespace
+
+String Plugin::GetLanguageCode() const
+{
+    // A code this product does not know reads as English.
+    return Language::LanguageCode(Language::LanguageFromCode(settings_->GetString("Lang", "en")));
+}
+
+FilePath Plugin::GetUserDataFolder() const
+{
+    const FilePath folder = FilePath::FromDirectoryText(String("%1/%2/%3")
+                                                                        .Arg(SpecialFolder(Win::kCsidlAppData,
+                                                                                           "C:/Documents and Settings"))
+                                                                        .Arg(Definition().GetCompanyName())
+                                                                        .Arg(Definition().GetProductCode()));
+    // A folder that cannot be made shows when something is written into it.
+    static_cast<void>(folder.Create(true));
+    return folder;
+}
+
+FilePath Plugin::GetHelpFilePath() const
+{
+    const String override = Definition().GetHelpPathOverride();
+    if (!override.IsEmpty())
+        return FilePath(override);
+    const String name = Definition().GetHelpPath().Replace(String("%LANGUAGE"), GetLanguageCode());
+    if (name.IsEmpty())
+        return FilePath();
+    const String installed = String("%1/%2/%3")
+                                 .Arg(SpecialFolder(Win::kCsidlProgramFiles, "C:/Program Files"))
+                                 .Arg(Definition().GetCompanyName())
+                                 .Arg(Definition().GetProductCode());
+    const String folder = settings_->GetString("InstallPath", installed);
+    return FilePath(FilePath::AsDirectory(folder) + name);
+}
+
 // ---- settings-kept element parameters ----
 
 void Plugin::SaveRegistryParams()
@@ -610,13 +779,6 @@ void Plugin::ClearBlockSizeLog()
 {
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
-    // Everything is selected while a tracked instance is built; nothing once it is, however the
-    // construction ends.
-    struct SelectNoneAtEnd {
-        ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
-    } selectNoneAtEnd;
-    // The editor's token does not exist yet: the context is made without one.
-    context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
 }
 
 std::array<int32_t, Plugin::kBlockSizeLogSlots> Plugin::GetBlockSizeLog() const
@@ -828,8 +990,18 @@ int32_t Plugin::DebugControl(void* args)
         block->element = element->second.get();
         return HostProtocol::kDone;
     }
+    case 2: {
+        if (!transform_)
+            return HostProtocol::kOutOfRange;
+        // The element reset reads the callback under the processing section (selectors 21 and
+        // 22); this selector takes no lock of its own.
+        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
+        transform_->SetResetCallback(block->resetCallback, block->resetContext, block->fullClear != 0);
+        return HostProtocol::kDone;
+    }
     default:
-        // The others reach parts of the system that are not there yet.
+        // The draw-frequency view, the text-only switch and the drawn-area highlight belong to an
+        // editor, which this system does not have.
         return HostProtocol::kOutOfRange;
     }
 }

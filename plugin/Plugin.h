@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Tasks/TaskQueue.h"
+#include "QxBase/Util/FilePath.h"
+#include "QxBase/Util/QxUUID.h"
 #include "controller/ContextBase.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
@@ -50,6 +54,13 @@ public:
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
     static constexpr uint32_t kNoticeEditorText = 0x800523BC;
 
+    // The rates the instance is prepared for: anything else is a damaged or hostile value (a NaN
+    // or an infinity would size the transform's buffers without bound) and is refused before
+    // anything is torn down.
+    static constexpr float kMinSampleRate = 8000.0f;
+    static constexpr float kMaxSampleRate = 768000.0f;
+    static bool IsUsableSampleRate(float sampleRate);
+
     // [any-thread] Runs on the wrapper's thread without the thread controller's locks. Throws
     // when the host cannot be asked for its name (no host callback).
     Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
@@ -80,11 +91,16 @@ public:
     // the idle tick for 1). Ignored without a transform and while the transform is prepared or
     // replaced.
     void NotifyLatencyChanged(int kind) override;
-    Util::TaskQueue* GetTaskQueue() override { return nullptr; }
+    // Runs every task at once on the submitting thread.
+    Util::TaskQueue* GetTaskQueue() override { return &taskQueue_; }
     bool IsEditorOpen() override { return false; }
-    void BeginParamGesture(DSP::Element*, const String&) override {}
-    void EndParamGesture(DSP::Element*, const String&) override {}
-    void NotifyParamValueChanged(DSP::Element*, const String&) override {}
+    // [ui-thread] Host selector 1 with kinds 0, 2 and 1 for an automatable parameter, with its
+    // current value; nothing while the instance is built or re-prepared.
+    void BeginParamGesture(DSP::Element* element, const String& paramName) override;
+    void EndParamGesture(DSP::Element* element, const String& paramName) override;
+    void NotifyParamValueChanged(DSP::Element* element, const String& paramName) override;
+    // [any-thread] Also false on the thread of a parameter selector on thread index 0.
+    bool IsOffProcessingThread() override;
     void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
@@ -106,7 +122,8 @@ public:
     void Initialize() override;
     void Uninitialize() override;
     int32_t GetAllocationLog(HostProtocol::AllocationLogBlock& block) override;
-    void SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig) override;
+    // 6, with nothing changed, for a rate that IsUsableSampleRate refuses.
+    int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig) override;
     uint32_t GetLatency(uint32_t threadIndex) override;
     uint32_t GetTailLength(uint32_t threadIndex) override;
     uint32_t RecalculateLatency(uint32_t threadIndex) override;
@@ -141,6 +158,9 @@ public:
     int32_t GetFullParameterValue(uint32_t threadIndex, void* args) override;
     int32_t SetFullParameterValue(uint32_t threadIndex, void* args) override;
     const HostParameters* GetHostParameters() const { return hostParameters_.get(); }
+    // [ui-thread] Asked before every host set of the automatable list (selector 11); an empty
+    // function removes it.
+    void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor);
 
     // ---- the state selectors ----
     uint32_t GetStateChunkSize() override;
@@ -163,6 +183,9 @@ public:
     void ReadDefaultContextState(const Util::Dictionary& state) override;
     uint32_t GetStateFormatVersion() override;
     int32_t GetStateIdentifier() override;
+    bool KeepsSessionUUID() override;
+    Util::QxUUID GetSessionUUID() override { return uuid_; }
+    void SetSessionUUID(const Util::QxUUID& uuid) override { uuid_ = uuid; }
     bool WritesStillDefaultFlag() override;
     bool IsStillDefault() override { return PluginCore::IsStillDefault(); }
 
@@ -185,8 +208,18 @@ public:
     Analytics::AnalyticsManager& GetAnalytics() const { return *analytics_; }
 
     // [ui-thread] The instance's idle work (deferred refreshes, the transform's and the DSP set's
-    // idle work, a pending UI-side latency report); nothing before selector 5.
+    // idle work, a pending UI-side latency report); nothing before selector 5. The idle timer runs
+    // it inside the UI critical section, so that it never overlaps a UI-thread selector.
     void IdleTick();
+
+    // [ui-thread] The user's interface language from the settings ("Lang"); "en" for none or one
+    // this product does not know.
+    String GetLanguageCode() const;
+    // [ui-thread] The product's folder in the user's application data, made when it is missing.
+    FilePath GetUserDataFolder() const;
+    // [ui-thread] Where the help document of the user's language is installed; the null path when
+    // the product has none.
+    FilePath GetHelpFilePath() const;
 
     // ---- what elements and the editor read while a block runs ----
     struct AuxiliaryGroups {
@@ -228,6 +261,13 @@ private:
     void SaveRegistryParams();
     void LoadRegistryParams();
     void ReadLatencySettings();
+    // The transform rebuilt for a format; the format stays stored when it throws.
+    void PrepareTransform(float sampleRate, int32_t channelConfig);
+    // Selector 1's events for an automatable parameter; none for another one.
+    void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
+    // Around a parameter selector on thread index 0: element code on this thread then counts as
+    // running inside a processing call.
+    class ParameterCallMark;
 
     Signal<> stopSignal_;
     bool trackAllocations_;
@@ -240,6 +280,12 @@ private:
     // Parameter notifications to the host stay quiet while a re-preparation restores the state.
     std::atomic<bool> handover_{false};
     std::atomic<bool> paramRefreshRequested_{false};
+    // The thread inside a parameter selector on thread index 0; none outside one.
+    std::atomic<std::thread::id> parameterCallThread_{};
+    HostParameters::SetInterceptor hostSetInterceptor_;
+    Util::TaskQueue taskQueue_{false};
+    // Kept with the state only by a product that names its sessions.
+    Util::QxUUID uuid_ = Util::QxUUID::Create();
 
     float sampleRate_;
     int32_t channelConfig_;

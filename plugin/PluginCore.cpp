@@ -292,7 +292,7 @@ int32_t PluginCore::DescribeFullParameters(uint32_t, void*) { return HostProtoco
 int32_t PluginCore::GetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
 int32_t PluginCore::SetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
 int32_t PluginCore::FindParameterAtPoint(void*) { return HostProtocol::kOutOfRange; }
-void PluginCore::SetSampleRateAndLayout(uint32_t, float, int32_t) {}
+int32_t PluginCore::SetSampleRateAndLayout(uint32_t, float, int32_t) { return HostProtocol::kDone; }
 uint32_t PluginCore::GetLatency(uint32_t) { return 0; }
 uint32_t PluginCore::GetTailLength(uint32_t) { return 0; }
 uint32_t PluginCore::RecalculateLatency(uint32_t) { return 0; }

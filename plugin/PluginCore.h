@@ -152,7 +152,8 @@ public:
     virtual int32_t GetFullParameterValue(uint32_t threadIndex, void* args);
     virtual int32_t SetFullParameterValue(uint32_t threadIndex, void* args);
     virtual int32_t FindParameterAtPoint(void* args);
-    virtual void SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig);
+    // Selector 17; the entry's answer.
+    virtual int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig);
     virtual uint32_t GetLatency(uint32_t threadIndex);
     virtual uint32_t GetTailLength(uint32_t threadIndex);
     virtual uint32_t RecalculateLatency(uint32_t threadIndex);

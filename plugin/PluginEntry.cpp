@@ -103,6 +103,11 @@ int32_t Create(void* args)
     auto& block = *static_cast<CreateBlock*>(args);
     if (block.instanceOut == nullptr)
         return kNullBlock;
+    // Refused before anything is built: the transform sizes its buffers by the rate.
+    if (!Plugin::IsUsableSampleRate(block.sampleRate)) {
+        *block.instanceOut = nullptr;
+        return kOutOfRange;
+    }
     const String hostText(block.hostText, static_cast<uint32_t>(sizeof block.hostText));
     Plugin* const plugin = PluginFactoryImpl::GetInstance()->CreatePlugin(
         block.hostCallback, block.hostHandle, hostText, block.hostInfo, block.sampleRate, block.channelConfig,
@@ -220,8 +225,7 @@ int32_t Run(uint32_t selector, uint32_t threadIndex, Plugin& plugin, void* args)
     case 16:
         return plugin.FindParameterAtPoint(args);
     case 17:
-        plugin.SetSampleRateAndLayout(threadIndex, Read<float>(args, 0), Read<int32_t>(args, 4));
-        return kDone;
+        return plugin.SetSampleRateAndLayout(threadIndex, Read<float>(args, 0), Read<int32_t>(args, 4));
     case 18:
         Write<uint32_t>(args, 0, plugin.GetLatency(threadIndex));
         return kDone;

@@ -128,7 +128,13 @@ std::optional<Util::Dictionary> StateChunk::ParseState(std::span<const uint8_t> 
     // An empty block would read as an empty dictionary; no state is written that way.
     if (text.empty())
         return std::nullopt;
-    return Util::ValueFromJsonText(text.data(), text.size());
+    // The reader drops the last byte as the stored NUL. Our writer stores one; a chunk that holds
+    // the bare text (another writer's) is read by giving it one.
+    if (text.back() == 0)
+        return Util::ValueFromJsonText(text.data(), text.size());
+    std::vector<uint8_t> terminated(text.begin(), text.end());
+    terminated.push_back(0);
+    return Util::ValueFromJsonText(terminated.data(), terminated.size());
 }
 
 Util::Dictionary StateChunk::BuildStateTree()

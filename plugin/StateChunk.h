@@ -19,8 +19,9 @@ class DSPSetBase;
 // the operations of the state selector on them.
 //
 // Chunk bytes, little-endian: a uint32 with the length of the state text, then the zlib stream
-// (default level) of that text. The text is the typed JSON of the root dictionary with its stored
-// NUL; the root holds, in key order of writing:
+// (default level) of that text. The text is the typed JSON of the root dictionary; this writer
+// stores it with a NUL at its end, and a text without one reads as well. The root holds, in key
+// order of writing:
 //   "DSP State"        {"DSP Elements": {map name -> element record}}
 //   "Context State"    the instance context's own dictionary
 //   "Session UUID"     String, only for a product that keeps its session id in the state
@@ -103,7 +104,8 @@ public:
 
     // ---- the state tree ----
     static std::string SerialiseState(const Util::Dictionary& state);
-    // Present when the text parses as typed JSON of a dictionary.
+    // Present when the text, with or without a NUL at its end, parses as typed JSON of a
+    // dictionary.
     static std::optional<Util::Dictionary> ParseState(std::span<const uint8_t> text);
     Util::Dictionary BuildStateTree();
     Util::Dictionary BuildDSPState();

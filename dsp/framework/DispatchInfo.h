@@ -115,7 +115,7 @@ public:
         if (value == GetDSPValue())
             return false;
         std::atomic_ref<T>(*dspVariable_).store(value, std::memory_order_relaxed);
-        lastDSPFlags_ = flags;
+        lastDSPFlags_.store(flags, std::memory_order_relaxed);
         if (onDSPChange_)
             onDSPChange_(value, flags);
         return true;
@@ -151,7 +151,7 @@ public:
             return;
         changedOnDSP_ = false;
         valueSignal_->Emit(uiCopy_);
-        if (hostNotifier_ && lastDSPFlags_.hostOrigin != 1)
+        if (hostNotifier_ && lastDSPFlags_.load(std::memory_order_relaxed).hostOrigin != 1)
             hostNotifier_(uiCopy_);
     }
 
@@ -208,7 +208,7 @@ public:
     // UI side sees either the old or the new value.
     T GetDSPValue() const { return std::atomic_ref<T>(*dspVariable_).load(std::memory_order_relaxed); }
     int GetPendingUpdates() const { return pendingUpdates_.load(); }
-    DSP::ParamChangeFlags GetLastDSPFlags() const { return lastDSPFlags_; }
+    DSP::ParamChangeFlags GetLastDSPFlags() const { return lastDSPFlags_.load(std::memory_order_relaxed); }
     value_range<T> GetRange() const { return range_; }
     bool IsChangedOnDSP() const { return changedOnDSP_; }
 
@@ -230,7 +230,9 @@ private:
 
     std::atomic<int> pendingUpdates_{0};
     T* dspVariable_;
-    DSP::ParamChangeFlags lastDSPFlags_{0, 0};
+    // Written by a DSP-side set (host automation on the processing thread among them), read by
+    // the UI thread's publish pass.
+    std::atomic<DSP::ParamChangeFlags> lastDSPFlags_{DSP::ParamChangeFlags{0, 0}};
     T uiCopy_;
     value_range<T> range_;
     ChangeCallback onDSPChange_;

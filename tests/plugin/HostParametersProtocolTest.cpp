@@ -62,14 +62,8 @@ class HostParametersProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        library_ = PluginTest::LoadedLibrary();
-        ASSERT_NE(library_, nullptr);
-        instance_ = std::make_unique<Host::PluginInstance>(*library_, host_);
-        ASSERT_EQ(instance_->CreateResult(), 0);
-        Host::ArgumentBlock layout(8);
-        layout.Put<float>(0, 48000.0f);
-        layout.Put<int32_t>(4, 1);
-        ASSERT_EQ(instance_->Call(17, kUI, layout.Data()), 0);
+        instance_ = PluginTest::MakeLibraryInstance(host_);
+        ASSERT_NE(instance_, nullptr);
     }
 
     // Skips the test when the instance does not serve host parameters.
@@ -85,7 +79,6 @@ protected:
     ParameterAccess Full() const { return ParameterAccess(*instance_, ParameterList::kFull); }
 
     Host::HostSide host_;
-    const Host::PluginLibrary* library_ = nullptr;
     std::unique_ptr<Host::PluginInstance> instance_;
 };
 

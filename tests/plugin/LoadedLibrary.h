@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 
 namespace PluginTest {
@@ -21,6 +24,31 @@ inline const Host::PluginLibrary* LoadedLibrary()
         return loaded;
     }();
     return library.get();
+}
+
+// Selector 17 on an instance of the library: the rate, then the layout (1, stereo, by default).
+inline int32_t SetFormat(const Host::PluginInstance& instance, uint32_t threadIndex, float sampleRate,
+                         int32_t layout = 1)
+{
+    Host::ArgumentBlock format(8);
+    format.Put<float>(0, sampleRate);
+    format.Put<int32_t>(4, layout);
+    return instance.Call(17, threadIndex, format.Data());
+}
+
+// An instance of the loaded library made as a host makes one and prepared for 48 kHz stereo; null
+// (with a test failure) when that fails.
+inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide& host)
+{
+    const Host::PluginLibrary* library = LoadedLibrary();
+    if (library == nullptr)
+        return nullptr;
+    auto instance = std::make_unique<Host::PluginInstance>(*library, host);
+    if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0) {
+        ADD_FAILURE() << "the library's instance could not be made";
+        return nullptr;
+    }
+    return instance;
 }
 
 }  // namespace PluginTest

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProbeTransform.h"
@@ -38,7 +41,15 @@ protected:
 
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::GuardedDispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+    }
+
+    int32_t SetFormat(uint32_t threadIndex, float sampleRate, int32_t layout)
+    {
+        uint8_t block[8];
+        std::memcpy(block, &sampleRate, 4);
+        std::memcpy(block + 4, &layout, 4);
+        return Call(17, threadIndex, block);
     }
 
     // A stereo block over this fixture's buffers.
@@ -449,6 +460,125 @@ TEST_F(PluginProcessingTest, DebugControlNamesTheElementsOfTheSet)
     block.count = 3;
     block.index = 3;
     EXPECT_EQ(Call(38, 0, &block), 6);
+}
+
+// A rate the transform could never be prepared for is refused before the state is taken or the
+// transform touched.
+TEST_F(PluginProcessingTest, AnUnusableRateTearsNothingDown)
+{
+    ProbeTransform& probe = Install();
+    const float rates[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 0.0f, -48000.0f, 1e9f, 7999.0f, 768001.0f};
+    for (const float rate : rates) {
+        for (const uint32_t threadIndex : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << rate << " on thread index " << threadIndex);
+            EXPECT_EQ(SetFormat(threadIndex, rate, 2), 6);
+            EXPECT_EQ(plugin_->statesTaken, 0);
+            EXPECT_EQ(probe.set.prepares, 0);
+            EXPECT_EQ(probe.beforeReconfigures, 0);
+            EXPECT_EQ(plugin_->GetSampleRate(), 48000.0f);
+        }
+    }
+}
+
+// A rebuild that fails half way leaves the instance prepared for its previous format, with the
+// state it had given back, and tells the host.
+TEST_F(PluginProcessingTest, AFailedRePreparationPutsThePreviousFormatAndStateBack)
+{
+    ProbeTransform& probe = Install(2);
+    probe.set.refusedRate = 96000.0f;
+    EXPECT_EQ(SetFormat(1, 96000.0f, 1), HostProtocol::kOperationFailed);
+    EXPECT_EQ(plugin_->GetSampleRate(), 48000.0f);
+    EXPECT_EQ(plugin_->GetChannelConfig(), 2);
+    // The failed rebuild, then the one for the previous format.
+    EXPECT_EQ(probe.set.prepares, 2);
+    ASSERT_EQ(plugin_->restored.size(), 1u);
+    EXPECT_EQ(plugin_->restored[0], (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(probe.afterReconfigures, 1);
+    EXPECT_FALSE(plugin_->IsConstructing());
+    EXPECT_FALSE(plugin_->IsReconfiguring());
+
+    ProcessBlockArgs args = Block(256);
+    EXPECT_EQ(Call(23, 0, &args), 0);
+    EXPECT_EQ(probe.subBlockCount, 1u);
+    // The same rate asked again is tried again, and another one works.
+    EXPECT_EQ(SetFormat(0, 96000.0f, 1), HostProtocol::kOperationFailed);
+    EXPECT_EQ(SetFormat(0, 44100.0f, 1), 0);
+    EXPECT_EQ(plugin_->GetSampleRate(), 44100.0f);
+}
+
+// An element with one parameter that notes whether the element host took the calling thread for
+// the processing thread when the parameter was read or changed on the processing side.
+class ThreadNotingElement : public PluginTest::ProbeElement {
+public:
+    ThreadNotingElement(DSP::ElementHost* host, const String& name) : PluginTest::ProbeElement(host, name)
+    {
+        AddFloatParamWithHandler(0, "Level", {0.0f, 1.0f}, 0.5f, &level,
+                                 [this](float) { offProcessingThread = GetHost()->IsOffProcessingThread(); });
+        FinishParamRegistration();
+    }
+
+    DSP::ElementParamValue GetParamValue(unsigned int side, const String& name) const override
+    {
+        offProcessingThread = GetHost()->IsOffProcessingThread();
+        return PluginTest::ProbeElement::GetParamValue(side, name);
+    }
+
+    float level = 0.5f;
+    mutable std::optional<bool> offProcessingThread;
+};
+
+// A parameter selector on thread index 0 runs element code as the processing thread would; on
+// index 1, and once the selector returned, the thread is off it again.
+TEST_F(PluginProcessingTest, ParameterSelectorsOnIndexZeroRunOnTheProcessingThread)
+{
+    auto transform = std::make_unique<ProbeTransform>(*plugin_);
+    auto element = std::make_shared<ThreadNotingElement>(plugin_.get(), "Noting");
+    transform->set.elements["Noting"] = element;
+    plugin_->ReplaceTransform(std::move(transform));
+
+    struct Case {
+        uint32_t selector;
+        uint32_t threadIndex;
+        bool offProcessingThread;
+    };
+    const Case cases[] = {{14, 0, false}, {14, 1, true}, {15, 0, false}};
+    float value = 0.25f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " on index " << c.threadIndex);
+        element->offProcessingThread.reset();
+        HostProtocol::ParameterValueBlock block{0, value};
+        value += 0.25f;
+        ASSERT_EQ(Call(c.selector, c.threadIndex, &block), 0);
+        EXPECT_EQ(element->offProcessingThread, c.offProcessingThread);
+        EXPECT_TRUE(plugin_->IsOffProcessingThread());
+    }
+}
+
+// Selector 38's second operation installs the reset callback that the element reset runs around
+// every element.
+TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
+{
+    Install(2);
+    std::vector<std::pair<DSP::Element*, bool>> calls;
+    HostProtocol::DebugControlBlock block{};
+    block.operation = 2;
+    block.resetCallback = [](void* context, DSP::Element* element, bool starting) {
+        static_cast<std::vector<std::pair<DSP::Element*, bool>>*>(context)->emplace_back(element, starting);
+    };
+    block.resetContext = &calls;
+    ASSERT_EQ(Call(38, 1, &block), 0);
+    ASSERT_EQ(Call(22, 0, nullptr), 0);
+    ASSERT_EQ(calls.size(), 4u);
+    const auto& elements = plugin_->GetTransform()->GetDSPSet().GetProcessingElements();
+    EXPECT_EQ(calls[0], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), true));
+    EXPECT_EQ(calls[1], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), false));
+    EXPECT_EQ(calls[2].first, elements.at("B").get());
+    // The editor's drawing switches have no editor here.
+    for (const uint32_t operation : {3u, 4u, 5u}) {
+        block.operation = operation;
+        EXPECT_EQ(Call(38, 1, &block), 6) << operation;
+    }
 }
 
 }  // namespace

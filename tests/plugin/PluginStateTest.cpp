@@ -15,6 +15,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "tests/plugin/InProcessInstance.h"
+#include "tests/plugin/ProbeTransform.h"
 
 namespace {
 
@@ -206,6 +207,45 @@ TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
     EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, &plugin, &block), 0);
     EXPECT_EQ(block.failed, 1);
     EXPECT_EQ(plugin.calls, 0);
+}
+
+// The transform hears of every state the host takes before it is written, and of every state
+// set or imported after it was applied.
+TEST_F(PluginStateTest, TheTransformHearsOfSavesAndSets)
+{
+    auto transform = std::make_unique<PluginTest::ProbeTransform>(*plugin_);
+    PluginTest::ProbeTransform& probe = *transform;
+    plugin_->ReplaceTransform(std::move(transform));
+    int requestSignals = 0;
+    probe.StateRequestSignal.Connect(probe, [&] { ++requestSignals; });
+
+    std::vector<uint8_t> chunk = Save();
+    EXPECT_EQ(probe.stateRequests, 1);
+    EXPECT_EQ(requestSignals, 1);
+    EXPECT_EQ(probe.statesApplied, 0);
+
+    EXPECT_EQ(State(3, &chunk, kSavedByThisVersion).failed, 0);
+    EXPECT_EQ(probe.statesApplied, 1);
+    // A chunk that does not decode applies nothing, so there is nothing to hear of.
+    std::vector<uint8_t> damaged(chunk.begin(), chunk.begin() + 6);
+    EXPECT_EQ(State(3, &damaged, kSavedByThisVersion).failed, 1);
+    EXPECT_EQ(probe.statesApplied, 1);
+
+    // A state record of the import, refused or not.
+    const uint8_t record[16] = {0xDE, 0x8A, 0x68, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
+    HostProtocol::ImportBlock import{};
+    import.data = reinterpret_cast<uint64_t>(record);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, plugin_.get(), &import), 0);
+    EXPECT_EQ(probe.statesApplied, 2);
+}
+
+TEST_F(PluginStateTest, EachInstanceHasASessionIdThatThisProductDoesNotSave)
+{
+    Host::HostSide otherHost;
+    const std::unique_ptr<Plugin> other = PluginTest::MakeInstance(otherHost);
+    EXPECT_NE(plugin_->GetSessionUUID(), Util::QxUUID());
+    EXPECT_NE(plugin_->GetSessionUUID(), other->GetSessionUUID());
+    EXPECT_FALSE(plugin_->KeepsSessionUUID());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,13 @@ protected:
 // the UI side.
 class ProbeSet : public DSP::DSPSetBase {
 public:
-    void Prepare(float, DSP::ChannelConfig) override { ++prepares; }
+    // A rate set as `refusedRate` fails as a set that cannot be built for it would.
+    void Prepare(float sampleRate, DSP::ChannelConfig) override
+    {
+        ++prepares;
+        if (sampleRate == refusedRate)
+            throw std::runtime_error("cannot prepare for this rate");
+    }
     void ServiceMainContext() override { ++mainServices; }
     void Refresh() override { ++refreshes; }
     std::shared_ptr<DSP::ElementDispatcher> GetElement(const String& name) override
@@ -59,6 +66,7 @@ public:
     void ServiceProcessingContext() override { ++processingServices; }
 
     ElementMap elements;
+    float refusedRate = 0.0f;
     int prepares = 0;
     int mainServices = 0;
     int refreshes = 0;
@@ -114,6 +122,12 @@ public:
     }
     std::unique_ptr<DSP::TransformCompanion> CreateCompanion() override { return nullptr; }
     std::unique_ptr<DSP::TransformIdleWorker> CreateIdleWorker() override { return nullptr; }
+    void OnStateRequest(int32_t word, void* data) override
+    {
+        ++stateRequests;
+        DSP::StudioTransformBase::OnStateRequest(word, data);
+    }
+    void OnStateApplied() override { ++statesApplied; }
     void OnBeforeReconfigure() override { ++beforeReconfigures; }
     void OnAfterReconfigure() override { ++afterReconfigures; }
 
@@ -124,6 +138,8 @@ public:
     size_t subBlockCount = 0;
     int beforeReconfigures = 0;
     int afterReconfigures = 0;
+    int stateRequests = 0;
+    int statesApplied = 0;
 
 private:
     Plugin& plugin_;
