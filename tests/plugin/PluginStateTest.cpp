@@ -16,6 +16,7 @@
 #include "plugin/PluginEntry.h"
 #include "tests/plugin/InProcessInstance.h"
 #include "tests/plugin/ProbeTransform.h"
+#include "tests/support/StateMessageBytes.h"
 
 namespace {
 
@@ -150,16 +151,6 @@ public:
     uint32_t appliedVersion = 99;
 };
 
-std::vector<uint8_t> StateRecord(uint32_t identifier, uint32_t slot, uint32_t count, std::vector<uint8_t> bytes)
-{
-    std::vector<uint8_t> record;
-    for (uint32_t word : {identifier, slot, count})
-        for (int i = 0; i < 4; ++i)
-            record.push_back(static_cast<uint8_t>(word >> (8 * i)));
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    return record;
-}
-
 TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
 {
     Host::HostSide host;
@@ -173,17 +164,17 @@ TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
     };
     const std::vector<uint8_t> data = {4, 5, 6};
     const Case cases[] = {
-        {"own identifier", StateRecord(6851294, 0, 3, data), 15, true},
-        {"first family identifier", StateRecord(9000, 0, 3, data), 15, true},
-        {"last family identifier", StateRecord(9030, 0, 3, data), 15, true},
-        {"a size beyond the record's count", StateRecord(6851294, 0, 3, data), 40, true},
-        {"past the family", StateRecord(9031, 0, 3, data), 15, false},
-        {"before the family", StateRecord(8999, 0, 3, data), 15, false},
-        {"a slot past the last", StateRecord(6851294, 1, 3, data), 15, false},
-        {"a count past the size", StateRecord(6851294, 0, 4, data), 15, false},
-        {"a count far past the size", StateRecord(6851294, 0, 0xFFFFFFFF, data), 15, false},
-        {"shorter than its header", StateRecord(6851294, 0, 0, {}), 11, false},
-        {"no size", StateRecord(6851294, 0, 0, {}), 0, false},
+        {"own identifier", TestSupport::StateMessageBytes(6851294, 0, 3, data), 15, true},
+        {"first family identifier", TestSupport::StateMessageBytes(9000, 0, 3, data), 15, true},
+        {"last family identifier", TestSupport::StateMessageBytes(9030, 0, 3, data), 15, true},
+        {"a size beyond the record's count", TestSupport::StateMessageBytes(6851294, 0, 3, data), 40, true},
+        {"past the family", TestSupport::StateMessageBytes(9031, 0, 3, data), 15, false},
+        {"before the family", TestSupport::StateMessageBytes(8999, 0, 3, data), 15, false},
+        {"a slot past the last", TestSupport::StateMessageBytes(6851294, 1, 3, data), 15, false},
+        {"a count past the size", TestSupport::StateMessageBytes(6851294, 0, 4, data), 15, false},
+        {"a count far past the size", TestSupport::StateMessageBytes(6851294, 0, 0xFFFFFFFF, data), 15, false},
+        {"shorter than its header", TestSupport::StateMessageBytes(6851294, 0, 0, {}), 11, false},
+        {"no size", TestSupport::StateMessageBytes(6851294, 0, 0, {}), 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

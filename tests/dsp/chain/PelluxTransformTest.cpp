@@ -14,6 +14,7 @@
 #include "dsp/framework/ElementDispatcher.h"
 #include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/StateMessageBytes.h"
 
 namespace {
 
@@ -299,16 +300,6 @@ TEST_F(PelluxTransformTest, PresetChangingBypassReachesTheModulesAndIsKept)
     EXPECT_TRUE(transform.IsPresetChangingBypassed());
 }
 
-std::vector<uint8_t> Message(uint32_t id, uint32_t index, uint32_t count, std::vector<uint8_t> data)
-{
-    std::vector<uint8_t> bytes;
-    for (uint32_t word : {id, index, count})
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
-
 TEST_F(PelluxTransformTest, StateMessagesAreCheckedBeforeTheirDataIsApplied)
 {
     TestTransform transform(host, elementHost, journal);
@@ -320,17 +311,17 @@ TEST_F(PelluxTransformTest, StateMessagesAreCheckedBeforeTheirDataIsApplied)
         bool applied;
     };
     const Case cases[] = {
-        {"own product", Message(kMessageId, 0, 5, data), {}, true},
-        {"first family id", Message(9000, 0, 5, data), {}, true},
-        {"last family id", Message(9030, 0, 5, data), {}, true},
-        {"past the family ids", Message(9031, 0, 5, data), {}, false},
-        {"before the family ids", Message(8999, 0, 5, data), {}, false},
-        {"slot out of range", Message(kMessageId, 1, 5, data), {}, false},
-        {"count past the message", Message(kMessageId, 0, 6, data), {}, false},
-        {"huge count", Message(kMessageId, 0, 0xFFFFFFF8u, data), {}, false},
-        {"header cut short", Message(kMessageId, 0, 0, {}), 11u, false},
-        {"empty data", Message(kMessageId, 0, 0, {}), {}, true},
-        {"trailing bytes beyond the count", Message(kMessageId, 0, 3, data), {}, true},
+        {"own product", TestSupport::StateMessageBytes(kMessageId, 0, 5, data), {}, true},
+        {"first family id", TestSupport::StateMessageBytes(9000, 0, 5, data), {}, true},
+        {"last family id", TestSupport::StateMessageBytes(9030, 0, 5, data), {}, true},
+        {"past the family ids", TestSupport::StateMessageBytes(9031, 0, 5, data), {}, false},
+        {"before the family ids", TestSupport::StateMessageBytes(8999, 0, 5, data), {}, false},
+        {"slot out of range", TestSupport::StateMessageBytes(kMessageId, 1, 5, data), {}, false},
+        {"count past the message", TestSupport::StateMessageBytes(kMessageId, 0, 6, data), {}, false},
+        {"huge count", TestSupport::StateMessageBytes(kMessageId, 0, 0xFFFFFFF8u, data), {}, false},
+        {"header cut short", TestSupport::StateMessageBytes(kMessageId, 0, 0, {}), 11u, false},
+        {"empty data", TestSupport::StateMessageBytes(kMessageId, 0, 0, {}), {}, true},
+        {"trailing bytes beyond the count", TestSupport::StateMessageBytes(kMessageId, 0, 3, data), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
