@@ -528,30 +528,32 @@ void Plugin::NotifyParamValueChanged(DSP::Element* element, const String& paramN
 // ---- latency ----
 
 template <class Visit>
-void Plugin::ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit)
+bool Plugin::ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit)
 {
     DSP::DSPSetBase& set = transform_->GetDSPSet();
     if (threadIndex == HostProtocol::kProcessingThread) {
-        // The processing view may be published into while the UI thread walks it.
-        set.ForEachProcessingElement(visit);
-        return;
+        // The processing view may be published into while it is walked.
+        return set.ForEachProcessingElement(visit);
     }
     for (const auto& [name, element] : set.GetElements()) {
         if (element)
             visit(name, *element);
     }
+    return true;
 }
 
-uint32_t Plugin::SumLatency(uint32_t threadIndex)
+std::optional<uint32_t> Plugin::SumLatency(uint32_t threadIndex)
 {
     if (!transform_)
         return 0;
     const int side = static_cast<int>(threadIndex);
     uint32_t sum = 0;
-    ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
+    const bool walked = ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
         if (transform_->CountsLatencyOf(side, name))
             sum += element.GetLatency(side);
     });
+    if (!walked)
+        return std::nullopt;
     return sum;
 }
 
@@ -559,7 +561,13 @@ void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
 {
     if (threadIndex >= LatencyReporter::kIndexCount)
         return;
-    const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(SumLatency(threadIndex)));
+    const std::optional<uint32_t> sum = SumLatency(threadIndex);
+    if (!sum) {
+        // Counted again at the end of the next block.
+        latency_.MarkPending(threadIndex);
+        return;
+    }
+    const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(*sum));
     if (changed && report)
         HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
 }
@@ -590,8 +598,12 @@ uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
         transform_->GetDSPSet().ForEachProcessingElement(
             [](const String&, DSP::ElementDispatcher& element) { element.Process(0, nullptr); });
     }
-    for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index)
-        latency_.Store(index, latency_.Reportable(SumLatency(index)));
+    for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index) {
+        if (const std::optional<uint32_t> sum = SumLatency(index))
+            latency_.Store(index, latency_.Reportable(*sum));
+        else
+            latency_.MarkPending(index);
+    }
     return GetLatency(threadIndex);
 }
 
@@ -897,18 +909,20 @@ void Plugin::RunSubBlocks(uint32_t frames, float* const* channels, uint32_t grou
 
 void Plugin::ServiceBackground(DSP::DSPSetBase& set, uint32_t frames)
 {
-    const DSP::DSPSetBase::ElementMap& elements = set.GetProcessingElements();
-    const int count = static_cast<int>(elements.size());
-    const BackgroundCursor::Visit visit = background_.Advance(count, frames);
-    if (visit.count == 0)
-        return;
-    auto element = std::next(elements.begin(), visit.first);
-    for (int i = 0; i < visit.count; ++i) {
-        if (element->second)
-            element->second->Process(0, nullptr);
-        if (++element == elements.end())
-            element = elements.begin();
-    }
+    // Skipped for a block in which the idle UI thread is still publishing into the view.
+    set.WithProcessingElements([&](const DSP::DSPSetBase::ElementMap& elements) {
+        const int count = static_cast<int>(elements.size());
+        const BackgroundCursor::Visit visit = background_.Advance(count, frames);
+        if (visit.count == 0)
+            return;
+        auto element = std::next(elements.begin(), visit.first);
+        for (int i = 0; i < visit.count; ++i) {
+            if (element->second)
+                element->second->Process(0, nullptr);
+            if (++element == elements.end())
+                element = elements.begin();
+        }
+    });
 }
 
 void Plugin::ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second)

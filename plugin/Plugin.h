@@ -249,11 +249,13 @@ private:
     // for them, under the processing and then the UI lock, keeping the state across.
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
     bool IsCurrentFormat(float sampleRate, int32_t channelConfig) const;
-    uint32_t SumLatency(uint32_t threadIndex);
+    // None when the processing view could not be had at once on the processing thread.
+    std::optional<uint32_t> SumLatency(uint32_t threadIndex);
     // The element map of a thread index (0 the processing view, else the shared one), walked with
-    // a callable (name, element) that sees no null element.
+    // a callable (name, element) that sees no null element; false, and nothing walked, where the
+    // processing thread found the view being published into.
     template <class Visit>
-    void ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
+    bool ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
     void RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
                       const uint32_t* groupCounts);

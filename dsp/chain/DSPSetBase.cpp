@@ -8,12 +8,10 @@ DSPSetPresetScope::~DSPSetPresetScope() = default;
 
 DSPSetBase::~DSPSetBase() = default;
 
-void DSPSetBase::VisitProcessingElements(ProcessingElementVisitor& visitor)
+bool DSPSetBase::ReadProcessingElements(ProcessingElementsReader& reader)
 {
-    for (const auto& [name, element] : GetProcessingElements()) {
-        if (element)
-            visitor.Visit(name, *element);
-    }
+    reader.Read(GetProcessingElements());
+    return true;
 }
 
 }  // namespace DSP

@@ -62,28 +62,43 @@ public:
     virtual ElementDispatcher* FindElement(const String& name) = 0;
     virtual const ElementMap& GetProcessingElements() const = 0;
 
-    // What a walk of the processing view is given, element by element in map order.
-    class ProcessingElementVisitor {
+    // What a reader of the processing view is given: the whole map, which stays as it is while
+    // the reader has it.
+    class ProcessingElementsReader {
     public:
-        virtual void Visit(const String& name, ElementDispatcher& element) = 0;
+        virtual void Read(const ElementMap& elements) = 0;
 
     protected:
-        ~ProcessingElementVisitor() = default;
+        ~ProcessingElementsReader() = default;
     };
-    // [any-thread] Walks the processing view. A set whose view another thread publishes into
-    // walks it, off the processing thread, under the lock its publish step holds; the
-    // processing thread walks it as it is. The base walks it as it is. Allocates nothing.
-    virtual void VisitProcessingElements(ProcessingElementVisitor& visitor);
-    // The same with a callable (name, element).
+    // [any-thread] Hands the processing view to the reader. A set whose view another thread
+    // publishes into hands it over, off the processing thread, under the lock its publish step
+    // holds (waited for); on the processing thread only when that lock is free at once: while
+    // it is taken the reader is not called and the answer is false. The base always hands it
+    // over. Allocates nothing.
+    virtual bool ReadProcessingElements(ProcessingElementsReader& reader);
+    // The same with a callable taking the map.
     template <class Fn>
-    void ForEachProcessingElement(Fn&& fn)
+    bool WithProcessingElements(Fn&& fn)
     {
-        struct Adapter final : ProcessingElementVisitor {
+        struct Adapter final : ProcessingElementsReader {
             explicit Adapter(Fn& f) : fn(f) {}
-            void Visit(const String& name, ElementDispatcher& element) override { fn(name, element); }
+            void Read(const ElementMap& elements) override { fn(elements); }
             Fn& fn;
         } adapter(fn);
-        VisitProcessingElements(adapter);
+        return ReadProcessingElements(adapter);
+    }
+    // Walks the processing view element by element in map order, a callable (name, element) a
+    // present element; false, and nothing walked, where the view could not be had at once.
+    template <class Fn>
+    bool ForEachProcessingElement(Fn&& fn)
+    {
+        return WithProcessingElements([&fn](const ElementMap& elements) {
+            for (const auto& [name, element] : elements) {
+                if (element)
+                    fn(name, *element);
+            }
+        });
     }
     // [processing-thread] At the start of every block; never blocks, never allocates.
     virtual void ServiceProcessingContext() {}

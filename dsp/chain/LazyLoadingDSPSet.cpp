@@ -365,14 +365,17 @@ void LazyLoadingDSPSet::ConsumeProcessingWorkIfIdle()
     ServiceProcessingContext();
 }
 
-void LazyLoadingDSPSet::VisitProcessingElements(ProcessingElementVisitor& visitor)
+bool LazyLoadingDSPSet::ReadProcessingElements(ProcessingElementsReader& reader)
 {
+    // The publish step runs under this mutex, on the processing thread at the start of a block or
+    // on the UI thread while the host is idle; a block may begin during the latter, so the
+    // processing thread too reads the view only with the mutex, and never waits for it.
     std::unique_lock<std::recursive_mutex> lock(setMutex_, std::defer_lock);
-    // Inside a processing call no other thread publishes (the idle UI thread does so only while
-    // no block runs), and the processing thread must never wait.
     if (host_ == nullptr || host_->IsOffProcessingThread())
         lock.lock();
-    DSPSetBase::VisitProcessingElements(visitor);
+    else if (!lock.try_lock())
+        return false;
+    return DSPSetBase::ReadProcessingElements(reader);
 }
 
 void LazyLoadingDSPSet::ServiceProcessingContext()

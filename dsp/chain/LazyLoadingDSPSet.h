@@ -112,8 +112,9 @@ public:
     ElementDispatcher* FindElement(const String& name) override;
     const ElementMap& GetProcessingElements() const override { return processingElements_; }
     // [any-thread] Off the processing thread under the set mutex (waited for: the processing
-    // thread only ever tries it, so it never waits for this walk).
-    void VisitProcessingElements(ProcessingElementVisitor& visitor) override;
+    // thread only ever tries it, so it never waits for this reader). On the processing thread
+    // only when the mutex is free: the idle UI thread may be publishing into the view.
+    bool ReadProcessingElements(ProcessingElementsReader& reader) override;
     // [processing-thread] Publishes queued elements when the set mutex is free; returns at once
     // when it is not.
     void ServiceProcessingContext() override;

@@ -98,7 +98,11 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
         }
         library.reset();
         EXPECT_FALSE(IsMapped(copy.Path()));
-        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+        // The thread sanitizer starts a thread of its own during the first round; a thread the
+        // library left would show in every round.
+        if (round > 0) {
+            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+        }
     }
 }
 
@@ -116,10 +120,15 @@ TEST(LibraryUnloadTest, UnloadingALibraryJoinsItsThreadPoolWorkers)
         ASSERT_NE(run, nullptr);
         const uint32_t workers = run(4);
         EXPECT_GE(workers, 1u);
-        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + workers);
+        // As above: the first round may see the sanitizer's own thread start.
+        if (round > 0) {
+            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + workers);
+        }
         ASSERT_EQ(dlclose(handle), 0);
         EXPECT_FALSE(IsMapped(copy.Path()));
-        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+        if (round > 0) {
+            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -554,6 +555,42 @@ TEST(LazyLoadingDSPSet, ReplacementBetweenFreeRunningBlocksNeverLeavesAGapNorRac
     for (const std::thread::id& id : f.lifetimes.destroyedOn)
         ASSERT_EQ(id, std::this_thread::get_id()) << "every element is destroyed on the main context";
     EXPECT_EQ(f.lifetimes.alive, 3) << "every replaced element was released";
+}
+
+// While the host is idle the UI thread publishes under the set mutex; a block that begins just
+// then must neither wait for it nor read the view being changed: it goes without the view.
+TEST(LazyLoadingDSPSet, ABlockBeginningDuringAnIdlePublishGoesWithoutTheView)
+{
+    SetFixture f;
+    f.set->Prepare(44100.0f, 2);
+    f.host.busy = false;
+
+    // One read of the processing view as a processing call makes it: answered, and how many
+    // elements it saw.
+    const auto readOnProcessingThread = [&f] {
+        std::pair<bool, int> result{false, 0};
+        std::thread processing([&] {
+            f.host.BeginProcessingCall(std::nullopt, false, false);
+            result.first = f.set->ForEachProcessingElement([&](const String&, ElementDispatcher&) { ++result.second; });
+            f.host.EndProcessingCall();
+        });
+        processing.join();
+        return result;
+    };
+
+    std::optional<std::pair<bool, int>> duringPublish;
+    f.onPublished = [&](std::string&) {
+        if (!duringPublish)
+            duringPublish = readOnProcessingThread();
+    };
+    // "Snapshot" goes to its stand-by form, published on this thread since nothing processes.
+    f.wantFull = false;
+    f.set->ServiceMainContext();
+    f.onPublished = nullptr;
+
+    ASSERT_TRUE(duringPublish.has_value()) << "nothing was published on the UI thread";
+    EXPECT_EQ(*duringPublish, std::make_pair(false, 0));
+    EXPECT_EQ(readOnProcessingThread(), std::make_pair(true, 3));
 }
 
 TEST(LazyLoadingDSPSet, PrepareOnAnotherThreadAndTheTimerTakeTurns)
