@@ -4,8 +4,7 @@
 
 namespace Analytics {
 
-AnalyticsManager::AnalyticsManager(std::shared_ptr<AnalyticsDispatcher> dispatcher)
-    : dispatcher_(std::move(dispatcher))
+AnalyticsManager::AnalyticsManager(std::shared_ptr<AnalyticsDispatcher> dispatcher) : dispatcher_(std::move(dispatcher))
 {
 }
 

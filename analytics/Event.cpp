@@ -22,10 +22,7 @@ String TimeStamp()
 }  // namespace
 
 Event::Event(String category, String action, EventValue value, std::optional<String> label)
-    : category_(std::move(category)),
-      action_(std::move(action)),
-      value_(std::move(value)),
-      hitType_(HitType::Event),
+    : category_(std::move(category)), action_(std::move(action)), value_(std::move(value)), hitType_(HitType::Event),
       label_(std::move(label))
 {
     SetCustomDimension(kTimeStampDimension, TimeStamp());
@@ -44,6 +41,9 @@ bool Event::IsValid() const
     return true;
 }
 
-void Event::SetCustomDimension(uint32_t index, const String& text) { customDimensions_[index] = text; }
+void Event::SetCustomDimension(uint32_t index, const String& text)
+{
+    customDimensions_[index] = text;
+}
 
 }  // namespace Analytics

@@ -17,18 +17,22 @@ namespace {
 constexpr unsigned kForwardFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_PRESERVE_INPUT;
 constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DESTROY_INPUT;
 
-std::vector<float> Signal(size_t count) {
+std::vector<float> Signal(size_t count)
+{
     std::vector<float> values(count);
-    for (size_t i = 0; i < count; ++i) values[i] = std::sin(0.37f * static_cast<float>(i)) + 0.2f;
+    for (size_t i = 0; i < count; ++i)
+        values[i] = std::sin(0.37f * static_cast<float>(i)) + 0.2f;
     return values;
 }
 
-void SetCounters(benchmark::State& state, int length) {
+void SetCounters(benchmark::State& state, int length)
+{
     state.SetItemsProcessed(state.iterations() * length);
     state.counters["points"] = length;
 }
 
-void BM_PoolForward(benchmark::State& state) {
+void BM_PoolForward(benchmark::State& state)
+{
     const auto order = static_cast<unsigned>(state.range(0));
     Util::FFTPool pool("Bench");
     pool.Prepare(order);
@@ -45,7 +49,8 @@ void BM_PoolForward(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolForward)->DenseRange(8, 14);
 
-void BM_FFTWForward(benchmark::State& state) {
+void BM_FFTWForward(benchmark::State& state)
+{
     const int length = 1 << state.range(0);
     float* signal = fftwf_alloc_real(static_cast<size_t>(length));
     fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(length / 2 + 1));
@@ -63,7 +68,8 @@ void BM_FFTWForward(benchmark::State& state) {
 }
 BENCHMARK(BM_FFTWForward)->DenseRange(8, 14);
 
-void BM_PoolInverse(benchmark::State& state) {
+void BM_PoolInverse(benchmark::State& state)
+{
     const auto order = static_cast<unsigned>(state.range(0));
     Util::FFTPool pool("Bench");
     pool.Prepare(order);
@@ -82,7 +88,8 @@ BENCHMARK(BM_PoolInverse)->DenseRange(8, 14);
 
 // The least a caller of FFTW must do to keep its spectrum: copy it, then transform the copy.
 // Unscaled, unlike the pool's inverse.
-void BM_FFTWInverse(benchmark::State& state) {
+void BM_FFTWInverse(benchmark::State& state)
+{
     const int length = 1 << state.range(0);
     const int bins = length / 2 + 1;
     float* back = fftwf_alloc_real(static_cast<size_t>(length));
@@ -107,7 +114,8 @@ void BM_FFTWInverse(benchmark::State& state) {
 }
 BENCHMARK(BM_FFTWInverse)->DenseRange(8, 14);
 
-void BM_ComplexMagnitudes(benchmark::State& state) {
+void BM_ComplexMagnitudes(benchmark::State& state)
+{
     const auto count = static_cast<unsigned>(state.range(0));
     const auto input = Signal(2 * count);
     std::vector<float> output(count);
@@ -119,7 +127,8 @@ void BM_ComplexMagnitudes(benchmark::State& state) {
 }
 BENCHMARK(BM_ComplexMagnitudes)->Arg(513)->Arg(4097);
 
-void BM_ScalarMagnitudes(benchmark::State& state) {
+void BM_ScalarMagnitudes(benchmark::State& state)
+{
     const auto count = static_cast<unsigned>(state.range(0));
     const auto input = Signal(2 * count);
     std::vector<float> output(count);
@@ -135,20 +144,24 @@ void BM_ScalarMagnitudes(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalarMagnitudes)->Arg(513)->Arg(4097);
 
-void BM_NormL2(benchmark::State& state) {
+void BM_NormL2(benchmark::State& state)
+{
     const auto count = static_cast<unsigned>(state.range(0));
     const auto data = Signal(count);
-    for (auto _ : state) benchmark::DoNotOptimize(NormL2(count, data.data()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NormL2(count, data.data()));
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_NormL2)->Arg(512)->Arg(4096);
 
-void BM_ScalarNormL2(benchmark::State& state) {
+void BM_ScalarNormL2(benchmark::State& state)
+{
     const auto count = static_cast<unsigned>(state.range(0));
     const auto data = Signal(count);
     for (auto _ : state) {
         float sum = 0.0f;
-        for (unsigned i = 0; i < count; ++i) sum += data[i] * data[i];
+        for (unsigned i = 0; i < count; ++i)
+            sum += data[i] * data[i];
         benchmark::DoNotOptimize(std::sqrt(sum));
     }
     state.SetItemsProcessed(state.iterations() * count);

@@ -12,19 +12,22 @@ namespace {
 
 using namespace OperationChain;
 
-std::shared_ptr<ExecutorMap> MakeMap() {
+std::shared_ptr<ExecutorMap> MakeMap()
+{
     return std::make_shared<ExecutorMap>(std::vector<Channel>{kHostUiChannel, kHostProcessingChannel}, 1024);
 }
 
 // One UI-to-processing road filled with 1024 small items, then drained as a block start would.
-void BM_PostAndDrain1024(benchmark::State& state) {
+void BM_PostAndDrain1024(benchmark::State& state)
+{
     auto map = MakeMap();
     auto road = map->GetExecutor(kHostUiChannel, kHostProcessingChannel, ExecutorKind::IMMEDIATE);
     auto shared = std::make_shared<int>(1);
     int sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1024; ++i) {
-            if (!road->Execute(WorkItem([shared, &sum, i] { sum += i * *shared; }))) state.SkipWithError("queue full");
+            if (!road->Execute(WorkItem([shared, &sum, i] { sum += i * *shared; })))
+                state.SkipWithError("queue full");
         }
         map->ConsumeWork(kHostProcessingChannel);
     }
@@ -35,14 +38,16 @@ BENCHMARK(BM_PostAndDrain1024);
 
 // The DSP set's element chain: built and started on the UI channel, step 1 on the processing
 // channel, step 2 back on the UI channel.
-void BM_TwoHopChain(benchmark::State& state) {
+void BM_TwoHopChain(benchmark::State& state)
+{
     auto map = MakeMap();
     auto element = std::make_shared<int>(7);
     for (auto _ : state) {
-        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel},
-                               [element] { return element; })
-                         .Then(ChannelSelector{map, kHostUiChannel},
-                               [](std::shared_ptr<int> replaced) { benchmark::DoNotOptimize(replaced.get()); });
+        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel}, [element] {
+                         return element;
+                     }).Then(ChannelSelector{map, kHostUiChannel}, [](std::shared_ptr<int> replaced) {
+            benchmark::DoNotOptimize(replaced.get());
+        });
         Start(ExecutionContext(map), std::move(chain));
         map->ConsumeWork(kHostProcessingChannel);
         map->ConsumeWork(kHostUiChannel);
@@ -51,14 +56,17 @@ void BM_TwoHopChain(benchmark::State& state) {
 BENCHMARK(BM_TwoHopChain);
 
 // The same chain with building and starting outside the timing: only the hops and the steps.
-void BM_TwoHopChainDrainsOnly(benchmark::State& state) {
+void BM_TwoHopChainDrainsOnly(benchmark::State& state)
+{
     auto map = MakeMap();
     auto element = std::make_shared<int>(7);
     for (auto _ : state) {
         state.PauseTiming();
-        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel}, [element] { return element; })
-                         .Then(ChannelSelector{map, kHostUiChannel},
-                               [](std::shared_ptr<int> replaced) { benchmark::DoNotOptimize(replaced.get()); });
+        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel}, [element] {
+                         return element;
+                     }).Then(ChannelSelector{map, kHostUiChannel}, [](std::shared_ptr<int> replaced) {
+            benchmark::DoNotOptimize(replaced.get());
+        });
         Start(ExecutionContext(map), std::move(chain));
         state.ResumeTiming();
         map->ConsumeWork(kHostProcessingChannel);

@@ -7,15 +7,27 @@ namespace {
 String KindName(int kind)
 {
     switch (kind) {
-    case 0: return "param";
-    case 1: return "config";
-    default: return "none";
+    case 0:
+        return "param";
+    case 1:
+        return "config";
+    default:
+        return "none";
     }
 }
 
-String Text(float value) { return String::Number(static_cast<double>(value)); }
-String Text(bool value) { return value ? "1" : "0"; }
-String Text(unsigned int value) { return String::Number(static_cast<uint32_t>(value)); }
+String Text(float value)
+{
+    return String::Number(static_cast<double>(value));
+}
+String Text(bool value)
+{
+    return value ? "1" : "0";
+}
+String Text(unsigned int value)
+{
+    return String::Number(static_cast<uint32_t>(value));
+}
 
 // The value the draw gives a parameter of this range and default.
 float SeedValue(float draw, value_range<float> range, float defaultValue, bool nonDefault)
@@ -63,7 +75,10 @@ bool ParamRandomizationVisitor::Passes(int kind) const
     return false;
 }
 
-float ParamRandomizationVisitor::Draw() { return generator_ ? generator_->NextValue() : 0.0f; }
+float ParamRandomizationVisitor::Draw()
+{
+    return generator_ ? generator_->NextValue() : 0.0f;
+}
 
 template <typename T, typename Handle>
 void ParamRandomizationVisitor::Visit(const char* typeName, const String& name, Handle& param)
@@ -75,8 +90,8 @@ void ParamRandomizationVisitor::Visit(const char* typeName, const String& name, 
     const value_range<T> range = param.GetRange();
     const T original = param.GetValue(DSP::kUISide);
     const String tab("\t");
-    table_ += elementName_ + tab + typeName + tab + name + tab + KindName(kind) + tab + Text(range.minimum) +
-             tab + Text(range.maximum) + tab + Text(defaultValue) + tab + Text(original) + tab;
+    table_ += elementName_ + tab + typeName + tab + name + tab + KindName(kind) + tab + Text(range.minimum) + tab +
+              Text(range.maximum) + tab + Text(defaultValue) + tab + Text(original) + tab;
 
     const T seedValue = SeedValue(Draw(), range, defaultValue, options_.nonDefault);
     if (options_.apply)
@@ -85,11 +100,11 @@ void ParamRandomizationVisitor::Visit(const char* typeName, const String& name, 
     const T value = param.GetValue(DSP::kUISide);
     const bool isDefault = value == defaultValue;
     const bool isSeed = value == seedValue;
-    table_ += Text(value) + tab + Text(!(value == original)) + tab + Text(isDefault) + tab + Text(seedValue) +
-             tab + Text(isSeed) + "\n";
+    table_ += Text(value) + tab + Text(!(value == original)) + tab + Text(isDefault) + tab + Text(seedValue) + tab +
+              Text(isSeed) + "\n";
 
-    const String described = String("Element ") + elementName_ + " " + typeName + " param " + name + " value " +
-                             Text(value);
+    const String described =
+        String("Element ") + elementName_ + " " + typeName + " param " + name + " value " + Text(value);
     if (!isDefault && firstDefaultMismatch_.IsNull())
         firstDefaultMismatch_ = described + " default " + Text(defaultValue);
     if (!isSeed && firstSeedMismatch_.IsNull())

@@ -12,7 +12,10 @@ namespace Context {
 namespace {
 
 // The frequency scales of the analyser displays, in their stored order.
-std::vector<String> FreqScaleNames() { return {String("Mel"), String("Log"), String("Ext-log"), String("Flat-log")}; }
+std::vector<String> FreqScaleNames()
+{
+    return {String("Mel"), String("Log"), String("Ext-log"), String("Flat-log")};
+}
 
 }  // namespace
 
@@ -106,7 +109,10 @@ void PelluxContextBase::SetState(Util::Dictionary state)
         paramsHolder_->LoadState(std::move(*params));
 }
 
-void PelluxContextBase::SetStateCopy(const Util::Dictionary& state) { SetDefaultState(state); }
+void PelluxContextBase::SetStateCopy(const Util::Dictionary& state)
+{
+    SetDefaultState(state);
+}
 
 void PelluxContextBase::SetDefaultState(Util::Dictionary state)
 {
@@ -114,6 +120,8 @@ void PelluxContextBase::SetDefaultState(Util::Dictionary state)
         paramsHolder_->LoadState(std::move(*params));
 }
 
-void PelluxContextBase::OnTimer() {}
+void PelluxContextBase::OnTimer()
+{
+}
 
 }  // namespace Context

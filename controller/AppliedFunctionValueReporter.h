@@ -15,7 +15,8 @@ namespace Controller::ValueReporter_detail {
 // Runs on the thread that emits the source's signal (the UI thread); no lock.
 template <class F, class Source>
 class AppliedFunctionValueReporter
-    : public ValueReporter<std::invoke_result_t<F&, std::remove_cvref_t<decltype(std::declval<const Source&>().GetValue())>>> {
+    : public ValueReporter<
+          std::invoke_result_t<F&, std::remove_cvref_t<decltype(std::declval<const Source&>().GetValue())>>> {
     using SourceValue = std::remove_cvref_t<decltype(std::declval<const Source&>().GetValue())>;
 
 public:
@@ -23,9 +24,7 @@ public:
 
     // [ui-thread]
     AppliedFunctionValueReporter(F function, Source& source)
-        : ValueReporter<Result>("ValueReporter"),
-          function_(std::move(function)),
-          result_(function_(source.GetValue())),
+        : ValueReporter<Result>("ValueReporter"), function_(std::move(function)), result_(function_(source.GetValue())),
           alive_(std::make_shared<bool>(true))
     {
         source.GetDestroyedSignal().Connect(*this, [this] { sourceAlive_ = false; });

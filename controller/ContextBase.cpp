@@ -4,7 +4,9 @@
 
 namespace Context {
 
-ContextBase::ContextBase(std::shared_ptr<UI::CanvasUICodeToken> token) : token_(std::move(token)) {}
+ContextBase::ContextBase(std::shared_ptr<UI::CanvasUICodeToken> token) : token_(std::move(token))
+{
+}
 
 ContextBase::~ContextBase()
 {
@@ -13,17 +15,31 @@ ContextBase::~ContextBase()
     token_.reset();
 }
 
-void ContextBase::Initialize(Controller::KeyValueCoding*, Util::ConfigFile*) {}
+void ContextBase::Initialize(Controller::KeyValueCoding*, Util::ConfigFile*)
+{
+}
 
-void ContextBase::SetCanvas(UI::Canvas*) {}
+void ContextBase::SetCanvas(UI::Canvas*)
+{
+}
 
-void ContextBase::SetHistoryDelegate(Util::HistoryDelegate*) {}
+void ContextBase::SetHistoryDelegate(Util::HistoryDelegate*)
+{
+}
 
-Util::Dictionary ContextBase::GetState() { return Util::Dictionary(); }
+Util::Dictionary ContextBase::GetState()
+{
+    return Util::Dictionary();
+}
 
-Util::Dictionary ContextBase::GetDefaultState() { return Util::Dictionary(); }
+Util::Dictionary ContextBase::GetDefaultState()
+{
+    return Util::Dictionary();
+}
 
-void ContextBase::SetState(Util::Dictionary) {}
+void ContextBase::SetState(Util::Dictionary)
+{
+}
 
 void ContextBase::SetStateCopy(const Util::Dictionary& state)
 {
@@ -31,14 +47,24 @@ void ContextBase::SetStateCopy(const Util::Dictionary& state)
     SetState(std::move(copy));
 }
 
-void ContextBase::OnTimer() {}
+void ContextBase::OnTimer()
+{
+}
 
-void ContextBase::ResetControllers() {}
+void ContextBase::ResetControllers()
+{
+}
 
-void ContextBase::Refresh() {}
+void ContextBase::Refresh()
+{
+}
 
-void ContextBase::RegisterKeyValueRoots() {}
+void ContextBase::RegisterKeyValueRoots()
+{
+}
 
-void ContextBase::UnregisterKeyValueRoots() {}
+void ContextBase::UnregisterKeyValueRoots()
+{
+}
 
 }  // namespace Context

@@ -13,9 +13,15 @@ EnumToBool::EnumToBool(EnumParam* source, unsigned int onValue, std::optional<un
     });
 }
 
-EnumToBool::~EnumToBool() { gesture_.reset(); }
+EnumToBool::~EnumToBool()
+{
+    gesture_.reset();
+}
 
-boost::any EnumToBool::GetElementBinding() const { return source_->GetElementBinding(); }
+boost::any EnumToBool::GetElementBinding() const
+{
+    return source_->GetElementBinding();
+}
 
 void EnumToBool::StoreValue(bool value)
 {
@@ -25,7 +31,10 @@ void EnumToBool::StoreValue(bool value)
         source_->SetValue(*offValue_);
 }
 
-bool EnumToBool::ReadValue() const { return source_->GetValue() == onValue_; }
+bool EnumToBool::ReadValue() const
+{
+    return source_->GetValue() == onValue_;
+}
 
 void EnumToBool::OnBeginChange()
 {
@@ -35,6 +44,9 @@ void EnumToBool::OnBeginChange()
     gesture_ = source_->BeginChange();
 }
 
-void EnumToBool::OnEndChange() { gesture_.reset(); }
+void EnumToBool::OnEndChange()
+{
+    gesture_.reset();
+}
 
 }  // namespace Controller

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-Object::Object(const String& name) : name_(name) {}
+Object::Object(const String& name) : name_(name)
+{
+}
 
 Object::~Object()
 {

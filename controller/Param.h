@@ -30,8 +30,7 @@ public:
     using ValueFilter = boost::function<bool(T&)>;
 
     // The storage is owned and may be null (a class built without one answers ReadValue itself).
-    explicit Param(std::unique_ptr<ParamStorage<T>> storage)
-        : ValueReporter<T>("Param"), storage_(std::move(storage))
+    explicit Param(std::unique_ptr<ParamStorage<T>> storage) : ValueReporter<T>("Param"), storage_(std::move(storage))
     {
         if (storage_) {
             // The parameter fires exactly when its storage does, with the value as stored.

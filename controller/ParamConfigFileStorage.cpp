@@ -7,9 +7,15 @@ namespace Controller {
 
 namespace ParamConfigFileStorage_detail {
 
-bool Read(const Util::ConfigFile& store, const String& key, bool fallback) { return store.GetBool(key, fallback); }
+bool Read(const Util::ConfigFile& store, const String& key, bool fallback)
+{
+    return store.GetBool(key, fallback);
+}
 
-float Read(const Util::ConfigFile& store, const String& key, float fallback) { return store.GetFloat(key, fallback); }
+float Read(const Util::ConfigFile& store, const String& key, float fallback)
+{
+    return store.GetFloat(key, fallback);
+}
 
 unsigned int Read(const Util::ConfigFile& store, const String& key, unsigned int fallback)
 {
@@ -21,13 +27,25 @@ String Read(const Util::ConfigFile& store, const String& key, const String& fall
     return store.GetString(key, fallback);
 }
 
-void Write(Util::ConfigFile& store, const String& key, bool value) { store.SetBool(key, value); }
+void Write(Util::ConfigFile& store, const String& key, bool value)
+{
+    store.SetBool(key, value);
+}
 
-void Write(Util::ConfigFile& store, const String& key, float value) { store.SetFloat(key, value); }
+void Write(Util::ConfigFile& store, const String& key, float value)
+{
+    store.SetFloat(key, value);
+}
 
-void Write(Util::ConfigFile& store, const String& key, unsigned int value) { store.SetUInt(key, value); }
+void Write(Util::ConfigFile& store, const String& key, unsigned int value)
+{
+    store.SetUInt(key, value);
+}
 
-void Write(Util::ConfigFile& store, const String& key, const String& value) { store.SetString(key, value); }
+void Write(Util::ConfigFile& store, const String& key, const String& value)
+{
+    store.SetString(key, value);
+}
 
 }  // namespace ParamConfigFileStorage_detail
 

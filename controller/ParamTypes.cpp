@@ -10,11 +10,19 @@ BoolParam::BoolParam(std::unique_ptr<ParamStorage<bool>> storage) : DefaultParam
     SetRange(value_range<bool>(false, true));
 }
 
-FloatParam::FloatParam(std::unique_ptr<ParamStorage<float>> storage) : DefaultParam(std::move(storage)) {}
+FloatParam::FloatParam(std::unique_ptr<ParamStorage<float>> storage) : DefaultParam(std::move(storage))
+{
+}
 
-String FloatParam::GetUnits() const { return String(""); }
+String FloatParam::GetUnits() const
+{
+    return String("");
+}
 
-bool FloatParam::MinimumIsMinusInfinity() const { return false; }
+bool FloatParam::MinimumIsMinusInfinity() const
+{
+    return false;
+}
 
 float FloatParam::ValueForNaN() const
 {
@@ -22,14 +30,20 @@ float FloatParam::ValueForNaN() const
     return std::isnan(current) ? GetDefault() : current;
 }
 
-EnumParam::EnumParam(std::unique_ptr<ParamStorage<unsigned int>> storage) : DefaultParam(std::move(storage)) {}
+EnumParam::EnumParam(std::unique_ptr<ParamStorage<unsigned int>> storage) : DefaultParam(std::move(storage))
+{
+}
 
-String EnumParam::GetValueName(unsigned int value) const { return String::Number(static_cast<uint32_t>(value)); }
+String EnumParam::GetValueName(unsigned int value) const
+{
+    return String::Number(static_cast<uint32_t>(value));
+}
 
-StringParam::StringParam(std::unique_ptr<ParamStorage<String>> storage) : DefaultParam(std::move(storage)) {}
+StringParam::StringParam(std::unique_ptr<ParamStorage<String>> storage) : DefaultParam(std::move(storage))
+{
+}
 
-BoolParamMemory::BoolParamMemory(bool initial)
-    : BoolParam(std::make_unique<ParamMemoryStorage<bool>>(initial))
+BoolParamMemory::BoolParamMemory(bool initial) : BoolParam(std::make_unique<ParamMemoryStorage<bool>>(initial))
 {
     SetRange(value_range<bool>(false, true));
     SetDefault(initial);
@@ -42,7 +56,10 @@ FloatParamMemory::FloatParamMemory(float initial, value_range<float> range, cons
     SetDefault(initial);
 }
 
-String FloatParamMemory::GetUnits() const { return units_; }
+String FloatParamMemory::GetUnits() const
+{
+    return units_;
+}
 
 EnumParamMemory::EnumParamMemory(unsigned int initial, value_range<unsigned int> range)
     : EnumParam(std::make_unique<ParamMemoryStorage<unsigned int>>(initial))

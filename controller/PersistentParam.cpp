@@ -54,8 +54,8 @@ std::unique_ptr<Base> PersistentParamBase<Base, T>::MakeOwnParam(Base* previous)
     if constexpr (std::is_same_v<T, float>) {
         if (!previous)
             return std::make_unique<FloatParamMemory>(0.0f, value_range<float>(0.0f, 1.0f), String(""));
-        auto own = std::make_unique<FloatParamMemory>(previous->GetDefault(), previous->GetRange(),
-                                                      previous->GetUnits());
+        auto own =
+            std::make_unique<FloatParamMemory>(previous->GetDefault(), previous->GetRange(), previous->GetUnits());
         own->SetValue(previous->GetValue());
         return own;
     } else if constexpr (std::is_same_v<T, bool>) {

@@ -56,8 +56,8 @@ struct PropertySetter {
 };
 
 template <typename T>
-using Binder = Controller::ValueReporter_detail::AppliedFunctionValueReporter<PropertySetter<T>,
-                                                                               Controller::ValueReporter<T>>;
+using Binder =
+    Controller::ValueReporter_detail::AppliedFunctionValueReporter<PropertySetter<T>, Controller::ValueReporter<T>>;
 
 // [ui-thread] Sets the property to the source's value at once; null when found holds no source
 // reporter of T.

@@ -83,8 +83,7 @@ PropertyHolder::PropertyHandle PropertyHolder::AddBoolProperty(const String& nam
     return AddTypedProperty(name, typeName, value);
 }
 
-PropertyHolder::PropertyHandle PropertyHolder::AddFloatProperty(const String& name, const String& typeName,
-                                                                float value)
+PropertyHolder::PropertyHandle PropertyHolder::AddFloatProperty(const String& name, const String& typeName, float value)
 {
     return AddTypedProperty(name, typeName, value);
 }

@@ -86,7 +86,8 @@ boost::any PropertySerializer::ConnectProperty(PropertyHolder& holder, const Str
         return {};
     // A non-null key path, also for "$react()".
     String path = keyPath.IsNull() ? String("") : keyPath;
-    return boost::any(ScratchSpaceForConnectedValueReporter{std::move(path), std::shared_ptr<Object>(std::move(reporter))});
+    return boost::any(
+        ScratchSpaceForConnectedValueReporter{std::move(path), std::shared_ptr<Object>(std::move(reporter))});
 }
 
 bool PropertySerializer::CanBind(const String& typeName, const boost::any& found) const
@@ -158,7 +159,8 @@ bool PropertySerializer::SerializePropertyEntry(const PropertyHolder::Property& 
     return entry.isExplicit;
 }
 
-bool PropertySerializer::SerializeProperties(const PropertyHolder& holder, std::vector<SerializedProperty>& records) const
+bool PropertySerializer::SerializeProperties(const PropertyHolder& holder,
+                                             std::vector<SerializedProperty>& records) const
 {
     for (const PropertyHolder::Property& property : holder.GetProperties()) {
         if (!property.second.isExplicit)

@@ -134,8 +134,9 @@ public:
                 return std::nullopt;
             return formatter(*held).Bytes();
         };
-        info.deserializer = [parser = std::move(parser)](const std::string& text,
-                                                         const boost::any&) -> std::optional<PropertyDeserializationResult> {
+        info.deserializer = [parser = std::move(parser)](
+                                const std::string& text,
+                                const boost::any&) -> std::optional<PropertyDeserializationResult> {
             checked_value<T> parsed = parser(String(std::string(text)));
             if (!parsed.IsValid())
                 return std::nullopt;

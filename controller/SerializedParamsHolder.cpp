@@ -4,7 +4,9 @@
 
 namespace Controller {
 
-SerializedParamsHolder::SerializedParamsHolder(const String& name) : name_(name) {}
+SerializedParamsHolder::SerializedParamsHolder(const String& name) : name_(name)
+{
+}
 
 SerializedParamsHolder::~SerializedParamsHolder()
 {
@@ -43,8 +45,8 @@ void SerializedParamsHolder::AddConfigFileEnumParam(const String& name, unsigned
                                                     value_range<unsigned int> range, std::vector<String> valueNames,
                                                     std::shared_ptr<Util::ConfigFile> store)
 {
-    auto param = std::make_shared<EnumParamConfigFile>(defaultValue, range, std::move(valueNames), std::move(store),
-                                                       name);
+    auto param =
+        std::make_shared<EnumParamConfigFile>(defaultValue, range, std::move(valueNames), std::move(store), name);
     const std::size_t index = configFileEnums_.size();
     configFileEnums_.push_back(param);
     param->GetSignal().Connect(*this, [this, index](unsigned int&) { ConfigFileSaveSlot(index); });

@@ -232,10 +232,7 @@ public:
         }
         return nullptr;
     }
-    const SlotEntry* FindSlot(uint64_t id) const override
-    {
-        return const_cast<SignalInternals*>(this)->FindSlot(id);
-    }
+    const SlotEntry* FindSlot(uint64_t id) const override { return const_cast<SignalInternals*>(this)->FindSlot(id); }
 
     bool IsEmitting() const { return pending_.has_value(); }
 
@@ -393,11 +390,12 @@ public:
     // arguments (a button index, say) come first; the signal's arguments follow when the member
     // takes them and are dropped when it does not.
     template <class C, class M, class... Bound>
-        requires std::is_member_function_pointer_v<M> && std::is_base_of_v<Trackable, C>
-    Connection Connect(C* object, M method, Bound&&... bound) const
+    requires std::is_member_function_pointer_v<M> && std::is_base_of_v<Trackable, C> Connection
+    Connect(C* object, M method, Bound&&... bound)
+    const
     {
-        auto call = [object, method, boundArguments = std::make_tuple(std::forward<Bound>(bound)...)](
-                        Args... arguments) {
+        auto call = [object, method,
+                     boundArguments = std::make_tuple(std::forward<Bound>(bound)...)](Args... arguments) {
             std::apply(
                 [&](const auto&... fixed) {
                     if constexpr (std::is_invocable_v<M, C*, decltype(fixed)..., Args...>)
@@ -484,8 +482,8 @@ Connection ConnectTracked(const Signal<Args...>& signal, const Trackable& tracke
 }
 
 template <class... Args, class M, class C>
-    requires std::is_member_function_pointer_v<M>
-Connection ConnectMemberTracked(const Signal<Args...>& signal, M method, C* object)
+requires std::is_member_function_pointer_v<M> Connection ConnectMemberTracked(const Signal<Args...>& signal, M method,
+                                                                              C* object)
 {
     return signal.Connect(object, method);
 }
@@ -510,14 +508,15 @@ void ConnectAdaptedSlot(const Signal<Args...>& signal, const Trackable& tracker,
     static_assert(std::is_same_v<std::remove_cvref_t<Flag>, bool*>, "the signal's last argument must be a bool*");
     using Fn = std::remove_cvref_t<F>;
 
-    signal.ConnectOwned(tracker.GetTrackableInternals(), [call = Fn(std::forward<F>(handler))](Args... arguments) mutable {
-        auto all = std::forward_as_tuple(arguments...);
-        bool handled;
-        if constexpr (std::is_invocable_r_v<bool, Fn&, Args&...>)
-            handled = call(arguments...);
-        else
-            handled = qx_signal_detail::InvokeWithFirst(call, all, std::make_index_sequence<sizeof...(Args) - 1>{});
-        if (bool* flag = std::get<sizeof...(Args) - 1>(all))
-            *flag = handled;
-    });
+    signal.ConnectOwned(
+        tracker.GetTrackableInternals(), [call = Fn(std::forward<F>(handler))](Args... arguments) mutable {
+            auto all = std::forward_as_tuple(arguments...);
+            bool handled;
+            if constexpr (std::is_invocable_r_v<bool, Fn&, Args&...>)
+                handled = call(arguments...);
+            else
+                handled = qx_signal_detail::InvokeWithFirst(call, all, std::make_index_sequence<sizeof...(Args) - 1>{});
+            if (bool* flag = std::get<sizeof...(Args) - 1>(all))
+                *flag = handled;
+        });
 }

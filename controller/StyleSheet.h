@@ -60,8 +60,7 @@ public:
 
     // [ui-thread] The stored value converted for its stored type; nothing for an absent pair, an
     // unregistered type, a text that does not parse, or while no serializer was given.
-    std::optional<PropertyDeserializationResult> GetProperty(const String& className,
-                                                             const String& propertyName) const;
+    std::optional<PropertyDeserializationResult> GetProperty(const String& className, const String& propertyName) const;
     std::optional<PropertyAndType> GetPropertyAndType(const String& className, const String& propertyName) const;
 
     // [ui-thread] Follows variable references; unset when a reference cannot be resolved, when a
@@ -72,8 +71,7 @@ public:
     static String GetVariableName(const String& text);
 
     // [ui-thread] Inserts or overwrites (type included).
-    void SetClassProperty(const String& className, const String& propertyName, const String& type,
-                          const String& value);
+    void SetClassProperty(const String& className, const String& propertyName, const String& type, const String& value);
     // [ui-thread] Inserts or overwrites a variable.
     void SetVariable(const String& name, const String& value);
 

@@ -1,8 +1,12 @@
 #include "controller/Trackable.h"
 
-Trackable::Trackable() : internals_(std::make_shared<qx_signal_detail::TrackableInternals>()) {}
+Trackable::Trackable() : internals_(std::make_shared<qx_signal_detail::TrackableInternals>())
+{
+}
 
-Trackable::Trackable(const Trackable&) : Trackable() {}
+Trackable::Trackable(const Trackable&) : Trackable()
+{
+}
 
 void Trackable::ResetTracking()
 {

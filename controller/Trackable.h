@@ -23,10 +23,7 @@ public:
     ~Trackable() = default;
 
     // [owner-thread] The strong reference; connections are given weak references made from it.
-    const std::shared_ptr<qx_signal_detail::TrackableInternals>& GetTrackableInternals() const
-    {
-        return internals_;
-    }
+    const std::shared_ptr<qx_signal_detail::TrackableInternals>& GetTrackableInternals() const { return internals_; }
 
     // [owner-thread] Replaces the token with a fresh one: every connection tracked so far expires
     // at once, later connections are tracked by the new token.

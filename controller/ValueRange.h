@@ -22,10 +22,7 @@ struct value_range {
     }
 
     // Number of whole values in the range (maximum - minimum + 1), 0 when empty.
-    constexpr uint32_t Count() const
-    {
-        return IsEmpty() ? 0u : static_cast<uint32_t>(maximum - minimum) + 1u;
-    }
+    constexpr uint32_t Count() const { return IsEmpty() ? 0u : static_cast<uint32_t>(maximum - minimum) + 1u; }
 
     friend constexpr bool operator==(const value_range& a, const value_range& b)
     {

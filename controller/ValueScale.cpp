@@ -18,7 +18,10 @@ struct Positions {
     Pos maximum;
 };
 
-float F(Pos p) { return static_cast<float>(p); }
+float F(Pos p)
+{
+    return static_cast<float>(p);
+}
 
 // Halves away from zero. A NaN or a value beyond the integer range cannot be converted as such;
 // NaN gives 0 and the rest saturates, so a degenerate range never produces undefined behaviour.
@@ -261,8 +264,14 @@ Pos ValueToPosition(SliderScaleType type, float v, float inverseRatioPercent, Po
     }
 }
 
-Positions Signed(value_range<int32_t> p) { return {p.minimum, p.maximum}; }
-Positions Unsigned(value_range<unsigned int> p) { return {p.minimum, p.maximum}; }
+Positions Signed(value_range<int32_t> p)
+{
+    return {p.minimum, p.maximum};
+}
+Positions Unsigned(value_range<unsigned int> p)
+{
+    return {p.minimum, p.maximum};
+}
 
 template <typename T>
 T Saturate(Pos p)

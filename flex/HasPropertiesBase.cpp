@@ -9,8 +9,7 @@ struct LivenessToken {};
 }  // namespace
 
 HasPropertiesBase::HasPropertiesBase()
-    : ownedHolder_(std::make_unique<Util::PropertyHolder>()),
-      holder_(ownedHolder_.get()),
+    : ownedHolder_(std::make_unique<Util::PropertyHolder>()), holder_(ownedHolder_.get()),
       liveness_(std::make_shared<LivenessToken>())
 {
 }

@@ -4,10 +4,16 @@
 
 namespace Brisvel {
 
-Typeface::Typeface() : families_{GenericFontFamily::SansSerif} {}
+Typeface::Typeface() : families_{GenericFontFamily::SansSerif}
+{
+}
 
-Typeface::Typeface(FamilyEntry family, float size) : families_{std::move(family)}, size_(size) {}
+Typeface::Typeface(FamilyEntry family, float size) : families_{std::move(family)}, size_(size)
+{
+}
 
-Typeface::Typeface(std::vector<FamilyEntry> families, float size) : families_(std::move(families)), size_(size) {}
+Typeface::Typeface(std::vector<FamilyEntry> families, float size) : families_(std::move(families)), size_(size)
+{
+}
 
 }  // namespace Brisvel

@@ -10,7 +10,7 @@ constexpr uint32_t kImagerSlot = 14;
 }  // namespace
 
 std::shared_ptr<ElementDispatcher> CreateImagerModuleElement::operator()(float sampleRate, ChannelConfig config,
-                                                                       LazyLoadingDSPSet&) const
+                                                                         LazyLoadingDSPSet&) const
 {
     return std::make_shared<PelluxImager>(host, name, sampleRate, config, bandCount, stereoizerMode);
 }
@@ -31,7 +31,9 @@ PelluxDSPSet::Config DSPSet::MakeConfig(ElementHost* host)
     return config;
 }
 
-DSPSet::DSPSet(ElementHost* host) : PelluxDSPSet(host, MakeConfig(host)) {}
+DSPSet::DSPSet(ElementHost* host) : PelluxDSPSet(host, MakeConfig(host))
+{
+}
 
 DSPSet::~DSPSet() = default;
 

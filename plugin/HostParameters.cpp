@@ -130,7 +130,8 @@ void DescribeHostParameter(const DSP::AutomatableParam& record, const Language::
 DSP::ElementParamValue FromHostValue(const DSP::AutomatableParam& record, float value)
 {
     switch (record.GetKind()) {
-    case DSP::kBoolParamKind: return DSP::ElementParamValue(value >= 0.5f);
+    case DSP::kBoolParamKind:
+        return DSP::ElementParamValue(value >= 0.5f);
     case DSP::kUnsignedParamKind: {
         const auto& described = std::get<DSP::AutomatableEnumParam>(record.descriptor);
         // Held in signed 64-bit arithmetic: a negative rounding (-0.6 gives -1) must reach the
@@ -151,16 +152,20 @@ DSP::ElementParamValue FromHostValue(const DSP::AutomatableParam& record, float 
             index = static_cast<int64_t>(rounded);
         return DSP::ElementParamValue(static_cast<unsigned int>(index));
     }
-    default: return DSP::ElementParamValue(value);
+    default:
+        return DSP::ElementParamValue(value);
     }
 }
 
 float ToHostValue(const DSP::ElementParamValue& value)
 {
     switch (value.GetKind()) {
-    case DSP::kBoolParamKind: return value.Get<bool>() ? 1.0f : 0.0f;
-    case DSP::kUnsignedParamKind: return static_cast<float>(value.Get<unsigned int>());
-    default: return value.Get<float>();
+    case DSP::kBoolParamKind:
+        return value.Get<bool>() ? 1.0f : 0.0f;
+    case DSP::kUnsignedParamKind:
+        return static_cast<float>(value.Get<unsigned int>());
+    default:
+        return value.Get<float>();
     }
 }
 
@@ -282,8 +287,7 @@ HostParameters::SetResult HostParameters::SetFullParameterValue(uint32_t threadI
     return {HostProtocol::kDone, changed};
 }
 
-std::optional<uint32_t> HostParameters::FindAutomatableIndex(const DSP::Element* element,
-                                                             const String& paramName) const
+std::optional<uint32_t> HostParameters::FindAutomatableIndex(const DSP::Element* element, const String& paramName) const
 {
     if (element == nullptr)
         return std::nullopt;

@@ -67,23 +67,52 @@ struct HostRow {
 };
 
 const HostRow kHosts[kCount] = {
-    {"Digital Performer", true}, {"Pro Tools", true},        {"Pro Tools", true},
-    {"Media Composer 7", false}, {"Media Composer 8", false}, {"Cubase", true},
-    {"Nuendo", true},            {"Peak", true},             {"Sample Editor", true},
-    {"Wave Editor", true},       {"SONAR", true},            {"Wavelab", true},
-    {"Sound Forge", true},       {"Vegas", true},            {"Audition", false},
-    {"Premiere Pro", false},     {"Soundtrack Pro", true},   {"Logic Pro", true},
-    {"Logic Express", true},     {"Final Cut Pro", false},   {"Live", true},
-    {"Tracktion", true},         {"Garageband", true},       {"DSP Quattro", true},
-    {"Reaper", true},            {"Samplitude", true},       {"Sequoia", true},
-    {"Pyramix", true},           {"Renoise", true},          {"DaVinci Resolve", false},
-    {"auval", true},             {"SA Hook", true},          {"VST Bridge 32", true},
-    {"VST Bridge 64", true},     {"gtest (unit tests)", true}, {"ZQ", true},
-    {"FL Studio", true},         {"Reason", false},          {"Studio One", false},
+    {"Digital Performer", true},
+    {"Pro Tools", true},
+    {"Pro Tools", true},
+    {"Media Composer 7", false},
+    {"Media Composer 8", false},
+    {"Cubase", true},
+    {"Nuendo", true},
+    {"Peak", true},
+    {"Sample Editor", true},
+    {"Wave Editor", true},
+    {"SONAR", true},
+    {"Wavelab", true},
+    {"Sound Forge", true},
+    {"Vegas", true},
+    {"Audition", false},
+    {"Premiere Pro", false},
+    {"Soundtrack Pro", true},
+    {"Logic Pro", true},
+    {"Logic Express", true},
+    {"Final Cut Pro", false},
+    {"Live", true},
+    {"Tracktion", true},
+    {"Garageband", true},
+    {"DSP Quattro", true},
+    {"Reaper", true},
+    {"Samplitude", true},
+    {"Sequoia", true},
+    {"Pyramix", true},
+    {"Renoise", true},
+    {"DaVinci Resolve", false},
+    {"auval", true},
+    {"SA Hook", true},
+    {"VST Bridge 32", true},
+    {"VST Bridge 64", true},
+    {"gtest (unit tests)", true},
+    {"ZQ", true},
+    {"FL Studio", true},
+    {"Reason", false},
+    {"Studio One", false},
     {"Unknown", false},
 };
 
-const HostRow& Row(int32_t index) { return kHosts[(index >= 0 && index < kCount) ? index : kUnknown]; }
+const HostRow& Row(int32_t index)
+{
+    return kHosts[(index >= 0 && index < kCount) ? index : kUnknown];
+}
 
 }  // namespace
 
@@ -105,10 +134,19 @@ int32_t Detect(const String& executableName)
     return kUnknown;
 }
 
-int32_t DetectHostProgram() { return Detect(Util::HostExecutableName()); }
+int32_t DetectHostProgram()
+{
+    return Detect(Util::HostExecutableName());
+}
 
-String DisplayName(int32_t index) { return Row(index).name; }
+String DisplayName(int32_t index)
+{
+    return Row(index).name;
+}
 
-bool IsResizable(int32_t index) { return Row(index).resizable; }
+bool IsResizable(int32_t index)
+{
+    return Row(index).resizable;
+}
 
 }  // namespace HostProgram

@@ -28,11 +28,9 @@
 Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
                const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
                bool trackAllocations)
-    : PluginCore(callback, hostHandle, hostText, hostInfo),
-      DSP::ElementHostImpl(GetThreadController().GetProcessingLock()),
-      trackAllocations_(trackAllocations),
-      sampleRate_(sampleRate),
-      channelConfig_(channelConfig),
+    : PluginCore(callback, hostHandle, hostText, hostInfo), DSP::ElementHostImpl(
+                                                                GetThreadController().GetProcessingLock()),
+      trackAllocations_(trackAllocations), sampleRate_(sampleRate), channelConfig_(channelConfig),
       channelCount_(std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels))
 {
     for (auto& slot : blockSizeLog_)
@@ -83,11 +81,11 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // The idle work runs on the thread that made the instance, the host's UI thread, when it
     // dispatches its timers; inside the UI section, as a UI-thread selector runs, since the host
     // may call those from another thread meanwhile.
-    idleTimer_ = Win::SetTimer(static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())),
-                               [this] {
-                                   const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-                                   IdleTick();
-                               });
+    idleTimer_ =
+        Win::SetTimer(static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), [this] {
+            const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
+            IdleTick();
+        });
 }
 
 Plugin::~Plugin()
@@ -111,7 +109,10 @@ void Plugin::ReadLatencySettings()
     latency_.LoadFrozenSetting(settings_->GetInt(kFrozenDelaySetting, -1));
 }
 
-uint32_t Plugin::GetStateMessageId() const { return static_cast<uint32_t>(Definition().GetStateIdentifier()); }
+uint32_t Plugin::GetStateMessageId() const
+{
+    return static_cast<uint32_t>(Definition().GetStateIdentifier());
+}
 
 // The definition's state format version doubles as the number of state slots a message may name.
 uint32_t Plugin::GetStateSlotCount() const
@@ -126,7 +127,10 @@ void Plugin::RecordAllocation(uint64_t entry)
     ++allocationCounter_;
 }
 
-int32_t Plugin::SendHostNotice() { return CallHost(kHostNotice, HostProtocol::kUIThread, nullptr); }
+int32_t Plugin::SendHostNotice()
+{
+    return CallHost(kHostNotice, HostProtocol::kUIThread, nullptr);
+}
 
 int32_t Plugin::SendHostFlag(bool onUIThread, bool value)
 {
@@ -168,7 +172,8 @@ int32_t Plugin::GetAllocationLog(HostProtocol::AllocationLogBlock& block)
         std::memcpy(block.entries, allocationEntries_.data(), taken * sizeof(uint64_t));
     allocationEntries_.erase(allocationEntries_.begin(), allocationEntries_.begin() + static_cast<ptrdiff_t>(taken));
     // The counter counts what the wrapper has not been handed yet.
-    allocationCounter_ = allocationEntries_.empty() ? 0 : std::max<int32_t>(0, allocationCounter_ - static_cast<int32_t>(taken));
+    allocationCounter_ =
+        allocationEntries_.empty() ? 0 : std::max<int32_t>(0, allocationCounter_ - static_cast<int32_t>(taken));
     return HostProtocol::kDone;
 }
 
@@ -190,7 +195,10 @@ bool Plugin::IsCurrentFormat(float sampleRate, int32_t channelConfig) const
     return sampleRate == sampleRate_ && channelConfig == channelConfig_;
 }
 
-void Plugin::Reprepare() { Prepare(sampleRate_, channelConfig_, true); }
+void Plugin::Reprepare()
+{
+    Prepare(sampleRate_, channelConfig_, true);
+}
 
 bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
 {
@@ -213,7 +221,10 @@ bool Plugin::SetStateChunk(const uint8_t* data, uint32_t size, int32_t version)
     return applied;
 }
 
-uint32_t Plugin::GetStateChunkSize() { return stateChunk_.GetStateChunkSize(); }
+uint32_t Plugin::GetStateChunkSize()
+{
+    return stateChunk_.GetStateChunkSize();
+}
 
 bool Plugin::GetDefaultStateChunk(uint32_t size, uint64_t data)
 {
@@ -255,29 +266,53 @@ bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t versi
     return SetStateChunk(bytes, size, static_cast<int32_t>(std::min<uint32_t>(version, INT32_MAX)));
 }
 
-Util::Dictionary Plugin::WriteContextState() { return context_->GetState(); }
+Util::Dictionary Plugin::WriteContextState()
+{
+    return context_->GetState();
+}
 
-Util::Dictionary Plugin::WriteDefaultContextState() { return context_->GetDefaultState(); }
+Util::Dictionary Plugin::WriteDefaultContextState()
+{
+    return context_->GetDefaultState();
+}
 
-void Plugin::ReadContextState(const Util::Dictionary& state) { context_->SetState(state); }
+void Plugin::ReadContextState(const Util::Dictionary& state)
+{
+    context_->SetState(state);
+}
 
 // The context's slot for a state the host marks as its default one.
-void Plugin::ReadDefaultContextState(const Util::Dictionary& state) { context_->SetStateCopy(state); }
+void Plugin::ReadDefaultContextState(const Util::Dictionary& state)
+{
+    context_->SetStateCopy(state);
+}
 
-DSP::DSPSetBase* Plugin::GetStateDSPSet() { return transform_ ? &transform_->GetDSPSet() : nullptr; }
+DSP::DSPSetBase* Plugin::GetStateDSPSet()
+{
+    return transform_ ? &transform_->GetDSPSet() : nullptr;
+}
 
 uint32_t Plugin::GetStateFormatVersion()
 {
     return static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetStateFormatVersion()));
 }
 
-int32_t Plugin::GetStateIdentifier() { return Definition().GetStateIdentifier(); }
+int32_t Plugin::GetStateIdentifier()
+{
+    return Definition().GetStateIdentifier();
+}
 
 // The definition's mode in which a session's identifier travels with its state.
-bool Plugin::KeepsSessionUUID() { return Definition().GetSessionIdMode() == 2; }
+bool Plugin::KeepsSessionUUID()
+{
+    return Definition().GetSessionIdMode() == 2;
+}
 
 // The host that keeps a session's first state apart from the user's own.
-bool Plugin::WritesStillDefaultFlag() { return HostProgram::DetectHostProgram() == 2; }
+bool Plugin::WritesStillDefaultFlag()
+{
+    return HostProgram::DetectHostProgram() == 2;
+}
 
 void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
 {
@@ -447,8 +482,8 @@ int32_t Plugin::GetParameterValue(uint32_t threadIndex, void* args)
 int32_t Plugin::SetParameterValue(uint32_t threadIndex, void* args)
 {
     const ParameterCallMark mark(*this, threadIndex);
-    return hostParameters_ ? AfterHostParameterSet(
-                                 threadIndex, hostParameters_->SetParameterValue(threadIndex, args, hostSetInterceptor_))
+    return hostParameters_ ? AfterHostParameterSet(threadIndex, hostParameters_->SetParameterValue(threadIndex, args,
+                                                                                                   hostSetInterceptor_))
                            : PluginCore::SetParameterValue(threadIndex, args);
 }
 
@@ -572,7 +607,10 @@ void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
         HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
 }
 
-uint32_t Plugin::GetLatency(uint32_t threadIndex) { return latency_.Reported(threadIndex); }
+uint32_t Plugin::GetLatency(uint32_t threadIndex)
+{
+    return latency_.Reported(threadIndex);
+}
 
 uint32_t Plugin::GetTailLength(uint32_t threadIndex)
 {
@@ -703,11 +741,11 @@ String Plugin::GetLanguageCode() const
 
 FilePath Plugin::GetUserDataFolder() const
 {
-    const FilePath folder = FilePath::FromDirectoryText(String("%1/%2/%3")
-                                                                        .Arg(SpecialFolder(Win::kCsidlAppData,
-                                                                                           "C:/Documents and Settings"))
-                                                                        .Arg(Definition().GetCompanyName())
-                                                                        .Arg(Definition().GetProductCode()));
+    const FilePath folder =
+        FilePath::FromDirectoryText(String("%1/%2/%3")
+                                        .Arg(SpecialFolder(Win::kCsidlAppData, "C:/Documents and Settings"))
+                                        .Arg(Definition().GetCompanyName())
+                                        .Arg(Definition().GetProductCode()));
     // A folder that cannot be made shows when something is written into it.
     static_cast<void>(folder.Create(true));
     return folder;
@@ -825,8 +863,8 @@ void Plugin::PostProcessBlock()
         transform_->OnAfterBlock(0, 0, nullptr);
 }
 
-void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportRecord, uint32_t groupCount,
-                          void* groups, void* groupCounts, bool hostFlag1, bool hostFlag2)
+void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportRecord, uint32_t groupCount, void* groups,
+                          void* groupCounts, bool hostFlag1, bool hostFlag2)
 {
     const Util::FloatModeGuard floatMode;
     std::optional<DSP::HostTransport> transport;

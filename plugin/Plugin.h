@@ -18,16 +18,16 @@
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/ElementHostImpl.h"
 #include "plugin/BackgroundCursor.h"
+#include "plugin/HostParameters.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/LatencyReporter.h"
-#include "plugin/HostParameters.h"
 #include "plugin/PluginCore.h"
 #include "plugin/StateChunk.h"
 
 namespace DSP {
 class DSPSetBase;
 class TransformBase;
-}
+}  // namespace DSP
 
 namespace Util {
 class ConfigFile;
@@ -64,8 +64,7 @@ public:
     // [any-thread] Runs on the wrapper's thread without the thread controller's locks. Throws
     // when the host cannot be asked for its name (no host callback).
     Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
-           const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
-           bool trackAllocations);
+           const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig, bool trackAllocations);
     ~Plugin() override;
 
     // [any-thread] Adds an entry to the allocation record that selector 2 hands over.
@@ -223,8 +222,8 @@ public:
 
     // ---- what elements and the editor read while a block runs ----
     struct AuxiliaryGroups {
-        const std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups>*
-            channels = nullptr;
+        const std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups>* channels =
+            nullptr;
         const std::array<uint32_t, HostProtocol::kMaxAuxiliaryGroups>* channelCounts = nullptr;
         uint32_t count = 0;
         uint32_t frames = 0;

@@ -109,13 +109,10 @@ int32_t HookCallWrapper::operator()(int32_t magic, int32_t selector, int32_t thr
 
 PluginCore::PluginCore(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
                        const HostProtocol::HostInfoBlock& hostInfo)
-    : hostInfo_(hostInfo),
-      definition_(PluginFactoryImpl::GetInstance()->GetDefinition()),
+    : hostInfo_(hostInfo), definition_(PluginFactoryImpl::GetInstance()->GetDefinition()),
       hostCall_(callback ? HookCallWrapper(this, &PluginCore::BeforeHostCall, &PluginCore::AfterHostCall, callback)
                          : HookCallWrapper()),
-      hostHandle_(hostHandle),
-      hostText_(hostText),
-      formatKind_(hostInfo.formatKind),
+      hostHandle_(hostHandle), hostText_(hostText), formatKind_(hostInfo.formatKind),
       threadController_(std::make_unique<ThreadController>("PluginCore"))
 {
     languageOverride_ = ParseLanguageOverride(OptionText(hostInfo_));
@@ -134,8 +131,8 @@ String PluginCore::GetFormatName(int32_t formatKind)
 
 String PluginCore::GetVersionString() const
 {
-    return String("v%1.%2").Arg(definition_.GetVersionText()).Arg(definition_.GetBuildNumber()) + "." +
-           "WIN64." + GetFormatName();
+    return String("v%1.%2").Arg(definition_.GetVersionText()).Arg(definition_.GetBuildNumber()) + "." + "WIN64." +
+           GetFormatName();
 }
 
 int32_t PluginCore::CallHost(int32_t selector, int32_t threadIndex, void* data)
@@ -251,9 +248,16 @@ int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const 
     out.Integer(6428, definition.GetHostBufferInteger());
     const auto options = definition.GetHostOptionFlags();
     const auto extras = definition.GetHostExtraFlags();
-    const std::array<bool, 11> flags = {definition.GetHostLegacyFlag(), definition.GetHostDerivedFlag(),
-                                        options[0], options[1], options[2], options[3],
-                                        extras[0], extras[1], extras[2], extras[3],
+    const std::array<bool, 11> flags = {definition.GetHostLegacyFlag(),
+                                        definition.GetHostDerivedFlag(),
+                                        options[0],
+                                        options[1],
+                                        options[2],
+                                        options[3],
+                                        extras[0],
+                                        extras[1],
+                                        extras[2],
+                                        extras[3],
                                         definition.GetHostLastFlag()};
     out.Flags(6432, flags);
     const auto zeros = definition.GetHostZeroIntegers();
@@ -273,47 +277,139 @@ int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const 
     return HostProtocol::kDone;
 }
 
-bool PluginCore::GetDefaultStateChunk(uint32_t, uint64_t) { return false; }
-bool PluginCore::GetStateChunk(uint32_t, uint64_t) { return false; }
-bool PluginCore::SetStateChunk(uint32_t, uint64_t, uint32_t) { return false; }
+bool PluginCore::GetDefaultStateChunk(uint32_t, uint64_t)
+{
+    return false;
+}
+bool PluginCore::GetStateChunk(uint32_t, uint64_t)
+{
+    return false;
+}
+bool PluginCore::SetStateChunk(uint32_t, uint64_t, uint32_t)
+{
+    return false;
+}
 bool PluginCore::CompareStateChunk(uint32_t, uint64_t, float, bool& equal)
 {
     equal = false;
     return true;
 }
 
-int32_t PluginCore::GetAllocationLog(HostProtocol::AllocationLogBlock&) { return HostProtocol::kDone; }
-int32_t PluginCore::GetParameterCount(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::DescribeParameters(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::GetParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::SetParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::GetFullParameterCount(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::DescribeFullParameters(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::GetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::SetFullParameterValue(uint32_t, void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::FindParameterAtPoint(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::SetSampleRateAndLayout(uint32_t, float, int32_t) { return HostProtocol::kDone; }
-uint32_t PluginCore::GetLatency(uint32_t) { return 0; }
-uint32_t PluginCore::GetTailLength(uint32_t) { return 0; }
-uint32_t PluginCore::RecalculateLatency(uint32_t) { return 0; }
-void PluginCore::SetProcessingActive(uint32_t, bool, bool) {}
-void PluginCore::PreProcessBlock(uint32_t, void*) {}
-void PluginCore::ProcessBlock(uint32_t, uint64_t, void*, uint32_t, void*, void*, bool, bool) {}
-void PluginCore::ProcessSecondaryBlock(uint32_t, uint64_t, uint64_t) {}
-uint32_t PluginCore::TransformQuery(uint32_t) { return 0; }
-void PluginCore::TransformSetValue(float) {}
-bool PluginCore::TransformRequest(uint32_t, uint32_t, uint32_t, uint64_t, void*, bool&, void*) { return false; }
-int32_t PluginCore::EditorCommand(void*) { return HostProtocol::kNoEditor; }
-void PluginCore::EditorKeyEvent(void*) {}
-void PluginCore::EditorMouseEvent(void*) {}
+int32_t PluginCore::GetAllocationLog(HostProtocol::AllocationLogBlock&)
+{
+    return HostProtocol::kDone;
+}
+int32_t PluginCore::GetParameterCount(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::DescribeParameters(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::GetParameterValue(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::SetParameterValue(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::GetFullParameterCount(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::DescribeFullParameters(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::GetFullParameterValue(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::SetFullParameterValue(uint32_t, void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::FindParameterAtPoint(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::SetSampleRateAndLayout(uint32_t, float, int32_t)
+{
+    return HostProtocol::kDone;
+}
+uint32_t PluginCore::GetLatency(uint32_t)
+{
+    return 0;
+}
+uint32_t PluginCore::GetTailLength(uint32_t)
+{
+    return 0;
+}
+uint32_t PluginCore::RecalculateLatency(uint32_t)
+{
+    return 0;
+}
+void PluginCore::SetProcessingActive(uint32_t, bool, bool)
+{
+}
+void PluginCore::PreProcessBlock(uint32_t, void*)
+{
+}
+void PluginCore::ProcessBlock(uint32_t, uint64_t, void*, uint32_t, void*, void*, bool, bool)
+{
+}
+void PluginCore::ProcessSecondaryBlock(uint32_t, uint64_t, uint64_t)
+{
+}
+uint32_t PluginCore::TransformQuery(uint32_t)
+{
+    return 0;
+}
+void PluginCore::TransformSetValue(float)
+{
+}
+bool PluginCore::TransformRequest(uint32_t, uint32_t, uint32_t, uint64_t, void*, bool&, void*)
+{
+    return false;
+}
+int32_t PluginCore::EditorCommand(void*)
+{
+    return HostProtocol::kNoEditor;
+}
+void PluginCore::EditorKeyEvent(void*)
+{
+}
+void PluginCore::EditorMouseEvent(void*)
+{
+}
 int32_t PluginCore::ReservedQuery(uint32_t& value)
 {
     value = 0;
     return HostProtocol::kDone;
 }
-int32_t PluginCore::ReservedOperation36(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::ReservedOperation37(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::HostNotification(uint32_t, uint32_t, uint32_t, uint64_t) { return HostProtocol::kOutOfRange; }
-bool PluginCore::ImportTransformData(uint32_t, uint64_t) { return false; }
-int32_t PluginCore::DebugControl(void*) { return HostProtocol::kOutOfRange; }
-int32_t PluginCore::HostValue(void*) { return HostProtocol::kDone; }
+int32_t PluginCore::ReservedOperation36(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::ReservedOperation37(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::HostNotification(uint32_t, uint32_t, uint32_t, uint64_t)
+{
+    return HostProtocol::kOutOfRange;
+}
+bool PluginCore::ImportTransformData(uint32_t, uint64_t)
+{
+    return false;
+}
+int32_t PluginCore::DebugControl(void*)
+{
+    return HostProtocol::kOutOfRange;
+}
+int32_t PluginCore::HostValue(void*)
+{
+    return HostProtocol::kDone;
+}

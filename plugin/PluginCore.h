@@ -161,8 +161,8 @@ public:
     virtual void ResetProcessing() {}
     // Selector 23, only for a frame count other than 0.
     virtual void PreProcessBlock(uint32_t word, void* data);
-    virtual void ProcessBlock(uint32_t frames, uint64_t buffers, void* transport, uint32_t groupCount,
-                              void* groups, void* groupCounts, bool hostFlag1, bool hostFlag2);
+    virtual void ProcessBlock(uint32_t frames, uint64_t buffers, void* transport, uint32_t groupCount, void* groups,
+                              void* groupCounts, bool hostFlag1, bool hostFlag2);
     virtual void PostProcessBlock() {}
     virtual void ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second);
     // Selectors 25 to 28, forwarded to the transform.

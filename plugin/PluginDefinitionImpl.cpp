@@ -2,6 +2,11 @@
 
 #include "plugin/ProductConstants.h"
 
-PluginDefinitionImpl::PluginDefinitionImpl() : SharedPluginDefinitionImpl(20200) {}
+PluginDefinitionImpl::PluginDefinitionImpl() : SharedPluginDefinitionImpl(20200)
+{
+}
 
-String PluginDefinitionImpl::GetHelpPath() const { return ProductConstants::HelpPath; }
+String PluginDefinitionImpl::GetHelpPath() const
+{
+    return ProductConstants::HelpPath;
+}

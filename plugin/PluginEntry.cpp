@@ -34,54 +34,63 @@ struct Rule {
 constexpr Check I = Check::Instance, A = Check::Block, AIn = Check::BlockInside, T01 = Check::Index01,
                 T0 = Check::Index0, T1 = Check::Index1;
 
-constexpr Rule R1(Check a, Lock lock) { return {{a, a, a}, 1, lock}; }
-constexpr Rule R2(Check a, Check b, Lock lock) { return {{a, b, b}, 2, lock}; }
-constexpr Rule R3(Check a, Check b, Check c, Lock lock) { return {{a, b, c}, 3, lock}; }
+constexpr Rule R1(Check a, Lock lock)
+{
+    return {{a, a, a}, 1, lock};
+}
+constexpr Rule R2(Check a, Check b, Lock lock)
+{
+    return {{a, b, b}, 2, lock};
+}
+constexpr Rule R3(Check a, Check b, Check c, Lock lock)
+{
+    return {{a, b, c}, 3, lock};
+}
 
 // Selectors 25 to 28 accept every thread index.
 const std::array<Rule, kLastSelector + 1> kRules = {
-    R1(A, Lock::None),                     // 0 describe
-    R1(A, Lock::None),                     // 1 create
-    R3(I, T01, AIn, Lock::OfIndex),        // 2 allocation log
-    R2(I, T01, Lock::OfIndex),             // 3
-    R2(I, T01, Lock::OfIndex),             // 4
-    R2(I, T01, Lock::OfIndex),             // 5 initialize
-    R2(I, T01, Lock::OfIndex),             // 6 uninitialize
-    R1(I, Lock::None),                     // 7 destroy: the locks die with the instance
-    R3(I, A, T01, Lock::OfIndex),          // 8
-    R3(I, A, T01, Lock::OfIndex),          // 9
-    R3(I, A, T01, Lock::OfIndex),          // 10
-    R3(I, A, T01, Lock::OfIndex),          // 11
-    R3(I, A, T01, Lock::OfIndex),          // 12
-    R3(I, A, T01, Lock::OfIndex),          // 13
-    R3(I, A, T01, Lock::OfIndex),          // 14
-    R3(I, A, T01, Lock::OfIndex),          // 15
-    R3(I, A, T01, Lock::OfIndex),          // 16
-    R3(I, A, T01, Lock::OfIndex),          // 17
-    R3(I, A, T01, Lock::OfIndex),          // 18
-    R3(I, A, T01, Lock::OfIndex),          // 19
-    R3(I, A, T01, Lock::OfIndex),          // 20
-    R3(I, A, T01, Lock::OfIndex),          // 21
-    R2(I, T0, Lock::Processing),           // 22
-    R3(I, T0, AIn, Lock::Processing),      // 23
-    R3(I, T0, AIn, Lock::Processing),      // 24
-    R2(I, AIn, Lock::OfAnyIndex),          // 25
-    R2(I, A, Lock::OfAnyIndex),            // 26
-    R1(I, Lock::OfAnyIndex),               // 27
-    R2(I, AIn, Lock::OfAnyIndex),          // 28
-    R3(I, A, T1, Lock::UI),                // 29
-    R3(I, A, T1, Lock::UI),                // 30
-    R3(I, A, T1, Lock::UI),                // 31
-    R3(I, A, T1, Lock::UI),                // 32
-    R3(I, A, T1, Lock::UI),                // 33
-    R3(I, A, T01, Lock::OfIndex),          // 34
-    R3(I, A, T01, Lock::OfIndex),          // 35
-    R3(I, A, T01, Lock::OfIndex),          // 36
-    R3(I, A, T01, Lock::OfIndex),          // 37
-    R3(I, A, T01, Lock::None),             // 38
-    R3(I, A, T01, Lock::None),             // 39
-    R1(I, Lock::None),                     // 40
-    R3(I, A, T01, Lock::OfIndex),          // 41
+    R1(A, Lock::None),                 // 0 describe
+    R1(A, Lock::None),                 // 1 create
+    R3(I, T01, AIn, Lock::OfIndex),    // 2 allocation log
+    R2(I, T01, Lock::OfIndex),         // 3
+    R2(I, T01, Lock::OfIndex),         // 4
+    R2(I, T01, Lock::OfIndex),         // 5 initialize
+    R2(I, T01, Lock::OfIndex),         // 6 uninitialize
+    R1(I, Lock::None),                 // 7 destroy: the locks die with the instance
+    R3(I, A, T01, Lock::OfIndex),      // 8
+    R3(I, A, T01, Lock::OfIndex),      // 9
+    R3(I, A, T01, Lock::OfIndex),      // 10
+    R3(I, A, T01, Lock::OfIndex),      // 11
+    R3(I, A, T01, Lock::OfIndex),      // 12
+    R3(I, A, T01, Lock::OfIndex),      // 13
+    R3(I, A, T01, Lock::OfIndex),      // 14
+    R3(I, A, T01, Lock::OfIndex),      // 15
+    R3(I, A, T01, Lock::OfIndex),      // 16
+    R3(I, A, T01, Lock::OfIndex),      // 17
+    R3(I, A, T01, Lock::OfIndex),      // 18
+    R3(I, A, T01, Lock::OfIndex),      // 19
+    R3(I, A, T01, Lock::OfIndex),      // 20
+    R3(I, A, T01, Lock::OfIndex),      // 21
+    R2(I, T0, Lock::Processing),       // 22
+    R3(I, T0, AIn, Lock::Processing),  // 23
+    R3(I, T0, AIn, Lock::Processing),  // 24
+    R2(I, AIn, Lock::OfAnyIndex),      // 25
+    R2(I, A, Lock::OfAnyIndex),        // 26
+    R1(I, Lock::OfAnyIndex),           // 27
+    R2(I, AIn, Lock::OfAnyIndex),      // 28
+    R3(I, A, T1, Lock::UI),            // 29
+    R3(I, A, T1, Lock::UI),            // 30
+    R3(I, A, T1, Lock::UI),            // 31
+    R3(I, A, T1, Lock::UI),            // 32
+    R3(I, A, T1, Lock::UI),            // 33
+    R3(I, A, T01, Lock::OfIndex),      // 34
+    R3(I, A, T01, Lock::OfIndex),      // 35
+    R3(I, A, T01, Lock::OfIndex),      // 36
+    R3(I, A, T01, Lock::OfIndex),      // 37
+    R3(I, A, T01, Lock::None),         // 38
+    R3(I, A, T01, Lock::None),         // 39
+    R1(I, Lock::None),                 // 40
+    R3(I, A, T01, Lock::OfIndex),      // 41
 };
 
 template <typename T>
@@ -436,8 +445,7 @@ void LogCaught(uint32_t selector, Describe&& describe) noexcept
 
 }  // namespace
 
-int32_t GuardedDispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin* instance,
-                        void* args) noexcept
+int32_t GuardedDispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin* instance, void* args) noexcept
 {
     try {
         return Dispatch(magic, selector, threadIndex, instance, args);

@@ -16,8 +16,7 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
 
 // [any-thread] Dispatch with every exception caught and logged; a caught exception answers
 // HostProtocol::kOperationFailed. Nothing escapes.
-int32_t GuardedDispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin* instance,
-                        void* args) noexcept;
+int32_t GuardedDispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin* instance, void* args) noexcept;
 
 // [any-thread] One line on the standard error stream: "<entry>: <what>" with the line breaks of
 // `what` turned into blanks.

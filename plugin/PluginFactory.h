@@ -41,6 +41,6 @@ public:
     // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
     // The reserved word is not used.
     virtual Plugin* CreatePlugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
-                                 const HostProtocol::HostInfoBlock& hostInfo, float sampleRate,
-                                 int32_t channelConfig, uint32_t reserved, bool trackAllocations);
+                                 const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
+                                 uint32_t reserved, bool trackAllocations);
 };

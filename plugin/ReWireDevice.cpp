@@ -38,8 +38,7 @@ void SetBit(uint8_t* block, size_t offset, uint32_t bit, uint32_t bitCount)
 int32_t TruncateToInt(double value)
 {
     if (!std::isfinite(value))
-        return value > 0 ? std::numeric_limits<int32_t>::max()
-                         : (value < 0 ? std::numeric_limits<int32_t>::min() : 0);
+        return value > 0 ? std::numeric_limits<int32_t>::max() : (value < 0 ? std::numeric_limits<int32_t>::min() : 0);
     if (value >= 2147483647.0)
         return std::numeric_limits<int32_t>::max();
     if (value <= -2147483648.0)
@@ -71,10 +70,8 @@ void FillDeviceInfo(const PluginDefinition& definition, uint8_t* info)
 }
 
 ReWireDevice::ReWireDevice(String signature, const Util::TickCount& clock)
-    : signature_(std::move(signature)),
-      clock_(clock),
-      lock_(std::make_unique<Atomic::CriticalSection>("ReWire Device Lock")),
-      lastDrive_(clock.Now())
+    : signature_(std::move(signature)), clock_(clock),
+      lock_(std::make_unique<Atomic::CriticalSection>("ReWire Device Lock")), lastDrive_(clock.Now())
 {
 }
 
@@ -127,7 +124,10 @@ void ReWireDevice::SetAudioInfo(const uint8_t* info)
     sampleRate_ = Read<uint32_t>(info, Layout::kAudioInfoSampleRate);
 }
 
-void ReWireDevice::AddDriveAudioListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+void ReWireDevice::AddDriveAudioListener(Listener listener)
+{
+    listeners_.push_back(std::move(listener));
+}
 
 int32_t ReWireDevice::Ticks(std::optional<int32_t> samples) const
 {

@@ -27,8 +27,8 @@ constexpr size_t kOpenSampleRate = 8;
 constexpr size_t kOpenValue = 12;
 constexpr size_t kAudioInfoSampleRate = 4;
 
-constexpr size_t kEventCount = 16;   // u32, drive-in and drive-out
-constexpr size_t kEventArray = 24;   // pointer to the 24-byte events
+constexpr size_t kEventCount = 16;  // u32, drive-in and drive-out
+constexpr size_t kEventArray = 24;  // pointer to the 24-byte events
 constexpr size_t kEventSize = 24;
 // The host's drive-out event array has room for this many events, its own included: the device
 // appends none at or beyond it, whatever count the host hands over.

@@ -63,7 +63,10 @@ ReWire::ReWireDevice* TakeDevice()
     return device;
 }
 
-const PluginDefinition& Definition() { return PluginFactoryImpl::GetInstance()->GetDefinition(); }
+const PluginDefinition& Definition()
+{
+    return PluginFactoryImpl::GetInstance()->GetDefinition();
+}
 
 // Runs `body` and answers its value; anything thrown is logged under the entry's name and
 // answered with `neutral`.
@@ -133,8 +136,8 @@ int32_t OpenDevice(const void* openBlock) noexcept
     if (created != 0)
         return created;
     // The device stays open even when its channel could not be made: the host closes it.
-    const int32_t result = Guarded("RWDEFOpenDevice", kNotCreated,
-                                   [&] { return device->Open(static_cast<const uint8_t*>(openBlock)); });
+    const int32_t result =
+        Guarded("RWDEFOpenDevice", kNotCreated, [&] { return device->Open(static_cast<const uint8_t*>(openBlock)); });
     g_device.store(device.release());
     return result;
 }

@@ -20,7 +20,6 @@ const char* const kMajorVersionKey = "Major Version";
 const char* const kMinorVersionKey = "Minor Version";
 const char* const kStillDefaultKey = "PT Default State";
 
-
 // Deflate cannot expand a stream by more than this factor (a 258-byte match in under two bits), so
 // a length word beyond it can never be met and is refused before anything is allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
@@ -51,7 +50,10 @@ void WriteU32(uint8_t* bytes, uint32_t value)
 }
 
 // Names are compared by their bytes: String's own equality stops at a NUL.
-bool SameName(const String& a, const String& b) { return !a.IsNull() && !b.IsNull() && a.Bytes() == b.Bytes(); }
+bool SameName(const String& a, const String& b)
+{
+    return !a.IsNull() && !b.IsNull() && a.Bytes() == b.Bytes();
+}
 
 DSP::ElementDispatcher* ElementNamed(DSP::DSPSetBase& set, const String& name)
 {
@@ -68,8 +70,8 @@ Util::Dictionary ElementStates(DSP::DSPSetBase& set, bool defaults)
     for (const auto& [name, element] : set.GetElements()) {
         if (!element)
             continue;
-        elements[name] = defaults ? DSP::ElementParamData::WriteDefaultState(*element)
-                                  : DSP::ElementParamData::WriteState(*element);
+        elements[name] =
+            defaults ? DSP::ElementParamData::WriteDefaultState(*element) : DSP::ElementParamData::WriteState(*element);
     }
     Util::Dictionary state;
     state[kDSPElementsKey] = std::move(elements);
@@ -82,11 +84,20 @@ StateChunk::Instance::~Instance() = default;
 
 // ---- the state selector ----
 
-uint32_t StateChunk::GetStateChunkSize() { return ChunkSizeOf(SerialiseState(BuildStateTree())); }
+uint32_t StateChunk::GetStateChunkSize()
+{
+    return ChunkSizeOf(SerialiseState(BuildStateTree()));
+}
 
-bool StateChunk::GetDefaultStateChunk(uint32_t size, uint8_t* buffer) { return WriteDefaultChunk(size, buffer); }
+bool StateChunk::GetDefaultStateChunk(uint32_t size, uint8_t* buffer)
+{
+    return WriteDefaultChunk(size, buffer);
+}
 
-bool StateChunk::GetStateChunk(uint32_t size, uint8_t* buffer) { return WriteCurrentChunk(size, buffer); }
+bool StateChunk::GetStateChunk(uint32_t size, uint8_t* buffer)
+{
+    return WriteCurrentChunk(size, buffer);
+}
 
 bool StateChunk::SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version)
 {
@@ -114,14 +125,18 @@ bool StateChunk::CompareStateChunk(uint32_t size, const uint8_t* data, float tol
     if (!dspState)
         return false;
     DSP::DSPSetBase* set = instance_.GetStateDSPSet();
-    const Comparison comparison = set != nullptr ? CompareElementStates(*set, *dspState, tolerance) : Comparison{true, true};
+    const Comparison comparison =
+        set != nullptr ? CompareElementStates(*set, *dspState, tolerance) : Comparison{true, true};
     equal = comparison.valid && comparison.equal;
     return comparison.valid;
 }
 
 // ---- the state tree ----
 
-std::string StateChunk::SerialiseState(const Util::Dictionary& state) { return Util::ValueToJsonText(state); }
+std::string StateChunk::SerialiseState(const Util::Dictionary& state)
+{
+    return Util::ValueToJsonText(state);
+}
 
 std::optional<Util::Dictionary> StateChunk::ParseState(std::span<const uint8_t> text)
 {
@@ -162,7 +177,10 @@ Util::Dictionary StateChunk::BuildDSPState()
     return WriteElementStates(*set);
 }
 
-Util::Dictionary StateChunk::BuildContextState() { return instance_.WriteContextState(); }
+Util::Dictionary StateChunk::BuildContextState()
+{
+    return instance_.WriteContextState();
+}
 
 Util::Dictionary StateChunk::BuildDefaultStateTree()
 {
@@ -187,7 +205,10 @@ Util::Dictionary StateChunk::BuildDefaultDSPState()
     return WriteDefaultElementStates(*set);
 }
 
-Util::Dictionary StateChunk::BuildDefaultContextState() { return instance_.WriteDefaultContextState(); }
+Util::Dictionary StateChunk::BuildDefaultContextState()
+{
+    return instance_.WriteDefaultContextState();
+}
 
 // ---- the chunk bytes ----
 
@@ -252,9 +273,15 @@ std::optional<std::vector<uint8_t>> StateChunk::DecompressChunk(uint32_t size, c
 
 // ---- element records ----
 
-Util::Dictionary StateChunk::WriteElementStates(DSP::DSPSetBase& set) { return ElementStates(set, false); }
+Util::Dictionary StateChunk::WriteElementStates(DSP::DSPSetBase& set)
+{
+    return ElementStates(set, false);
+}
 
-Util::Dictionary StateChunk::WriteDefaultElementStates(DSP::DSPSetBase& set) { return ElementStates(set, true); }
+Util::Dictionary StateChunk::WriteDefaultElementStates(DSP::DSPSetBase& set)
+{
+    return ElementStates(set, true);
+}
 
 std::vector<DSP::ElementParamData> StateChunk::ReadElementStates(const Util::Dictionary& dspState)
 {

@@ -24,6 +24,9 @@ Transform::Transform(Plugin& plugin, PelluxTransformConfig config)
 
 Transform::~Transform() = default;
 
-std::unique_ptr<ModuleDSPSetBase> Transform::CreateDSPSet() { return std::make_unique<DSPSet>(&plugin_.GetElementHost()); }
+std::unique_ptr<ModuleDSPSetBase> Transform::CreateDSPSet()
+{
+    return std::make_unique<DSPSet>(&plugin_.GetElementHost());
+}
 
 }  // namespace DSP

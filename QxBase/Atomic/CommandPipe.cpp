@@ -46,9 +46,15 @@ void CommandPipe::PushFromLow(std::unique_ptr<Command> command)
     QueueTowardHigh(command.release());
 }
 
-void CommandPipe::SetHighWaitCondition(Tasks::WaitCondition* condition) { highWaitCondition_.store(condition); }
+void CommandPipe::SetHighWaitCondition(Tasks::WaitCondition* condition)
+{
+    highWaitCondition_.store(condition);
+}
 
-void CommandPipe::SetLowWaitCondition(Tasks::WaitCondition* condition) { lowWaitCondition_.store(condition); }
+void CommandPipe::SetLowWaitCondition(Tasks::WaitCondition* condition)
+{
+    lowWaitCondition_.store(condition);
+}
 
 void CommandPipe::Pause()
 {

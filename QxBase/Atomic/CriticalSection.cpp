@@ -2,15 +2,26 @@
 
 namespace Atomic {
 
-CriticalSection::CriticalSection(const String& name) : name_(name) {}
+CriticalSection::CriticalSection(const String& name) : name_(name)
+{
+}
 
 CriticalSection::~CriticalSection() = default;
 
-void CriticalSection::Enter() { lock_.lock(); }
+void CriticalSection::Enter()
+{
+    lock_.lock();
+}
 
-void CriticalSection::Leave() { lock_.unlock(); }
+void CriticalSection::Leave()
+{
+    lock_.unlock();
+}
 
-bool CriticalSection::TryEnter() { return lock_.try_lock(); }
+bool CriticalSection::TryEnter()
+{
+    return lock_.try_lock();
+}
 
 CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock) : lock_(lock)
 {
@@ -18,7 +29,9 @@ CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock) : lock_(lock)
     entered_ = true;
 }
 
-CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock, TryTag) : lock_(lock), entered_(lock.TryEnter()) {}
+CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock, TryTag) : lock_(lock), entered_(lock.TryEnter())
+{
+}
 
 CriticalSection::ScopedLock::~ScopedLock()
 {

@@ -2,7 +2,9 @@
 
 namespace Network::Exception {
 
-ConnectionError::ConnectionError(const String& message) : ::Exception::Base(message) {}
+ConnectionError::ConnectionError(const String& message) : ::Exception::Base(message)
+{
+}
 
 String ConnectionError::Description() const
 {

@@ -23,7 +23,10 @@ void Http::Get(const String& url, const std::map<String, String>& headers, int32
     Start(HttpHelper::Method::Get, url, headers, String(), timeoutMs);
 }
 
-void Http::Get(const String& url) { Get(url, {}, kDefaultGetTimeoutMs); }
+void Http::Get(const String& url)
+{
+    Get(url, {}, kDefaultGetTimeoutMs);
+}
 
 void Http::Post(const String& url, const String& body, int32_t timeoutMs)
 {

@@ -58,9 +58,8 @@ public:
 protected:
     // [owner-thread] Makes the thread of one request.
     virtual std::unique_ptr<HttpHelper> MakeRequestThread(std::shared_ptr<HttpExchange> exchange,
-                                                          const std::map<String, String>& headers,
-                                                          const String& url, const String& body,
-                                                          HttpHelper::Method method);
+                                                          const std::map<String, String>& headers, const String& url,
+                                                          const String& body, HttpHelper::Method method);
 
 private:
     void Start(HttpHelper::Method method, const String& url, const std::map<String, String>& headers,

@@ -33,18 +33,17 @@ String ErrorText(HttpHelper::Method method, const Inet::Outcome& outcome)
     return "Unable to read data from the server.";
 }
 
-std::string Bytes(const String& text) { return std::string(text.CString(), text.Length()); }
+std::string Bytes(const String& text)
+{
+    return std::string(text.CString(), text.Length());
+}
 
 }  // namespace
 
 HttpHelper::HttpHelper(std::shared_ptr<HttpExchange> exchange, const std::map<String, String>& headers,
                        const String& url, const String& body, Method method)
-    : Util::Thread(kThreadName, Priority::Normal),
-      exchange_(std::move(exchange)),
-      headerLines_(HeaderLines(headers)),
-      url_(url),
-      body_(body),
-      method_(method)
+    : Util::Thread(kThreadName, Priority::Normal), exchange_(std::move(exchange)), headerLines_(HeaderLines(headers)),
+      url_(url), body_(body), method_(method)
 {
 }
 
@@ -55,7 +54,10 @@ HttpHelper::~HttpHelper()
     Wait();
 }
 
-void HttpHelper::Cancel() { transfer_.Cancel(); }
+void HttpHelper::Cancel()
+{
+    transfer_.Cancel();
+}
 
 String HttpHelper::HeaderLines(const std::map<String, String>& headers)
 {

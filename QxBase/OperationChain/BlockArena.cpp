@@ -4,19 +4,23 @@
 
 namespace OperationChain::detail_OperationChain {
 
-BlockArena BlockArena::WithOneBlock() {
+BlockArena BlockArena::WithOneBlock()
+{
     BlockArena arena;
     arena.first_ = std::make_unique<Block>();
     arena.first_->bytes.resize(kBlockBytes);
     return arena;
 }
 
-BlockArena::~BlockArena() {
+BlockArena::~BlockArena()
+{
     // Unlinked one by one so that a long list does not recurse through the destructors.
-    while (first_) first_ = std::move(first_->next);
+    while (first_)
+        first_ = std::move(first_->next);
 }
 
-void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) noexcept {
+void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) noexcept
+{
     alignment = std::max<std::size_t>(alignment, 8);
     for (Block* block = first_.get(); block != nullptr; block = block->next.get()) {
         const auto base = reinterpret_cast<std::uintptr_t>(block->bytes.data());
@@ -30,20 +34,25 @@ void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) noexcept {
     return nullptr;
 }
 
-void BlockArena::Append(BlockArena& other) noexcept {
-    if (&other == this || !other.first_) return;
+void BlockArena::Append(BlockArena& other) noexcept
+{
+    if (&other == this || !other.first_)
+        return;
     if (!first_) {
         first_ = std::move(other.first_);
         return;
     }
     Block* last = first_.get();
-    while (last->next) last = last->next.get();
+    while (last->next)
+        last = last->next.get();
     last->next = std::move(other.first_);
 }
 
-std::size_t BlockArena::BlockCount() const noexcept {
+std::size_t BlockArena::BlockCount() const noexcept
+{
     std::size_t count = 0;
-    for (const Block* block = first_.get(); block != nullptr; block = block->next.get()) ++count;
+    for (const Block* block = first_.get(); block != nullptr; block = block->next.get())
+        ++count;
     return count;
 }
 

@@ -23,7 +23,8 @@ struct WorkResult<Work, void> {
 };
 
 template <class In, class Selector, class Work>
-auto AllocateOperation(BlockArena& arena, Selector&& selector, Work&& work) {
+auto AllocateOperation(BlockArena& arena, Selector&& selector, Work&& work)
+{
     using Out = typename WorkResult<std::decay_t<Work>, In>::type;
     using Op = Operation<std::decay_t<Work>, std::decay_t<Selector>, In, Out>;
     // Throws std::bad_alloc when the arena has no room left.
@@ -43,22 +44,27 @@ public:
     Chain(std::unique_ptr<detail_OperationChain::BlockArena> arena,
           std::shared_ptr<detail_OperationChain::OperationChild<void>> first,
           detail_OperationChain::OperationParent<Out>* tail) noexcept
-        : arena_(std::move(arena)), first_(std::move(first)), tail_(tail) {}
+        : arena_(std::move(arena)), first_(std::move(first)), tail_(tail)
+    {
+    }
 
     Chain(Chain&&) noexcept = default;
     Chain& operator=(Chain&&) noexcept = default;
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
 
-    ~Chain() {
-        if (first_) detail_OperationChain::AbandonReachable(first_.get());
+    ~Chain()
+    {
+        if (first_)
+            detail_OperationChain::AbandonReachable(first_.get());
         first_.reset();  // the operations go before the arena they live in
     }
 
     // [building thread] Appends a step that takes this chain's result; throws std::bad_alloc when
     // the chain's arena has no room for it.
     template <class Selector, class Work>
-    auto Then(Selector selector, Work work) && {
+    auto Then(Selector selector, Work work) &&
+    {
         auto next = detail_OperationChain::AllocateOperation<Out>(*arena_, std::move(selector), std::move(work));
         using Next = typename decltype(next)::element_type;
         auto* nextTail = static_cast<detail_OperationChain::OperationParent<typename Next::Result>*>(next.get());
@@ -84,7 +90,8 @@ private:
 
 // [building thread] A chain of one step, which takes no input, in an arena of its own.
 template <class Selector, class Work>
-auto MakeChain(Selector selector, Work work) {
+auto MakeChain(Selector selector, Work work)
+{
     auto arena = std::make_unique<detail_OperationChain::BlockArena>(detail_OperationChain::BlockArena::WithOneBlock());
     auto first = detail_OperationChain::AllocateOperation<void>(*arena, std::move(selector), std::move(work));
     using First = typename decltype(first)::element_type;
@@ -95,7 +102,8 @@ auto MakeChain(Selector selector, Work work) {
 // [channel-0 thread] Runs the chain's first step in the context: inline when it belongs to the
 // current channel, else queued. The context takes over the chain's arena; the chain is left empty.
 template <class Out>
-void Start(ExecutionContext&& context, Chain<Out>&& chain) {
+void Start(ExecutionContext&& context, Chain<Out>&& chain)
+{
     context.arena.Append(*chain.arena_);
     StartCallable start([first = std::move(chain.first_)](ExecutionContext running) mutable {
         std::shared_ptr<detail_OperationChain::OperationChild<void>> operation = std::move(first);

@@ -6,8 +6,10 @@
 namespace OperationChain {
 
 ExecutionContext::ExecutionContext(const std::shared_ptr<ExecutorMap>& map)
-    : arena(detail_OperationChain::BlockArena::WithOneBlock()) {
-    if (map) executor = map->GetExecutor(kHostUiChannel, kHostUiChannel, ExecutorKind::IMMEDIATE);
+    : arena(detail_OperationChain::BlockArena::WithOneBlock())
+{
+    if (map)
+        executor = map->GetExecutor(kHostUiChannel, kHostUiChannel, ExecutorKind::IMMEDIATE);
 }
 
 }  // namespace OperationChain

@@ -2,13 +2,15 @@
 
 namespace OperationChain {
 
-bool ImmediateExecutor::Execute(WorkItem&& item) {
+bool ImmediateExecutor::Execute(WorkItem&& item)
+{
     WorkItem running(std::move(item));
     running();
     return true;
 }
 
-const std::shared_ptr<ImmediateExecutor>& ImmediateExecutor::ProcessWide() {
+const std::shared_ptr<ImmediateExecutor>& ImmediateExecutor::ProcessWide()
+{
     // Function-local so that a static initializer of another unit can already use it.
     static const std::shared_ptr<ImmediateExecutor> instance = std::make_shared<ImmediateExecutor>();
     return instance;

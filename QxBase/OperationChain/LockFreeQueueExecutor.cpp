@@ -4,14 +4,18 @@
 
 namespace OperationChain {
 
-LockFreeQueueExecutor::LockFreeQueueExecutor(std::size_t capacity) : queue_(capacity) {}
+LockFreeQueueExecutor::LockFreeQueueExecutor(std::size_t capacity) : queue_(capacity)
+{
+}
 
-bool LockFreeQueueExecutor::Execute(WorkItem&& item) {
+bool LockFreeQueueExecutor::Execute(WorkItem&& item)
+{
     // try_enqueue moves from the item only when it found room.
     return queue_.try_enqueue(std::move(item));
 }
 
-void LockFreeQueueExecutor::ConsumeWork() {
+void LockFreeQueueExecutor::ConsumeWork()
+{
     WorkItem item;
     while (queue_.try_dequeue(item)) {
         detail::InvokeReportingErrors(item);

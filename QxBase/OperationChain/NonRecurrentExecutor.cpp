@@ -2,13 +2,17 @@
 
 namespace OperationChain {
 
-NonRecurrentExecutor::NonRecurrentExecutor(std::size_t capacity) : queueA_(capacity), queueB_(capacity) {}
+NonRecurrentExecutor::NonRecurrentExecutor(std::size_t capacity) : queueA_(capacity), queueB_(capacity)
+{
+}
 
-bool NonRecurrentExecutor::Execute(WorkItem&& item) {
+bool NonRecurrentExecutor::Execute(WorkItem&& item)
+{
     return open_.load() ? queueA_.Execute(std::move(item)) : queueB_.Execute(std::move(item));
 }
 
-void NonRecurrentExecutor::ConsumeWork() {
+void NonRecurrentExecutor::ConsumeWork()
+{
     const bool wasOpen = open_.load();
     open_.exchange(!wasOpen);
     if (wasOpen) {

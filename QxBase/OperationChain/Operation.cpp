@@ -16,21 +16,25 @@ using VisitedList = boost::container::small_vector<OperationBase*, 100>;
 // Depth-first walk over the operations reachable from start (start itself excluded unless it is
 // reached again); returns true as soon as visit does.
 template <class Visit>
-bool WalkReachable(OperationBase* start, Visit&& visit) {
+bool WalkReachable(OperationBase* start, Visit&& visit)
+{
     WorkStack stack;
     VisitedList visited;
     auto pushChildren = [&](OperationBase* operation) {
         ChildList children;
         operation->GetChildren(children);
-        for (OperationBase* child : children) stack.push_back(child);
+        for (OperationBase* child : children)
+            stack.push_back(child);
     };
     pushChildren(start);
     while (!stack.empty()) {
         OperationBase* operation = stack.back();
         stack.pop_back();
-        if (std::find(visited.begin(), visited.end(), operation) != visited.end()) continue;
+        if (std::find(visited.begin(), visited.end(), operation) != visited.end())
+            continue;
         visited.push_back(operation);
-        if (visit(operation)) return true;
+        if (visit(operation))
+            return true;
         pushChildren(operation);
     }
     return false;
@@ -38,27 +42,34 @@ bool WalkReachable(OperationBase* start, Visit&& visit) {
 
 }  // namespace
 
-bool HasCycleThrough(OperationBase* operation) {
+bool HasCycleThrough(OperationBase* operation)
+{
     return WalkReachable(operation, [operation](OperationBase* reached) { return reached == operation; });
 }
 
-void AbandonReachable(OperationBase* operation) {
+void AbandonReachable(OperationBase* operation)
+{
     operation->Abandon();
     WalkReachable(operation, [operation](OperationBase* reached) {
-        if (reached != operation) reached->Abandon();
+        if (reached != operation)
+            reached->Abandon();
         return false;
     });
 }
 
-void DeliverResult(ScheduledStep&& step) {
+void DeliverResult(ScheduledStep&& step)
+{
     const std::shared_ptr<Executor> executor = step.executor.lock();
-    if (!executor) return;  // the map is gone: the chain ends here, its context with it
-    if (executor->Execute(std::move(step.item))) return;
+    if (!executor)
+        return;  // the map is gone: the chain ends here, its context with it
+    if (executor->Execute(std::move(step.item)))
+        return;
 
     if (step.park != nullptr) {
         if (const std::shared_ptr<Executor> waitingRoom = step.waitingRoom.lock()) {
             step.park(step.item);
-            if (waitingRoom->Execute(std::move(step.item))) return;
+            if (waitingRoom->Execute(std::move(step.item)))
+                return;
         }
     }
     executor->NoteDropped();
@@ -66,6 +77,9 @@ void DeliverResult(ScheduledStep&& step) {
     // The step, its context and the rest of the chain are released here, on the posting thread.
 }
 
-void ReleaseResult(ScheduledStep&& step) { ScheduledStep released(std::move(step)); }
+void ReleaseResult(ScheduledStep&& step)
+{
+    ScheduledStep released(std::move(step));
+}
 
 }  // namespace OperationChain::detail_OperationChain

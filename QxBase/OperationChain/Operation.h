@@ -28,8 +28,10 @@ class OperationBase;
 class ChildList {
 public:
     static constexpr std::size_t kCapacity = 4;
-    void push_back(OperationBase* child) {
-        if (size_ == kCapacity) throw std::bad_alloc();
+    void push_back(OperationBase* child)
+    {
+        if (size_ == kCapacity)
+            throw std::bad_alloc();
         items_[size_++] = child;
     }
     std::size_t size() const noexcept { return size_; }
@@ -86,20 +88,24 @@ void DeliverResult(ScheduledStep&& step);
 // Destroys a step without posting it.
 void ReleaseResult(ScheduledStep&& step);
 
-inline bool IsProcessWideImmediate(const std::weak_ptr<Executor>& executor) {
+inline bool IsProcessWideImmediate(const std::weak_ptr<Executor>& executor)
+{
     const std::shared_ptr<Executor>& processWide = ImmediateExecutor::ProcessWide();
     return !executor.owner_before(processWide) && !processWide.owner_before(executor);
 }
 
 template <class Selector>
-std::weak_ptr<Executor> ResolveExecutor(const ExecutionContext& context, const Selector& selector) {
+std::weak_ptr<Executor> ResolveExecutor(const ExecutionContext& context, const Selector& selector)
+{
     std::weak_ptr<Executor> chosen = selector(context.executor);
-    if (chosen.expired()) return ImmediateExecutor::ProcessWide();
+    if (chosen.expired())
+        return ImmediateExecutor::ProcessWide();
     return chosen;
 }
 
 template <class Selector>
-std::weak_ptr<Executor> ResolveWaitingRoom(const ExecutionContext& context, const Selector& selector) {
+std::weak_ptr<Executor> ResolveWaitingRoom(const ExecutionContext& context, const Selector& selector)
+{
     if constexpr (requires { selector.WaitingRoom(context.executor); }) {
         return selector.WaitingRoom(context.executor);
     } else {
@@ -108,7 +114,8 @@ std::weak_ptr<Executor> ResolveWaitingRoom(const ExecutionContext& context, cons
 }
 
 template <class Out, class Work, class In>
-ValueOf<Out> CallWork(Work& work, In&& input) {
+ValueOf<Out> CallWork(Work& work, In&& input)
+{
     if constexpr (std::is_same_v<std::decay_t<In>, Nothing>) {
         if constexpr (std::is_void_v<Out>) {
             work();
@@ -138,8 +145,10 @@ struct EndOfChain {
 // resolves the next hop from there.
 template <class Out, class Work, class Child, class In>
 ScheduledStep RunWork(ExecutionContext& context, Work& work, Child child, const std::weak_ptr<Executor>& executor,
-                      In&& input) {
-    if (!IsProcessWideImmediate(executor)) context.executor = executor;
+                      In&& input)
+{
+    if (!IsProcessWideImmediate(executor))
+        context.executor = executor;
     ValueOf<Out> result = CallWork<Out>(work, std::move(input));
     if (child) {
         ScheduledStep next = child->Run(std::move(context), std::move(result));
@@ -152,13 +161,15 @@ ScheduledStep RunWork(ExecutionContext& context, Work& work, Child child, const 
 }
 
 template <class Step>
-void ParkStep(WorkItem& item) {
+void ParkStep(WorkItem& item)
+{
     item.Target<Step>()->parked = true;
 }
 
 // Sends a parked step back onto its road.
 template <class Step>
-void Redeliver(Step&& step) {
+void Redeliver(Step&& step)
+{
     step.parked = false;
     std::weak_ptr<Executor> executor = step.executor;
     std::weak_ptr<Executor> waitingRoom = step.waitingRoom;
@@ -180,18 +191,19 @@ struct OneShotStep {
 
     OneShotStep(ExecutionContext&& c, Work&& w, std::shared_ptr<OperationChild<Out>>&& ch, ValueOf<In>&& in,
                 std::weak_ptr<Executor> e, std::weak_ptr<Executor> room) noexcept
-        : context(std::move(c)),
-          work(std::move(w)),
-          child(std::move(ch)),
-          input(std::move(in)),
-          executor(std::move(e)),
-          waitingRoom(std::move(room)) {}
+        : context(std::move(c)), work(std::move(w)), child(std::move(ch)), input(std::move(in)), executor(std::move(e)),
+          waitingRoom(std::move(room))
+    {
+    }
     OneShotStep(OneShotStep&&) noexcept = default;
-    ~OneShotStep() {
-        if (child) AbandonReachable(child.get());
+    ~OneShotStep()
+    {
+        if (child)
+            AbandonReachable(child.get());
     }
 
-    void operator()() {
+    void operator()()
+    {
         if (parked) {
             Redeliver(std::move(*this));
             return;
@@ -214,7 +226,8 @@ struct RepeatableStep {
     std::weak_ptr<Executor> waitingRoom;
     bool parked = false;
 
-    void operator()() {
+    void operator()()
+    {
         if (parked) {
             Redeliver(std::move(*this));
             return;
@@ -237,13 +250,16 @@ public:
 
     Operation(Selector selector, Work work) : work_(std::move(work)), selector_(std::move(selector)) {}
 
-    void GetChildren(ChildList& children) override {
-        if (child_) children.push_back(child_.get());
+    void GetChildren(ChildList& children) override
+    {
+        if (child_)
+            children.push_back(child_.get());
     }
 
     void SetChild(std::shared_ptr<OperationChild<Out>> child) override { child_ = std::move(child); }
 
-    ScheduledStep Run(ExecutionContext&& context, ValueOf<In>&& input) override {
+    ScheduledStep Run(ExecutionContext&& context, ValueOf<In>&& input) override
+    {
         std::weak_ptr<Executor> executor = ResolveExecutor(context, selector_);
         std::weak_ptr<Executor> waitingRoom = ResolveWaitingRoom(context, selector_);
         if (!HasCycleThrough(this)) {
@@ -262,7 +278,8 @@ public:
     }
 
     // The body of a repeatable step: the operation's own work and child stay in place.
-    ScheduledStep RunAgain(ExecutionContext& context, const std::weak_ptr<Executor>& executor, ValueOf<In>&& input) {
+    ScheduledStep RunAgain(ExecutionContext& context, const std::weak_ptr<Executor>& executor, ValueOf<In>&& input)
+    {
         return RunWork<Out>(context, work_, child_, executor, std::move(input));
     }
 

@@ -18,11 +18,15 @@ public:
 
     explicit OperationHeapAllocator(detail_OperationChain::BlockArena* arena) noexcept : arena_(arena) {}
     template <class U>
-    OperationHeapAllocator(const OperationHeapAllocator<U>& other) noexcept : arena_(other.Arena()) {}
+    OperationHeapAllocator(const OperationHeapAllocator<U>& other) noexcept : arena_(other.Arena())
+    {
+    }
 
-    T* allocate(std::size_t n) {
+    T* allocate(std::size_t n)
+    {
         void* memory = arena_->Allocate(n * sizeof(T), std::max<std::size_t>(alignof(T), 8));
-        if (memory == nullptr) throw std::bad_alloc();
+        if (memory == nullptr)
+            throw std::bad_alloc();
         return static_cast<T*>(memory);
     }
     void deallocate(T*, std::size_t) noexcept {}
@@ -30,7 +34,8 @@ public:
     detail_OperationChain::BlockArena* Arena() const noexcept { return arena_; }
 
     template <class U>
-    bool operator==(const OperationHeapAllocator<U>& other) const noexcept {
+    bool operator==(const OperationHeapAllocator<U>& other) const noexcept
+    {
         return arena_ == other.Arena();
     }
 

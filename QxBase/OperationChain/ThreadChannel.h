@@ -25,9 +25,10 @@ struct ChannelPair {
 };
 
 struct ChannelPairHash {
-    std::size_t operator()(const ChannelPair& pair) const noexcept {
-        const auto bits = (static_cast<uint64_t>(static_cast<uint32_t>(pair.from)) << 32) |
-                          static_cast<uint32_t>(pair.to);
+    std::size_t operator()(const ChannelPair& pair) const noexcept
+    {
+        const auto bits =
+            (static_cast<uint64_t>(static_cast<uint32_t>(pair.from)) << 32) | static_cast<uint32_t>(pair.to);
         return std::hash<uint64_t>{}(bits);
     }
 };

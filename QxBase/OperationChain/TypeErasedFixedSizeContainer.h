@@ -65,7 +65,8 @@ template <class Base, class Impl>
 class MoveConstructableImpl final : public MoveConstructableBase<Base> {
 public:
     std::pair<Base*, MoveConstructableBase<Base>*> MoveConstruct(Base* source, void* destination,
-                                                                 void* moverStorage) const noexcept override {
+                                                                 void* moverStorage) const noexcept override
+    {
         Impl* moved = ::new (destination) Impl(std::move(*static_cast<Impl*>(source)));
         auto* mover = ::new (moverStorage) MoveConstructableImpl();
         return {moved, mover};
@@ -92,26 +93,28 @@ public:
     // Whether a callable of type F can be held: it fits, is not over-aligned, and moves without
     // throwing (a move that threw half way through a queue hand-over could not be undone).
     template <class F>
-    static constexpr bool Fits = !std::is_same_v<std::decay_t<F>, TypeErasedFixedSizeContainer> &&
-                                 std::is_object_v<std::decay_t<F>> && sizeof(std::decay_t<F>) <= Capacity &&
-                                 alignof(std::decay_t<F>) <= alignof(std::max_align_t) &&
-                                 std::is_nothrow_move_constructible_v<std::decay_t<F>> &&
-                                 sizeof(ImplOf<std::decay_t<F>>) <= kStorageBytes;
+    static constexpr bool Fits =
+        !std::is_same_v<std::decay_t<F>, TypeErasedFixedSizeContainer> && std::is_object_v<std::decay_t<F>> &&
+        sizeof(std::decay_t<F>) <= Capacity && alignof(std::decay_t<F>) <= alignof(std::max_align_t) &&
+        std::is_nothrow_move_constructible_v<std::decay_t<F>> && sizeof(ImplOf<std::decay_t<F>>) <= kStorageBytes;
 
     TypeErasedFixedSizeContainer() noexcept = default;
 
     template <class F>
-        requires Fits<F> && (!std::is_lvalue_reference_v<F>)
-    TypeErasedFixedSizeContainer(F&& f) noexcept {  // NOLINT: implicit, a lambda is a work item
+    requires Fits<F> &&(!std::is_lvalue_reference_v<F>)TypeErasedFixedSizeContainer(F&& f) noexcept
+    {  // NOLINT: implicit, a lambda is a work item
         Emplace(std::move(f));
     }
 
     TypeErasedFixedSizeContainer(TypeErasedFixedSizeContainer&& other) noexcept { *this = std::move(other); }
 
-    TypeErasedFixedSizeContainer& operator=(TypeErasedFixedSizeContainer&& other) noexcept {
-        if (&other == this) return *this;
+    TypeErasedFixedSizeContainer& operator=(TypeErasedFixedSizeContainer&& other) noexcept
+    {
+        if (&other == this)
+            return *this;
         Reset();
-        if (other.used_ == 0 || other.held_ == nullptr) return *this;
+        if (other.used_ == 0 || other.held_ == nullptr)
+            return *this;
         used_ = other.used_;
         auto moved = other.mover_->MoveConstruct(other.held_, storage_, moverStorage_);
         held_ = moved.first;
@@ -128,8 +131,8 @@ public:
     // Replaces what is held by f (moved in) and returns the held callable, for a caller that still
     // has to adjust it before handing the container on.
     template <class F>
-        requires Fits<F> && (!std::is_lvalue_reference_v<F>)
-    std::decay_t<F>& Emplace(F&& f) noexcept {
+    requires Fits<F> &&(!std::is_lvalue_reference_v<F>)std::decay_t<F>& Emplace(F&& f) noexcept
+    {
         using Impl = ImplOf<std::decay_t<F>>;
         using Mover = TypeErasedFixedSizeContainer_detail::MoveConstructableImpl<Base, Impl>;
         static_assert(sizeof(Mover) <= sizeof(moverStorage_));
@@ -142,7 +145,8 @@ public:
     }
 
     // Destroys the held callable (exactly once) and leaves the container empty.
-    void Reset() noexcept {
+    void Reset() noexcept
+    {
         if (used_ != 0 && held_ != nullptr) {
             held_->~Base();
             used_ = 0;
@@ -162,15 +166,18 @@ public:
 
     // The held callable when it is of type F, else null.
     template <class F>
-    F* Target() noexcept {
+    F* Target() noexcept
+    {
         using Mover = TypeErasedFixedSizeContainer_detail::MoveConstructableImpl<Base, ImplOf<F>>;
-        if (mover_ == nullptr || dynamic_cast<const Mover*>(mover_) == nullptr) return nullptr;
+        if (mover_ == nullptr || dynamic_cast<const Mover*>(mover_) == nullptr)
+            return nullptr;
         return &static_cast<ImplOf<F>*>(held_)->Callable();
     }
 
     // Only a non-empty container may be invoked; the executors and chains never invoke an empty one.
     template <class... CallArgs>
-    decltype(auto) operator()(CallArgs&&... args) {
+    decltype(auto) operator()(CallArgs&&... args)
+    {
         assert(held_ != nullptr);
         return held_->invoke(std::forward<CallArgs>(args)...);
     }

@@ -9,7 +9,8 @@
 namespace OperationChain {
 namespace {
 
-void WriteToStandardError(const char* description) {
+void WriteToStandardError(const char* description)
+{
     std::fputs("OperationChain: ", stderr);
     std::fputs(description != nullptr ? description : "(no description)", stderr);
     std::fputs("\n", stderr);
@@ -20,13 +21,18 @@ std::atomic<uint64_t> g_errorCount{0};
 
 }  // namespace
 
-WorkErrorHandler SetWorkErrorHandler(WorkErrorHandler handler) {
+WorkErrorHandler SetWorkErrorHandler(WorkErrorHandler handler)
+{
     return g_handler.exchange(handler != nullptr ? handler : &WriteToStandardError);
 }
 
-uint64_t WorkErrorCount() { return g_errorCount.load(); }
+uint64_t WorkErrorCount()
+{
+    return g_errorCount.load();
+}
 
-void ReportWorkError(const char* description) noexcept {
+void ReportWorkError(const char* description) noexcept
+{
     g_errorCount.fetch_add(1);
     try {
         g_handler.load()(description);
@@ -37,7 +43,8 @@ void ReportWorkError(const char* description) noexcept {
 
 namespace detail {
 
-void InvokeReportingErrors(WorkItem& item) noexcept {
+void InvokeReportingErrors(WorkItem& item) noexcept
+{
     try {
         item();
     } catch (const Exception::Base& e) {

@@ -21,8 +21,8 @@ public:
     }
 
     template <class U>
-        requires std::convertible_to<U*, T*>
-    shared_ptr_nonnull(const shared_ptr_nonnull<U>& other)  // NOLINT: converts like shared_ptr does
+    requires std::convertible_to<U*, T*> shared_ptr_nonnull(
+        const shared_ptr_nonnull<U>& other)  // NOLINT: converts like shared_ptr does
         : pointer_(other.shared())
     {
     }

@@ -19,15 +19,12 @@ TaskHandler::TaskHandler(const String& name, const shared_ptr_nonnull<Task>& tas
         return;  // a task without a block reports nothing
 
     // The id is read when a slot fires, as the task may learn its id late.
-    block_->signalA.ConnectOwned(lifetime_, [this] {
-        Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 0));
-    });
-    block_->signalB.ConnectOwned(lifetime_, [this] {
-        Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 1));
-    });
-    block_->signalC.ConnectOwned(lifetime_, [this] {
-        Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 2));
-    });
+    block_->signalA.ConnectOwned(
+        lifetime_, [this] { Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 0)); });
+    block_->signalB.ConnectOwned(
+        lifetime_, [this] { Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 1)); });
+    block_->signalC.ConnectOwned(
+        lifetime_, [this] { Forward(std::make_unique<TaskSignalForwardCommand>(master_, task_->GetId(), 2)); });
     block_->stateChanged.ConnectOwned(lifetime_, [this](State oldState, State newState) {
         Forward(std::make_unique<StateChangeForwardCommand>(master_, task_->GetId(), oldState, newState));
     });
@@ -36,8 +33,14 @@ TaskHandler::TaskHandler(const String& name, const shared_ptr_nonnull<Task>& tas
     });
 }
 
-TaskHandler::~TaskHandler() { lifetime_.reset(); }
+TaskHandler::~TaskHandler()
+{
+    lifetime_.reset();
+}
 
-void TaskHandler::Forward(std::unique_ptr<Atomic::Command> command) { pipe_->Push(std::move(command)); }
+void TaskHandler::Forward(std::unique_ptr<Atomic::Command> command)
+{
+    pipe_->Push(std::move(command));
+}
 
 }  // namespace Tasks

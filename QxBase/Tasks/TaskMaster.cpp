@@ -26,9 +26,15 @@ void TaskMaster::SetMaxRunningTasks(std::optional<uint32_t> limit)
     limit_ = limit;
 }
 
-void TaskMaster::AddTask(const shared_ptr_nonnull<Task>& task) { Add(task, false); }
+void TaskMaster::AddTask(const shared_ptr_nonnull<Task>& task)
+{
+    Add(task, false);
+}
 
-void TaskMaster::AddPriorityTask(const shared_ptr_nonnull<Task>& task) { Add(task, true); }
+void TaskMaster::AddPriorityTask(const shared_ptr_nonnull<Task>& task)
+{
+    Add(task, true);
+}
 
 void TaskMaster::Add(const shared_ptr_nonnull<Task>& task, bool withPriority)
 {
@@ -46,7 +52,10 @@ void TaskMaster::Add(const shared_ptr_nonnull<Task>& task, bool withPriority)
     taskAdded.Emit(task);
 }
 
-const TaskSet& TaskMaster::GetTasks() const { return tasks_; }
+const TaskSet& TaskMaster::GetTasks() const
+{
+    return tasks_;
+}
 
 TaskSignalBlock& TaskMaster::BlockFor(uint32_t taskId)
 {
@@ -121,10 +130,17 @@ void TaskMaster::OnTaskSignal(uint32_t taskId, uint32_t which)
         return;
     const std::shared_ptr<TaskSignalBlock> block = record->second.block;
     switch (which) {
-    case 0: block->signalA.Emit(); break;
-    case 1: block->signalB.Emit(); break;
-    case 2: block->signalC.Emit(); break;
-    default: break;
+    case 0:
+        block->signalA.Emit();
+        break;
+    case 1:
+        block->signalB.Emit();
+        break;
+    case 2:
+        block->signalC.Emit();
+        break;
+    default:
+        break;
     }
 }
 
@@ -149,10 +165,17 @@ void TaskMaster::Update()
         if (record == records_.end())
             continue;
         switch (record->second.state) {
-        case State::Running: ++runningCount_; break;
-        case State::Suspended: toResume.push_back(handler); break;
-        case State::Finished: toRemove.push_back(handler); break;
-        default: break;
+        case State::Running:
+            ++runningCount_;
+            break;
+        case State::Suspended:
+            toResume.push_back(handler);
+            break;
+        case State::Finished:
+            toRemove.push_back(handler);
+            break;
+        default:
+            break;
         }
     }
 

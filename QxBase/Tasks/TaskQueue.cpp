@@ -11,7 +11,9 @@ struct TaskQueue::Environment {
     Win::ThreadPoolCleanupGroup group;
 };
 
-TaskQueue::TaskQueue(bool usePool) : usePool_(usePool) {}
+TaskQueue::TaskQueue(bool usePool) : usePool_(usePool)
+{
+}
 
 TaskQueue::~TaskQueue()
 {

@@ -11,10 +11,13 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 
 constexpr int8_t kNotInAlphabet = -1;
 
-constexpr std::array<int8_t, 256> MakeDecodeTable() {
+constexpr std::array<int8_t, 256> MakeDecodeTable()
+{
     std::array<int8_t, 256> table{};
-    for (auto& entry : table) entry = kNotInAlphabet;
-    for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+    for (auto& entry : table)
+        entry = kNotInAlphabet;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
     return table;
 }
 
@@ -22,9 +25,11 @@ constexpr std::array<int8_t, 256> kDecodeTable = MakeDecodeTable();
 
 }  // namespace
 
-String Base64Encode(uint32_t count, const uint8_t* bytes) {
+String Base64Encode(uint32_t count, const uint8_t* bytes)
+{
     std::string text;
-    if (bytes == nullptr) count = 0;
+    if (bytes == nullptr)
+        count = 0;
     text.reserve(4 * ((static_cast<std::size_t>(count) + 2) / 3));
     uint32_t i = 0;
     for (; i + 3 <= count; i += 3) {
@@ -45,7 +50,8 @@ String Base64Encode(uint32_t count, const uint8_t* bytes) {
     return String(std::move(text));
 }
 
-void Base64Decode(const String& text, std::vector<uint8_t>& output) {
+void Base64Decode(const String& text, std::vector<uint8_t>& output)
+{
     const std::string& bytes = text.Bytes();
     // Every kept group of three bytes takes four characters, so this bound is never exceeded.
     output.assign(bytes.size() / 4 * 3, 0);
@@ -59,12 +65,14 @@ void Base64Decode(const String& text, std::vector<uint8_t>& output) {
     // counts only when that makes four. The padding count says how many of the three bytes are real.
     auto closePaddedGroup = [&] {
         if (collected > 0 && padding >= 4 - collected) {
-            for (unsigned k = collected; k < 4; ++k) values[k] = 0;
+            for (unsigned k = collected; k < 4; ++k)
+                values[k] = 0;
             const uint32_t group = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
             const uint8_t decoded[3] = {static_cast<uint8_t>(group >> 16), static_cast<uint8_t>(group >> 8),
                                         static_cast<uint8_t>(group)};
             const unsigned keep = padding >= 3 ? 0 : 3 - padding;
-            for (unsigned k = 0; k < keep; ++k) output[written++] = decoded[k];
+            for (unsigned k = 0; k < keep; ++k)
+                output[written++] = decoded[k];
         }
         collected = 0;
     };
@@ -75,10 +83,12 @@ void Base64Decode(const String& text, std::vector<uint8_t>& output) {
             continue;
         }
         const int8_t value = kDecodeTable[static_cast<uint8_t>(c)];
-        if (value == kNotInAlphabet) continue;
+        if (value == kNotInAlphabet)
+            continue;
         // Padding before this character closed the group before it, so that "TQ==TQ==" is two
         // groups of one byte each rather than one group of three.
-        if (padding > 0) closePaddedGroup();
+        if (padding > 0)
+            closePaddedGroup();
         padding = 0;
         values[collected++] = static_cast<uint32_t>(value);
         if (collected == 4) {
@@ -90,11 +100,13 @@ void Base64Decode(const String& text, std::vector<uint8_t>& output) {
         }
     }
     // A last group of two or three values without '=' is dropped.
-    if (padding > 0) closePaddedGroup();
+    if (padding > 0)
+        closePaddedGroup();
     output.resize(written);
 }
 
-std::vector<uint8_t> Base64DecodeToBytes(const String& text) {
+std::vector<uint8_t> Base64DecodeToBytes(const String& text)
+{
     std::vector<uint8_t> output;
     Base64Decode(text, output);
     return output;

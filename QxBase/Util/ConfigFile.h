@@ -93,8 +93,8 @@ public:
     // [any-thread] False when the value could not be stored.
     static bool WriteRegistryDword(Registry::Store& root, const String& keyPath, const String& name, uint32_t value,
                                    uint32_t access);
-    static bool WriteRegistryBinary(Registry::Store& root, const String& keyPath, const String& name,
-                                    const void* data, uint32_t size, uint32_t access);
+    static bool WriteRegistryBinary(Registry::Store& root, const String& keyPath, const String& name, const void* data,
+                                    uint32_t size, uint32_t access);
     // [any-thread] The names of the sub-keys, or values, of the key path itself.
     static void EnumerateRegistrySubkeys(Registry::Store& root, const String& keyPath, std::vector<String>& list,
                                          uint32_t access);

@@ -22,9 +22,9 @@ class DataStream : private boost::noncopyable {
 public:
     // Values above 1 all behave like BigEndian, so the type keeps any 32-bit value.
     enum Endianness : uint32_t {
-        Default = 0,       // the machine's order, which is little-endian
+        Default = 0,  // the machine's order, which is little-endian
         LittleEndian = 1,
-        BigEndian = 2,     // numbers wider than one byte are stored with their bytes reversed
+        BigEndian = 2,  // numbers wider than one byte are stored with their bytes reversed
     };
 
     // A text length beyond this is taken for damaged data rather than a text.
@@ -124,16 +124,20 @@ protected:
 
     // The stream bytes of a number of sizeof(T) bytes in the given order.
     template <typename T>
-    static void EncodeNumber(T value, Endianness order, uint8_t* out) {
+    static void EncodeNumber(T value, Endianness order, uint8_t* out)
+    {
         std::memcpy(out, &value, sizeof(T));
-        if (SwapsBytes(order)) Reverse(out, sizeof(T));
+        if (SwapsBytes(order))
+            Reverse(out, sizeof(T));
     }
 
     template <typename T>
-    static T DecodeNumber(const uint8_t* in, Endianness order) {
+    static T DecodeNumber(const uint8_t* in, Endianness order)
+    {
         uint8_t bytes[sizeof(T)];
         std::memcpy(bytes, in, sizeof(T));
-        if (SwapsBytes(order)) Reverse(bytes, sizeof(T));
+        if (SwapsBytes(order))
+            Reverse(bytes, sizeof(T));
         T value;
         std::memcpy(&value, bytes, sizeof(T));
         return value;
@@ -147,16 +151,17 @@ protected:
 private:
     // The value getters: a zero value, filled by the type's own Extract overload.
     template <typename T>
-    T ExtractAs() {
+    T ExtractAs()
+    {
         T value{};
         Extract(value);
         return value;
     }
 
-    static_assert(std::endian::native == std::endian::little,
-                  "the stream encoding assumes a little-endian machine");
+    static_assert(std::endian::native == std::endian::little, "the stream encoding assumes a little-endian machine");
 
-    static void Reverse(uint8_t* bytes, size_t count) {
+    static void Reverse(uint8_t* bytes, size_t count)
+    {
         for (size_t i = 0; i < count / 2; ++i) {
             const uint8_t swapped = bytes[i];
             bytes[i] = bytes[count - 1 - i];

@@ -6,11 +6,18 @@
 
 namespace Util {
 
-ScopedErrorMode::ScopedErrorMode(uint32_t mode) : saved_(Win::SetErrorMode(mode)) {}
+ScopedErrorMode::ScopedErrorMode(uint32_t mode) : saved_(Win::SetErrorMode(mode))
+{
+}
 
-ScopedErrorMode::~ScopedErrorMode() { Win::SetErrorMode(saved_); }
+ScopedErrorMode::~ScopedErrorMode()
+{
+    Win::SetErrorMode(saved_);
+}
 
-DynamicLibrary::DynamicLibrary(const FilePath& path) : path_(path) {}
+DynamicLibrary::DynamicLibrary(const FilePath& path) : path_(path)
+{
+}
 
 DynamicLibrary::~DynamicLibrary()
 {

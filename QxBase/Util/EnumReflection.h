@@ -49,8 +49,8 @@ public:
 
     // [any-thread] Builds a table once under its state: the first caller builds, concurrent callers
     // wait for it, later ones only read the flag.
-    static void EnsureBuilt(BuildState& state, const char* const* rawTexts, const char** nameTable,
-                            char* nameStorage, std::size_t count);
+    static void EnsureBuilt(BuildState& state, const char* const* rawTexts, const char** nameTable, char* nameStorage,
+                            std::size_t count);
 };
 
 namespace EnumReflectionDetail {
@@ -62,7 +62,8 @@ struct ValueCapture {
     E value;
     constexpr explicit ValueCapture(std::underlying_type_t<E> v) : value(static_cast<E>(v)) {}
     template <class T>
-    constexpr ValueCapture operator=(const T&) const {
+    constexpr ValueCapture operator=(const T&) const
+    {
         return *this;
     }
     constexpr operator E() const { return value; }
@@ -72,7 +73,10 @@ struct ValueCapture {
 
 // Found by argument-dependent lookup in the enum's own namespace, declared by QX_REFLECTED_ENUM.
 template <class E>
-concept ReflectedEnum = std::is_enum_v<E> && requires(E e) { QxReflectedEnumTables(e); };
+concept ReflectedEnum = std::is_enum_v<E> && requires(E e)
+{
+    QxReflectedEnumTables(e);
+};
 
 template <class E>
 class EnumReflection : public EnumReflectionBase {
@@ -92,28 +96,32 @@ public:
     static const char* TypeName() { return Tables::typeName; }
 
     // [any-thread] Builds the name table when no static initializer has done so yet.
-    static void EnsureBuilt() {
-        EnumReflectionBase::EnsureBuilt(Tables::state, Tables::rawTexts, Tables::names, Tables::storage,
-                                        Tables::count);
+    static void EnsureBuilt()
+    {
+        EnumReflectionBase::EnsureBuilt(Tables::state, Tables::rawTexts, Tables::names, Tables::storage, Tables::count);
     }
 
     // [any-thread] The trimmed names in declaration order.
-    static std::span<const char* const> Names() {
+    static std::span<const char* const> Names()
+    {
         EnsureBuilt();
         return {Tables::names, Tables::count};
     }
 
     // [any-thread] The name of the first enumerator declared with this value; null when none has it.
-    static String NameOf(E value) {
+    static String NameOf(E value)
+    {
         EnsureBuilt();
         for (std::size_t i = 0; i < Tables::count; ++i) {
-            if (Tables::QxShadow::qxValues[i] == value) return String(Tables::names[i]);
+            if (Tables::QxShadow::qxValues[i] == value)
+                return String(Tables::names[i]);
         }
         return String();
     }
 
     // [any-thread] The first enumerator whose name is the whole text, ASCII case ignored.
-    static std::optional<E> FromName(const String& text) {
+    static std::optional<E> FromName(const String& text)
+    {
         for (std::size_t i = 0; i < Tables::count; ++i) {
             if (NameMatches(Tables::rawTexts[i], text.CString(), text.Length())) {
                 return Tables::QxShadow::qxValues[i];
@@ -134,8 +142,7 @@ public:
 #define QX_PP_EXPAND1(...) __VA_ARGS__
 
 // QX_PP_FOR_EACH(m, data, a, b, c) -> m(data, a) m(data, b) m(data, c)
-#define QX_PP_FOR_EACH(macro, data, ...) \
-    __VA_OPT__(QX_PP_EXPAND(QX_PP_FOR_EACH_HELPER(macro, data, __VA_ARGS__)))
+#define QX_PP_FOR_EACH(macro, data, ...) __VA_OPT__(QX_PP_EXPAND(QX_PP_FOR_EACH_HELPER(macro, data, __VA_ARGS__)))
 #define QX_PP_FOR_EACH_HELPER(macro, data, first, ...) \
     macro(data, first) __VA_OPT__(QX_PP_FOR_EACH_AGAIN QX_PP_PARENS(macro, data, __VA_ARGS__))
 #define QX_PP_FOR_EACH_AGAIN() QX_PP_FOR_EACH_HELPER
@@ -150,19 +157,19 @@ public:
 // constant-initialized; every unit that sees the declaration builds the names at load through its
 // own initializer, and the built flag lets only the first of them do the work.
 #define QX_REFLECTED_ENUM(Name, Underlying, ...)                                                      \
-    enum class Name : Underlying { __VA_ARGS__ };                                                    \
-    struct QxReflectedEnum_##Name {                                                                  \
-        struct QxShadow {                                                                            \
-            enum : Underlying { __VA_ARGS__ };                                                       \
+    enum class Name : Underlying { __VA_ARGS__ };                                                     \
+    struct QxReflectedEnum_##Name {                                                                   \
+        struct QxShadow {                                                                             \
+            enum : Underlying { __VA_ARGS__ };                                                        \
             static constexpr Name qxValues[] = {QX_PP_FOR_EACH(QX_ENUM_VALUE, Name, __VA_ARGS__)};    \
-        };                                                                                           \
+        };                                                                                            \
         static constexpr const char* rawTexts[] = {QX_PP_FOR_EACH(QX_ENUM_RAW_TEXT, ~, __VA_ARGS__)}; \
-        static constexpr std::size_t count = std::size(rawTexts);                                    \
-        static constexpr const char* typeName = #Name;                                               \
-        static inline char storage[] = QX_PP_FOR_EACH(QX_ENUM_STORAGE_TEXT, ~, __VA_ARGS__);         \
-        static inline const char* names[count] = {};                                                 \
-        static inline ::EnumReflectionBase::BuildState state;                                        \
-    };                                                                                               \
-    QxReflectedEnum_##Name QxReflectedEnumTables(Name);                                              \
-    [[maybe_unused]] static const bool qxReflectedEnumBuiltAtLoad_##Name =                           \
+        static constexpr std::size_t count = std::size(rawTexts);                                     \
+        static constexpr const char* typeName = #Name;                                                \
+        static inline char storage[] = QX_PP_FOR_EACH(QX_ENUM_STORAGE_TEXT, ~, __VA_ARGS__);          \
+        static inline const char* names[count] = {};                                                  \
+        static inline ::EnumReflectionBase::BuildState state;                                         \
+    };                                                                                                \
+    QxReflectedEnum_##Name QxReflectedEnumTables(Name);                                               \
+    [[maybe_unused]] static const bool qxReflectedEnumBuiltAtLoad_##Name =                            \
         (::EnumReflection<Name>::EnsureBuilt(), true);

@@ -3,9 +3,12 @@
 namespace Util {
 
 BasicErrorBase::BasicErrorBase(String domain, int32_t code, String message)
-    : domain_(std::move(domain)), code_(code), message_(std::move(message)) {}
+    : domain_(std::move(domain)), code_(code), message_(std::move(message))
+{
+}
 
-Error::ArgumentList BasicErrorBase::Arguments() const {
+Error::ArgumentList BasicErrorBase::Arguments() const
+{
     // An empty vector may still own storage; callers are promised no pointer for no arguments.
     if (arguments_.empty()) {
         return {};
@@ -13,7 +16,8 @@ Error::ArgumentList BasicErrorBase::Arguments() const {
     return ArgumentList(arguments_.data(), arguments_.size());
 }
 
-String BasicErrorBase::Description() const {
+String BasicErrorBase::Description() const
+{
     String text = message_;
     for (const String& argument : arguments_) {
         text = text.Arg(argument);
@@ -21,12 +25,14 @@ String BasicErrorBase::Description() const {
     return text;
 }
 
-BasicErrorBase& BasicErrorBase::AddArgument(uint32_t value) {
+BasicErrorBase& BasicErrorBase::AddArgument(uint32_t value)
+{
     arguments_.push_back(String::Number(value));
     return *this;
 }
 
-BasicErrorBase& BasicErrorBase::AddArgument(uint64_t value) {
+BasicErrorBase& BasicErrorBase::AddArgument(uint64_t value)
+{
     arguments_.push_back(String::Number(value));
     return *this;
 }

@@ -91,8 +91,7 @@ public:
     ErrorVariant(Alternatives&& error) : error_(std::move(error)) {}
 
     template <typename T>
-        requires(std::same_as<std::remove_cvref_t<T>, E> || ...)
-    ErrorVariant(T&& error) : error_(std::forward<T>(error)) {}
+    requires(std::same_as<std::remove_cvref_t<T>, E> || ...) ErrorVariant(T&& error) : error_(std::forward<T>(error)) {}
 
     String Domain() const override { return Held().Domain(); }
     int32_t Code() const override { return Held().Code(); }
@@ -104,7 +103,8 @@ public:
     const Alternatives& Variant() const { return error_; }
 
 private:
-    const Error& Held() const {
+    const Error& Held() const
+    {
         return std::visit([](const auto& error) -> const Error& { return error; }, error_);
     }
 

@@ -2,16 +2,20 @@
 
 namespace Exception {
 
-Base::Base(const String& message) : message_(message) {}
+Base::Base(const String& message) : message_(message)
+{
+}
 
-String Base::Description() const {
+String Base::Description() const
+{
     // Joined piece by piece rather than filled into "%1 (%2): ..." one Arg after the other, so
     // that a placeholder inside the file name cannot swallow the line or the last error.
     return String("Base:\n\t") + message_ + "\n\t" + sourceFile_ + " (" + String::Number(line_) +
            "): Thrown, GetLastError(): " + String::Number(lastError_) + "\n";
 }
 
-void Base::SetSource(const String& sourceFile, int32_t line, uint32_t lastError) {
+void Base::SetSource(const String& sourceFile, int32_t line, uint32_t lastError)
+{
     sourceFile_ = sourceFile;
     line_ = line;
     lastError_ = lastError;
@@ -21,13 +25,21 @@ void Base::SetSource(const String& sourceFile, int32_t line, uint32_t lastError)
 
 namespace Util::Exception {
 
-DataStreamIO::DataStreamIO(const String& message) : Base(message) {}
+DataStreamIO::DataStreamIO(const String& message) : Base(message)
+{
+}
 
-String DataStreamIO::Description() const { return Base::Description() + "\nDataStreamIO\n"; }
+String DataStreamIO::Description() const
+{
+    return Base::Description() + "\nDataStreamIO\n";
+}
 
-TabDelimitedValuesParse::TabDelimitedValuesParse(const String& message) : Base(message) {}
+TabDelimitedValuesParse::TabDelimitedValuesParse(const String& message) : Base(message)
+{
+}
 
-String TabDelimitedValuesParse::Description() const {
+String TabDelimitedValuesParse::Description() const
+{
     return Base::Description() + "\nTabDelimitedValuesParse\n";
 }
 

@@ -39,7 +39,8 @@ private:
 // the last error is read straight after (before anything else can change it), the throw site is
 // recorded and the object is thrown by value. Use it through QX_THROW.
 template <typename ExceptionType>
-[[noreturn]] void ThrowFrom(const char* sourceFile, int32_t line, const String& message) {
+[[noreturn]] void ThrowFrom(const char* sourceFile, int32_t line, const String& message)
+{
     ExceptionType exception(message);
     const uint32_t lastError = Win::GetLastError();
     exception.SetSource(sourceFile, line, lastError);

@@ -22,27 +22,42 @@ constexpr uint32_t kWriteBits = File::OpenWrite | File::OpenReadWrite | File::Op
 
 // The calling thread's last error follows errno where a call failed, as the operating system's
 // own calls would leave it.
-int NoteErrno() {
+int NoteErrno()
+{
     const int value = errno;
-    if (value != 0) Win::SetLastError(static_cast<uint32_t>(value));
+    if (value != 0)
+        Win::SetLastError(static_cast<uint32_t>(value));
     return value;
 }
 
-int32_t Low32(int64_t seconds) { return static_cast<int32_t>(static_cast<uint32_t>(seconds)); }
+int32_t Low32(int64_t seconds)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(seconds));
+}
 
 }  // namespace
 
-FileError::FileError(int32_t code, const char* message, FilePath path,
-                     std::optional<int32_t> errnoValue)
-    : BasicError<FileError>("File", code, message), path_(std::move(path)), errno_(errnoValue) {}
+FileError::FileError(int32_t code, const char* message, FilePath path, std::optional<int32_t> errnoValue)
+    : BasicError<FileError>("File", code, message), path_(std::move(path)), errno_(errnoValue)
+{
+}
 
-File::File(FilePath path) : path_(std::move(path)) {}
+File::File(FilePath path) : path_(std::move(path))
+{
+}
 
-File::~File() { (void)Close(); }
+File::~File()
+{
+    (void)Close();
+}
 
-FilePath File::NativePath() const { return FilePath(FilePath::Verbatim{}, path_.NativeText()); }
+FilePath File::NativePath() const
+{
+    return FilePath(FilePath::Verbatim{}, path_.NativeText());
+}
 
-File::RuntimeMode File::ModeStrings(uint32_t mode) {
+File::RuntimeMode File::ModeStrings(uint32_t mode)
+{
     const bool reads = (mode & kReadBits) != 0;
     const bool writes = (mode & kWriteBits) != 0;
     const bool text = (mode & OpenText) != 0;
@@ -64,12 +79,15 @@ File::RuntimeMode File::ModeStrings(uint32_t mode) {
     } else {
         result = {text ? "r+t" : "r+b", O_RDWR | O_CREAT};
     }
-    if (mode & OpenExclusive) result.flags |= O_CREAT | O_EXCL;
+    if (mode & OpenExclusive)
+        result.flags |= O_CREAT | O_EXCL;
     return result;
 }
 
-Result<void, File::Error> File::Open(uint32_t mode) {
-    if (open_) (void)Close();
+Result<void, File::Error> File::Open(uint32_t mode)
+{
+    if (open_)
+        (void)Close();
     const RuntimeMode runtime = ModeStrings(mode);
     const String native = path_.NativeText();
     // Linux does not lock files against others, so the full sharing asked for is the default.
@@ -88,7 +106,8 @@ Result<void, File::Error> File::Open(uint32_t mode) {
     }
     if (!stream) {
         const int error = NoteErrno();
-        if (descriptor >= 0) ::close(descriptor);
+        if (descriptor >= 0)
+            ::close(descriptor);
         return Error(2, "Error opening file", NativePath(), error);
     }
     stream_ = stream;
@@ -97,11 +116,13 @@ Result<void, File::Error> File::Open(uint32_t mode) {
     return {};
 }
 
-Result<void, File::Error> File::Close() {
+Result<void, File::Error> File::Close()
+{
     std::FILE* stream = std::exchange(stream_, nullptr);
     mode_ = 0;
     open_ = false;
-    if (!stream) return {};
+    if (!stream)
+        return {};
     errno = 0;
     if (std::fclose(stream) != 0) {
         return Error(5, "Close failed", NativePath(), NoteErrno());
@@ -109,14 +130,17 @@ Result<void, File::Error> File::Close() {
     return {};
 }
 
-Result<void, File::Error> File::Read(void* buffer, uint32_t count) {
-    if (count == 0 || !buffer) return {};
+Result<void, File::Error> File::Read(void* buffer, uint32_t count)
+{
+    if (count == 0 || !buffer)
+        return {};
     if (!stream_) {
         return Error(3, "Attempt to read %1 bytes when not open", NativePath()).AddArgument(count);
     }
     errno = 0;
     const size_t obtained = std::fread(buffer, 1, count, stream_);
-    if (obtained == count) return {};
+    if (obtained == count)
+        return {};
     // Judged by the bytes that reached the buffer, in text mode too: a runtime that translates line
     // ends moves the position further than it delivers, and a read that filled only part of the
     // buffer must not pass for a whole one. The unfilled tail is still zeroed in text mode, so that
@@ -130,7 +154,8 @@ Result<void, File::Error> File::Read(void* buffer, uint32_t count) {
         .AddArgument(static_cast<uint32_t>(obtained));
 }
 
-Result<File::Bytes, File::Error> File::ReadAll() {
+Result<File::Bytes, File::Error> File::ReadAll()
+{
     const std::optional<uint64_t> remaining = BytesRemaining();
     if (!remaining) {
         return Error(3, "Could not get the number of bytes remaining", NativePath());
@@ -139,77 +164,100 @@ Result<File::Bytes, File::Error> File::ReadAll() {
     // Read takes 32-bit counts; a larger file comes in pieces rather than cut short.
     uint64_t done = 0;
     while (done < bytes.size()) {
-        const uint32_t piece = static_cast<uint32_t>(
-            std::min<uint64_t>(bytes.size() - done, std::numeric_limits<uint32_t>::max()));
+        const uint32_t piece =
+            static_cast<uint32_t>(std::min<uint64_t>(bytes.size() - done, std::numeric_limits<uint32_t>::max()));
         Result<void, Error> read = Read(bytes.data() + done, piece);
-        if (!read) return std::move(read).Error();
+        if (!read)
+            return std::move(read).Error();
         done += piece;
     }
     return bytes;
 }
 
-Result<void, File::Error> File::Write(const void* data, uint32_t count) {
-    if (count == 0 || !data) return {};
+Result<void, File::Error> File::Write(const void* data, uint32_t count)
+{
+    if (count == 0 || !data)
+        return {};
     if (!stream_) {
         return Error(4, "Attempt to write %1 bytes when not open", NativePath()).AddArgument(count);
     }
     errno = 0;
     const size_t written = std::fwrite(data, 1, count, stream_);
-    if (written == count) return {};
+    if (written == count)
+        return {};
     const int error = NoteErrno();
     return Error(4, "Attempt to write %1 bytes, only wrote %2 bytes", NativePath(), error)
         .AddArgument(count)
         .AddArgument(static_cast<uint32_t>(written));
 }
 
-Result<void, File::Error> File::Seek(uint64_t position) {
+Result<void, File::Error> File::Seek(uint64_t position)
+{
     if (!stream_) {
         return Error(0, "Attempt to seek to %1 when not open", NativePath()).AddArgument(position);
     }
     errno = 0;
     const bool representable = position <= static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-    if (!representable) errno = EINVAL;
+    if (!representable)
+        errno = EINVAL;
     if (!representable || fseeko(stream_, static_cast<off_t>(position), SEEK_SET) != 0) {
         return Error(0, "Seek to %1 failed", NativePath(), NoteErrno()).AddArgument(position);
     }
     return {};
 }
 
-std::optional<uint64_t> File::Tell() const {
-    if (!stream_) return std::nullopt;
+std::optional<uint64_t> File::Tell() const
+{
+    if (!stream_)
+        return std::nullopt;
     const off_t position = ftello(stream_);
-    if (position < 0) return std::nullopt;
+    if (position < 0)
+        return std::nullopt;
     return static_cast<uint64_t>(position);
 }
 
-bool File::AtEnd() const { return stream_ && std::feof(stream_) != 0; }
+bool File::AtEnd() const
+{
+    return stream_ && std::feof(stream_) != 0;
+}
 
-std::optional<int64_t> File::Size() const {
-    if (path_.IsEmpty()) return std::nullopt;
+std::optional<int64_t> File::Size() const
+{
+    if (path_.IsEmpty())
+        return std::nullopt;
     struct stat status {};
     if (stream_) {
         // The descriptor's status knows nothing of bytes still in the stream's buffer; without the
         // flush a file being written would report a stale size and BytesRemaining a wrong count.
-        if (mode_ & kWriteBits) std::fflush(stream_);
-        if (fstat(fileno(stream_), &status) != 0) return std::nullopt;
+        if (mode_ & kWriteBits)
+            std::fflush(stream_);
+        if (fstat(fileno(stream_), &status) != 0)
+            return std::nullopt;
     } else if (stat(path_.NativeText().CString(), &status) != 0) {
         return std::nullopt;
     }
     return static_cast<int64_t>(status.st_size);
 }
 
-std::optional<uint64_t> File::BytesRemaining() const {
-    if (path_.IsEmpty() || !open_) return std::nullopt;
+std::optional<uint64_t> File::BytesRemaining() const
+{
+    if (path_.IsEmpty() || !open_)
+        return std::nullopt;
     const std::optional<int64_t> size = Size();
     const std::optional<uint64_t> position = Tell();
-    if (!size || !position) return std::nullopt;
+    if (!size || !position)
+        return std::nullopt;
     const uint64_t end = static_cast<uint64_t>(*size);
     return end > *position ? end - *position : 0;
 }
 
-bool File::Exists() const { return access(path_.NativeText().CString(), F_OK) == 0; }
+bool File::Exists() const
+{
+    return access(path_.NativeText().CString(), F_OK) == 0;
+}
 
-Result<File::Times, File::Error> File::GetFileTime() const {
+Result<File::Times, File::Error> File::GetFileTime() const
+{
     struct stat status {};
     if (stat(path_.NativeText().CString(), &status) != 0) {
         NoteErrno();
@@ -218,31 +266,40 @@ Result<File::Times, File::Error> File::GetFileTime() const {
     return Times{Low32(status.st_atime), Low32(status.st_mtime)};
 }
 
-std::optional<File::Contents> File::ReadWholeFile(const FilePath& path) {
-    if (path.IsEmpty()) return std::nullopt;
+std::optional<File::Contents> File::ReadWholeFile(const FilePath& path)
+{
+    if (path.IsEmpty())
+        return std::nullopt;
     File file(path);
-    if (!file.Open(OpenRead)) return std::nullopt;
+    if (!file.Open(OpenRead))
+        return std::nullopt;
     Result<Bytes, Error> bytes = file.ReadAll();
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     const Result<Times, Error> times = file.GetFileTime();
     return Contents{std::move(bytes).Value(), times ? times.Value().modified : 0};
 }
 
-std::optional<int32_t> File::ModificationTime(const FilePath& path) {
+std::optional<int32_t> File::ModificationTime(const FilePath& path)
+{
     File file(path);
-    if (!file.Open(OpenRead)) return std::nullopt;
+    if (!file.Open(OpenRead))
+        return std::nullopt;
     const Result<Times, Error> times = file.GetFileTime();
-    if (!times) return std::nullopt;
+    if (!times)
+        return std::nullopt;
     return times.Value().modified;
 }
 
-Result<File::Bytes, File::Error> File::ReadWholeFileOrError(const FilePath& path) {
+Result<File::Bytes, File::Error> File::ReadWholeFileOrError(const FilePath& path)
+{
     File file(path);
     if (Result<void, Error> opened = file.Open(OpenRead); !opened) {
         return std::move(opened).Error();
     }
     Result<Bytes, Error> bytes = file.ReadAll();
-    if (!bytes) return std::move(bytes).Error();
+    if (!bytes)
+        return std::move(bytes).Error();
     if (Result<void, Error> closed = file.Close(); !closed) {
         return std::move(closed).Error();
     }

@@ -18,8 +18,7 @@ namespace Util {
 // system; the errno is there when the C runtime gave one.
 class FileError : public BasicError<FileError> {
 public:
-    FileError(int32_t code, const char* message, FilePath path,
-              std::optional<int32_t> errnoValue = std::nullopt);
+    FileError(int32_t code, const char* message, FilePath path, std::optional<int32_t> errnoValue = std::nullopt);
 
     const FilePath& Path() const { return path_; }
     std::optional<int32_t> Errno() const { return errno_; }

@@ -87,10 +87,8 @@ public:
     // The names of the directory's files (or sub-directories) that match the pattern ('*' and '?',
     // ASCII case ignored) and start with the text before its first '*' and end with the text after
     // it; sorted byte-wise, case-sensitive. An unreadable directory gives no names.
-    static void ListFiles(const FilePath& directory, std::vector<String>& output,
-                          const String& pattern = "*");
-    static void ListDirectories(const FilePath& directory, std::vector<String>& output,
-                                const String& pattern = "*");
+    static void ListFiles(const FilePath& directory, std::vector<String>& output, const String& pattern = "*");
+    static void ListDirectories(const FilePath& directory, std::vector<String>& output, const String& pattern = "*");
 
 private:
     friend class Util::File;

@@ -10,7 +10,8 @@ namespace {
 
 // Fills "%1" and "%2" in one pass. Filling them one String::Arg after the other would let a "%0"
 // inside the first value (a text being inserted, say) take the second one's place.
-String Fill(const char* pattern, const String& first, const String& second = String()) {
+String Fill(const char* pattern, const String& first, const String& second = String())
+{
     std::string out;
     for (const char* p = pattern; *p != '\0'; ++p) {
         if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
@@ -25,13 +26,15 @@ String Fill(const char* pattern, const String& first, const String& second = Str
 
 // A value as String::Arg shows it: numbers in decimal, a char as a one-character text.
 template <typename T>
-String ValueText(T value) {
+String ValueText(T value)
+{
     return String("%1").Arg(value);
 }
 
 }  // namespace
 
-FileStream::FileStream(const FilePath& path, uint32_t openMode) : file_(path) {
+FileStream::FileStream(const FilePath& path, uint32_t openMode) : file_(path)
+{
     const Result<void, File::Error> opened = file_.Open(openMode);
     if (!opened) {
         QX_THROW(Exception::DataStreamIO, Fill("Can't open file: %1", opened.Error().Description()));
@@ -39,7 +42,8 @@ FileStream::FileStream(const FilePath& path, uint32_t openMode) : file_(path) {
 }
 
 template <typename Wire, typename T>
-FileStream& FileStream::ExtractNumber(T& value) {
+FileStream& FileStream::ExtractNumber(T& value)
+{
     uint8_t bytes[sizeof(Wire)];
     const Result<void, File::Error> read = file_.Read(bytes, sizeof(Wire));
     if (!read) {
@@ -50,7 +54,8 @@ FileStream& FileStream::ExtractNumber(T& value) {
 }
 
 template <typename Wire, typename T>
-FileStream& FileStream::InsertNumber(T value) {
+FileStream& FileStream::InsertNumber(T value)
+{
     uint8_t bytes[sizeof(Wire)];
     EncodeNumber(static_cast<Wire>(value), byteOrder_, bytes);
     const Result<void, File::Error> written = file_.Write(bytes, sizeof(Wire));
@@ -60,8 +65,10 @@ FileStream& FileStream::InsertNumber(T value) {
     return *this;
 }
 
-FileStream& FileStream::ExtractBytes(std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return *this;
+FileStream& FileStream::ExtractBytes(std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return *this;
     const uint32_t count = static_cast<uint32_t>(bytes.size());
     const Result<void, File::Error> read = file_.Read(bytes.data(), count);
     if (!read) {
@@ -71,7 +78,8 @@ FileStream& FileStream::ExtractBytes(std::vector<uint8_t>& bytes) {
     return *this;
 }
 
-FileStream& FileStream::ExtractString(String& text) {
+FileStream& FileStream::ExtractString(String& text)
+{
     if (!stringLengthPrefix_) {
         ExtractTerminatedString(text);
         return *this;
@@ -95,7 +103,8 @@ FileStream& FileStream::ExtractString(String& text) {
     return *this;
 }
 
-void FileStream::ExtractTerminatedString(String& text) {
+void FileStream::ExtractTerminatedString(String& text)
+{
     std::string bytes;
     for (;;) {
         char byte = 0;
@@ -103,7 +112,8 @@ void FileStream::ExtractTerminatedString(String& text) {
         if (!read) {
             QX_THROW(Exception::DataStreamIO, Fill("Can't extract string: %2", String(), read.Error().Description()));
         }
-        if (byte == '\0') break;
+        if (byte == '\0')
+            break;
         if (bytes.size() == MaxStringLength) {
             QX_THROW(Exception::DataStreamIO, String("Improbable string length %1").Arg(MaxStringLength + 1));
         }
@@ -112,21 +122,61 @@ void FileStream::ExtractTerminatedString(String& text) {
     text = bytes.empty() ? String() : String(std::move(bytes));
 }
 
-FileStream& FileStream::Extract(double& value) { return ExtractNumber<double>(value); }
-FileStream& FileStream::Extract(float& value) { return ExtractNumber<float>(value); }
-FileStream& FileStream::Extract(unsigned long long& value) { return ExtractNumber<uint32_t>(value); }
-FileStream& FileStream::Extract(long long& value) { return ExtractNumber<int32_t>(value); }
-FileStream& FileStream::Extract(uint64_t& value) { return ExtractNumber<uint64_t>(value); }
-FileStream& FileStream::Extract(int64_t& value) { return ExtractNumber<int64_t>(value); }
-FileStream& FileStream::Extract(unsigned int& value) { return ExtractNumber<unsigned int>(value); }
-FileStream& FileStream::Extract(int& value) { return ExtractNumber<int>(value); }
-FileStream& FileStream::Extract(unsigned short& value) { return ExtractNumber<unsigned short>(value); }
-FileStream& FileStream::Extract(short& value) { return ExtractNumber<short>(value); }
-FileStream& FileStream::Extract(unsigned char& value) { return ExtractNumber<unsigned char>(value); }
-FileStream& FileStream::Extract(signed char& value) { return ExtractNumber<signed char>(value); }
-FileStream& FileStream::Extract(char& value) { return ExtractNumber<char>(value); }
+FileStream& FileStream::Extract(double& value)
+{
+    return ExtractNumber<double>(value);
+}
+FileStream& FileStream::Extract(float& value)
+{
+    return ExtractNumber<float>(value);
+}
+FileStream& FileStream::Extract(unsigned long long& value)
+{
+    return ExtractNumber<uint32_t>(value);
+}
+FileStream& FileStream::Extract(long long& value)
+{
+    return ExtractNumber<int32_t>(value);
+}
+FileStream& FileStream::Extract(uint64_t& value)
+{
+    return ExtractNumber<uint64_t>(value);
+}
+FileStream& FileStream::Extract(int64_t& value)
+{
+    return ExtractNumber<int64_t>(value);
+}
+FileStream& FileStream::Extract(unsigned int& value)
+{
+    return ExtractNumber<unsigned int>(value);
+}
+FileStream& FileStream::Extract(int& value)
+{
+    return ExtractNumber<int>(value);
+}
+FileStream& FileStream::Extract(unsigned short& value)
+{
+    return ExtractNumber<unsigned short>(value);
+}
+FileStream& FileStream::Extract(short& value)
+{
+    return ExtractNumber<short>(value);
+}
+FileStream& FileStream::Extract(unsigned char& value)
+{
+    return ExtractNumber<unsigned char>(value);
+}
+FileStream& FileStream::Extract(signed char& value)
+{
+    return ExtractNumber<signed char>(value);
+}
+FileStream& FileStream::Extract(char& value)
+{
+    return ExtractNumber<char>(value);
+}
 
-FileStream& FileStream::Extract(bool& value) {
+FileStream& FileStream::Extract(bool& value)
+{
     // Through a fresh signed char, so a failure names 0 rather than the previous bool.
     signed char byte = 0;
     Extract(byte);
@@ -134,8 +184,10 @@ FileStream& FileStream::Extract(bool& value) {
     return *this;
 }
 
-void FileStream::Read(uint32_t count, void* destination) {
-    if (count == 0) return;
+void FileStream::Read(uint32_t count, void* destination)
+{
+    if (count == 0)
+        return;
     const Result<void, File::Error> read = file_.Read(destination, count);
     if (!read) {
         QX_THROW(Exception::DataStreamIO,
@@ -143,8 +195,10 @@ void FileStream::Read(uint32_t count, void* destination) {
     }
 }
 
-FileStream& FileStream::InsertBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return *this;
+FileStream& FileStream::InsertBytes(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return *this;
     const uint32_t count = static_cast<uint32_t>(bytes.size());
     const Result<void, File::Error> written = file_.Write(bytes.data(), count);
     if (!written) {
@@ -154,9 +208,11 @@ FileStream& FileStream::InsertBytes(const std::vector<uint8_t>& bytes) {
     return *this;
 }
 
-FileStream& FileStream::InsertString(const String& text) {
+FileStream& FileStream::InsertString(const String& text)
+{
     const uint32_t length = text.Length();
-    if (stringLengthPrefix_) Insert(length);
+    if (stringLengthPrefix_)
+        Insert(length);
     if (length != 0) {
         const Result<void, File::Error> written = file_.Write(text.Data(), length);
         if (!written) {
@@ -164,36 +220,77 @@ FileStream& FileStream::InsertString(const String& text) {
         }
     }
     // Without a length the NUL terminator is what tells the reader where the text ends.
-    if (!stringLengthPrefix_) Insert('\0');
+    if (!stringLengthPrefix_)
+        Insert('\0');
     return *this;
 }
 
-FileStream& FileStream::Insert(double value) { return InsertNumber<double>(value); }
-FileStream& FileStream::Insert(float value) { return InsertNumber<float>(value); }
+FileStream& FileStream::Insert(double value)
+{
+    return InsertNumber<double>(value);
+}
+FileStream& FileStream::Insert(float value)
+{
+    return InsertNumber<float>(value);
+}
 
-FileStream& FileStream::Insert(unsigned long long value) {
+FileStream& FileStream::Insert(unsigned long long value)
+{
     RequireLongFits(value);
     return InsertNumber<uint32_t>(value);
 }
 
-FileStream& FileStream::Insert(long long value) {
+FileStream& FileStream::Insert(long long value)
+{
     RequireLongFits(value);
     return InsertNumber<int32_t>(value);
 }
 
-FileStream& FileStream::Insert(uint64_t value) { return InsertNumber<uint64_t>(value); }
-FileStream& FileStream::Insert(int64_t value) { return InsertNumber<int64_t>(value); }
-FileStream& FileStream::Insert(unsigned int value) { return InsertNumber<unsigned int>(value); }
-FileStream& FileStream::Insert(int value) { return InsertNumber<int>(value); }
-FileStream& FileStream::Insert(unsigned short value) { return InsertNumber<unsigned short>(value); }
-FileStream& FileStream::Insert(short value) { return InsertNumber<short>(value); }
-FileStream& FileStream::Insert(unsigned char value) { return InsertNumber<unsigned char>(value); }
-FileStream& FileStream::Insert(signed char value) { return InsertNumber<signed char>(value); }
-FileStream& FileStream::Insert(char value) { return InsertNumber<char>(value); }
-FileStream& FileStream::Insert(bool value) { return InsertNumber<uint8_t>(value ? 1 : 0); }
+FileStream& FileStream::Insert(uint64_t value)
+{
+    return InsertNumber<uint64_t>(value);
+}
+FileStream& FileStream::Insert(int64_t value)
+{
+    return InsertNumber<int64_t>(value);
+}
+FileStream& FileStream::Insert(unsigned int value)
+{
+    return InsertNumber<unsigned int>(value);
+}
+FileStream& FileStream::Insert(int value)
+{
+    return InsertNumber<int>(value);
+}
+FileStream& FileStream::Insert(unsigned short value)
+{
+    return InsertNumber<unsigned short>(value);
+}
+FileStream& FileStream::Insert(short value)
+{
+    return InsertNumber<short>(value);
+}
+FileStream& FileStream::Insert(unsigned char value)
+{
+    return InsertNumber<unsigned char>(value);
+}
+FileStream& FileStream::Insert(signed char value)
+{
+    return InsertNumber<signed char>(value);
+}
+FileStream& FileStream::Insert(char value)
+{
+    return InsertNumber<char>(value);
+}
+FileStream& FileStream::Insert(bool value)
+{
+    return InsertNumber<uint8_t>(value ? 1 : 0);
+}
 
-void FileStream::Write(uint32_t count, const void* source) {
-    if (count == 0) return;
+void FileStream::Write(uint32_t count, const void* source)
+{
+    if (count == 0)
+        return;
     const Result<void, File::Error> written = file_.Write(source, count);
     if (!written) {
         QX_THROW(Exception::DataStreamIO,
@@ -201,20 +298,26 @@ void FileStream::Write(uint32_t count, const void* source) {
     }
 }
 
-uint32_t FileStream::Position() const { return static_cast<uint32_t>(file_.Tell().value_or(0)); }
+uint32_t FileStream::Position() const
+{
+    return static_cast<uint32_t>(file_.Tell().value_or(0));
+}
 
-uint32_t FileStream::Size() const {
+uint32_t FileStream::Size() const
+{
     const std::optional<int64_t> size = file_.Size();
     return size && *size > 0 ? static_cast<uint32_t>(*size) : 0;
 }
 
-uint32_t FileStream::BytesLeft() const {
+uint32_t FileStream::BytesLeft() const
+{
     const uint32_t size = Size();
     const uint32_t position = Position();
     return position < size ? size - position : 0;
 }
 
-void FileStream::Seek(uint64_t position) {
+void FileStream::Seek(uint64_t position)
+{
     const Result<void, File::Error> sought = file_.Seek(position);
     if (!sought) {
         QX_THROW(Exception::DataStreamIO,

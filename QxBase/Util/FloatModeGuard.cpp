@@ -11,15 +11,20 @@ namespace {
 std::atomic<bool> g_denormalsAreZeroAllowed{false};
 }  // namespace
 
-FloatModeGuard::FloatModeGuard() noexcept : saved_(_mm_getcsr()) {
+FloatModeGuard::FloatModeGuard() noexcept : saved_(_mm_getcsr())
+{
     if (!g_denormalsAreZeroAllowed.load(std::memory_order_relaxed)) {
         g_denormalsAreZeroAllowed.store(true, std::memory_order_relaxed);
     }
     uint32_t mode = saved_ | kFlushToZero | kUnderflowMask | kDenormalMask;
-    if (g_denormalsAreZeroAllowed.load(std::memory_order_relaxed)) mode |= kDenormalsAreZero;
+    if (g_denormalsAreZeroAllowed.load(std::memory_order_relaxed))
+        mode |= kDenormalsAreZero;
     _mm_setcsr(mode);
 }
 
-FloatModeGuard::~FloatModeGuard() { _mm_setcsr(saved_); }
+FloatModeGuard::~FloatModeGuard()
+{
+    _mm_setcsr(saved_);
+}
 
 }  // namespace Util

@@ -13,7 +13,8 @@ namespace {
 const char moduleAnchor = 0;
 }  // namespace
 
-Win::ModuleHandle LibraryModule() {
+Win::ModuleHandle LibraryModule()
+{
     static const Win::ModuleHandle module = [] {
         const auto size = reinterpret_cast<uintptr_t>(qx_resource_archive_end) -
                           reinterpret_cast<uintptr_t>(qx_resource_archive_begin);

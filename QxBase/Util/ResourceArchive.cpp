@@ -11,14 +11,16 @@ namespace {
 // The resource type that the library's archive is linked under.
 constexpr char16_t kResourceType[] = u"QXRESEMBED";
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t ReadU32(const uint8_t* p)
+{
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
 
-ResourceArchive& ResourceArchive::Instance() {
+ResourceArchive& ResourceArchive::Instance()
+{
     static ResourceArchive archive;
     return archive;
 }
@@ -26,48 +28,64 @@ ResourceArchive& ResourceArchive::Instance() {
 // The archive is built together with the library, but a directory that runs past the end of the
 // resource or points a member outside it is refused rather than trusted: it would hand out
 // pointers beyond the mapped bytes.
-bool ResourceArchive::ParseDirectory(const uint8_t* base, uint32_t length, Directory& directory) {
+bool ResourceArchive::ParseDirectory(const uint8_t* base, uint32_t length, Directory& directory)
+{
     uint32_t cursor = 0;
     while (true) {
-        if (cursor >= length) return false;
-        if (base[cursor] == 0) return true;
+        if (cursor >= length)
+            return false;
+        if (base[cursor] == 0)
+            return true;
         const void* nul = std::memchr(base + cursor, 0, length - cursor);
-        if (!nul) return false;
+        if (!nul)
+            return false;
         const uint32_t pathLength = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - (base + cursor));
         String path(std::string(reinterpret_cast<const char*>(base + cursor), pathLength));
         cursor += pathLength + 1;
-        if (length - cursor < 8) return false;
+        if (length - cursor < 8)
+            return false;
         const Entry entry{ReadU32(base + cursor), ReadU32(base + cursor + 4)};
         cursor += 8;
-        if (static_cast<uint64_t>(entry.offset) + entry.size > length) return false;
+        if (static_cast<uint64_t>(entry.offset) + entry.size > length)
+            return false;
         // A later entry for the same path replaces the earlier one.
         directory[std::move(path)] = entry;
     }
 }
 
-bool ResourceArchive::Open(Win::ModuleHandle module, const String& name) {
-    if (base_.load(std::memory_order_acquire)) return true;
+bool ResourceArchive::Open(Win::ModuleHandle module, const String& name)
+{
+    if (base_.load(std::memory_order_acquire))
+        return true;
     std::lock_guard<std::mutex> guard(openLock_);
-    if (base_.load(std::memory_order_relaxed)) return true;
+    if (base_.load(std::memory_order_relaxed))
+        return true;
 
     const String::Wide wideName = name.ToWide();
-    if (!wideName) return false;
+    if (!wideName)
+        return false;
     const Win::ResourceHandle resource = Win::FindResourceW(module, wideName.get(), kResourceType);
-    if (!resource) return false;
+    if (!resource)
+        return false;
     const Win::ResourceDataHandle loaded = Win::LoadResource(module, resource);
-    if (!loaded) return false;
+    if (!loaded)
+        return false;
     const auto* data = static_cast<const uint8_t*>(Win::LockResource(loaded));
-    if (!data) return false;
+    if (!data)
+        return false;
 
     Directory directory;
-    if (!ParseDirectory(data, Win::SizeofResource(module, resource), directory)) return false;
+    if (!ParseDirectory(data, Win::SizeofResource(module, resource), directory))
+        return false;
     directory_ = std::move(directory);
     base_.store(data, std::memory_order_release);
     return true;
 }
 
-ResourceArchive::Member ResourceArchive::Find(const String& path) {
-    if (path.IsEmpty()) return {};
+ResourceArchive::Member ResourceArchive::Find(const String& path)
+{
+    if (path.IsEmpty())
+        return {};
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     bool found = false;
@@ -77,21 +95,26 @@ ResourceArchive::Member ResourceArchive::Find(const String& path) {
     if (!found) {
         found = FindEmbedded(path, data, size);
     }
-    if (!found || !data) return {};
+    if (!found || !data)
+        return {};
     return {data, size};
 }
 
-bool ResourceArchive::FindEmbedded(const String& path, const uint8_t*& data, uint32_t& size) const {
+bool ResourceArchive::FindEmbedded(const String& path, const uint8_t*& data, uint32_t& size) const
+{
     const uint8_t* base = base_.load(std::memory_order_acquire);
-    if (!base) return false;
+    if (!base)
+        return false;
     const auto it = directory_.find(path);
-    if (it == directory_.end()) return false;
+    if (it == directory_.end())
+        return false;
     data = base + it->second.offset;
     size = it->second.size;
     return true;
 }
 
-bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& data, uint32_t& size) {
+bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& data, uint32_t& size)
+{
     std::lock_guard<std::mutex> guard(overrideLock_);
     if (!OverrideEnabled() || overrideFolder_.IsEmpty() || !overrideFolder_.DirectoryExists()) {
         return FindEmbedded(path, data, size);
@@ -100,7 +123,8 @@ bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& d
     const FilePath file(overrideFolder_.Text() + path);
     // Versions are answered by pointer; an empty one answers nothing so the linked member is used.
     auto answer = [&](const std::vector<uint8_t>& bytes) {
-        if (bytes.empty()) return false;
+        if (bytes.empty())
+            return false;
         data = bytes.data();
         size = static_cast<uint32_t>(bytes.size());
         return true;
@@ -108,9 +132,11 @@ bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& d
 
     auto cached = overrideCache_.find(file.Text());
     if (cached == overrideCache_.end()) {
-        if (!File(file).Exists()) return false;
+        if (!File(file).Exists())
+            return false;
         auto read = File::ReadWholeFile(file);
-        if (!read) return false;
+        if (!read)
+            return false;
         Versions& versions = overrideCache_[file.Text()];
         return answer(versions.emplace(read->modificationTime, std::move(read->bytes)).first->second);
     }
@@ -121,27 +147,35 @@ bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& d
         return answer(version->second);
     }
     auto read = File::ReadWholeFile(file);
-    if (!read) return false;
+    if (!read)
+        return false;
     // A read that reports a time already held keeps the held bytes: pointers to them are out.
     return answer(versions.emplace(read->modificationTime, std::move(read->bytes)).first->second);
 }
 
-void ResourceArchive::SetOverrideFolder(const String& text) {
+void ResourceArchive::SetOverrideFolder(const String& text)
+{
     std::lock_guard<std::mutex> guard(overrideLock_);
     overrideFolder_ = FilePath::FromDirectoryText(text);
     overrideEnabled_.store(true, std::memory_order_release);
 }
 
-FilePath ResourceArchive::OverrideFolder() const {
+FilePath ResourceArchive::OverrideFolder() const
+{
     std::lock_guard<std::mutex> guard(overrideLock_);
     return overrideFolder_;
 }
 
-bool ResourceArchive::OverrideEnabled() const { return overrideEnabled_.load(std::memory_order_acquire); }
+bool ResourceArchive::OverrideEnabled() const
+{
+    return overrideEnabled_.load(std::memory_order_acquire);
+}
 
-std::vector<String> ResourceArchive::AllPaths() const {
+std::vector<String> ResourceArchive::AllPaths() const
+{
     std::vector<String> paths;
-    if (!base_.load(std::memory_order_acquire)) return paths;
+    if (!base_.load(std::memory_order_acquire))
+        return paths;
     paths.reserve(directory_.size());
     for (const auto& [path, entry] : directory_) {
         paths.push_back(path);

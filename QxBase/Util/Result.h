@@ -33,12 +33,14 @@ public:
     E&& Error() && { return RequireError(), std::get<1>(std::move(state_)); }
 
 private:
-    void RequireValue() const {
+    void RequireValue() const
+    {
         if (!IsOk()) {
             throw std::logic_error("Value() of a result that holds an error");
         }
     }
-    void RequireError() const {
+    void RequireError() const
+    {
         if (IsOk()) {
             throw std::logic_error("Error() of a result that holds a value");
         }
@@ -59,7 +61,8 @@ public:
     explicit operator bool() const { return IsOk(); }
 
     // Nothing to hand out; throws like the valued form when the result holds an error.
-    void Value() const {
+    void Value() const
+    {
         if (!IsOk()) {
             throw std::logic_error("Value() of a result that holds an error");
         }
@@ -70,7 +73,8 @@ public:
     E&& Error() && { return RequireError(), std::move(*error_); }
 
 private:
-    void RequireError() const {
+    void RequireError() const
+    {
         if (IsOk()) {
             throw std::logic_error("Error() of a result that holds a value");
         }

@@ -8,7 +8,10 @@
 namespace Util {
 namespace {
 
-std::string Bytes(const String& text) { return std::string(text.CString(), text.Length()); }
+std::string Bytes(const String& text)
+{
+    return std::string(text.CString(), text.Length());
+}
 
 String AnchorText(std::optional<uint32_t> contextId, uint32_t rowCount, const HelpAnchor* rows)
 {
@@ -44,8 +47,7 @@ bool OpenURL(const String& url)
     return Win::ShellOpen(Bytes(url));
 }
 
-bool OpenHelpFile(const FilePath& path, std::optional<uint32_t> contextId, uint32_t rowCount,
-                  const HelpAnchor* rows)
+bool OpenHelpFile(const FilePath& path, std::optional<uint32_t> contextId, uint32_t rowCount, const HelpAnchor* rows)
 {
     const String nativeText = path.NativeText();
     if (nativeText.IsEmpty())
@@ -58,7 +60,8 @@ bool OpenHelpFile(const FilePath& path, std::optional<uint32_t> contextId, uint3
 
     // Compiled help has no viewer here; its pages are published beside it as one HTML document.
     const String extension = path.Extension();
-    const uint32_t stem = nativeText.Length() - (extension.IsNull() || extension.IsEmpty() ? 0 : extension.Length() + 1);
+    const uint32_t stem =
+        nativeText.Length() - (extension.IsNull() || extension.IsEmpty() ? 0 : extension.Length() + 1);
     const String page = nativeText.Left(stem) + ".html";
     if (!File(FilePath(page)).Exists())
         return false;

@@ -23,7 +23,6 @@ bool OpenURL(const String& url);
 // file URL, with the anchor text of the first row whose context id is the given one appended; a
 // PDF as it is; any other (compiled) help file by the HTML page of the same name beside it, which
 // must exist. True when the opener was started.
-bool OpenHelpFile(const FilePath& path, std::optional<uint32_t> contextId, uint32_t rowCount,
-                  const HelpAnchor* rows);
+bool OpenHelpFile(const FilePath& path, std::optional<uint32_t> contextId, uint32_t rowCount, const HelpAnchor* rows);
 
 }  // namespace Util

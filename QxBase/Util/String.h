@@ -91,7 +91,8 @@ public:
     // Floating-point values through Number; a negative precision means none. A template so that an
     // integer argument with a base (Arg(n, 16)) never competes with it.
     template <std::floating_point F, std::integral P = int>
-    String Arg(F value, P precision = -1, char format = 'f') const {
+    String Arg(F value, P precision = -1, char format = 'f') const
+    {
         return Arg(Number(static_cast<double>(value), ToPrecision(precision), format));
     }
     // The 32-bit "long" pair of the target platform; on this platform 'long long' is the distinct
@@ -110,7 +111,8 @@ public:
     static String Number(double value, std::optional<unsigned> precision = std::nullopt, char format = 'f');
     // Number(x, 2, 'f') with a plain integer precision; a negative precision means none.
     template <std::floating_point F, std::integral P>
-    static String Number(F value, P precision, char format = 'f') {
+    static String Number(F value, P precision, char format = 'f')
+    {
         return Number(static_cast<double>(value), ToPrecision(precision), format);
     }
 
@@ -131,9 +133,11 @@ public:
 
 private:
     template <std::integral P>
-    static std::optional<unsigned> ToPrecision(P precision) {
+    static std::optional<unsigned> ToPrecision(P precision)
+    {
         if constexpr (std::is_signed_v<P>) {
-            if (precision < 0) return std::nullopt;
+            if (precision < 0)
+                return std::nullopt;
         }
         return static_cast<unsigned>(precision);
     }

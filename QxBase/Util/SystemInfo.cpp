@@ -31,13 +31,25 @@ String HostExecutableName()
     return path.IsNull() ? String() : FilePath(path).FileName();
 }
 
-String HostVersionString(const String& key) { return VersionInfoString(HostVersionInfo(), key); }
+String HostVersionString(const String& key)
+{
+    return VersionInfoString(HostVersionInfo(), key);
+}
 
-String HostDescription() { return VersionInfoDescription(HostVersionInfo(), HostExecutableName()); }
+String HostDescription()
+{
+    return VersionInfoDescription(HostVersionInfo(), HostExecutableName());
+}
 
-String HostVersion() { return VersionInfoFileVersion(HostVersionInfo()); }
+String HostVersion()
+{
+    return VersionInfoFileVersion(HostVersionInfo());
+}
 
-String ExecutableDirectory() { return DirectoryOfExecutable(HostPath()); }
+String ExecutableDirectory()
+{
+    return DirectoryOfExecutable(HostPath());
+}
 
 String VersionInfoString(const std::optional<Win::VersionInfo>& info, const String& key)
 {

@@ -36,8 +36,8 @@ String WindowsName(const Win::OsVersion& version)
 
 String SystemVersionName(const Win::OsVersion& version, uint16_t architecture)
 {
-    String name = version.family == Win::OsVersion::Family::Windows ? WindowsName(version)
-                                                                     : NumberedName("Linux", version);
+    String name =
+        version.family == Win::OsVersion::Family::Windows ? WindowsName(version) : NumberedName("Linux", version);
     switch (architecture) {
     case Win::PROCESSOR_ARCHITECTURE_AMD64:
         return name + "|64";

@@ -8,13 +8,18 @@ namespace Util {
 
 namespace {
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
-TabDelimitedValues ParseTabDelimitedValues(const void* data, size_t size) {
+TabDelimitedValues ParseTabDelimitedValues(const void* data, size_t size)
+{
     TabDelimitedValues result;
-    if (size == 0) return result;
+    if (size == 0)
+        return result;
 
     const char* const begin = static_cast<const char*>(data);
     const char* const end = begin + size;

@@ -21,23 +21,38 @@ namespace {
 int NiceFor(int32_t level)
 {
     switch (level) {
-    case Thread::kLevelIdle: return 19;
-    case Thread::kLevelLowest: return 10;
-    case Thread::kLevelBelowNormal: return 5;
-    case Thread::kLevelAboveNormal: return -5;
-    case Thread::kLevelHighest: return -10;
-    case Thread::kLevelTimeCritical: return -20;
-    default: return 0;
+    case Thread::kLevelIdle:
+        return 19;
+    case Thread::kLevelLowest:
+        return 10;
+    case Thread::kLevelBelowNormal:
+        return 5;
+    case Thread::kLevelAboveNormal:
+        return -5;
+    case Thread::kLevelHighest:
+        return -10;
+    case Thread::kLevelTimeCritical:
+        return -20;
+    default:
+        return 0;
     }
 }
 
 // Registration goes through the multimedia scheduler's library, which this platform lacks
 // (LoadAvrt gives null): nothing is registered, so nothing is claimed.
-bool JoinMultimediaClass(const char* /*taskName*/) { return false; }
+bool JoinMultimediaClass(const char* /*taskName*/)
+{
+    return false;
+}
 
 // COM does not exist here; the option is kept so that threads say what they would need.
-bool InitialiseCom() { return false; }
-void UninitialiseCom() {}
+bool InitialiseCom()
+{
+    return false;
+}
+void UninitialiseCom()
+{
+}
 
 // The longest prefix of at most 15 bytes that does not end inside a UTF-8 sequence.
 std::string SystemThreadName(const String& name)
@@ -193,8 +208,7 @@ private:
 };
 
 Thread::Thread(const String& name, Priority priority, bool initialiseCom)
-    : name_(name),
-      priority_(priority),
+    : name_(name), priority_(priority),
       lock_(std::make_unique<Atomic::CriticalSection>(String("%1 critical section").Arg(name))),
       initialiseCom_(initialiseCom)
 {
@@ -210,8 +224,7 @@ Thread::~Thread()
     for (const auto& run : runsLetGo_) {
         std::unique_lock ended(run->mutex);
         if (!run->finished)
-            std::fprintf(stderr, "Util::Thread: waiting for \"%s\" to end before its object goes\n",
-                         name_.CString());
+            std::fprintf(stderr, "Util::Thread: waiting for \"%s\" to end before its object goes\n", name_.CString());
         run->ended.wait(ended, [&run] { return run->finished; });
     }
 }
@@ -219,14 +232,22 @@ Thread::~Thread()
 int32_t Thread::LevelFor(Priority priority)
 {
     switch (priority) {
-    case Priority::Idle: return kLevelIdle;
-    case Priority::Lowest: return kLevelLowest;
-    case Priority::BelowNormal: return kLevelBelowNormal;
-    case Priority::Normal: return kLevelNormal;
-    case Priority::AboveNormal: return kLevelAboveNormal;
-    case Priority::Highest: return kLevelHighest;
-    case Priority::TimeCritical: return kLevelTimeCritical;
-    case Priority::MultimediaClass: return kLevelTimeCritical;
+    case Priority::Idle:
+        return kLevelIdle;
+    case Priority::Lowest:
+        return kLevelLowest;
+    case Priority::BelowNormal:
+        return kLevelBelowNormal;
+    case Priority::Normal:
+        return kLevelNormal;
+    case Priority::AboveNormal:
+        return kLevelAboveNormal;
+    case Priority::Highest:
+        return kLevelHighest;
+    case Priority::TimeCritical:
+        return kLevelTimeCritical;
+    case Priority::MultimediaClass:
+        return kLevelTimeCritical;
     }
     return kLevelNormal;
 }
@@ -301,7 +322,10 @@ void Thread::RequestStop()
         run_->stop.store(true);
 }
 
-bool Thread::StopRequested() { return currentRun != nullptr && currentRun->stop.load(); }
+bool Thread::StopRequested()
+{
+    return currentRun != nullptr && currentRun->stop.load();
+}
 
 void Thread::Terminate(uint32_t graceMs)
 {
@@ -354,7 +378,10 @@ bool Thread::WaitForThreadsLetGo(std::optional<uint32_t> timeoutMs)
     return ThreadsLetGo::Instance().WaitAll(timeoutMs);
 }
 
-uint32_t Thread::CountThreadsLetGo() { return ThreadsLetGo::Instance().CountRunning(); }
+uint32_t Thread::CountThreadsLetGo()
+{
+    return ThreadsLetGo::Instance().CountRunning();
+}
 
 void Thread::SetOSThreadName(const String& name, std::optional<uint32_t> threadId)
 {
@@ -436,6 +463,9 @@ FunctionThread::~FunctionThread()
     Terminate();
 }
 
-void FunctionThread::Run() { body_(); }
+void FunctionThread::Run()
+{
+    body_();
+}
 
 }  // namespace Util

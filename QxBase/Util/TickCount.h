@@ -38,6 +38,9 @@ inline const TickCount& TickCount::System()
 }
 
 // [any-thread] TickCount::System().Now().
-inline uint32_t GetTickCount() { return TickCount::System().Now(); }
+inline uint32_t GetTickCount()
+{
+    return TickCount::System().Now();
+}
 
 }  // namespace Util

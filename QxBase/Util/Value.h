@@ -31,19 +31,24 @@ public:
     explicit Boxed(T item) : item_(std::make_unique<T>(std::move(item))) {}
     Boxed(const Boxed& other) : item_(other.item_ ? std::make_unique<T>(*other.item_) : nullptr) {}
     Boxed(Boxed&& other) noexcept = default;
-    Boxed& operator=(const Boxed& other) {
-        if (this != &other) item_ = other.item_ ? std::make_unique<T>(*other.item_) : nullptr;
+    Boxed& operator=(const Boxed& other)
+    {
+        if (this != &other)
+            item_ = other.item_ ? std::make_unique<T>(*other.item_) : nullptr;
         return *this;
     }
     Boxed& operator=(Boxed&& other) noexcept = default;
     ~Boxed() = default;
 
-    const T& Get() const {
+    const T& Get() const
+    {
         static const T empty;
         return item_ ? *item_ : empty;
     }
-    T& Get() {
-        if (!item_) item_ = std::make_unique<T>();
+    T& Get()
+    {
+        if (!item_)
+            item_ = std::make_unique<T>();
         return *item_;
     }
 

@@ -9,7 +9,8 @@
 
 #include "platform/vmath/VMath.h"
 
-void ComplexMagnitudes(unsigned count, const float* input, float* output) {
+void ComplexMagnitudes(unsigned count, const float* input, float* output)
+{
     size_t i = 0;
     for (; count - i >= 4; i += 4) {
         const __m128 low = _mm_loadu_ps(input + 2 * i);       // re0 im0 re1 im1
@@ -26,21 +27,27 @@ void ComplexMagnitudes(unsigned count, const float* input, float* output) {
     }
 }
 
-float NormL2(unsigned count, const float* data) {
+float NormL2(unsigned count, const float* data)
+{
     // The library counts in signed 32 bits; a larger count is a call it would refuse.
-    if (count > static_cast<unsigned>(std::numeric_limits<int32_t>::max())) return 0.0f;
+    if (count > static_cast<unsigned>(std::numeric_limits<int32_t>::max()))
+        return 0.0f;
     float norm = 0.0f;
-    if (VMath::NormL2(data, static_cast<int>(count), &norm) != VMath::Status::kNoError) return 0.0f;
+    if (VMath::NormL2(data, static_cast<int>(count), &norm) != VMath::Status::kNoError)
+        return 0.0f;
     return norm;
 }
 
 namespace DSP {
 
-void FillDouble(unsigned count, double* data, double value) {
+void FillDouble(unsigned count, double* data, double value)
+{
     constexpr unsigned kPiece = 1024;
     unsigned done = 0;
-    for (; count - done >= kPiece; done += kPiece) VMath::Fill(value, data + done, static_cast<int>(kPiece));
-    if (done < count) VMath::Fill(value, data + done, static_cast<int>(count - done));
+    for (; count - done >= kPiece; done += kPiece)
+        VMath::Fill(value, data + done, static_cast<int>(kPiece));
+    if (done < count)
+        VMath::Fill(value, data + done, static_cast<int>(count - done));
 }
 
 }  // namespace DSP

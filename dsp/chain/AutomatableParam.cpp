@@ -82,8 +82,7 @@ bool SetIfChanged(const Handle& param, unsigned int side, const ElementParamValu
 
 const AutomatableParamHeader& AutomatableParam::GetHeader() const
 {
-    return std::visit([](const auto& described) -> const AutomatableParamHeader& { return described; },
-                      descriptor);
+    return std::visit([](const auto& described) -> const AutomatableParamHeader& { return described; }, descriptor);
 }
 
 std::optional<std::vector<AutomatableParamLine>> ParseAutomatableParamList(const void* data, size_t size)
@@ -138,8 +137,7 @@ std::vector<AutomatableParam> BuildAutomatableParams(DSPSetBase& set, const std:
     for (const String& name : listNames) {
         if (name.IsEmpty())
             continue;
-        const Util::ResourceArchive::Member member =
-            fetch ? fetch(name) : Util::ResourceArchive::Instance().Find(name);
+        const Util::ResourceArchive::Member member = fetch ? fetch(name) : Util::ResourceArchive::Instance().Find(name);
         const size_t size = member.data ? member.size : 0;
         const auto lines = ParseAutomatableParamList(member.data, size);
         if (!lines)
@@ -155,18 +153,24 @@ std::vector<AutomatableParam> BuildAutomatableParams(DSPSetBase& set, const std:
 ElementParamValue GetAutomatableValue(const ElementParamVariant& handle, unsigned int side)
 {
     switch (handle.which()) {
-    case kBoolParamKind: return ElementParamValue(boost::get<ElementParam<bool>>(handle).GetValue(side));
-    case kUnsignedParamKind: return ElementParamValue(boost::get<ElementParamEnum>(handle).GetValue(side));
-    default: return ElementParamValue(boost::get<ElementParam<float>>(handle).GetValue(side));
+    case kBoolParamKind:
+        return ElementParamValue(boost::get<ElementParam<bool>>(handle).GetValue(side));
+    case kUnsignedParamKind:
+        return ElementParamValue(boost::get<ElementParamEnum>(handle).GetValue(side));
+    default:
+        return ElementParamValue(boost::get<ElementParam<float>>(handle).GetValue(side));
     }
 }
 
 bool SetAutomatableValue(const ElementParamVariant& handle, unsigned int side, const ElementParamValue& value)
 {
     switch (handle.which()) {
-    case kBoolParamKind: return SetIfChanged<bool>(boost::get<ElementParam<bool>>(handle), side, value);
-    case kUnsignedParamKind: return SetIfChanged<unsigned int>(boost::get<ElementParamEnum>(handle), side, value);
-    default: return SetIfChanged<float>(boost::get<ElementParam<float>>(handle), side, value);
+    case kBoolParamKind:
+        return SetIfChanged<bool>(boost::get<ElementParam<bool>>(handle), side, value);
+    case kUnsignedParamKind:
+        return SetIfChanged<unsigned int>(boost::get<ElementParamEnum>(handle), side, value);
+    default:
+        return SetIfChanged<float>(boost::get<ElementParam<float>>(handle), side, value);
     }
 }
 

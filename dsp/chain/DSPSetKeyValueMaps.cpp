@@ -12,9 +12,15 @@ namespace DSP {
 
 namespace {
 
-std::string_view View(const String& text) { return std::string_view(text.CString(), text.Length()); }
+std::string_view View(const String& text)
+{
+    return std::string_view(text.CString(), text.Length());
+}
 
-String ToKey(const std::string& text) { return String(std::string(text)); }
+String ToKey(const std::string& text)
+{
+    return String(std::string(text));
+}
 
 }  // namespace
 
@@ -58,9 +64,15 @@ void DSPSetKeyValueMaps::BindParams(const std::string& elementName, Element& ele
     Controller::ControllerSet& controllers = element.GetControllerSet();
     for (const auto& [name, param] : element.GetParams()) {
         switch (param.which()) {
-        case 0: holder.BindFloatParam(name, controllers.GetFloatController(name)); break;
-        case 1: holder.BindBoolParam(name, controllers.GetBoolController(name)); break;
-        default: holder.BindEnumParam(name, controllers.GetEnumController(name)); break;
+        case 0:
+            holder.BindFloatParam(name, controllers.GetFloatController(name));
+            break;
+        case 1:
+            holder.BindBoolParam(name, controllers.GetBoolController(name));
+            break;
+        default:
+            holder.BindEnumParam(name, controllers.GetEnumController(name));
+            break;
         }
     }
 }
@@ -70,9 +82,15 @@ void DSPSetKeyValueMaps::UnbindParams(const std::string& elementName, Element& e
     Controller::PersistentParamsHolder& holder = GetHolder(elementName);
     for (const auto& [name, param] : element.GetParams()) {
         switch (param.which()) {
-        case 0: holder.BindFloatParam(name, nullptr); break;
-        case 1: holder.BindBoolParam(name, nullptr); break;
-        default: holder.BindEnumParam(name, nullptr); break;
+        case 0:
+            holder.BindFloatParam(name, nullptr);
+            break;
+        case 1:
+            holder.BindBoolParam(name, nullptr);
+            break;
+        default:
+            holder.BindEnumParam(name, nullptr);
+            break;
         }
     }
 }

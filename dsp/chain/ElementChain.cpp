@@ -11,10 +11,11 @@
 
 namespace DSP {
 
-ElementChain::ElementChain(int branchLimit) : branchLimit_(branchLimit) {}
+ElementChain::ElementChain(int branchLimit) : branchLimit_(branchLimit)
+{
+}
 
-ElementChain::ElementChain(const ElementChain& other)
-    : branchLimit_(other.branchLimit_), nextNodeId_(other.nextNodeId_)
+ElementChain::ElementChain(const ElementChain& other) : branchLimit_(other.branchLimit_), nextNodeId_(other.nextNodeId_)
 {
     // Counterparts are found by descriptor rather than by the source's indices, so that a source
     // whose indices are stale (edited through its graph without a rebuild) still copies exactly.
@@ -68,7 +69,10 @@ std::optional<ElementChain::NodeRef> ElementChain::FindNode(const String& name) 
     return std::nullopt;
 }
 
-bool ElementChain::HasNode(const String& name) const { return FindNode(name).has_value(); }
+bool ElementChain::HasNode(const String& name) const
+{
+    return FindNode(name).has_value();
+}
 
 bool ElementChain::Connect(const String& from, const String& to)
 {
@@ -96,7 +100,10 @@ void ElementChain::ConnectNodes(NodeRef from, NodeRef to)
     Apply(std::move(order));
 }
 
-void ElementChain::ClearNodeEdges(NodeRef node) { boost::clear_vertex(node, graph_); }
+void ElementChain::ClearNodeEdges(NodeRef node)
+{
+    boost::clear_vertex(node, graph_);
+}
 
 void ElementChain::ClearAllEdges()
 {
@@ -124,17 +131,15 @@ ElementChain::ProcessingOrder ElementChain::Sort()
     // precedes everything reachable from it; among independent nodes the later one runs first.
     ProcessingOrder finished;
     finished.reserve(GetNumNodes());
-    boost::topological_sort(graph_, std::back_inserter(finished),
-                            boost::color_map(boost::get(&Node::colour, graph_)));
+    boost::topological_sort(graph_, std::back_inserter(finished), boost::color_map(boost::get(&Node::colour, graph_)));
     std::reverse(finished.begin(), finished.end());
     return finished;
 }
 
 bool ElementChain::IsOccupied(int depth, int lane) const
 {
-    return std::any_of(positions_.begin(), positions_.end(), [&](const auto& entry) {
-        return entry.second.depth == depth && entry.second.lane == lane;
-    });
+    return std::any_of(positions_.begin(), positions_.end(),
+                       [&](const auto& entry) { return entry.second.depth == depth && entry.second.lane == lane; });
 }
 
 int ElementChain::FindFreeLane(int depth) const
@@ -146,7 +151,10 @@ int ElementChain::FindFreeLane(int depth) const
     return branchLimit_ + 1;
 }
 
-void ElementChain::Rebuild() { Apply(Sort()); }
+void ElementChain::Rebuild()
+{
+    Apply(Sort());
+}
 
 void ElementChain::Apply(ProcessingOrder order)
 {

@@ -53,8 +53,8 @@ public:
 
     // Nodes, each node's out- and in-edges and the edge list all keep insertion order; parallel
     // edges are allowed.
-    using Graph = boost::adjacency_list<boost::listS, boost::listS, boost::bidirectionalS, Node,
-                                        boost::no_property, boost::no_property, boost::listS>;
+    using Graph = boost::adjacency_list<boost::listS, boost::listS, boost::bidirectionalS, Node, boost::no_property,
+                                        boost::no_property, boost::listS>;
     using NodeRef = Graph::vertex_descriptor;
     using ProcessingOrder = std::vector<NodeRef>;
 

@@ -34,17 +34,13 @@ public:
 
 }  // namespace
 
-ElementChainManager::ElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config,
-                                         Settings settings)
-    : ElementDispatcher(host, "ElementChain", sampleRate, config, 0, 0, 1),
-      sumLatencies_(settings.sumLatencies),
-      branchLimit_(settings.branchLimit),
-      publishElementParams_(settings.publishElementParams),
+ElementChainManager::ElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config, Settings settings)
+    : ElementDispatcher(host, "ElementChain", sampleRate, config, 0, 0, 1), sumLatencies_(settings.sumLatencies),
+      branchLimit_(settings.branchLimit), publishElementParams_(settings.publishElementParams),
       audioChain_(std::make_unique<ElementChain>(settings.branchLimit)),
       uiChain_(std::make_unique<ElementChain>(settings.branchLimit)),
       processor_(std::make_unique<ElementChainProcessor>(host->GetMaxBlockSize(), settings.branchLimit)),
-      audioChainView_(audioChain_.get()),
-      defaultOrder_(std::move(settings.defaultOrder))
+      audioChainView_(audioChain_.get()), defaultOrder_(std::move(settings.defaultOrder))
 {
     processor_->Prepare(config);
     audioChain_->GetChangedSignal().Connect(tracker_, [this] { audioChainChanged_.Emit(); });
@@ -65,7 +61,10 @@ ElementChainManager::~ElementChainManager()
 
 // ---- editing ----
 
-void ElementChainManager::PostSync() { PostCommand(new SyncElementChainDSP(*this)); }
+void ElementChainManager::PostSync()
+{
+    PostCommand(new SyncElementChainDSP(*this));
+}
 
 std::optional<ElementChainManager::NodeRef> ElementChainManager::AddElement(std::shared_ptr<Element> element,
                                                                             const String& nodeName)
@@ -267,9 +266,15 @@ void ElementChainManager::WriteRecord(const std::vector<String>& names, std::spa
     }
 }
 
-unsigned ElementChainManager::GetExtraBytesSize() { return RecordSize(UINamesInOrder()); }
+unsigned ElementChainManager::GetExtraBytesSize()
+{
+    return RecordSize(UINamesInOrder());
+}
 
-unsigned ElementChainManager::GetDefaultExtraBytesSize() { return RecordSize(defaultOrder_); }
+unsigned ElementChainManager::GetDefaultExtraBytesSize()
+{
+    return RecordSize(defaultOrder_);
+}
 
 void ElementChainManager::WriteDefaultExtraBytes(std::span<uint8_t> buffer)
 {
@@ -381,7 +386,10 @@ void ElementChainManager::ProcessInPlace(unsigned frames, float* const* channels
     processor_->RunChain(*audioChain_, frames, channels);
 }
 
-void ElementChainManager::OnSetup() { processor_->Prepare(GetChannelConfig()); }
+void ElementChainManager::OnSetup()
+{
+    processor_->Prepare(GetChannelConfig());
+}
 
 void ElementChainManager::OnCommandsDrained()
 {

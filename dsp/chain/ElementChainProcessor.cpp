@@ -82,8 +82,7 @@ void ElementChainProcessor::RunChain(ElementChain& chain, unsigned frames, float
     }
 }
 
-bool ElementChainProcessor::Route(ElementChain::Node& node, ElementChain::Node& successor, unsigned frames,
-                                  bool copy)
+bool ElementChainProcessor::Route(ElementChain::Node& node, ElementChain::Node& successor, unsigned frames, bool copy)
 {
     if (successor.currentBuffer != nullptr) {
         if (frames != 0) {

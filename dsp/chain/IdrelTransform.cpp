@@ -38,7 +38,10 @@ DSPSetBase& IdrelTransform::GetDSPSet()
     return *set_;
 }
 
-void IdrelTransform::SetDSPSet(std::unique_ptr<ModuleDSPSetBase> set) { set_ = std::move(set); }
+void IdrelTransform::SetDSPSet(std::unique_ptr<ModuleDSPSetBase> set)
+{
+    set_ = std::move(set);
+}
 
 bool IdrelTransform::CountsLatencyOf(int side, const String& elementName)
 {
@@ -50,7 +53,7 @@ bool IdrelTransform::CountsLatencyOf(int side, const String& elementName)
     // The processing thread swaps the running chain: every other thread reads it through the
     // manager's atomic view.
     const bool onProcessingThread = !GetHost().GetElementHost().IsOffProcessingThread();
-    const ElementChain& chain = side != 0             ? manager->GetUIChain()
+    const ElementChain& chain = side != 0            ? manager->GetUIChain()
                                 : onProcessingThread ? manager->GetAudioChain()
                                                      : manager->AudioChainForUI();
     if (chain.HasNode(elementName))

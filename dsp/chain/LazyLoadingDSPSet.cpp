@@ -83,17 +83,14 @@ void Restore(ElementDispatcher& element, const CapturedState& state)
 LazyLoadingDSPSet::ElementProxy::~ElementProxy() = default;
 
 LazyLoadingDSPSet::LazyLoadingDSPSet(ElementHost* host, Setup setup)
-    : host_(host),
-      setup_(std::move(setup)),
-      loadStates_(setup_.entries.size(), 0),
+    : host_(host), setup_(std::move(setup)), loadStates_(setup_.entries.size(), 0),
       executorMap_(std::make_shared<OperationChain::ExecutorMap>(
           std::vector<OperationChain::Channel>{kHostUiChannel, kHostProcessingChannel}, kQueueCapacity))
 {
     for (const ElementEntry& entry : setup_.entries) {
         if (entry.options.publish && entry.options.slotIndex >= kPublishedSlots)
             throw std::out_of_range("DSP set entry \"" + entry.name + "\" asks for published slot " +
-                                    std::to_string(entry.options.slotIndex) + " of " +
-                                    std::to_string(kPublishedSlots));
+                                    std::to_string(entry.options.slotIndex) + " of " + std::to_string(kPublishedSlots));
     }
 }
 
@@ -103,9 +100,15 @@ LazyLoadingDSPSet::~LazyLoadingDSPSet()
     executorMap_.reset();
 }
 
-boost::any LazyLoadingDSPSet::ValueForKey(const String& key) { return maps_.GetKeyValueMap().ValueForKey(key); }
+boost::any LazyLoadingDSPSet::ValueForKey(const String& key)
+{
+    return maps_.GetKeyValueMap().ValueForKey(key);
+}
 
-std::set<String> LazyLoadingDSPSet::AllKeys() { return maps_.GetKeyValueMap().AllKeys(); }
+std::set<String> LazyLoadingDSPSet::AllKeys()
+{
+    return maps_.GetKeyValueMap().AllKeys();
+}
 
 std::shared_ptr<ElementDispatcher> LazyLoadingDSPSet::GetElement(const String& name)
 {
@@ -308,13 +311,13 @@ void LazyLoadingDSPSet::LaunchLoadChain(const std::shared_ptr<ElementDispatcher>
     staging.emplace(String(std::string(entry.name)), element);
     ElementMap::node_type node = staging.extract(staging.begin());
 
-    auto chain = OperationChain::MakeChain(OperationChain::ChannelSelector{executorMap_, kHostProcessingChannel},
-                                           [this, node = std::move(node), name = entry.name,
-                                            options = entry.options]() mutable {
-                                               return Publish(std::move(node), std::move(name), options);
-                                           })
-                     .Then(OperationChain::ChannelSelector{executorMap_, kHostUiChannel},
-                           [](Released released) { static_cast<void>(released); });
+    auto chain =
+        OperationChain::MakeChain(OperationChain::ChannelSelector{executorMap_, kHostProcessingChannel},
+                                  [this, node = std::move(node), name = entry.name, options = entry.options]() mutable {
+                                      return Publish(std::move(node), std::move(name), options);
+                                  })
+            .Then(OperationChain::ChannelSelector{executorMap_, kHostUiChannel},
+                  [](Released released) { static_cast<void>(released); });
     OperationChain::Start(OperationChain::ExecutionContext(executorMap_), std::move(chain));
 }
 

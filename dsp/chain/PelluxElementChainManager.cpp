@@ -61,8 +61,7 @@ unsigned ToRecordSize(std::size_t size)
 }  // namespace
 
 PelluxElementChainManager::PelluxElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config,
-                                                     Settings settings, ElementFinder finder,
-                                                     LabelReader labelReader)
+                                                     Settings settings, ElementFinder finder, LabelReader labelReader)
     : ElementChainManager(host, sampleRate, config, settings), finder_(std::move(finder)),
       labelReader_(std::move(labelReader)), defaultNames_(std::move(settings.defaultOrder))
 {
@@ -161,7 +160,10 @@ std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::Default
 
 // ---- Element ----
 
-unsigned PelluxElementChainManager::GetExtraBytesSize() { return ToRecordSize(EntriesSize(UIEntries())); }
+unsigned PelluxElementChainManager::GetExtraBytesSize()
+{
+    return ToRecordSize(EntriesSize(UIEntries()));
+}
 
 void PelluxElementChainManager::WriteExtraBytes(std::span<uint8_t> buffer)
 {
@@ -233,7 +235,8 @@ void PelluxElementChainManager::UpgradeParams(ElementParamData& record)
     std::size_t entries = 0;
     while (std::optional<String> name = ReadText(bytes, offset)) {
         converted.push_back(0);
-        converted.insert(converted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset - kLengthBytes - name->Length()),
+        converted.insert(converted.end(),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(offset - kLengthBytes - name->Length()),
                          bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         ++entries;
     }

@@ -16,16 +16,17 @@ uint32_t ReadU32(const uint8_t* bytes)
 }  // namespace
 
 PelluxTransform::PelluxTransform(TransformHost& host, PelluxTransformConfig config)
-    : IdrelTransform(host, std::move(config)),
-      inputMeterName_("Level Meter Input"),
-      outputMeterName_("Level Meter Output"),
-      presetStateName_("Preset State")
+    : IdrelTransform(host, std::move(config)), inputMeterName_("Level Meter Input"),
+      outputMeterName_("Level Meter Output"), presetStateName_("Preset State")
 {
 }
 
 PelluxTransform::~PelluxTransform() = default;
 
-void PelluxTransform::Process(unsigned frames, float* const* channels) { RunBlock(frames, channels, presetStateName_); }
+void PelluxTransform::Process(unsigned frames, float* const* channels)
+{
+    RunBlock(frames, channels, presetStateName_);
+}
 
 bool PelluxTransform::ApplyStateMessage(int32_t, const void* message, int32_t, uint32_t messageSize)
 {

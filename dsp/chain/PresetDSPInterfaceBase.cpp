@@ -108,8 +108,8 @@ void PresetDSPInterfaceBase::Capture(PresetDSPValues& values, const std::optiona
         std::visit(
             [&, &key = key](auto& typed) {
                 using T = std::remove_cvref_t<decltype(*typed.value)>;
-                typed.value = element != nullptr ? element->GetParamValue(DSP::kUISide, key.param).template Get<T>()
-                                                 : T();
+                typed.value =
+                    element != nullptr ? element->GetParamValue(DSP::kUISide, key.param).template Get<T>() : T();
             },
             entry);
     }
@@ -127,7 +127,8 @@ void PresetDSPInterfaceBase::Capture(PresetDSPValues& values, const std::optiona
 bool PresetDSPInterfaceBase::IsValid(const PresetDSPValues& values) const
 {
     for (const auto& [key, entry] : values.values) {
-        const String& scopeEntry = std::visit([](const auto& typed) -> const String& { return typed.scopeEntry; }, entry);
+        const String& scopeEntry =
+            std::visit([](const auto& typed) -> const String& { return typed.scopeEntry; }, entry);
         if (!values.scopeEntries.contains(scopeEntry))
             return false;
     }

@@ -8,8 +8,7 @@ namespace DSP {
 namespace PresetState {
 
 PresetState::PresetState(ElementHost* host, float sampleRate, ChannelConfig config, unsigned furtherFieldCount)
-    : ElementDispatcher(host, "PresetState", sampleRate, config),
-      furtherTexts_(furtherFieldCount),
+    : ElementDispatcher(host, "PresetState", sampleRate, config), furtherTexts_(furtherFieldCount),
       furtherFieldCount_(furtherFieldCount)
 {
     RegisterParams(*this);
@@ -46,7 +45,8 @@ String PresetState::ReadField(std::span<const uint8_t> field)
         return String(std::string());
     const size_t limit = field.size() - 1;
     const void* zero = std::memchr(field.data(), 0, limit);
-    const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - field.data()) : limit;
+    const size_t length =
+        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - field.data()) : limit;
     return String(std::string(reinterpret_cast<const char*>(field.data()), length));
 }
 

@@ -13,8 +13,7 @@ namespace DSP {
 
 StudioTransformBase::StudioTransformBase(TransformHost& host, int delayMilliseconds,
                                          std::vector<String> automatableListNames)
-    : Object("Studio Transform Base"),
-      TransformBase(host, std::move(automatableListNames)),
+    : Object("Studio Transform Base"), TransformBase(host, std::move(automatableListNames)),
       delayMilliseconds_(delayMilliseconds)
 {
     delayFrames_ = DelayFramesFor(delayMilliseconds_, host.GetSampleRate());

@@ -22,7 +22,9 @@ const String& TransformBase::TextHook()
     return empty;
 }
 
-void TransformBase::OnAutomatableParamSkipped(const String&) {}
+void TransformBase::OnAutomatableParamSkipped(const String&)
+{
+}
 
 void TransformBase::Prepare(float sampleRate, ChannelConfig config)
 {

@@ -17,7 +17,10 @@ bool CommandQueue::Push(DSPCommand* command)
 }
 
 namespace CommandQueueProbe {
-void SetGrowthRefused(bool refused) { g_growthRefused.store(refused, std::memory_order_relaxed); }
+void SetGrowthRefused(bool refused)
+{
+    g_growthRefused.store(refused, std::memory_order_relaxed);
+}
 }  // namespace CommandQueueProbe
 
 }  // namespace DSP

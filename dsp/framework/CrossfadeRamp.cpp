@@ -5,7 +5,10 @@
 
 namespace DSP {
 
-CrossfadeRamp::CrossfadeRamp(unsigned channels, int length) : channels_(channels) { SetLength(length); }
+CrossfadeRamp::CrossfadeRamp(unsigned channels, int length) : channels_(channels)
+{
+    SetLength(length);
+}
 
 void CrossfadeRamp::SetLength(int length)
 {
@@ -13,7 +16,8 @@ void CrossfadeRamp::SetLength(int length)
     constexpr float kPi = 3.1415927f;
     table_.resize(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
-        table_[static_cast<size_t>(i)] = 0.5f - 0.5f * std::cos(static_cast<float>(i) * kPi / static_cast<float>(samples));
+        table_[static_cast<size_t>(i)] =
+            0.5f - 0.5f * std::cos(static_cast<float>(i) * kPi / static_cast<float>(samples));
     position_ = std::min(position_, GetLength());
 }
 

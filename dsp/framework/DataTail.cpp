@@ -6,16 +6,21 @@
 
 namespace DSP {
 
-void DataTail::Buffer::Deleter::operator()(float* block) const { VMath::Free(block); }
+void DataTail::Buffer::Deleter::operator()(float* block) const
+{
+    VMath::Free(block);
+}
 
-void DataTail::Setup(int channels, int sampleRate, int blockCapacity, int tailLength) {
+void DataTail::Setup(int channels, int sampleRate, int blockCapacity, int tailLength)
+{
     channels_ = std::max(channels, 0);
     sampleRate_ = sampleRate;
     blockCapacity_ = std::max(blockCapacity, 0);
     tailLength_ = std::max(tailLength, 0);
     const int size = Size();
     // The list only grows: a later set-up with more channels reuses what is there.
-    if (buffers_.size() < static_cast<size_t>(channels_)) buffers_.resize(static_cast<size_t>(channels_));
+    if (buffers_.size() < static_cast<size_t>(channels_))
+        buffers_.resize(static_cast<size_t>(channels_));
     channelPointers_.assign(static_cast<size_t>(channels_), nullptr);
     for (int c = 0; c < channels_; ++c) {
         Buffer& buffer = buffers_[static_cast<size_t>(c)];
@@ -30,8 +35,10 @@ void DataTail::Setup(int channels, int sampleRate, int blockCapacity, int tailLe
     fill_ = tailLength_;
 }
 
-void DataTail::SetCapacity(int blockCapacity) {
-    if (tailLength_ + blockCapacity < 1) blockCapacity = 1 - tailLength_;
+void DataTail::SetCapacity(int blockCapacity)
+{
+    if (tailLength_ + blockCapacity < 1)
+        blockCapacity = 1 - tailLength_;
     if (tailLength_ == 0) {
         Setup(channels_, sampleRate_, blockCapacity, 0);
         return;
@@ -46,17 +53,22 @@ void DataTail::SetCapacity(int blockCapacity) {
     fill_ = keep;
 }
 
-bool DataTail::Append(const float* const* source, int n, int sourceOffset) {
-    if (n == 0) return true;
-    if (n < 0 || fill_ + n > Size()) return false;
+bool DataTail::Append(const float* const* source, int n, int sourceOffset)
+{
+    if (n == 0)
+        return true;
+    if (n < 0 || fill_ + n > Size())
+        return false;
     for (int c = 0; c < channels_; ++c)
         VMath::Copy32f(source[c] + sourceOffset, channelPointers_[static_cast<size_t>(c)] + fill_, n);
     fill_ += n;
     return true;
 }
 
-void DataTail::Consume(int n) {
-    if (n <= 0) return;
+void DataTail::Consume(int n)
+{
+    if (n <= 0)
+        return;
     int keep = std::min(fill_ - n, tailLength_);
     keep = std::min(keep, Size() - n);
     keep = std::max(keep, 0);
@@ -68,7 +80,8 @@ void DataTail::Consume(int n) {
     fill_ = keep;
 }
 
-float* const* DataTail::ChannelPointers(int offset) {
+float* const* DataTail::ChannelPointers(int offset)
+{
     for (size_t c = 0; c < pointerArray_.size(); ++c) {
         float* start = channelPointers_[c];
         pointerArray_[c] = start ? start + offset : nullptr;

@@ -71,8 +71,8 @@ public:
 
     // The UI copy starts as the DSP variable holds it. Either callback may be empty: without a UI
     // delivery override a UI-side change is posted as a command.
-    DispatchInfo(T* dspVariable, value_range<T> range, DSP::DSPCommandMailbox* mailbox,
-                 ChangeCallback onDSPChange = {}, ChangeCallback uiDelivery = {})
+    DispatchInfo(T* dspVariable, value_range<T> range, DSP::DSPCommandMailbox* mailbox, ChangeCallback onDSPChange = {},
+                 ChangeCallback uiDelivery = {})
         : dspVariable_(dspVariable), uiCopy_(*dspVariable), range_(range), onDSPChange_(std::move(onDSPChange)),
           uiDelivery_(std::move(uiDelivery)), mailbox_(mailbox), valueSignal_(std::make_shared<Signal<T>>())
     {

@@ -4,7 +4,10 @@
 
 namespace DSP {
 
-Element::~Element() { destroyed_.Emit(); }
+Element::~Element()
+{
+    destroyed_.Emit();
+}
 
 // ---- parameters ----
 
@@ -18,9 +21,14 @@ ElementParamValue Element::GetParamValue(unsigned int side, const String& name) 
                                 found->second);
 }
 
-Controller::ControllerSet& Element::GetControllerSet() { return Controller::GetEmptyControllerSet(); }
+Controller::ControllerSet& Element::GetControllerSet()
+{
+    return Controller::GetEmptyControllerSet();
+}
 
-void Element::SetParamValue(unsigned int, const String&, const ElementParamValue&) {}
+void Element::SetParamValue(unsigned int, const String&, const ElementParamValue&)
+{
+}
 
 ElementParamInfo& Element::GetParamInfo(const String&)
 {
@@ -31,7 +39,9 @@ ElementParamInfo& Element::GetParamInfo(const String&)
     return scratch;
 }
 
-void Element::UpgradeParams(ElementParamData&) {}
+void Element::UpgradeParams(ElementParamData&)
+{
+}
 
 ElementParamVariant Element::FindParam(const String& name)
 {

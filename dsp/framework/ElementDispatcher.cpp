@@ -73,7 +73,10 @@ void ElementDispatcher::DispatchParamChanges()
     registry_->dispatchTable->DispatchChanges([this](bool changed) { OnParamsChanged(changed); });
 }
 
-unsigned ElementDispatcher::GetNumParams() const { return static_cast<unsigned>(registry_->params.size()); }
+unsigned ElementDispatcher::GetNumParams() const
+{
+    return static_cast<unsigned>(registry_->params.size());
+}
 
 void ElementDispatcher::SetParamValue(unsigned int side, const String& name, const ElementParamValue& value)
 {
@@ -89,9 +92,15 @@ void ElementDispatcher::SetParamValue(unsigned int side, const String& name, con
         found->second);
 }
 
-const ElementParamMap& ElementDispatcher::GetParams() const { return registry_->params; }
+const ElementParamMap& ElementDispatcher::GetParams() const
+{
+    return registry_->params;
+}
 
-ElementParamMap& ElementDispatcher::GetParams() { return registry_->params; }
+ElementParamMap& ElementDispatcher::GetParams()
+{
+    return registry_->params;
+}
 
 ElementParamInfo& ElementDispatcher::GetParamInfo(const String& name)
 {
@@ -117,8 +126,9 @@ ElementParamInfo& ElementDispatcher::GetParamInfo(const String& name)
 Controller::ControllerSet& ElementDispatcher::GetControllerSet()
 {
     if (registry_->creatingControllerSet)
-        throw std::logic_error("Calling ElementDispatcher::GetControllerSet() recursively. Make sure your custom "
-                               "controller set's constructor does not call through to GetControllerSet()!");
+        throw std::logic_error(
+            "Calling ElementDispatcher::GetControllerSet() recursively. Make sure your custom "
+            "controller set's constructor does not call through to GetControllerSet()!");
     if (registry_->controllerSet)
         return *registry_->controllerSet;
     registry_->creatingControllerSet = true;
@@ -163,15 +173,15 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamFn(unsigned index
                                                                   boost::function<void(float)> uiDelivery)
 {
     *variable = defaultValue;
-    DeclarationAt(index).registration = FloatParamRegistrationInfo{name, range, defaultValue, variable,
-                                                                   std::move(onDSPChange), std::move(uiDelivery)};
+    DeclarationAt(index).registration =
+        FloatParamRegistrationInfo{name, range, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery)};
     registry_->nameIndex[name] = index;
     return ParamHandle(this, index);
 }
 
 ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamWithHandler(unsigned index, const String& name,
-                                                                           value_range<float> range,
-                                                                           float defaultValue, float* variable,
+                                                                           value_range<float> range, float defaultValue,
+                                                                           float* variable,
                                                                            boost::function<void(float)> onDSPChange)
 {
     return AddFloatParamFn(index, name, range, defaultValue, variable, std::move(onDSPChange), {});
@@ -183,8 +193,8 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParam(unsigned index, c
     return AddBoolParamFn(index, name, defaultValue, variable, {}, {});
 }
 
-ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamFn(unsigned index, const String& name,
-                                                                 bool defaultValue, bool* variable,
+ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamFn(unsigned index, const String& name, bool defaultValue,
+                                                                 bool* variable,
                                                                  boost::function<void(bool)> onDSPChange,
                                                                  boost::function<void(bool)> uiDelivery)
 {
@@ -222,12 +232,9 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamFn(unsigned index,
     return ParamHandle(this, index);
 }
 
-ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamWithHandler(unsigned index, const String& name,
-                                                                          value_range<unsigned> range,
-                                                                          unsigned defaultValue,
-                                                                          const char* const* valueNames,
-                                                                          unsigned* variable,
-                                                                          boost::function<void(unsigned)> onDSPChange)
+ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamWithHandler(
+    unsigned index, const String& name, value_range<unsigned> range, unsigned defaultValue,
+    const char* const* valueNames, unsigned* variable, boost::function<void(unsigned)> onDSPChange)
 {
     return AddEnumParamFn(index, name, range, defaultValue, valueNames, variable, std::move(onDSPChange), {});
 }
@@ -271,8 +278,9 @@ void ElementDispatcher::FinishParamRegistration()
         }
         if (position != n) {
             ComposeParamDiagnostic(
-                String("Parameter registration for parameter index %1 returned in the wrong index: %2").Arg(n).Arg(
-                    position));
+                String("Parameter registration for parameter index %1 returned in the wrong index: %2")
+                    .Arg(n)
+                    .Arg(position));
             continue;
         }
         for (const boost::function<void()>& hook : declaration.hooks)
@@ -374,7 +382,8 @@ bool ElementDispatcher::Register(const EnumParamRegistrationInfo& declaration, c
 unsigned ElementDispatcher::GetParamIndex(const String& name) const
 {
     const auto found = registry_->params.find(name);
-    return found != registry_->params.end() ? boost::apply_visitor(RegisteredIndexVisitor(), found->second) : kNoParamIndex;
+    return found != registry_->params.end() ? boost::apply_visitor(RegisteredIndexVisitor(), found->second)
+                                            : kNoParamIndex;
 }
 
 String ElementDispatcher::GetParamName(unsigned index) const
@@ -396,8 +405,7 @@ unsigned ElementDispatcher::ForwardTarget(ElementDispatcher* child, const String
     return position;
 }
 
-std::pair<int, ElementDispatcher::ParamHandle> ElementDispatcher::AddForwardedParam(unsigned index,
-                                                                                    const String& name,
+std::pair<int, ElementDispatcher::ParamHandle> ElementDispatcher::AddForwardedParam(unsigned index, const String& name,
                                                                                     ElementDispatcher* child,
                                                                                     const String& childName)
 {

@@ -138,7 +138,8 @@ public:
     ParamHandle AddBoolParam(unsigned index, const String& name, bool defaultValue, bool* variable);
     template <typename E>
     ParamHandle AddBoolParam(unsigned index, const String& name, bool defaultValue, bool* variable,
-                             void (E::*onDSPChange)(bool), std::type_identity_t<void (E::*)(bool)> uiDelivery = nullptr);
+                             void (E::*onDSPChange)(bool),
+                             std::type_identity_t<void (E::*)(bool)> uiDelivery = nullptr);
     ParamHandle AddBoolParamFn(unsigned index, const String& name, bool defaultValue, bool* variable,
                                boost::function<void(bool)> onDSPChange, boost::function<void(bool)> uiDelivery);
     ParamHandle AddBoolParamWithHandler(unsigned index, const String& name, bool defaultValue, bool* variable,

@@ -35,9 +35,15 @@ void ElementDispatcher::SetEnumParamValue(unsigned side, unsigned index, unsigne
     SetByIndex<unsigned>(side, index, value);
 }
 
-void ElementDispatcher::SetFloatParamFromUI(unsigned index, float value) { PostByIndex<float>(index, value); }
+void ElementDispatcher::SetFloatParamFromUI(unsigned index, float value)
+{
+    PostByIndex<float>(index, value);
+}
 
-void ElementDispatcher::SetEnumParamFromUI(unsigned index, unsigned value) { PostByIndex<unsigned>(index, value); }
+void ElementDispatcher::SetEnumParamFromUI(unsigned index, unsigned value)
+{
+    PostByIndex<unsigned>(index, value);
+}
 
 void ElementDispatcher::AddPendingUpdate(unsigned index)
 {
@@ -57,10 +63,19 @@ bool ElementDispatcher::HasPendingUpdate(unsigned index) const
     return slot != nullptr && std::visit([](const auto& record) { return record->GetPendingUpdates() != 0; }, *slot);
 }
 
-float* ElementDispatcher::NewFloatVariable() { return &registry_->floatVariables.emplace_back(0.0f); }
+float* ElementDispatcher::NewFloatVariable()
+{
+    return &registry_->floatVariables.emplace_back(0.0f);
+}
 
-bool* ElementDispatcher::NewBoolVariable() { return &registry_->boolVariables.emplace_back(false); }
+bool* ElementDispatcher::NewBoolVariable()
+{
+    return &registry_->boolVariables.emplace_back(false);
+}
 
-unsigned* ElementDispatcher::NewUnsignedVariable() { return &registry_->unsignedVariables.emplace_back(0u); }
+unsigned* ElementDispatcher::NewUnsignedVariable()
+{
+    return &registry_->unsignedVariables.emplace_back(0u);
+}
 
 }  // namespace DSP

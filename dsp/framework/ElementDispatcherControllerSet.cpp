@@ -55,14 +55,13 @@ FloatParam* ElementDispatcherControllerSet::GetFloatController(const String& nam
 
 BoolParam* ElementDispatcherControllerSet::GetBoolController(const String& name)
 {
-    return GetController<ElementDispatcherBoolController, DSP::ElementDispatcherParam<bool>,
-                         DSP::ElementParam<bool>>(name);
+    return GetController<ElementDispatcherBoolController, DSP::ElementDispatcherParam<bool>, DSP::ElementParam<bool>>(
+        name);
 }
 
 EnumParam* ElementDispatcherControllerSet::GetEnumController(const String& name)
 {
-    return GetController<ElementDispatcherEnumController, DSP::ElementDispatcherParamEnum, DSP::ElementParamEnum>(
-        name);
+    return GetController<ElementDispatcherEnumController, DSP::ElementDispatcherParamEnum, DSP::ElementParamEnum>(name);
 }
 
 }  // namespace Controller

@@ -16,9 +16,15 @@ std::shared_ptr<ElementDispatcherFloatController> ElementDispatcherFloatControll
     return controller;
 }
 
-String ElementDispatcherFloatController::GetUnits() const { return GetElementParam()->GetInfo()->text; }
+String ElementDispatcherFloatController::GetUnits() const
+{
+    return GetElementParam()->GetInfo()->text;
+}
 
-bool ElementDispatcherFloatController::MinimumIsMinusInfinity() const { return GetElementParam()->GetInfo()->flag; }
+bool ElementDispatcherFloatController::MinimumIsMinusInfinity() const
+{
+    return GetElementParam()->GetInfo()->flag;
+}
 
 ElementDispatcherBoolController::ElementDispatcherBoolController(DSP::ElementDispatcherParam<bool>* param)
     : ControllerBase(param)

@@ -33,8 +33,7 @@ namespace ElementDispatcher_detail {
 template <typename Base, typename T, typename P>
 class ControllerBase : public Base {
 public:
-    explicit ControllerBase(P* param)
-        : Base(std::make_unique<ElementDispatcherParamStorage<T>>(param)), param_(param)
+    explicit ControllerBase(P* param) : Base(std::make_unique<ElementDispatcherParamStorage<T>>(param)), param_(param)
     {
     }
 

@@ -23,8 +23,8 @@ public:
     // A bool parameter's range is always [false, true], whatever is given.
     ElementDispatcherParam(const String& name, ElementImpl* element, DispatchTable& table, unsigned int index,
                            value_range<T> range, T defaultValue, const ElementParamInfo& info)
-        : name_(name), element_(element), table_(table), index_(index), range_(FixRange(range)),
-          default_(defaultValue), info_(info)
+        : name_(name), element_(element), table_(table), index_(index), range_(FixRange(range)), default_(defaultValue),
+          info_(info)
     {
     }
 
@@ -84,8 +84,8 @@ public:
     // Without a name array there are no names; otherwise max - min + 1 entries are taken from it
     // (none for an empty range). The array is read here only.
     ElementDispatcherParamEnum(const String& name, ElementImpl* element, DispatchTable& table, unsigned int index,
-                               value_range<unsigned int> range, unsigned int defaultValue,
-                               const ElementParamInfo& info, const char* const* valueNames = nullptr);
+                               value_range<unsigned int> range, unsigned int defaultValue, const ElementParamInfo& info,
+                               const char* const* valueNames = nullptr);
 
     unsigned int GetValue(unsigned int side) const override { return param_.GetValue(side); }
     void SetValue(unsigned int side, const unsigned int& value, ParamChangeFlags flags) override

@@ -5,8 +5,7 @@
 namespace DSP {
 
 template <typename T>
-ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::AddLink(ElementDispatcher* target,
-                                                                        unsigned targetIndex,
+ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::AddLink(ElementDispatcher* target, unsigned targetIndex,
                                                                         std::optional<boost::function<T(T)>> fn)
 {
     std::vector<ParamDeclaration>& declarations = dispatcher_->registry_->declarations;
@@ -41,8 +40,9 @@ ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::AddEnumHandler(E
     return AddLink<unsigned>(target, targetIndex, std::nullopt);
 }
 
-ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::AddEnumHandlerFn(
-    ElementDispatcher* target, unsigned targetIndex, boost::function<unsigned(unsigned)> fn)
+ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::AddEnumHandlerFn(ElementDispatcher* target,
+                                                                                 unsigned targetIndex,
+                                                                                 boost::function<unsigned(unsigned)> fn)
 {
     return AddLink<unsigned>(target, targetIndex, std::move(fn));
 }

@@ -13,8 +13,8 @@ ElementHostImpl::ElementHostImpl(const String& lockName, const Util::TickCount& 
 {
 }
 
-ElementHostImpl::ElementHostImpl(std::shared_ptr<Atomic::CriticalSection> processingLock,
-                                 const Util::TickCount& clock, unsigned maxBlockSize)
+ElementHostImpl::ElementHostImpl(std::shared_ptr<Atomic::CriticalSection> processingLock, const Util::TickCount& clock,
+                                 unsigned maxBlockSize)
     : clock_(clock), maxBlockSize_(maxBlockSize), lock_(std::move(processingLock)), memory_("PluginMemoryPool"),
       fftPool_("PluginFFTPool")
 {
@@ -129,6 +129,9 @@ void ElementHostImpl::EndProcessingCall()
     inCall_.store(false);
 }
 
-void ElementHostImpl::StopBusy() { busyWindow_.store(false); }
+void ElementHostImpl::StopBusy()
+{
+    busyWindow_.store(false);
+}
 
 }  // namespace DSP

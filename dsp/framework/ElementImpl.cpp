@@ -21,10 +21,10 @@ void Advance(std::vector<float*>& pointers, unsigned frames)
 }  // namespace
 
 ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings)
-    : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config),
-      channels_(GetChannelCount(config)), extraInputBuses_(settings.extraInputBuses),
-      extraOutputBuses_(settings.extraOutputBuses), numInputs_(settings.numInputs),
-      crossfadeSeconds_(settings.crossfadeSeconds), reportsLatency_(settings.reportsLatency)
+    : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config), channels_(GetChannelCount(config)),
+      extraInputBuses_(settings.extraInputBuses), extraOutputBuses_(settings.extraOutputBuses),
+      numInputs_(settings.numInputs), crossfadeSeconds_(settings.crossfadeSeconds),
+      reportsLatency_(settings.reportsLatency)
 {
     SizePointerArrays();
     ramp_ = std::make_unique<CrossfadeRamp>(channels_, RampLength(true));
@@ -91,7 +91,10 @@ void ElementImpl::AddChild(ElementImpl* child)
     root->ReserveBlockMemory();
 }
 
-Element* ElementImpl::GetChild(unsigned index) { return index < children_.size() ? children_[index] : nullptr; }
+Element* ElementImpl::GetChild(unsigned index)
+{
+    return index < children_.size() ? children_[index] : nullptr;
+}
 
 const Element* ElementImpl::GetChild(unsigned index) const
 {
@@ -328,7 +331,7 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
     float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
     for (size_t c = 0; c < combinedInputs_.size(); ++c) {
-        combinedInputs_[c] = c < channels_                ? channels[c]
+        combinedInputs_[c] = c < channels_            ? channels[c]
                              : extraInputs != nullptr ? extraInputs[c - channels_]
                                                       : nullptr;
     }

@@ -146,8 +146,7 @@ public:
     // blocks of this element wait until it ends.
     bool ProcessRegion(RegionRenderSource& source, int argument) override;
     // [any-thread] The source samples that rendering each piece of the region reads and writes.
-    virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region,
-                                 uint64_t sourceLength);
+    virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region, uint64_t sourceLength);
     // [processing-thread] Set by an offline render for each block it processes.
     const RenderPosition& GetRenderPosition() const { return renderPosition_; }
     StreamMarker GetStreamMarkerA() const { return markerA_; }

@@ -84,10 +84,10 @@ bool ElementImpl::DoProcessRegion(RegionRenderSource& source, int argument)
             return total > 0.0 ? (starts[i] + latency * static_cast<double>(i)) / total
                                : static_cast<double>(i) / static_cast<double>(pieces.size());
         };
-        const String label = pieces.size() == 1 ? String("")
-                                                : String(" (region %1/%2)")
-                                                      .Arg(static_cast<uint32_t>(u + 1))
-                                                      .Arg(static_cast<uint32_t>(pieces.size()));
+        const String label =
+            pieces.size() == 1
+                ? String("")
+                : String(" (region %1/%2)").Arg(static_cast<uint32_t>(u + 1)).Arg(static_cast<uint32_t>(pieces.size()));
         if (!RenderRegion(source, *pieces[u], at(u), at(u + 1), label))
             return false;
     }
@@ -99,8 +99,7 @@ void ElementImpl::GetRegionRange(Region::TimeRange& out, const Region& region, u
     out = RegionRenderer::PaddedRange(region, sampleRate_, sourceLength);
 }
 
-void ElementImpl::GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region,
-                                  uint64_t sourceLength)
+void ElementImpl::GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region, uint64_t sourceLength)
 {
     results.clear();
     for (const auto& piece : Region::Build(region, GetRegionPadding())) {

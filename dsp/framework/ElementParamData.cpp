@@ -45,9 +45,12 @@ std::optional<T> GetTyped(const ElementParamData::Params& params, const String& 
 Util::Value ToRecordValue(const ElementParamValue& value)
 {
     switch (value.GetKind()) {
-    case kBoolParamKind: return Util::Value(value.Get<bool>());
-    case kUnsignedParamKind: return Util::Value(static_cast<uint32_t>(value.Get<unsigned int>()));
-    default: return Util::Value(value.Get<float>());
+    case kBoolParamKind:
+        return Util::Value(value.Get<bool>());
+    case kUnsignedParamKind:
+        return Util::Value(static_cast<uint32_t>(value.Get<unsigned int>()));
+    default:
+        return Util::Value(value.Get<float>());
     }
 }
 
@@ -98,9 +101,15 @@ bool SameValue(const ElementParamValue& current, const ElementParamValue& stored
 
 }  // namespace
 
-ElementParamData::ElementParamData(Util::Dictionary& record) { Take(record); }
+ElementParamData::ElementParamData(Util::Dictionary& record)
+{
+    Take(record);
+}
 
-ElementParamData::ElementParamData(Util::Dictionary&& record) { Take(record); }
+ElementParamData::ElementParamData(Util::Dictionary&& record)
+{
+    Take(record);
+}
 
 ElementParamData::~ElementParamData() = default;
 
@@ -132,17 +141,27 @@ void ElementParamData::Take(Util::Dictionary& record)
             if (key == kExtraBytesKey)
                 extraBytes_ = *value.GetBytes();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     record.clear();
 }
 
-void ElementParamData::SetBoolParam(const String& name, bool value) { params_[name] = ElementParamValue(value); }
+void ElementParamData::SetBoolParam(const String& name, bool value)
+{
+    params_[name] = ElementParamValue(value);
+}
 
-std::optional<bool> ElementParamData::GetBoolParam(const String& name) const { return GetTyped<bool>(params_, name); }
+std::optional<bool> ElementParamData::GetBoolParam(const String& name) const
+{
+    return GetTyped<bool>(params_, name);
+}
 
-void ElementParamData::SetFloatParam(const String& name, float value) { params_[name] = ElementParamValue(value); }
+void ElementParamData::SetFloatParam(const String& name, float value)
+{
+    params_[name] = ElementParamValue(value);
+}
 
 std::optional<float> ElementParamData::GetFloatParam(const String& name) const
 {
@@ -159,15 +178,30 @@ std::optional<unsigned int> ElementParamData::GetEnumParam(const String& name) c
     return GetTyped<unsigned int>(params_, name);
 }
 
-void ElementParamData::SetExtraBytes(std::span<const uint8_t> bytes) { extraBytes_.assign(bytes.begin(), bytes.end()); }
+void ElementParamData::SetExtraBytes(std::span<const uint8_t> bytes)
+{
+    extraBytes_.assign(bytes.begin(), bytes.end());
+}
 
-void ElementParamData::GetExtraBytes(std::vector<uint8_t>& bytes) const { bytes = extraBytes_; }
+void ElementParamData::GetExtraBytes(std::vector<uint8_t>& bytes) const
+{
+    bytes = extraBytes_;
+}
 
-void ElementParamData::RemoveParam(const String& name) { params_.erase(name); }
+void ElementParamData::RemoveParam(const String& name)
+{
+    params_.erase(name);
+}
 
-ElementParamData::Params ElementParamData::GetParams() const { return params_; }
+ElementParamData::Params ElementParamData::GetParams() const
+{
+    return params_;
+}
 
-Util::Dictionary ElementParamData::WriteState(Element& element) { return WriteRecord(element, Source::Current); }
+Util::Dictionary ElementParamData::WriteState(Element& element)
+{
+    return WriteRecord(element, Source::Current);
+}
 
 Util::Dictionary ElementParamData::WriteDefaultState(Element& element)
 {
@@ -191,8 +225,7 @@ void ElementParamData::ReadState(Element& element, ElementParamData& record)
     element.ReadExtraBytes(extra);
 }
 
-ElementStateComparison ElementParamData::CompareState(Element& element, const ElementParamData& record,
-                                                      float tolerance)
+ElementStateComparison ElementParamData::CompareState(Element& element, const ElementParamData& record, float tolerance)
 {
     if (!NamesElement(record, element) || !record.HasVersion())
         return {false, false};

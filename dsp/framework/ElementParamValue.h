@@ -29,7 +29,7 @@ public:
     // Float 0, what an unknown name reads as.
     constexpr ElementParamValue() = default;
     constexpr ElementParamValue(float value) : kind_(kFloatParamKind), float_(value) {}  // NOLINT: implicit
-    constexpr ElementParamValue(bool value) : kind_(kBoolParamKind), bool_(value) {}    // NOLINT: implicit
+    constexpr ElementParamValue(bool value) : kind_(kBoolParamKind), bool_(value) {}     // NOLINT: implicit
     constexpr ElementParamValue(unsigned int value) : kind_(kUnsignedParamKind), unsigned_(value) {}  // NOLINT
 
     constexpr int GetKind() const { return kind_; }
@@ -57,9 +57,12 @@ public:
         if (a.kind_ != b.kind_)
             return false;
         switch (a.kind_) {
-        case kFloatParamKind: return a.float_ == b.float_;
-        case kBoolParamKind: return a.bool_ == b.bool_;
-        default: return a.unsigned_ == b.unsigned_;
+        case kFloatParamKind:
+            return a.float_ == b.float_;
+        case kBoolParamKind:
+            return a.bool_ == b.bool_;
+        default:
+            return a.unsigned_ == b.unsigned_;
         }
     }
 

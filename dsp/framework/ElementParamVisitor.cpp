@@ -37,9 +37,15 @@ void ElementImpl::VisitParams(ParamVisitor& visitor)
 {
     for (auto& [name, param] : GetParams()) {
         switch (param.which()) {
-        case 0: visitor.VisitFloat(name, boost::get<ElementParam<float>>(param)); break;
-        case 1: visitor.VisitBool(name, boost::get<ElementParam<bool>>(param)); break;
-        default: visitor.VisitEnum(name, boost::get<ElementParamEnum>(param)); break;
+        case 0:
+            visitor.VisitFloat(name, boost::get<ElementParam<float>>(param));
+            break;
+        case 1:
+            visitor.VisitBool(name, boost::get<ElementParam<bool>>(param));
+            break;
+        default:
+            visitor.VisitEnum(name, boost::get<ElementParamEnum>(param));
+            break;
         }
     }
 }

@@ -9,7 +9,10 @@ namespace {
 
 // No block can hand out a pointer into a FIFO that later grows: every resize below stays within
 // what Configure reserved, so it never reallocates.
-void AppendSilence(std::vector<float>& fifo, size_t frames) { fifo.resize(fifo.size() + frames, 0.0f); }
+void AppendSilence(std::vector<float>& fifo, size_t frames)
+{
+    fifo.resize(fifo.size() + frames, 0.0f);
+}
 
 }  // namespace
 
@@ -203,7 +206,7 @@ void FixedBlockAdapter::EndBlock(bool modifies)
     const unsigned now = std::min(rest, consumed);
     const bool separate = hostOutputs_ != nullptr;
     for (unsigned c = 0; c < GetNumOutputChannels(); ++c) {
-        const float* processed = separate ? sideOutputFifos_[c].data()
+        const float* processed = separate                    ? sideOutputFifos_[c].data()
                                  : c < GetNumInputChannels() ? inputFifos_[c].data()
                                                              : nullptr;
         if (modifies && c < delivered && destination[c] != nullptr) {

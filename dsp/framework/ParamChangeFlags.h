@@ -15,10 +15,7 @@ struct ParamChangeFlags {
     int originSide = 1;
 
     // What a set on `side` carries when its caller gives nothing else.
-    static constexpr ParamChangeFlags ForSide(unsigned int side)
-    {
-        return ParamChangeFlags{0, static_cast<int>(side)};
-    }
+    static constexpr ParamChangeFlags ForSide(unsigned int side) { return ParamChangeFlags{0, static_cast<int>(side)}; }
 
     friend constexpr bool operator==(const ParamChangeFlags&, const ParamChangeFlags&) = default;
 };

@@ -15,8 +15,7 @@ namespace DSP {
 // goes, also when the call it covers throws. No allocation: links run on the processing thread.
 class ParamFlagsOverrideScope {
 public:
-    ParamFlagsOverrideScope(std::optional<ParamChangeFlags>& slot, ParamChangeFlags flags)
-        : slot_(slot), saved_(slot)
+    ParamFlagsOverrideScope(std::optional<ParamChangeFlags>& slot, ParamChangeFlags flags) : slot_(slot), saved_(slot)
     {
         slot_ = flags;
     }

@@ -8,12 +8,14 @@ namespace {
 
 class SteadyPerformanceClock final : public PerformanceClock {
 public:
-    bool ReadCounter(int64_t& out) const override {
+    bool ReadCounter(int64_t& out) const override
+    {
         out = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count();
         return true;
     }
-    bool ReadFrequency(double& out) const override {
+    bool ReadFrequency(double& out) const override
+    {
         out = 1.0e9;
         return true;
     }
@@ -21,7 +23,8 @@ public:
 
 }  // namespace
 
-const PerformanceClock& PerformanceClock::Steady() {
+const PerformanceClock& PerformanceClock::Steady()
+{
     static const SteadyPerformanceClock clock;
     return clock;
 }

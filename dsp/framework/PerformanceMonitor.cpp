@@ -12,23 +12,28 @@ namespace DSP {
 namespace {
 
 // Profiler names are typed by developers at the console, so stray blanks and case do not count.
-std::string NormalizedName(const String& name) {
+std::string NormalizedName(const String& name)
+{
     const std::string& bytes = name.Bytes();
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     size_t begin = 0;
     size_t end = bytes.size();
-    while (begin < end && blank(bytes[begin])) ++begin;
-    while (end > begin && blank(bytes[end - 1])) --end;
+    while (begin < end && blank(bytes[begin]))
+        ++begin;
+    while (end > begin && blank(bytes[end - 1]))
+        --end;
     std::string result = bytes.substr(begin, end - begin);
     for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return result;
 }
 
 }  // namespace
 
-PerformanceMonitor& PerformanceMonitor::Instance() {
+PerformanceMonitor& PerformanceMonitor::Instance()
+{
     struct Initialised : PerformanceMonitor {
         Initialised() { Initialize(); }
     };
@@ -36,7 +41,8 @@ PerformanceMonitor& PerformanceMonitor::Instance() {
     return instance;
 }
 
-void PerformanceMonitor::Initialize() {
+void PerformanceMonitor::Initialize()
+{
     Util::ConfigFile settings(kSettingsKey);
     loggingEnabled_ = settings.GetBool("EnablePerfLogging", false);
     // The threshold is stored as the four bytes of a float; a shorter value is unusable rather than
@@ -51,26 +57,34 @@ void PerformanceMonitor::Initialize() {
     dropoutAlerts_ = settings.GetBool("DropoutAlerts", false);
 }
 
-void PerformanceMonitor::SetPaused(bool paused) {
+void PerformanceMonitor::SetPaused(bool paused)
+{
     paused_ = paused;
-    for (PerformanceProfiler* profiler : profilers_) UpdateActive(*profiler);
+    for (PerformanceProfiler* profiler : profilers_)
+        UpdateActive(*profiler);
 }
 
-void PerformanceMonitor::SetDropoutThreshold(float percent) {
+void PerformanceMonitor::SetDropoutThreshold(float percent)
+{
     // A NaN never equals anything, so it is always taken as a change.
-    if (percent == dropoutThreshold_) return;
+    if (percent == dropoutThreshold_)
+        return;
     dropoutThreshold_ = percent;
     for (PerformanceProfiler* profiler : profilers_) {
-        if (!profiler->group_) profiler->dropoutThreshold_.store(percent, std::memory_order_relaxed);
+        if (!profiler->group_)
+            profiler->dropoutThreshold_.store(percent, std::memory_order_relaxed);
     }
     Util::ConfigFile(kSettingsKey).SetFloat("DropoutThreshold", percent);
 }
 
-void PerformanceMonitor::SetDropoutAlerts(bool on) {
-    if (on == dropoutAlerts_) return;
+void PerformanceMonitor::SetDropoutAlerts(bool on)
+{
+    if (on == dropoutAlerts_)
+        return;
     dropoutAlerts_ = on;
     for (PerformanceProfiler* profiler : profilers_) {
-        if (profiler->group_) continue;
+        if (profiler->group_)
+            continue;
         profiler->dropoutLatched_.store(false, std::memory_order_relaxed);
         profiler->alerts_.store(on, std::memory_order_relaxed);
         UpdateActive(*profiler);
@@ -78,15 +92,18 @@ void PerformanceMonitor::SetDropoutAlerts(bool on) {
     Util::ConfigFile(kSettingsKey).SetBool("DropoutAlerts", on);
 }
 
-PerformanceProfiler* PerformanceMonitor::FindProfiler(const String& name) const {
+PerformanceProfiler* PerformanceMonitor::FindProfiler(const String& name) const
+{
     const std::string wanted = NormalizedName(name);
     for (PerformanceProfiler* profiler : profilers_) {
-        if (NormalizedName(profiler->GetName()) == wanted) return profiler;
+        if (NormalizedName(profiler->GetName()) == wanted)
+            return profiler;
     }
     return nullptr;
 }
 
-void PerformanceMonitor::Register(PerformanceProfiler& profiler) {
+void PerformanceMonitor::Register(PerformanceProfiler& profiler)
+{
     if (std::find(profilers_.begin(), profilers_.end(), &profiler) == profilers_.end()) {
         profilers_.push_back(&profiler);
     }
@@ -98,12 +115,15 @@ void PerformanceMonitor::Register(PerformanceProfiler& profiler) {
     UpdateActive(profiler);
 }
 
-void PerformanceMonitor::Unregister(const PerformanceProfiler& profiler) {
+void PerformanceMonitor::Unregister(const PerformanceProfiler& profiler)
+{
     const auto found = std::find(profilers_.begin(), profilers_.end(), &profiler);
-    if (found != profilers_.end()) profilers_.erase(found);
+    if (found != profilers_.end())
+        profilers_.erase(found);
 }
 
-void PerformanceMonitor::UpdateActive(PerformanceProfiler& profiler) const {
+void PerformanceMonitor::UpdateActive(PerformanceProfiler& profiler) const
+{
     const bool active = (loggingEnabled_ && !paused_) || profiler.alerts_.load(std::memory_order_relaxed);
     profiler.active_.store(active, std::memory_order_relaxed);
 }

@@ -5,30 +5,30 @@
 namespace DSP {
 
 PerformanceProfiler::PerformanceProfiler(const String& name, std::optional<int> group,
-                                         std::optional<float> samplingRate, const String& parentName,
-                                         int parentValue, PerformanceMonitor& monitor,
-                                         const PerformanceClock& clock)
-    : monitor_(monitor),
-      clock_(clock),
-      name_(name),
-      group_(group),
-      parentName_(parentName),
-      parentValue_(parentValue),
-      samplingRate_(samplingRate),
-      timer_(std::make_unique<Timer>()) {
+                                         std::optional<float> samplingRate, const String& parentName, int parentValue,
+                                         PerformanceMonitor& monitor, const PerformanceClock& clock)
+    : monitor_(monitor), clock_(clock), name_(name), group_(group), parentName_(parentName), parentValue_(parentValue),
+      samplingRate_(samplingRate), timer_(std::make_unique<Timer>())
+{
     // Reserved here, once: the processing thread never grows the log.
     if (monitor_.IsLoggingEnabled() && logRoom_ < kLogCapacity) {
         log_ = std::make_unique<PerformanceMeasurement[]>(kLogCapacity);
         logRoom_ = kLogCapacity;
     }
-    if (samplingRate_) secondsPerFrame_ = 1.0 / static_cast<double>(*samplingRate_);
+    if (samplingRate_)
+        secondsPerFrame_ = 1.0 / static_cast<double>(*samplingRate_);
     monitor_.Register(*this);
 }
 
-PerformanceProfiler::~PerformanceProfiler() { monitor_.Unregister(*this); }
+PerformanceProfiler::~PerformanceProfiler()
+{
+    monitor_.Unregister(*this);
+}
 
-void PerformanceProfiler::BeginBlock(uint32_t frames) {
-    if (!active_.load(std::memory_order_relaxed) || inBlock_) return;
+void PerformanceProfiler::BeginBlock(uint32_t frames)
+{
+    if (!active_.load(std::memory_order_relaxed) || inBlock_)
+        return;
     elapsed_ = 0.0f;
     lastBlockFrames_ = 0;
     frames_ = frames;
@@ -41,8 +41,10 @@ void PerformanceProfiler::BeginBlock(uint32_t frames) {
     }
 }
 
-void PerformanceProfiler::EndBlock() {
-    if (!inBlock_) return;
+void PerformanceProfiler::EndBlock()
+{
+    if (!inBlock_)
+        return;
 
     if (timer_->running) {
         timer_->running = false;
@@ -59,7 +61,8 @@ void PerformanceProfiler::EndBlock() {
 
     lastBlockFrames_ = frames_;
 
-    if (clearLogRequested_.exchange(false, std::memory_order_relaxed)) logCount_.store(0, std::memory_order_release);
+    if (clearLogRequested_.exchange(false, std::memory_order_relaxed))
+        logCount_.store(0, std::memory_order_release);
 
     if (samplingRate_ && frames_ > 0) {
         const double limit = static_cast<double>(frames_) * secondsPerFrame_ *
@@ -80,9 +83,11 @@ void PerformanceProfiler::EndBlock() {
     inBlock_ = false;
 }
 
-bool PerformanceProfiler::Collect(std::vector<PerformanceMeasurement>& out) const {
+bool PerformanceProfiler::Collect(std::vector<PerformanceMeasurement>& out) const
+{
     const uint32_t count = logCount_.load(std::memory_order_acquire);
-    if (count > kLogCapacity) return false;
+    if (count > kLogCapacity)
+        return false;
     out.assign(log_.get(), log_.get() + count);
     return count != kLogCapacity;
 }

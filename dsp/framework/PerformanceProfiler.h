@@ -126,7 +126,8 @@ private:
 class ScopedProfilerBlock : private boost::noncopyable {
 public:
     // [processing-thread]
-    ScopedProfilerBlock(PerformanceProfiler& profiler, uint32_t frames) : profiler_(profiler) {
+    ScopedProfilerBlock(PerformanceProfiler& profiler, uint32_t frames) : profiler_(profiler)
+    {
         profiler_.BeginBlock(frames);
     }
     ~ScopedProfilerBlock() { profiler_.EndBlock(); }

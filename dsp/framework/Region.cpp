@@ -361,8 +361,8 @@ std::vector<std::shared_ptr<Region>> Region::Build(const Region& region, uint64_
     for (const Entry& entry : entries) {
         // Measured from the farthest end of the group, not the last entry's: a short polygon
         // inside a long one must not close the long one's piece.
-        const bool apart = piece != nullptr && entry.start > groupEnd &&
-                           static_cast<uint64_t>(entry.start - groupEnd) > gap;
+        const bool apart =
+            piece != nullptr && entry.start > groupEnd && static_cast<uint64_t>(entry.start - groupEnd) > gap;
         if (piece == nullptr || apart) {
             piece = std::make_shared<Region>();
             piece->fadeMs_ = region.fadeMs_;

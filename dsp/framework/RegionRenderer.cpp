@@ -85,8 +85,8 @@ float RegionRenderer::FadeInDryWeight(uint64_t k, uint64_t fadeSamples)
     return static_cast<float>(0.5 + 0.5 * std::cos(phase));
 }
 
-bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, double progressStart,
-                            double progressEnd, const String& label)
+bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, double progressStart, double progressEnd,
+                            const String& label)
 {
     ElementImpl& element = element_;
     const float rate = element.GetSampleRate();
@@ -142,10 +142,10 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
     uint64_t toDrop = latency;
 
     for (uint64_t i = 0; i < blocks; ++i) {
-        const double fraction = progressEnd >= progressStart
-                                    ? progressStart + (static_cast<double>(i) / static_cast<double>(blocks)) *
-                                                          (progressEnd - progressStart)
-                                    : progressStart;
+        const double fraction =
+            progressEnd >= progressStart
+                ? progressStart + (static_cast<double>(i) / static_cast<double>(blocks)) * (progressEnd - progressStart)
+                : progressStart;
         source.SetProgress(fraction, static_cast<unsigned>(blocks));
         if (source.IsCancelled())
             return false;
@@ -156,8 +156,7 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
         if (!cache.Read(start + read, valid, pointers))
             return false;
         const unsigned frames =
-            wholeBlocks ? blockFrames
-                        : static_cast<unsigned>(std::clamp<uint64_t>(total - done, valid, blockFrames));
+            wholeBlocks ? blockFrames : static_cast<unsigned>(std::clamp<uint64_t>(total - done, valid, blockFrames));
         element.markerA_ = {0, i == 0};
         element.markerB_ = read + valid >= length ? StreamMarker{static_cast<int>(valid), true} : StreamMarker{};
         element.renderPosition_ = {1, true, start + read, true, 0.0f, false, true};

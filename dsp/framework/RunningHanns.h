@@ -29,7 +29,8 @@ public:
 
     // [ui-thread] Sizes the channel list and (re)initialises every channel to a window of
     // 2 * halfWidth + 1 taps that all hold initialValue.
-    void Setup(unsigned channels, unsigned halfWidth, T initialValue) {
+    void Setup(unsigned channels, unsigned halfWidth, T initialValue)
+    {
         channels_.resize(channels);
         const unsigned n = 2 * halfWidth + 1;
         for (Channel& channel : channels_) {
@@ -61,7 +62,8 @@ public:
     void InitChannel(unsigned channel) { InitChannel(channels_[channel]); }
 
     // [processing-thread] One input; answers the unscaled weighted sum. Allocates nothing.
-    T ProcessSample(unsigned channel, T x) {
+    T ProcessSample(unsigned channel, T x)
+    {
         Channel& ch = channels_[channel];
         const unsigned n = static_cast<unsigned>(ch.taps.size());
         const T old = ch.taps[ch.position];
@@ -89,7 +91,8 @@ public:
 private:
     enum Row { kC1 = 0, kS1, kC2, kS2, kA, kB, kS };
 
-    static void Step(Channel& ch, const T (&delta)[4]) {
+    static void Step(Channel& ch, const T (&delta)[4])
+    {
         auto& l = ch.lanes;
         for (int lane = 0; lane < 4; ++lane) {
             const T a = l[kA][lane];
@@ -100,12 +103,15 @@ private:
         }
     }
 
-    static void InitChannel(Channel& ch) {
-        if (ch.pristine) return;
+    static void InitChannel(Channel& ch)
+    {
+        if (ch.pristine)
+            return;
         const unsigned n = 2 * ch.halfWidth + 1;
         const T v = ch.initialValue;
         ch.taps.assign(n, v);
-        for (int row : {kA, kB, kS}) ch.lanes[row][0] = 0;
+        for (int row : {kA, kB, kS})
+            ch.lanes[row][0] = 0;
         ch.position = 0;
         if (v != T(0)) {
             auto& l = ch.lanes;
@@ -117,7 +123,8 @@ private:
             }
             l[kS][0] = static_cast<T>(n) * v;
         }
-        for (int row : {kA, kB, kS}) ch.lanes[row][2] = 0;
+        for (int row : {kA, kB, kS})
+            ch.lanes[row][2] = 0;
         ch.pristine = true;
     }
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-float SafeLog(const float& x) {
+float SafeLog(const float& x)
+{
     constexpr float kBound = 1e-36f;
     constexpr float kFloor = -1e35f;
-    if (x > -kBound && x < kBound) return kFloor;
+    if (x > -kBound && x < kBound)
+        return kFloor;
     return std::log(x);
 }

@@ -22,9 +22,13 @@ ChannelOps::~ChannelOps() = default;
 
 // The rotation all-pass filters come with the IIR filter; until then the rotation passes the
 // signal through and there is no filter state to clear.
-void ChannelOps::OnRotationAmountChanged(float) {}
+void ChannelOps::OnRotationAmountChanged(float)
+{
+}
 
-void ChannelOps::OnReset() {}
+void ChannelOps::OnReset()
+{
+}
 
 void ChannelOps::ProcessInPlace(unsigned frames, float* const* channels)
 {

@@ -9,8 +9,7 @@ const char* const kDetectionMethodNames[] = {"Peak", "RMS", "Envelope"};
 
 }  // namespace
 
-PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, ChannelConfig config,
-                                         bool streamerFlag)
+PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, ChannelConfig config, bool streamerFlag)
     : ElementDispatcher(host, "AudioStreamer", sampleRate, config, 0, 0, 1), record_(std::make_unique<Record>())
 {
     record_->streamerFlag = streamerFlag;

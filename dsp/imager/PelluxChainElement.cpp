@@ -24,10 +24,10 @@ PelluxChainElement::PelluxChainElement(ElementHost* host, String name, float sam
     : PelluxElement(host, name, sampleRate, config, BaseSettings(settings)), chainSettings_(settings)
 {
     // Both names end in a blank; the meters' result streams are named after them.
-    preMeter_ = std::make_unique<SimpleLevelMeter>(host, sampleRate, config,
-                                                   String("%1 Pre Element Level Meter ").Arg(name));
-    postMeter_ = std::make_unique<SimpleLevelMeter>(host, sampleRate, config,
-                                                    String("%1 Post Element Level Meter ").Arg(name));
+    preMeter_ =
+        std::make_unique<SimpleLevelMeter>(host, sampleRate, config, String("%1 Pre Element Level Meter ").Arg(name));
+    postMeter_ =
+        std::make_unique<SimpleLevelMeter>(host, sampleRate, config, String("%1 Post Element Level Meter ").Arg(name));
     AddChild(preMeter_.get());
     AddChild(postMeter_.get());
     if (chainSettings_.registerParams) {
@@ -128,7 +128,10 @@ void PelluxChainElement::ReadExtraBytes(std::span<const uint8_t> buffer)
     }
 }
 
-void PelluxChainElement::SetModuleChild(std::shared_ptr<ElementImpl> child) { moduleChild_ = std::move(child); }
+void PelluxChainElement::SetModuleChild(std::shared_ptr<ElementImpl> child)
+{
+    moduleChild_ = std::move(child);
+}
 
 void PelluxChainElement::OnReset()
 {
@@ -151,9 +154,15 @@ void PelluxChainElement::OnSetup()
     postMeter_->Setup(GetSampleRate(), GetChannelConfig());
 }
 
-void PelluxChainElement::OnBypassChanged(bool value) { SetMeterBypass(value && !IsAutoGainEnabled()); }
+void PelluxChainElement::OnBypassChanged(bool value)
+{
+    SetMeterBypass(value && !IsAutoGainEnabled());
+}
 
-void PelluxChainElement::OnAutoGainEnableChanged(bool value) { SetMeterBypass(!value && IsBypassed(kDSPSide)); }
+void PelluxChainElement::OnAutoGainEnableChanged(bool value)
+{
+    SetMeterBypass(!value && IsBypassed(kDSPSide));
+}
 
 void PelluxChainElement::SetMeterBypass(bool bypass)
 {

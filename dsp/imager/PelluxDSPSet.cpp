@@ -13,6 +13,7 @@
 #include "dsp/framework/ControllerSet.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/imager/ChannelOps.h"
+#include "dsp/imager/Gain.h"
 #include "dsp/imager/GlobalBase.h"
 #include "dsp/imager/PelluxAudioStreamer.h"
 #include "dsp/imager/PelluxChainElement.h"
@@ -20,7 +21,6 @@
 #include "dsp/imager/PelluxGain.h"
 #include "dsp/imager/PelluxGlobal.h"
 #include "dsp/imager/PelluxLevelMeter.h"
-#include "dsp/imager/Gain.h"
 #include "dsp/imager/SpectrumState.h"
 #include "dsp/meter/SmoothAudioStreamer.h"
 #include "dsp/spectrum/Spectrum.h"
@@ -75,11 +75,10 @@ std::vector<LazyLoadingDSPSet::ElementEntry> PelluxDSPSet::MakeElementEntries(El
             PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kInputMeter, static_cast<uint32_t>(rate)});
     }));
     const uint32_t presetStateSize = config.presetStateSize;
-    entries.push_back(MakeEntry("Preset State", 4,
-                                [host, presetStateSize](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-                                    return std::make_shared<PresetState::PresetState>(host, rate, channels,
-                                                                                      presetStateSize);
-                                }));
+    entries.push_back(
+        MakeEntry("Preset State", 4, [host, presetStateSize](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+            return std::make_shared<PresetState::PresetState>(host, rate, channels, presetStateSize);
+        }));
     entries.push_back(MakeEntry("Gain Output", 5, gain("Gain Output", Gain::Output, false)));
     entries.push_back(MakeEntry("Gain Output Trim", 6, gain("Gain Output Trim", Gain::OutputTrim, true)));
     if (config.channelOps) {
@@ -104,15 +103,17 @@ std::vector<LazyLoadingDSPSet::ElementEntry> PelluxDSPSet::MakeElementEntries(El
         return spectrum;
     }));
     // Snapshots are not carried by any product of this system; the flag is kept for the record.
-    entries.push_back(MakeEntry("Level Meter Output", 7, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-        return std::make_shared<PelluxLevelMeter>(host, "Level Meter Output", rate, channels,
-                                                  PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kOutputMeter, 0});
-    }));
+    entries.push_back(
+        MakeEntry("Level Meter Output", 7, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+            return std::make_shared<PelluxLevelMeter>(
+                host, "Level Meter Output", rate, channels,
+                PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kOutputMeter, 0});
+        }));
     std::vector<String> order = config.moduleOrder;
-    entries.push_back(MakeEntry("ElementChain", kChainManagerSlot,
-                                [host, order](float rate, ChannelConfig channels, LazyLoadingDSPSet& set) {
-                                    return static_cast<PelluxDSPSet&>(set).MakeChainManager(host, rate, channels, order);
-                                }));
+    entries.push_back(MakeEntry(
+        "ElementChain", kChainManagerSlot, [host, order](float rate, ChannelConfig channels, LazyLoadingDSPSet& set) {
+            return static_cast<PelluxDSPSet&>(set).MakeChainManager(host, rate, channels, order);
+        }));
     return entries;
 }
 
@@ -297,7 +298,10 @@ void PelluxDSPSet::SetOnElements(const String& paramName, bool value, std::initi
     }
 }
 
-void PelluxDSPSet::ApplyGlobalBypass(bool value) { SetOnElements(kGlobalBypass, value, {}); }
+void PelluxDSPSet::ApplyGlobalBypass(bool value)
+{
+    SetOnElements(kGlobalBypass, value, {});
+}
 
 void PelluxDSPSet::SetParamOnModuleElements(bool value)
 {
@@ -308,7 +312,8 @@ void PelluxDSPSet::ConnectSoloParams()
 {
     soloTracker_ = std::make_shared<Trackable>();
     for (const auto& [name, element] : GetElements()) {
-        auto* solo = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(*this, String(fmt::format("{}.{}", name.CString(), "Solo")));
+        auto* solo = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+            *this, String(fmt::format("{}.{}", name.CString(), "Solo")));
         if (solo != nullptr)
             solo->GetSignal().Connect(*soloTracker_, [this] { UpdateSoloMutes(); });
     }
@@ -319,15 +324,16 @@ void PelluxDSPSet::UpdateSoloMutes()
 {
     std::optional<std::string> soloed;
     for (const auto& [name, element] : GetElements()) {
-        auto* solo = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(*this, String(fmt::format("{}.{}", name.CString(), "Solo")));
+        auto* solo = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+            *this, String(fmt::format("{}.{}", name.CString(), "Solo")));
         if (solo != nullptr && solo->GetValue()) {
             soloed = name.Bytes();
             break;
         }
     }
     for (const auto& [name, element] : GetElements()) {
-        auto* mute =
-            Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(*this, String(fmt::format("{}.{}", name.CString(), "Solo Mute")));
+        auto* mute = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+            *this, String(fmt::format("{}.{}", name.CString(), "Solo Mute")));
         if (mute != nullptr)
             mute->SetValue(soloed.has_value() && *soloed != name.Bytes());
     }

@@ -32,20 +32,18 @@ ElementImpl::Settings InnerGainSettings()
 
 // Mirrored in this order at indices 0 to 11.
 const char* const kMirroredNames[] = {
-    "Gain Input Locked",  "Gain Input Locked Offset",  "Gain Input Left",  "Gain Input Right",
-    "Input Lock",         "Gain Output Locked",        "Gain Output Locked Offset",
-    "Gain Output Left",   "Gain Output Right",         "Output Lock",      "Gain Output Trim",
-    "Gain Output Trim Enable",
+    "Gain Input Locked",  "Gain Input Locked Offset",  "Gain Input Left",  "Gain Input Right",  "Input Lock",
+    "Gain Output Locked", "Gain Output Locked Offset", "Gain Output Left", "Gain Output Right", "Output Lock",
+    "Gain Output Trim",   "Gain Output Trim Enable",
 };
 
 }  // namespace
 
-PelluxGain::PelluxGain(ElementHost* host, String name, float sampleRate, ChannelConfig config, int gainKind,
-                       bool trim)
+PelluxGain::PelluxGain(ElementHost* host, String name, float sampleRate, ChannelConfig config, int gainKind, bool trim)
     : PelluxElement(host, std::move(name), sampleRate, config, GainSettings(trim)), record_(std::make_unique<Record>())
 {
-    record_->gain = std::make_unique<Gain::Gain>(host, sampleRate, config, String(""), std::nullopt, gainKind,
-                                                 InnerGainSettings());
+    record_->gain =
+        std::make_unique<Gain::Gain>(host, sampleRate, config, String(""), std::nullopt, gainKind, InnerGainSettings());
     AddChild(record_->gain.get());
     for (unsigned i = 0; i < std::size(kMirroredNames); ++i)
         AddForwardedParam(i, kMirroredNames[i], record_->gain.get(), kMirroredNames[i]);
@@ -60,7 +58,10 @@ void PelluxGain::SetPreProcessHook(std::optional<PreProcessHook> hook)
     record_->preProcessHook = std::move(hook);
 }
 
-void PelluxGain::ResetModule() { record_->gain->Reset(); }
+void PelluxGain::ResetModule()
+{
+    record_->gain->Reset();
+}
 
 void PelluxGain::ProcessModule(unsigned frames, float* const* channels)
 {

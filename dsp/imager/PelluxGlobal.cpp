@@ -38,9 +38,15 @@ PelluxGlobal::PelluxGlobal(ElementHost* host, float sampleRate, ChannelConfig co
 }
 
 // The child goes before the record and the dispatcher base.
-PelluxGlobal::~PelluxGlobal() { record_->globalBase.reset(); }
+PelluxGlobal::~PelluxGlobal()
+{
+    record_->globalBase.reset();
+}
 
 // The child takes set-ups too; the framework does not pass them on to children by itself.
-void PelluxGlobal::OnSetup() { record_->globalBase->Setup(GetSampleRate(), GetChannelConfig()); }
+void PelluxGlobal::OnSetup()
+{
+    record_->globalBase->Setup(GetSampleRate(), GetChannelConfig());
+}
 
 }  // namespace DSP

@@ -20,7 +20,10 @@ constexpr float kDefaultCutoffs[] = {140.0f, 2000.0f, 10000.0f};
 constexpr int kCutoffDisplayCode = 16;
 constexpr int kQDisplayCode = 22;
 
-unsigned ClampBands(unsigned bandCount) { return std::clamp(bandCount, 1u, PelluxImager::kMaxBands); }
+unsigned ClampBands(unsigned bandCount)
+{
+    return std::clamp(bandCount, 1u, PelluxImager::kMaxBands);
+}
 
 PelluxChainElement::ChainSettings ImagerChainSettings(unsigned bandCount)
 {
@@ -33,8 +36,8 @@ PelluxChainElement::ChainSettings ImagerChainSettings(unsigned bandCount)
 
 }  // namespace
 
-PelluxImager::PelluxImager(ElementHost* host, String name, float sampleRate, ChannelConfig config,
-                           unsigned bandCount, std::optional<unsigned> stereoizerModeDefault)
+PelluxImager::PelluxImager(ElementHost* host, String name, float sampleRate, ChannelConfig config, unsigned bandCount,
+                           std::optional<unsigned> stereoizerModeDefault)
     : PelluxChainElement(host, std::move(name), sampleRate, config, ImagerChainSettings(ClampBands(bandCount))),
       MultibandParamMapper{ClampBands(bandCount), kFirstBandSlot, 2}
 {
@@ -50,8 +53,8 @@ void PelluxImager::DeclareModuleParams(unsigned stereoizerModeDefault)
     const unsigned bands = bandCount;
     AddEnumParam(kSmoothVectorscopeMode, "SmoothVectorscope Mode", value_range<unsigned>(0, 2), 1,
                  kVectorscopeModeNames, &smoothVectorscopeMode_);
-    AddEnumParam(kCurrentlyVisibleMeter, "Currently Visible Meter", value_range<unsigned>(0, 2), 2,
-                 kVisibleMeterNames, &currentlyVisibleMeter_);
+    AddEnumParam(kCurrentlyVisibleMeter, "Currently Visible Meter", value_range<unsigned>(0, 2), 2, kVisibleMeterNames,
+                 &currentlyVisibleMeter_);
     AddBoolParam(kEnableCrossoverLearn, "Enable Crossover Learn", false, NewBoolVariable());
     AddBoolParam(kEnableStereoizer, "Enable Stereoizer", false, NewBoolVariable());
     AddEnumParam(kStereoizerMode, "Stereoizer Mode", value_range<unsigned>(0, 1), stereoizerModeDefault,
@@ -72,8 +75,8 @@ void PelluxImager::DeclareModuleParams(unsigned stereoizerModeDefault)
         bandCountNamePointers_.push_back(bandName.CString());
     AddEnumParam(kNumBands, "Num Bands", value_range<unsigned>(1, bands), bands, bandCountNamePointers_.data(),
                  &numBands_);
-    AddEnumParam(kCrossoverType, "Crossover Type", value_range<unsigned>(0, 2), 2, kCrossoverTypeNames,
-                 &crossoverType_, &PelluxImager::OnCrossoverTypeChanged);
+    AddEnumParam(kCrossoverType, "Crossover Type", value_range<unsigned>(0, 2), 2, kCrossoverTypeNames, &crossoverType_,
+                 &PelluxImager::OnCrossoverTypeChanged);
     AddEnumParam(kCrossoverBufferSize, "Crossover Buffer Size", value_range<unsigned>(0, 6), 3, kBufferSizeNames,
                  &bufferSize_, &PelluxImager::OnCrossoverBufferSizeChanged);
     AddFloatParam(kCrossoverQ, "Crossover Q", value_range<float>(1.0f, 40.0f), 5.0f, NewFloatVariable())
@@ -96,14 +99,19 @@ void PelluxImager::DeclareModuleParams(unsigned stereoizerModeDefault)
     AddEnumParam(kActiveBand, "Active Band", value_range<unsigned>(0, 3), 0, kActiveBandNames, &activeBand_);
 }
 
-void PelluxImager::ResetModule() {}
+void PelluxImager::ResetModule()
+{
+}
 
 void PelluxImager::ProcessModule(unsigned, float* const*)
 {
     // No band processing yet: the block leaves the module as it came in.
 }
 
-void PelluxImager::OnStereoizerModeChanged(unsigned mode) { stereoizerMode_ = mode; }
+void PelluxImager::OnStereoizerModeChanged(unsigned mode)
+{
+    stereoizerMode_ = mode;
+}
 
 // With no fade running, a requested change applies at once; several requests before it runs
 // apply only the last one.

@@ -12,15 +12,28 @@ namespace {
 
 // Mirrored under the same names; index 11 is "Display Type", which has names of its own.
 const char* const kMirroredNames[] = {
-    "Peak/RMS Scale Type", "K-System Scale Type", "Enable",        "Detect Intersample Peaks",
-    "Show Peak Hold",      "Readout Type",        "LUFS Scale Type", "Meter Source",
-    "LUFS Target Type",    "Peak Target",         "Loudness Target", "Display Type",
-    "Peak Hold Time",      "RMS Time",            "RMS Standard",  "Enable LUFS",
+    "Peak/RMS Scale Type",
+    "K-System Scale Type",
+    "Enable",
+    "Detect Intersample Peaks",
+    "Show Peak Hold",
+    "Readout Type",
+    "LUFS Scale Type",
+    "Meter Source",
+    "LUFS Target Type",
+    "Peak Target",
+    "Loudness Target",
+    "Display Type",
+    "Peak Hold Time",
+    "RMS Time",
+    "RMS Standard",
+    "Enable LUFS",
 };
 constexpr unsigned kDisplayTypeIndex = 11;
 
-const char* const kDisplayTypeNames[] = {"RMS",       "Peak",       "RMS + Peak", "K-System", "Single Peak",
-                                         "Momentary", "Short Term", "Integrated", "Short Term + Max Peak"};
+const char* const kDisplayTypeNames[] = {"RMS",        "Peak",        "RMS + Peak",
+                                         "K-System",   "Single Peak", "Momentary",
+                                         "Short Term", "Integrated",  "Short Term + Max Peak"};
 // The inner meter's "Integrated (Dia)" (8) is never offered here.
 constexpr unsigned kDisplayTypeMapping[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
 

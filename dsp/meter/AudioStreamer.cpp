@@ -24,7 +24,9 @@ void AudioStreamer::OnReset()
 
 // Nothing subscribes to either stream until result delivery exists, and without a subscriber no
 // frame is streamed.
-void AudioStreamer::ProcessInPlace(unsigned, float* const*) {}
+void AudioStreamer::ProcessInPlace(unsigned, float* const*)
+{
+}
 
 }  // namespace AudioStreamer
 }  // namespace Meter

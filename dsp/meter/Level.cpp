@@ -15,13 +15,13 @@ const char* const kScaleNames[] = {"dB (linear)", "dB (non-linear)", "BS.1771", 
 const char* const kKSystemNames[] = {"K-20", "K-14", "K-12"};
 const char* const kMeterSourceNames[] = {"Stereo", "Mid/Side"};
 const char* const kRMSTimeNames[] = {"10 (PPM)", "50", "300 (VU)", "1475", "2650", "3825", "5000"};
-const char* const kRMSStandardNames[] = {"0 dB is a full-scale sine wave (AES-17)",
-                                         "0 dB is a full-scale square wave"};
+const char* const kRMSStandardNames[] = {"0 dB is a full-scale sine wave (AES-17)", "0 dB is a full-scale square wave"};
 const char* const kPeakHoldNames[] = {"5", "250", "500", "1000", "5000", "10000", "Infinite"};
 const char* const kReadoutNames[] = {"Max Peak", "Current"};
 // Without loudness only the first five are offered.
-const char* const kDisplayTypeNames[] = {"RMS",       "Peak",       "RMS + Peak", "K-System",         "Single Peak",
-                                         "Momentary", "Short Term", "Integrated", "Integrated (Dia)", "Short Term + Max Peak"};
+const char* const kDisplayTypeNames[] = {
+    "RMS",       "Peak",       "RMS + Peak", "K-System",         "Single Peak",
+    "Momentary", "Short Term", "Integrated", "Integrated (Dia)", "Short Term + Max Peak"};
 const char* const kLeqWeightingNames[] = {"Leq(A)", "Leq(M)"};
 const char* const kLUFSTargetNames[] = {"Absolute", "Relative"};
 const char* const kTruePeakNames[] = {"Minimal BS.1770-3", "High-quality", "Safest"};

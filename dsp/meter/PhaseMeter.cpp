@@ -33,7 +33,9 @@ void Phase::OnReset()
     balance_ = 0.0f;
 }
 
-void Phase::ProcessInPlace(unsigned, float* const*) {}
+void Phase::ProcessInPlace(unsigned, float* const*)
+{
+}
 
 }  // namespace Phase
 }  // namespace Meter

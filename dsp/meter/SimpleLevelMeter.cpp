@@ -14,8 +14,7 @@ const char* const kDetectionModeNames[] = {"Peak Detection", "RMS Detection"};
 
 SimpleLevelMeter::SimpleLevelMeter(ElementHost* host, float sampleRate, ChannelConfig config, String name)
     : ElementDispatcher(host, std::move(name), sampleRate, config, ElementImpl::Settings{}),
-      levels_(GetNumChannels(), 0.0f),
-      work_(GetNumChannels(), host->GetMaxBlockSize())
+      levels_(GetNumChannels(), 0.0f), work_(GetNumChannels(), host->GetMaxBlockSize())
 {
     AddBoolParam(kBypassParam, "Bypass", false, &bypass_, &SimpleLevelMeter::OnBypassChanged);
     AddEnumParam(1, "Detection Mode", value_range<unsigned>(0, 1), kPeakDetection, kDetectionModeNames,

@@ -11,10 +11,15 @@ SmoothAudioStreamer::SmoothAudioStreamer(ElementHost* host, String name, float s
 
 SmoothAudioStreamer::~SmoothAudioStreamer() = default;
 
-void SmoothAudioStreamer::RegisterParams() { FinishParamRegistration(); }
+void SmoothAudioStreamer::RegisterParams()
+{
+    FinishParamRegistration();
+}
 
 // Without a subscriber the tap is not touched.
-void SmoothAudioStreamer::ProcessInPlace(unsigned, float* const*) {}
+void SmoothAudioStreamer::ProcessInPlace(unsigned, float* const*)
+{
+}
 
 }  // namespace Meter
 }  // namespace DSP

@@ -68,8 +68,7 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     AddEnumParam(5, "Spectrum Window Size", {0u, 4u}, 3u, kWindowSizeNames, &m_windowSizeIndex,
                  &Spectrum::OnTypeOrSizeChanged);
     AddEnumParam(6, "Spectrum Overlap", {0u, 3u}, 1u, kOverlapNames, &m_overlapIndex, &Spectrum::OnSettingChanged);
-    AddEnumParam(7, "Spectrum Window Type", {0u, 4u}, 4u, kWindowTypeNames, &m_windowType,
-                 &Spectrum::OnSettingChanged);
+    AddEnumParam(7, "Spectrum Window Type", {0u, 4u}, 4u, kWindowTypeNames, &m_windowType, &Spectrum::OnSettingChanged);
     AddEnumParam(8, "Spectrum Peak Hold Time", {0u, 5u}, 2u, kPeakHoldTimeNames, &m_peakHoldTimeIndex);
     AddEnumParam(10, "Spectrum Display Mode", {0u, 6u}, 0u, kDisplayModeNames, &m_displayMode,
                  &Spectrum::OnSettingChanged)
@@ -82,7 +81,10 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     OnTypeOrSizeChanged(m_spectrumType);
 }
 
-Spectrum::~Spectrum() { m_destroyed.Emit(); }
+Spectrum::~Spectrum()
+{
+    m_destroyed.Emit();
+}
 
 void Spectrum::InitializeAnalysis(Analysis& analysis)
 {
@@ -117,9 +119,15 @@ int32_t Spectrum::GetHopLength(unsigned side) const
     return static_cast<int32_t>(std::lround(n - n * kOverlapFractions[overlapIndex]));
 }
 
-void Spectrum::AddUse(unsigned analysis, int32_t delta) { m_analyses.at(analysis).m_useCount += delta; }
+void Spectrum::AddUse(unsigned analysis, int32_t delta)
+{
+    m_analyses.at(analysis).m_useCount += delta;
+}
 
-int32_t Spectrum::GetUseCount(unsigned analysis) const { return m_analyses.at(analysis).m_useCount; }
+int32_t Spectrum::GetUseCount(unsigned analysis) const
+{
+    return m_analyses.at(analysis).m_useCount;
+}
 
 // Band spectra always analyse the longest frames.
 void Spectrum::OnTypeOrSizeChanged(unsigned)
@@ -128,7 +136,10 @@ void Spectrum::OnTypeOrSizeChanged(unsigned)
     Reconfigure();
 }
 
-void Spectrum::OnSettingChanged(unsigned) { Reconfigure(); }
+void Spectrum::OnSettingChanged(unsigned)
+{
+    Reconfigure();
+}
 
 void Spectrum::OnPreDelayChanged(float value)
 {
@@ -192,7 +203,9 @@ void Spectrum::OnReset()
 
 // Frames are fed only while the result stream has a subscriber, and there is none until result
 // delivery exists.
-void Spectrum::ProcessInPlace(unsigned, float* const*) {}
+void Spectrum::ProcessInPlace(unsigned, float* const*)
+{
+}
 
 }  // namespace SpectrumMeter
 }  // namespace Meter

@@ -151,14 +151,16 @@ ParameterAtPoint FindParameterAtPoint(const PluginInstance& instance, uint32_t t
 std::string ParameterValueText(const ParameterInfo& parameter, float value)
 {
     switch (parameter.kind) {
-    case ParameterInfo::kBool: return value >= 0.5f ? "On" : "Off";
+    case ParameterInfo::kBool:
+        return value >= 0.5f ? "On" : "Off";
     case ParameterInfo::kEnum: {
         const double position = std::round(static_cast<double>(value) - parameter.minimum);
         if (position >= 0 && position < static_cast<double>(parameter.valueTexts.size()))
             return parameter.valueTexts[static_cast<size_t>(position)];
         return Number(value);
     }
-    default: return parameter.text.empty() ? Number(value) : Number(value) + " " + parameter.text;
+    default:
+        return parameter.text.empty() ? Number(value) : Number(value) + " " + parameter.text;
     }
 }
 

@@ -63,7 +63,10 @@ public:
     static ParameterInfo FromEntry(const uint8_t* entry, ParameterList list);
 
 private:
-    uint32_t Selector(uint32_t automatable) const { return list_ == ParameterList::kFull ? automatable + 4 : automatable; }
+    uint32_t Selector(uint32_t automatable) const
+    {
+        return list_ == ParameterList::kFull ? automatable + 4 : automatable;
+    }
 
     const PluginInstance& instance_;
     ParameterList list_;

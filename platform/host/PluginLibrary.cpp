@@ -30,7 +30,10 @@ PluginLibrary::PluginLibrary(void* handle, Entry entry, std::string path)
 {
 }
 
-PluginLibrary::~PluginLibrary() { dlclose(handle_); }
+PluginLibrary::~PluginLibrary()
+{
+    dlclose(handle_);
+}
 
 int32_t PluginLibrary::Call(uint32_t selector, uint32_t threadIndex, void* instance, void* args, int32_t magic) const
 {

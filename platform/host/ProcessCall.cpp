@@ -6,7 +6,9 @@
 
 namespace Host {
 
-TransportRecord::TransportRecord() : block_(kSize) {}
+TransportRecord::TransportRecord() : block_(kSize)
+{
+}
 
 ProcessCall::ProcessCall() : block_(kBlockSize)
 {
@@ -25,8 +27,8 @@ void ProcessCall::Load(uint32_t frames, float* const* channels, size_t channelCo
     transport_.SetSamplePosition(static_cast<double>(samplePosition));
 }
 
-int32_t ProcessCall::Run(const PluginInstance& instance, uint32_t frames, float* const* channels,
-                         size_t channelCount, int64_t samplePosition)
+int32_t ProcessCall::Run(const PluginInstance& instance, uint32_t frames, float* const* channels, size_t channelCount,
+                         int64_t samplePosition)
 {
     Load(frames, channels, channelCount, samplePosition);
     return instance.Call(23, 0, block_.Data());

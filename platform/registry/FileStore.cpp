@@ -24,19 +24,24 @@ namespace {
 constexpr off_t kLargestStore = 64 * 1024 * 1024;
 constexpr const char* kTemporaryInfix = ".tmp-";
 
-std::string Environment(const char* name) {
+std::string Environment(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-std::string HomeFolder() {
+std::string HomeFolder()
+{
     std::string home = Environment("HOME");
-    if (!home.empty()) return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    if (!home.empty())
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
     return {};
 }
 
-int64_t Nanoseconds(const timespec& time) {
+int64_t Nanoseconds(const timespec& time)
+{
     return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
@@ -44,8 +49,10 @@ int64_t Nanoseconds(const timespec& time) {
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -53,7 +60,8 @@ public:
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
     // Closes now and says whether the close succeeded: a failed close can mean lost data.
-    bool Close() {
+    bool Close()
+    {
         const int fd = fd_;
         fd_ = -1;
         return fd < 0 || ::close(fd) == 0;
@@ -63,11 +71,13 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += written;
@@ -78,28 +88,38 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string FileStore::DefaultFolder() {
+std::string FileStore::DefaultFolder()
+{
     std::string folder = Environment("QX_REGISTRY_FOLDER");
-    if (!folder.empty()) return folder;
+    if (!folder.empty())
+        return folder;
     // XDG base directories: a relative value is invalid and is ignored.
     std::string config = Environment("XDG_CONFIG_HOME");
     if (config.empty() || config.front() != '/') {
         const std::string home = HomeFolder();
-        if (home.empty()) return {};
+        if (home.empty())
+            return {};
         config = home + "/.config";
     }
     return config + "/Tavrion";
 }
 
-FileStore::FileStore(std::string folder) : FileStore(Options{std::move(folder), {}, {}}) {}
+FileStore::FileStore(std::string folder) : FileStore(Options{std::move(folder), {}, {}})
+{
+}
 
 FileStore::FileStore(Options options)
-    : options_(std::move(options)),
-      path_(options_.folder.empty() ? std::string() : options_.folder + "/" + kFileName) {}
+    : options_(std::move(options)), path_(options_.folder.empty() ? std::string() : options_.folder + "/" + kFileName)
+{
+}
 
-bool FileStore::Fails(SaveStep step) const { return options_.failStep && options_.failStep(step); }
+bool FileStore::Fails(SaveStep step) const
+{
+    return options_.failStep && options_.failStep(step);
+}
 
-void FileStore::Report(const std::string& text) const {
+void FileStore::Report(const std::string& text) const
+{
     if (options_.report) {
         options_.report(text);
     } else {
@@ -107,7 +127,8 @@ void FileStore::Report(const std::string& text) const {
     }
 }
 
-bool FileStore::RefreshLocked() {
+bool FileStore::RefreshLocked()
+{
     if (path_.empty()) {
         tree_ = Tree();
         disk_ = DiskState::Missing;
@@ -128,19 +149,24 @@ bool FileStore::RefreshLocked() {
 
     struct stat status {};
     if (::stat(path_.c_str(), &status) != 0) {
-        if (errno != ENOENT) return unreadable(std::strerror(errno));
-        if (disk_ != DiskState::Missing) tree_ = Tree();
+        if (errno != ENOENT)
+            return unreadable(std::strerror(errno));
+        if (disk_ != DiskState::Missing)
+            tree_ = Tree();
         identity_ = Identity();
         disk_ = DiskState::Missing;
         loaded_ = true;
         return true;
     }
-    if (loaded_ && disk_ != DiskState::Unreadable && IdentityOf(status) == identity_) return true;
+    if (loaded_ && disk_ != DiskState::Unreadable && IdentityOf(status) == identity_)
+        return true;
 
     // The identity is taken again from the opened file, in case it was replaced since the stat.
     Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid() || ::fstat(file.Get(), &status) != 0) return unreadable(std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return unreadable("not a regular file");
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0)
+        return unreadable(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return unreadable("not a regular file");
 
     std::optional<Tree> parsed;
     std::string reason = "larger than any store";
@@ -149,11 +175,15 @@ bool FileStore::RefreshLocked() {
         char buffer[16384];
         for (;;) {
             const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return unreadable(std::strerror(errno));
-            if (got == 0) break;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return unreadable(std::strerror(errno));
+            if (got == 0)
+                break;
             text.append(buffer, static_cast<std::size_t>(got));
-            if (text.size() > static_cast<std::size_t>(kLargestStore)) break;
+            if (text.size() > static_cast<std::size_t>(kLargestStore))
+                break;
         }
         parsed = StoreText::Read(text, &reason);
     }
@@ -173,21 +203,25 @@ bool FileStore::RefreshLocked() {
     return true;
 }
 
-FileStore::Identity FileStore::IdentityOf(const struct stat& status) {
-    return Identity{true,          status.st_dev,
-                    status.st_ino, status.st_size,
-                    Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+FileStore::Identity FileStore::IdentityOf(const struct stat& status)
+{
+    return Identity{
+        true, status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
 }
 
-bool FileStore::MoveDamagedAsideLocked() {
+bool FileStore::MoveDamagedAsideLocked()
+{
     // The caller holds the folder's lock, so no cooperating process takes a name between the
     // check and the rename.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string aside = path_ + ".corrupt";
-        if (attempt > 0) aside += "." + std::to_string(attempt);
+        if (attempt > 0)
+            aside += "." + std::to_string(attempt);
         struct stat status {};
-        if (::lstat(aside.c_str(), &status) == 0) continue;
-        if (errno != ENOENT || ::rename(path_.c_str(), aside.c_str()) != 0) return false;
+        if (::lstat(aside.c_str(), &status) == 0)
+            continue;
+        if (errno != ENOENT || ::rename(path_.c_str(), aside.c_str()) != 0)
+            return false;
         identity_ = Identity();
         disk_ = DiskState::Missing;
         return true;
@@ -195,12 +229,14 @@ bool FileStore::MoveDamagedAsideLocked() {
     return false;
 }
 
-void FileStore::RemoveStaleTemporariesLocked() {
+void FileStore::RemoveStaleTemporariesLocked()
+{
     // Only a save in progress owns a temporary, and saves hold the folder's lock: what is left
     // now was left by a process that died while saving.
     const std::string prefix = std::string(kFileName) + kTemporaryInfix;
     DIR* folder = ::opendir(options_.folder.c_str());
-    if (!folder) return;
+    if (!folder)
+        return;
     while (const dirent* entry = ::readdir(folder)) {
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
             ::unlinkat(::dirfd(folder), entry->d_name, 0);
@@ -209,11 +245,13 @@ void FileStore::RemoveStaleTemporariesLocked() {
     ::closedir(folder);
 }
 
-bool FileStore::SaveLocked(const Tree& tree, Identity& saved) {
+bool FileStore::SaveLocked(const Tree& tree, Identity& saved)
+{
     const std::string text = StoreText::Write(tree);
     std::string temporary = path_ + kTemporaryInfix + "XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.Valid()) return false;
+    if (!file.Valid())
+        return false;
 
     bool ok;
     if (Fails(SaveStep::Write)) {
@@ -235,76 +273,92 @@ bool FileStore::SaveLocked(const Tree& tree, Identity& saved) {
     // The rename is only durable once the folder's entry is; a failure here cannot be undone and
     // the new store is already in place, so it is not reported as a failed write.
     Descriptor folder(::open(options_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Valid()) ::fsync(folder.Get());
+    if (folder.Valid())
+        ::fsync(folder.Get());
 
     // The rename changed the inode's change time, so the identity is taken from the path now. When
     // it is not our file any more, an unknown identity makes the next read load what is there.
     struct stat renamed {};
-    const bool ours = ::stat(path_.c_str(), &renamed) == 0 && renamed.st_ino == status.st_ino &&
-                      renamed.st_dev == status.st_dev;
+    const bool ours =
+        ::stat(path_.c_str(), &renamed) == 0 && renamed.st_ino == status.st_ino && renamed.st_dev == status.st_dev;
     saved = ours ? IdentityOf(renamed) : Identity();
     return true;
 }
 
-bool FileStore::Modify(const std::function<bool(Tree&)>& change) {
+bool FileStore::Modify(const std::function<bool(Tree&)>& change)
+{
     std::lock_guard lock(mutex_);
-    if (path_.empty()) return false;
+    if (path_.empty())
+        return false;
 
     std::error_code error;
     std::filesystem::create_directories(options_.folder, error);
-    if (error) return false;
+    if (error)
+        return false;
 
     const std::string lockPath = options_.folder + "/." + kFileName + ".lock";
     Descriptor folderLock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!folderLock.Valid()) return false;
+    if (!folderLock.Valid())
+        return false;
     while (::flock(folderLock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
+        if (errno != EINTR)
+            return false;
     }
 
     // Start from what is on disk now: another process may have saved since the last read.
-    if (!RefreshLocked()) return false;
+    if (!RefreshLocked())
+        return false;
     Tree changed = tree_;
-    if (!change(changed)) return false;
-    if (disk_ == DiskState::Damaged && !MoveDamagedAsideLocked()) return false;
+    if (!change(changed))
+        return false;
+    if (disk_ == DiskState::Damaged && !MoveDamagedAsideLocked())
+        return false;
 
     RemoveStaleTemporariesLocked();
     Identity saved;
-    if (!SaveLocked(changed, saved)) return false;
+    if (!SaveLocked(changed, saved))
+        return false;
     tree_ = std::move(changed);
     identity_ = saved;
     disk_ = DiskState::Readable;
     return true;
 }
 
-std::optional<Data> FileStore::ReadValue(const std::string& key, const std::string& name) {
+std::optional<Data> FileStore::ReadValue(const std::string& key, const std::string& name)
+{
     std::lock_guard lock(mutex_);
     RefreshLocked();
     const Data* data = tree_.Find(key, name);
     return data ? std::optional<Data>(*data) : std::nullopt;
 }
 
-bool FileStore::WriteValue(const std::string& key, const std::string& name, const Data& data) {
+bool FileStore::WriteValue(const std::string& key, const std::string& name, const Data& data)
+{
     return Modify([&](Tree& tree) {
         tree.Write(key, name, data);
         return true;
     });
 }
 
-bool FileStore::DeleteValue(const std::string& key, const std::string& name) {
+bool FileStore::DeleteValue(const std::string& key, const std::string& name)
+{
     return Modify([&](Tree& tree) { return tree.DeleteValue(key, name); });
 }
 
-bool FileStore::DeleteKey(const std::string& key) {
+bool FileStore::DeleteKey(const std::string& key)
+{
     return Modify([&](Tree& tree) { return tree.DeleteKey(key); });
 }
 
-std::vector<std::string> FileStore::SubkeyNames(const std::string& key) {
+std::vector<std::string> FileStore::SubkeyNames(const std::string& key)
+{
     std::lock_guard lock(mutex_);
     RefreshLocked();
     return tree_.SubkeyNames(key);
 }
 
-std::vector<std::string> FileStore::ValueNames(const std::string& key) {
+std::vector<std::string> FileStore::ValueNames(const std::string& key)
+{
     std::lock_guard lock(mutex_);
     RefreshLocked();
     return tree_.ValueNames(key);

@@ -6,13 +6,16 @@ namespace Registry {
 
 namespace {
 
-unsigned char Folded(char c) {
+unsigned char Folded(char c)
+{
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-bool SameNodes(const Tree::Node& a, const Tree::Node& b) {
-    if (a.values.size() != b.values.size() || a.keys.size() != b.keys.size()) return false;
+bool SameNodes(const Tree::Node& a, const Tree::Node& b)
+{
+    if (a.values.size() != b.values.size() || a.keys.size() != b.keys.size())
+        return false;
     // Names are compared exactly: two trees that differ only in a name's case are different
     // files.
     if (!std::equal(a.values.begin(), a.values.end(), b.values.begin(),
@@ -26,18 +29,21 @@ bool SameNodes(const Tree::Node& a, const Tree::Node& b) {
 
 }  // namespace
 
-bool NameLess::operator()(const std::string& a, const std::string& b) const {
+bool NameLess::operator()(const std::string& a, const std::string& b) const
+{
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return Folded(x) < Folded(y); });
 }
 
-Tree::Node::Node(const Node& other) : values(other.values) {
+Tree::Node::Node(const Node& other) : values(other.values)
+{
     for (const auto& [name, child] : other.keys) {
         keys.emplace(name, std::make_unique<Node>(*child));
     }
 }
 
-Tree::Node& Tree::Node::operator=(const Node& other) {
+Tree::Node& Tree::Node::operator=(const Node& other)
+{
     if (this != &other) {
         Node copy(other);
         *this = std::move(copy);
@@ -45,49 +51,59 @@ Tree::Node& Tree::Node::operator=(const Node& other) {
     return *this;
 }
 
-std::vector<std::string> Tree::SplitPath(const std::string& key) {
+std::vector<std::string> Tree::SplitPath(const std::string& key)
+{
     std::vector<std::string> names;
     std::string::size_type start = 0;
     while (start <= key.size()) {
         const auto end = std::min(key.find('\\', start), key.size());
-        if (end > start) names.push_back(key.substr(start, end - start));
+        if (end > start)
+            names.push_back(key.substr(start, end - start));
         start = end + 1;
     }
     return names;
 }
 
-Tree::Node* Tree::FindKey(const std::vector<std::string>& names) {
+Tree::Node* Tree::FindKey(const std::vector<std::string>& names)
+{
     Node* node = &root_;
     for (const auto& name : names) {
         const auto found = node->keys.find(name);
-        if (found == node->keys.end()) return nullptr;
+        if (found == node->keys.end())
+            return nullptr;
         node = found->second.get();
     }
     return node;
 }
 
-const Tree::Node* Tree::FindKey(const std::string& key) const {
+const Tree::Node* Tree::FindKey(const std::string& key) const
+{
     return const_cast<Tree*>(this)->FindKey(SplitPath(key));
 }
 
-Tree::Node& Tree::CreateKey(const std::vector<std::string>& names) {
+Tree::Node& Tree::CreateKey(const std::vector<std::string>& names)
+{
     Node* node = &root_;
     for (const auto& name : names) {
         auto& child = node->keys[name];
-        if (!child) child = std::make_unique<Node>();
+        if (!child)
+            child = std::make_unique<Node>();
         node = child.get();
     }
     return *node;
 }
 
-const Data* Tree::Find(const std::string& key, const std::string& name) const {
+const Data* Tree::Find(const std::string& key, const std::string& name) const
+{
     const Node* node = FindKey(key);
-    if (!node) return nullptr;
+    if (!node)
+        return nullptr;
     const auto found = node->values.find(name);
     return found == node->values.end() ? nullptr : &found->second;
 }
 
-void Tree::Write(const std::string& key, const std::string& name, const Data& data) {
+void Tree::Write(const std::string& key, const std::string& name, const Data& data)
+{
     // Replacing through the found entry keeps the name's first spelling, as the registry does.
     auto& values = CreateKey(SplitPath(key)).values;
     const auto found = values.find(name);
@@ -98,40 +114,52 @@ void Tree::Write(const std::string& key, const std::string& name, const Data& da
     }
 }
 
-bool Tree::DeleteValue(const std::string& key, const std::string& name) {
+bool Tree::DeleteValue(const std::string& key, const std::string& name)
+{
     Node* node = FindKey(SplitPath(key));
     return node != nullptr && node->values.erase(name) > 0;
 }
 
-bool Tree::DeleteKey(const std::string& key) {
+bool Tree::DeleteKey(const std::string& key)
+{
     auto names = SplitPath(key);
-    if (names.empty()) return false;
+    if (names.empty())
+        return false;
     const std::string last = names.back();
     names.pop_back();
     Node* parent = FindKey(names);
-    if (!parent) return false;
+    if (!parent)
+        return false;
     const auto found = parent->keys.find(last);
-    if (found == parent->keys.end() || !found->second->keys.empty()) return false;
+    if (found == parent->keys.end() || !found->second->keys.empty())
+        return false;
     parent->keys.erase(found);
     return true;
 }
 
-std::vector<std::string> Tree::SubkeyNames(const std::string& key) const {
+std::vector<std::string> Tree::SubkeyNames(const std::string& key) const
+{
     std::vector<std::string> names;
     if (const Node* node = FindKey(key)) {
-        for (const auto& entry : node->keys) names.push_back(entry.first);
+        for (const auto& entry : node->keys)
+            names.push_back(entry.first);
     }
     return names;
 }
 
-std::vector<std::string> Tree::ValueNames(const std::string& key) const {
+std::vector<std::string> Tree::ValueNames(const std::string& key) const
+{
     std::vector<std::string> names;
     if (const Node* node = FindKey(key)) {
-        for (const auto& entry : node->values) names.push_back(entry.first);
+        for (const auto& entry : node->values)
+            names.push_back(entry.first);
     }
     return names;
 }
 
-bool Tree::operator==(const Tree& other) const { return SameNodes(root_, other.root_); }
+bool Tree::operator==(const Tree& other) const
+{
+    return SameNodes(root_, other.root_);
+}
 
 }  // namespace Registry

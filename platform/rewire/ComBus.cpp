@@ -123,7 +123,10 @@ struct Channel {
 
 namespace {
 
-Channel* FromHandle(RWDComHandle handle) { return static_cast<Channel*>(handle); }
+Channel* FromHandle(RWDComHandle handle)
+{
+    return static_cast<Channel*>(handle);
+}
 
 }  // namespace
 
@@ -136,9 +139,14 @@ std::unique_ptr<PanelLink> PanelLink::Connect(const std::string& signature)
     return std::unique_ptr<PanelLink>(new PanelLink(found->second));
 }
 
-PanelLink::PanelLink(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
+PanelLink::PanelLink(std::shared_ptr<Channel> channel) : channel_(std::move(channel))
+{
+}
 
-PanelLink::~PanelLink() { channel_->panelAttached.store(false); }
+PanelLink::~PanelLink()
+{
+    channel_->panelAttached.store(false);
+}
 
 int32_t PanelLink::Send(uint32_t pipe, const void* message, uint32_t size)
 {
@@ -163,9 +171,15 @@ std::optional<std::vector<uint8_t>> PanelLink::Receive(uint32_t pipe)
     return message;
 }
 
-bool PanelLink::IsChannelOpen() const { return channel_->open.load(); }
+bool PanelLink::IsChannelOpen() const
+{
+    return channel_->open.load();
+}
 
-int32_t LibraryOpenCount() { return g_openCount.load(); }
+int32_t LibraryOpenCount()
+{
+    return g_openCount.load();
+}
 
 }  // namespace ReWire
 

@@ -25,9 +25,8 @@ int32_t DeviceLibrary::Load()
     const bool found = Resolve(openFunction, "RWDOpenImp") && Resolve(close, "RWDCloseImp") &&
                        Resolve(comCreate, "RWDComCreateImp") && Resolve(comDestroy, "RWDComDestroyImp") &&
                        Resolve(comCheckConnection, "RWDComCheckConnectionImp") &&
-                       Resolve(comBytesAvailable, "RWDComBytesAvailableImp") &&
-                       Resolve(comRead, "RWDComReadImp") && Resolve(comDoesMessageFit, "RWDComDoesMessageFitImp") &&
-                       Resolve(comSend, "RWDComSendImp");
+                       Resolve(comBytesAvailable, "RWDComBytesAvailableImp") && Resolve(comRead, "RWDComReadImp") &&
+                       Resolve(comDoesMessageFit, "RWDComDoesMessageFitImp") && Resolve(comSend, "RWDComSendImp");
     if (!found) {
         Unload();
         return kLibraryNotFound;

@@ -13,7 +13,8 @@ namespace {
 
 // FFTW's planner and plan destruction share global state and are not thread-safe; execution of
 // a finished plan on new arrays is.
-std::mutex& PlannerMutex() {
+std::mutex& PlannerMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
@@ -35,39 +36,50 @@ constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DEST
 // always suits the aligned plans whatever buffer the caller hands in.
 constexpr uintptr_t kScratchAlignment = 64;
 
-bool IsAligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+bool IsAligned(const float* p)
+{
+    return fftwf_alignment_of(const_cast<float*>(p)) == 0;
+}
 
-bool Overlaps(const float* a, size_t aCount, const float* b, size_t bCount) {
+bool Overlaps(const float* a, size_t aCount, const float* b, size_t bCount)
+{
     const auto aBegin = reinterpret_cast<uintptr_t>(a);
     const auto bBegin = reinterpret_cast<uintptr_t>(b);
     return aBegin < bBegin + bCount * sizeof(float) && bBegin < aBegin + aCount * sizeof(float);
 }
 
-void ScaledCopy(const float* source, float* destination, int count, float factor) {
+void ScaledCopy(const float* source, float* destination, int count, float factor)
+{
     const __m128 scale = _mm_set1_ps(factor);
     int i = 0;
-    for (; count - i >= 4; i += 4) _mm_storeu_ps(destination + i, _mm_mul_ps(_mm_loadu_ps(source + i), scale));
-    for (; i < count; ++i) destination[i] = source[i] * factor;
+    for (; count - i >= 4; i += 4)
+        _mm_storeu_ps(destination + i, _mm_mul_ps(_mm_loadu_ps(source + i), scale));
+    for (; i < count; ++i)
+        destination[i] = source[i] * factor;
 }
 
-void Scale(float* values, int count, float factor) {
-    if (factor != 1.0f) ScaledCopy(values, values, count, factor);
+void Scale(float* values, int count, float factor)
+{
+    if (factor != 1.0f)
+        ScaledCopy(values, values, count, factor);
 }
 
-void Report(Status* status, Status value) {
-    if (status != nullptr) *status = value;
+void Report(Status* status, Status value)
+{
+    if (status != nullptr)
+        *status = value;
 }
 
 }  // namespace
 
 RealFFTSetup::RealFFTSetup(int order, float forwardScale, float inverseScale)
-    : order_(order),
-      length_(1 << order),
-      bins_(length_ / 2 + 1),
-      forwardScale_(forwardScale),
-      inverseScale_(inverseScale) {}
+    : order_(order), length_(1 << order), bins_(length_ / 2 + 1), forwardScale_(forwardScale),
+      inverseScale_(inverseScale)
+{
+}
 
-std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hint*/, Status* status) {
+std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hint*/, Status* status)
+{
     if (order < 0 || order > kMaxOrder) {
         Report(status, Status::kFFTOrderError);
         return nullptr;
@@ -76,13 +88,20 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     float forwardScale = 1.0f;
     float inverseScale = 1.0f;
     switch (flag) {
-        case kFFTDivForwardByN: forwardScale = 1.0f / static_cast<float>(length); break;
-        case kFFTDivInverseByN: inverseScale = 1.0f / static_cast<float>(length); break;
-        case kFFTDivBySqrtN:
-            forwardScale = inverseScale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(length)));
-            break;
-        case kFFTNoDivByAny: break;
-        default: Report(status, Status::kFFTFlagError); return nullptr;
+    case kFFTDivForwardByN:
+        forwardScale = 1.0f / static_cast<float>(length);
+        break;
+    case kFFTDivInverseByN:
+        inverseScale = 1.0f / static_cast<float>(length);
+        break;
+    case kFFTDivBySqrtN:
+        forwardScale = inverseScale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(length)));
+        break;
+    case kFFTNoDivByAny:
+        break;
+    default:
+        Report(status, Status::kFFTFlagError);
+        return nullptr;
     }
 
     std::unique_ptr<RealFFTSetup> setup(new (std::nothrow) RealFFTSetup(order, forwardScale, inverseScale));
@@ -117,26 +136,33 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     return setup;
 }
 
-RealFFTSetup::~RealFFTSetup() {
+RealFFTSetup::~RealFFTSetup()
+{
     std::lock_guard<std::mutex> planner(PlannerMutex());
     for (fftwf_plan plan : {forwardAligned_, forwardUnaligned_, inverseAligned_, inverseUnaligned_}) {
-        if (plan != nullptr) fftwf_destroy_plan(plan);
+        if (plan != nullptr)
+            fftwf_destroy_plan(plan);
     }
-    if (planned_ && --g_plannedSetups == 0) fftwf_cleanup();
+    if (planned_ && --g_plannedSetups == 0)
+        fftwf_cleanup();
 }
 
-int RealFFTSetup::WorkBufferSize() const {
+int RealFFTSetup::WorkBufferSize() const
+{
     return static_cast<int>(kScratchAlignment) + CCSLength() * static_cast<int>(sizeof(float));
 }
 
-float* RealFFTSetup::Scratch(uint8_t* work) const {
+float* RealFFTSetup::Scratch(uint8_t* work) const
+{
     const auto address = reinterpret_cast<uintptr_t>(work);
     const uintptr_t aligned = (address + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
     return reinterpret_cast<float*>(work + (aligned - address));
 }
 
-Status RealFFTSetup::ForwardToCCS(const float* source, float* destination, uint8_t* work) const {
-    if (source == nullptr || destination == nullptr || work == nullptr) return Status::kNullPointerError;
+Status RealFFTSetup::ForwardToCCS(const float* source, float* destination, uint8_t* work) const
+{
+    if (source == nullptr || destination == nullptr || work == nullptr)
+        return Status::kNullPointerError;
     const float* input = source;
     // The plans are out of place; a shared buffer is read from a copy.
     if (Overlaps(source, static_cast<size_t>(length_), destination, static_cast<size_t>(CCSLength()))) {
@@ -154,8 +180,10 @@ Status RealFFTSetup::ForwardToCCS(const float* source, float* destination, uint8
     return Status::kNoError;
 }
 
-Status RealFFTSetup::InverseFromCCS(const float* source, float* destination, uint8_t* work) const {
-    if (source == nullptr || destination == nullptr || work == nullptr) return Status::kNullPointerError;
+Status RealFFTSetup::InverseFromCCS(const float* source, float* destination, uint8_t* work) const
+{
+    if (source == nullptr || destination == nullptr || work == nullptr)
+        return Status::kNullPointerError;
     float* copy = Scratch(work);
     // The transform is linear, so the scale is applied to the copy it needs anyway rather than
     // in a second pass over the result.

@@ -12,9 +12,12 @@ namespace {
 std::atomic<Probe::FillObserver> g_fillObserver{nullptr};
 }  // namespace
 
-Status NormL2(const float* source, int length, float* norm) {
-    if (source == nullptr || norm == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
+Status NormL2(const float* source, int length, float* norm)
+{
+    if (source == nullptr || norm == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
     // Summed in double: a meter block of a few thousand squares would lose the quiet samples'
     // share in a float sum.
     __m128d low = _mm_setzero_pd();
@@ -38,57 +41,86 @@ Status NormL2(const float* source, int length, float* norm) {
     return Status::kNoError;
 }
 
-Status Fill(double value, double* destination, int length) {
+Status Fill(double value, double* destination, int length)
+{
     if (Probe::FillObserver observer = g_fillObserver.load(std::memory_order_acquire)) {
         observer(value, destination, length);
     }
-    if (destination == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
-    for (int i = 0; i < length; ++i) destination[i] = value;
+    if (destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = value;
     return Status::kNoError;
 }
 
-float* Malloc32f(int length) {
-    if (length <= 0) return nullptr;
+float* Malloc32f(int length)
+{
+    if (length <= 0)
+        return nullptr;
     // Rounded up to the alignment, as aligned_alloc asks for a multiple of it.
     const size_t bytes = (static_cast<size_t>(length) * sizeof(float) + 63) & ~static_cast<size_t>(63);
     return static_cast<float*>(std::aligned_alloc(64, bytes));
 }
 
-void Free(void* block) { std::free(block); }
+void Free(void* block)
+{
+    std::free(block);
+}
 
-Status Copy32f(const float* source, float* destination, int length) {
-    if (source == nullptr || destination == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
+Status Copy32f(const float* source, float* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
     std::memcpy(destination, source, static_cast<size_t>(length) * sizeof(float));
     return Status::kNoError;
 }
 
-Status Move32f(const float* source, float* destination, int length) {
-    if (source == nullptr || destination == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
+Status Move32f(const float* source, float* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
     std::memmove(destination, source, static_cast<size_t>(length) * sizeof(float));
     return Status::kNoError;
 }
 
-Status Set32f(float value, float* destination, int length) {
-    if (destination == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
-    for (int i = 0; i < length; ++i) destination[i] = value;
+Status Set32f(float value, float* destination, int length)
+{
+    if (destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = value;
     return Status::kNoError;
 }
 
-Status Zero32f(float* destination, int length) { return Set32f(0.0f, destination, length); }
+Status Zero32f(float* destination, int length)
+{
+    return Set32f(0.0f, destination, length);
+}
 
-Status Add32fInPlace(const float* source, float* sourceDestination, int length) {
-    if (source == nullptr || sourceDestination == nullptr) return Status::kNullPointerError;
-    if (length <= 0) return Status::kSizeError;
-    for (int i = 0; i < length; ++i) sourceDestination[i] += source[i];
+Status Add32fInPlace(const float* source, float* sourceDestination, int length)
+{
+    if (source == nullptr || sourceDestination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        sourceDestination[i] += source[i];
     return Status::kNoError;
 }
 
 namespace Probe {
-void SetFillObserver(FillObserver observer) { g_fillObserver.store(observer, std::memory_order_release); }
+void SetFillObserver(FillObserver observer)
+{
+    g_fillObserver.store(observer, std::memory_order_release);
+}
 }  // namespace Probe
 
 }  // namespace VMath

@@ -12,11 +12,11 @@ namespace VMath {
 // these values, so they never change.
 enum class Status : int32_t {
     kNoError = 0,
-    kSizeError = -6,          // a length of 0 or less
+    kSizeError = -6,  // a length of 0 or less
     kNullPointerError = -8,
-    kMemoryAllocError = -9,   // a setup could not get its memory
-    kFFTOrderError = -15,     // a transform order the stand-in does not make
-    kFFTFlagError = -16,      // an unknown scaling flag
+    kMemoryAllocError = -9,  // a setup could not get its memory
+    kFFTOrderError = -15,    // a transform order the stand-in does not make
+    kFFTFlagError = -16,     // an unknown scaling flag
 };
 
 // [any-thread] The L2 norm, sqrt(sum of squares), of the first `length` values into *norm.

@@ -14,7 +14,10 @@ namespace {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "the futex word must be a plain 32-bit word");
 
-uint32_t* Word(std::atomic<uint32_t>& state) { return reinterpret_cast<uint32_t*>(&state); }
+uint32_t* Word(std::atomic<uint32_t>& state)
+{
+    return reinterpret_cast<uint32_t*>(&state);
+}
 
 }  // namespace
 
@@ -24,7 +27,10 @@ void Event::Set()
     syscall(SYS_futex, Word(state_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-void Event::Reset() { state_.store(0, std::memory_order_release); }
+void Event::Reset()
+{
+    state_.store(0, std::memory_order_release);
+}
 
 bool Event::Wait(std::optional<uint32_t> timeoutMs) const
 {

@@ -6,8 +6,14 @@ namespace {
 thread_local uint32_t lastError = 0;
 }
 
-uint32_t GetLastError() { return lastError; }
+uint32_t GetLastError()
+{
+    return lastError;
+}
 
-void SetLastError(uint32_t value) { lastError = value; }
+void SetLastError(uint32_t value)
+{
+    lastError = value;
+}
 
 }  // namespace Win

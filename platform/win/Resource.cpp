@@ -16,12 +16,17 @@ struct ResourceEntry {
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
-bool SameIgnoringCase(const std::u16string& a, const char16_t* b) {
+bool SameIgnoringCase(const std::u16string& a, const char16_t* b)
+{
     size_t i = 0;
     for (; i < a.size(); ++i) {
-        if (b[i] == u'\0' || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (b[i] == u'\0' || FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
     }
     return b[i] == u'\0';
 }
@@ -32,24 +37,28 @@ struct Table {
     std::deque<ResourceEntry> entries;
 };
 
-Table& Resources() {
+Table& Resources()
+{
     static Table table;
     return table;
 }
 
 }  // namespace
 
-void RegisterResource(ModuleHandle module, const char16_t* type, const char16_t* name, const void* data,
-                      uint32_t size) {
-    if (!type || !name) return;
+void RegisterResource(ModuleHandle module, const char16_t* type, const char16_t* name, const void* data, uint32_t size)
+{
+    if (!type || !name)
+        return;
     Table& table = Resources();
     std::lock_guard<std::mutex> guard(table.lock);
     // Newest first in the search below, so a re-registration hides the older entry.
     table.entries.push_front(ResourceEntry{module, type, name, data, size});
 }
 
-ResourceHandle FindResourceW(ModuleHandle module, const char16_t* name, const char16_t* type) {
-    if (!type || !name) return nullptr;
+ResourceHandle FindResourceW(ModuleHandle module, const char16_t* name, const char16_t* type)
+{
+    if (!type || !name)
+        return nullptr;
     Table& table = Resources();
     std::lock_guard<std::mutex> guard(table.lock);
     for (const ResourceEntry& entry : table.entries) {
@@ -60,10 +69,19 @@ ResourceHandle FindResourceW(ModuleHandle module, const char16_t* name, const ch
     return nullptr;
 }
 
-ResourceDataHandle LoadResource(ModuleHandle, ResourceHandle resource) { return resource; }
+ResourceDataHandle LoadResource(ModuleHandle, ResourceHandle resource)
+{
+    return resource;
+}
 
-const void* LockResource(ResourceDataHandle data) { return data ? data->data : nullptr; }
+const void* LockResource(ResourceDataHandle data)
+{
+    return data ? data->data : nullptr;
+}
 
-uint32_t SizeofResource(ModuleHandle, ResourceHandle resource) { return resource ? resource->size : 0; }
+uint32_t SizeofResource(ModuleHandle, ResourceHandle resource)
+{
+    return resource ? resource->size : 0;
+}
 
 }  // namespace Win

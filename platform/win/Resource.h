@@ -19,8 +19,7 @@ using ResourceDataHandle = const ResourceEntry*;
 
 // [any-thread] Makes the bytes a resource of the module; a second registration of the same type and
 // name replaces the first one for later look-ups. The bytes must outlive every look-up.
-void RegisterResource(ModuleHandle module, const char16_t* type, const char16_t* name, const void* data,
-                      uint32_t size);
+void RegisterResource(ModuleHandle module, const char16_t* type, const char16_t* name, const void* data, uint32_t size);
 
 // [any-thread] Null when the module has no resource of that type and name.
 ResourceHandle FindResourceW(ModuleHandle module, const char16_t* name, const char16_t* type);

@@ -91,7 +91,10 @@ std::optional<std::string> GetModuleFileName()
     return path;
 }
 
-std::optional<VersionInfo> GetFileVersionInfo(const std::string&) { return std::nullopt; }
+std::optional<VersionInfo> GetFileVersionInfo(const std::string&)
+{
+    return std::nullopt;
+}
 
 std::optional<uint32_t> GetProcessAffinityCount()
 {
@@ -134,6 +137,9 @@ bool QueryPerformanceFrequency(int64_t& frequency)
     return true;
 }
 
-std::optional<std::pair<int32_t, int32_t>> GetDesktopWindowRect() { return std::nullopt; }
+std::optional<std::pair<int32_t, int32_t>> GetDesktopWindowRect()
+{
+    return std::nullopt;
+}
 
 }  // namespace Win

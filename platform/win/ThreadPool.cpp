@@ -147,7 +147,10 @@ private:
     bool stopping_ = false;
 };
 
-ThreadPoolCleanupGroup::~ThreadPoolCleanupGroup() { CloseMembers(true); }
+ThreadPoolCleanupGroup::~ThreadPoolCleanupGroup()
+{
+    CloseMembers(true);
+}
 
 bool ThreadPoolCleanupGroup::Submit(std::function<void()> work)
 {

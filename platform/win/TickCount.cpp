@@ -16,7 +16,10 @@ const Util::TickCount& TickClock()
     return clock != nullptr ? *clock : Util::TickCount::System();
 }
 
-uint32_t GetTickCount() { return TickClock().Now(); }
+uint32_t GetTickCount()
+{
+    return TickClock().Now();
+}
 
 const Util::TickCount* SetTickClock(const Util::TickCount* clock)
 {

@@ -21,7 +21,10 @@ const Util::TickCount* SetTickClock(const Util::TickCount* clock);
 
 // [any-thread] True while `now` lies less than `window` milliseconds after `stamp`, across a
 // wrap-around of the count. `now < stamp + window` would be wrong within `window` of the wrap.
-constexpr bool TickWithin(uint32_t stamp, uint32_t now, uint32_t window) { return now - stamp < window; }
+constexpr bool TickWithin(uint32_t stamp, uint32_t now, uint32_t window)
+{
+    return now - stamp < window;
+}
 
 // Installs a clock for a scope and puts back the previous one.
 class ScopedTickClock {

@@ -99,10 +99,19 @@ uint32_t SetTimer(uint32_t intervalMs, TimerProc proc)
     return ProcessTimers().Set(intervalMs, std::move(proc), GetTickCount());
 }
 
-bool KillTimer(uint32_t id) { return ProcessTimers().Kill(id); }
+bool KillTimer(uint32_t id)
+{
+    return ProcessTimers().Kill(id);
+}
 
-size_t PumpTimers() { return ProcessTimers().Pump(GetTickCount()); }
+size_t PumpTimers()
+{
+    return ProcessTimers().Pump(GetTickCount());
+}
 
 }  // namespace Win
 
-Win::TimerRegistry* QxWinProcessTimers() { return &Win::OwnTimers(); }
+Win::TimerRegistry* QxWinProcessTimers()
+{
+    return &Win::OwnTimers();
+}

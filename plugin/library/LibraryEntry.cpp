@@ -22,8 +22,8 @@ __attribute__((constructor)) void OnLibraryLoad()
 // The host's one way in. Nothing thrown inside reaches the host: a failed operation is logged
 // and answered with an error code.
 extern "C" __attribute__((visibility("default"))) int32_t PluginCoreCallback(int32_t magic, uint32_t selector,
-                                                                            uint32_t threadIndex, Plugin* instance,
-                                                                            void* args)
+                                                                             uint32_t threadIndex, Plugin* instance,
+                                                                             void* args)
 {
     return PluginEntry::GuardedDispatch(magic, selector, threadIndex, instance, args);
 }

@@ -19,10 +19,14 @@ using Util::Exception::DataStreamIO;
 
 // A literal must not slip into the bool overload.
 template <typename Stream>
-constexpr bool InsertsLiteral = requires(Stream& s) { s.Insert("text"); };
+constexpr bool InsertsLiteral = requires(Stream& s)
+{
+    s.Insert("text");
+};
 static_assert(!InsertsLiteral<ByteStream> && !InsertsLiteral<Util::DataStream>);
 
-Bytes Content(ByteStream& stream) {
+Bytes Content(ByteStream& stream)
+{
     const uint32_t position = stream.Position();
     Bytes bytes(stream.Size());
     stream.Seek(0);
@@ -31,7 +35,8 @@ Bytes Content(ByteStream& stream) {
     return bytes;
 }
 
-TEST(ByteStream, ConstructionStartsAtZeroWithDefaultSettings) {
+TEST(ByteStream, ConstructionStartsAtZeroWithDefaultSettings)
+{
     const uint8_t raw[] = {1, 2, 3};
     ByteStream empty;
     ByteStream overVector{Bytes{1, 2, 3}};
@@ -54,7 +59,8 @@ TEST(ByteStream, ConstructionStartsAtZeroWithDefaultSettings) {
     EXPECT_EQ(Content(overCopy), (Bytes{1, 2, 3}));
 }
 
-TEST(ByteStream, SnapshotOfValuesRoundTrips) {
+TEST(ByteStream, SnapshotOfValuesRoundTrips)
+{
     ByteStream stream;
     stream.Insert(7).Insert(0.5f).Insert(true);
     EXPECT_EQ(stream.Size(), 9u);
@@ -69,7 +75,8 @@ TEST(ByteStream, SnapshotOfValuesRoundTrips) {
     EXPECT_EQ(stream.BytesLeft(), 0u);
 }
 
-TEST(ByteStream, WritesOverwriteAndGrowAtThePosition) {
+TEST(ByteStream, WritesOverwriteAndGrowAtThePosition)
+{
     // Past the end: the gap is zero-filled.
     ByteStream grown;
     grown.Seek(10);
@@ -92,7 +99,8 @@ TEST(ByteStream, WritesOverwriteAndGrowAtThePosition) {
     EXPECT_EQ(Content(straddled), (Bytes{1, 2, 'x', 'y', 'z'}));
 }
 
-TEST(ByteStream, SeekTakesTheLow32BitsAndSkipWraps) {
+TEST(ByteStream, SeekTakesTheLow32BitsAndSkipWraps)
+{
     ByteStream stream;
     stream.Seek(0x100000005ULL);
     EXPECT_EQ(stream.Position(), 5u);
@@ -101,7 +109,8 @@ TEST(ByteStream, SeekTakesTheLow32BitsAndSkipWraps) {
     EXPECT_EQ(stream.Position(), 2u);
 }
 
-TEST(ByteStream, FailedReadsKeepTheStateTheyPromise) {
+TEST(ByteStream, FailedReadsKeepTheStateTheyPromise)
+{
     struct Case {
         const char* name;
         Bytes content;
@@ -117,27 +126,74 @@ TEST(ByteStream, FailedReadsKeepTheStateTheyPromise) {
     Bytes block(6, 0xAA);
     uint8_t raw[6] = {9, 9, 9, 9, 9, 9};
     const Case cases[] = {
-        {"int from nothing", {}, 0, true, [&](ByteStream& s) { s.Extract(number); },
-         "Can't extract 4 bytes at position 0, total size 0", 0, [&] { EXPECT_EQ(number, 42); }},
+        {"int from nothing",
+         {},
+         0,
+         true,
+         [&](ByteStream& s) { s.Extract(number); },
+         "Can't extract 4 bytes at position 0, total size 0",
+         0,
+         [&] { EXPECT_EQ(number, 42); }},
         {"double from 7 bytes", Bytes(9), 2, true, [&](ByteStream& s) { s.ExtractDouble(); },
          "Can't extract 8 bytes at position 2, total size 9", 2, [] {}},
         {"bool beyond the end", Bytes(3), 5, true, [&](ByteStream& s) { s.ExtractBool(); },
          "Can't extract 1 bytes at position 5, total size 3", 5, [] {}},
-        {"text length field cut short", {5, 0}, 0, true, [&](ByteStream& s) { s.ExtractString(text); },
-         "Can't extract 4 bytes at position 0, total size 2", 0, [&] { EXPECT_TRUE(text.IsNull()); }},
-        {"text shorter than its length", {5, 0, 0, 0, 'a', 'b', 'c'}, 0, true,
-         [&](ByteStream& s) { s.ExtractString(text); }, "Can't read string of length 5", 4,
+        {"text length field cut short",
+         {5, 0},
+         0,
+         true,
+         [&](ByteStream& s) { s.ExtractString(text); },
+         "Can't extract 4 bytes at position 0, total size 2",
+         0,
          [&] { EXPECT_TRUE(text.IsNull()); }},
-        {"improbable text length", {0x41, 0x0D, 0x03, 0x00}, 0, true, [&](ByteStream& s) { s.ExtractString(text); },
-         "Improbable string length 200001", 4, [&] { EXPECT_TRUE(text.IsNull()); }},
-        {"unterminated text without prefix", {'a', 'b', 'c'}, 0, false, [&](ByteStream& s) { s.ExtractString(text); },
-         "Can't read string of length 3", 0, [&] { EXPECT_TRUE(text.IsNull()); }},
-        {"no text at all without prefix", {}, 0, false, [&](ByteStream& s) { s.ExtractString(text); },
-         "Can't read string of length 0", 0, [&] { EXPECT_TRUE(text.IsNull()); }},
-        {"block longer than the rest", {1, 2, 3, 4, 5}, 1, true, [&](ByteStream& s) { s.ExtractBytes(block); },
-         "Can't read 6 bytes", 1, [&] { EXPECT_TRUE(block.empty()); }},
-        {"raw read longer than the rest", {1, 2, 3, 4}, 0, true, [&](ByteStream& s) { s.Read(6, raw); },
-         "Can't read 6 bytes", 0, [&] { EXPECT_EQ(raw[0], 9); }},
+        {"text shorter than its length",
+         {5, 0, 0, 0, 'a', 'b', 'c'},
+         0,
+         true,
+         [&](ByteStream& s) { s.ExtractString(text); },
+         "Can't read string of length 5",
+         4,
+         [&] { EXPECT_TRUE(text.IsNull()); }},
+        {"improbable text length",
+         {0x41, 0x0D, 0x03, 0x00},
+         0,
+         true,
+         [&](ByteStream& s) { s.ExtractString(text); },
+         "Improbable string length 200001",
+         4,
+         [&] { EXPECT_TRUE(text.IsNull()); }},
+        {"unterminated text without prefix",
+         {'a', 'b', 'c'},
+         0,
+         false,
+         [&](ByteStream& s) { s.ExtractString(text); },
+         "Can't read string of length 3",
+         0,
+         [&] { EXPECT_TRUE(text.IsNull()); }},
+        {"no text at all without prefix",
+         {},
+         0,
+         false,
+         [&](ByteStream& s) { s.ExtractString(text); },
+         "Can't read string of length 0",
+         0,
+         [&] { EXPECT_TRUE(text.IsNull()); }},
+        {"block longer than the rest",
+         {1, 2, 3, 4, 5},
+         1,
+         true,
+         [&](ByteStream& s) { s.ExtractBytes(block); },
+         "Can't read 6 bytes",
+         1,
+         [&] { EXPECT_TRUE(block.empty()); }},
+        {"raw read longer than the rest",
+         {1, 2, 3, 4},
+         0,
+         true,
+         [&](ByteStream& s) { s.Read(6, raw); },
+         "Can't read 6 bytes",
+         0,
+         [&] { EXPECT_EQ(raw[0], 9); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +208,8 @@ TEST(ByteStream, FailedReadsKeepTheStateTheyPromise) {
     }
 }
 
-TEST(ByteStream, UnterminatedTextBeyondTheLengthLimitIsImprobable) {
+TEST(ByteStream, UnterminatedTextBeyondTheLengthLimitIsImprobable)
+{
     ByteStream stream{Bytes(300000, 'x')};
     stream.SetStringLengthPrefix(false);
     String text;
@@ -160,7 +217,8 @@ TEST(ByteStream, UnterminatedTextBeyondTheLengthLimitIsImprobable) {
     EXPECT_EQ(stream.Position(), 0u);
 }
 
-TEST(ByteStream, TheThrowRecordsItsSite) {
+TEST(ByteStream, TheThrowRecordsItsSite)
+{
     ByteStream stream;
     try {
         stream.ExtractInt();
@@ -179,7 +237,8 @@ TEST(ByteStream, TheThrowRecordsItsSite) {
 // Damaged snapshots: the same typed sequence is read back from mutated and truncated copies of
 // what was written. Every read either succeeds or throws DataStreamIO, and a failed read leaves
 // the destination and position as promised.
-TEST(ByteStream, DamagedDataIsAnsweredWithTheStreamException) {
+TEST(ByteStream, DamagedDataIsAnsweredWithTheStreamException)
+{
     enum Kind { Int, Double, Bool, Text, Block };
     const Kind schema[] = {Int, Text, Double, Bool, Text, Block, Int, Text, Bool, Double};
 
@@ -187,11 +246,21 @@ TEST(ByteStream, DamagedDataIsAnsweredWithTheStreamException) {
     ByteStream original;
     for (const Kind kind : schema) {
         switch (kind) {
-            case Int: original.Insert(static_cast<int>(random())); break;
-            case Double: original.Insert(static_cast<double>(random()) / 7.0); break;
-            case Bool: original.Insert(random() % 2 == 0); break;
-            case Text: original.InsertString(std::string(random() % 20, 'a' + static_cast<char>(random() % 26)).c_str()); break;
-            case Block: original.InsertBytes(Bytes(5, 0x5A)); break;
+        case Int:
+            original.Insert(static_cast<int>(random()));
+            break;
+        case Double:
+            original.Insert(static_cast<double>(random()) / 7.0);
+            break;
+        case Bool:
+            original.Insert(random() % 2 == 0);
+            break;
+        case Text:
+            original.InsertString(std::string(random() % 20, 'a' + static_cast<char>(random() % 26)).c_str());
+            break;
+        case Block:
+            original.InsertBytes(Bytes(5, 0x5A));
+            break;
         }
     }
     const Bytes intact = Content(original);
@@ -200,23 +269,26 @@ TEST(ByteStream, DamagedDataIsAnsweredWithTheStreamException) {
     for (int round = 0; round < 4000; ++round) {
         Bytes damaged = intact;
         switch (random() % 3) {
-            case 0: damaged.resize(random() % (intact.size() + 1)); break;
-            case 1:
-                for (unsigned flips = 1 + random() % 4; flips > 0; --flips) {
-                    damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
-                }
-                break;
-            default:
-                // Lengths are where the damage bites: plant large little-endian values anywhere.
-                if (damaged.size() >= 4) {
-                    const uint32_t at = random() % (damaged.size() - 3);
-                    const uint32_t value = random() % 400000;
-                    std::memcpy(damaged.data() + at, &value, 4);
-                }
-                break;
+        case 0:
+            damaged.resize(random() % (intact.size() + 1));
+            break;
+        case 1:
+            for (unsigned flips = 1 + random() % 4; flips > 0; --flips) {
+                damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+            }
+            break;
+        default:
+            // Lengths are where the damage bites: plant large little-endian values anywhere.
+            if (damaged.size() >= 4) {
+                const uint32_t at = random() % (damaged.size() - 3);
+                const uint32_t value = random() % 400000;
+                std::memcpy(damaged.data() + at, &value, 4);
+            }
+            break;
         }
         ByteStream stream{Bytes(damaged)};
-        if (random() % 4 == 0) stream.SetByteOrder(DataStream::BigEndian);
+        if (random() % 4 == 0)
+            stream.SetByteOrder(DataStream::BigEndian);
         for (const Kind kind : schema) {
             const uint32_t before = stream.Position();
             int number = -5;
@@ -226,28 +298,48 @@ TEST(ByteStream, DamagedDataIsAnsweredWithTheStreamException) {
             Bytes block(5, 0x11);
             try {
                 switch (kind) {
-                    case Int: stream.Extract(number); break;
-                    case Double: stream.Extract(real); break;
-                    case Bool: stream.Extract(flag); break;
-                    case Text:
-                        stream.ExtractString(text);
-                        EXPECT_LE(text.Length(), DataStream::MaxStringLength);
-                        break;
-                    case Block: stream.ExtractBytes(block); break;
+                case Int:
+                    stream.Extract(number);
+                    break;
+                case Double:
+                    stream.Extract(real);
+                    break;
+                case Bool:
+                    stream.Extract(flag);
+                    break;
+                case Text:
+                    stream.ExtractString(text);
+                    EXPECT_LE(text.Length(), DataStream::MaxStringLength);
+                    break;
+                case Block:
+                    stream.ExtractBytes(block);
+                    break;
                 }
                 EXPECT_LE(stream.Position(), stream.Size());
             } catch (const DataStreamIO&) {
                 ++failures;
                 switch (kind) {
-                    case Int: EXPECT_EQ(number, -5); EXPECT_EQ(stream.Position(), before); break;
-                    case Double: EXPECT_EQ(real, -5.0); EXPECT_EQ(stream.Position(), before); break;
-                    case Bool: EXPECT_TRUE(flag); EXPECT_EQ(stream.Position(), before); break;
-                    case Text:
-                        EXPECT_TRUE(text.IsNull());
-                        // Behind the length field when there was one, else where it was.
-                        EXPECT_TRUE(stream.Position() == before + 4 || stream.Position() == before);
-                        break;
-                    case Block: EXPECT_TRUE(block.empty()); EXPECT_EQ(stream.Position(), before); break;
+                case Int:
+                    EXPECT_EQ(number, -5);
+                    EXPECT_EQ(stream.Position(), before);
+                    break;
+                case Double:
+                    EXPECT_EQ(real, -5.0);
+                    EXPECT_EQ(stream.Position(), before);
+                    break;
+                case Bool:
+                    EXPECT_TRUE(flag);
+                    EXPECT_EQ(stream.Position(), before);
+                    break;
+                case Text:
+                    EXPECT_TRUE(text.IsNull());
+                    // Behind the length field when there was one, else where it was.
+                    EXPECT_TRUE(stream.Position() == before + 4 || stream.Position() == before);
+                    break;
+                case Block:
+                    EXPECT_TRUE(block.empty());
+                    EXPECT_EQ(stream.Position(), before);
+                    break;
                 }
                 break;
             }

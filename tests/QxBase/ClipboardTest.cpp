@@ -29,7 +29,11 @@ TEST_F(ClipboardTest, ValuesComeBackAsTheyWentIn)
     };
     const Case cases[] = {
         {"bytes and text", {0, 0, 0x80, 0x3F}, "1.00", {0, 0, 0x80, 0x3F}, "1.00"},
-        {"not ASCII", {1}, "-3,5 dB \xC2\xB1 \xE2\x88\x9E \xF0\x9F\x8E\xA7", {1}, "-3,5 dB \xC2\xB1 \xE2\x88\x9E \xF0\x9F\x8E\xA7"},
+        {"not ASCII",
+         {1},
+         "-3,5 dB \xC2\xB1 \xE2\x88\x9E \xF0\x9F\x8E\xA7",
+         {1},
+         "-3,5 dB \xC2\xB1 \xE2\x88\x9E \xF0\x9F\x8E\xA7"},
         {"text only", {}, "12 Hz", {9, 9}, "12 Hz"},
         {"bytes only", {5, 6}, "", {5, 6}, String()},
         {"neither", {}, "", {9, 9}, String()},

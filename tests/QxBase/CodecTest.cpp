@@ -14,16 +14,24 @@
 
 namespace {
 
-std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> BytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
-String Encode(const std::string& text) {
+String Encode(const std::string& text)
+{
     return Util::Base64Encode(static_cast<uint32_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data()));
 }
 
 // ---- Base64 ----
 
-TEST(Base64, EncodesGroupsAndPadding) {
-    struct Case { std::string bytes; const char* expected; };
+TEST(Base64, EncodesGroupsAndPadding)
+{
+    struct Case {
+        std::string bytes;
+        const char* expected;
+    };
     const Case cases[] = {
         {"", ""},
         {"M", "TQ=="},
@@ -45,7 +53,8 @@ TEST(Base64, EncodesGroupsAndPadding) {
     EXPECT_TRUE(Util::Base64Encode(5, nullptr).IsEmpty());
 }
 
-TEST(Base64, RoundTripsEveryLengthAndByte) {
+TEST(Base64, RoundTripsEveryLengthAndByte)
+{
     std::vector<uint8_t> bytes;
     for (int length = 0; length < 300; ++length) {
         SCOPED_TRACE(length);
@@ -56,23 +65,27 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
     }
 }
 
-TEST(Base64, DecodesLeniently) {
-    struct Case { const char* text; std::string expected; };
+TEST(Base64, DecodesLeniently)
+{
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
     const Case cases[] = {
         {"TQ==", "M"},
-        {"TQ", ""},                   // a short last group without padding is dropped
+        {"TQ", ""},  // a short last group without padding is dropped
         {"TWE", ""},
-        {"TQ=", ""},                  // one '=' cannot stand in for two values
+        {"TQ=", ""},  // one '=' cannot stand in for two values
         {"TWE=", "Ma"},
         {"TW Fu", "Man"},
         {"TW\r\nFu\n", "Man"},
-        {"T-W_F.u", "Man"},           // characters outside the alphabet are skipped
-        {"TQ==TQ==", "MM"},           // groups after a padded group are decoded too
+        {"T-W_F.u", "Man"},  // characters outside the alphabet are skipped
+        {"TQ==TQ==", "MM"},  // groups after a padded group are decoded too
         {"TQ==TWFu", "MMan"},
         {"TWFuTQ", "Man"},
-        {"T===", ""},                 // three or more '=' keep nothing
+        {"T===", ""},  // three or more '=' keep nothing
         {"====", ""},
-        {"==TWFu", "Man"},            // padding before any value is no group
+        {"==TWFu", "Man"},  // padding before any value is no group
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -82,7 +95,8 @@ TEST(Base64, DecodesLeniently) {
     EXPECT_TRUE(Util::Base64DecodeToBytes(String()).empty());
 }
 
-TEST(Base64, DecodeReplacesTheVectorsContent) {
+TEST(Base64, DecodeReplacesTheVectorsContent)
+{
     std::vector<uint8_t> output{1, 2, 3, 4, 5, 6, 7};
     Util::Base64Decode("TWFu", output);
     EXPECT_EQ(output, BytesOf("Man"));
@@ -92,24 +106,33 @@ TEST(Base64, DecodeReplacesTheVectorsContent) {
 
 // Outside data: mutated and truncated encodings must decode without fault to at most
 // length / 4 * 3 bytes.
-TEST(Base64, SurvivesMutatedAndTruncatedInput) {
+TEST(Base64, SurvivesMutatedAndTruncatedInput)
+{
     std::mt19937 random(20240611);
     const char noise[] = "=\r\n \t-_.%\x80\xFF\0AZaz09+/";
     for (int round = 0; round < 4000; ++round) {
         std::vector<uint8_t> bytes(random() % 64);
-        for (auto& b : bytes) b = static_cast<uint8_t>(random());
+        for (auto& b : bytes)
+            b = static_cast<uint8_t>(random());
         std::string text = Util::Base64Encode(static_cast<uint32_t>(bytes.size()), bytes.data()).Bytes();
 
         const int mutations = static_cast<int>(random() % 4);
         for (int m = 0; m < mutations && !text.empty(); ++m) {
             const std::size_t at = random() % text.size();
             switch (random() % 3) {
-                case 0: text[at] = noise[random() % (sizeof(noise) - 1)]; break;
-                case 1: text.insert(at, 1, noise[random() % (sizeof(noise) - 1)]); break;
-                default: text.erase(at, 1); break;
+            case 0:
+                text[at] = noise[random() % (sizeof(noise) - 1)];
+                break;
+            case 1:
+                text.insert(at, 1, noise[random() % (sizeof(noise) - 1)]);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
             }
         }
-        if (random() % 2) text.resize(random() % (text.size() + 1));
+        if (random() % 2)
+            text.resize(random() % (text.size() + 1));
 
         SCOPED_TRACE(text);
         std::vector<uint8_t> output(3, 0xAA);
@@ -120,8 +143,13 @@ TEST(Base64, SurvivesMutatedAndTruncatedInput) {
 
 // ---- URL helpers ----
 
-TEST(Url, EncodeKeepsAlphanumericsAndEscapesTheRest) {
-    struct Case { std::string text; const char* blank; const char* expected; };
+TEST(Url, EncodeKeepsAlphanumericsAndEscapesTheRest)
+{
+    struct Case {
+        std::string text;
+        const char* blank;
+        const char* expected;
+    };
     const Case cases[] = {
         {"a b", "+", "a+b"},
         {"a b", "%20", "a%20b"},
@@ -144,8 +172,13 @@ TEST(Url, EncodeKeepsAlphanumericsAndEscapesTheRest) {
     EXPECT_FALSE(Util::UrlEncode(String(), "+").IsNull());
 }
 
-TEST(Url, SchemeAndHost) {
-    struct Case { const char* url; const char* scheme; const char* host; };
+TEST(Url, SchemeAndHost)
+{
+    struct Case {
+        const char* url;
+        const char* scheme;
+        const char* host;
+    };
     const Case cases[] = {
         {"abc://srv:8080/p/q", "abc", "srv:8080"},
         {"https://example.org", "https", "example.org"},
@@ -170,7 +203,8 @@ TEST(Url, SchemeAndHost) {
 
 // ---- QxUUID ----
 
-TEST(QxUUID, TextFormIsUpperCaseInStorageOrder) {
+TEST(QxUUID, TextFormIsUpperCaseInStorageOrder)
+{
     const Util::QxUUID::Bytes bytes = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF,
                                        0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
     const Util::QxUUID id(bytes);
@@ -179,17 +213,21 @@ TEST(QxUUID, TextFormIsUpperCaseInStorageOrder) {
     EXPECT_EQ(Util::QxUUID().ToString().Bytes(), "00000000-0000-0000-0000-000000000000");
 }
 
-TEST(QxUUID, FromStringAcceptsEitherCaseAndIgnoresSeparators) {
+TEST(QxUUID, FromStringAcceptsEitherCaseAndIgnoresSeparators)
+{
     const Util::QxUUID expected = Util::QxUUID::FromString("01234567-89AB-CDEF-FEDC-BA9876543210");
     ASSERT_NE(expected, Util::QxUUID());
-    struct Case { const char* text; bool parses; };
+    struct Case {
+        const char* text;
+        bool parses;
+    };
     const Case cases[] = {
         {"01234567-89ab-cdef-fedc-ba9876543210", true},
         {"01234567x89ABycdefzFEDC BA9876543210", true},
         {"{1234567-89AB-CDEF-FEDC-BA9876543210", false},
         {"01234567-89AB-CDEF-FEDC-BA987654321G", false},
-        {"01234567-89AB-CDEF-FEDC-BA987654321", false},   // 35 characters
-        {"01234567-89AB-CDEF-FEDC-BA98765432100", false}, // 37 characters
+        {"01234567-89AB-CDEF-FEDC-BA987654321", false},    // 35 characters
+        {"01234567-89AB-CDEF-FEDC-BA98765432100", false},  // 37 characters
         {"{01234567-89AB-CDEF-FEDC-BA9876543210}", false},
         {"0123456789ABCDEFFEDCBA9876543210", false},
         {"", false},
@@ -205,9 +243,11 @@ TEST(QxUUID, FromStringAcceptsEitherCaseAndIgnoresSeparators) {
     EXPECT_EQ(Util::QxUUID::FromString(String()), Util::QxUUID());
 }
 
-TEST(QxUUID, ByteBlocksOfSixteenAreCopiedOthersGiveNewIdentifiers) {
+TEST(QxUUID, ByteBlocksOfSixteenAreCopiedOthersGiveNewIdentifiers)
+{
     uint8_t block[17];
-    for (int i = 0; i < 17; ++i) block[i] = static_cast<uint8_t>(0xA0 + i);
+    for (int i = 0; i < 17; ++i)
+        block[i] = static_cast<uint8_t>(0xA0 + i);
     const Util::QxUUID copied(block, 16);
     EXPECT_EQ(std::memcmp(copied.GetBytes().data(), block, 16), 0);
 
@@ -221,21 +261,25 @@ TEST(QxUUID, ByteBlocksOfSixteenAreCopiedOthersGiveNewIdentifiers) {
     EXPECT_NE(tooLong, tooShort);
 }
 
-TEST(QxUUID, CreateGivesDistinctIdentifiersAcrossThreads) {
+TEST(QxUUID, CreateGivesDistinctIdentifiersAcrossThreads)
+{
     std::vector<Util::QxUUID> made(4 * 200);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &made] {
-            for (int i = 0; i < 200; ++i) made[t * 200 + i] = Util::QxUUID::Create();
+            for (int i = 0; i < 200; ++i)
+                made[t * 200 + i] = Util::QxUUID::Create();
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     std::sort(made.begin(), made.end());
     EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end());
     EXPECT_NE(made.front(), Util::QxUUID());
 }
 
-TEST(QxUUID, OrdersByBytesInStorageOrder) {
+TEST(QxUUID, OrdersByBytesInStorageOrder)
+{
     Util::QxUUID::Bytes low{}, high{};
     low[15] = 0xFF;
     high[0] = 0x01;
@@ -247,16 +291,19 @@ TEST(QxUUID, OrdersByBytesInStorageOrder) {
 // ---- CRC-16 ----
 
 // Bit by bit, as the reflected polynomial 0xA001 defines it, independent of the table.
-uint16_t BitwiseCrc16(const uint8_t* bytes, std::size_t count) {
+uint16_t BitwiseCrc16(const uint8_t* bytes, std::size_t count)
+{
     uint16_t crc = 0;
     for (std::size_t i = 0; i < count; ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     return crc;
 }
 
-TEST(Crc16, TableEntriesAreTheChecksumsOfSingleBytes) {
+TEST(Crc16, TableEntriesAreTheChecksumsOfSingleBytes)
+{
     const auto& table = Util::Crc16Table();
     EXPECT_EQ(table[0], 0x0000);
     EXPECT_EQ(table[1], 0xC0C1);
@@ -269,8 +316,12 @@ TEST(Crc16, TableEntriesAreTheChecksumsOfSingleBytes) {
     EXPECT_EQ(&Util::Crc16Table(), &table);
 }
 
-TEST(Crc16, Checksums) {
-    struct Case { std::string bytes; uint16_t expected; };
+TEST(Crc16, Checksums)
+{
+    struct Case {
+        std::string bytes;
+        uint16_t expected;
+    };
     const Case cases[] = {
         {"123456789", 0xBB3D},
         {"", 0x0000},
@@ -285,7 +336,8 @@ TEST(Crc16, Checksums) {
     EXPECT_EQ(Util::Crc16(nullptr, 9), 0);
 
     std::vector<uint8_t> longer(1000);
-    for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (std::size_t i = 0; i < longer.size(); ++i)
+        longer[i] = static_cast<uint8_t>(i * 7 + 3);
     EXPECT_EQ(Util::Crc16(longer.data(), 1000), BitwiseCrc16(longer.data(), 1000));
 }
 

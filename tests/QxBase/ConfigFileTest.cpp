@@ -12,8 +12,8 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "platform/registry/FileStore.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -28,18 +28,21 @@ protected:
     ConfigFile settings_{"SOFTWARE/Tavrion", registry_};
 
     void Plant(const char* name, Data data) { registry_->tree.Write(kKey, name, data); }
-    const Data* Stored(const std::string& key, const std::string& name) const {
+    const Data* Stored(const std::string& key, const std::string& name) const
+    {
         return registry_->tree.Find(key, name);
     }
 };
 
-TEST_F(ConfigFileTest, IsAViewOfOneKey) {
+TEST_F(ConfigFileTest, IsAViewOfOneKey)
+{
     EXPECT_EQ(settings_.KeyPath(), String(kKey));
     EXPECT_EQ(settings_.AccessFlags(), 0u);
     EXPECT_EQ(&settings_.Root(), registry_.get());
 }
 
-TEST(ConfigFileNames, ResolveIntoKeyAndValueName) {
+TEST(ConfigFileNames, ResolveIntoKeyAndValueName)
+{
     struct Case {
         const char* keyPath;
         const char* name;
@@ -67,7 +70,8 @@ TEST(ConfigFileNames, ResolveIntoKeyAndValueName) {
     }
 }
 
-TEST_F(ConfigFileTest, SlashedNameMakesTheSubkey) {
+TEST_F(ConfigFileTest, SlashedNameMakesTheSubkey)
+{
     settings_.SetUInt("Window/Width", 800);
     EXPECT_EQ(registry_->tree.SubkeyNames(kKey), std::vector<std::string>{"Window"});
     ASSERT_NE(Stored("SOFTWARE\\Tavrion\\Window", "Width"), nullptr);
@@ -80,7 +84,8 @@ TEST_F(ConfigFileTest, SlashedNameMakesTheSubkey) {
 }
 
 // These layouts are what settings saved by earlier releases hold.
-TEST_F(ConfigFileTest, WritesTheRegistryLayouts) {
+TEST_F(ConfigFileTest, WritesTheRegistryLayouts)
+{
     settings_.SetString("text", String("A\xc3\xa9"));
     settings_.SetString("null text", String());
     settings_.SetFloat("float", 1.0f);
@@ -114,7 +119,8 @@ TEST_F(ConfigFileTest, WritesTheRegistryLayouts) {
     }
 }
 
-TEST_F(ConfigFileTest, NumbersReadOnlyFromTheirOwnLayout) {
+TEST_F(ConfigFileTest, NumbersReadOnlyFromTheirOwnLayout)
+{
     struct Case {
         const char* what;
         Data stored;
@@ -147,7 +153,8 @@ TEST_F(ConfigFileTest, NumbersReadOnlyFromTheirOwnLayout) {
     EXPECT_EQ(settings_.GetUInt("missing", 5), 5u);
 }
 
-TEST_F(ConfigFileTest, FloatsReadFromAnyBinaryValue) {
+TEST_F(ConfigFileTest, FloatsReadFromAnyBinaryValue)
+{
     struct Case {
         const char* what;
         Data stored;
@@ -168,7 +175,8 @@ TEST_F(ConfigFileTest, FloatsReadFromAnyBinaryValue) {
     }
 }
 
-TEST_F(ConfigFileTest, TextsReadOnlyFromPlainTextValues) {
+TEST_F(ConfigFileTest, TextsReadOnlyFromPlainTextValues)
+{
     struct Case {
         const char* what;
         Data stored;
@@ -198,7 +206,8 @@ TEST_F(ConfigFileTest, TextsReadOnlyFromPlainTextValues) {
     EXPECT_TRUE(settings_.GetString("missing", String()).IsNull());
 }
 
-TEST_F(ConfigFileTest, BinaryReadsEmptyTheVectorWhenNothingFits) {
+TEST_F(ConfigFileTest, BinaryReadsEmptyTheVectorWhenNothingFits)
+{
     std::vector<uint8_t> bytes{1, 2, 3};
     Plant("b", Data{Registry::kString, {0, 0}});
     settings_.GetBinary("b", bytes);
@@ -214,7 +223,8 @@ TEST_F(ConfigFileTest, BinaryReadsEmptyTheVectorWhenNothingFits) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{5, 6}));
 }
 
-TEST_F(ConfigFileTest, ListsSubkeysAndValues) {
+TEST_F(ConfigFileTest, ListsSubkeysAndValues)
+{
     std::vector<String> list{"stale"};
     settings_.SubkeyNames(list, "");
     EXPECT_TRUE(list.empty());
@@ -236,7 +246,8 @@ TEST_F(ConfigFileTest, ListsSubkeysAndValues) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ConfigFileTest, DeletesValuesAndLeafKeys) {
+TEST_F(ConfigFileTest, DeletesValuesAndLeafKeys)
+{
     settings_.SetUInt("Window/Width", 1);
     settings_.SetUInt("Window/Pane/Size", 2);
 
@@ -257,7 +268,8 @@ TEST_F(ConfigFileTest, DeletesValuesAndLeafKeys) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ConfigFileTest, CopiesAValueWithItsType) {
+TEST_F(ConfigFileTest, CopiesAValueWithItsType)
+{
     auto otherRegistry = std::make_shared<TestSupport::FakeRegistry>();
     ConfigFile source("SOFTWARE/Other", otherRegistry);
     otherRegistry->tree.Write("SOFTWARE\\Other\\Sub", "q", Data{Registry::kQword, {1, 2, 3, 4, 5, 6, 7, 8}});
@@ -273,7 +285,8 @@ TEST_F(ConfigFileTest, CopiesAValueWithItsType) {
     EXPECT_EQ(registry_->tree.SubkeyNames(kKey), std::vector<std::string>{"Sub"});
 }
 
-TEST_F(ConfigFileTest, FailedWritesChangeNothing) {
+TEST_F(ConfigFileTest, FailedWritesChangeNothing)
+{
     settings_.SetUInt("Window/Width", 1);
     registry_->failWrites = true;
     settings_.SetUInt("Window/Width", 2);
@@ -288,23 +301,25 @@ TEST_F(ConfigFileTest, FailedWritesChangeNothing) {
 // replaces the old file leaves the settings as they were, for this store and for the next.
 class ConfigFileOnDiskTest : public ::testing::Test {
 protected:
-
-    std::shared_ptr<Registry::FileStore> Store(bool failRename = false) {
-        return std::make_shared<Registry::FileStore>(Registry::FileStore::Options{
-            folder_, [](const std::string&) {},
-            [failRename](Registry::FileStore::SaveStep step) {
-                return failRename && step == Registry::FileStore::SaveStep::Rename;
-            }});
+    std::shared_ptr<Registry::FileStore> Store(bool failRename = false)
+    {
+        return std::make_shared<Registry::FileStore>(
+            Registry::FileStore::Options{folder_, [](const std::string&) {},
+                                         [failRename](Registry::FileStore::SaveStep step) {
+                                             return failRename && step == Registry::FileStore::SaveStep::Rename;
+                                         }});
     }
 
     TestSupport::ScratchFolder scratch_{"qx-config-test"};
     std::string folder_ = scratch_.Path().string();
 };
 
-TEST_F(ConfigFileOnDiskTest, EveryKindSurvivesTheFile) {
+TEST_F(ConfigFileOnDiskTest, EveryKindSurvivesTheFile)
+{
     {
         ConfigFile settings("SOFTWARE/Tavrion", Store());
-        settings.SetString("Language", String("Fran\xc3\xa7" "ais \"x\"\n"));
+        settings.SetString("Language", String("Fran\xc3\xa7"
+                                              "ais \"x\"\n"));
         settings.SetFloat("Window/Scale", 1.25f);
         settings.SetBool("Design Mode", true);
         settings.SetUInt("Global FPS", 60);
@@ -313,7 +328,8 @@ TEST_F(ConfigFileOnDiskTest, EveryKindSurvivesTheFile) {
         settings.SetBinary("Palette", std::vector<uint8_t>{0, 10, 13, 255});
     }
     ConfigFile settings("SOFTWARE/Tavrion", Store());
-    EXPECT_EQ(settings.GetString("Language", ""), String("Fran\xc3\xa7" "ais \"x\"\n"));
+    EXPECT_EQ(settings.GetString("Language", ""), String("Fran\xc3\xa7"
+                                                         "ais \"x\"\n"));
     EXPECT_EQ(settings.GetFloat("Window/Scale", 0), 1.25f);
     EXPECT_TRUE(settings.GetBool("Design Mode", false));
     EXPECT_EQ(settings.GetUInt("Global FPS", 0), 60u);
@@ -326,7 +342,8 @@ TEST_F(ConfigFileOnDiskTest, EveryKindSurvivesTheFile) {
     EXPECT_EQ(settings.GetUInt("global fps", 0), 60u);
 }
 
-TEST_F(ConfigFileOnDiskTest, InterruptedSaveKeepsTheSettings) {
+TEST_F(ConfigFileOnDiskTest, InterruptedSaveKeepsTheSettings)
+{
     ConfigFile good("SOFTWARE/Tavrion", Store());
     good.SetUInt("Window/Width", 800);
 

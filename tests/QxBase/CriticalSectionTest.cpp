@@ -12,10 +12,11 @@ namespace {
 // Asks from another thread, which is the only way to see whether the lock is free.
 bool FreeForOtherThread(CriticalSection& lock)
 {
-    return std::async(std::launch::async, [&lock] {
-               const CriticalSection::ScopedLock attempt(lock, CriticalSection::ScopedLock::Try);
-               return attempt.IsEntered();
-           })
+    return std::async(std::launch::async,
+                      [&lock] {
+                          const CriticalSection::ScopedLock attempt(lock, CriticalSection::ScopedLock::Try);
+                          return attempt.IsEntered();
+                      })
         .get();
 }
 

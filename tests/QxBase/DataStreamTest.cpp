@@ -28,13 +28,15 @@ struct Settings {
     bool prefix = true;
 };
 
-void Apply(DataStream& stream, Settings settings) {
+void Apply(DataStream& stream, Settings settings)
+{
     stream.SetByteOrder(settings.order);
     stream.SetStringLengthPrefix(settings.prefix);
 }
 
 struct MemoryStreams {
-    Bytes Written(Settings settings, const StreamAction& write) {
+    Bytes Written(Settings settings, const StreamAction& write)
+    {
         Util::ByteStream stream;
         Apply(stream, settings);
         write(stream);
@@ -44,7 +46,8 @@ struct MemoryStreams {
         return bytes;
     }
 
-    void ReadFrom(const Bytes& bytes, Settings settings, const StreamAction& read) {
+    void ReadFrom(const Bytes& bytes, Settings settings, const StreamAction& read)
+    {
         Util::ByteStream stream{Bytes(bytes)};
         Apply(stream, settings);
         read(stream);
@@ -55,7 +58,8 @@ struct FileStreams {
     StreamTest::TempFolder folder;
     FilePath path{folder.File("stream.bin").string().c_str()};
 
-    Bytes Written(Settings settings, const StreamAction& write) {
+    Bytes Written(Settings settings, const StreamAction& write)
+    {
         {
             Util::FileStream stream(path, Util::File::OpenWrite);
             Apply(stream, settings);
@@ -65,7 +69,8 @@ struct FileStreams {
         return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    void ReadFrom(const Bytes& bytes, Settings settings, const StreamAction& read) {
+    void ReadFrom(const Bytes& bytes, Settings settings, const StreamAction& read)
+    {
         {
             std::ofstream file(path.Text().CString(), std::ios::binary | std::ios::trunc);
             file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -95,7 +100,8 @@ struct NumberCase {
 };
 
 template <typename T>
-NumberCase Number(const char* name, T value, T (DataStream::*getter)(), Bytes little, Bytes big) {
+NumberCase Number(const char* name, T value, T (DataStream::*getter)(), Bytes little, Bytes big)
+{
     return {name, [value](DataStream& s) { s.Insert(value); },
             [value, getter](DataStream& s) {
                 T byReference{};
@@ -106,7 +112,8 @@ NumberCase Number(const char* name, T value, T (DataStream::*getter)(), Bytes li
             std::move(little), std::move(big)};
 }
 
-TYPED_TEST(DataStreamEncoding, NumbersInBothByteOrders) {
+TYPED_TEST(DataStreamEncoding, NumbersInBothByteOrders)
+{
     const NumberCase cases[] = {
         Number("double", -2.5, &DataStream::ExtractDouble, {0, 0, 0, 0, 0, 0, 0x04, 0xC0},
                {0xC0, 0x04, 0, 0, 0, 0, 0, 0}),
@@ -114,8 +121,8 @@ TYPED_TEST(DataStreamEncoding, NumbersInBothByteOrders) {
         Number("unsigned long", 0x34134132ULL, &DataStream::ExtractULong, {0x32, 0x41, 0x13, 0x34},
                {0x34, 0x13, 0x41, 0x32}),
         Number("long", -2LL, &DataStream::ExtractLong, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}),
-        Number("unsigned 64", uint64_t{0x0102030405060708}, &DataStream::ExtractUInt64,
-               {8, 7, 6, 5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8}),
+        Number("unsigned 64", uint64_t{0x0102030405060708}, &DataStream::ExtractUInt64, {8, 7, 6, 5, 4, 3, 2, 1},
+               {1, 2, 3, 4, 5, 6, 7, 8}),
         Number("signed 64", int64_t{-0x0102030405060708}, &DataStream::ExtractInt64,
                {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}, {0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8, 0xF8}),
         Number("unsigned int", 0x34134132u, &DataStream::ExtractUInt, {0x32, 0x41, 0x13, 0x34},
@@ -149,7 +156,8 @@ TYPED_TEST(DataStreamEncoding, NumbersInBothByteOrders) {
     }
 }
 
-TYPED_TEST(DataStreamEncoding, AnyNonZeroByteIsTrue) {
+TYPED_TEST(DataStreamEncoding, AnyNonZeroByteIsTrue)
+{
     this->streams.ReadFrom({0x00, 0x01, 0x02, 0xFF}, {}, [](DataStream& s) {
         EXPECT_FALSE(s.ExtractBool());
         EXPECT_TRUE(s.ExtractBool());
@@ -160,7 +168,8 @@ TYPED_TEST(DataStreamEncoding, AnyNonZeroByteIsTrue) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, Texts) {
+TYPED_TEST(DataStreamEncoding, Texts)
+{
     const Bytes name = BytesOf("stringCache.dat");
     const auto concat = [](Bytes head, const Bytes& tail) {
         head.insert(head.end(), tail.begin(), tail.end());
@@ -174,7 +183,9 @@ TYPED_TEST(DataStreamEncoding, Texts) {
     };
     const Case cases[] = {
         {"length in little-endian order", "stringCache.dat", {DataStream::LittleEndian}, concat({15, 0, 0, 0}, name)},
-        {"length in big-endian order, bytes as they are", "stringCache.dat", {DataStream::BigEndian},
+        {"length in big-endian order, bytes as they are",
+         "stringCache.dat",
+         {DataStream::BigEndian},
          concat({0, 0, 0, 15}, name)},
         {"UTF-8 bytes", "\xC3\xA9", {}, {2, 0, 0, 0, 0xC3, 0xA9}},
         {"null", String(), {}, {0, 0, 0, 0}},
@@ -197,11 +208,11 @@ TYPED_TEST(DataStreamEncoding, Texts) {
     }
 }
 
-TYPED_TEST(DataStreamEncoding, TextsWithoutPrefixReadBackWhatWasWritten) {
+TYPED_TEST(DataStreamEncoding, TextsWithoutPrefixReadBackWhatWasWritten)
+{
     const Settings noPrefix{DataStream::LittleEndian, false};
-    const Bytes bytes = this->streams.Written(noPrefix, [](DataStream& s) {
-        s.InsertString("ab").InsertString(String()).InsertString("cde").Insert(5);
-    });
+    const Bytes bytes = this->streams.Written(
+        noPrefix, [](DataStream& s) { s.InsertString("ab").InsertString(String()).InsertString("cde").Insert(5); });
     EXPECT_EQ(bytes, (Bytes{'a', 'b', 0, 0, 'c', 'd', 'e', 0, 5, 0, 0, 0}));
     this->streams.ReadFrom(bytes, noPrefix, [](DataStream& s) {
         String first, second = "previous", third;
@@ -213,7 +224,8 @@ TYPED_TEST(DataStreamEncoding, TextsWithoutPrefixReadBackWhatWasWritten) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, ANulEndsTheTextButNotItsBytes) {
+TYPED_TEST(DataStreamEncoding, ANulEndsTheTextButNotItsBytes)
+{
     this->streams.ReadFrom({3, 0, 0, 0, 'a', 0, 'b', 7, 0, 0, 0}, {}, [](DataStream& s) {
         String text;
         s.ExtractString(text);
@@ -222,7 +234,8 @@ TYPED_TEST(DataStreamEncoding, ANulEndsTheTextButNotItsBytes) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, TextLengthLimit) {
+TYPED_TEST(DataStreamEncoding, TextLengthLimit)
+{
     const auto withLength = [](uint32_t length) {
         Bytes bytes{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
                     static_cast<uint8_t>(length >> 24)};
@@ -243,7 +256,8 @@ TYPED_TEST(DataStreamEncoding, TextLengthLimit) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, BlocksAndRawBytesIgnoreTheByteOrder) {
+TYPED_TEST(DataStreamEncoding, BlocksAndRawBytesIgnoreTheByteOrder)
+{
     const Settings big{DataStream::BigEndian};
     const Bytes bytes = this->streams.Written(big, [](DataStream& s) {
         s.InsertBytes({1, 2, 3}).InsertBytes({});
@@ -264,7 +278,8 @@ TYPED_TEST(DataStreamEncoding, BlocksAndRawBytesIgnoreTheByteOrder) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, ChainedValues) {
+TYPED_TEST(DataStreamEncoding, ChainedValues)
+{
     const Settings little{DataStream::LittleEndian};
     const Bytes bytes =
         this->streams.Written(little, [](DataStream& s) { s.Insert(1).InsertString("ab").Insert(false); });
@@ -280,7 +295,8 @@ TYPED_TEST(DataStreamEncoding, ChainedValues) {
     });
 }
 
-TYPED_TEST(DataStreamEncoding, LongValuesBeyond32BitsAreRefused) {
+TYPED_TEST(DataStreamEncoding, LongValuesBeyond32BitsAreRefused)
+{
     // The long pair is 4 bytes in the stream; writing only the low half would corrupt the value.
     const Bytes bytes = this->streams.Written({}, [](DataStream& s) {
         EXPECT_TRUE(MessageOf<Util::Exception::DataStreamIO>([&] { s.Insert(0x100000000ULL); }));
@@ -290,7 +306,8 @@ TYPED_TEST(DataStreamEncoding, LongValuesBeyond32BitsAreRefused) {
     EXPECT_EQ(bytes, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80}));
 }
 
-TYPED_TEST(DataStreamEncoding, SkipMovesFromThePosition) {
+TYPED_TEST(DataStreamEncoding, SkipMovesFromThePosition)
+{
     this->streams.ReadFrom(Bytes(20), {}, [](DataStream& s) {
         s.Seek(10);
         s.Skip(4);

@@ -19,13 +19,16 @@ namespace fs = std::filesystem;
 
 class Directory : public TempFolder {};
 
-std::vector<std::string> Texts(const std::vector<String>& names) {
+std::vector<std::string> Texts(const std::vector<String>& names)
+{
     std::vector<std::string> texts;
-    for (const String& name : names) texts.push_back(name.Bytes());
+    for (const String& name : names)
+        texts.push_back(name.Bytes());
     return texts;
 }
 
-TEST_F(Directory, DirectoryExists) {
+TEST_F(Directory, DirectoryExists)
+{
     WriteBytes("file.txt", "x");
     fs::create_directory(At("sub"));
     struct Case {
@@ -50,7 +53,8 @@ TEST_F(Directory, DirectoryExists) {
     EXPECT_FALSE(FilePath().DirectoryExists());
 }
 
-TEST_F(Directory, CreateOneLevel) {
+TEST_F(Directory, CreateOneLevel)
+{
     const FilePath path(At("new").c_str());
     Util::Result<bool, Util::File::Error> created = path.Create(false);
     ASSERT_TRUE(created.IsOk()) << created.Error().Description().Bytes();
@@ -62,10 +66,10 @@ TEST_F(Directory, CreateOneLevel) {
     EXPECT_FALSE(again.Value());
 }
 
-TEST_F(Directory, CreateOneLevelUnderAMissingFolderFails) {
+TEST_F(Directory, CreateOneLevelUnderAMissingFolderFails)
+{
     Win::SetLastError(0);
-    const Util::Result<bool, Util::File::Error> created =
-        FilePath(At("missing\\new").c_str()).Create(false);
+    const Util::Result<bool, Util::File::Error> created = FilePath(At("missing\\new").c_str()).Create(false);
     ASSERT_FALSE(created.IsOk());
     const Util::File::Error& error = created.Error();
     EXPECT_EQ(error.Code(), 4);
@@ -76,7 +80,8 @@ TEST_F(Directory, CreateOneLevelUnderAMissingFolderFails) {
     EXPECT_EQ(error.Path().Text().Bytes(), At("missing/new/"));
 }
 
-TEST_F(Directory, CreateRecursiveMakesEveryLevelThatEndsAtASeparator) {
+TEST_F(Directory, CreateRecursiveMakesEveryLevelThatEndsAtASeparator)
+{
     struct Case {
         std::string text;
         std::vector<std::string> made;
@@ -90,12 +95,13 @@ TEST_F(Directory, CreateRecursiveMakesEveryLevelThatEndsAtASeparator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const Util::Result<bool, Util::File::Error> created =
-            FilePath(String(c.text.c_str())).Create(true);
+        const Util::Result<bool, Util::File::Error> created = FilePath(String(c.text.c_str())).Create(true);
         ASSERT_TRUE(created.IsOk()) << created.Error().Description().Bytes();
         EXPECT_TRUE(created.Value());
-        for (const std::string& name : c.made) EXPECT_TRUE(fs::is_directory(At(name))) << name;
-        for (const std::string& name : c.notMade) EXPECT_FALSE(fs::exists(At(name))) << name;
+        for (const std::string& name : c.made)
+            EXPECT_TRUE(fs::is_directory(At(name))) << name;
+        for (const std::string& name : c.notMade)
+            EXPECT_FALSE(fs::exists(At(name))) << name;
     }
 
     // The outcome is that of the last level: it existed already.
@@ -109,7 +115,8 @@ TEST_F(Directory, CreateRecursiveMakesEveryLevelThatEndsAtASeparator) {
     EXPECT_TRUE(deeper.Value());
 }
 
-TEST_F(Directory, CreateRecursiveFailures) {
+TEST_F(Directory, CreateRecursiveFailures)
+{
     WriteBytes("file.txt", "x");
     struct Case {
         std::string text;
@@ -125,8 +132,7 @@ TEST_F(Directory, CreateRecursiveFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const Util::Result<bool, Util::File::Error> created =
-            FilePath(String(c.text.c_str())).Create(true);
+        const Util::Result<bool, Util::File::Error> created = FilePath(String(c.text.c_str())).Create(true);
         ASSERT_FALSE(created.IsOk());
         EXPECT_EQ(created.Error().Code(), 4);
         EXPECT_EQ(created.Error().Description().Bytes(), c.description);
@@ -140,30 +146,35 @@ TEST_F(Directory, CreateRecursiveFailures) {
 
 class Listing : public TempFolder {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TempFolder::SetUp();
         for (const char* name : {"b.png", "B.png", "a.PNG", "a.png.bak", "c.txt", "apng"}) {
             WriteBytes(name, "x");
         }
-        for (const char* name : {"sub.png", "Zdir", "adir"}) fs::create_directory(At(name));
+        for (const char* name : {"sub.png", "Zdir", "adir"})
+            fs::create_directory(At(name));
         // A link to a folder lists as a folder, one to a file as a file.
         fs::create_directory_symlink(At("adir"), At("link.dir"));
         fs::create_symlink(At("c.txt"), At("link.txt"));
     }
 
-    std::vector<std::string> Files(const String& pattern) const {
+    std::vector<std::string> Files(const String& pattern) const
+    {
         std::vector<String> names{"stale"};
         FilePath::ListFiles(FilePath(Root().c_str()), names, pattern);
         return Texts(names);
     }
-    std::vector<std::string> Directories(const String& pattern) const {
+    std::vector<std::string> Directories(const String& pattern) const
+    {
         std::vector<String> names{"stale"};
         FilePath::ListDirectories(FilePath(Root().c_str()), names, pattern);
         return Texts(names);
     }
 };
 
-TEST_F(Listing, FilesMatchThePatternAndSortByteWise) {
+TEST_F(Listing, FilesMatchThePatternAndSortByteWise)
+{
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
@@ -185,13 +196,15 @@ TEST_F(Listing, FilesMatchThePatternAndSortByteWise) {
     }
 }
 
-TEST_F(Listing, DirectoriesMatchThePatternAndSortByteWise) {
+TEST_F(Listing, DirectoriesMatchThePatternAndSortByteWise)
+{
     EXPECT_EQ(Directories("*"), (std::vector<std::string>{"Zdir", "adir", "link.dir", "sub.png"}));
     EXPECT_EQ(Directories("*.png"), (std::vector<std::string>{"sub.png"}));
     EXPECT_EQ(Directories("z*"), (std::vector<std::string>{"Zdir"}));
 }
 
-TEST_F(Listing, AnUnreadableFolderGivesNoNames) {
+TEST_F(Listing, AnUnreadableFolderGivesNoNames)
+{
     std::vector<String> names{"stale"};
     FilePath::ListFiles(FilePath(At("missing/").c_str()), names, "*");
     EXPECT_TRUE(names.empty());

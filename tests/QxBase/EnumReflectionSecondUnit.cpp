@@ -2,6 +2,9 @@
 
 namespace EnumReflectionTestEnums {
 
-const char* const* KindNamesFromSecondUnit() { return EnumReflection<Kind>::Names().data(); }
+const char* const* KindNamesFromSecondUnit()
+{
+    return EnumReflection<Kind>::Names().data();
+}
 
 }  // namespace EnumReflectionTestEnums

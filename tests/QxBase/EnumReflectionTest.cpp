@@ -14,20 +14,25 @@ namespace {
 using namespace EnumReflectionTestEnums;
 
 template <class E>
-std::vector<std::string> NamesOf() {
+std::vector<std::string> NamesOf()
+{
     std::vector<std::string> names;
-    for (const char* name : EnumReflection<E>::Names()) names.emplace_back(name);
+    for (const char* name : EnumReflection<E>::Names())
+        names.emplace_back(name);
     return names;
 }
 
 template <class E>
-std::vector<long long> ValuesOf() {
+std::vector<long long> ValuesOf()
+{
     std::vector<long long> values;
-    for (E value : EnumReflection<E>::Values()) values.push_back(static_cast<long long>(value));
+    for (E value : EnumReflection<E>::Values())
+        values.push_back(static_cast<long long>(value));
     return values;
 }
 
-TEST(EnumReflection, NamesAndValuesFollowTheDeclaration) {
+TEST(EnumReflection, NamesAndValuesFollowTheDeclaration)
+{
     EXPECT_EQ(EnumReflection<Kind>::Count(), 2u);
     EXPECT_EQ(NamesOf<Kind>(), (std::vector<std::string>{"IMMEDIATE", "DEFERRED"}));
     EXPECT_EQ(ValuesOf<Kind>(), (std::vector<long long>{0, 1}));
@@ -42,7 +47,8 @@ TEST(EnumReflection, NamesAndValuesFollowTheDeclaration) {
     EXPECT_STREQ(EnumReflection<Justify>::TypeName(), "Justify");
 }
 
-TEST(EnumReflection, RawTextsAreTheDeclarationTexts) {
+TEST(EnumReflection, RawTextsAreTheDeclarationTexts)
+{
     const auto raw = EnumReflection<Justify>::RawTexts();
     ASSERT_EQ(raw.size(), 5u);
     EXPECT_STREQ(raw[0], "FlexStart = LayoutStart");
@@ -51,7 +57,8 @@ TEST(EnumReflection, RawTextsAreTheDeclarationTexts) {
     EXPECT_STREQ(raw[4], "Negative = -3");
 }
 
-TEST(EnumReflection, TablesAreBuiltAtLoadInPlace) {
+TEST(EnumReflection, TablesAreBuiltAtLoadInPlace)
+{
     using Tables = decltype(QxReflectedEnumTables(Kind{}));
     // Run on its own (as CTest runs each case), nothing has looked Kind up before: the flag was set
     // by a load-time initializer.
@@ -63,16 +70,20 @@ TEST(EnumReflection, TablesAreBuiltAtLoadInPlace) {
     EXPECT_EQ(Tables::names[1], Tables::storage + 10);
 }
 
-TEST(EnumReflection, EveryUnitSeesTheSameTables) {
+TEST(EnumReflection, EveryUnitSeesTheSameTables)
+{
     EXPECT_EQ(KindNamesFromSecondUnit(), EnumReflection<Kind>::Names().data());
 }
 
-TEST(EnumReflection, NameOfGivesTheFirstDeclaredOrNull) {
-    struct Case { int value; const char* expected; };
+TEST(EnumReflection, NameOfGivesTheFirstDeclaredOrNull)
+{
+    struct Case {
+        int value;
+        const char* expected;
+    };
     const Case cases[] = {
         {7, "FlexStart"},  // shared with Again, declared later
-        {9, "Center"}, {10, "After"}, {-3, "Negative"},
-        {8, nullptr}, {0, nullptr},
+        {9, "Center"},    {10, "After"}, {-3, "Negative"}, {8, nullptr}, {0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -88,8 +99,12 @@ TEST(EnumReflection, NameOfGivesTheFirstDeclaredOrNull) {
     EXPECT_STREQ(EnumReflection<Kind>::NameOf(Kind::DEFERRED).CString(), "DEFERRED");
 }
 
-TEST(EnumReflection, FromNameMatchesWholeNamesIgnoringAsciiCase) {
-    struct Case { String text; std::optional<Justify> expected; };
+TEST(EnumReflection, FromNameMatchesWholeNamesIgnoringAsciiCase)
+{
+    struct Case {
+        String text;
+        std::optional<Justify> expected;
+    };
     const Case cases[] = {
         {"FlexStart", Justify::FlexStart},
         {"flexstart", Justify::FlexStart},
@@ -115,13 +130,18 @@ TEST(EnumReflection, FromNameMatchesWholeNamesIgnoringAsciiCase) {
     EXPECT_EQ(EnumReflection<Small>::FromName("max"), Small::Max);
 }
 
-TEST(EnumReflection, NameMatchingFoldsAsciiLettersOnly) {
-    struct Case { const char* raw; const char* text; bool matches; };
+TEST(EnumReflection, NameMatchingFoldsAsciiLettersOnly)
+{
+    struct Case {
+        const char* raw;
+        const char* text;
+        bool matches;
+    };
     const Case cases[] = {
         {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true},
         {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", false},  // É and é differ beyond ASCII
         {"A_1", "a_1", true},
-        {"A@", "a`", false},  // '@' and '`' are one case bit apart but are not letters
+        {"A@", "a`", false},     // '@' and '`' are one case bit apart but are not letters
         {"A\rB", "a\rb", true},  // a carriage return does not end a name
         {"A\tB", "a", true},
         {"A\nB", "a", true},
@@ -132,7 +152,8 @@ TEST(EnumReflection, NameMatchingFoldsAsciiLettersOnly) {
     }
 }
 
-TEST(EnumReflection, BuildNameTableCutsNamesInPlaceWithoutAllocating) {
+TEST(EnumReflection, BuildNameTableCutsNamesInPlaceWithoutAllocating)
+{
     const char* const raw[] = {"A\tB", "C\nD", "E\rF", "G", "H=1", "I = 2"};
     char storage[] = "A\tB,C\nD,E\rF,G,H=1,I = 2,";
     const char* names[6] = {};
@@ -158,7 +179,8 @@ TEST(EnumReflection, BuildNameTableCutsNamesInPlaceWithoutAllocating) {
     EXPECT_TRUE(std::equal(std::begin(names), std::end(names), std::begin(again)));
 }
 
-TEST(EnumReflection, LateLookupsBuildOnceAcrossThreads) {
+TEST(EnumReflection, LateLookupsBuildOnceAcrossThreads)
+{
     // A table nobody has built yet, as a lookup that runs before the load-time initializer sees it.
     static const char* const raw[] = {"LEFT = 1", "RIGHT"};
     static char storage[] = "LEFT = 1,RIGHT,";
@@ -173,12 +195,14 @@ TEST(EnumReflection, LateLookupsBuildOnceAcrossThreads) {
             correct[t] = std::strcmp(names[0], "LEFT") == 0 && std::strcmp(names[1], "RIGHT") == 0;
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(correct, std::vector<int>(8, 1));
     EXPECT_TRUE(state.built.load());
 }
 
-TEST(EnumReflection, LookupsByNameDoNotAllocate) {
+TEST(EnumReflection, LookupsByNameDoNotAllocate)
+{
     const String text("deferred");
     TestSupport::AllocationCounter counter;
     const auto names = EnumReflection<Kind>::Names();

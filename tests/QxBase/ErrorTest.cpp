@@ -20,7 +20,8 @@ public:
     ParseError(int32_t code, const char* message) : BasicError<ParseError>("Parse", code, message) {}
 };
 
-std::vector<std::string> Texts(Util::Error::ArgumentList arguments) {
+std::vector<std::string> Texts(Util::Error::ArgumentList arguments)
+{
     std::vector<std::string> texts;
     for (const String& argument : arguments) {
         texts.push_back(argument.Bytes());
@@ -28,7 +29,8 @@ std::vector<std::string> Texts(Util::Error::ArgumentList arguments) {
     return texts;
 }
 
-TEST(FileError, FailedSeekCarriesEverythingButDescribesOnlyTheMessage) {
+TEST(FileError, FailedSeekCarriesEverythingButDescribesOnlyTheMessage)
+{
     Util::File::Error error(0, "Seek to %1 failed", FilePath("C:\\Data\\take.wav"), 22);
     error.AddArgument(uint64_t{5000});
 
@@ -41,21 +43,22 @@ TEST(FileError, FailedSeekCarriesEverythingButDescribesOnlyTheMessage) {
     EXPECT_EQ(error.Description(), "Seek to 5000 failed");
 }
 
-TEST(FileError, ErrnoIsAbsentUnlessGiven) {
+TEST(FileError, ErrnoIsAbsentUnlessGiven)
+{
     const Util::File::Error error(3, "Could not get the number of bytes remaining", FilePath("a.bin"));
     EXPECT_FALSE(error.Errno().has_value());
     EXPECT_EQ(error.Description(), "Could not get the number of bytes remaining");
 }
 
-TEST(BasicError, DescriptionFillsPlaceholdersInArgumentOrder) {
+TEST(BasicError, DescriptionFillsPlaceholdersInArgumentOrder)
+{
     struct Case {
         const char* message;
         std::vector<uint32_t> arguments;
         const char* expected;
     };
     const Case cases[] = {
-        {"Attempt to read %1 bytes, only read %2 bytes", {100, 60},
-         "Attempt to read 100 bytes, only read 60 bytes"},
+        {"Attempt to read %1 bytes, only read %2 bytes", {100, 60}, "Attempt to read 100 bytes, only read 60 bytes"},
         // Each argument goes to the lowest placeholder still present, not to the first one.
         {"%2 then %1", {7, 9}, "9 then 7"},
         // With no placeholder left the argument is appended.
@@ -75,20 +78,22 @@ TEST(BasicError, DescriptionFillsPlaceholdersInArgumentOrder) {
     }
 }
 
-TEST(BasicError, ArgumentsAreDecimalTextsOfTheFullWidth) {
+TEST(BasicError, ArgumentsAreDecimalTextsOfTheFullWidth)
+{
     ParseError error(0, "");
     error.AddArgument(uint32_t{0}).AddArgument(uint32_t{4294967295u}).AddArgument(uint64_t{18446744073709551615u});
-    EXPECT_EQ(Texts(error.Arguments()),
-              (std::vector<std::string>{"0", "4294967295", "18446744073709551615"}));
+    EXPECT_EQ(Texts(error.Arguments()), (std::vector<std::string>{"0", "4294967295", "18446744073709551615"}));
 }
 
-TEST(BasicError, NoArgumentsGiveNoPointer) {
+TEST(BasicError, NoArgumentsGiveNoPointer)
+{
     const ParseError error(0, "x");
     EXPECT_EQ(error.Arguments().data(), nullptr);
     EXPECT_EQ(error.Arguments().size(), 0u);
 }
 
-TEST(BasicError, ChainingReturnsTheSameConcreteError) {
+TEST(BasicError, ChainingReturnsTheSameConcreteError)
+{
     Util::File::Error error(3, "Attempt to read %1 bytes, only read %2 bytes", FilePath("x"), 0);
     Util::File::Error& chained = error.AddArgument(100u).AddArgument(uint64_t{60});
     static_assert(std::is_same_v<decltype(error.AddArgument(1u)), Util::File::Error&>);
@@ -96,7 +101,8 @@ TEST(BasicError, ChainingReturnsTheSameConcreteError) {
     EXPECT_EQ(Texts(error.Arguments()), (std::vector<std::string>{"100", "60"}));
 }
 
-TEST(BasicError, CopiesAreIndependent) {
+TEST(BasicError, CopiesAreIndependent)
+{
     Util::File::Error original(4, "Attempt to write %1 bytes, only wrote %2 bytes", FilePath("out.dat"), 28);
     original.AddArgument(100u);
     Util::File::Error copy = original;
@@ -118,12 +124,14 @@ struct Seen {
     std::string description;
 };
 
-Seen Look(const Util::Error& error) {
+Seen Look(const Util::Error& error)
+{
     return {error.Domain().Bytes(), error.Code(), error.Message().Bytes(), Texts(error.Arguments()),
             error.Description().Bytes()};
 }
 
-TEST(ErrorVariant, ForwardsEveryOperationToTheHeldError) {
+TEST(ErrorVariant, ForwardsEveryOperationToTheHeldError)
+{
     using Either = Util::ErrorVariant<ParseError, Util::File::Error>;
 
     Util::File::Error fileError(0, "Seek to %1 failed", FilePath("C:\\x"), 22);
@@ -158,7 +166,8 @@ TEST(ErrorVariant, ForwardsEveryOperationToTheHeldError) {
     EXPECT_EQ(std::get<Util::File::Error>(fromFile.Variant()).Errno(), 22);
 }
 
-TEST(ErrorVariant, HoldsItsOwnCopy) {
+TEST(ErrorVariant, HoldsItsOwnCopy)
+{
     Util::File::Error fileError(2, "Error opening file", FilePath("missing.txt"), 2);
     const Util::ErrorVariant<Util::File::Error> held(fileError);
     fileError.AddArgument(1u);
@@ -166,7 +175,8 @@ TEST(ErrorVariant, HoldsItsOwnCopy) {
     EXPECT_EQ(held.Description(), "Error opening file");
 }
 
-TEST(Result, HoldsAValueOrAnError) {
+TEST(Result, HoldsAValueOrAnError)
+{
     const Util::File::Error openFailed(2, "Error opening file", FilePath("/data/missing.txt"), 2);
 
     const Util::Result<int, Util::File::Error> ok(42);
@@ -184,7 +194,8 @@ TEST(Result, HoldsAValueOrAnError) {
                   "a result must not slip into arithmetic or bool parameters");
 }
 
-TEST(Result, ReadingTheSideThatIsNotHeldThrows) {
+TEST(Result, ReadingTheSideThatIsNotHeldThrows)
+{
     const Util::File::Error closeFailed(5, "Close failed", FilePath("a"), 5);
     const Util::Result<int, Util::File::Error> failed(closeFailed);
     const Util::Result<int, Util::File::Error> ok(1);
@@ -198,25 +209,27 @@ TEST(Result, ReadingTheSideThatIsNotHeldThrows) {
     EXPECT_NO_THROW(voidOk.Value());
 }
 
-TEST(Result, EmptySuccessIsTheDefault) {
+TEST(Result, EmptySuccessIsTheDefault)
+{
     const Util::Result<void, Util::File::Error> ok;
     EXPECT_TRUE(ok.IsOk());
 
     const Util::Result<void, Util::File::Error> failed =
-        Util::File::Error(0, "Attempt to seek to %1 when not open", FilePath("a"))
-            .AddArgument(uint64_t{5000});
+        Util::File::Error(0, "Attempt to seek to %1 when not open", FilePath("a")).AddArgument(uint64_t{5000});
     ASSERT_FALSE(failed.IsOk());
     EXPECT_EQ(failed.Error().Description(), "Attempt to seek to 5000 when not open");
 }
 
-TEST(Result, MovesOutAValueThatCannotBeCopied) {
+TEST(Result, MovesOutAValueThatCannotBeCopied)
+{
     Util::Result<std::unique_ptr<int>, Util::File::Error> result(std::make_unique<int>(3));
     std::unique_ptr<int> taken = std::move(result).Value();
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(*taken, 3);
 }
 
-TEST(Result, CarriesErrorsOfSeveralDomains) {
+TEST(Result, CarriesErrorsOfSeveralDomains)
+{
     using Either = Util::ErrorVariant<ParseError, Util::File::Error>;
     const Util::Result<String, Either> failed =
         Either(Util::File::Error(2, "Error opening file", FilePath("p.preset"), 2));

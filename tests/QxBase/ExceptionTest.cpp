@@ -17,7 +17,8 @@ protected:
     void TearDown() override { Win::SetLastError(0); }
 };
 
-TEST_F(ExceptionTest, DescriptionLayout) {
+TEST_F(ExceptionTest, DescriptionLayout)
+{
     Exception::Base withSource("Can't open file: C:\\Data\\a.tsv");
     withSource.SetSource("QxBase/Util/Tsv.cpp", 42, 2);
 
@@ -35,8 +36,7 @@ TEST_F(ExceptionTest, DescriptionLayout) {
     const Case cases[] = {
         {"base", withSource,
          "Base:\n\tCan't open file: C:\\Data\\a.tsv\n\tQxBase/Util/Tsv.cpp (42): Thrown, GetLastError(): 2\n"},
-        {"base, source never set", neverSet,
-         "Base:\n\tlost\n\t (-1): Thrown, GetLastError(): 4294967295\n"},
+        {"base, source never set", neverSet, "Base:\n\tlost\n\t (-1): Thrown, GetLastError(): 4294967295\n"},
         {"data stream", streamWithSource,
          "Base:\n\tRead past the end\n\tQxBase/Util/ByteStream.cpp (7): Thrown, GetLastError(): 0\n"
          "\nDataStreamIO\n"},
@@ -50,15 +50,16 @@ TEST_F(ExceptionTest, DescriptionLayout) {
     }
 }
 
-TEST_F(ExceptionTest, PlaceholdersInTheTextsAreNotFilled) {
+TEST_F(ExceptionTest, PlaceholdersInTheTextsAreNotFilled)
+{
     // Messages are often built with Arg and may carry a literal "%1"; a file name may too.
     Exception::Base exception("100%1 done");
     exception.SetSource("dir%1/x%2.cpp", 9, 3);
-    EXPECT_EQ(exception.Description().Bytes(),
-              "Base:\n\t100%1 done\n\tdir%1/x%2.cpp (9): Thrown, GetLastError(): 3\n");
+    EXPECT_EQ(exception.Description().Bytes(), "Base:\n\t100%1 done\n\tdir%1/x%2.cpp (9): Thrown, GetLastError(): 3\n");
 }
 
-TEST_F(ExceptionTest, ThrowRecordsSiteAndLastErrorAndSurvivesTheCopy) {
+TEST_F(ExceptionTest, ThrowRecordsSiteAndLastErrorAndSurvivesTheCopy)
+{
     Win::SetLastError(183);
     int throwLine = 0;
     try {
@@ -75,7 +76,8 @@ TEST_F(ExceptionTest, ThrowRecordsSiteAndLastErrorAndSurvivesTheCopy) {
     FAIL() << "nothing was thrown";
 }
 
-TEST_F(ExceptionTest, ThrowReadsTheLastErrorLeftByBuildingTheMessage) {
+TEST_F(ExceptionTest, ThrowReadsTheLastErrorLeftByBuildingTheMessage)
+{
     // The value at the throw is what counts, even when composing the message changed it.
     Win::SetLastError(1);
     auto composeMessage = [] {

@@ -15,7 +15,8 @@
 namespace Util {
 namespace {
 
-TEST(FFTPoolTest, OrdersWithoutASetupAnswerNullAndLeaveThePoolEmpty) {
+TEST(FFTPoolTest, OrdersWithoutASetupAnswerNullAndLeaveThePoolEmpty)
+{
     FFTPool pool("Test");
     for (unsigned order : {32u, 33u, 1000u, static_cast<unsigned>(FFTPool::Setup::kMaxOrder) + 1, 31u}) {
         SCOPED_TRACE(order);
@@ -27,7 +28,8 @@ TEST(FFTPoolTest, OrdersWithoutASetupAnswerNullAndLeaveThePoolEmpty) {
     EXPECT_EQ(pool.GetWorkBufferSize(), 0u);
 }
 
-TEST(FFTPoolTest, GetMakesASetupThatPrepareLaterMarksWithoutMakingAnother) {
+TEST(FFTPoolTest, GetMakesASetupThatPrepareLaterMarksWithoutMakingAnother)
+{
     FFTPool pool("Test");
     const FFTPool::Setup* got = pool.Get(7);
     ASSERT_NE(got, nullptr);
@@ -42,7 +44,8 @@ TEST(FFTPoolTest, GetMakesASetupThatPrepareLaterMarksWithoutMakingAnother) {
     EXPECT_EQ(pool.GetPreparedMask(), (1u << 7) | 1u);
 }
 
-TEST(FFTPoolTest, WorkBufferFitsTheLargestOrderAndNeverShrinks) {
+TEST(FFTPoolTest, WorkBufferFitsTheLargestOrderAndNeverShrinks)
+{
     FFTPool pool("Test");
     pool.Prepare(10);
     const size_t needed = static_cast<size_t>(pool.Get(10)->WorkBufferSize());
@@ -64,17 +67,20 @@ TEST(FFTPoolTest, WorkBufferFitsTheLargestOrderAndNeverShrinks) {
 
 // Prepared setups and their buffer are all the processing thread touches: no lock to wait on,
 // nothing allocated.
-TEST(FFTPoolTest, RunningAPreparedSetupOnTheProcessingThreadAllocatesNothing) {
+TEST(FFTPoolTest, RunningAPreparedSetupOnTheProcessingThreadAllocatesNothing)
+{
     FFTPool pool("PluginFFTPool");
     pool.Prepare(10);
     std::vector<float> signal(1024), spectrum(1026), back(1024);
-    for (size_t i = 0; i < signal.size(); ++i) signal[i] = std::sin(0.1f * static_cast<float>(i));
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.1f * static_cast<float>(i));
 
     size_t allocations = 1;
     bool ran = false;
     std::thread processing([&] {
         TestSupport::AllocationCounter counter;
-        if (((pool.GetPreparedMask() >> 10) & 1u) == 0) pool.Prepare(10);
+        if (((pool.GetPreparedMask() >> 10) & 1u) == 0)
+            pool.Prepare(10);
         const FFTPool::Setup* setup = pool.Get(10);
         uint8_t* work = pool.GetWorkBuffer();
         ran = setup != nullptr &&
@@ -88,7 +94,8 @@ TEST(FFTPoolTest, RunningAPreparedSetupOnTheProcessingThreadAllocatesNothing) {
     EXPECT_NEAR(back[100], signal[100], 1e-5f);
 }
 
-TEST(FFTPoolTest, ConcurrentFirstGetsOfOneOrderShareOneSetup) {
+TEST(FFTPoolTest, ConcurrentFirstGetsOfOneOrderShareOneSetup)
+{
     // Orders whose planning takes long enough for the two threads to meet inside it.
     for (unsigned order : {12u, 14u, 16u, 18u}) {
         for (int round = 0; round < 5; ++round) {
@@ -114,12 +121,14 @@ TEST(FFTPoolTest, ConcurrentFirstGetsOfOneOrderShareOneSetup) {
 // configuring thread prepares ever larger ones. Every buffer it got must stay alive and large
 // enough for the setup it got before it (the address sanitizer reports any use of a freed or
 // too small buffer), and every result must be right.
-TEST(FFTPoolTest, TransformsRunSafelyWhileTheConfiguringThreadGrowsThePool) {
+TEST(FFTPoolTest, TransformsRunSafelyWhileTheConfiguringThreadGrowsThePool)
+{
     constexpr unsigned kLargest = 16;
     FFTPool pool("Test");
     pool.Prepare(0);
     std::vector<float> signal(1u << kLargest), spectrum((1u << kLargest) + 2), back(1u << kLargest);
-    for (size_t i = 0; i < signal.size(); ++i) signal[i] = std::cos(0.01f * static_cast<float>(i)) + 0.5f;
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::cos(0.01f * static_cast<float>(i)) + 0.5f;
 
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0};
@@ -137,7 +146,8 @@ TEST(FFTPoolTest, TransformsRunSafelyWhileTheConfiguringThreadGrowsThePool) {
             setup->ForwardToCCS(signal.data(), spectrum.data(), work);
             setup->InverseFromCCS(spectrum.data(), back.data(), work);
             const size_t last = static_cast<size_t>(setup->Length()) - 1;
-            if (std::fabs(back[last] - signal[last]) > 1e-5f) wrong.fetch_add(1);
+            if (std::fabs(back[last] - signal[last]) > 1e-5f)
+                wrong.fetch_add(1);
             transforms.fetch_add(1);
         }
     });
@@ -145,7 +155,8 @@ TEST(FFTPoolTest, TransformsRunSafelyWhileTheConfiguringThreadGrowsThePool) {
         pool.Prepare(order);
         // Let the processing thread pick the new order up before the buffer is replaced again.
         const int seen = transforms.load();
-        while (transforms.load() < seen + 2 && wrong.load() == 0) std::this_thread::yield();
+        while (transforms.load() < seen + 2 && wrong.load() == 0)
+            std::this_thread::yield();
     }
     done.store(true, std::memory_order_release);
     processing.join();

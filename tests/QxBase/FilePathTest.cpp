@@ -13,15 +13,18 @@ namespace {
 // Sets or removes $HOME for one scope.
 class HomeScope {
 public:
-    explicit HomeScope(const char* value) {
-        if (const char* old = std::getenv("HOME")) saved_ = old;
+    explicit HomeScope(const char* value)
+    {
+        if (const char* old = std::getenv("HOME"))
+            saved_ = old;
         if (value) {
             setenv("HOME", value, 1);
         } else {
             unsetenv("HOME");
         }
     }
-    ~HomeScope() {
+    ~HomeScope()
+    {
         if (saved_) {
             setenv("HOME", saved_->c_str(), 1);
         } else {
@@ -36,7 +39,8 @@ private:
 // Changes the working directory for one scope.
 class WorkingDirectoryScope {
 public:
-    explicit WorkingDirectoryScope(const char* folder) {
+    explicit WorkingDirectoryScope(const char* folder)
+    {
         char buffer[4096];
         saved_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
         EXPECT_EQ(chdir(folder), 0);
@@ -48,7 +52,8 @@ private:
 };
 
 // A String that may be null, for tables that tell null from empty.
-void ExpectText(const String& actual, std::optional<const char*> expected) {
+void ExpectText(const String& actual, std::optional<const char*> expected)
+{
     if (!expected) {
         EXPECT_TRUE(actual.IsNull()) << "'" << actual.Bytes() << "' instead of null";
         return;
@@ -57,7 +62,8 @@ void ExpectText(const String& actual, std::optional<const char*> expected) {
     EXPECT_EQ(actual.Bytes(), *expected);
 }
 
-TEST(FilePath, BlankTextGivesTheNullPath) {
+TEST(FilePath, BlankTextGivesTheNullPath)
+{
     struct Case {
         const char* name;
         FilePath path;
@@ -78,10 +84,11 @@ TEST(FilePath, BlankTextGivesTheNullPath) {
     }
 }
 
-TEST(FilePath, AbsoluteTextIsKeptAsGiven) {
+TEST(FilePath, AbsoluteTextIsKeptAsGiven)
+{
     // Separators and trailing separators are not touched; a leading '/' is the Linux root.
-    const char* const texts[] = {"C:\\Data\\", "C:/Data/take.wav", "C:x",           "\\\\srv\\share",
-                                 "//srv/share", "/home/u/a.txt",   "/",             "\\x\\y",
+    const char* const texts[] = {"C:\\Data\\",  "C:/Data/take.wav", "C:x", "\\\\srv\\share",
+                                 "//srv/share", "/home/u/a.txt",    "/",   "\\x\\y",
                                  "\\\\?\\C:\\x"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -89,7 +96,8 @@ TEST(FilePath, AbsoluteTextIsKeptAsGiven) {
     }
 }
 
-TEST(FilePath, RelativeTextIsResolvedAgainstTheWorkingDirectory) {
+TEST(FilePath, RelativeTextIsResolvedAgainstTheWorkingDirectory)
+{
     const std::string cwd = FilePath::CurrentDirectory().Bytes();
     ASSERT_EQ(cwd.back(), '/');
     const char* const texts[] = {"Presets/a.txt", " x ", "a~b", "~x", ".."};
@@ -99,7 +107,8 @@ TEST(FilePath, RelativeTextIsResolvedAgainstTheWorkingDirectory) {
     }
 }
 
-TEST(FilePath, CurrentDirectoryEndsWithOneSeparator) {
+TEST(FilePath, CurrentDirectoryEndsWithOneSeparator)
+{
     char buffer[4096];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     EXPECT_EQ(FilePath::CurrentDirectory().Bytes(), std::string(buffer) + "/");
@@ -110,7 +119,8 @@ TEST(FilePath, CurrentDirectoryEndsWithOneSeparator) {
     EXPECT_EQ(FilePath("a/b").Text(), "/a/b");
 }
 
-TEST(FilePath, HomeIsExpanded) {
+TEST(FilePath, HomeIsExpanded)
+{
     struct Case {
         const char* home;  // null: unset
         const char* text;
@@ -133,7 +143,8 @@ TEST(FilePath, HomeIsExpanded) {
     }
 }
 
-TEST(FilePath, FromDirectoryTextAddsOneTrailingSeparator) {
+TEST(FilePath, FromDirectoryTextAddsOneTrailingSeparator)
+{
     struct Case {
         const char* text;
         const char* expected;
@@ -150,15 +161,25 @@ TEST(FilePath, FromDirectoryTextAddsOneTrailingSeparator) {
     }
 }
 
-TEST(FilePath, IsRelative) {
+TEST(FilePath, IsRelative)
+{
     struct Case {
         const char* text;
         bool relative;
     };
     const Case cases[] = {
-        {"", false},          {"C:x", false},  {"C:\\", false}, {"\\\\srv\\share", false},
-        {"//srv/share", false}, {"/x", false}, {"/", false},    {"\\x", false},
-        {"x", true},          {"./x", true},   {"~/x", true},   {"..", true},
+        {"", false},
+        {"C:x", false},
+        {"C:\\", false},
+        {"\\\\srv\\share", false},
+        {"//srv/share", false},
+        {"/x", false},
+        {"/", false},
+        {"\\x", false},
+        {"x", true},
+        {"./x", true},
+        {"~/x", true},
+        {"..", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -166,7 +187,8 @@ TEST(FilePath, IsRelative) {
     }
 }
 
-TEST(FilePath, AsDirectory) {
+TEST(FilePath, AsDirectory)
+{
     struct Case {
         const char* text;
         const char* expected;
@@ -202,7 +224,8 @@ TEST(FilePath, AsDirectory) {
     EXPECT_EQ(FilePath::AsDirectory(String()).Bytes(), "/");
 }
 
-TEST(FilePath, LexicallyNormal) {
+TEST(FilePath, LexicallyNormal)
+{
     struct Case {
         const char* text;
         const char* expected;
@@ -229,7 +252,8 @@ TEST(FilePath, LexicallyNormal) {
     EXPECT_TRUE(FilePath().LexicallyNormal().IsEmpty());
 }
 
-TEST(FilePath, LongFormHasNoShortNamesToExpand) {
+TEST(FilePath, LongFormHasNoShortNamesToExpand)
+{
     struct Case {
         const char* text;
         const char* expected;
@@ -248,7 +272,8 @@ TEST(FilePath, LongFormHasNoShortNamesToExpand) {
     }
 }
 
-TEST(FilePath, NativeAndCleanForms) {
+TEST(FilePath, NativeAndCleanForms)
+{
     // The native form keeps '/' here: Linux takes no '\'. Its root keeps its one separator.
     struct Case {
         const char* text;
@@ -277,22 +302,15 @@ TEST(FilePath, NativeAndCleanForms) {
     EXPECT_EQ(FilePath().CleanText().Bytes(), "");
 }
 
-TEST(FilePath, Parent) {
+TEST(FilePath, Parent)
+{
     struct Case {
         const char* text;
         const char* parent;
     };
     const Case cases[] = {
-        {"C:/Data", "C:/"},
-        {"C:\\Data", "C:\\"},
-        {"C:", "C:/"},
-        {"C:/", "C:/"},
-        {"C:\\Data\\x\\", "C:\\Data"},
-        {"/x", "/"},
-        {"/home/u/", "/home"},
-        {"/", "."},
-        {"///", "."},
-        {"//srv/share", "//srv"},
+        {"C:/Data", "C:/"}, {"C:\\Data", "C:\\"},  {"C:", "C:/"}, {"C:/", "C:/"}, {"C:\\Data\\x\\", "C:\\Data"},
+        {"/x", "/"},        {"/home/u/", "/home"}, {"/", "."},    {"///", "."},   {"//srv/share", "//srv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -303,7 +321,8 @@ TEST(FilePath, Parent) {
     EXPECT_EQ(FilePath().Parent().Parent().Text(), ".");
 }
 
-TEST(FilePath, FileNameExtensionAndBaseName) {
+TEST(FilePath, FileNameExtensionAndBaseName)
+{
     struct Case {
         const char* text;
         std::optional<const char*> fileName;
@@ -330,7 +349,8 @@ TEST(FilePath, FileNameExtensionAndBaseName) {
     }
 }
 
-TEST(FilePath, RootsAndDisplayNames) {
+TEST(FilePath, RootsAndDisplayNames)
+{
     struct Case {
         const char* text;
         bool root;
@@ -360,23 +380,19 @@ TEST(FilePath, RootsAndDisplayNames) {
     EXPECT_TRUE(FilePath().DisplayName().IsNull());
 }
 
-TEST(FilePath, EqualityIgnoresCaseSeparatorsAndDots) {
+TEST(FilePath, EqualityIgnoresCaseSeparatorsAndDots)
+{
     struct Case {
         const char* a;
         const char* b;
         bool equal;
     };
     const Case cases[] = {
-        {"C:\\A\\b", "c:/a/B/", true},
-        {"C:/a/./b", "C:/a/b", true},
-        {"\\\\?\\C:\\x", "C:/x", true},
-        {"C:/a/b/../c", "C:\\A\\C\\\\", true},
-        {"/home/U/x", "/home/u/x/", true},
-        {"/a/./b/", "/a/b", true},
-        {"/a//b", "/a/b", true},
-        {"C:/a", "C:/b", false},
-        {"/a/b", "/a/bc", false},
-        {"/a", "C:/a", false},
+        {"C:\\A\\b", "c:/a/B/", true},     {"C:/a/./b", "C:/a/b", true},
+        {"\\\\?\\C:\\x", "C:/x", true},    {"C:/a/b/../c", "C:\\A\\C\\\\", true},
+        {"/home/U/x", "/home/u/x/", true}, {"/a/./b/", "/a/b", true},
+        {"/a//b", "/a/b", true},           {"C:/a", "C:/b", false},
+        {"/a/b", "/a/bc", false},          {"/a", "C:/a", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

@@ -21,7 +21,8 @@ using Util::Exception::DataStreamIO;
 
 class FileStreamTest : public testing::Test {
 protected:
-    void Store(const Bytes& bytes) {
+    void Store(const Bytes& bytes)
+    {
         std::ofstream file(path.Text().CString(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -30,7 +31,8 @@ protected:
     FilePath path{folder.File("stringCache.dat").string().c_str()};
 };
 
-TEST_F(FileStreamTest, OpeningAMissingFileThrowsWithTheFileError) {
+TEST_F(FileStreamTest, OpeningAMissingFileThrowsWithTheFileError)
+{
     File probe(path);
     const std::string description = probe.Open(File::OpenRead).Error().Description().Bytes();
     EXPECT_EQ(MessageOf<DataStreamIO>([&] { FileStream stream(path, File::OpenRead); }),
@@ -38,7 +40,8 @@ TEST_F(FileStreamTest, OpeningAMissingFileThrowsWithTheFileError) {
     EXPECT_FALSE(File(path).Exists());
 }
 
-TEST_F(FileStreamTest, PositionSizeAndEndFollowTheFile) {
+TEST_F(FileStreamTest, PositionSizeAndEndFollowTheFile)
+{
     Store(Bytes(10, 0));
     FileStream stream(path, File::OpenRead);
     EXPECT_EQ(stream.Size(), 10u);
@@ -64,7 +67,8 @@ TEST_F(FileStreamTest, PositionSizeAndEndFollowTheFile) {
     EXPECT_EQ(stream.Position(), 8u);
 }
 
-TEST_F(FileStreamTest, FailedExtractsNameTheValueAndTheFileError) {
+TEST_F(FileStreamTest, FailedExtractsNameTheValueAndTheFileError)
+{
     struct Case {
         const char* name;
         Bytes content;
@@ -78,37 +82,65 @@ TEST_F(FileStreamTest, FailedExtractsNameTheValueAndTheFileError) {
     Bytes block(6, 0xAA);
     uint8_t raw[6] = {9, 9, 9, 9, 9, 9};
     const Case cases[] = {
-        {"int keeps its value", {1, 2}, [&](FileStream& s) { s.Extract(number); },
-         "Can't extract -7: Attempt to read 4 bytes, only read 2 bytes", [&] { EXPECT_EQ(number, -7); }},
-        {"float keeps its value", {}, [&](FileStream& s) { s.Extract(real); },
+        {"int keeps its value",
+         {1, 2},
+         [&](FileStream& s) { s.Extract(number); },
+         "Can't extract -7: Attempt to read 4 bytes, only read 2 bytes",
+         [&] { EXPECT_EQ(number, -7); }},
+        {"float keeps its value",
+         {},
+         [&](FileStream& s) { s.Extract(real); },
          "Can't extract " + String::Number(0.5).Bytes() + ": Attempt to read 4 bytes, only read 0 bytes",
          [&] { EXPECT_EQ(real, 0.5f); }},
-        {"getter", {1}, [&](FileStream& s) { s.ExtractUInt64(); },
-         "Can't extract 0: Attempt to read 8 bytes, only read 1 bytes", [] {}},
-        {"bool", {}, [&](FileStream& s) {
+        {"getter",
+         {1},
+         [&](FileStream& s) { s.ExtractUInt64(); },
+         "Can't extract 0: Attempt to read 8 bytes, only read 1 bytes",
+         [] {}},
+        {"bool",
+         {},
+         [&](FileStream& s) {
              bool flag = true;
              s.Extract(flag);
          },
-         "Can't extract 0: Attempt to read 1 bytes, only read 0 bytes", [] {}},
-        {"text length field", {3}, [&](FileStream& s) { s.ExtractString(text); },
-         "Can't extract 0: Attempt to read 4 bytes, only read 1 bytes", [&] { EXPECT_EQ(text, "previous"); }},
-        {"text shorter than its length", {3, 0, 0, 0, 'a', 'b'}, [&](FileStream& s) { s.ExtractString(text); },
-         "Can't extract string: Attempt to read 3 bytes, only read 2 bytes", [&] { EXPECT_EQ(text, "previous"); }},
-        {"improbable text length", {0x41, 0x0D, 0x03, 0x00, 'x'}, [&](FileStream& s) { s.ExtractString(text); },
-         "Improbable string length 200001", [&] { EXPECT_EQ(text, "previous"); }},
-        {"unterminated text without prefix", {'a', 'b'},
+         "Can't extract 0: Attempt to read 1 bytes, only read 0 bytes",
+         [] {}},
+        {"text length field",
+         {3},
+         [&](FileStream& s) { s.ExtractString(text); },
+         "Can't extract 0: Attempt to read 4 bytes, only read 1 bytes",
+         [&] { EXPECT_EQ(text, "previous"); }},
+        {"text shorter than its length",
+         {3, 0, 0, 0, 'a', 'b'},
+         [&](FileStream& s) { s.ExtractString(text); },
+         "Can't extract string: Attempt to read 3 bytes, only read 2 bytes",
+         [&] { EXPECT_EQ(text, "previous"); }},
+        {"improbable text length",
+         {0x41, 0x0D, 0x03, 0x00, 'x'},
+         [&](FileStream& s) { s.ExtractString(text); },
+         "Improbable string length 200001",
+         [&] { EXPECT_EQ(text, "previous"); }},
+        {"unterminated text without prefix",
+         {'a', 'b'},
          [&](FileStream& s) {
              s.SetStringLengthPrefix(false);
              s.ExtractString(text);
          },
-         "Can't extract string: Attempt to read 1 bytes, only read 0 bytes", [&] { EXPECT_EQ(text, "previous"); }},
-        {"block keeps its size", {1, 2, 3, 4}, [&](FileStream& s) { s.ExtractBytes(block); },
-         "Can't extract 6 bytes: Attempt to read 6 bytes, only read 4 bytes", [&] {
+         "Can't extract string: Attempt to read 1 bytes, only read 0 bytes",
+         [&] { EXPECT_EQ(text, "previous"); }},
+        {"block keeps its size",
+         {1, 2, 3, 4},
+         [&](FileStream& s) { s.ExtractBytes(block); },
+         "Can't extract 6 bytes: Attempt to read 6 bytes, only read 4 bytes",
+         [&] {
              EXPECT_EQ(block.size(), 6u);
              EXPECT_EQ(block[0], 1);
          }},
-        {"raw read", {1}, [&](FileStream& s) { s.Read(6, raw); },
-         "Can't read 6 bytes: Attempt to read 6 bytes, only read 1 bytes", [] {}},
+        {"raw read",
+         {1},
+         [&](FileStream& s) { s.Read(6, raw); },
+         "Can't read 6 bytes: Attempt to read 6 bytes, only read 1 bytes",
+         [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +151,8 @@ TEST_F(FileStreamTest, FailedExtractsNameTheValueAndTheFileError) {
     }
 }
 
-TEST_F(FileStreamTest, FailedWritesNameTheValueAndTheFileError) {
+TEST_F(FileStreamTest, FailedWritesNameTheValueAndTheFileError)
+{
     Store({});
     // A file opened for reading refuses every write.
     FileStream stream(path, File::OpenRead);
@@ -135,13 +168,18 @@ TEST_F(FileStreamTest, FailedWritesNameTheValueAndTheFileError) {
         {"text length field", [&] { stream.InsertString("abc"); },
          "Can't insert 3: Attempt to write 4 bytes, only wrote 0 bytes"},
         // Placeholders inside the text stay as they are.
-        {"text without prefix", [&] {
+        {"text without prefix",
+         [&] {
              stream.SetStringLengthPrefix(false);
              stream.InsertString("a%0b");
              stream.SetStringLengthPrefix(true);
          },
          "Can't insert a%0b: Attempt to write 4 bytes, only wrote 0 bytes"},
-        {"block", [&] { stream.InsertBytes({1, 2, 3}); }, "Can't insert 3 bytes: Attempt to write 3 bytes, only wrote 0 bytes"},
+        {"block",
+         [&] {
+             stream.InsertBytes({1, 2, 3});
+         },
+         "Can't insert 3 bytes: Attempt to write 3 bytes, only wrote 0 bytes"},
         {"raw", [&] { stream.Write(2, raw); }, "Can't write 2 bytes: Attempt to write 2 bytes, only wrote 0 bytes"},
     };
     for (const Case& c : cases) {
@@ -151,7 +189,8 @@ TEST_F(FileStreamTest, FailedWritesNameTheValueAndTheFileError) {
     EXPECT_EQ(stream.Size(), 0u);
 }
 
-TEST_F(FileStreamTest, ARefusedSeekThrows) {
+TEST_F(FileStreamTest, ARefusedSeekThrows)
+{
     Store({1, 2, 3});
     FileStream stream(path, File::OpenRead);
     const auto message = MessageOf<DataStreamIO>([&] { stream.Seek(UINT64_MAX); });
@@ -159,7 +198,8 @@ TEST_F(FileStreamTest, ARefusedSeekThrows) {
     EXPECT_EQ(message->rfind("Can't seek to 18446744073709551615: ", 0), 0u) << *message;
 }
 
-TEST_F(FileStreamTest, DestructorClosesSoTheWritesReachTheFile) {
+TEST_F(FileStreamTest, DestructorClosesSoTheWritesReachTheFile)
+{
     {
         FileStream stream(path, File::OpenWrite);
         stream.SetByteOrder(Util::DataStream::LittleEndian);
@@ -175,11 +215,13 @@ TEST_F(FileStreamTest, DestructorClosesSoTheWritesReachTheFile) {
 
 // A damaged cache file: every extract either succeeds or throws DataStreamIO, and a failed one
 // leaves the number or text it was reading into as it was.
-TEST_F(FileStreamTest, DamagedFilesAreAnsweredWithTheStreamException) {
+TEST_F(FileStreamTest, DamagedFilesAreAnsweredWithTheStreamException)
+{
     {
         FileStream stream(path, File::OpenWrite);
         stream.Insert(0x34134132u).Insert(4);
-        for (int i = 0; i < 6; ++i) stream.InsertString(String::Number(i * 1234567)).Insert(static_cast<float>(i) * 1.5f);
+        for (int i = 0; i < 6; ++i)
+            stream.InsertString(String::Number(i * 1234567)).Insert(static_cast<float>(i) * 1.5f);
     }
     const std::optional<File::Contents> contents = File::ReadWholeFile(path);
     ASSERT_TRUE(contents);

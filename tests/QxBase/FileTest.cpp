@@ -27,15 +27,21 @@ protected:
     FilePath PathOf(const std::string& name) const { return FilePath(At(name).c_str()); }
 };
 
-std::string AsText(const File::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const File::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
-std::vector<std::string> Arguments(const Util::Error& error) {
+std::vector<std::string> Arguments(const Util::Error& error)
+{
     std::vector<std::string> texts;
-    for (const String& argument : error.Arguments()) texts.push_back(argument.Bytes());
+    for (const String& argument : error.Arguments())
+        texts.push_back(argument.Bytes());
     return texts;
 }
 
-TEST(FileMode, BitsBecomeRuntimeModes) {
+TEST(FileMode, BitsBecomeRuntimeModes)
+{
     struct Case {
         uint32_t mode;
         const char* text;
@@ -67,7 +73,8 @@ TEST(FileMode, BitsBecomeRuntimeModes) {
     }
 }
 
-TEST_F(FileOnDisk, OpenCreatesEmptiesOrKeepsAsTheModeSays) {
+TEST_F(FileOnDisk, OpenCreatesEmptiesOrKeepsAsTheModeSays)
+{
     struct Case {
         const char* name;
         uint32_t mode;
@@ -84,13 +91,13 @@ TEST_F(FileOnDisk, OpenCreatesEmptiesOrKeepsAsTheModeSays) {
         {"append keeps", File::OpenAppend, "old", true, "old"},
         {"read keeps", File::OpenRead | File::OpenText, "old", true, "old"},
         {"exclusive creates", File::OpenWrite | File::OpenExclusive, std::nullopt, true, ""},
-        {"exclusive refuses an existing file", File::OpenWrite | File::OpenExclusive, "old", false,
-         "old"},
+        {"exclusive refuses an existing file", File::OpenWrite | File::OpenExclusive, "old", false, "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(At("f"));
-        if (c.before) WriteBytes("f", *c.before);
+        if (c.before)
+            WriteBytes("f", *c.before);
         File file(PathOf("f"));
         EXPECT_EQ(file.Open(c.mode).IsOk(), c.opens);
         EXPECT_EQ(file.IsOpen(), c.opens);
@@ -100,7 +107,8 @@ TEST_F(FileOnDisk, OpenCreatesEmptiesOrKeepsAsTheModeSays) {
     }
 }
 
-TEST_F(FileOnDisk, FailedOpenLeavesTheFileClosedWithTheRuntimeError) {
+TEST_F(FileOnDisk, FailedOpenLeavesTheFileClosedWithTheRuntimeError)
+{
     fs::create_directory(At("folder"));
     WriteBytes("old", "x");
     struct Case {
@@ -132,7 +140,8 @@ TEST_F(FileOnDisk, FailedOpenLeavesTheFileClosedWithTheRuntimeError) {
     }
 }
 
-TEST_F(FileOnDisk, ErrorsNameTheNativePath) {
+TEST_F(FileOnDisk, ErrorsNameTheNativePath)
+{
     // Given with backslashes and a "..": the error shows what the system was handed.
     fs::create_directory(At("sub"));
     File file(FilePath((Root() + "sub\\..\\sub\\missing.txt").c_str()));
@@ -141,7 +150,8 @@ TEST_F(FileOnDisk, ErrorsNameTheNativePath) {
     EXPECT_EQ(opened.Error().Path().Text().Bytes(), At("sub/missing.txt"));
 }
 
-TEST_F(FileOnDisk, ClosedFileRefusesWorkButNotEmptyWork) {
+TEST_F(FileOnDisk, ClosedFileRefusesWorkButNotEmptyWork)
+{
     File file(PathOf("never-opened"));
     char buffer[16] = {};
 
@@ -180,7 +190,8 @@ TEST_F(FileOnDisk, ClosedFileRefusesWorkButNotEmptyWork) {
     EXPECT_FALSE(file.BytesRemaining().has_value());
 }
 
-TEST_F(FileOnDisk, ShortBinaryReadReportsTheCountObtained) {
+TEST_F(FileOnDisk, ShortBinaryReadReportsTheCountObtained)
+{
     WriteBytes("sixty", std::string(60, 'x'));
     File file(PathOf("sixty"));
     ASSERT_TRUE(file.Open(File::OpenRead).IsOk());
@@ -196,7 +207,8 @@ TEST_F(FileOnDisk, ShortBinaryReadReportsTheCountObtained) {
     EXPECT_TRUE(file.AtEnd());
 }
 
-TEST_F(FileOnDisk, TextModeReadsLineEndsAsTheyAre) {
+TEST_F(FileOnDisk, TextModeReadsLineEndsAsTheyAre)
+{
     // No line-end translation on this platform: the bytes and the count are those on disk.
     WriteBytes("lines", "a\r\nb\r\n");
     File file(PathOf("lines"));
@@ -207,7 +219,8 @@ TEST_F(FileOnDisk, TextModeReadsLineEndsAsTheyAre) {
     EXPECT_EQ(file.Tell(), 6u);
 }
 
-TEST_F(FileOnDisk, ShortTextReadFailsAndZeroesTheTail) {
+TEST_F(FileOnDisk, ShortTextReadFailsAndZeroesTheTail)
+{
     // A short read in text mode used to zero the tail and pass for a whole one; the caller must
     // learn how much really arrived.
     WriteBytes("short", "abc\r\n");
@@ -221,7 +234,8 @@ TEST_F(FileOnDisk, ShortTextReadFailsAndZeroesTheTail) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string("abc\r\n") + std::string(5, '\0'));
 }
 
-TEST_F(FileOnDisk, WriteSeekAndMeasure) {
+TEST_F(FileOnDisk, WriteSeekAndMeasure)
+{
     File file(PathOf("data"));
     ASSERT_TRUE(file.Open(0x2A).IsOk());
     ASSERT_TRUE(file.Write("0123456789", 10).IsOk());
@@ -253,7 +267,8 @@ TEST_F(FileOnDisk, WriteSeekAndMeasure) {
     EXPECT_FALSE(File(PathOf("missing")).Size().has_value());
 }
 
-TEST_F(FileOnDisk, AppendWritesAtTheEnd) {
+TEST_F(FileOnDisk, AppendWritesAtTheEnd)
+{
     WriteBytes("log", "one ");
     File file(PathOf("log"));
     ASSERT_TRUE(file.Open(File::OpenAppend).IsOk());
@@ -262,7 +277,8 @@ TEST_F(FileOnDisk, AppendWritesAtTheEnd) {
     EXPECT_EQ(ReadBytes("log"), "one two");
 }
 
-TEST_F(FileOnDisk, RefusedSeekAndWriteCarryTheRuntimeError) {
+TEST_F(FileOnDisk, RefusedSeekAndWriteCarryTheRuntimeError)
+{
     WriteBytes("ro", "abc");
     File file(PathOf("ro"));
     ASSERT_TRUE(file.Open(File::OpenRead).IsOk());
@@ -281,8 +297,10 @@ TEST_F(FileOnDisk, RefusedSeekAndWriteCarryTheRuntimeError) {
     EXPECT_EQ(write.Error().Errno(), EBADF);
 }
 
-TEST(FileDevice, AFullDeviceFailsTheWriteOrTheClose) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+TEST(FileDevice, AFullDeviceFailsTheWriteOrTheClose)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
     // Small writes wait in the stream's buffer, so the device's refusal arrives at the close.
     {
         File file(FilePath("/dev/full"));
@@ -300,15 +318,15 @@ TEST(FileDevice, AFullDeviceFailsTheWriteOrTheClose) {
     File file(FilePath("/dev/full"));
     ASSERT_TRUE(file.Open(File::OpenWrite).IsOk());
     const std::vector<char> block(1 << 20, 'x');
-    const Util::Result<void, File::Error> write =
-        file.Write(block.data(), static_cast<uint32_t>(block.size()));
+    const Util::Result<void, File::Error> write = file.Write(block.data(), static_cast<uint32_t>(block.size()));
     ASSERT_FALSE(write.IsOk());
     EXPECT_EQ(write.Error().Code(), 4);
     EXPECT_EQ(Arguments(write.Error()).front(), "1048576");
     EXPECT_EQ(write.Error().Errno(), ENOSPC);
 }
 
-TEST_F(FileOnDisk, CloseTwiceAndDestroyWhileOpen) {
+TEST_F(FileOnDisk, CloseTwiceAndDestroyWhileOpen)
+{
     {
         File file(PathOf("kept"));
         ASSERT_TRUE(file.Open(File::OpenWrite).IsOk());
@@ -324,7 +342,8 @@ TEST_F(FileOnDisk, CloseTwiceAndDestroyWhileOpen) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-TEST_F(FileOnDisk, Exists) {
+TEST_F(FileOnDisk, Exists)
+{
     WriteBytes("there", "");
     fs::create_directory(At("folder"));
     EXPECT_TRUE(File(PathOf("there")).Exists());
@@ -333,7 +352,8 @@ TEST_F(FileOnDisk, Exists) {
     EXPECT_FALSE(File(FilePath()).Exists());
 }
 
-TEST_F(FileOnDisk, FileTimesAndModificationTime) {
+TEST_F(FileOnDisk, FileTimesAndModificationTime)
+{
     WriteBytes("dated", "abc");
     const timeval times[2] = {{1700000000, 0}, {1600000000, 0}};
     ASSERT_EQ(utimes(At("dated").c_str(), times), 0);
@@ -352,17 +372,20 @@ TEST_F(FileOnDisk, FileTimesAndModificationTime) {
     EXPECT_FALSE(File::ModificationTime(PathOf("missing")).has_value());
 }
 
-TEST_F(FileOnDisk, FileTimesKeepTheLow32Bits) {
+TEST_F(FileOnDisk, FileTimesKeepTheLow32Bits)
+{
     WriteBytes("late", "");
     // 2^32 + 5 seconds: only the low 32 bits fit.
     const timeval times[2] = {{4294967301, 0}, {4294967301, 0}};
-    if (utimes(At("late").c_str(), times) != 0) GTEST_SKIP() << "no 64-bit file times here";
+    if (utimes(At("late").c_str(), times) != 0)
+        GTEST_SKIP() << "no 64-bit file times here";
     const Util::Result<File::Times, File::Error> got = File(PathOf("late")).GetFileTime();
     ASSERT_TRUE(got.IsOk());
     EXPECT_EQ(got.Value().modified, 5);
 }
 
-TEST_F(FileOnDisk, ReadWholeFile) {
+TEST_F(FileOnDisk, ReadWholeFile)
+{
     WriteBytes("whole", std::string("a\0b", 3));
     const timeval times[2] = {{1600000000, 0}, {1600000123, 0}};
     ASSERT_EQ(utimes(At("whole").c_str(), times), 0);
@@ -381,7 +404,8 @@ TEST_F(FileOnDisk, ReadWholeFile) {
     EXPECT_FALSE(File::ReadWholeFile(FilePath()).has_value());
 }
 
-TEST_F(FileOnDisk, ReadWholeFileOrError) {
+TEST_F(FileOnDisk, ReadWholeFileOrError)
+{
     WriteBytes("whole", "content");
     WriteBytes("empty", "");
 
@@ -393,8 +417,7 @@ TEST_F(FileOnDisk, ReadWholeFileOrError) {
     ASSERT_TRUE(empty.IsOk());
     EXPECT_TRUE(empty.Value().empty());
 
-    const Util::Result<File::Bytes, File::Error> missing =
-        File::ReadWholeFileOrError(PathOf("missing"));
+    const Util::Result<File::Bytes, File::Error> missing = File::ReadWholeFileOrError(PathOf("missing"));
     ASSERT_FALSE(missing.IsOk());
     EXPECT_EQ(missing.Error().Code(), 2);
     EXPECT_EQ(missing.Error().Errno(), ENOENT);

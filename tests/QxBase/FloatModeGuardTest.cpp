@@ -21,7 +21,8 @@ protected:
 // Status flags (bits 0-5) are sticky results of arithmetic, not part of the mode.
 constexpr uint32_t kModeBits = ~0x3Fu;
 
-TEST_F(FloatModeGuardTest, DenormalsBecomeZeroOnlyInsideTheScope) {
+TEST_F(FloatModeGuardTest, DenormalsBecomeZeroOnlyInsideTheScope)
+{
     volatile float smallestNormal = FLT_MIN;
     volatile float half = 0.5f;
     volatile float four = 4.0f;
@@ -40,7 +41,8 @@ TEST_F(FloatModeGuardTest, DenormalsBecomeZeroOnlyInsideTheScope) {
     EXPECT_EQ(scaledAfter, FLT_MIN);
 }
 
-TEST_F(FloatModeGuardTest, RestoresTheCallersExactModeOnEveryExit) {
+TEST_F(FloatModeGuardTest, RestoresTheCallersExactModeOnEveryExit)
+{
     // A caller with round-toward-zero and the overflow exception unmasked.
     const uint32_t callers = (original_ & ~0x6000u & ~0x0400u) | 0x6000u;
     _mm_setcsr(callers);

@@ -13,12 +13,14 @@ protected:
     void TearDown() override { Set(None{}); }
 };
 
-TEST_F(GlobalSelectionTest, StartsWithNone) {
+TEST_F(GlobalSelectionTest, StartsWithNone)
+{
     EXPECT_EQ(Exchange(All{}), Choice(None{}));
     EXPECT_EQ(Exchange(None{}), Choice(All{}));
 }
 
-TEST_F(GlobalSelectionTest, ReadsBackWhatWasSet) {
+TEST_F(GlobalSelectionTest, ReadsBackWhatWasSet)
+{
     struct Case {
         Choice set;
         Choice expected;
@@ -39,7 +41,8 @@ TEST_F(GlobalSelectionTest, ReadsBackWhatWasSet) {
     }
 }
 
-TEST_F(GlobalSelectionTest, ScopesPutBackWhatTheyReplaced) {
+TEST_F(GlobalSelectionTest, ScopesPutBackWhatTheyReplaced)
+{
     Set(All{});
     {
         Scope none(None{});

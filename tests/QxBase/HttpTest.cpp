@@ -4,9 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,8 +14,8 @@
 
 #include "QxBase/Network/Http.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace Network {
 namespace {
@@ -35,7 +35,10 @@ bool PollUntilOver(Http& http)
     return true;
 }
 
-String Text(const std::string& text) { return String(std::string(text)); }
+String Text(const std::string& text)
+{
+    return String(std::string(text));
+}
 
 class HttpTest : public ::testing::Test {
 protected:
@@ -121,7 +124,11 @@ TEST_F(HttpTest, RepliesGiveTheirTextUpToAZeroByte)
         {"plain", "abc", "abc"},
         {"zero inside", std::string("abc\0def", 7), "abc"},
         {"zero first", std::string("\0abc", 4), ""},
-        {"not ASCII", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"not ASCII",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

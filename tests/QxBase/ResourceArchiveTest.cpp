@@ -28,15 +28,19 @@ struct Entry {
     std::string bytes;
 };
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 // The directory in the order given (duplicates kept), the members packed right behind it: the
 // reader must rely on the offsets, not on alignment or order.
-std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries) {
+std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries)
+{
     size_t directoryLength = 1;
-    for (const Entry& e : entries) directoryLength += e.path.size() + 9;
+    for (const Entry& e : entries)
+        directoryLength += e.path.size() + 9;
     std::vector<uint8_t> out;
     uint32_t offset = static_cast<uint32_t>(directoryLength);
     for (const Entry& e : entries) {
@@ -47,7 +51,8 @@ std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries) {
         offset += static_cast<uint32_t>(e.bytes.size());
     }
     out.push_back(0);
-    for (const Entry& e : entries) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+    for (const Entry& e : entries)
+        out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     return out;
 }
 
@@ -56,8 +61,10 @@ std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries) {
 class FakeModule {
 public:
     explicit FakeModule(const std::vector<uint8_t>& bytes, const char16_t* name = u"QxResEmbed")
-        : size_(bytes.size()), bytes_(new uint8_t[bytes.size()]) {
-        if (size_ > 0) std::memcpy(bytes_.get(), bytes.data(), size_);
+        : size_(bytes.size()), bytes_(new uint8_t[bytes.size()])
+    {
+        if (size_ > 0)
+            std::memcpy(bytes_.get(), bytes.data(), size_);
         Win::RegisterResource(this, u"QXRESEMBED", name, bytes_.get(), static_cast<uint32_t>(size_));
     }
     FakeModule(const FakeModule&) = delete;
@@ -72,12 +79,15 @@ private:
     std::unique_ptr<uint8_t[]> bytes_;
 };
 
-std::optional<std::string> Bytes(const ResourceArchive::Member& member) {
-    if (!member.data) return std::nullopt;
+std::optional<std::string> Bytes(const ResourceArchive::Member& member)
+{
+    if (!member.data)
+        return std::nullopt;
     return std::string(reinterpret_cast<const char*>(member.data), member.size);
 }
 
-TEST(ResourceArchive, LooksUpMembersByExactPath) {
+TEST(ResourceArchive, LooksUpMembersByExactPath)
+{
     const FakeModule module(MakeArchive({
         {"DSP/List.txt", "abc"},
         {"dup", "first"},
@@ -119,12 +129,13 @@ TEST(ResourceArchive, LooksUpMembersByExactPath) {
     EXPECT_NE(archive.Find("empty").data, nullptr);
     EXPECT_EQ(archive.Find("empty").size, 0u);
 
-    const std::vector<String> expectedPaths = {"Case/File", "DSP/List.txt", "case/file", "dup", "empty",
-                                               "with blank.png"};
+    const std::vector<String> expectedPaths = {"Case/File", "DSP/List.txt", "case/file",
+                                               "dup",       "empty",        "with blank.png"};
     EXPECT_EQ(archive.AllPaths(), expectedPaths);
 }
 
-TEST(ResourceArchive, EmptyDirectoryHoldsNoMember) {
+TEST(ResourceArchive, EmptyDirectoryHoldsNoMember)
+{
     const FakeModule module(MakeArchive({}));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -132,7 +143,8 @@ TEST(ResourceArchive, EmptyDirectoryHoldsNoMember) {
     EXPECT_EQ(archive.Find("anything").data, nullptr);
 }
 
-TEST(ResourceArchive, OpenFailsWithoutTheResourceAndMayBeRetried) {
+TEST(ResourceArchive, OpenFailsWithoutTheResourceAndMayBeRetried)
+{
     const FakeModule module(MakeArchive({{"a", "1"}}), u"Other");
     ResourceArchive archive;
     EXPECT_FALSE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -145,7 +157,8 @@ TEST(ResourceArchive, OpenFailsWithoutTheResourceAndMayBeRetried) {
     EXPECT_EQ(Bytes(archive.Find("a")), "1");
 }
 
-TEST(ResourceArchive, OpensOnce) {
+TEST(ResourceArchive, OpensOnce)
+{
     const FakeModule first(MakeArchive({{"a", "first"}}));
     const FakeModule second(MakeArchive({{"a", "second"}}));
     ResourceArchive archive;
@@ -157,7 +170,8 @@ TEST(ResourceArchive, OpensOnce) {
 
 // Directories that run past the end of the resource, or point members outside it, are refused;
 // the sanitizer build catches any read beyond the resource's bytes.
-TEST(ResourceArchive, DamagedDirectoriesAreRefusedSafely) {
+TEST(ResourceArchive, DamagedDirectoriesAreRefusedSafely)
+{
     const std::vector<uint8_t> valid = MakeArchive({
         {"DSP/AutomatableParamList_Global.txt", "Global Bypass\tGlobal\tGlobal Bypass"},
         {"UI/StyleSheet.json", "{}"},
@@ -175,7 +189,8 @@ TEST(ResourceArchive, DamagedDirectoriesAreRefusedSafely) {
                 const size_t at = random() % (round % 3 == 1 ? 96 : bytes.size());
                 bytes[at] = static_cast<uint8_t>(random());
             }
-            if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+            if (random() % 4 == 0)
+                bytes.resize(random() % bytes.size());
         }
         SCOPED_TRACE(round);
         const FakeModule module(bytes);
@@ -199,20 +214,23 @@ TEST(ResourceArchive, DamagedDirectoriesAreRefusedSafely) {
 // A folder of its own below the system's temporary folder, removed afterwards.
 class OverrideFolder : public ::testing::Test {
 protected:
-    OverrideFolder() {
+    OverrideFolder()
+    {
         static std::atomic<int> serial{0};
-        folder_ = fs::temp_directory_path() /
-                  ("qx_override_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+        folder_ =
+            fs::temp_directory_path() / ("qx_override_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
         fs::create_directories(folder_ / "UI");
     }
-    ~OverrideFolder() override {
+    ~OverrideFolder() override
+    {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 
     // Written beside the target and renamed into place, with a modification time of its own (whole
     // seconds apart), so that a reader never sees a half-written file.
-    void Write(const fs::path& relative, const std::string& bytes, int stamp) {
+    void Write(const fs::path& relative, const std::string& bytes, int stamp)
+    {
         const fs::path target = folder_ / relative;
         const fs::path temporary = target.string() + ".tmp";
         {
@@ -235,7 +253,8 @@ const std::vector<Entry> kEmbedded = {
     {"UI/Empty.layout", "embedded empty"},
 };
 
-TEST_F(OverrideFolder, FilesReplaceMembersAndFallBackWhenUnusable) {
+TEST_F(OverrideFolder, FilesReplaceMembersAndFallBackWhenUnusable)
+{
     const FakeModule module(MakeArchive(kEmbedded));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -253,12 +272,9 @@ TEST_F(OverrideFolder, FilesReplaceMembersAndFallBackWhenUnusable) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"UI/StyleSheet.json", "override sheet"},
-        {"UI/Main.layout", "embedded layout"},  // no file: the member
+        {"UI/StyleSheet.json", "override sheet"}, {"UI/Main.layout", "embedded layout"},  // no file: the member
         {"UI/Empty.layout", "embedded empty"},  // an empty file does not hide the member
-        {"UI/OnlyOnDisk.layout", "disk only"},
-        {"UI/Missing.layout", std::nullopt},
-        {"", std::nullopt},
+        {"UI/OnlyOnDisk.layout", "disk only"},    {"UI/Missing.layout", std::nullopt},   {"", std::nullopt},
     };
     for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the cache
         for (const Case& c : cases) {
@@ -272,7 +288,8 @@ TEST_F(OverrideFolder, FilesReplaceMembersAndFallBackWhenUnusable) {
     EXPECT_EQ(Bytes(archive.Find("UI/StyleSheet.json")), "embedded sheet");
 }
 
-TEST_F(OverrideFolder, MissingOrBlankFolderUsesTheMembers) {
+TEST_F(OverrideFolder, MissingOrBlankFolderUsesTheMembers)
+{
     const FakeModule module(MakeArchive(kEmbedded));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -291,7 +308,8 @@ TEST_F(OverrideFolder, MissingOrBlankFolderUsesTheMembers) {
     EXPECT_EQ(Bytes(archive.Find("UI/StyleSheet.json")), "override sheet");
 }
 
-TEST_F(OverrideFolder, ChangedFileGivesNewBytesAndKeepsOldOnes) {
+TEST_F(OverrideFolder, ChangedFileGivesNewBytesAndKeepsOldOnes)
+{
     const FakeModule module(MakeArchive(kEmbedded));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -314,7 +332,8 @@ TEST_F(OverrideFolder, ChangedFileGivesNewBytesAndKeepsOldOnes) {
 
 // Two folders may hold the same member with the same modification time (a copied tree); after a
 // switch the new folder's file must be read, not the cached one of the old folder.
-TEST_F(OverrideFolder, SwitchingFoldersReadsTheNewFolder) {
+TEST_F(OverrideFolder, SwitchingFoldersReadsTheNewFolder)
+{
     const FakeModule module(MakeArchive(kEmbedded));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
@@ -331,17 +350,17 @@ TEST_F(OverrideFolder, SwitchingFoldersReadsTheNewFolder) {
 // Look-ups through the override change the cache; two threads looking up while the files change
 // must each get a complete version, and every pointer handed out must keep its bytes. Many
 // members, so that both threads also add cache entries at the same moments.
-TEST_F(OverrideFolder, LookUpsFromTwoThreadsWhileTheFileChanges) {
+TEST_F(OverrideFolder, LookUpsFromTwoThreadsWhileTheFileChanges)
+{
     const FakeModule module(MakeArchive(kEmbedded));
     ResourceArchive archive;
     ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
     constexpr int kFiles = 200;
     constexpr int kVersions = 12;
     auto name = [](int file) { return "UI/File" + std::to_string(file) + ".layout"; };
-    auto content = [](int file, int version) {
-        return std::to_string(file) + ": version " + std::to_string(version);
-    };
-    for (int file = 0; file < kFiles; ++file) Write(name(file), content(file, 0), 0);
+    auto content = [](int file, int version) { return std::to_string(file) + ": version " + std::to_string(version); };
+    for (int file = 0; file < kFiles; ++file)
+        Write(name(file), content(file, 0), 0);
     archive.SetOverrideFolder(Text());
 
     std::atomic<bool> writing{true};
@@ -375,7 +394,8 @@ TEST_F(OverrideFolder, LookUpsFromTwoThreadsWhileTheFileChanges) {
     std::thread a(read, std::ref(readers[0]));
     std::thread b(read, std::ref(readers[1]));
     for (int version = 1; version < kVersions; ++version) {
-        for (int file = 0; file < kFiles; ++file) Write(name(file), content(file, version), version);
+        for (int file = 0; file < kFiles; ++file)
+            Write(name(file), content(file, version), version);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     writing = false;
@@ -392,14 +412,16 @@ TEST_F(OverrideFolder, LookUpsFromTwoThreadsWhileTheFileChanges) {
 }
 
 // The archive that the build packs from resources/ and links into the library.
-TEST(LinkedResourceArchive, HoldsTheResourcesFolder) {
+TEST(LinkedResourceArchive, HoldsTheResourcesFolder)
+{
     ResourceArchive& archive = ResourceArchive::Instance();
     ASSERT_TRUE(archive.Open(Util::LibraryModule(), ResourceArchive::kEmbeddedName));
     EXPECT_EQ(&archive, &ResourceArchive::Instance());
 
     std::vector<String> expected = {"UI/fonts/Roboto-Regular.ttf"};
     for (const auto& item : fs::recursive_directory_iterator(QX_RESOURCES_DIR)) {
-        if (!item.is_regular_file()) continue;
+        if (!item.is_regular_file())
+            continue;
         const std::string path = fs::relative(item.path(), QX_RESOURCES_DIR).generic_string();
         expected.push_back(String(path.c_str()));
         SCOPED_TRACE(path);

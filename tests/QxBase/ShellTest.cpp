@@ -17,12 +17,13 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = Win::SetProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
-            EXPECT_EQ(program, "xdg-open");
-            EXPECT_EQ(arguments.size(), 1u);
-            opened_.push_back(arguments.empty() ? std::string() : arguments[0]);
-            return started_;
-        });
+        previous_ =
+            Win::SetProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
+                EXPECT_EQ(program, "xdg-open");
+                EXPECT_EQ(arguments.size(), 1u);
+                opened_.push_back(arguments.empty() ? std::string() : arguments[0]);
+                return started_;
+            });
     }
     void TearDown() override { Win::SetProgramLauncher(previous_); }
 
@@ -66,8 +67,7 @@ TEST_F(ShellTest, HelpDocumentsOpenByTheirKind)
         std::optional<std::string> opened;
     };
     const Case cases[] = {
-        {"upper-case extension, blanks", "/opt/My Help/Manual.HTML", std::nullopt,
-         "file:///opt/My%20Help/Manual.HTML"},
+        {"upper-case extension, blanks", "/opt/My Help/Manual.HTML", std::nullopt, "file:///opt/My%20Help/Manual.HTML"},
         {"anchor of the first matching row", "/opt/Help/Manual.html", 7u, "file:///opt/Help/Manual.html#crossover"},
         {"another row", "/opt/Help/Manual.htm", 9u, "file:///opt/Help/Manual.htm#stereoizer"},
         {"no row matches", "/opt/Help/Manual.HTML", 3u, "file:///opt/Help/Manual.HTML"},

@@ -73,8 +73,8 @@ TEST_F(SpecialFoldersTest, FontsAreSearchedWhereTheConventionsSay)
         std::filesystem::create_directories(scratch_.File(folder));
     const std::string root = scratch_.Path().string();
     const ScopedEnvironment dataHome("XDG_DATA_HOME", root + "/data");
-    const ScopedEnvironment dataDirs("XDG_DATA_DIRS", root + "/shared:relative:" + root + "/missing:" + root + "/shared/:" +
-                                                          root + "/local");
+    const ScopedEnvironment dataDirs(
+        "XDG_DATA_DIRS", root + "/shared:relative:" + root + "/missing:" + root + "/shared/:" + root + "/local");
 
     const std::vector<FilePath> expected = {Folder("data/fonts"), Folder(".fonts"), Folder("shared/fonts"),
                                             Folder("local/fonts")};

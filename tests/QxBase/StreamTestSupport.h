@@ -21,7 +21,8 @@ using Bytes = std::vector<uint8_t>;
 // The message of the E that f throws; nothing when f returns. Any other exception escapes and
 // fails the test.
 template <typename E, typename F>
-std::optional<std::string> MessageOf(F&& f) {
+std::optional<std::string> MessageOf(F&& f)
+{
     try {
         f();
     } catch (const E& exception) {
@@ -30,7 +31,10 @@ std::optional<std::string> MessageOf(F&& f) {
     return std::nullopt;
 }
 
-inline Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes BytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 using TempFolder = TestSupport::ScratchFolder;
 

@@ -10,14 +10,16 @@
 
 namespace {
 
-std::string Show(const String& s) {
+std::string Show(const String& s)
+{
     return s.IsNull() ? "<null>" : s.Bytes();
 }
 
 // Sets the user's decimal separator for one test and puts the loaded one back.
 class ScopedUserSeparator {
 public:
-    explicit ScopedUserSeparator(char separator) : saved_(String::UserDecimalSeparator) {
+    explicit ScopedUserSeparator(char separator) : saved_(String::UserDecimalSeparator)
+    {
         String::UserDecimalSeparator = separator;
     }
     ~ScopedUserSeparator() { String::UserDecimalSeparator = saved_; }
@@ -31,7 +33,8 @@ private:
 // Every integer type a caller may hand to Arg, alone and with a base or width, must pick exactly one
 // overload; an ambiguity here is a compile error at every call site.
 template <typename T>
-constexpr bool kArgAccepts = requires(const String& s, T value) {
+constexpr bool kArgAccepts = requires(const String& s, T value)
+{
     s.Arg(value);
     s.Arg(value, 16u);
     s.Arg(value, 16);
@@ -70,27 +73,19 @@ static_assert(requires(const String& s) {
 
 }  // namespace
 
-TEST(StringNumberTest, ArgReplacesLowestPlaceholder) {
+TEST(StringNumberTest, ArgReplacesLowestPlaceholder)
+{
     struct Case {
         String templ;
         String argument;
         const char* expected;
     };
     const Case cases[] = {
-        {"%1", String(), ""},
-        {String(), "", "<null>"},
-        {String(), "x", "x"},
-        {"abc", "d", "abcd"},
-        {"%", "x", "%x"},
-        {"%10", "x", "x0"},
-        {"%%1", "x", "%x"},
-        {"100%", "x", "100%x"},
-        {"%1 and %1", "x", "x and %1"},
-        {"%3 %2 %9", "x", "%3 x %9"},
-        {"a%0b%1", "x", "axb%1"},
-        {"%1", "", ""},
-        {"<%1>", "x", "<x>"},
-        {"%a %1", "x", "%a x"},
+        {"%1", String(), ""},         {String(), "", "<null>"}, {String(), "x", "x"},
+        {"abc", "d", "abcd"},         {"%", "x", "%x"},         {"%10", "x", "x0"},
+        {"%%1", "x", "%x"},           {"100%", "x", "100%x"},   {"%1 and %1", "x", "x and %1"},
+        {"%3 %2 %9", "x", "%3 x %9"}, {"a%0b%1", "x", "axb%1"}, {"%1", "", ""},
+        {"<%1>", "x", "<x>"},         {"%a %1", "x", "%a x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Show(c.templ));
@@ -98,7 +93,8 @@ TEST(StringNumberTest, ArgReplacesLowestPlaceholder) {
     }
 }
 
-TEST(StringNumberTest, ArgChainsAndLeavesTemplateAlone) {
+TEST(StringNumberTest, ArgChainsAndLeavesTemplateAlone)
+{
     const String templ("%2 of %1");
     EXPECT_EQ(Show(templ.Arg("a").Arg("b")), "b of a");
     EXPECT_EQ(Show(templ), "%2 of %1");
@@ -106,7 +102,8 @@ TEST(StringNumberTest, ArgChainsAndLeavesTemplateAlone) {
     EXPECT_EQ(Show(String("x%1").Arg(1).Arg(2)), "x12");
 }
 
-TEST(StringNumberTest, ArgOverloadsFormatByType) {
+TEST(StringNumberTest, ArgOverloadsFormatByType)
+{
     const String t("%1");
     struct Case {
         String actual;
@@ -132,7 +129,7 @@ TEST(StringNumberTest, ArgOverloadsFormatByType) {
         {t.Arg('q'), "q"},
         {t.Arg(-1LL, 16), "FFFFFFFF"},
         {t.Arg(-1LL), "-1"},
-        {t.Arg(-1LL, 2), "-1"},               // the long forms know only hexadecimal and decimal
+        {t.Arg(-1LL, 2), "-1"},                   // the long forms know only hexadecimal and decimal
         {t.Arg(0x123456789LL, 16), "123456789"},  // beyond 32 bits no digit is dropped
         {t.Arg(4294967295ULL, 16), "FFFFFFFF"},
         {t.Arg(0x1FFFFFFFFULL, 16), "1FFFFFFFF"},
@@ -149,7 +146,8 @@ TEST(StringNumberTest, ArgOverloadsFormatByType) {
     }
 }
 
-TEST(StringNumberTest, IntegerNumbers) {
+TEST(StringNumberTest, IntegerNumbers)
+{
     struct Case {
         String actual;
         const char* expected;
@@ -185,7 +183,8 @@ TEST(StringNumberTest, IntegerNumbers) {
     }
 }
 
-TEST(StringNumberTest, DoubleNumbers) {
+TEST(StringNumberTest, DoubleNumbers)
+{
     struct Case {
         String actual;
         const char* expected;
@@ -214,7 +213,8 @@ TEST(StringNumberTest, DoubleNumbers) {
     EXPECT_EQ(String::Number(1.0, 150u).Length(), 101u);
 }
 
-TEST(StringNumberTest, NumbersShowUserSeparator) {
+TEST(StringNumberTest, NumbersShowUserSeparator)
+{
     const ScopedUserSeparator comma(',');
     EXPECT_EQ(Show(String::Number(1.5)), "1,500000");
     EXPECT_EQ(Show(String::Number(-0.006, 2, 'f')), "-0,01");
@@ -223,7 +223,8 @@ TEST(StringNumberTest, NumbersShowUserSeparator) {
     EXPECT_EQ(Show(String::Number(12345u)), "12345");  // integers carry no separator
 }
 
-TEST(StringNumberTest, ToIntAndToInt64) {
+TEST(StringNumberTest, ToIntAndToInt64)
+{
     struct Case {
         const char* text;
         std::optional<int32_t> asInt;
@@ -256,9 +257,11 @@ TEST(StringNumberTest, ToIntAndToInt64) {
         {"+", std::nullopt, std::nullopt},
         {"0x10", std::nullopt, std::nullopt},
         {"\xEF\xBC\x8D\xEF\xBC\x91\xEF\xBC\x92", -12, -12},  // full-width minus and digits
-        {"\xE2\x88\x92" "5", -5, -5},                         // minus sign U+2212
+        {"\xE2\x88\x92"
+         "5",
+         -5, -5},  // minus sign U+2212
         {"\xC3\xA9", std::nullopt, std::nullopt},
-        {"\xFF", std::nullopt, std::nullopt},    // not UTF-8: no value, never 0
+        {"\xFF", std::nullopt, std::nullopt},  // not UTF-8: no value, never 0
         {"5\xC3", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -270,7 +273,8 @@ TEST(StringNumberTest, ToIntAndToInt64) {
     EXPECT_EQ(String().ToInt64(), 0);
 }
 
-TEST(StringNumberTest, ToUInt) {
+TEST(StringNumberTest, ToUInt)
+{
     struct Case {
         const char* text;
         unsigned base;
@@ -305,7 +309,8 @@ TEST(StringNumberTest, ToUInt) {
     EXPECT_EQ(String().ToUInt(), std::nullopt);
 }
 
-TEST(StringNumberTest, ToFloat) {
+TEST(StringNumberTest, ToFloat)
+{
     struct Case {
         const char* text;
         std::optional<float> expected;
@@ -321,9 +326,13 @@ TEST(StringNumberTest, ToFloat) {
         {"1.5x", std::nullopt},
         {"1.5.5", std::nullopt},
         {"\xEF\xBC\x91\xEF\xBC\x8E\xEF\xBC\x95", 1.5f},  // full-width "1.5"
-        {"1\xE3\x80\x82" "5", 1.5f},                      // ideographic full stop
-        {"\xE2\x88\x92" "0.5", -0.5f},
-        {"1e-50", 0.0f},                                 // underflow is a tiny value, not an error
+        {"1\xE3\x80\x82"
+         "5",
+         1.5f},  // ideographic full stop
+        {"\xE2\x88\x92"
+         "0.5",
+         -0.5f},
+        {"1e-50", 0.0f},  // underflow is a tiny value, not an error
         {"3.4e38", 3.4e38f},
         // strtod would read these, but none is a finite number a user means.
         {"nan", std::nullopt},
@@ -332,7 +341,7 @@ TEST(StringNumberTest, ToFloat) {
         {"inf", std::nullopt},
         {"-Infinity", std::nullopt},
         {"1e400", std::nullopt},
-        {"1e39", std::nullopt},        // finite as double, infinite as float
+        {"1e39", std::nullopt},  // finite as double, infinite as float
         {"-1e39", std::nullopt},
         {"0x1p3", std::nullopt},
         {"0X10", std::nullopt},
@@ -345,7 +354,8 @@ TEST(StringNumberTest, ToFloat) {
     EXPECT_EQ(String().ToFloat(), std::nullopt);
 }
 
-TEST(StringNumberTest, ParsersAcceptUserSeparator) {
+TEST(StringNumberTest, ParsersAcceptUserSeparator)
+{
     const ScopedUserSeparator comma(',');
     EXPECT_EQ(String("1,5").ToFloat(), 1.5f);
     EXPECT_EQ(String("1.5").ToFloat(), 1.5f);
@@ -360,7 +370,8 @@ TEST(StringNumberTest, ParsersAcceptUserSeparator) {
     EXPECT_EQ(String::Number(0.75, 2, 'f').ToFloat(), 0.75f);
 }
 
-TEST(StringNumberTest, NormalizedNumberText) {
+TEST(StringNumberTest, NormalizedNumberText)
+{
     struct Case {
         String text;
         const char* expected;
@@ -370,10 +381,20 @@ TEST(StringNumberTest, NormalizedNumberText) {
         {"", ""},
         {"  12,5\t", "12.5"},
         {"\xEF\xBC\x90\xEF\xBC\x99", "09"},
-        {"\xEF\xBC\x8D" "1", "-1"},
-        {"1\xEF\xBC\x8E" "2", "1.2"},
-        {"\xE2\x82\xAC" "1", "\xE2\x82\xAC" "1"},  // other characters are left as they are
-        {"\xFF" "1", "\xFF" "1"},
+        {"\xEF\xBC\x8D"
+         "1",
+         "-1"},
+        {"1\xEF\xBC\x8E"
+         "2",
+         "1.2"},
+        {"\xE2\x82\xAC"
+         "1",
+         "\xE2\x82\xAC"
+         "1"},  // other characters are left as they are
+        {"\xFF"
+         "1",
+         "\xFF"
+         "1"},
         {"\xEF\xBC", "\xEF\xBC"},
     };
     for (const Case& c : cases) {
@@ -382,16 +403,17 @@ TEST(StringNumberTest, NormalizedNumberText) {
     }
 }
 
-TEST(StringNumberTest, DigitsOfBase) {
+TEST(StringNumberTest, DigitsOfBase)
+{
     struct Case {
         char c;
         unsigned base;
         bool expected;
     };
     const Case cases[] = {
-        {'0', 2, true}, {'1', 2, true}, {'2', 2, false}, {'9', 10, true}, {'a', 10, false},
-        {'a', 16, true}, {'F', 16, true}, {'g', 16, false}, {'G', 16, false}, {'z', 36, true},
-        {'Z', 36, true}, {'9', 11, true}, {'a', 11, true}, {'b', 11, false}, {'/', 10, false},
+        {'0', 2, true},   {'1', 2, true},   {'2', 2, false},  {'9', 10, true},  {'a', 10, false},
+        {'a', 16, true},  {'F', 16, true},  {'g', 16, false}, {'G', 16, false}, {'z', 36, true},
+        {'Z', 36, true},  {'9', 11, true},  {'a', 11, true},  {'b', 11, false}, {'/', 10, false},
         {':', 10, false}, {'@', 36, false}, {'[', 36, false}, {'%', 40, false}, {'0', 0, false},
     };
     for (const Case& c : cases) {
@@ -400,7 +422,8 @@ TEST(StringNumberTest, DigitsOfBase) {
     }
 }
 
-TEST(StringNumberTest, ParseDigitsAdvancesAndStops) {
+TEST(StringNumberTest, ParseDigitsAdvancesAndStops)
+{
     struct Case {
         const char* text;
         uint32_t count;
@@ -410,7 +433,7 @@ TEST(StringNumberTest, ParseDigitsAdvancesAndStops) {
     };
     const Case cases[] = {
         {"123x", 4, 10, 123u, 3},
-        {"123", 2, 10, 12u, 2},      // the count limits the read
+        {"123", 2, 10, 12u, 2},  // the count limits the read
         {"ffz", 3, 16, 255u, 2},
         {"x", 1, 10, 0u, 0},
         {"4294967295", 10, 10, 4294967295u, 10},

@@ -10,18 +10,22 @@ namespace {
 
 // Null and empty compare equal, so the tests look at the flag through this form: "<null>" or the
 // bytes as they are (embedded NULs included).
-std::string Show(const String& s) {
+std::string Show(const String& s)
+{
     return s.IsNull() ? "<null>" : s.Bytes();
 }
 
-std::vector<std::string> ShowAll(const std::vector<String>& items) {
+std::vector<std::string> ShowAll(const std::vector<String>& items)
+{
     std::vector<std::string> shown;
-    for (const String& item : items) shown.push_back(Show(item));
+    for (const String& item : items)
+        shown.push_back(Show(item));
     return shown;
 }
 
 // A text that ends in NUL bytes: 'a' and the first byte of a two-byte character, cut.
-String WithEmbeddedNul(const char* text, uint32_t length) {
+String WithEmbeddedNul(const char* text, uint32_t length)
+{
     String s(text);
     s.Resize(length);
     return s;
@@ -29,7 +33,8 @@ String WithEmbeddedNul(const char* text, uint32_t length) {
 
 }  // namespace
 
-TEST(StringTest, ConstructionKeepsNullApartFromEmpty) {
+TEST(StringTest, ConstructionKeepsNullApartFromEmpty)
+{
     EXPECT_EQ(Show(String()), "<null>");
     EXPECT_EQ(Show(String(nullptr)), "<null>");
     EXPECT_EQ(Show(String("")), "");
@@ -47,7 +52,8 @@ TEST(StringTest, ConstructionKeepsNullApartFromEmpty) {
     EXPECT_EQ(Show(assigned), "y");
 }
 
-TEST(StringTest, MoveLeavesSourceFlagWithEmptyText) {
+TEST(StringTest, MoveLeavesSourceFlagWithEmptyText)
+{
     String source("text");
     String target(std::move(source));
     EXPECT_EQ(Show(target), "text");
@@ -64,7 +70,8 @@ TEST(StringTest, MoveLeavesSourceFlagWithEmptyText) {
     EXPECT_EQ(Show(self), "same");
 }
 
-TEST(StringTest, AccessorsOfNullAndEmpty) {
+TEST(StringTest, AccessorsOfNullAndEmpty)
+{
     const String null;
     EXPECT_TRUE(null.IsEmpty());
     EXPECT_EQ(null.Length(), 0u);
@@ -79,14 +86,16 @@ TEST(StringTest, AccessorsOfNullAndEmpty) {
     EXPECT_EQ(text.CharAt(4000000000u), '\0');
 }
 
-TEST(StringTest, LengthsAreBytes) {
+TEST(StringTest, LengthsAreBytes)
+{
     const String text("\xC3\xA9t\xC3\xA9");  // two two-byte characters and one ASCII letter
     EXPECT_EQ(text.Length(), 5u);
     EXPECT_EQ(text.IndexOf('t'), 2u);
     EXPECT_EQ(Show(text.Left(2)), "\xC3\xA9");
 }
 
-TEST(StringTest, EqualityIgnoresNullFlagAndStopsAtNul) {
+TEST(StringTest, EqualityIgnoresNullFlagAndStopsAtNul)
+{
     EXPECT_TRUE(String() == String(""));
     EXPECT_TRUE(String("") == String());
     EXPECT_TRUE(String() == "");
@@ -102,7 +111,8 @@ TEST(StringTest, EqualityIgnoresNullFlagAndStopsAtNul) {
     EXPECT_TRUE(cut == "a");
 }
 
-TEST(StringTest, OrderingComparesUnsignedBytes) {
+TEST(StringTest, OrderingComparesUnsignedBytes)
+{
     struct Case {
         String a;
         String b;
@@ -110,14 +120,10 @@ TEST(StringTest, OrderingComparesUnsignedBytes) {
         bool lessOrEqual;
     };
     const Case cases[] = {
-        {"a", "b", true, true},
-        {"b", "a", false, false},
-        {"a", "a", false, true},
-        {"ab", "abc", true, true},  // a proper prefix is smaller
-        {"abc", "ab", false, false},
-        {"z", "\xC3\xA9", true, true},  // bytes above 0x7F sort after ASCII
-        {String(), "", false, true},
-        {"", "a", true, true},
+        {"a", "b", true, true},      {"b", "a", false, false},
+        {"a", "a", false, true},     {"ab", "abc", true, true},      // a proper prefix is smaller
+        {"abc", "ab", false, false}, {"z", "\xC3\xA9", true, true},  // bytes above 0x7F sort after ASCII
+        {String(), "", false, true}, {"", "a", true, true},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -132,23 +138,21 @@ TEST(StringTest, OrderingComparesUnsignedBytes) {
 
     std::map<String, int> sorted{{"b", 2}, {"a", 1}, {"\xC3\xA9", 3}};
     std::vector<std::string> keys;
-    for (const auto& [key, value] : sorted) keys.push_back(Show(key));
+    for (const auto& [key, value] : sorted)
+        keys.push_back(Show(key));
     EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "\xC3\xA9"}));
 }
 
-TEST(StringTest, ConcatenationNullRules) {
+TEST(StringTest, ConcatenationNullRules)
+{
     struct Case {
         String a;
         String b;
         const char* expected;
     };
     const Case cases[] = {
-        {String(), String(), "<null>"},
-        {String(), "", "<null>"},
-        {"", String(), ""},
-        {String(), "x", "x"},
-        {"a", "b", "ab"},
-        {"a", String(), "a"},
+        {String(), String(), "<null>"}, {String(), "", "<null>"}, {"", String(), ""},
+        {String(), "x", "x"},           {"a", "b", "ab"},         {"a", String(), "a"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -161,7 +165,8 @@ TEST(StringTest, ConcatenationNullRules) {
     EXPECT_EQ(Show("x" + String("y")), "xy");
 }
 
-TEST(StringTest, SlicingClipsAndReportsNull) {
+TEST(StringTest, SlicingClipsAndReportsNull)
+{
     const String abc("abc");
     struct Case {
         String actual;
@@ -193,20 +198,25 @@ TEST(StringTest, SlicingClipsAndReportsNull) {
     }
 }
 
-TEST(StringTest, ResizeBlanksIncompleteUtf8Tail) {
+TEST(StringTest, ResizeBlanksIncompleteUtf8Tail)
+{
     struct Case {
         const char* text;
         uint32_t length;
         std::string expected;
     };
     const Case cases[] = {
-        {"a\xC3\xA9", 2, std::string("a\0", 2)},         // cut inside a two-byte character
-        {"a\xC3\xA9" "b", 3, "a\xC3\xA9"},               // cut after a complete character
-        {"\xE2\x82\xAC" "x", 2, std::string(2, '\0')},   // first two of three bytes
-        {"\x80\x81\xBF", 2, "\x80\x81"},                 // continuation bytes only: left alone
-        {"ab", 4, std::string("ab\0\0", 4)},             // growing appends NUL bytes
+        {"a\xC3\xA9", 2, std::string("a\0", 2)},  // cut inside a two-byte character
+        {"a\xC3\xA9"
+         "b",
+         3, "a\xC3\xA9"},  // cut after a complete character
+        {"\xE2\x82\xAC"
+         "x",
+         2, std::string(2, '\0')},            // first two of three bytes
+        {"\x80\x81\xBF", 2, "\x80\x81"},      // continuation bytes only: left alone
+        {"ab", 4, std::string("ab\0\0", 4)},  // growing appends NUL bytes
         {"abc", 0, ""},
-        {"\xF0\x9F\x98\x80", 3, std::string(3, '\0')},   // four-byte character cut
+        {"\xF0\x9F\x98\x80", 3, std::string(3, '\0')},  // four-byte character cut
         {"\xF0\x9F\x98\x80", 4, "\xF0\x9F\x98\x80"},
     };
     for (const Case& c : cases) {
@@ -222,7 +232,8 @@ TEST(StringTest, ResizeBlanksIncompleteUtf8Tail) {
     EXPECT_EQ(Show(null), "");
 }
 
-TEST(StringTest, TruncateOnlyCuts) {
+TEST(StringTest, TruncateOnlyCuts)
+{
     String s("abc");
     s.Truncate(5);
     EXPECT_EQ(Show(s), "abc");
@@ -238,7 +249,8 @@ TEST(StringTest, TruncateOnlyCuts) {
     EXPECT_EQ(Show(cut), std::string("a\0", 2));
 }
 
-TEST(StringTest, InsertAndRemove) {
+TEST(StringTest, InsertAndRemove)
+{
     struct InsertCase {
         String text;
         uint32_t position;
@@ -246,11 +258,8 @@ TEST(StringTest, InsertAndRemove) {
         const char* expected;
     };
     const InsertCase inserts[] = {
-        {"ac", 1, "b", "abc"},
-        {"bc", 0, "a", "abc"},
-        {"ab", 2, "c", "abc"},
-        {"ab", 99, "c", "abc"},
-        {String(), 0, String(), ""},
+        {"ac", 1, "b", "abc"},  {"bc", 0, "a", "abc"},       {"ab", 2, "c", "abc"},
+        {"ab", 99, "c", "abc"}, {String(), 0, String(), ""},
     };
     for (size_t i = 0; i < std::size(inserts); ++i) {
         SCOPED_TRACE(i);
@@ -266,12 +275,8 @@ TEST(StringTest, InsertAndRemove) {
         const char* expected;
     };
     const RemoveCase removes[] = {
-        {"abcd", 1, 2, "ad"},
-        {"abcd", 1, std::nullopt, "a"},
-        {"abcd", 0, std::nullopt, ""},
-        {"abcd", 2, 4000000000u, "ab"},
-        {"abcd", 1, 0, "abcd"},
-        {"abcd", 4, 1, "abcd"},
+        {"abcd", 1, 2, "ad"},           {"abcd", 1, std::nullopt, "a"}, {"abcd", 0, std::nullopt, ""},
+        {"abcd", 2, 4000000000u, "ab"}, {"abcd", 1, 0, "abcd"},         {"abcd", 4, 1, "abcd"},
         {String(), 0, 1, "<null>"},
     };
     for (size_t i = 0; i < std::size(removes); ++i) {
@@ -282,7 +287,8 @@ TEST(StringTest, InsertAndRemove) {
     }
 }
 
-TEST(StringTest, PrefixAndSuffix) {
+TEST(StringTest, PrefixAndSuffix)
+{
     struct Case {
         const char* text;
         const char* affix;
@@ -308,7 +314,8 @@ TEST(StringTest, PrefixAndSuffix) {
     }
 }
 
-TEST(StringTest, IndexOfByteAndText) {
+TEST(StringTest, IndexOfByteAndText)
+{
     const String text("a.B.c");
     EXPECT_EQ(text.IndexOf('.'), 1u);
     EXPECT_EQ(text.IndexOf('.', 2), 3u);
@@ -338,13 +345,15 @@ TEST(StringTest, IndexOfByteAndText) {
     EXPECT_FALSE(String().Contains('\0'));
 }
 
-TEST(StringTest, ReplaceByte) {
+TEST(StringTest, ReplaceByte)
+{
     EXPECT_EQ(Show(String("a-b-c").Replace('-', '+')), "a+b+c");
     EXPECT_EQ(Show(String().Replace('a', 'b')), "");
     EXPECT_EQ(Show(WithEmbeddedNul("ab", 4).Replace('a', 'x')), "xb");
 }
 
-TEST(StringTest, ReplaceText) {
+TEST(StringTest, ReplaceText)
+{
     struct Case {
         String text;
         String from;
@@ -352,15 +361,11 @@ TEST(StringTest, ReplaceText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"aa", "a", "", "<null>"},
-        {"aba", "a", "", "b"},
-        {"aXbXc", "X", "--", "a--b--c"},
-        {"aaa", "aa", "b", "ba"},        // left to right, no overlap
-        {"aa", "a", "aa", "aaaa"},      // replaced text is not scanned again
-        {"abc", "abcd", "x", "abc"},    // does not fit
-        {"abc", "", "x", "abc"},
-        {"", "a", "b", ""},
-        {String(), "a", "b", "<null>"},
+        {"aa", "a", "", "<null>"},   {"aba", "a", "", "b"}, {"aXbXc", "X", "--", "a--b--c"},
+        {"aaa", "aa", "b", "ba"},     // left to right, no overlap
+        {"aa", "a", "aa", "aaaa"},    // replaced text is not scanned again
+        {"abc", "abcd", "x", "abc"},  // does not fit
+        {"abc", "", "x", "abc"},     {"", "a", "b", ""},    {String(), "a", "b", "<null>"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -368,7 +373,8 @@ TEST(StringTest, ReplaceText) {
     }
 }
 
-TEST(StringTest, SplitPieces) {
+TEST(StringTest, SplitPieces)
+{
     struct Case {
         String text;
         std::vector<std::string> split;
@@ -393,21 +399,16 @@ TEST(StringTest, SplitPieces) {
     }
 }
 
-TEST(StringTest, JoinKeepsSeparatorsOfEmptyItems) {
+TEST(StringTest, JoinKeepsSeparatorsOfEmptyItems)
+{
     struct Case {
         std::vector<String> items;
         String separator;
         const char* expected;
     };
     const Case cases[] = {
-        {{"a", "", "b"}, ",", "a,,b"},
-        {{"", ""}, ",", ","},
-        {{"a"}, ",", "a"},
-        {{"a", "b"}, "", "ab"},
-        {{"a", "b"}, ", ", "a, b"},
-        {{}, ",", "<null>"},
-        {{""}, ",", "<null>"},
-        {{"", String()}, "", "<null>"},
+        {{"a", "", "b"}, ",", "a,,b"}, {{"", ""}, ",", ","}, {{"a"}, ",", "a"},     {{"a", "b"}, "", "ab"},
+        {{"a", "b"}, ", ", "a, b"},    {{}, ",", "<null>"},  {{""}, ",", "<null>"}, {{"", String()}, "", "<null>"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -415,7 +416,8 @@ TEST(StringTest, JoinKeepsSeparatorsOfEmptyItems) {
     }
 }
 
-TEST(StringTest, CaseMappingTouchesAsciiOnly) {
+TEST(StringTest, CaseMappingTouchesAsciiOnly)
+{
     EXPECT_EQ(Show(String("Ab1\xC3\x89z").ToLower()), "ab1\xC3\x89z");
     EXPECT_EQ(Show(String("Ab1\xC3\xA9z").ToUpper()), "AB1\xC3\xA9Z");
     EXPECT_EQ(Show(String().ToLower()), "<null>");
@@ -426,7 +428,8 @@ TEST(StringTest, CaseMappingTouchesAsciiOnly) {
     EXPECT_EQ(Show(WithEmbeddedNul("\xC3\xA9", 1).ToUpper()), "<null>");
 }
 
-TEST(StringTest, TrimmedAndSimplified) {
+TEST(StringTest, TrimmedAndSimplified)
+{
     struct Case {
         String text;
         const char* trimmed;
@@ -453,15 +456,16 @@ TEST(StringTest, TrimmedAndSimplified) {
     EXPECT_EQ(Show(String("a\xC3").Simplified()), "a\xC3");
 }
 
-TEST(StringTest, WideRoundTrip) {
+TEST(StringTest, WideRoundTrip)
+{
     const char* const texts[] = {
         "",
         "plain",
-        "\xC3\xA9t\xC3\xA9",        // two-byte characters
-        "\xE2\x82\xAC 5",           // three bytes
-        "\xF0\x9F\x98\x80!",        // four bytes: a surrogate pair in UTF-16
-        "\xEF\xBF\xBF",             // U+FFFF
-        "\xF4\x8F\xBF\xBF",         // U+10FFFF
+        "\xC3\xA9t\xC3\xA9",  // two-byte characters
+        "\xE2\x82\xAC 5",     // three bytes
+        "\xF0\x9F\x98\x80!",  // four bytes: a surrogate pair in UTF-16
+        "\xEF\xBF\xBF",       // U+FFFF
+        "\xF4\x8F\xBF\xBF",   // U+10FFFF
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -475,7 +479,8 @@ TEST(StringTest, WideRoundTrip) {
     EXPECT_EQ(std::u16string(String().ToWide().get()), u"");
 }
 
-TEST(StringTest, WideBufferOutlivesString) {
+TEST(StringTest, WideBufferOutlivesString)
+{
     String::Wide wide;
     {
         const String text("kept");
@@ -484,7 +489,8 @@ TEST(StringTest, WideBufferOutlivesString) {
     EXPECT_EQ(std::u16string(wide.get()), u"kept");
 }
 
-TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
+TEST(StringTest, InvalidUtf8BecomesReplacementCharacters)
+{
     // Each ill-formed piece is one U+FFFD; a piece ends where a byte cannot continue it, and that
     // byte is read again on its own.
     struct Case {
@@ -492,15 +498,15 @@ TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
         std::u16string wide;
     };
     const Case cases[] = {
-        {"a\xC3", u"a\xFFFD"},                         // cut sequence
-        {"\x80", u"\xFFFD"},                           // stray continuation byte
-        {"\xC0\xAF", u"\xFFFD\xFFFD"},                 // overlong '/': no lead, no continuation
-        {"\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},       // overlong, three bytes
-        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},       // encoded surrogate
+        {"a\xC3", u"a\xFFFD"},                    // cut sequence
+        {"\x80", u"\xFFFD"},                      // stray continuation byte
+        {"\xC0\xAF", u"\xFFFD\xFFFD"},            // overlong '/': no lead, no continuation
+        {"\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},  // overlong, three bytes
+        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},  // encoded surrogate
         {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
         {"\xFF", u"\xFFFD"},
         {"\xC3x", u"\xFFFDx"},
-        {"\xE2\x82x", u"\xFFFDx"},                     // two of three bytes: one piece
+        {"\xE2\x82x", u"\xFFFDx"},  // two of three bytes: one piece
         {"\xF0\x9F\x98", u"\xFFFD"},
         {"/home/Caf\xE9/Presets", u"/home/Caf\xFFFD/Presets"},  // one Latin-1 byte in a path
         {"\xC3\xA9\xE9\xC3\xA9", u"\xE9\xFFFD\xE9"},
@@ -513,13 +519,14 @@ TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
     }
 }
 
-TEST(StringTest, FromWideFailuresAndAnsi) {
+TEST(StringTest, FromWideFailuresAndAnsi)
+{
     EXPECT_EQ(Show(String::FromWide(nullptr)), "<null>");
     EXPECT_EQ(Show(String::FromWide(u"")), "");
     // An unpaired surrogate becomes U+FFFD; the rest of the text survives.
     EXPECT_EQ(Show(String::FromWide(u"\xD800x")), "\xEF\xBF\xBDx");  // unpaired lead surrogate
     EXPECT_EQ(Show(String::FromWide(u"x\xDC00")), "x\xEF\xBF\xBD");  // unpaired trail surrogate
-    EXPECT_EQ(Show(String::FromWide(u"\xD83D")), "\xEF\xBF\xBD");   // lead surrogate at the end
+    EXPECT_EQ(Show(String::FromWide(u"\xD83D")), "\xEF\xBF\xBD");    // lead surrogate at the end
 
     // Any flag but 1 gives the ANSI page: Latin-1, '?' for what lies above U+00FF.
     EXPECT_EQ(Show(String::FromWide(u"caf\u00E9 \u20AC", 0)), "caf\xE9 ?");

@@ -14,15 +14,21 @@ namespace {
 using StreamTest::MessageOf;
 using Util::Exception::TabDelimitedValuesParse;
 
-Util::TabDelimitedValues Parse(const std::string& text) { return Util::ParseTabDelimitedValues(text.data(), text.size()); }
+Util::TabDelimitedValues Parse(const std::string& text)
+{
+    return Util::ParseTabDelimitedValues(text.data(), text.size());
+}
 
-std::vector<std::string> Texts(const Util::TabDelimitedValues& values) {
+std::vector<std::string> Texts(const Util::TabDelimitedValues& values)
+{
     std::vector<std::string> texts;
-    for (const String& field : values.fields) texts.push_back(field.Bytes());
+    for (const String& field : values.fields)
+        texts.push_back(field.Bytes());
     return texts;
 }
 
-TEST(TabDelimitedValues, Records) {
+TEST(TabDelimitedValues, Records)
+{
     using namespace std::string_literals;
     struct Case {
         const char* name;
@@ -45,7 +51,10 @@ TEST(TabDelimitedValues, Records) {
         {"one field a line", "one\ntwo\n", 1, 2, {"one", "two"}},
         {"blanks are kept", " a \t b\n", 2, 1, {" a ", " b"}},
         {"a NUL ends the field's text", "a\0x\tb\n"s, 2, 1, {"a", "b"}},
-        {"automatable parameter list", "Width Low\tImager\tWidth 0\nWidth High\tImager\tWidth 1\n", 3, 2,
+        {"automatable parameter list",
+         "Width Low\tImager\tWidth 0\nWidth High\tImager\tWidth 1\n",
+         3,
+         2,
          {"Width Low", "Imager", "Width 0", "Width High", "Imager", "Width 1"}},
     };
     for (const Case& c : cases) {
@@ -54,11 +63,13 @@ TEST(TabDelimitedValues, Records) {
         EXPECT_EQ(values.fieldsPerRecord, c.fieldsPerRecord);
         EXPECT_EQ(values.recordCount, c.recordCount);
         EXPECT_EQ(Texts(values), c.fields);
-        for (const String& field : values.fields) EXPECT_FALSE(field.IsNull());
+        for (const String& field : values.fields)
+            EXPECT_FALSE(field.IsNull());
     }
 }
 
-TEST(TabDelimitedValues, DataThatDoesNotFitTheFieldCount) {
+TEST(TabDelimitedValues, DataThatDoesNotFitTheFieldCount)
+{
     struct Case {
         const char* name;
         std::string text;
@@ -77,7 +88,8 @@ TEST(TabDelimitedValues, DataThatDoesNotFitTheFieldCount) {
     }
 }
 
-TEST(TabDelimitedValues, TheExceptionRecordsItsSiteAndMarksItsClass) {
+TEST(TabDelimitedValues, TheExceptionRecordsItsSiteAndMarksItsClass)
+{
     try {
         Parse("a\tb\nc");
         FAIL() << "no throw";
@@ -92,7 +104,8 @@ TEST(TabDelimitedValues, TheExceptionRecordsItsSiteAndMarksItsClass) {
 
 // Damaged archive lists: whatever the damage, the parser answers with records whose fields fill
 // every record exactly, or with its own exception, and the caller's previous result survives.
-TEST(TabDelimitedValues, DamagedListsAreAnsweredWithRecordsOrTheParseException) {
+TEST(TabDelimitedValues, DamagedListsAreAnsweredWithRecordsOrTheParseException)
+{
     const std::string intact =
         "Input Gain\tGlobal\tGain\r\nWidth 0\tImager\tBand Width 0\r\nWidth 1\tImager\tBand Width 1\r\n"
         "Stereoize\tImager\tStereoizer Amount\r\n";
@@ -102,13 +115,20 @@ TEST(TabDelimitedValues, DamagedListsAreAnsweredWithRecordsOrTheParseException) 
     size_t failures = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string damaged = intact;
-        if (random() % 3 == 0) damaged.resize(random() % (intact.size() + 1));
+        if (random() % 3 == 0)
+            damaged.resize(random() % (intact.size() + 1));
         for (unsigned edits = random() % 5; edits > 0 && !damaged.empty(); --edits) {
             const size_t at = random() % damaged.size();
             switch (random() % 3) {
-                case 0: damaged[at] = alphabet[random() % std::size(alphabet)]; break;
-                case 1: damaged.erase(at, 1); break;
-                default: damaged.insert(at, 1, alphabet[random() % std::size(alphabet)]); break;
+            case 0:
+                damaged[at] = alphabet[random() % std::size(alphabet)];
+                break;
+            case 1:
+                damaged.erase(at, 1);
+                break;
+            default:
+                damaged.insert(at, 1, alphabet[random() % std::size(alphabet)]);
+                break;
             }
         }
         SCOPED_TRACE(testing::PrintToString(damaged));
@@ -120,8 +140,10 @@ TEST(TabDelimitedValues, DamagedListsAreAnsweredWithRecordsOrTheParseException) 
             EXPECT_EQ(Texts(result), Texts(previous));
             continue;
         }
-        const auto firstLineEnd = std::find_if(damaged.begin(), damaged.end(), [](char c) { return c == '\r' || c == '\n'; });
-        const uint32_t expectedFields = damaged.empty() ? 0 : 1 + static_cast<uint32_t>(std::count(damaged.begin(), firstLineEnd, '\t'));
+        const auto firstLineEnd =
+            std::find_if(damaged.begin(), damaged.end(), [](char c) { return c == '\r' || c == '\n'; });
+        const uint32_t expectedFields =
+            damaged.empty() ? 0 : 1 + static_cast<uint32_t>(std::count(damaged.begin(), firstLineEnd, '\t'));
         EXPECT_EQ(result.fieldsPerRecord, expectedFields);
         EXPECT_EQ(result.fields.size(), size_t{result.recordCount} * result.fieldsPerRecord);
     }

@@ -90,7 +90,10 @@ FakePtr Fake(uint32_t id, float priority = 1.0f, State state = State::New)
     return std::make_shared<FakeTask>(id, priority, state);
 }
 
-shared_ptr_nonnull<Task> AsTask(const FakePtr& task) { return shared_ptr_nonnull<Task>(task); }
+shared_ptr_nonnull<Task> AsTask(const FakePtr& task)
+{
+    return shared_ptr_nonnull<Task>(task);
+}
 
 class TaskMasterTest : public ::testing::Test {
 protected:
@@ -413,8 +416,8 @@ TEST_F(TaskMasterTest, StopAllEndsPooledTasksAndStartsNoWaitingOne)
     master.StopAll();
     EXPECT_TRUE(running->stopRequested);
     // What the task reported on its way out is still delivered.
-    EXPECT_EQ(states, (std::vector<std::pair<State, State>>{{State::New, State::Running},
-                                                            {State::Running, State::Finished}}));
+    EXPECT_EQ(states,
+              (std::vector<std::pair<State, State>>{{State::New, State::Running}, {State::Running, State::Finished}}));
     EXPECT_EQ(cleared, 1);
     EXPECT_TRUE(master.GetTasks().empty());
     EXPECT_EQ(master.GetRunningCount(), 0u);

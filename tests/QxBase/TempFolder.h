@@ -14,7 +14,8 @@
 // it afterwards. Its path ends with '/'.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         scratch_.emplace("qx-path");
         root_ = scratch_->Path().string() + "/";
     }
@@ -24,11 +25,13 @@ protected:
     const std::string& Root() const { return root_; }
     std::string At(const std::string& name) const { return root_ + name; }
 
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
+    void WriteBytes(const std::string& name, const std::string& bytes) const
+    {
         std::ofstream(At(name), std::ios::binary) << bytes;
     }
 
-    std::string ReadBytes(const std::string& name) const {
+    std::string ReadBytes(const std::string& name) const
+    {
         std::ifstream in(At(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -180,17 +180,10 @@ TEST(ThreadTest, PriorityKindsMapToLevels)
         int32_t level;
     };
     const Case cases[] = {
-        {0, Thread::kLevelIdle},
-        {1, Thread::kLevelLowest},
-        {2, Thread::kLevelBelowNormal},
-        {3, Thread::kLevelNormal},
-        {4, Thread::kLevelAboveNormal},
-        {5, Thread::kLevelHighest},
-        {6, Thread::kLevelTimeCritical},
-        {7, Thread::kLevelTimeCritical},  // no multimedia class to be had here
-        {8, Thread::kLevelNormal},
-        {12, Thread::kLevelNormal},
-        {-1, Thread::kLevelNormal},
+        {0, Thread::kLevelIdle},         {1, Thread::kLevelLowest},       {2, Thread::kLevelBelowNormal},
+        {3, Thread::kLevelNormal},       {4, Thread::kLevelAboveNormal},  {5, Thread::kLevelHighest},
+        {6, Thread::kLevelTimeCritical}, {7, Thread::kLevelTimeCritical},  // no multimedia class to be had here
+        {8, Thread::kLevelNormal},       {12, Thread::kLevelNormal},      {-1, Thread::kLevelNormal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -6,14 +6,15 @@ namespace {
 
 using Language::Translator;
 
-TEST(LanguageCodes, MapBothWays) {
+TEST(LanguageCodes, MapBothWays)
+{
     struct Case {
         String code;
         unsigned index;
     };
     const Case fromCode[] = {
-        {"en", 0}, {"ja", 1}, {"de", 2}, {"fr", 3}, {"it", 4}, {"es", 5}, {"ko", 6},
-        {"DE", 2}, {"Ko", 6}, {"de-DE", 7}, {"zh", 7}, {" en", 7}, {"", 7}, {String(), 7},
+        {"en", 0}, {"ja", 1}, {"de", 2},    {"fr", 3}, {"it", 4},  {"es", 5}, {"ko", 6},
+        {"DE", 2}, {"Ko", 6}, {"de-DE", 7}, {"zh", 7}, {" en", 7}, {"", 7},   {String(), 7},
     };
     for (const Case& c : fromCode) {
         SCOPED_TRACE(c.code.CString());
@@ -29,7 +30,8 @@ TEST(LanguageCodes, MapBothWays) {
     EXPECT_EQ(Language::LanguageCode(1000), "en");
 }
 
-TEST(Translator, EmptyTableGivesEveryTextBack) {
+TEST(Translator, EmptyTableGivesEveryTextBack)
+{
     Translator translator;
     translator.SetLanguage(2);
     EXPECT_EQ(translator.Translate("Band 2 Gain"), "Band 2 Gain");
@@ -37,7 +39,8 @@ TEST(Translator, EmptyTableGivesEveryTextBack) {
     EXPECT_EQ(translator.Translate("Two\nlines"), "Two\nlines");
 }
 
-Translator::Table MakeTable() {
+Translator::Table MakeTable()
+{
     return {
         {"Gain", {"Gain", "Gain-ja", "Verstaerkung"}},
         {"Band %1 Gain", {"Band %1 Gain", "ja", "Band %1 Verstaerkung (%1)"}},
@@ -51,7 +54,8 @@ Translator::Table MakeTable() {
     };
 }
 
-TEST(Translator, TranslatesByKey) {
+TEST(Translator, TranslatesByKey)
+{
     Translator translator;
     translator.SetTable(MakeTable());
     translator.SetLanguage(2);

@@ -19,19 +19,26 @@ using Util::Bytes;
 using Util::Dictionary;
 using Util::Value;
 
-std::optional<Dictionary> Parse(const std::string& text) {
+std::optional<Dictionary> Parse(const std::string& text)
+{
     // Stored texts carry their NUL; the reader drops the last byte.
     const std::string stored = text + '\0';
     return Util::ValueFromJsonText(stored.data(), stored.size());
 }
 
-TEST(Value, HoldsOneKindAndAnswersOnlyForIt) {
+TEST(Value, HoldsOneKindAndAnswersOnlyForIt)
+{
     const Value unsignedZero;
     EXPECT_EQ(unsignedZero.GetKind(), Value::Kind::UInt);
     EXPECT_EQ(unsignedZero.GetUInt(), 0u);
 
-    const Value items[] = {Value(7u),        Value(int32_t(-7)), Value(1.5f),       Value(true),
-                           Value("text"),    Value(Bytes{1, 2}), Value(Array{Value(1u)}),
+    const Value items[] = {Value(7u),
+                           Value(int32_t(-7)),
+                           Value(1.5f),
+                           Value(true),
+                           Value("text"),
+                           Value(Bytes{1, 2}),
+                           Value(Array{Value(1u)}),
                            Value(Dictionary{{"k", Value(1u)}})};
     for (std::size_t kind = 0; kind < std::size(items); ++kind) {
         SCOPED_TRACE(kind);
@@ -48,7 +55,8 @@ TEST(Value, HoldsOneKindAndAnswersOnlyForIt) {
     }
 }
 
-TEST(Value, CopiesWholeSubtrees) {
+TEST(Value, CopiesWholeSubtrees)
+{
     Value original(Dictionary{{"list", Value(Array{Value(1u), Value(Dictionary{{"deep", Value("a")}})})}});
     Value copy = original;
     (*copy.AsDictionary())["list"].AsArray()->at(1).AsDictionary()->at("deep") = Value("changed");
@@ -61,10 +69,12 @@ TEST(Value, CopiesWholeSubtrees) {
     // What is left of a moved value still reads, as an empty one of its kind.
     Value moved = std::move(original);
     EXPECT_EQ(moved.AsDictionary()->size(), 1u);
-    EXPECT_TRUE(original.AsDictionary() == nullptr || original.AsDictionary()->empty());  // NOLINT: read after move on purpose
+    EXPECT_TRUE(original.AsDictionary() == nullptr ||
+                original.AsDictionary()->empty());  // NOLINT: read after move on purpose
 }
 
-TEST(Value, SetBytesReplacesTheContent) {
+TEST(Value, SetBytesReplacesTheContent)
+{
     Value v(Bytes{1, 2, 3});
     v.SetBytes(Bytes{9});
     EXPECT_EQ(v.GetBytes(), Bytes{9});
@@ -75,7 +85,8 @@ TEST(Value, SetBytesReplacesTheContent) {
     EXPECT_EQ(other.GetBytes(), Bytes{});
 }
 
-TEST(Dictionary, TypedReadsNeedTheKeyAndTheKind) {
+TEST(Dictionary, TypedReadsNeedTheKeyAndTheKind)
+{
     Dictionary d;
     d["n"] = Value(3u);
     d["s"] = Value("x");
@@ -94,7 +105,8 @@ TEST(Dictionary, TypedReadsNeedTheKeyAndTheKind) {
 }
 
 // The state chunk is read by other builds of the plug-in: the writer's bytes are fixed.
-TEST(TypedJson, WritesTheStyledLayoutWithItsNul) {
+TEST(TypedJson, WritesTheStyledLayoutWithItsNul)
+{
     Dictionary version;
     version["Major Version"] = Value(2u);
     const std::string expected =
@@ -108,7 +120,8 @@ TEST(TypedJson, WritesTheStyledLayoutWithItsNul) {
     EXPECT_EQ(Util::ValueToJsonText(Dictionary()), std::string("{}\n") + '\0');
 }
 
-TEST(TypedJson, WritesEveryKindAsATypedObject) {
+TEST(TypedJson, WritesEveryKindAsATypedObject)
+{
     Dictionary inner;
     inner["b"] = Value(false);
     inner["a"] = Value(int32_t(-3));
@@ -116,7 +129,9 @@ TEST(TypedJson, WritesEveryKindAsATypedObject) {
     d["UInt"] = Value(2u);
     d["Float"] = Value(0.5f);
     d["Inf"] = Value(-std::numeric_limits<float>::infinity());
-    d["Text"] = Value(String("Gr\xc3\xbc\xc3\x9f" "e \"x\"\n"));
+    d["Text"] =
+        Value(String("Gr\xc3\xbc\xc3\x9f"
+                     "e \"x\"\n"));
     d["Null"] = Value(String());
     d["Bytes"] = Value(Bytes{1, 2, 3});
     d["NoBytes"] = Value(Bytes{});
@@ -188,9 +203,11 @@ TEST(TypedJson, WritesEveryKindAsATypedObject) {
     EXPECT_EQ(Util::ValueToJsonText(d), expected + '\0');
 }
 
-TEST(TypedJson, EveryKindComesBackAsItWas) {
+TEST(TypedJson, EveryKindComesBackAsItWas)
+{
     std::vector<uint8_t> everyByte;
-    for (int i = 0; i < 256; ++i) everyByte.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i)
+        everyByte.push_back(static_cast<uint8_t>(i));
     const float floats[] = {0.1f,
                             -0.0f,
                             FLT_MAX,
@@ -206,13 +223,16 @@ TEST(TypedJson, EveryKindComesBackAsItWas) {
     d["iMax"] = Value(INT32_MAX);
     d["t"] = Value(true);
     d["f"] = Value(false);
-    d["s"] = Value(String("Gr\xc3\xbc\xc3\x9f" "e \"q\" \\ \t\n\x01 \xf0\x9f\x8e\xb5"));
+    d["s"] =
+        Value(String("Gr\xc3\xbc\xc3\x9f"
+                     "e \"q\" \\ \t\n\x01 \xf0\x9f\x8e\xb5"));
     d["s empty"] = Value(String(""));
     d["bytes"] = Value(everyByte);
     d["no bytes"] = Value(Bytes{});
     d["array"] = Value(Array{Value(1u), Value("two"), Value(Array{}), Value(Dictionary{{"x", Value(int32_t(-1))}})});
     d["dict"] = Value(Dictionary{{"", Value(1u)}, {"k\xc3\xa9y with \"quotes\"", Value(Dictionary{})}});
-    for (std::size_t i = 0; i < std::size(floats); ++i) d["float " + String::Number(uint32_t(i))] = Value(floats[i]);
+    for (std::size_t i = 0; i < std::size(floats); ++i)
+        d["float " + String::Number(uint32_t(i))] = Value(floats[i]);
 
     const std::string text = Util::ValueToJsonText(d);
     const auto back = Util::ValueFromJsonText(text.data(), text.size());
@@ -227,7 +247,8 @@ TEST(TypedJson, EveryKindComesBackAsItWas) {
     }
 }
 
-TEST(TypedJson, NullTextComesBackEmptyAndNotNull) {
+TEST(TypedJson, NullTextComesBackEmptyAndNotNull)
+{
     Dictionary d;
     d["n"] = Value(String());
     const std::string text = Util::ValueToJsonText(d);
@@ -240,7 +261,8 @@ TEST(TypedJson, NullTextComesBackEmptyAndNotNull) {
     EXPECT_FALSE(back->begin()->first.IsNull());
 }
 
-TEST(TypedJson, ReadsWithTheLibrarysConversions) {
+TEST(TypedJson, ReadsWithTheLibrarysConversions)
+{
     struct Case {
         const char* text;
         Value expected;
@@ -265,7 +287,8 @@ TEST(TypedJson, ReadsWithTheLibrarysConversions) {
     }
 }
 
-TEST(TypedJson, BlockSizesAtTheEdges) {
+TEST(TypedJson, BlockSizesAtTheEdges)
+{
     EXPECT_EQ(Util::ValueFromJsonText(nullptr, 0), Dictionary());
     // Only the NUL: an empty text, which is no JSON.
     EXPECT_EQ(Util::ValueFromJsonText("", 1), std::nullopt);
@@ -276,7 +299,8 @@ TEST(TypedJson, BlockSizesAtTheEdges) {
 
 // Damaged saved states must answer "no value", never throw out of the reader: a mistyped
 // "Value" makes the JSON library throw, and the reader catches it.
-TEST(TypedJson, MalformedTextsGiveNoValue) {
+TEST(TypedJson, MalformedTextsGiveNoValue)
+{
     const char* cases[] = {
         "not json",
         "[]",
@@ -313,13 +337,16 @@ TEST(TypedJson, MalformedTextsGiveNoValue) {
     }
 }
 
-TEST(TypedJson, DeepNestingGivesNoValue) {
+TEST(TypedJson, DeepNestingGivesNoValue)
+{
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += R"({"d": {"Type": "Dictionary", "Value": )";
+    for (int i = 0; i < 5000; ++i)
+        deep += R"({"d": {"Type": "Dictionary", "Value": )";
     EXPECT_EQ(Parse(deep), std::nullopt);
 }
 
-TEST(TypedJson, PartsReadAndFailLikeTheWhole) {
+TEST(TypedJson, PartsReadAndFailLikeTheWhole)
+{
     Json::Value item(Json::objectValue);
     item["Type"] = "UInt";
     item["Value"] = 5;
@@ -338,7 +365,8 @@ TEST(TypedJson, PartsReadAndFailLikeTheWhole) {
 }
 
 // Saved states come from hosts and disks: mutated and truncated texts never crash the reader.
-TEST(TypedJson, SurvivesMutatedAndTruncatedTexts) {
+TEST(TypedJson, SurvivesMutatedAndTruncatedTexts)
+{
     Dictionary d;
     d["Major Version"] = Value(2u);
     d["DSP State"] = Value(Dictionary{{"Gain", Value(-6.5f)}, {"Bands", Value(Array{Value(1u), Value(true)})}});
@@ -347,17 +375,27 @@ TEST(TypedJson, SurvivesMutatedAndTruncatedTexts) {
     const std::string good = Util::ValueToJsonText(d);
 
     std::mt19937 random(42);
-    const std::string alphabet = "{}[]\":,-.0123456789eE \n\\/tfnul\x01\xff" "FloatUIntTypeValue";
+    const std::string alphabet =
+        "{}[]\":,-.0123456789eE \n\\/tfnul\x01\xff"
+        "FloatUIntTypeValue";
     for (int round = 0; round < 4000; ++round) {
         std::string text = good;
         const int edits = 1 + static_cast<int>(random() % 3);
         for (int e = 0; e < edits && text.size() > 1; ++e) {
             const std::size_t at = random() % (text.size() - 1);
             switch (random() % 4) {
-                case 0: text[at] = alphabet[random() % alphabet.size()]; break;
-                case 1: text[at] = static_cast<char>(random()); break;
-                case 2: text.erase(at, 1 + random() % 6); break;
-                default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            case 0:
+                text[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                text[at] = static_cast<char>(random());
+                break;
+            case 2:
+                text.erase(at, 1 + random() % 6);
+                break;
+            default:
+                text.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
             }
         }
         // A damaged text answers, never throws: no value, or a value that can be written and read

@@ -10,12 +10,12 @@
 
 namespace {
 
-TEST(ComplexMagnitudesTest, EveryCountGivesEachPairsMagnitudeAndWritesNoFurther) {
+TEST(ComplexMagnitudesTest, EveryCountGivesEachPairsMagnitudeAndWritesNoFurther)
+{
     // Pythagorean pairs, so every magnitude is exact; each position has its own pair, so a
     // lane mix-up in the four-wide step shows as a wrong value at a known index.
-    const float pairs[][3] = {{3, 4, 5},    {5, -12, 13}, {-8, 15, 17}, {7, 24, 25},  {-20, -21, 29},
-                              {12, 35, 37}, {9, 40, 41},  {28, 45, 53}, {0, 0, 0},    {0, -6, 6},
-                              {11, 60, 61}};
+    const float pairs[][3] = {{3, 4, 5},   {5, -12, 13}, {-8, 15, 17}, {7, 24, 25}, {-20, -21, 29}, {12, 35, 37},
+                              {9, 40, 41}, {28, 45, 53}, {0, 0, 0},    {0, -6, 6},  {11, 60, 61}};
     constexpr unsigned kMax = sizeof(pairs) / sizeof(pairs[0]);
     // Counts around the four-wide groups, and buffers off the 16-byte boundary.
     for (unsigned count : {0u, 1u, 3u, 4u, 5u, 6u, 8u, 9u, kMax}) {
@@ -35,7 +35,8 @@ TEST(ComplexMagnitudesTest, EveryCountGivesEachPairsMagnitudeAndWritesNoFurther)
     }
 }
 
-TEST(ComplexMagnitudesTest, VectorAndSingleStepsAgreeOnHardValues) {
+TEST(ComplexMagnitudesTest, VectorAndSingleStepsAgreeOnHardValues)
+{
     // The same pair in a vector lane (index 0) and in the single-step tail (index 4) must give
     // the same value, infinities and quiet results included.
     const float big = std::numeric_limits<float>::max();
@@ -52,7 +53,8 @@ TEST(ComplexMagnitudesTest, VectorAndSingleStepsAgreeOnHardValues) {
     }
 }
 
-TEST(NormL2Test, GivesTheNormOrZeroWhenRefused) {
+TEST(NormL2Test, GivesTheNormOrZeroWhenRefused)
+{
     const float values[] = {3.0f, 4.0f};
     EXPECT_EQ(NormL2(2, values), 5.0f);
     EXPECT_EQ(NormL2(0, values), 0.0f);
@@ -68,20 +70,23 @@ protected:
         const double* destination;
         int length;
     };
-    static std::vector<Call>& Calls() {
+    static std::vector<Call>& Calls()
+    {
         static std::vector<Call> calls;
         return calls;
     }
     static void Observe(double, const double* destination, int length) { Calls().push_back({destination, length}); }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         Calls().clear();
         VMath::Probe::SetFillObserver(&FillDoubleTest::Observe);
     }
     void TearDown() override { VMath::Probe::SetFillObserver(nullptr); }
 };
 
-TEST_F(FillDoubleTest, FillsInPiecesOfAtMost1024InAscendingOrder) {
+TEST_F(FillDoubleTest, FillsInPiecesOfAtMost1024InAscendingOrder)
+{
     struct Case {
         unsigned count;
         std::vector<std::pair<int, int>> pieces;  // offset, length
@@ -103,7 +108,8 @@ TEST_F(FillDoubleTest, FillsInPiecesOfAtMost1024InAscendingOrder) {
             EXPECT_EQ(Calls()[i].destination, data.data() + c.pieces[i].first) << "piece " << i;
             EXPECT_EQ(Calls()[i].length, c.pieces[i].second) << "piece " << i;
         }
-        for (unsigned i = 0; i < c.count; ++i) ASSERT_EQ(data[i], 0.25) << "index " << i;
+        for (unsigned i = 0; i < c.count; ++i)
+            ASSERT_EQ(data[i], 0.25) << "index " << i;
         EXPECT_EQ(data[c.count], -1.0) << "wrote past the count";
     }
 }

@@ -26,7 +26,10 @@ struct ManagerFixture {
     AnalyticsManager manager{dispatcher};
 };
 
-Event Named(const char* action) { return Event("Test", action, true); }
+Event Named(const char* action)
+{
+    return Event("Test", action, true);
+}
 
 TEST(AnalyticsManagerTest, ADisabledManagerNeitherSendsNorQueues)
 {

@@ -62,10 +62,22 @@ struct Fixture {
     }
 };
 
-Visitor::Options Snapshot() { return {}; }
-Visitor::Options Scramble(bool nonDefault = false) { return {nonDefault, true, false, true, true}; }
-Visitor::Options CompareToSeed(bool nonDefault = false) { return {nonDefault, false, false, true, false}; }
-Visitor::Options SetDefaults() { return {false, true, false, true, false}; }
+Visitor::Options Snapshot()
+{
+    return {};
+}
+Visitor::Options Scramble(bool nonDefault = false)
+{
+    return {nonDefault, true, false, true, true};
+}
+Visitor::Options CompareToSeed(bool nonDefault = false)
+{
+    return {nonDefault, false, false, true, false};
+}
+Visitor::Options SetDefaults()
+{
+    return {false, true, false, true, false};
+}
 
 TEST(ParamRandomizationVisitorTest, SnapshotWritesOneLinePerSessionParameterAndChangesNothing)
 {

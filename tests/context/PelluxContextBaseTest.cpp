@@ -141,12 +141,9 @@ TEST_F(PelluxContextBaseTest, ASavedStateComesBackInAFreshContext)
         unsigned int enumValue;
     };
     const Case cases[] = {
-        {"Global UI.PluginWidth", 1033.0f, 0},
-        {"Global UI.PluginHeight", 612.5f, 0},
-        {"Global UI.FreqScaleType", std::nullopt, 3},
-        {"Global UI.Selected Signal Chain Module", std::nullopt, 2},
-        {"Currently Visible Panel", std::nullopt, 2},
-        {"Previous Visible Panel", std::nullopt, 19},
+        {"Global UI.PluginWidth", 1033.0f, 0},        {"Global UI.PluginHeight", 612.5f, 0},
+        {"Global UI.FreqScaleType", std::nullopt, 3}, {"Global UI.Selected Signal Chain Module", std::nullopt, 2},
+        {"Currently Visible Panel", std::nullopt, 2}, {"Previous Visible Panel", std::nullopt, 19},
     };
     auto source = MakeContext("SOFTWARE/QxTest/ContextSource");
     for (const auto& c : cases) {
@@ -204,8 +201,8 @@ TEST_F(PelluxContextBaseTest, AStateWithMissingOrWronglyTypedEntriesKeepsWhatItC
                 {"Params", group("Currently Visible Panel", Util::Value(7.0f))}}),
          900.0f, 5, 1},
         {"unknown names",
-         state({{"Global UI", group("Plugin Colour", Util::Value(uint32_t{4}))}, {"Other", Util::Value(true)}}),
-         900.0f, 5, 1},
+         state({{"Global UI", group("Plugin Colour", Util::Value(uint32_t{4}))}, {"Other", Util::Value(true)}}), 900.0f,
+         5, 1},
         {"frequency scale", state({{"Global UI", group("FreqScaleType", Util::Value(uint32_t{0}))}}), 900.0f, 5, 0},
         // A damaged chunk cannot make the editor larger than the product allows.
         {"width beyond the limit", state({{"Global UI", group("PluginWidth", Util::Value(50000.0f))}}), 1400.0f, 5, 1},

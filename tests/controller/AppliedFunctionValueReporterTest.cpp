@@ -59,10 +59,9 @@ TEST(AppliedFunctionValueReporterTest, FollowsTheSourceAndReportsOnlyNewResults)
         bool expectEmission;
     };
     const Step steps[] = {
-        {19, 19, 1, false},   // same result: nothing to report
-        {23, 23, 2, true},
-        {47, 23, 4, true},    // a stale argument: the current value counts
-        {48, 999, 4, false},  // an argument that would change the result is not read either
+        {19, 19, 1, false},                      // same result: nothing to report
+        {23, 23, 2, true},   {47, 23, 4, true},  // a stale argument: the current value counts
+        {48, 999, 4, false},                     // an argument that would change the result is not read either
         {2, 2, 0, true},
     };
     for (const Step& step : steps) {
@@ -164,8 +163,8 @@ TEST(PropertyBinderTest, SetsThePropertyOnEveryReportAndStaysAtItsOwnConstant)
     int emissions = 0;
     holder.GetPropertyChangedSignal("Width").Connect(tracker, [&] { ++emissions; });
 
-    std::unique_ptr<Object> made = Util::PropertyBinder::Bind<int>(boost::any(static_cast<ValueReporter<int>*>(&source)),
-                                                                  holder, "Width");
+    std::unique_ptr<Object> made =
+        Util::PropertyBinder::Bind<int>(boost::any(static_cast<ValueReporter<int>*>(&source)), holder, "Width");
     auto* binder = dynamic_cast<ValueReporter<int>*>(made.get());
     ASSERT_NE(binder, nullptr);
     int own = 0;

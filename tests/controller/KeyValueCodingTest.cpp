@@ -47,7 +47,8 @@ struct Tree : ::testing::Test {
     RecordingMap root{"root", asked};
     RecordingMap dsp{"dsp", asked};
     RecordingMap global{"Global", asked};
-    struct ContainerLeaf : KeyValueCodingMap, KVCObject {} containerLeaf;
+    struct ContainerLeaf : KeyValueCodingMap, KVCObject {
+    } containerLeaf;
     BoolLeaf bypass;
     BoolLeaf leaf;
     FloatLeaf emptyKeyLeaf;
@@ -71,10 +72,10 @@ TEST_F(Tree, PathsWalkTheFirstDotAtEachLevel)
 {
     struct Case {
         const char* path;
-        KVCObject* object;                // expected KVCObjectForKeyPath
-        const void* pointer;              // expected pointer of ValueForKeyPath (object or leaf class)
-        int number;                       // expected int of ValueForKeyPath, -1 when none
-        std::vector<std::string> asked;   // keys asked by ValueForKeyPath
+        KVCObject* object;               // expected KVCObjectForKeyPath
+        const void* pointer;             // expected pointer of ValueForKeyPath (object or leaf class)
+        int number;                      // expected int of ValueForKeyPath, -1 when none
+        std::vector<std::string> asked;  // keys asked by ValueForKeyPath
     };
     const Case cases[] = {
         {"dsp.Global.Global Bypass", &bypass, &bypass, -1, {"root:dsp", "dsp:Global", "Global:Global Bypass"}},

@@ -18,7 +18,8 @@ public:
     Logged(std::string name, Log& log, float initial = 0.0f)
         : FloatParamMemory(initial, {0, 1}, "%"), name_(std::move(name)), log_(log)
     {
-        GetSignal().Connect(*this, [this](float& v) { log_.push_back(name_ + " = " + std::to_string(v).substr(0, 4)); });
+        GetSignal().Connect(*this,
+                            [this](float& v) { log_.push_back(name_ + " = " + std::to_string(v).substr(0, 4)); });
     }
 
 protected:
@@ -52,8 +53,8 @@ TEST(LinkedParamTest, WriteWithTheSwitchOnSetsEveryParameterInOrder)
     g.Proxy(1).SetValue(0.5f);
     for (FloatParam* p : {&g.a, &g.b, &g.c})
         EXPECT_EQ(p->GetValue(), 0.5f);
-    EXPECT_EQ(g.log, (Log{"a begin", "b begin", "c begin", "a = 0.50", "b = 0.50", "c = 0.50", "a end", "b end",
-                          "c end"}));
+    EXPECT_EQ(g.log,
+              (Log{"a begin", "b begin", "c begin", "a = 0.50", "b = 0.50", "c = 0.50", "a end", "b end", "c end"}));
     EXPECT_EQ(g.proxyReports, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(g.a.IsChanging() || g.b.IsChanging() || g.c.IsChanging());
 }

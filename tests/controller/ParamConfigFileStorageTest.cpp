@@ -256,10 +256,9 @@ TEST(ParamConfigFileStorageTest, ADamagedSettingsFileGivesUsableValues)
         float expected;
     };
     const Case cases[] = {
-        {"NotANumber", 1.5f},    // the default
-        {"Infinite", 4.0f},      // the range's ends
-        {"MinusInfinite", 0.5f},
-        {"OutOfRange", 40.0f},   // finite: as stored until the next set clamps
+        {"NotANumber", 1.5f},                            // the default
+        {"Infinite", 4.0f},                              // the range's ends
+        {"MinusInfinite", 0.5f}, {"OutOfRange", 40.0f},  // finite: as stored until the next set clamps
         {"Missing", 1.5f},
     };
     for (const Case& c : cases) {
@@ -273,7 +272,9 @@ TEST(ParamConfigFileStorageTest, ADamagedSettingsFileGivesUsableValues)
     EXPECT_EQ(reader.GetFloat("Infinite", 0.0f), 4.0f);
 
     StringParamConfigFile broken(store, "Broken", 0, "default");
-    EXPECT_EQ(broken.GetValue(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(broken.GetValue(),
+              "a\xEF\xBF\xBD"
+              "b");
 
     // A path with one Latin-1 byte keeps everything but that byte, which becomes U+FFFD.
     {

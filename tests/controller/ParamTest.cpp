@@ -23,9 +23,8 @@ class RecordingStorage : public ParamMemoryStorage<float> {
 public:
     RecordingStorage(float initial, Log& log) : ParamMemoryStorage(initial), log_(log)
     {
-        GetSignal().Connect(tracker_, [this](float& v) {
-            log_.push_back("storage signal " + std::to_string(static_cast<int>(v)));
-        });
+        GetSignal().Connect(
+            tracker_, [this](float& v) { log_.push_back("storage signal " + std::to_string(static_cast<int>(v))); });
     }
     void Set(float value) override
     {
@@ -49,9 +48,8 @@ public:
             log.push_back(std::isnan(v) ? std::string("filter nan") : "filter " + std::to_string(static_cast<int>(v)));
             return true;
         });
-        GetSignal().Connect(tracker, [this](float& v) {
-            log.push_back("param signal " + std::to_string(static_cast<int>(v)));
-        });
+        GetSignal().Connect(tracker,
+                            [this](float& v) { log.push_back("param signal " + std::to_string(static_cast<int>(v))); });
     }
 
     Log log;
@@ -70,9 +68,7 @@ TEST(ParamTest, SetValueRunsHooksFiltersStoreAndSignalsInOrder)
         Log expected;
     };
     const Case cases[] = {
-        {"a changed value",
-         40,
-         {"begin", "filter 40", "store 40", "storage signal 40", "param signal 40", "end"}},
+        {"a changed value", 40, {"begin", "filter 40", "store 40", "storage signal 40", "param signal 40", "end"}},
         // The range clamp runs before the filters added later, and listeners see the clamped value.
         {"above the range", 150, {"begin", "filter 100", "store 100", "storage signal 100", "param signal 100", "end"}},
         {"below the range", -5, {"begin", "filter 0", "store 0", "storage signal 0", "param signal 0", "end"}},
@@ -127,9 +123,14 @@ TEST(ParamTest, RangeClampCoversEmptyRangesAndEveryValueType)
         float expected;
     };
     const FloatCase floats[] = {
-        {{0, 100}, 150, 100}, {{0, 100}, -5, 0}, {{0, 100}, 100, 100}, {{0, 100}, 0, 0},
+        {{0, 100}, 150, 100},
+        {{0, 100}, -5, 0},
+        {{0, 100}, 100, 100},
+        {{0, 100}, 0, 0},
         // A range never set ({1, 0}) sends everything below 1 to 1 and the rest to 0.
-        {{1, 0}, 0.5f, 1}, {{1, 0}, 5, 0}, {{1, 0}, 1, 0},
+        {{1, 0}, 0.5f, 1},
+        {{1, 0}, 5, 0},
+        {{1, 0}, 1, 0},
     };
     for (const auto& c : floats) {
         SCOPED_TRACE(testing::Message() << c.value << " in [" << c.range.minimum << ", " << c.range.maximum << "]");

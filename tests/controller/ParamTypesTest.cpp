@@ -28,9 +28,13 @@ TEST(ParamTypesTest, MemoryStorageEmitsOnlyForADifferentValue)
         int emissions;
     };
     const FloatCase floats[] = {
-        {1.0f, 2.0f, 1}, {1.0f, 1.0f, 0}, {0.0f, -0.0f, 0},
+        {1.0f, 2.0f, 1},
+        {1.0f, 1.0f, 0},
+        {0.0f, -0.0f, 0},
         // Unordered values always differ, so a storage holding NaN reports every set.
-        {NAN, NAN, 1}, {1.0f, NAN, 1}, {NAN, 1.0f, 1},
+        {NAN, NAN, 1},
+        {1.0f, NAN, 1},
+        {NAN, 1.0f, 1},
     };
     for (const auto& c : floats) {
         SCOPED_TRACE(testing::Message() << c.stored << " <- " << c.value);
@@ -94,14 +98,19 @@ TEST(ParamTypesTest, EnumNamesAreCountedFromTheRangeMinimum)
         std::vector<std::pair<unsigned int, String>> names;  // a null String means "no name"
     };
     const Case cases[] = {
-        {"from names", std::make_shared<EnumParamMemory>(0u, abc), {0, 2}, {{0, "A"}, {1, "B"}, {2, "C"}, {3, String()}}},
+        {"from names",
+         std::make_shared<EnumParamMemory>(0u, abc),
+         {0, 2},
+         {{0, "A"}, {1, "B"}, {2, "C"}, {3, String()}}},
         {"no names", std::make_shared<EnumParamMemory>(0u, std::vector<String>{}), {1, 0}, {{0, String()}}},
         {"range that fits the names",
          std::make_shared<EnumParamMemory>(2u, value_range<unsigned int>{2, 4}, abc),
          {2, 4},
          {{1, String()}, {2, "A"}, {4, "C"}, {5, String()}}},
-        {"range that does not fit", std::make_shared<EnumParamMemory>(0u, value_range<unsigned int>{0, 4}, abc),
-         {0, 4}, {{0, String()}, {1, String()}}},
+        {"range that does not fit",
+         std::make_shared<EnumParamMemory>(0u, value_range<unsigned int>{0, 4}, abc),
+         {0, 4},
+         {{0, String()}, {1, String()}}},
         {"range only", std::make_shared<EnumParamMemory>(1u, value_range<unsigned int>{0, 3}), {0, 3}, {{1, String()}}},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,8 @@ checked_value<int> ParseInt(const String& t)
 
 void RegisterBasics(PropertySerializer& serializer)
 {
-    serializer.RegisterType<int>("Int", [](const int& v) { return String::Number(static_cast<int32_t>(v)); }, ParseInt);
+    serializer.RegisterType<int>(
+        "Int", [](const int& v) { return String::Number(static_cast<int32_t>(v)); }, ParseInt);
     serializer.RegisterType<unsigned int>(
         "UInt", [](const unsigned int& v) { return String::Number(static_cast<uint32_t>(v)); },
         [](const String& t) {
@@ -83,9 +84,12 @@ protected:
 TEST(PropertySerializerTest, TheFirstRegistrationOfANameStays)
 {
     PropertySerializer serializer;
-    EXPECT_TRUE(serializer.RegisterType<int>("Int", [](const int&) { return String("first"); }, ParseInt));
-    EXPECT_FALSE(serializer.RegisterType<int>("Int", [](const int&) { return String("second"); }, ParseInt));
-    EXPECT_FALSE(serializer.RegisterType<int>("Class", [](const int&) { return String("x"); }, ParseInt));
+    EXPECT_TRUE(serializer.RegisterType<int>(
+        "Int", [](const int&) { return String("first"); }, ParseInt));
+    EXPECT_FALSE(serializer.RegisterType<int>(
+        "Int", [](const int&) { return String("second"); }, ParseInt));
+    EXPECT_FALSE(serializer.RegisterType<int>(
+        "Class", [](const int&) { return String("x"); }, ParseInt));
     EXPECT_EQ(serializer.SerializeValue("Int", boost::any(1), boost::any()), String("first"));
     EXPECT_EQ(serializer.FindType("Missing"), nullptr);
 }
@@ -265,7 +269,8 @@ TEST_F(Bound, AFloatPropertyFollowsAFloatParameter)
 
 TEST_F(Bound, ReadingAPlainTextEndsTheBinding)
 {
-    ASSERT_TRUE(serializer.DeserializeProperty(holder, "Bypassed", "Bool", "$react(dsp.Global.Global Bypass)").IsArmed());
+    ASSERT_TRUE(
+        serializer.DeserializeProperty(holder, "Bypassed", "Bool", "$react(dsp.Global.Global Bypass)").IsArmed());
     ASSERT_TRUE(serializer.DeserializeProperty(holder, "Bypassed", "Bool", "true").IsArmed());
     EXPECT_TRUE(Entry("Bypassed").connection.empty());
     // Set by the binder, the property no longer follows base values: the code value stays.
@@ -280,7 +285,8 @@ TEST_F(Bound, ReadingAPlainTextEndsTheBinding)
 
 TEST_F(Bound, AFailedRebindKeepsTheOldBinding)
 {
-    ASSERT_TRUE(serializer.DeserializeProperty(holder, "Bypassed", "Bool", "$react(dsp.Global.Global Bypass)").IsArmed());
+    ASSERT_TRUE(
+        serializer.DeserializeProperty(holder, "Bypassed", "Bool", "$react(dsp.Global.Global Bypass)").IsArmed());
     EXPECT_FALSE(serializer.DeserializeProperty(holder, "Bypassed", "Bool", "$react(dsp.Global.Gain)").IsArmed());
     bypass.SetValue(true);
     EXPECT_EQ(holder.GetBoolProperty("Bypassed"), true);

@@ -51,10 +51,8 @@ TEST(SerializedParamsHolderTest, SavesEveryKindAsItsValueAndLoadsItBack)
 
     const Util::Dictionary saved = source.holder.SaveState();
     const Util::Dictionary expected{
-        {"Flag", Value(true)},
-        {"FreqScaleType", Value(uint32_t{1})},
-        {"Panel", Value(uint32_t{2})},
-        {"Plugin Name", Value(String("Imager 2"))},
+        {"Flag", Value(true)},           {"FreqScaleType", Value(uint32_t{1})},
+        {"Panel", Value(uint32_t{2})},   {"Plugin Name", Value(String("Imager 2"))},
         {"PluginHeight", Value(500.0f)},
     };
     EXPECT_EQ(saved, expected);
@@ -75,10 +73,8 @@ TEST(SerializedParamsHolderTest, DefaultStateHoldsEveryDefault)
     filled.holder.aboutToSaveSignal.Connect(filled.holder, [&] { ++announced; });
 
     const Util::Dictionary expected{
-        {"Flag", Value(false)},
-        {"FreqScaleType", Value(uint32_t{2})},
-        {"Panel", Value(uint32_t{0})},
-        {"Plugin Name", Value(String("Imager"))},
+        {"Flag", Value(false)},          {"FreqScaleType", Value(uint32_t{2})},
+        {"Panel", Value(uint32_t{0})},   {"Plugin Name", Value(String("Imager"))},
         {"PluginHeight", Value(370.0f)},
     };
     EXPECT_EQ(filled.holder.SaveDefaultState(), expected);

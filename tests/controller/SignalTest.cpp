@@ -375,7 +375,7 @@ TEST(SignalConnection, HandlesDisconnectOnlyWhenAsked)
     }
     Connection a = signal.Connect(tracker, [&] { ++moved; });
     Connection b = signal.Connect(tracker, [&] { ++reassigned; });
-    a = std::move(b);  // overwrites a's handle; its slot stays connected
+    a = std::move(b);                            // overwrites a's handle; its slot stays connected
     a.Reassign(signal.Connect(tracker, [] {}));  // disconnects what a held (b's slot)
     signal.Emit();
 

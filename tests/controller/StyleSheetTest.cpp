@@ -74,11 +74,12 @@ TEST(StyleSheetTest, ReadsVariablesAndResolvesClassValues)
 {
     Types types;
     StyleSheet sheet;
-    const std::string text = "// the shipped sheets carry comments\n" +
-                             Sheet("\"stone\": \"#566068\", \"a\": \"var(b)\", \"b\": 7, \"on\": true, \"none\": null",
-                                   Class("Panel", Prop("Fill", "Color", "var(stone)") + ", " +
-                                                      Prop("Gap", "Int", "var(a)") + ", " + Prop("Flag", "Bool", "var(on)")) +
-                                       ", /* and block comments */ " + Class("Knob", Prop("Gap", "Int", "3")));
+    const std::string text =
+        "// the shipped sheets carry comments\n" +
+        Sheet("\"stone\": \"#566068\", \"a\": \"var(b)\", \"b\": 7, \"on\": true, \"none\": null",
+              Class("Panel", Prop("Fill", "Color", "var(stone)") + ", " + Prop("Gap", "Int", "var(a)") + ", " +
+                                 Prop("Flag", "Bool", "var(on)")) +
+                  ", /* and block comments */ " + Class("Knob", Prop("Gap", "Int", "3")));
     ASSERT_TRUE(sheet.AddPropertiesFromJSONString(String(std::string(text)), &types));
     EXPECT_EQ(sheet.GetSerializer(), &types);
 
@@ -121,8 +122,9 @@ TEST(StyleSheetTest, RejectsTextsAtTheirFirstError)
         {"empty type", Sheet("", first + ", " + Class("X", Prop("Gap", "", "1"))), false, true},
         {"empty value", Sheet("", first + ", " + Class("X", Prop("Gap", "Int", ""))), false, true},
         {"unknown variable", Sheet("", first + ", " + Class("X", Prop("Gap", "Int", "var(nope)"))), false, true},
-        {"cycle", Sheet("\"p\": \"var(q)\", \"q\": \"var(p)\"", first + ", " + Class("X", Prop("Gap", "Int", "var(p)"))),
-         false, true},
+        {"cycle",
+         Sheet("\"p\": \"var(q)\", \"q\": \"var(p)\"", first + ", " + Class("X", Prop("Gap", "Int", "var(p)"))), false,
+         true},
         {"array as a value", Sheet("", first + ", { \"ClassName\": [1], \"Properties\": [] }"), false, true},
         {"array as a variable", Sheet("\"v\": [1]", first), false, false},
         {"classes as an object", "{ \"Classes\": { \"k\": " + first + " } }", true, true},
@@ -202,7 +204,8 @@ TEST(StyleSheetTest, ClearEmptiesBothTablesAndKeepsTheSerializer)
 {
     Types types;
     StyleSheet sheet;
-    ASSERT_TRUE(sheet.AddPropertiesFromJSONString(String(Sheet("\"v\": \"1\"", Class("A", Prop("Gap", "Int", "1")))), &types));
+    ASSERT_TRUE(
+        sheet.AddPropertiesFromJSONString(String(Sheet("\"v\": \"1\"", Class("A", Prop("Gap", "Int", "1")))), &types));
     sheet.Clear();
     EXPECT_TRUE(sheet.GetClassTable().empty());
     EXPECT_TRUE(sheet.GetVariables().empty());
@@ -266,7 +269,7 @@ TEST(StyleSheetTest, SplitsReferences)
         const char* name;
     };
     const Case cases[] = {
-        {"var(fog)", true, "fog"}, {"var()", true, ""}, {"var(a b)", true, "a b"}, {"var((x))", true, "(x)"},
+        {"var(fog)", true, "fog"}, {"var()", true, ""},   {"var(a b)", true, "a b"}, {"var((x))", true, "(x)"},
         {"var(", false, ""},       {"Var(x)", false, ""}, {"x var(y)", false, ""},
     };
     for (const Case& c : cases) {
@@ -294,10 +297,18 @@ TEST(StyleSheetTest, SurvivesMutatedTexts)
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = random() % text.size();
             switch (random() % 4) {
-            case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-            case 1: text.erase(at, 1 + random() % 8); break;
-            case 2: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-            default: text.resize(at); break;
+            case 0:
+                text[at] = alphabet[random() % (sizeof alphabet - 1)];
+                break;
+            case 1:
+                text.erase(at, 1 + random() % 8);
+                break;
+            case 2:
+                text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+                break;
+            default:
+                text.resize(at);
+                break;
             }
         }
         Types types;

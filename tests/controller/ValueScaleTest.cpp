@@ -110,18 +110,12 @@ struct Scale {
 };
 
 const Scale kScales[] = {
-    {SliderScaleType::Linear, 0, {-24, 24}},
-    {SliderScaleType::Log, 0, {20, 20000}},
-    {SliderScaleType::Log, 0, {-50, 50}},
-    {SliderScaleType::RatioLinear, 50, {0.25f, 20}},
-    {SliderScaleType::RatioLinear, 30, {0.5f, 8}},
-    {SliderScaleType::RatioLog, 50, {0.25f, 20}},
-    {SliderScaleType::SquareRoot, 0, {-100, 100}},
-    {SliderScaleType::SquareRoot, 0, {0, 4}},
-    {SliderScaleType::CubeRoot, 0, {-100, 100}},
-    {SliderScaleType::QuarticRoot, 0, {-100, 100}},
-    {SliderScaleType::MirroredLog, 0, {-100, 100}},
-    {SliderScaleType::MirroredLog, 0, {-10, 1000}},
+    {SliderScaleType::Linear, 0, {-24, 24}},        {SliderScaleType::Log, 0, {20, 20000}},
+    {SliderScaleType::Log, 0, {-50, 50}},           {SliderScaleType::RatioLinear, 50, {0.25f, 20}},
+    {SliderScaleType::RatioLinear, 30, {0.5f, 8}},  {SliderScaleType::RatioLog, 50, {0.25f, 20}},
+    {SliderScaleType::SquareRoot, 0, {-100, 100}},  {SliderScaleType::SquareRoot, 0, {0, 4}},
+    {SliderScaleType::CubeRoot, 0, {-100, 100}},    {SliderScaleType::QuarticRoot, 0, {-100, 100}},
+    {SliderScaleType::MirroredLog, 0, {-100, 100}}, {SliderScaleType::MirroredLog, 0, {-10, 1000}},
     {SliderScaleType::MirroredLog, 0, {0, 100}},
 };
 
@@ -130,8 +124,8 @@ const Scale kScales[] = {
 TEST(ValueScaleTest, PositionsSurviveTheRoundTripAndEndsMeetEnds)
 {
     for (const auto& s : kScales) {
-        SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(s.type) << " over [" << s.values.minimum
-                                        << ", " << s.values.maximum << "]");
+        SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(s.type) << " over [" << s.values.minimum << ", "
+                                        << s.values.maximum << "]");
         for (unsigned int p = 0; p <= 1000; p += 5) {
             const float v = UI::ScalePositionToValue(s.type, p, s.inverseRatioPercent, kThousand, s.values);
             const unsigned int back = UI::ScaleValueToPosition(s.type, v, s.inverseRatioPercent, kThousand, s.values);

@@ -18,10 +18,14 @@ TEST(TypefaceTest, MadeFacesKeepTheirEntriesInOrder)
     };
     const Case cases[] = {
         {"default", Typeface(), {Brisvel::GenericFontFamily::SansSerif}, 12.0f},
-        {"one file", Typeface(Brisvel::FontResourceFile{"UI/fonts/A.ttf"}, 9.0f),
-         {Brisvel::FontResourceFile{"UI/fonts/A.ttf"}}, 9.0f},
-        {"a list", Typeface({Brisvel::FontFamilyName{"Nowhere Sans"}, Brisvel::GenericFontFamily::FixedPitch}, 14.0f),
-         {Brisvel::FontFamilyName{"Nowhere Sans"}, Brisvel::GenericFontFamily::FixedPitch}, 14.0f},
+        {"one file",
+         Typeface(Brisvel::FontResourceFile{"UI/fonts/A.ttf"}, 9.0f),
+         {Brisvel::FontResourceFile{"UI/fonts/A.ttf"}},
+         9.0f},
+        {"a list",
+         Typeface({Brisvel::FontFamilyName{"Nowhere Sans"}, Brisvel::GenericFontFamily::FixedPitch}, 14.0f),
+         {Brisvel::FontFamilyName{"Nowhere Sans"}, Brisvel::GenericFontFamily::FixedPitch},
+         14.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

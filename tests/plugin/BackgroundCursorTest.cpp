@@ -30,13 +30,10 @@ struct PaceCase {
 TEST(BackgroundCursorTest, EveryElementIsVisitedOncePer81920Frames)
 {
     const PaceCase cases[] = {
-        {10, 512, 160, 1},     // one element every 16 blocks
-        {10, 512, 320, 2},
-        {10, 8192, 10, 1},     // one element per block
-        {10, 8192, 30, 3},
-        {4, 40960, 2, 1},      // two elements per block
-        {4, 40960, 6, 3},
-        {3, 81920, 2, 2},      // more visits than elements: all of them, each once
+        {10, 512, 160, 1},                     // one element every 16 blocks
+        {10, 512, 320, 2}, {10, 8192, 10, 1},  // one element per block
+        {10, 8192, 30, 3}, {4, 40960, 2, 1},   // two elements per block
+        {4, 40960, 6, 3},  {3, 81920, 2, 2},   // more visits than elements: all of them, each once
         {1, 64, 1280, 1},
     };
     for (const PaceCase& c : cases) {

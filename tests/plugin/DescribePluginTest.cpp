@@ -15,7 +15,10 @@ namespace {
 class AlternativeSizeDefinition : public PluginTest::TestDefinition {
 public:
     AlternativeSizeDefinition() : TestDefinition(0xFFFF) {}
-    String GetCompanyName() const override { return "A company name longer than the sixty-four bytes of its field, cut"; }
+    String GetCompanyName() const override
+    {
+        return "A company name longer than the sixty-four bytes of its field, cut";
+    }
     String GetCompanyFullName() const override { return ""; }
     String GetBundleIdentifierPrefix() const override { return ""; }
     String GetProductCode() const override { return String(); }
@@ -58,9 +61,8 @@ TEST(DescribePluginTest, HostsThatCannotResizeGetTheAlternativeSize)
         bool alternative;
     };
     const Case cases[] = {
-        {11, 5, false}, {11, 39, true}, {11, 14, true}, {11, 38, true}, {4, 5, true},  {7, 24, true},
-        {2, 5, true},   {2, 6, true},   {2, 35, true},  {2, 24, false}, {3, 6, false}, {11, 40, true},
-        {11, 0, false}, {11, 20, false},
+        {11, 5, false}, {11, 39, true}, {11, 14, true}, {11, 38, true}, {4, 5, true},   {7, 24, true},  {2, 5, true},
+        {2, 6, true},   {2, 35, true},  {2, 24, false}, {3, 6, false},  {11, 40, true}, {11, 0, false}, {11, 20, false},
     };
     const AlternativeSizeDefinition definition;
     for (const Case& c : cases) {

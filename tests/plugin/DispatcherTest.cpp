@@ -195,7 +195,7 @@ TEST_F(DispatcherTest, ProductDefinitionQueries)
         int32_t result;
     };
     const Case cases[] = {
-        {0, true, true, 0}, {1, true, true, 0}, {2, true, true, 0}, {3, true, true, 0}, {3, true, false, 5},
+        {0, true, true, 0},  {1, true, true, 0},   {2, true, true, 0},  {3, true, true, 0},  {3, true, false, 5},
         {3, false, true, 5}, {4, false, false, 0}, {5, true, false, 0}, {5, false, true, 5}, {6, true, true, 6},
     };
     for (const Case& c : cases) {
@@ -257,10 +257,8 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
         const char* name;
     };
     const Case cases[] = {
-        {1, count, 0, 0, "AudioStreamer"},
-        {1, count, count - 1, 0, "Stereo Imager"},
-        {1, count, count, 6, nullptr},
-        {1, count - 1, 0, 6, nullptr},
+        {1, count, 0, 0, "AudioStreamer"}, {1, count, count - 1, 0, "Stereo Imager"},
+        {1, count, count, 6, nullptr},     {1, count - 1, 0, 6, nullptr},
         {6, count, 0, 6, nullptr},
     };
     for (const Case& c : cases) {
@@ -276,7 +274,8 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
     }
 }
 
-TEST_F(DispatcherTest, TheEditorIsNotAvailable) {
+TEST_F(DispatcherTest, TheEditorIsNotAvailable)
+{
     ArgumentBlock block(64);
     EXPECT_EQ(Call(29, 1, true, block.Data()), 7);
 }

@@ -130,7 +130,7 @@ TEST_F(HostParametersProtocolTest, ValuesGoThroughTheSelectorsOnBothThreads)
         float read;
     };
     const Case cases[] = {
-        {kUI, 3, 0.75f, 0.75f}, {kUI, 0, 0.49f, 0.0f}, {kUI, 0, 0.5f, 1.0f},
+        {kUI, 3, 0.75f, 0.75f},           {kUI, 0, 0.49f, 0.0f},        {kUI, 0, 0.5f, 1.0f},
         {kProcessing, 3, -40.0f, -40.0f}, {kProcessing, 1, 0.7f, 1.0f},
     };
     for (const Case& c : cases) {

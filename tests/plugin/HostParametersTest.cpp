@@ -90,7 +90,8 @@ TEST(HostParameterConversionTest, HostFloatsBecomeValuesOfTheRecordsKind)
     };
     const Case cases[] = {
         {"float unchanged", FloatRecord(0.0f, 1.0f), 0.3f, ElementParamValue(0.3f)},
-        {"float outside its range is the parameter's to refuse", FloatRecord(0.0f, 1.0f), 7.0f, ElementParamValue(7.0f)},
+        {"float outside its range is the parameter's to refuse", FloatRecord(0.0f, 1.0f), 7.0f,
+         ElementParamValue(7.0f)},
         {"bool below one half", BoolRecord(false), 0.49f, ElementParamValue(false)},
         {"bool at one half", BoolRecord(false), 0.5f, ElementParamValue(true)},
         {"bool negative", BoolRecord(true), -1.0f, ElementParamValue(false)},

@@ -58,11 +58,21 @@ TEST(HostProgramTest, TheHostTableGivesNamesAndResizableEditors)
         bool resizable;
     };
     const Case cases[] = {
-        {0, "Digital Performer", true}, {1, "Pro Tools", true},    {3, "Media Composer 7", false},
-        {4, "Media Composer 8", false}, {5, "Cubase", true},       {14, "Audition", false},
-        {15, "Premiere Pro", false},    {19, "Final Cut Pro", false}, {20, "Live", true},
-        {29, "DaVinci Resolve", false}, {34, "gtest (unit tests)", true}, {37, "Reason", false},
-        {38, "Studio One", false},      {39, "Unknown", false},    {40, "Unknown", false},
+        {0, "Digital Performer", true},
+        {1, "Pro Tools", true},
+        {3, "Media Composer 7", false},
+        {4, "Media Composer 8", false},
+        {5, "Cubase", true},
+        {14, "Audition", false},
+        {15, "Premiere Pro", false},
+        {19, "Final Cut Pro", false},
+        {20, "Live", true},
+        {29, "DaVinci Resolve", false},
+        {34, "gtest (unit tests)", true},
+        {37, "Reason", false},
+        {38, "Studio One", false},
+        {39, "Unknown", false},
+        {40, "Unknown", false},
         {-1, "Unknown", false},
     };
     for (const Case& c : cases) {

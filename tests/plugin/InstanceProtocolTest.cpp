@@ -182,7 +182,10 @@ std::string VersionOneText(const std::string& width)
 }
 
 // The layout from before the versions: the element records at the top.
-std::string LegacyText(const std::string& width) { return R"({"DSP Elements":)" + ImagerRecord(width) + "}"; }
+std::string LegacyText(const std::string& width)
+{
+    return R"({"DSP Elements":)" + ImagerRecord(width) + "}";
+}
 
 TEST_F(InstanceProtocolTest, ChunksOfAnotherWriterAreReadWithOrWithoutTheClosingNul)
 {

@@ -11,8 +11,8 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/InProcessInstance.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "tests/plugin/TestDefinition.h"
 
 namespace {
@@ -92,10 +92,7 @@ TEST(PluginContextFactoryTest, TheBaseFactoryMakesAPlainContextThatKeepsNoState)
 // and given through selector 32.
 class PluginContextTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
-    }
+    void SetUp() override { plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo); }
 
     PelluxContextBase& Context() { return dynamic_cast<PelluxContextBase&>(plugin_->GetContext()); }
 

@@ -19,7 +19,10 @@ HostProtocol::HostInfoBlock HostInfo(const std::string& optionText, int32_t form
     return info;
 }
 
-HostProtocol::HostInfoBlock EmptyHostInfo() { return HostInfo(""); }
+HostProtocol::HostInfoBlock EmptyHostInfo()
+{
+    return HostInfo("");
+}
 
 struct CoreWithHost {
     explicit CoreWithHost(const std::string& options = "", int32_t formatKind = 11)

@@ -12,8 +12,8 @@
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
-#include "tests/plugin/InProcessInstance.h"
 #include "plugin/PluginEntry.h"
+#include "tests/plugin/InProcessInstance.h"
 
 namespace {
 
@@ -22,10 +22,7 @@ using namespace std::chrono_literals;
 // The instance linked into the test program, driven through the dispatcher.
 class PluginDispatchTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        plugin_ = PluginTest::MakeInstance(host_, 44100.0f, 2);
-    }
+    void SetUp() override { plugin_ = PluginTest::MakeInstance(host_, 44100.0f, 2); }
 
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
     {
@@ -113,8 +110,7 @@ TEST_F(PluginDispatchTest, EachSelectorTakesTheLockOfItsRule)
             }
             return block.data();
         };
-        EXPECT_EQ(RunsWhileHeld(*threads.GetProcessingLock(), c.selector, c.threadIndex, newRate()),
-                  !c.processingLock);
+        EXPECT_EQ(RunsWhileHeld(*threads.GetProcessingLock(), c.selector, c.threadIndex, newRate()), !c.processingLock);
         EXPECT_EQ(RunsWhileHeld(*threads.GetUILock(), c.selector, c.threadIndex, newRate()), !c.uiLock);
     }
 }

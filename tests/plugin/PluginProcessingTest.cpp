@@ -467,8 +467,14 @@ TEST_F(PluginProcessingTest, DebugControlNamesTheElementsOfTheSet)
 TEST_F(PluginProcessingTest, AnUnusableRateTearsNothingDown)
 {
     ProbeTransform& probe = Install();
-    const float rates[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), 0.0f, -48000.0f, 1e9f, 7999.0f, 768001.0f};
+    const float rates[] = {std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           0.0f,
+                           -48000.0f,
+                           1e9f,
+                           7999.0f,
+                           768001.0f};
     for (const float rate : rates) {
         for (const uint32_t threadIndex : {0u, 1u}) {
             SCOPED_TRACE(testing::Message() << rate << " on thread index " << threadIndex);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "dsp/chain/DSPSetBase.h"
@@ -28,10 +28,7 @@ constexpr uint32_t kSavedByThisVersion = 2000;
 // The product's instance in the test program, its state taken and given through selector 32.
 class PluginStateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo);
-    }
+    void SetUp() override { plugin_ = PluginTest::MakeInstance(host_, 48000.0f, kStereo); }
 
     HostProtocol::StateBlock State(uint32_t operation, std::vector<uint8_t>* chunk = nullptr, uint32_t version = 0,
                                    float tolerance = 0.0f)

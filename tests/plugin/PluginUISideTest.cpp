@@ -178,7 +178,9 @@ TEST_F(PluginUISideTest, IdleWorkAndUIThreadSelectorsNeverOverlap)
 class StoredSetting {
 public:
     StoredSetting(const Plugin& plugin, const char* name)
-        : store_(String("SOFTWARE/%1/%2").Arg(plugin.Definition().GetCompanyName()).Arg(plugin.Definition().GetProductCode())),
+        : store_(String("SOFTWARE/%1/%2")
+                     .Arg(plugin.Definition().GetCompanyName())
+                     .Arg(plugin.Definition().GetProductCode())),
           name_(name)
     {
         store_.DeleteValue(name_);
@@ -212,8 +214,8 @@ TEST_F(PluginUISideTest, TheUsersFolderIsMadeAndTheHelpIsWhereTheProductIsInstal
     const TestSupport::ScratchFolder scratch;
     const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", scratch.Path().string());
     const PluginDefinition& definition = plugin_->Definition();
-    const std::string expected = scratch.Path().string() + "/" + definition.GetCompanyName().Bytes() + "/" +
-                                 definition.GetProductCode().Bytes();
+    const std::string expected =
+        scratch.Path().string() + "/" + definition.GetCompanyName().Bytes() + "/" + definition.GetProductCode().Bytes();
     EXPECT_EQ(plugin_->GetUserDataFolder().CleanText().Bytes(), expected);
     EXPECT_TRUE(plugin_->GetUserDataFolder().DirectoryExists());
 
@@ -222,8 +224,8 @@ TEST_F(PluginUISideTest, TheUsersFolderIsMadeAndTheHelpIsWhereTheProductIsInstal
     ASSERT_FALSE(help.empty());
     // By default under the program-files folder, in the company's and the product's folders.
     const std::string byDefault = plugin_->GetHelpFilePath().Text().Bytes();
-    const std::string tail = "/" + definition.GetCompanyName().Bytes() + "/" + definition.GetProductCode().Bytes() +
-                             "/" + help;
+    const std::string tail =
+        "/" + definition.GetCompanyName().Bytes() + "/" + definition.GetProductCode().Bytes() + "/" + help;
     ASSERT_GE(byDefault.size(), tail.size());
     EXPECT_EQ(byDefault.substr(byDefault.size() - tail.size()), tail);
     installed.Set("/opt/products/imager");

@@ -12,8 +12,8 @@
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
-#include "tests/plugin/InProcessInstance.h"
 #include "plugin/Transform.h"
+#include "tests/plugin/InProcessInstance.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {

@@ -84,8 +84,12 @@ TEST(ReWireDeviceTest, IdleExchangesOnlyAfterTheAudioThreadFellSilent)
     };
     // The window is an unsigned difference, so it holds across the 32-bit wrap of the tick count.
     const Case cases[] = {
-        {5000, 6000, false},         {5000, 6001, true},         {0xFFFFFF00u, 0x000002E8u, false},
-        {0xFFFFFF00u, 0x000002E9u, true}, {0xFFFFFFFFu, 999, false}, {0xFFFFFFFFu, 1000, true},
+        {5000, 6000, false},
+        {5000, 6001, true},
+        {0xFFFFFF00u, 0x000002E8u, false},
+        {0xFFFFFF00u, 0x000002E9u, true},
+        {0xFFFFFFFFu, 999, false},
+        {0xFFFFFFFFu, 1000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.driveAt << " then " << c.idleAt);
@@ -98,8 +102,8 @@ TEST(ReWireDeviceTest, IdleExchangesOnlyAfterTheAudioThreadFellSilent)
         ASSERT_EQ(rig.panel->Send(1, hello.data(), 24), 1);
         rig.clock.now = c.idleAt;
         rig.device.Idle();
-        EXPECT_EQ(rig.device.GetLinkState(), c.answered ? ReWire::ReWireDevice::kReplySent
-                                                        : ReWire::ReWireDevice::kConnected);
+        EXPECT_EQ(rig.device.GetLinkState(),
+                  c.answered ? ReWire::ReWireDevice::kReplySent : ReWire::ReWireDevice::kConnected);
         EXPECT_EQ(rig.Received(), c.answered ? 1u : 0u);
     }
 }

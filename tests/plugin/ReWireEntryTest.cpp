@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -181,8 +181,8 @@ protected:
             for (size_t b = 13; b < 24; ++b)
                 EXPECT_EQ(events.Bytes()[at + b], 0) << "event " << i << " byte " << b;
             EXPECT_EQ(events.Get<uint16_t>(at + 2), 0) << "event " << i << ": the type is a u16";
-            appended.push_back({events.Get<uint16_t>(at), events.Get<uint32_t>(at + 4),
-                                events.Get<uint32_t>(at + 8), events.Bytes()[at + 12]});
+            appended.push_back({events.Get<uint16_t>(at), events.Get<uint32_t>(at + 4), events.Get<uint32_t>(at + 8),
+                                events.Bytes()[at + 12]});
         }
         for (uint32_t i = 0; i < existing && i < kRoom; ++i)
             EXPECT_EQ(events.Bytes()[24 * i], 0xCD) << "the host's own event " << i << " was overwritten";

@@ -131,7 +131,10 @@ struct StateFixture : ::testing::Test {
                                      [this, name](float rate, DSP::ChannelConfig config, DSP::LazyLoadingDSPSet&) {
                                          return std::make_shared<StateElement>(&host, name, rate, config);
                                      },
-                                     {}, {}, {}, {}});
+                                     {},
+                                     {},
+                                     {},
+                                     {}});
         }
         set = std::make_unique<DSP::LazyLoadingDSPSet>(&host, std::move(setup));
         set->Prepare(44100.0f, 1);
@@ -152,7 +155,8 @@ struct StateFixture : ::testing::Test {
     Dictionary Snapshot()
     {
         Dictionary all = StateChunk::WriteElementStates(*set);
-        all["Context Reads"] = static_cast<uint32_t>(instance.readContexts.size() + instance.readDefaultContexts.size());
+        all["Context Reads"] =
+            static_cast<uint32_t>(instance.readContexts.size() + instance.readDefaultContexts.size());
         return all;
     }
 
@@ -193,7 +197,10 @@ std::string Inflate(const std::vector<uint8_t>& chunk)
 }
 
 // The typed JSON text of a tree, with its stored NUL, as a chunk carries it.
-std::string TextOf(const Dictionary& tree) { return Util::ValueToJsonText(tree); }
+std::string TextOf(const Dictionary& tree)
+{
+    return Util::ValueToJsonText(tree);
+}
 
 Dictionary TreeOf(const std::vector<uint8_t>& chunk)
 {
@@ -258,7 +265,10 @@ TEST_F(StateFixture, ChunkIsLengthWordAndZlibStreamOfTypedJson)
                              [this](float rate, DSP::ChannelConfig config, DSP::LazyLoadingDSPSet&) {
                                  return std::make_shared<StateElement>(&host, "Stereo Imager", rate, config);
                              },
-                             {}, {}, {}, {}});
+                             {},
+                             {},
+                             {},
+                             {}});
     set = std::make_unique<DSP::LazyLoadingDSPSet>(&host, std::move(setup));
     set->Prepare(44100.0f, 1);
     instance.set = set.get();
@@ -427,8 +437,8 @@ TEST_F(StateFixture, ComparisonUsesTheFloatTolerance)
         bool equal;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, true}, {0.5f, 1.0f, true}, {-0.5f, 1.0f, true}, {2.0f, 1.0f, false}, {-2.0f, 1.0f, false},
-        {0.001f, 0.0f, false},
+        {0.0f, 0.0f, true},  {0.5f, 1.0f, true},   {-0.5f, 1.0f, true},
+        {2.0f, 1.0f, false}, {-2.0f, 1.0f, false}, {0.001f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.moveBy << " within " << c.tolerance);
@@ -446,8 +456,14 @@ TEST_F(StateFixture, ComparisonSeesOtherKindsOfChange)
     const std::vector<std::pair<const char*, std::function<void(StateElement&)>>> changes = {
         {"bool", [](StateElement& e) { e.SetParamValue(kUISide, "Bypass", true); }},
         {"enum", [](StateElement& e) { e.SetParamValue(kUISide, "Mode", 0u); }},
-        {"extra bytes content", [](StateElement& e) { e.extra = {1, 2, 4}; }},
-        {"extra bytes size", [](StateElement& e) { e.extra = {1, 2}; }},
+        {"extra bytes content",
+         [](StateElement& e) {
+             e.extra = {1, 2, 4};
+         }},
+        {"extra bytes size",
+         [](StateElement& e) {
+             e.extra = {1, 2};
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
@@ -486,7 +502,10 @@ TEST_F(StateFixture, ComparisonTakesRecordsFromWhereApplyingDoes)
         {"legacy root, unequal", differing, true, false},
         {"version 1, equal", {{"DSP State", matching}, {"Major Version", uint32_t{1}}}, true, true},
         {"version 1, unequal", {{"DSP State", differing}, {"Major Version", uint32_t{1}}}, true, false},
-        {"version 1 reads no root records", {{"DSP Elements", differing.at("DSP Elements")}, {"Major Version", uint32_t{1}}}, true, true},
+        {"version 1 reads no root records",
+         {{"DSP Elements", differing.at("DSP Elements")}, {"Major Version", uint32_t{1}}},
+         true,
+         true},
         {"unknown element", Elements({{"x", Record("Nobody", 10.0f)}}), true, true},
         {"no parameter version", Elements({{"x", Record("Stereo Imager", 10.0f, std::nullopt)}}), true, true},
         {"version 2", {{"DSP State", differing}, {"Major Version", uint32_t{2}}}, false, false},
@@ -521,10 +540,12 @@ TEST_F(StateFixture, AppliesByVersion)
     const Dictionary context{{"Editor Width", Util::Value(uint32_t{333})}};
     const std::vector<Case> cases = {
         {"legacy layout", TextOf(records), true, 42.0f, 7.0f, 0, 0},
-        {"version 1", TextOf({{"DSP State", records}, {"Context State", context}, {"Major Version", uint32_t{1}}}), true,
-         42.0f, 7.0f, 1, 0},
+        {"version 1", TextOf({{"DSP State", records}, {"Context State", context}, {"Major Version", uint32_t{1}}}),
+         true, 42.0f, 7.0f, 1, 0},
         {"version 1 saved while default",
-         TextOf({{"DSP State", records}, {"Context State", context}, {"Major Version", uint32_t{1}},
+         TextOf({{"DSP State", records},
+                 {"Context State", context},
+                 {"Major Version", uint32_t{1}},
                  {"PT Default State", true}}),
          true, 42.0f, 7.0f, 0, 1},
         {"version 1 without default flag set",
@@ -584,8 +605,7 @@ TEST_F(StateFixture, SessionUUIDIsTakenOnlyWhenKeptAndReadable)
         SCOPED_TRACE(c.keeps);
         instance.keepsUUID = c.keeps;
         instance.setUUID.reset();
-        const std::vector<uint8_t> bytes =
-            ChunkOf(TextOf({{"Session UUID", c.value}, {"Major Version", uint32_t{1}}}));
+        const std::vector<uint8_t> bytes = ChunkOf(TextOf({{"Session UUID", c.value}, {"Major Version", uint32_t{1}}}));
         EXPECT_TRUE(chunk.SetStateChunk(static_cast<uint32_t>(bytes.size()), bytes.data(), kCurrentVersion));
         EXPECT_EQ(instance.setUUID, c.taken);
     }

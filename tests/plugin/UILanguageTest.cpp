@@ -20,8 +20,8 @@ TEST(UILanguageTest, OnlyAWholeKnownCodeNamesALanguage)
         Language::UILanguage expected;
     };
     const Case cases[] = {
-        {"EN", 0}, {"En", 0}, {"eN", 0}, {"JA", 1}, {"KO", 6}, {"Es", 5},
-        {"en-US", 7}, {"eng", 7}, {"e", 7}, {"en ", 7}, {" en", 7}, {"\ten", 7}, {"xx", 7}, {"", 7}, {String(), 7},
+        {"EN", 0}, {"En", 0},  {"eN", 0},  {"JA", 1},   {"KO", 6}, {"Es", 5}, {"en-US", 7},  {"eng", 7},
+        {"e", 7},  {"en ", 7}, {" en", 7}, {"\ten", 7}, {"xx", 7}, {"", 7},   {String(), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.CString());

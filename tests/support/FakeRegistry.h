@@ -19,16 +19,20 @@ public:
     Registry::Tree tree;
     bool failWrites = false;
 
-    std::optional<Registry::Data> ReadValue(const std::string& key, const std::string& name) override {
+    std::optional<Registry::Data> ReadValue(const std::string& key, const std::string& name) override
+    {
         const Registry::Data* data = tree.Find(key, name);
         return data ? std::optional<Registry::Data>(*data) : std::nullopt;
     }
-    bool WriteValue(const std::string& key, const std::string& name, const Registry::Data& data) override {
-        if (failWrites) return false;
+    bool WriteValue(const std::string& key, const std::string& name, const Registry::Data& data) override
+    {
+        if (failWrites)
+            return false;
         tree.Write(key, name, data);
         return true;
     }
-    bool DeleteValue(const std::string& key, const std::string& name) override {
+    bool DeleteValue(const std::string& key, const std::string& name) override
+    {
         return !failWrites && tree.DeleteValue(key, name);
     }
     bool DeleteKey(const std::string& key) override { return !failWrites && tree.DeleteKey(key); }

@@ -12,7 +12,8 @@ namespace {
 
 class RegistrySandbox {
 public:
-    RegistrySandbox() {
+    RegistrySandbox()
+    {
         try {
             folder_.emplace("qx-registry");
             ::setenv("QX_REGISTRY_FOLDER", folder_->Path().c_str(), 1);

@@ -10,8 +10,10 @@ namespace TestSupport {
 // there. Set it before the test starts threads that read the environment.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous_ = old;
         Apply(value);
     }
     ~ScopedEnvironment() { Apply(previous_); }
@@ -19,7 +21,8 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    void Apply(const std::optional<std::string>& value) {
+    void Apply(const std::optional<std::string>& value)
+    {
         if (value)
             ::setenv(name_.c_str(), value->c_str(), 1);
         else

@@ -12,12 +12,15 @@ namespace TestSupport {
 // object goes. Tests that touch the file system work only inside one.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& prefix = "qx-test") {
+    explicit ScratchFolder(const std::string& prefix = "qx-test")
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
         path_ = pattern;
     }
-    ~ScratchFolder() {
+    ~ScratchFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }

@@ -11,12 +11,17 @@ namespace {
 
 constexpr uint64_t kAlignment = 32;
 
-uint64_t AlignUp(uint64_t value) { return (value + kAlignment - 1) / kAlignment * kAlignment; }
+uint64_t AlignUp(uint64_t value)
+{
+    return (value + kAlignment - 1) / kAlignment * kAlignment;
+}
 
 // The reader looks members up by exact bytes; anything a reader on another system could spell
 // differently (separators, dots, control bytes, non-ASCII) is refused here instead.
-void CheckPath(const std::string& path) {
-    if (path.empty()) throw PackError("a member path is empty");
+void CheckPath(const std::string& path)
+{
+    if (path.empty())
+        throw PackError("a member path is empty");
     for (const char c : path) {
         if (c < 0x20 || c > 0x7E || c == '\\') {
             throw PackError("member path \"" + path + "\" holds a byte that is not printable ASCII or is '\\'");
@@ -33,7 +38,8 @@ void CheckPath(const std::string& path) {
     }
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
     for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<uint8_t>(value >> shift));
     }
@@ -41,7 +47,8 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> PackArchive(std::vector<Member> members) {
+std::vector<uint8_t> PackArchive(std::vector<Member> members)
+{
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.path < b.path; });
     uint64_t directoryLength = 1;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -80,7 +87,8 @@ std::vector<uint8_t> PackArchive(std::vector<Member> members) {
     return out;
 }
 
-std::vector<Source> CollectFolder(const std::filesystem::path& folder) {
+std::vector<Source> CollectFolder(const std::filesystem::path& folder)
+{
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
@@ -99,14 +107,17 @@ std::vector<Source> CollectFolder(const std::filesystem::path& folder) {
     return sources;
 }
 
-std::vector<Member> ReadSources(const std::vector<Source>& sources) {
+std::vector<Member> ReadSources(const std::vector<Source>& sources)
+{
     std::vector<Member> members;
     members.reserve(sources.size());
     for (const Source& source : sources) {
         std::ifstream in(source.file, std::ios::binary);
-        if (!in) throw PackError("cannot open \"" + source.file.string() + "\"");
+        if (!in)
+            throw PackError("cannot open \"" + source.file.string() + "\"");
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw PackError("cannot read \"" + source.file.string() + "\"");
+        if (in.bad())
+            throw PackError("cannot read \"" + source.file.string() + "\"");
         members.push_back({source.path, std::move(bytes)});
     }
     return members;

@@ -11,12 +11,14 @@
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr, "usage: qx_archive_pack OUTPUT [--folder DIR]... [--member PATH=FILE]...\n");
     return 2;
 }
 
-void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes) {
+void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes)
+{
     const std::filesystem::path temporary = output.string() + ".partial";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -32,21 +34,25 @@ void WriteAtomically(const std::filesystem::path& output, const std::vector<uint
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
     const std::filesystem::path output = argv[1];
     std::vector<ArchiveTool::Source> sources;
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string option = argv[i];
-            if (i + 1 >= argc) return Usage();
+            if (i + 1 >= argc)
+                return Usage();
             const std::string value = argv[++i];
             if (option == "--folder") {
                 const auto found = ArchiveTool::CollectFolder(value);
                 sources.insert(sources.end(), found.begin(), found.end());
             } else if (option == "--member") {
                 const size_t equals = value.find('=');
-                if (equals == std::string::npos) return Usage();
+                if (equals == std::string::npos)
+                    return Usage();
                 sources.push_back({value.substr(0, equals), value.substr(equals + 1)});
             } else {
                 return Usage();

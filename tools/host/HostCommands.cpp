@@ -56,8 +56,7 @@ int Describe(const Host::PluginLibrary& library, std::ostream& out, std::ostream
         << ")\n"
         << "State identifier: " << d.stateIdentifier << "\n"
         << "Product number:   " << d.productNumber << "\n"
-        << "Four-char codes:  " << Host::FourCCText(d.companyFourCC) << " " << Host::FourCCText(d.productFourCC)
-        << "\n"
+        << "Four-char codes:  " << Host::FourCCText(d.companyFourCC) << " " << Host::FourCCText(d.productFourCC) << "\n"
         << "Editor size:      " << d.editorWidth << " x " << d.editorHeight << "\n"
         << "Company names:    " << OneLine(d.companyNameVariants) << "\n"
         << "Product names:    " << OneLine(d.productNameVariants) << "\n";

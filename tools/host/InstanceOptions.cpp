@@ -50,9 +50,8 @@ int DescribeList(const Host::PluginInstance& instance, Host::ParameterList list,
     if (result == kNotServed)
         return NoParameters(err);
     if (result != 0)
-        return CallFailed(list == Host::ParameterList::kFull
-                              ? "describing the element parameters (selectors 12 and 13)"
-                              : "describing the host parameters (selectors 8 and 9)",
+        return CallFailed(list == Host::ParameterList::kFull ? "describing the element parameters (selectors 12 and 13)"
+                                                             : "describing the host parameters (selectors 8 and 9)",
                           result, err);
     return 0;
 }
@@ -197,10 +196,12 @@ int ApplySettings(const Host::PluginInstance& instance, const std::vector<Parame
         }
         const auto index = static_cast<uint32_t>(found - parameters.begin());
         if (const int32_t result = access.Set(kUIThread, index, setting.value); result != 0)
-            return result == kNotServed ? NoParameters(err) : CallFailed("setting a host parameter (selector 11)", result, err);
+            return result == kNotServed ? NoParameters(err)
+                                        : CallFailed("setting a host parameter (selector 11)", result, err);
         float now = 0.0f;
         if (const int32_t result = access.Get(kUIThread, index, now); result != 0)
-            return result == kNotServed ? NoParameters(err) : CallFailed("reading a host parameter (selector 10)", result, err);
+            return result == kNotServed ? NoParameters(err)
+                                        : CallFailed("reading a host parameter (selector 10)", result, err);
         out << "set " << parameter.name << " to " << Shown(parameter, now) << "\n";
     }
     return 0;
@@ -261,8 +262,7 @@ int SaveInstanceState(const Host::PluginInstance& instance, const std::string& p
     return 0;
 }
 
-int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out,
-                   std::ostream& err)
+int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out, std::ostream& err)
 {
     std::vector<Host::ParameterInfo> parameters;
     if (const int code = DescribeList(instance, list, parameters, err); code != 0)
@@ -283,7 +283,8 @@ int ListParameters(const Host::PluginInstance& instance, Host::ParameterList lis
         const Host::ParameterInfo& parameter = parameters[index];
         std::string line = std::to_string(index);
         line.insert(0, line.size() < 3 ? 3 - line.size() : 0, ' ');
-        line += "  " + parameter.name + std::string(width - parameter.name.size(), ' ') + "  " + Shown(parameter, value);
+        line +=
+            "  " + parameter.name + std::string(width - parameter.name.size(), ' ') + "  " + Shown(parameter, value);
         lines.push_back(std::move(line));
     }
     const char* noun = full ? " element parameter" : " host parameter";

@@ -118,8 +118,7 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         const int64_t total = inputFrames + (latency ? *latency : 0);
         if (latency && fed >= total)
             break;
-        const uint32_t frames =
-            latency ? static_cast<uint32_t>(std::min<int64_t>(blockSize, total - fed)) : blockSize;
+        const uint32_t frames = latency ? static_cast<uint32_t>(std::min<int64_t>(blockSize, total - fed)) : blockSize;
 
         const int64_t wanted = std::min<int64_t>(frames, inputFrames - read);
         int64_t got = wanted > 0 ? input.Read(interleaved.data(), wanted) : 0;
@@ -192,8 +191,7 @@ std::string PartialName(const std::string& output)
 
 }  // namespace
 
-int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& options, std::ostream& out,
-                std::ostream& err)
+int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& options, std::ostream& out, std::ostream& err)
 {
     std::string error;
     std::unique_ptr<SoundFile> input = SoundFile::OpenToRead(options.input, error);
@@ -204,8 +202,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
     const SoundFile::Format format = input->GetFormat();
     if (format.channels != 2) {
         err << "pellux-host: '" << options.input << "' has " << format.channels
-            << (format.channels == 1 ? " channel" : " channels")
-            << "; the imager processes stereo files only\n";
+            << (format.channels == 1 ? " channel" : " channels") << "; the imager processes stereo files only\n";
         return 1;
     }
 
@@ -252,8 +249,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
 
         Progress progress;
         ProgressBar bar(err, format.frames, format.frames > kProgressSeconds * format.sampleRate);
-        std::thread processing(
-            [&] { Render(*input, *output, host, instance, options.blockSize, progress); });
+        std::thread processing([&] { Render(*input, *output, host, instance, options.blockSize, progress); });
         // The instance's timers were set on this thread, which created it; they run while it
         // waits, as a host's UI thread runs its message loop.
         for (;;) {

@@ -76,8 +76,8 @@ std::unique_ptr<SoundFile> SoundFile::OpenToWrite(const std::string& path, const
         error = Reason(nullptr);
         return nullptr;
     }
-    auto sound = std::unique_ptr<SoundFile>(new SoundFile(file, Format{format.format, format.sampleRate,
-                                                                       format.channels, 0}));
+    auto sound =
+        std::unique_ptr<SoundFile>(new SoundFile(file, Format{format.format, format.sampleRate, format.channels, 0}));
     // Integer samples beyond full scale would otherwise wrap around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return sound;

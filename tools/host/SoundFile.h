@@ -25,8 +25,7 @@ public:
     // Null, with `error` set, when the file cannot be opened for reading.
     static std::unique_ptr<SoundFile> OpenToRead(const std::string& path, std::string& error);
     // Null, with `error` set, when libsndfile cannot write that format there.
-    static std::unique_ptr<SoundFile> OpenToWrite(const std::string& path, const Format& format,
-                                                  std::string& error);
+    static std::unique_ptr<SoundFile> OpenToWrite(const std::string& path, const Format& format, std::string& error);
 
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;

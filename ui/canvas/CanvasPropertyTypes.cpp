@@ -23,16 +23,37 @@ checked_value<T> FromOptional(const std::optional<T>& value)
     return value ? checked_value<T>(*value) : checked_value<T>();
 }
 
-String IntText(const int& value) { return String::Number(static_cast<int32_t>(value)); }
-checked_value<int> IntFromText(const String& text) { return FromOptional<int>(text.ToInt()); }
+String IntText(const int& value)
+{
+    return String::Number(static_cast<int32_t>(value));
+}
+checked_value<int> IntFromText(const String& text)
+{
+    return FromOptional<int>(text.ToInt());
+}
 
-String UIntText(const unsigned int& value) { return String::Number(static_cast<uint32_t>(value)); }
-checked_value<unsigned int> UIntFromText(const String& text) { return FromOptional<unsigned int>(text.ToUInt()); }
+String UIntText(const unsigned int& value)
+{
+    return String::Number(static_cast<uint32_t>(value));
+}
+checked_value<unsigned int> UIntFromText(const String& text)
+{
+    return FromOptional<unsigned int>(text.ToUInt());
+}
 
-String FloatText(const float& value) { return String::Number(static_cast<double>(value), 6, 'f'); }
-checked_value<float> FloatFromText(const String& text) { return FromOptional<float>(text.ToFloat()); }
+String FloatText(const float& value)
+{
+    return String::Number(static_cast<double>(value), 6, 'f');
+}
+checked_value<float> FloatFromText(const String& text)
+{
+    return FromOptional<float>(text.ToFloat());
+}
 
-String BoolText(const bool& value) { return String(value ? "true" : "false"); }
+String BoolText(const bool& value)
+{
+    return String(value ? "true" : "false");
+}
 checked_value<bool> BoolFromText(const String& text)
 {
     std::string lower = text.Bytes();
@@ -47,8 +68,14 @@ checked_value<bool> BoolFromText(const String& text)
     return {};
 }
 
-String TextText(const String& value) { return value.IsNull() ? String("") : value; }
-checked_value<String> TextFromText(const String& text) { return checked_value<String>(text.IsNull() ? String("") : text); }
+String TextText(const String& value)
+{
+    return value.IsNull() ? String("") : value;
+}
+checked_value<String> TextFromText(const String& text)
+{
+    return checked_value<String>(text.IsNull() ? String("") : text);
+}
 
 // The pieces between commas, untrimmed; empty pieces count. Exactly `count` of them, each read by
 // `read`, or nothing.
@@ -69,18 +96,33 @@ std::optional<std::vector<N>> ReadSeparated(const String& text, std::size_t coun
     return numbers;
 }
 
-std::optional<int32_t> ReadInt(const String& piece) { return piece.ToInt(); }
-std::optional<uint32_t> ReadUInt(const String& piece) { return piece.ToUInt(); }
-std::optional<float> ReadFloat(const String& piece) { return piece.ToFloat(); }
+std::optional<int32_t> ReadInt(const String& piece)
+{
+    return piece.ToInt();
+}
+std::optional<uint32_t> ReadUInt(const String& piece)
+{
+    return piece.ToUInt();
+}
+std::optional<float> ReadFloat(const String& piece)
+{
+    return piece.ToFloat();
+}
 
-String PointText(const Point& p) { return String("%1, %2").Arg(p.x).Arg(p.y); }
+String PointText(const Point& p)
+{
+    return String("%1, %2").Arg(p.x).Arg(p.y);
+}
 checked_value<Point> PointFromText(const String& text)
 {
     const auto numbers = ReadSeparated<int32_t>(text, 2, ReadInt);
     return numbers ? checked_value<Point>(Point((*numbers)[0], (*numbers)[1])) : checked_value<Point>();
 }
 
-String SizeText(const Size& s) { return String("%1, %2").Arg(s.width).Arg(s.height); }
+String SizeText(const Size& s)
+{
+    return String("%1, %2").Arg(s.width).Arg(s.height);
+}
 checked_value<Size> SizeFromText(const String& text)
 {
     const auto numbers = ReadSeparated<int32_t>(text, 2, ReadInt);
@@ -88,7 +130,10 @@ checked_value<Size> SizeFromText(const String& text)
 }
 
 // Written and read as x, y, width, height.
-String RectText(const Rect& r) { return String("%1, %2, %3, %4").Arg(r.x1).Arg(r.y1).Arg(r.Width()).Arg(r.Height()); }
+String RectText(const Rect& r)
+{
+    return String("%1, %2, %3, %4").Arg(r.x1).Arg(r.y1).Arg(r.Width()).Arg(r.Height());
+}
 checked_value<Rect> RectFromText(const String& text)
 {
     const auto numbers = ReadSeparated<int32_t>(text, 4, ReadInt);
@@ -125,7 +170,10 @@ checked_value<value_range<float>> FloatRangeFromText(const String& text)
     return checked_value<value_range<float>>(value_range<float>(low, high));
 }
 
-String UIntRangeText(const value_range<unsigned int>& r) { return String("%1, %2").Arg(r.minimum).Arg(r.maximum); }
+String UIntRangeText(const value_range<unsigned int>& r)
+{
+    return String("%1, %2").Arg(r.minimum).Arg(r.maximum);
+}
 checked_value<value_range<unsigned int>> UIntRangeFromText(const String& text)
 {
     const auto numbers = ReadSeparated<uint32_t>(text, 2, ReadUInt);
@@ -135,8 +183,14 @@ checked_value<value_range<unsigned int>> UIntRangeFromText(const String& text)
     return checked_value<value_range<unsigned int>>(value_range<unsigned int>(low, high));
 }
 
-String ColorText(const unsigned int& color) { return ColorToString(color, false); }
-checked_value<unsigned int> ColorFromText(const String& text) { return ColorFromString(text); }
+String ColorText(const unsigned int& color)
+{
+    return ColorToString(color, false);
+}
+checked_value<unsigned int> ColorFromText(const String& text)
+{
+    return ColorFromString(text);
+}
 
 // The checked form of a plain pair: "invalid" stands for no value, and a text the plain reader
 // rejects reads as no value too, so reading never fails.
@@ -148,7 +202,9 @@ void RegisterWithCheckedForm(PropertySerializer& serializer, const char* plainNa
         serializer.RegisterType<T>(plainName, toText, fromText);
     serializer.RegisterType<checked_value<T>>(
         checkedName,
-        [toText](const checked_value<T>& value) { return value.IsValid() ? toText(value.value) : String(kInvalidText); },
+        [toText](const checked_value<T>& value) {
+            return value.IsValid() ? toText(value.value) : String(kInvalidText);
+        },
         [fromText](const String& text) {
             if (text.Bytes() == kInvalidText)
                 return checked_value<checked_value<T>>(checked_value<T>());

@@ -38,8 +38,7 @@ struct Rect {
     int32_t y2 = -1;
 
     constexpr Rect() = default;
-    constexpr Rect(int32_t left, int32_t right, int32_t top, int32_t bottom)
-        : x1(left), x2(right), y1(top), y2(bottom)
+    constexpr Rect(int32_t left, int32_t right, int32_t top, int32_t bottom) : x1(left), x2(right), y1(top), y2(bottom)
     {
     }
 

@@ -12,13 +12,33 @@ struct Layout {
 
 // Codes 0 to 14, then 37 to 46; the discrete codes 15 to 36 follow a rule instead.
 constexpr std::array<Layout, 15> kNamedLow = {{
-    {"Mono", 1}, {"Stereo", 2}, {"Mid-Side", 2}, {"LRC", 3}, {"LRS", 3}, {"LCRS", 4}, {"Quad", 4},
-    {"5.0", 5}, {"5.1", 6}, {"7.0", 7}, {"7.0 SDDS", 7}, {"7.0.2", 9}, {"7.1", 8}, {"7.1 SDDS", 8},
+    {"Mono", 1},
+    {"Stereo", 2},
+    {"Mid-Side", 2},
+    {"LRC", 3},
+    {"LRS", 3},
+    {"LCRS", 4},
+    {"Quad", 4},
+    {"5.0", 5},
+    {"5.1", 6},
+    {"7.0", 7},
+    {"7.0 SDDS", 7},
+    {"7.0.2", 9},
+    {"7.1", 8},
+    {"7.1 SDDS", 8},
     {"7.1.2", 10},
 }};
 constexpr std::array<Layout, 10> kNamedHigh = {{
-    {"?", 0}, {"LCR", 3}, {"5.0 FILM", 5}, {"5.1", 6}, {"5.1 DTS", 6}, {"5.1 FILM", 6}, {"7.0 FILM", 7},
-    {"7.1 FILM", 8}, {"7.1.2 FILM", 10}, {"7.0.2 FILM", 9},
+    {"?", 0},
+    {"LCR", 3},
+    {"5.0 FILM", 5},
+    {"5.1", 6},
+    {"5.1 DTS", 6},
+    {"5.1 FILM", 6},
+    {"7.0 FILM", 7},
+    {"7.1 FILM", 8},
+    {"7.1.2 FILM", 10},
+    {"7.0.2 FILM", 9},
 }};
 constexpr ChannelConfig kFirstDiscrete = 15;
 constexpr ChannelConfig kLastDiscrete = 36;
@@ -34,7 +54,10 @@ const Layout* FindNamed(ChannelConfig config)
     return nullptr;
 }
 
-bool IsDiscrete(ChannelConfig config) { return config >= kFirstDiscrete && config <= kLastDiscrete; }
+bool IsDiscrete(ChannelConfig config)
+{
+    return config >= kFirstDiscrete && config <= kLastDiscrete;
+}
 
 }  // namespace
 

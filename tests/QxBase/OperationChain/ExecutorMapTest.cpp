@@ -30,16 +30,19 @@ protected:
     std::shared_ptr<ExecutorMap> map_ = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, kCapacity);
     std::vector<std::string> log_;
 
-    WorkItem Logging(std::string text) {
+    WorkItem Logging(std::string text)
+    {
         return WorkItem([this, text = std::move(text)] { log_.push_back(text); });
     }
-    void Post(Channel from, Channel to, ExecutorKind kind, std::string text) {
+    void Post(Channel from, Channel to, ExecutorKind kind, std::string text)
+    {
         ASSERT_TRUE(map_->GetExecutor(from, to, kind)->Execute(Logging(std::move(text))));
     }
     std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 };
 
-TEST_F(ExecutorMapTest, FindsEveryRoadOfItsChannels) {
+TEST_F(ExecutorMapTest, FindsEveryRoadOfItsChannels)
+{
     enum class Type { None, Immediate, Deferred, Queue };
     struct Case {
         Channel from, to;
@@ -57,9 +60,12 @@ TEST_F(ExecutorMapTest, FindsEveryRoadOfItsChannels) {
         SCOPED_TRACE(testing::Message() << c.from << "->" << c.to << " kind " << static_cast<int>(c.kind));
         const std::shared_ptr<Executor> executor = map_->GetExecutor(c.from, c.to, c.kind);
         Type type = Type::None;
-        if (dynamic_cast<ImmediateExecutor*>(executor.get())) type = Type::Immediate;
-        if (dynamic_cast<NonRecurrentExecutor*>(executor.get())) type = Type::Deferred;
-        if (dynamic_cast<LockFreeQueueExecutor*>(executor.get())) type = Type::Queue;
+        if (dynamic_cast<ImmediateExecutor*>(executor.get()))
+            type = Type::Immediate;
+        if (dynamic_cast<NonRecurrentExecutor*>(executor.get()))
+            type = Type::Deferred;
+        if (dynamic_cast<LockFreeQueueExecutor*>(executor.get()))
+            type = Type::Queue;
         EXPECT_EQ(type, c.expected);
         if (executor) {
             const std::optional<ChannelPair> pair = map_->FindChannels(executor);
@@ -77,7 +83,8 @@ TEST_F(ExecutorMapTest, FindsEveryRoadOfItsChannels) {
     EXPECT_EQ(map_->GetWorkConsumer({3, 0}, ExecutorKind::DEFERRED), nullptr);
 }
 
-TEST_F(ExecutorMapTest, ExecutorKindIsReflected) {
+TEST_F(ExecutorMapTest, ExecutorKindIsReflected)
+{
     EXPECT_EQ(EnumReflection<ExecutorKind>::NameOf(ExecutorKind::IMMEDIATE), "IMMEDIATE");
     EXPECT_EQ(EnumReflection<ExecutorKind>::NameOf(ExecutorKind::DEFERRED), "DEFERRED");
     EXPECT_EQ(EnumReflection<ExecutorKind>::FromName("deferred"), ExecutorKind::DEFERRED);
@@ -90,7 +97,8 @@ TEST_F(ExecutorMapTest, ExecutorKindIsReflected) {
     EXPECT_EQ(list, "IMMEDIATE,DEFERRED,");
 }
 
-TEST_F(ExecutorMapTest, DrainsOwnDeferredWorkFirstThenCrossWorkInPostingOrder) {
+TEST_F(ExecutorMapTest, DrainsOwnDeferredWorkFirstThenCrossWorkInPostingOrder)
+{
     Post(kAudio, kUi, ExecutorKind::IMMEDIATE, "audio 1");
     Post(kUi, kUi, ExecutorKind::DEFERRED, "ui deferred");
     Post(kAudio, kUi, ExecutorKind::IMMEDIATE, "audio 2");
@@ -104,7 +112,8 @@ TEST_F(ExecutorMapTest, DrainsOwnDeferredWorkFirstThenCrossWorkInPostingOrder) {
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"to audio"}));
 }
 
-TEST_F(ExecutorMapTest, DeferredWorkPostedDuringADrainWaitsForTheNextOne) {
+TEST_F(ExecutorMapTest, DeferredWorkPostedDuringADrainWaitsForTheNextOne)
+{
     auto deferred = map_->GetExecutor(kUi, kUi, ExecutorKind::DEFERRED);
     ASSERT_TRUE(deferred->Execute(WorkItem([this, deferred] {
         log_.push_back("first");
@@ -118,7 +127,8 @@ TEST_F(ExecutorMapTest, DeferredWorkPostedDuringADrainWaitsForTheNextOne) {
     EXPECT_TRUE(TakeLog().empty());
 }
 
-TEST_F(ExecutorMapTest, ImmediateWorkRunsAtOnce) {
+TEST_F(ExecutorMapTest, ImmediateWorkRunsAtOnce)
+{
     Post(kUi, kUi, ExecutorKind::IMMEDIATE, "now");
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"now"}));
     WorkItem item = Logging("process-wide");
@@ -127,7 +137,8 @@ TEST_F(ExecutorMapTest, ImmediateWorkRunsAtOnce) {
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"process-wide"}));
 }
 
-TEST_F(ExecutorMapTest, FullQueueRefusesAndHandsTheItemBack) {
+TEST_F(ExecutorMapTest, FullQueueRefusesAndHandsTheItemBack)
+{
     auto road = map_->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE);
     std::size_t accepted = 0;
     for (;;) {
@@ -146,12 +157,14 @@ TEST_F(ExecutorMapTest, FullQueueRefusesAndHandsTheItemBack) {
     map_->ConsumeWork(kAudio);
     const std::vector<std::string> ran = TakeLog();
     ASSERT_EQ(ran.size(), accepted);
-    for (std::size_t i = 0; i < ran.size(); ++i) ASSERT_EQ(ran[i], std::to_string(i));
+    for (std::size_t i = 0; i < ran.size(); ++i)
+        ASSERT_EQ(ran[i], std::to_string(i));
     EXPECT_TRUE(road->Execute(Logging("after drain")));
     EXPECT_EQ(road->DroppedCount(), 0u) << "refusals the caller kept are not drops";
 }
 
-TEST_F(ExecutorMapTest, ThrowingWorkIsReportedAndTheDrainGoesOn) {
+TEST_F(ExecutorMapTest, ThrowingWorkIsReportedAndTheDrainGoesOn)
+{
     Testing::WorkErrorRecorder recorder;
     const uint64_t errorsBefore = WorkErrorCount();
     auto post = [&](Channel from, ExecutorKind kind, auto&& work) {
@@ -173,7 +186,8 @@ TEST_F(ExecutorMapTest, ThrowingWorkIsReportedAndTheDrainGoesOn) {
     EXPECT_EQ(WorkErrorCount() - errorsBefore, 3u);
 }
 
-TEST_F(ExecutorMapTest, PostingAndDrainingDoNotAllocate) {
+TEST_F(ExecutorMapTest, PostingAndDrainingDoNotAllocate)
+{
     auto toAudio = map_->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE);
     auto toUi = map_->GetExecutor(kAudio, kUi, ExecutorKind::IMMEDIATE);
     auto deferredAudio = map_->GetExecutor(kAudio, kAudio, ExecutorKind::DEFERRED);
@@ -193,11 +207,14 @@ TEST_F(ExecutorMapTest, PostingAndDrainingDoNotAllocate) {
     EXPECT_EQ(ran, 1002);
 }
 
-TEST_F(ExecutorMapTest, DestroyingTheMapDestroysQueuedWorkUnrun) {
+TEST_F(ExecutorMapTest, DestroyingTheMapDestroysQueuedWorkUnrun)
+{
     auto captured = std::make_shared<int>(0);
     int ran = 0;
-    ASSERT_TRUE(map_->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE)->Execute(WorkItem([captured, &ran] { ++ran; })));
-    ASSERT_TRUE(map_->GetExecutor(kAudio, kAudio, ExecutorKind::DEFERRED)->Execute(WorkItem([captured, &ran] { ++ran; })));
+    ASSERT_TRUE(
+        map_->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE)->Execute(WorkItem([captured, &ran] { ++ran; })));
+    ASSERT_TRUE(
+        map_->GetExecutor(kAudio, kAudio, ExecutorKind::DEFERRED)->Execute(WorkItem([captured, &ran] { ++ran; })));
     EXPECT_EQ(captured.use_count(), 3);
     map_.reset();
     EXPECT_EQ(captured.use_count(), 1);
@@ -205,7 +222,8 @@ TEST_F(ExecutorMapTest, DestroyingTheMapDestroysQueuedWorkUnrun) {
 }
 
 // The UI thread posts while the processing thread drains: every item arrives once, in order.
-TEST(ExecutorMapThreadsTest, ProducerPostsWhileConsumerDrains) {
+TEST(ExecutorMapThreadsTest, ProducerPostsWhileConsumerDrains)
+{
     auto map = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, 64);
     constexpr int kItems = 20000;
     std::vector<int> received;
@@ -234,7 +252,8 @@ TEST(ExecutorMapThreadsTest, ProducerPostsWhileConsumerDrains) {
     consumer.join();
 
     ASSERT_EQ(static_cast<int>(received.size()), kItems);
-    for (int i = 0; i < kItems; ++i) ASSERT_EQ(received[i], i);
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(received[i], i);
 }
 
 }  // namespace

@@ -35,21 +35,21 @@ protected:
 
     // The DSP set's shape: step 1 on the processing channel hands a replaced object to step 2 on
     // the UI channel, which lets it go.
-    void StartReplacementChain(std::shared_ptr<int> replaced) {
-        auto chain = MakeChain(On(kAudio),
-                               [this, t = token_, replaced = std::move(replaced)]() mutable {
-                                   log_.push_back("step 1");
-                                   return std::make_pair(std::move(replaced), std::string("name"));
-                               })
-                         .Then(On(kUi), [this, t = token_](std::pair<std::shared_ptr<int>, std::string> result) {
-                             log_.push_back("step 2 got " + result.second);
-                         });
+    void StartReplacementChain(std::shared_ptr<int> replaced)
+    {
+        auto chain = MakeChain(On(kAudio), [this, t = token_, replaced = std::move(replaced)]() mutable {
+                         log_.push_back("step 1");
+                         return std::make_pair(std::move(replaced), std::string("name"));
+                     }).Then(On(kUi), [this, t = token_](std::pair<std::shared_ptr<int>, std::string> result) {
+            log_.push_back("step 2 got " + result.second);
+        });
         Start(ExecutionContext(map_), std::move(chain));
     }
     std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 };
 
-TEST_F(OperationChainTest, TwoHopChainRunsEachStepAtItsChannelsDrain) {
+TEST_F(OperationChainTest, TwoHopChainRunsEachStepAtItsChannelsDrain)
+{
     auto replaced = std::make_shared<int>(1);
     StartReplacementChain(replaced);
     EXPECT_TRUE(TakeLog().empty()) << "nothing runs before channel 1 is drained";
@@ -69,7 +69,8 @@ TEST_F(OperationChainTest, TwoHopChainRunsEachStepAtItsChannelsDrain) {
     EXPECT_FALSE(ChainAlive()) << "the chain's operations and arena are released after step 2";
 }
 
-TEST_F(OperationChainTest, StepsRunInlineWhenNoHopIsNeededOrPossible) {
+TEST_F(OperationChainTest, StepsRunInlineWhenNoHopIsNeededOrPossible)
+{
     struct Case {
         const char* name;
         Channel first, second;
@@ -83,17 +84,27 @@ TEST_F(OperationChainTest, StepsRunInlineWhenNoHopIsNeededOrPossible) {
         SCOPED_TRACE(c.name);
         map_ = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, 16);
         ExecutionContext context(map_);
-        auto chain = MakeChain(On(c.first), [this, t = token_] { log_.push_back("one"); return 2; })
-                         .Then(On(c.second), [this, t = token_](int n) { log_.push_back("two " + std::to_string(n)); return n; })
+        auto chain = MakeChain(On(c.first),
+                               [this, t = token_] {
+                                   log_.push_back("one");
+                                   return 2;
+                               })
+                         .Then(On(c.second),
+                               [this, t = token_](int n) {
+                                   log_.push_back("two " + std::to_string(n));
+                                   return n;
+                               })
                          .Then(On(c.first), [this, t = token_](int) { log_.push_back("three"); });
-        if (c.dropMap) map_.reset();
+        if (c.dropMap)
+            map_.reset();
         Start(std::move(context), std::move(chain));
         EXPECT_EQ(TakeLog(), (std::vector<std::string>{"one", "two 2", "three"}));
         EXPECT_FALSE(ChainAlive());
     }
 }
 
-TEST_F(OperationChainTest, SingleStepChainEndsOnTheThreadThatRanIt) {
+TEST_F(OperationChainTest, SingleStepChainEndsOnTheThreadThatRanIt)
+{
     Start(ExecutionContext(map_), MakeChain(On(kAudio), [this, t = token_] { log_.push_back("only"); }));
     EXPECT_TRUE(ChainAlive());
     map_->ConsumeWork(kAudio);
@@ -101,7 +112,8 @@ TEST_F(OperationChainTest, SingleStepChainEndsOnTheThreadThatRanIt) {
     EXPECT_FALSE(ChainAlive());
 }
 
-TEST_F(OperationChainTest, ChainLargerThanItsArenaFailsWhileBuilt) {
+TEST_F(OperationChainTest, ChainLargerThanItsArenaFailsWhileBuilt)
+{
     {
         // Each step owns 300 bytes, so the 1024-byte block holds three at most.
         auto big = [t = token_, payload = std::array<char, 300>{}](int n) { return n + payload[0]; };
@@ -111,12 +123,15 @@ TEST_F(OperationChainTest, ChainLargerThanItsArenaFailsWhileBuilt) {
     EXPECT_FALSE(ChainAlive()) << "the partly built chain is released";
 
     // A chain dropped before it started releases its operations too.
-    { auto unused = MakeChain(On(kAudio), [this, t = token_] { log_.push_back("never"); }); }
+    {
+        auto unused = MakeChain(On(kAudio), [this, t = token_] { log_.push_back("never"); });
+    }
     EXPECT_FALSE(ChainAlive());
     EXPECT_TRUE(TakeLog().empty());
 }
 
-TEST_F(OperationChainTest, ChildrenAndCyclesAreFoundThroughTheOperations) {
+TEST_F(OperationChainTest, ChildrenAndCyclesAreFoundThroughTheOperations)
+{
     using detail_OperationChain::ChildList;
     auto chain = MakeChain(On(kAudio), [] {}).Then(On(kUi), [] {});
     ChildList firstChildren;
@@ -134,8 +149,11 @@ TEST_F(OperationChainTest, ChildrenAndCyclesAreFoundThroughTheOperations) {
 
 // Operations that reach themselves run again each time their channel comes round, until the
 // cycle is broken.
-TEST_F(OperationChainTest, RepeatableOperationsRunUntilTheCycleIsBroken) {
-    auto chain = MakeChain(On(kAudio), [this, t = token_] { log_.push_back("audio"); }).Then(On(kUi), [this, t = token_] { log_.push_back("ui"); });
+TEST_F(OperationChainTest, RepeatableOperationsRunUntilTheCycleIsBroken)
+{
+    auto chain = MakeChain(On(kAudio), [this, t = token_] {
+                     log_.push_back("audio");
+                 }).Then(On(kUi), [this, t = token_] { log_.push_back("ui"); });
     auto* last = chain.Tail();
     last->SetChild(chain.First());
     Start(ExecutionContext(map_), std::move(chain));
@@ -154,13 +172,16 @@ TEST_F(OperationChainTest, RepeatableOperationsRunUntilTheCycleIsBroken) {
 }
 
 // Fills the road from the processing channel to the UI channel, playing the processing thread.
-std::size_t FillRoad(const std::shared_ptr<Executor>& road, std::vector<std::string>& log) {
+std::size_t FillRoad(const std::shared_ptr<Executor>& road, std::vector<std::string>& log)
+{
     std::size_t accepted = 0;
-    while (road->Execute(WorkItem([&log] { log.push_back("filler"); }))) ++accepted;
+    while (road->Execute(WorkItem([&log] { log.push_back("filler"); })))
+        ++accepted;
     return accepted;
 }
 
-TEST_F(OperationChainTest, StepFacingAFullRoadWaitsAndTriesAgain) {
+TEST_F(OperationChainTest, StepFacingAFullRoadWaitsAndTriesAgain)
+{
     Testing::WorkErrorRecorder recorder;
     auto replaced = std::make_shared<int>(1);
     StartReplacementChain(replaced);
@@ -181,7 +202,8 @@ TEST_F(OperationChainTest, StepFacingAFullRoadWaitsAndTriesAgain) {
     EXPECT_EQ(toUi->DroppedCount(), 0u);
 }
 
-TEST_F(OperationChainTest, StepWithNowhereToWaitIsCountedAndReported) {
+TEST_F(OperationChainTest, StepWithNowhereToWaitIsCountedAndReported)
+{
     Testing::WorkErrorRecorder recorder;
     StartReplacementChain(std::make_shared<int>(1));
     const auto toUi = map_->GetExecutor(kAudio, kUi, ExecutorKind::IMMEDIATE);
@@ -196,13 +218,16 @@ TEST_F(OperationChainTest, StepWithNowhereToWaitIsCountedAndReported) {
     EXPECT_EQ(toUi->DroppedCount(), 1u);
     EXPECT_FALSE(ChainAlive()) << "the dropped chain is released, not leaked";
     map_->ConsumeWork(kUi);
-    for (const auto& entry : TakeLog()) EXPECT_NE(entry, "step 2 got name");
+    for (const auto& entry : TakeLog())
+        EXPECT_NE(entry, "step 2 got name");
 }
 
-TEST_F(OperationChainTest, ThrowingStepEndsItsChainAndIsReported) {
+TEST_F(OperationChainTest, ThrowingStepEndsItsChainAndIsReported)
+{
     Testing::WorkErrorRecorder recorder;
-    auto chain = MakeChain(On(kAudio), [t = token_]() -> int { throw std::runtime_error("step failed"); })
-                     .Then(On(kUi), [this, t = token_](int) { log_.push_back("never"); });
+    auto chain = MakeChain(On(kAudio), [t = token_]() -> int {
+                     throw std::runtime_error("step failed");
+                 }).Then(On(kUi), [this, t = token_](int) { log_.push_back("never"); });
     Start(ExecutionContext(map_), std::move(chain));
     StartReplacementChain(std::make_shared<int>(1));
 
@@ -213,7 +238,8 @@ TEST_F(OperationChainTest, ThrowingStepEndsItsChainAndIsReported) {
     EXPECT_FALSE(ChainAlive());
 }
 
-TEST_F(OperationChainTest, RunningAChainDoesNotAllocate) {
+TEST_F(OperationChainTest, RunningAChainDoesNotAllocate)
+{
     auto replaced = std::make_shared<int>(1);
     StartReplacementChain(replaced);  // building and starting allocate, on the UI thread
     log_.reserve(8);
@@ -228,7 +254,8 @@ TEST_F(OperationChainTest, RunningAChainDoesNotAllocate) {
 }
 
 // The UI thread starts chains and drains channel 0 while a processing thread drains channel 1.
-TEST(OperationChainThreadsTest, StepsRunOnTheThreadsOfTheirChannels) {
+TEST(OperationChainThreadsTest, StepsRunOnTheThreadsOfTheirChannels)
+{
     auto map = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, 1024);
     constexpr int kChains = 300;
     std::atomic<bool> stop{false};
@@ -245,19 +272,20 @@ TEST(OperationChainThreadsTest, StepsRunOnTheThreadsOfTheirChannels) {
             std::this_thread::yield();
         }
     });
-    while (!audioThreadKnown.load()) std::this_thread::yield();
+    while (!audioThreadKnown.load())
+        std::this_thread::yield();
 
     int finished = 0;
     for (int i = 0; i < kChains; ++i) {
-        auto chain = MakeChain(ChannelSelector{map, kAudio},
-                               [&, i] {
-                                   if (std::this_thread::get_id() != audioThread) wrongThread.fetch_add(1);
-                                   return std::make_shared<int>(i);
-                               })
-                         .Then(ChannelSelector{map, kUi}, [&, i](std::shared_ptr<int> value) {
-                             if (std::this_thread::get_id() != uiThread || *value != i) wrongThread.fetch_add(1);
-                             ++finished;
-                         });
+        auto chain = MakeChain(ChannelSelector{map, kAudio}, [&, i] {
+                         if (std::this_thread::get_id() != audioThread)
+                             wrongThread.fetch_add(1);
+                         return std::make_shared<int>(i);
+                     }).Then(ChannelSelector{map, kUi}, [&, i](std::shared_ptr<int> value) {
+            if (std::this_thread::get_id() != uiThread || *value != i)
+                wrongThread.fetch_add(1);
+            ++finished;
+        });
         Start(ExecutionContext(map), std::move(chain));
         map->ConsumeWork(kUi);
     }

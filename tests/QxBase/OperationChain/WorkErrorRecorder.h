@@ -18,7 +18,8 @@ public:
     const std::vector<std::string>& Reports() const { return Texts(); }
 
 private:
-    static std::vector<std::string>& Texts() {
+    static std::vector<std::string>& Texts()
+    {
         static std::vector<std::string> texts;
         return texts;
     }

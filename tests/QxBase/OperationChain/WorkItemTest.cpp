@@ -16,8 +16,10 @@ template <std::size_t N>
 struct Payload {
     std::array<unsigned char, N> bytes{};
     int* sum = nullptr;
-    void operator()() {
-        for (unsigned char b : bytes) *sum += b;
+    void operator()()
+    {
+        for (unsigned char b : bytes)
+            *sum += b;
     }
 };
 template <std::size_t N>
@@ -27,7 +29,10 @@ struct Bytes {
 };
 
 template <class F>
-constexpr bool kEmplaceable = requires(WorkItem item, F f) { item.Emplace(std::move(f)); };
+constexpr bool kEmplaceable = requires(WorkItem item, F f)
+{
+    item.Emplace(std::move(f));
+};
 
 static_assert(sizeof(Bytes<512>) == 512 && sizeof(Bytes<513>) == 513);
 static_assert(std::is_constructible_v<WorkItem, Bytes<512>> && kEmplaceable<Bytes<512>>);
@@ -48,13 +53,16 @@ struct Tracked {
     bool owner = true;
     Tracked(int* d, int* c) : destroyed(d), calls(c) {}
     Tracked(Tracked&& other) noexcept : destroyed(other.destroyed), calls(other.calls) { other.owner = false; }
-    ~Tracked() {
-        if (owner) ++*destroyed;
+    ~Tracked()
+    {
+        if (owner)
+            ++*destroyed;
     }
     void operator()() { ++*calls; }
 };
 
-TEST(WorkItemTest, HoldsCallableWithFullCapacityOfCapturedState) {
+TEST(WorkItemTest, HoldsCallableWithFullCapacityOfCapturedState)
+{
     int sum = 0;
     Payload<504> payload;  // with the sum pointer: 512 bytes of state
     static_assert(sizeof(payload) == 512);
@@ -66,7 +74,8 @@ TEST(WorkItemTest, HoldsCallableWithFullCapacityOfCapturedState) {
     EXPECT_EQ(sum, 504);
 }
 
-TEST(WorkItemTest, MoveTransfersCapturedObjectsWithoutCopying) {
+TEST(WorkItemTest, MoveTransfersCapturedObjectsWithoutCopying)
+{
     auto shared = std::make_shared<int>(7);
     int seen = 0;
     WorkItem first([shared, &seen] { seen = *shared + static_cast<int>(shared.use_count()); });
@@ -86,7 +95,8 @@ TEST(WorkItemTest, MoveTransfersCapturedObjectsWithoutCopying) {
     EXPECT_EQ(shared.use_count(), 1);
 }
 
-TEST(WorkItemTest, HoldsMoveOnlyCallable) {
+TEST(WorkItemTest, HoldsMoveOnlyCallable)
+{
     auto owned = std::make_unique<int>(3);
     int seen = 0;
     WorkItem item([owned = std::move(owned), &seen] { seen = *owned; });
@@ -95,7 +105,8 @@ TEST(WorkItemTest, HoldsMoveOnlyCallable) {
     EXPECT_EQ(seen, 3);
 }
 
-TEST(WorkItemTest, EveryHeldCallableIsDestroyedExactlyOnce) {
+TEST(WorkItemTest, EveryHeldCallableIsDestroyedExactlyOnce)
+{
     int destroyed = 0;
     int calls = 0;
     {
@@ -126,7 +137,8 @@ TEST(WorkItemTest, EveryHeldCallableIsDestroyedExactlyOnce) {
     EXPECT_EQ(destroyed, 3);
 }
 
-TEST(WorkItemTest, TargetAnswersOnlyForTheHeldType) {
+TEST(WorkItemTest, TargetAnswersOnlyForTheHeldType)
+{
     int destroyed = 0;
     int calls = 0;
     WorkItem item(Tracked(&destroyed, &calls));
@@ -137,7 +149,8 @@ TEST(WorkItemTest, TargetAnswersOnlyForTheHeldType) {
     EXPECT_EQ(item.Target<Tracked>(), nullptr);
 }
 
-TEST(WorkItemTest, EmplaceMoveInvokeAndResetDoNotAllocate) {
+TEST(WorkItemTest, EmplaceMoveInvokeAndResetDoNotAllocate)
+{
     auto shared = std::make_shared<int>(1);
     int calls = 0;
     TestSupport::AllocationCounter counter;

@@ -58,9 +58,10 @@ TEST(AutomatableParamList, LinesBecomeElementParameterHostTriples)
 
 TEST(AutomatableParamList, MutatedListsNeverCrashAndEitherParseWholeOrNotAtAll)
 {
-    const std::string good = "Enable Stereoize\tStereo Imager\tEnable Stereoizer\r\n"
-                             "Stereoize Amt\tStereo Imager\tStereoizer Delay\r\n"
-                             "Width\tStereo Imager\tBand 1 Width Percent";
+    const std::string good =
+        "Enable Stereoize\tStereo Imager\tEnable Stereoizer\r\n"
+        "Stereoize Amt\tStereo Imager\tStereoizer Delay\r\n"
+        "Width\tStereo Imager\tBand 1 Width Percent";
     const char alphabet[] = {'\t', '\r', '\n', '\0', 'x'};
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -243,7 +244,6 @@ TEST(AutomatableValues, ASetAnswersWhetherItChangedTheValue)
         // A change the host made is not reported back to it.
         EXPECT_TRUE(fixture.host.gestures.empty());
     }
-
 }
 
 TEST(AutomatableValues, TheDSPSideNeitherAllocatesNorLooksUp)

@@ -16,8 +16,8 @@ namespace DSPTest {
 // with an empty range. It notes the blocks and resets that reach it.
 class AutomatableElement : public DSP::ElementDispatcher {
 public:
-    AutomatableElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config,
-                       int generation, std::vector<std::string>* journal)
+    AutomatableElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, int generation,
+                       std::vector<std::string>* journal)
         : DSP::ElementDispatcher(host, name, sampleRate, config), generation(generation), journal_(journal)
     {
         AddBoolParam(0, "Global Bypass", false, &globalBypass);

@@ -46,8 +46,7 @@ public:
 
     ChainTestModule(DSP::ElementHost* host, const char* name, float scale = 1.0f, float offset = 0.0f,
                     unsigned latency = 0)
-        : DSP::ElementDispatcher(host, name, 44100.0f, kChainStereo), scale_(scale), offset_(offset),
-          latency_(latency)
+        : DSP::ElementDispatcher(host, name, 44100.0f, kChainStereo), scale_(scale), offset_(offset), latency_(latency)
     {
         AddFloatParam(0, "Gain", {0.0f, 10.0f}, 1.0f, &gain_);
         AddBoolParam(1, "On", true, &on_);

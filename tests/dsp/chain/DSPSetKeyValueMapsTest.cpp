@@ -170,7 +170,8 @@ TEST(DSPSetKeyValueMaps, NameWithoutHolderIsAnOutOfRangeError)
 
 // The imager's parameters as a factory would make them, values chosen by the test.
 struct Imager {
-    explicit Imager(DSP::ElementHost* host, float width, bool stereoize, unsigned int bands) : element(host, "Stereo Imager")
+    explicit Imager(DSP::ElementHost* host, float width, bool stereoize, unsigned int bands)
+        : element(host, "Stereo Imager")
     {
         element.AddFloat("Band 1 Width Percent", &widthDSP, {0.0f, 200.0f}, 100.0f);
         element.AddBool("Enable Stereoizer", &stereoizeDSP, false);

@@ -90,7 +90,8 @@ TEST_F(ElementChainManagerTest, WritesTheChainOrderRecordInProcessingOrder)
     const Case cases[] = {
         {"an empty chain is one byte", {}, {0xDB}},
         {"two nodes", {"A", "Bc"}, {0x01, 0x00, 0x00, 0x00, 0x41, 0x02, 0x00, 0x00, 0x00, 0x42, 0x63}},
-        {"a name with a space", {"Stereo Imager"},
+        {"a name with a space",
+         {"Stereo Imager"},
          {0x0D, 0x00, 0x00, 0x00, 'S', 't', 'e', 'r', 'e', 'o', ' ', 'I', 'm', 'a', 'g', 'e', 'r'}},
     };
     for (const Case& c : cases) {
@@ -183,8 +184,8 @@ TEST_F(ElementChainManagerTest, ParsingRandomBytesAnswersTheWholeEntriesAtTheFro
         const std::size_t left = bytes.size() - consumed.size();
         if (left >= 4) {
             const std::size_t at = consumed.size();
-            const uint64_t length = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-                                    (static_cast<uint64_t>(bytes[at + 3]) << 24);
+            const uint64_t length =
+                bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint64_t>(bytes[at + 3]) << 24);
             EXPECT_GT(length, left - 4);
         }
     }
@@ -195,9 +196,8 @@ TEST_F(ElementChainManagerTest, ReadingARecordReordersAndKeepsTheElements)
     auto manager = Serial({"A", "B"});
     Bytes seen;
     Trackable tracker;
-    manager->GetChainRecordSignal().Connect(tracker, [&](std::span<const uint8_t> bytes) {
-        seen.assign(bytes.begin(), bytes.end());
-    });
+    manager->GetChainRecordSignal().Connect(
+        tracker, [&](std::span<const uint8_t> bytes) { seen.assign(bytes.begin(), bytes.end()); });
     const Bytes record = DSPTest::ChainOrderRecord({"B", "A"});
     manager->ReadExtraBytes(record);
 

@@ -136,18 +136,30 @@ TEST_F(ElementChainProcessorTest, RoutesTheBlockAlongTheGraph)
         int branchLimit;
         std::vector<std::tuple<const char*, float, float>> nodes;
         std::vector<std::pair<const char*, const char*>> edges;
-        float scale;   // output = input * scale + offset
+        float scale;  // output = input * scale + offset
         float offset;
     };
     const Case cases[] = {
-        {"serial: each node works on its predecessor's result", 1,
-         {{"A", 1, 1}, {"B", 2, 0}, {"C", 1, 3}}, {{"A", "B"}, {"B", "C"}}, 2, 5},
+        {"serial: each node works on its predecessor's result",
+         1,
+         {{"A", 1, 1}, {"B", 2, 0}, {"C", 1, 3}},
+         {{"A", "B"}, {"B", "C"}},
+         2,
+         5},
         {"serial needs one buffer only", -1, {{"A", 1, 1}, {"B", 2, 0}, {"C", 1, 3}}, {{"A", "B"}, {"B", "C"}}, 2, 5},
         {"two end nodes are summed", 1, {{"A", 1, 1}, {"B", 2, 0}}, {}, 3, 1},
-        {"one node feeding two ends gives each a copy", 1, {{"A", 1, 1}, {"X", 2, 0}, {"Y", 3, 0}},
-         {{"A", "X"}, {"A", "Y"}}, 5, 5},
-        {"a split that joins again is added before the join runs", 1,
-         {{"A", 1, 0}, {"X", 2, 0}, {"Y", 3, 0}, {"Z", 1, 1}}, {{"A", "X"}, {"A", "Y"}, {"X", "Z"}, {"Y", "Z"}}, 5, 1},
+        {"one node feeding two ends gives each a copy",
+         1,
+         {{"A", 1, 1}, {"X", 2, 0}, {"Y", 3, 0}},
+         {{"A", "X"}, {"A", "Y"}},
+         5,
+         5},
+        {"a split that joins again is added before the join runs",
+         1,
+         {{"A", 1, 0}, {"X", 2, 0}, {"Y", 3, 0}, {"Z", 1, 1}},
+         {{"A", "X"}, {"A", "Y"}, {"X", "Z"}, {"Y", "Z"}},
+         5,
+         1},
         {"two sources meeting in one node", 1, {{"A", 2, 0}, {"B", 1, 1}, {"C", 1, 2}}, {{"A", "C"}, {"B", "C"}}, 3, 3},
         {"a parallel edge delivers twice", 1, {{"A", 1, 1}, {"B", 1, 0}}, {{"A", "B"}, {"A", "B"}}, 2, 2},
     };

@@ -44,8 +44,8 @@ std::vector<Edge> Edges(const ElementChain& chain)
     std::vector<Edge> edges;
     const auto& graph = chain.GetGraph();
     for (const auto edge : boost::make_iterator_range(boost::edges(graph))) {
-        edges.push_back({graph[boost::source(edge, graph)].name.CString(),
-                         graph[boost::target(edge, graph)].name.CString()});
+        edges.push_back(
+            {graph[boost::source(edge, graph)].name.CString(), graph[boost::target(edge, graph)].name.CString()});
     }
     return edges;
 }
@@ -63,7 +63,10 @@ std::vector<std::pair<std::string, Position>> Positions(const ElementChain& chai
     return positions;
 }
 
-Position At(int depth, int lane) { return Position{depth, lane}; }
+Position At(int depth, int lane)
+{
+    return Position{depth, lane};
+}
 
 // Nodes added in the given order, their automatic serial edges replaced by the given ones.
 void Shape(ElementChain& chain, const std::vector<std::string>& nodes, const std::vector<Edge>& edges)
@@ -85,8 +88,8 @@ TEST(ElementChainTest, AddedNodesFormASerialPathInOrderOfAddition)
 
     EXPECT_EQ(Edges(chain), (std::vector<Edge>{{"A", "B"}, {"B", "C"}}));
     EXPECT_EQ(Order(chain), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(Positions(chain), (std::vector<std::pair<std::string, Position>>{
-                                    {"A", At(0, 0)}, {"B", At(1, 0)}, {"C", At(2, 0)}}));
+    EXPECT_EQ(Positions(chain),
+              (std::vector<std::pair<std::string, Position>>{{"A", At(0, 0)}, {"B", At(1, 0)}, {"C", At(2, 0)}}));
     std::vector<int> ids;
     for (const auto node : boost::make_iterator_range(boost::vertices(chain.GetGraph())))
         ids.push_back(chain.GetNode(node).id);
@@ -114,21 +117,47 @@ TEST(ElementChainTest, OrderAndPositionsFollowTheShapeOfTheGraph)
         std::vector<std::pair<std::string, Position>> positions;
     };
     const Case cases[] = {
-        {"independent nodes run in reverse order of addition", 1, {"A", "B", "C"}, {}, {"C", "B", "A"},
+        {"independent nodes run in reverse order of addition",
+         1,
+         {"A", "B", "C"},
+         {},
+         {"C", "B", "A"},
          {{"A", At(0, 2)}, {"B", At(0, 1)}, {"C", At(0, 0)}}},
-        {"lanes past the branch limit all take limit + 1", 0, {"A", "B", "C"}, {}, {"C", "B", "A"},
+        {"lanes past the branch limit all take limit + 1",
+         0,
+         {"A", "B", "C"},
+         {},
+         {"C", "B", "A"},
          {{"A", At(0, 1)}, {"B", At(0, 1)}, {"C", At(0, 0)}}},
-        {"the successor connected later runs earlier", 1, {"A", "X", "Y"}, {{"A", "X"}, {"A", "Y"}},
-         {"A", "Y", "X"}, {{"A", At(0, 0)}, {"X", At(1, 1)}, {"Y", At(1, 0)}}},
-        {"a join sits below its deepest predecessor in the smallest free lane", 1, {"A", "X", "Y", "Z"},
-         {{"A", "X"}, {"A", "Y"}, {"X", "Z"}, {"Y", "Z"}}, {"A", "Y", "X", "Z"},
+        {"the successor connected later runs earlier",
+         1,
+         {"A", "X", "Y"},
+         {{"A", "X"}, {"A", "Y"}},
+         {"A", "Y", "X"},
+         {{"A", At(0, 0)}, {"X", At(1, 1)}, {"Y", At(1, 0)}}},
+        {"a join sits below its deepest predecessor in the smallest free lane",
+         1,
+         {"A", "X", "Y", "Z"},
+         {{"A", "X"}, {"A", "Y"}, {"X", "Z"}, {"Y", "Z"}},
+         {"A", "Y", "X", "Z"},
          {{"A", At(0, 0)}, {"X", At(1, 1)}, {"Y", At(1, 0)}, {"Z", At(2, 0)}}},
-        {"uneven branches join one below the longer", 1, {"A", "B", "C", "D"},
-         {{"A", "B"}, {"B", "C"}, {"A", "D"}, {"C", "D"}}, {"A", "B", "C", "D"},
+        {"uneven branches join one below the longer",
+         1,
+         {"A", "B", "C", "D"},
+         {{"A", "B"}, {"B", "C"}, {"A", "D"}, {"C", "D"}},
+         {"A", "B", "C", "D"},
          {{"A", At(0, 0)}, {"B", At(1, 0)}, {"C", At(2, 0)}, {"D", At(3, 0)}}},
-        {"a node precedes everything reachable from it, even when added last", 1, {"B", "C", "A"},
-         {{"A", "B"}, {"B", "C"}}, {"A", "B", "C"}, {{"B", At(1, 0)}, {"C", At(2, 0)}, {"A", At(0, 0)}}},
-        {"two sources feeding one node", 1, {"A", "B", "C"}, {{"A", "C"}, {"B", "C"}}, {"B", "A", "C"},
+        {"a node precedes everything reachable from it, even when added last",
+         1,
+         {"B", "C", "A"},
+         {{"A", "B"}, {"B", "C"}},
+         {"A", "B", "C"},
+         {{"B", At(1, 0)}, {"C", At(2, 0)}, {"A", At(0, 0)}}},
+        {"two sources feeding one node",
+         1,
+         {"A", "B", "C"},
+         {{"A", "C"}, {"B", "C"}},
+         {"B", "A", "C"},
          {{"A", At(0, 1)}, {"B", At(0, 0)}, {"C", At(1, 0)}}},
     };
     for (const Case& c : cases) {
@@ -162,10 +191,7 @@ TEST(ElementChainTest, ANodeWithoutANameTakesItsFirstElementsName)
         std::string expected;
     };
     const Case cases[] = {
-        {{gain, meter}, "", "Gain"},
-        {{gain}, String(), "Gain"},
-        {{gain}, "Input", "Input"},
-        {{}, "", ""},
+        {{gain, meter}, "", "Gain"}, {{gain}, String(), "Gain"}, {{gain}, "Input", "Input"}, {{}, "", ""},
         {{nullptr}, "", ""},
     };
     for (const Case& c : cases) {

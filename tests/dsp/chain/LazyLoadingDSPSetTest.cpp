@@ -25,8 +25,8 @@ namespace {
 
 using Controller::KeyValueCoding;
 using DSP::ElementDispatcher;
-using DSP::LazyLoadingDSPSet;
 using DSP::kUISide;
+using DSP::LazyLoadingDSPSet;
 
 // Where and how often the test elements were destroyed.
 struct Lifetimes {
@@ -47,10 +47,8 @@ class SetElement : public ElementDispatcher {
 public:
     SetElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, bool acceptsSetup,
                Lifetimes* lifetimes, int generation)
-        : ElementDispatcher(host, std::move(name), sampleRate, config),
-          generation(generation),
-          acceptsSetup_(acceptsSetup),
-          lifetimes_(lifetimes)
+        : ElementDispatcher(host, std::move(name), sampleRate, config), generation(generation),
+          acceptsSetup_(acceptsSetup), lifetimes_(lifetimes)
     {
         AddFloatParam(0, "Width", {0.0f, 200.0f}, 100.0f, &width);
         AddBoolParam(1, "Bypass", false, &bypass);
@@ -136,9 +134,8 @@ struct SetFixture {
                 ++predicateCalls;
                 return wantFull.load();
             };
-            snapshot.proxyFactories.push_back([this](float, DSP::ChannelConfig) {
-                return std::make_unique<NotingProxy>("Generation", proxyNotes);
-            });
+            snapshot.proxyFactories.push_back(
+                [this](float, DSP::ChannelConfig) { return std::make_unique<NotingProxy>("Generation", proxyNotes); });
             setup.entries.push_back(std::move(snapshot));
         }
         setup.createdCallback = [this](std::string& name) { created.push_back(name); };
@@ -629,9 +626,14 @@ TEST(LazyLoadingDSPSet, FactoryFailuresPropagateAndLeaveNoEmptyElement)
     LazyLoadingDSPSet::ElementEntry entry{"Standby Only", {}, {}, {}, {}, {}};
     entry.loadPredicate = [](LazyLoadingDSPSet&) { return false; };
     setup.entries.push_back(std::move(entry));
-    setup.entries.push_back({"Throws", [](float, DSP::ChannelConfig, LazyLoadingDSPSet&) -> std::shared_ptr<ElementDispatcher> {
+    setup.entries.push_back({"Throws",
+                             [](float, DSP::ChannelConfig, LazyLoadingDSPSet&) -> std::shared_ptr<ElementDispatcher> {
                                  throw std::runtime_error("no memory for the element");
-                             }, {}, {}, {}, {}});
+                             },
+                             {},
+                             {},
+                             {},
+                             {}});
     LazyLoadingDSPSet set(&host, std::move(setup));
     EXPECT_THROW(set.Prepare(44100.0f, 2), std::bad_function_call);
     EXPECT_EQ(set.GetElement("Standby Only"), nullptr);

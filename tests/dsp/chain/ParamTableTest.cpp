@@ -67,7 +67,8 @@ public:
         DSP::FloatRow<Self> amount;
         amount.name = "Amount";
         // No variable of its own: the dispatcher keeps one.
-        amount.handlers = {{target, String("Level"), std::nullopt}, {target, 1u, std::nullopt},
+        amount.handlers = {{target, String("Level"), std::nullopt},
+                           {target, 1u, std::nullopt},
                            {target, String("Missing"), std::nullopt}};
         amount.defaultValue = 2.5f;
         amount.range = {0, 10};

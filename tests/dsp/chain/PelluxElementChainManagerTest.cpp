@@ -129,7 +129,8 @@ TEST_F(PelluxElementChainManagerTest, KeepsItsPreparationAndDeclaresVersionOne)
 
 TEST_F(PelluxElementChainManagerTest, WritesEachModuleWithItsLabelWhenItCarriesOne)
 {
-    const Bytes imager = {0x00, 0x0D, 0x00, 0x00, 0x00, 'S', 't', 'e', 'r', 'e', 'o', ' ', 'I', 'm', 'a', 'g', 'e', 'r'};
+    const Bytes imager = {0x00, 0x0D, 0x00, 0x00, 0x00, 'S', 't', 'e', 'r',
+                          'e',  'o',  ' ',  'I',  'm',  'a', 'g', 'e', 'r'};
     struct Module {
         const char* name;
         bool labelled;
@@ -144,9 +145,11 @@ TEST_F(PelluxElementChainManagerTest, WritesEachModuleWithItsLabelWhenItCarriesO
         {"an unlabelled module", {{"Stereo Imager", false, {}}}, imager},
         {"a module that could carry a label but has none", {{"Stereo Imager", true, {}}}, imager},
         {"a labelled module", {{"AB", true, "Main"}}, Record({{"AB", "Main"}})},
-        {"an empty label is written as length 0", {{"AB", true, ""}},
+        {"an empty label is written as length 0",
+         {{"AB", true, ""}},
          {0x01, 0x02, 0x00, 0x00, 0x00, 'A', 'B', 0x00, 0x00, 0x00, 0x00}},
-        {"in processing order", {{"B", false, {}}, {"A", true, "x"}, {"C", true, ""}},
+        {"in processing order",
+         {{"B", false, {}}, {"A", true, "x"}, {"C", true, ""}},
          Record({{"B", {}}, {"A", "x"}, {"C", ""}})},
         {"an empty chain is the empty-chain byte", {}, {0xDB}},
     };
@@ -286,9 +289,9 @@ TEST(SpecialChainModuleName, OnlyTheFourNamesAsTheyStandAreSpecial)
         bool special;
     };
     const Case cases[] = {
-        {"Reference", true},   {"Match EQ", true},   {"Spectral Shaper", true}, {"Clarity", true},
-        {"reference", false},  {"Match EQ ", false}, {" Clarity", false},       {"MATCH EQ", false},
-        {"Stereo Imager", false}, {"", false},       {String(), false},         {"Match", false},
+        {"Reference", true},      {"Match EQ", true},   {"Spectral Shaper", true}, {"Clarity", true},
+        {"reference", false},     {"Match EQ ", false}, {" Clarity", false},       {"MATCH EQ", false},
+        {"Stereo Imager", false}, {"", false},          {String(), false},         {"Match", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.IsNull() ? "(null)" : c.name.CString());

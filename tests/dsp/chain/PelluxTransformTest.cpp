@@ -262,8 +262,8 @@ TEST_F(PelluxTransformTest, LatencyCountsChainNodesAndNonModules)
         const char* name;
         bool counts;
     };
-    const Case inChain[] = {{1, "Module", true}, {0, "Module", true}, {0, "Pre A", true},
-                            {1, "Post B", true}, {1, "Somewhere Else", true}};
+    const Case inChain[] = {
+        {1, "Module", true}, {0, "Module", true}, {0, "Pre A", true}, {1, "Post B", true}, {1, "Somewhere Else", true}};
     for (const Case& c : inChain)
         EXPECT_EQ(transform.CountsLatencyOf(c.side, c.name), c.counts) << c.side << " " << c.name;
 

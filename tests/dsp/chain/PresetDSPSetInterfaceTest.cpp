@@ -104,7 +104,8 @@ struct BridgeFixture {
 
     BridgeElement& Element(const char* name) { return static_cast<BridgeElement&>(*set->GetElement(name)); }
     DSP::LazyDSPSet_detail::LazyDSPSetPresetInterface& Bridge() { return *set->GetPresetInterface(); }
-    PresetDSPValues Capture(std::optional<String> scopeEntry = std::nullopt, std::optional<String> element = std::nullopt)
+    PresetDSPValues Capture(std::optional<String> scopeEntry = std::nullopt,
+                            std::optional<String> element = std::nullopt)
     {
         PresetDSPValues values;
         Bridge().Capture(values, scopeEntry, element);
@@ -251,8 +252,12 @@ TEST(PresetDSPSetInterface, DamagedRecordsFailTheCheckAndTheComparison)
              std::get<PresetDSPValues::FloatEntry>(v.values.at({"Global", "Width"})).scopeEntry = "Elsewhere";
          }},
         {"scope entry missing from the map", [](PresetDSPValues& v) { v.scopeEntries.erase("Settings"); }},
-        {"a preset-relevant value missing", [](PresetDSPValues& v) { v.values.erase({"Stereo Imager", "Bypass"}); }},
-        {"a value for a parameter the set lacks", [](PresetDSPValues& v) {
+        {"a preset-relevant value missing",
+         [](PresetDSPValues& v) {
+             v.values.erase({"Stereo Imager", "Bypass"});
+         }},
+        {"a value for a parameter the set lacks",
+         [](PresetDSPValues& v) {
              v.values.insert_or_assign(PresetDSPValues::Key{"Global", "Unknown"},
                                        PresetDSPValues::Entry(PresetDSPValues::FloatEntry{0.0f, 0.0f, {}, "Settings"}));
          }},

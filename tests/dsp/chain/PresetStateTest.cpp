@@ -14,7 +14,10 @@ namespace {
 
 using DSP::PresetState::PresetState;
 
-std::vector<uint8_t> Block(size_t size, uint8_t fill = 0) { return std::vector<uint8_t>(size, fill); }
+std::vector<uint8_t> Block(size_t size, uint8_t fill = 0)
+{
+    return std::vector<uint8_t>(size, fill);
+}
 
 void Put(std::vector<uint8_t>& block, size_t offset, const std::string& text)
 {
@@ -210,7 +213,9 @@ TEST(PresetState, RandomBlocksGiveTextsThatFitTheirFields)
         if (zero < 1023) {
             ASSERT_EQ(f.element.GetFirstText().Length(), static_cast<uint32_t>(zero));
         }
-        ASSERT_EQ(std::memcmp(f.element.GetSecondText().CString(), block.data() + 1024, f.element.GetSecondText().Length()), 0);
+        ASSERT_EQ(
+            std::memcmp(f.element.GetSecondText().CString(), block.data() + 1024, f.element.GetSecondText().Length()),
+            0);
     }
     EXPECT_EQ(f.restored, 2000);
 }

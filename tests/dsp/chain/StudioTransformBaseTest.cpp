@@ -110,8 +110,8 @@ struct TransformFixture : Trackable {
     explicit TransformFixture(std::vector<const char*> names = {"Global", "Stereo Imager"})
         : elements(std::move(names)), host(elements.host), transform(host, *elements.set)
     {
-        EXPECT_TRUE(Util::ResourceArchive::Instance().Open(Util::LibraryModule(),
-                                                           Util::ResourceArchive::kEmbeddedName));
+        EXPECT_TRUE(
+            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
     }
 
     DSPTest::AutomatableSet elements;
@@ -135,9 +135,8 @@ TEST(StudioTransformBase, PrepareBuildsTheTableOnceAndRebindsTheHandlesEveryTime
         events.push_back(std::string("begin ") + (fixture.elements.set->IsPrepared() ? "prepared" : "unprepared"));
     });
     fixture.transform.BuffersReadySignal.Connect(fixture, [&] { events.push_back("buffers"); });
-    fixture.transform.PrepareEndSignal.Connect(fixture, [&] {
-        events.push_back("end " + std::to_string(fixture.transform.GetAutomatableParams().size()));
-    });
+    fixture.transform.PrepareEndSignal.Connect(
+        fixture, [&] { events.push_back("end " + std::to_string(fixture.transform.GetAutomatableParams().size())); });
     EXPECT_TRUE(fixture.transform.GetAutomatableParams().empty());
 
     fixture.transform.Prepare(48000.0f, 2);

@@ -9,14 +9,16 @@ namespace {
 // Records every set-up, to show which calls re-run it.
 class RecordingProcessor : public DSP::AudioProcessor {
 public:
-    void Setup(int channels, int sampleRate, int maxBlockSize) override {
+    void Setup(int channels, int sampleRate, int maxBlockSize) override
+    {
         AudioProcessor::Setup(channels, sampleRate, maxBlockSize);
         setups.push_back(maxBlockSize);
     }
     std::vector<int> setups;
 };
 
-TEST(AudioProcessorTest, EnsureMaxBlockSizeSetsUpAgainOnlyForLargerBlocks) {
+TEST(AudioProcessorTest, EnsureMaxBlockSizeSetsUpAgainOnlyForLargerBlocks)
+{
     RecordingProcessor processor;
     processor.Setup(2, 48000, 256);
     processor.EnsureMaxBlockSize(128);

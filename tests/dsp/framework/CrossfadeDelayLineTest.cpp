@@ -188,8 +188,7 @@ TEST(CrossfadeDelayLineTest, BlockFormsGiveWhatPushingSampleBySampleGives)
                 blocks.SetDelay(delay);
                 reference.SetDelay(delay);
             }
-            const auto frames = static_cast<uint32_t>(
-                std::min<size_t>(1 + random() % c.maxBlock, input.size() - at));
+            const auto frames = static_cast<uint32_t>(std::min<size_t>(1 + random() % c.maxBlock, input.size() - at));
             ProcessAsElement(blocks, input.data() + at, output.data() + at, frames);
             for (uint32_t i = 0; i < frames; ++i)
                 ASSERT_EQ(output[at + i], reference.Process(input[at + i])) << "sample " << at + i;

@@ -83,9 +83,10 @@ TEST(CrossfadeRampTest, AReversalMidFadeKeepsTheGainContinuous)
         unsigned before;  // samples faded before the reversal
         bool startBypassed;
     };
-    const Case cases[] = {
-        {"to dry, reversed early", 3, false}, {"to dry, reversed late", 60, false},
-        {"to processed, reversed", 20, true}, {"to dry, reversed at once", 0, false}};
+    const Case cases[] = {{"to dry, reversed early", 3, false},
+                          {"to dry, reversed late", 60, false},
+                          {"to processed, reversed", 20, true},
+                          {"to dry, reversed at once", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const unsigned length = 64;

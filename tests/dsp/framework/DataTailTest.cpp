@@ -9,7 +9,8 @@ namespace {
 
 using DSP::DataTail;
 
-std::vector<float> Read(DataTail& tail, int channel, int count) {
+std::vector<float> Read(DataTail& tail, int channel, int count)
+{
     const float* samples = tail.ChannelPointers(0)[channel];
     return std::vector<float>(samples, samples + count);
 }
@@ -18,13 +19,15 @@ std::vector<float> Read(DataTail& tail, int channel, int count) {
 struct TwoChannels {
     std::vector<float> left, right;
     const float* pointers[2];
-    TwoChannels(std::vector<float> l, std::vector<float> r) : left(std::move(l)), right(std::move(r)) {
+    TwoChannels(std::vector<float> l, std::vector<float> r) : left(std::move(l)), right(std::move(r))
+    {
         pointers[0] = left.data();
         pointers[1] = right.data();
     }
 };
 
-TEST(DataTailTest, StartsWithTheTailOfZerosAndDelaysTheInputByIt) {
+TEST(DataTailTest, StartsWithTheTailOfZerosAndDelaysTheInputByIt)
+{
     DataTail tail;
     tail.Setup(2, 44100, 4, 3);
     EXPECT_EQ(tail.GetFill(), 3);
@@ -42,7 +45,8 @@ TEST(DataTailTest, StartsWithTheTailOfZerosAndDelaysTheInputByIt) {
     EXPECT_EQ(Read(tail, 1, 3), (std::vector<float>{-2, -3, -4}));
 }
 
-TEST(DataTailTest, TheUsualCycleAlwaysHoldsTheLastTailSamples) {
+TEST(DataTailTest, TheUsualCycleAlwaysHoldsTheLastTailSamples)
+{
     // Blocks shorter than the tail make the kept samples overlap the front they move to.
     DataTail tail;
     tail.Setup(1, 48000, 2, 5);
@@ -61,7 +65,8 @@ TEST(DataTailTest, TheUsualCycleAlwaysHoldsTheLastTailSamples) {
     }
 }
 
-TEST(DataTailTest, AppendHonoursTheSourceOffsetAndRefusesWhatDoesNotFit) {
+TEST(DataTailTest, AppendHonoursTheSourceOffsetAndRefusesWhatDoesNotFit)
+{
     DataTail tail;
     tail.Setup(2, 44100, 3, 1);
     TwoChannels input({9, 8, 7, 6, 5}, {1, 2, 3, 4, 5});
@@ -78,15 +83,20 @@ TEST(DataTailTest, AppendHonoursTheSourceOffsetAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 8, 7, 5}));
 }
 
-TEST(DataTailTest, ConsumeKeepsAtMostTheTailAndEmptiesWhenAskedForMore) {
-    struct Case { int consume; int fill; std::vector<float> front; };
+TEST(DataTailTest, ConsumeKeepsAtMostTheTailAndEmptiesWhenAskedForMore)
+{
+    struct Case {
+        int consume;
+        int fill;
+        std::vector<float> front;
+    };
     const Case cases[] = {
         {0, 6, {0, 0, 1, 2, 3, 4}},
-        {1, 2, {0, 1}},       // five left, but only the tail of two is kept
+        {1, 2, {0, 1}},  // five left, but only the tail of two is kept
         {4, 2, {3, 4}},
         {5, 1, {4}},
         {6, 0, {}},
-        {9, 0, {}},           // more than is held
+        {9, 0, {}},  // more than is held
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.consume);
@@ -101,7 +111,8 @@ TEST(DataTailTest, ConsumeKeepsAtMostTheTailAndEmptiesWhenAskedForMore) {
     }
 }
 
-TEST(DataTailTest, SetCapacityKeepsTheTailOnlyWhenThereIsOne) {
+TEST(DataTailTest, SetCapacityKeepsTheTailOnlyWhenThereIsOne)
+{
     std::vector<float> input = {1, 2, 3, 4};
     const float* pointers[] = {input.data()};
 
@@ -130,7 +141,8 @@ TEST(DataTailTest, SetCapacityKeepsTheTailOnlyWhenThereIsOne) {
     EXPECT_EQ(dropped.GetBlockCapacity(), 1);
 }
 
-TEST(DataTailTest, ChannelPointersOffsetEveryChannelAndLeaveEmptyBuffersNull) {
+TEST(DataTailTest, ChannelPointersOffsetEveryChannelAndLeaveEmptyBuffersNull)
+{
     DataTail tail;
     tail.Setup(2, 44100, 2, 2);
     float* const* at0 = tail.ChannelPointers(0);
@@ -147,7 +159,8 @@ TEST(DataTailTest, ChannelPointersOffsetEveryChannelAndLeaveEmptyBuffersNull) {
     EXPECT_EQ(none[1], nullptr);
 }
 
-TEST(DataTailTest, ASetupWithFewerChannelsAfterMoreStillWorks) {
+TEST(DataTailTest, ASetupWithFewerChannelsAfterMoreStillWorks)
+{
     DataTail tail;
     tail.Setup(4, 44100, 8, 2);
     tail.Setup(1, 44100, 3, 1);
@@ -158,7 +171,8 @@ TEST(DataTailTest, ASetupWithFewerChannelsAfterMoreStillWorks) {
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 5, 6, 7}));
 }
 
-TEST(DataTailTest, BlockOperationsAllocateNothing) {
+TEST(DataTailTest, BlockOperationsAllocateNothing)
+{
     DSP::DataTailCirc tail;
     tail.Setup(2, 44100, 64, 16);
     std::vector<float> left(64, 0.5f), right(64, -0.5f);

@@ -226,8 +226,8 @@ TEST(DispatchInfoTest, UIDeliveryOverrideReplacesTheCommand)
     float gain = 0.0f;
     std::vector<std::pair<float, ParamChangeFlags>> delivered;
     DSPTest::ParamTestElement element{&host};
-    const unsigned int index = element.AddFloat("Gain", &gain, {0, 1}, 0, {}, {},
-                                                [&](float v, ParamChangeFlags flags) { delivered.emplace_back(v, flags); });
+    const unsigned int index = element.AddFloat(
+        "Gain", &gain, {0, 1}, 0, {}, {}, [&](float v, ParamChangeFlags flags) { delivered.emplace_back(v, flags); });
     DispatchInfo<float>& record = element.GetRecord<float>(index);
     EXPECT_TRUE(record.Set(kUISide, 0.5f, {1, 1}));
     ASSERT_EQ(delivered.size(), 1u);
@@ -262,10 +262,9 @@ TEST(DispatchInfoTest, InitialValueRunsCallbackThenListenersWithTheVariableAsItI
     float gain = 0.25f;
     std::vector<std::string> calls;
     DSPTest::ParamTestElement element{&host};
-    const unsigned int index =
-        element.AddFloat("Gain", &gain, {0, 1}, 0, {}, [&](float v, ParamChangeFlags flags) {
-            calls.push_back("dsp " + std::to_string(v) + " " + std::to_string(flags.originSide));
-        });
+    const unsigned int index = element.AddFloat("Gain", &gain, {0, 1}, 0, {}, [&](float v, ParamChangeFlags flags) {
+        calls.push_back("dsp " + std::to_string(v) + " " + std::to_string(flags.originSide));
+    });
     DispatchInfo<float>& record = element.GetRecord<float>(index);
     record.AddSetListener([&](unsigned int side, float v, ParamChangeFlags) {
         calls.push_back("first " + std::to_string(side) + " " + std::to_string(v));

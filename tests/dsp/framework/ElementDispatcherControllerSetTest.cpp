@@ -55,12 +55,18 @@ TEST(ElementDispatcherControllerSetTest, WrongTypeOrNameGivesNullAndCachesNothin
     };
     // Asked in this order, on one set: each answer depends on what the earlier ones cached.
     const std::vector<std::pair<Case, void* (*)(Controller::ControllerSet&)>> steps = {
-        {{"bool of a float parameter", false}, [](Controller::ControllerSet& s) -> void* { return s.GetBoolController("Amount"); }},
-        {{"float of it after that", true}, [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("Amount"); }},
-        {{"enum of the cached float", false}, [](Controller::ControllerSet& s) -> void* { return s.GetEnumController("Amount"); }},
-        {{"float of an enum parameter", false}, [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("Letter"); }},
-        {{"an unknown name", false}, [](Controller::ControllerSet& s) -> void* { return s.GetBoolController("Nothing"); }},
-        {{"names compare by bytes", false}, [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("amount"); }},
+        {{"bool of a float parameter", false},
+         [](Controller::ControllerSet& s) -> void* { return s.GetBoolController("Amount"); }},
+        {{"float of it after that", true},
+         [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("Amount"); }},
+        {{"enum of the cached float", false},
+         [](Controller::ControllerSet& s) -> void* { return s.GetEnumController("Amount"); }},
+        {{"float of an enum parameter", false},
+         [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("Letter"); }},
+        {{"an unknown name", false},
+         [](Controller::ControllerSet& s) -> void* { return s.GetBoolController("Nothing"); }},
+        {{"names compare by bytes", false},
+         [](Controller::ControllerSet& s) -> void* { return s.GetFloatController("amount"); }},
     };
     for (const auto& [c, ask] : steps) {
         SCOPED_TRACE(c.what);

@@ -165,9 +165,10 @@ TEST(ElementDispatcherControllersTest, TakenLockDefersToTheNextDrain)
 TEST(ElementDispatcherControllersTest, ControllersAnswerFromTheElementParameter)
 {
     Fixture f;
-    for (const auto& [name, binding] : {std::pair<const char*, boost::any>{"Gain", f.gainController->GetElementBinding()},
-                                        {"On", f.onController->GetElementBinding()},
-                                        {"Mode", f.modeController->GetElementBinding()}}) {
+    for (const auto& [name, binding] :
+         {std::pair<const char*, boost::any>{"Gain", f.gainController->GetElementBinding()},
+          {"On", f.onController->GetElementBinding()},
+          {"Mode", f.modeController->GetElementBinding()}}) {
         SCOPED_TRACE(name);
         const auto* pair = boost::any_cast<std::pair<DSP::Element*, String>>(&binding);
         ASSERT_NE(pair, nullptr);

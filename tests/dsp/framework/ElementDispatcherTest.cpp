@@ -219,8 +219,8 @@ TEST(ElementDispatcherTest, TheLatencyFlagFollowsTheConstructor)
         DSPTest::TestHost host;
         DSP::ElementImpl::Settings settings;
         settings.reportsLatency = c.settingsFlag;
-        DispatcherTestElement element = c.useSettings ? DispatcherTestElement(&host, "E", settings)
-                                                      : DispatcherTestElement(&host, "E");
+        DispatcherTestElement element =
+            c.useSettings ? DispatcherTestElement(&host, "E", settings) : DispatcherTestElement(&host, "E");
         EXPECT_EQ(element.ReportsLatencyOnPath(), c.useSettings && c.settingsFlag);
         element.FinishParamRegistration();
         EXPECT_EQ(element.ReportsLatencyOnPath(), c.reportsAfter);
@@ -267,9 +267,9 @@ TEST(ElementDispatcherTest, ByNameAccessHonoursTheKind)
         DSP::ElementParamValue expected;
     };
     const Case cases[] = {
-        {"Gain", kUISide, 6.0f, 6.0f},        {"Gain", kDSPSide, -3.0f, -3.0f},    {"Gain", kUISide, true, 6.0f},
-        {"Gain", kUISide, 100.0f, 24.0f},     {"Bypass", kDSPSide, true, true},    {"Bypass", kDSPSide, 1u, true},
-        {"Mode", kUISide, 2u, 2u},            {"Mode", kUISide, 1.0f, 2u},         {"Nothing", kUISide, 1.0f, 0.0f},
+        {"Gain", kUISide, 6.0f, 6.0f},    {"Gain", kDSPSide, -3.0f, -3.0f}, {"Gain", kUISide, true, 6.0f},
+        {"Gain", kUISide, 100.0f, 24.0f}, {"Bypass", kDSPSide, true, true}, {"Bypass", kDSPSide, 1u, true},
+        {"Mode", kUISide, 2u, 2u},        {"Mode", kUISide, 1.0f, 2u},      {"Nothing", kUISide, 1.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(c.side));

@@ -123,7 +123,9 @@ TEST(ElementLifecycleTest, SuspendAndResumeNestAndReachTheChildrenOnce)
         {"nested", {'s', 's', 'r'}, {"p suspend", "c suspend"}},
         {"nested pairs", {'s', 's', 'r', 'r'}, {"p suspend", "c suspend", "p resume", "c resume"}},
         // A stray resume must not leave the count below zero.
-        {"stray resume first", {'r', 's', 'r'}, {"p resume", "c resume", "p suspend", "c suspend", "p resume", "c resume"}},
+        {"stray resume first",
+         {'r', 's', 'r'},
+         {"p resume", "c resume", "p suspend", "c suspend", "p resume", "c resume"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -184,10 +184,9 @@ TEST(ElementParamDataRecord, MistypedRecordKeysAreNeitherFieldsNorParams)
         Value value;
     };
     const Case cases[] = {
-        {"Element Name", Value(7u)},       {"Element Name", Value(1.0f)}, {"Element Name", Value(true)},
-        {"Param Version", Value(2.0f)},    {"Param Version", Value(true)},
-        {"Param Version", Value(String("3"))}, {"Param Version", Value(int32_t(3))},
-        {"Extra Bytes", Value(1u)},        {"Extra Bytes", Value(String("AQI="))},
+        {"Element Name", Value(7u)},          {"Element Name", Value(1.0f)},  {"Element Name", Value(true)},
+        {"Param Version", Value(2.0f)},       {"Param Version", Value(true)}, {"Param Version", Value(String("3"))},
+        {"Param Version", Value(int32_t(3))}, {"Extra Bytes", Value(1u)},     {"Extra Bytes", Value(String("AQI="))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -406,8 +405,18 @@ TEST_F(ElementParamDataTest, ComparisonHonoursTheToleranceAndTheStoredKinds)
         {"enum", [](auto& e) { SetUI(e, "Mode", 2u); }, 5.0f, {false, true}},
         {"registry param", [](auto& e) { SetUI(e, "Global FPS", 90.0f); }, 0.0f, {true, true}},
         {"param kept nowhere", [](auto& e) { SetUI(e, "Num Cutoffs", 0u); }, 0.0f, {true, true}},
-        {"extra bytes differ", [](auto& e) { e.extra = {1, 2, 4}; }, 0.0f, {false, true}},
-        {"extra bytes longer", [](auto& e) { e.extra = {1, 2, 3, 4}; }, 0.0f, {false, true}},
+        {"extra bytes differ",
+         [](auto& e) {
+             e.extra = {1, 2, 4};
+         },
+         0.0f,
+         {false, true}},
+        {"extra bytes longer",
+         [](auto& e) {
+             e.extra = {1, 2, 3, 4};
+         },
+         0.0f,
+         {false, true}},
         {"extra bytes gone", [](auto& e) { e.extra.clear(); }, 0.0f, {false, true}},
         {"newer param version", [](auto& e) { e.version = 9; }, 0.0f, {true, true}},
     };
@@ -444,17 +453,24 @@ TEST(ElementParamDataOutsideInput, RandomAndDamagedRecordsAreHandledSafely)
                                 "Mode",         "Global FPS",    "Num Cutoffs", "Other", ""};
     auto randomValue = [&random]() -> Value {
         switch (random() % 8) {
-        case 0: return Value(static_cast<uint32_t>(random()));
-        case 1: return Value(static_cast<int32_t>(random()));
+        case 0:
+            return Value(static_cast<uint32_t>(random()));
+        case 1:
+            return Value(static_cast<int32_t>(random()));
         case 2: {
             const float picks[] = {0.5f, -1e30f, 1e30f, NAN, INFINITY, -0.0f, 2.0f};
             return Value(picks[random() % 7]);
         }
-        case 3: return Value(random() % 2 == 0);
-        case 4: return Value(random() % 2 == 0 ? String("Stereo Imager") : String("x"));
-        case 5: return Value(Util::Bytes(random() % 5, 0x5A));
-        case 6: return Value(Util::Array{});
-        default: return Value(Dictionary{});
+        case 3:
+            return Value(random() % 2 == 0);
+        case 4:
+            return Value(random() % 2 == 0 ? String("Stereo Imager") : String("x"));
+        case 5:
+            return Value(Util::Bytes(random() % 5, 0x5A));
+        case 6:
+            return Value(Util::Array{});
+        default:
+            return Value(Dictionary{});
         }
     };
 

@@ -135,8 +135,8 @@ TEST(ElementParamTest, TypedValueQueriesAnswerZeroForOtherTypes)
         unsigned int asEnum;
     };
     const Case cases[] = {
-        {"Width", kUISide, 150, false, 0},   {"Width", kDSPSide, 100, false, 0}, {"Bypass", kUISide, 0, true, 0},
-        {"Bypass", kDSPSide, 0, false, 0},   {"Crossover", kUISide, 0, false, 2}, {"Crossover", kDSPSide, 0, false, 0},
+        {"Width", kUISide, 150, false, 0}, {"Width", kDSPSide, 100, false, 0},  {"Bypass", kUISide, 0, true, 0},
+        {"Bypass", kDSPSide, 0, false, 0}, {"Crossover", kUISide, 0, false, 2}, {"Crossover", kDSPSide, 0, false, 0},
         {"Nothing", kUISide, 0, false, 0},
     };
     for (const Case& c : cases) {

@@ -227,13 +227,10 @@ TEST(FixedBlockAdapterTest, EachBlockSeesTheMarkersWithinIt)
     };
     const Case cases[] = {
         // The stream starts after the two held frames: in the first block, at frame 2.
-        {"start after held frames", 2, {0, true}, kAbsent,
-         {{{2, true}, kAbsent}, {{0, false}, kAbsent}}},
-        {"start in the second block", 0, {5, true}, kAbsent,
-         {{{0, false}, kAbsent}, {{1, true}, kAbsent}}},
+        {"start after held frames", 2, {0, true}, kAbsent, {{{2, true}, kAbsent}, {{0, false}, kAbsent}}},
+        {"start in the second block", 0, {5, true}, kAbsent, {{{0, false}, kAbsent}, {{1, true}, kAbsent}}},
         // The end counts from the start: 0 + 6 falls in the second block, at frame 2.
-        {"end in the second block", 0, {0, true}, {6, true},
-         {{{0, true}, {0, false}}, {{0, false}, {2, true}}}},
+        {"end in the second block", 0, {0, true}, {6, true}, {{{0, true}, {0, false}}, {{0, false}, {2, true}}}},
         {"no markers", 1, kAbsent, kAbsent, {{kAbsent, kAbsent}, {kAbsent, kAbsent}}},
     };
     for (const auto& c : cases) {

@@ -52,10 +52,10 @@ TEST(ParamAccessTest, SetsReachOnlyAParameterOfTheirKind)
     };
     // Each case sets 1 (or true) through one typed operation.
     const Case cases[] = {
-        {"float at a float", kDSPSide, 0, 1.0f, false, 0},  {"float at a bool", kDSPSide, 1, 0.5f, false, 0},
-        {"float beyond", kDSPSide, 3, 0.5f, false, 0},      {"bool at a bool", kDSPSide, 1, 0.5f, true, 0},
-        {"bool at an enum", kDSPSide, 2, 0.5f, false, 0},   {"enum at an enum", kDSPSide, 2, 0.5f, false, 1},
-        {"enum at a float", kDSPSide, 0, 0.5f, false, 0},   {"enum far beyond", kDSPSide, 1000, 0.5f, false, 0},
+        {"float at a float", kDSPSide, 0, 1.0f, false, 0}, {"float at a bool", kDSPSide, 1, 0.5f, false, 0},
+        {"float beyond", kDSPSide, 3, 0.5f, false, 0},     {"bool at a bool", kDSPSide, 1, 0.5f, true, 0},
+        {"bool at an enum", kDSPSide, 2, 0.5f, false, 0},  {"enum at an enum", kDSPSide, 2, 0.5f, false, 1},
+        {"enum at a float", kDSPSide, 0, 0.5f, false, 0},  {"enum far beyond", kDSPSide, 1000, 0.5f, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

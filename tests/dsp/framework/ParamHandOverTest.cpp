@@ -53,8 +53,8 @@ TEST(ParamHandOverTest, BusyHostCarriesEveryUISetToTheProcessingThread)
     float gain = 0.0f;
     std::atomic<int> dspChanges{0};
     DSPTest::ParamTestElement element{&host};
-    const unsigned int index = element.AddFloat("Gain", &gain, {0, 1}, 0, {},
-                                                [&](float, DSP::ParamChangeFlags) { ++dspChanges; });
+    const unsigned int index =
+        element.AddFloat("Gain", &gain, {0, 1}, 0, {}, [&](float, DSP::ParamChangeFlags) { ++dspChanges; });
     DispatchInfo<float>& record = element.GetRecord<float>(index);
 
     ProcessingThread processing(host, element);

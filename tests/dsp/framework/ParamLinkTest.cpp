@@ -310,8 +310,8 @@ TEST(ParamLinkTest, AForwardedEnumWithAMappingNamesAndSetsTheChildsValues)
     Child child(&host);
     DispatcherTestElement parent(&host, "Parent");
     std::optional<unsigned> defaultValue;
-    parent.AddForwardedParamEnum(0, "Band Mode", &child.element, "Mode", [](unsigned v) { return v + 1; }, {0, 1},
-                                 defaultValue);
+    parent.AddForwardedParamEnum(
+        0, "Band Mode", &child.element, "Mode", [](unsigned v) { return v + 1; }, {0, 1}, defaultValue);
     parent.FinishParamRegistration();
     // No default given: the child's, written back, and the child starts at its mapping.
     EXPECT_EQ(defaultValue, 1u);

@@ -29,8 +29,8 @@ public:
                           Callback<float> uiDelivery = {})
     {
         const unsigned int index = Record(name, variable, range, onDSPChange, uiDelivery);
-        params_[name] = DSP::ElementParam<float>(std::make_shared<DSP::ElementDispatcherParam<float>>(
-            name, this, table_, index, range, defaultValue, info));
+        params_[name] = DSP::ElementParam<float>(
+            std::make_shared<DSP::ElementDispatcherParam<float>>(name, this, table_, index, range, defaultValue, info));
         return index;
     }
     unsigned int AddBool(const String& name, bool* variable, bool defaultValue, const DSP::ElementParamInfo& info = {},
@@ -81,9 +81,8 @@ public:
         if (found == params_.end())
             return DSP::Element::GetParamInfo(name);
         // The records live in the parameter objects, which this element made and does not share.
-        return const_cast<DSP::ElementParamInfo&>(
-            boost::apply_visitor([](const auto& handle) -> const DSP::ElementParamInfo& { return handle.GetInfo(); },
-                                 found->second));
+        return const_cast<DSP::ElementParamInfo&>(boost::apply_visitor(
+            [](const auto& handle) -> const DSP::ElementParamInfo& { return handle.GetInfo(); }, found->second));
     }
     void SetParamValue(unsigned int side, const String& name, const DSP::ElementParamValue& value) override
     {

@@ -16,7 +16,8 @@ using DSP::PerformanceProfiler;
 using DSPTest::FakeSettings;
 using DSPTest::ManualPerformanceClock;
 
-TEST(PerformanceMonitorTest, InitializeReadsTheSwitchesAndFallsBackOnMissingOrUnusableValues) {
+TEST(PerformanceMonitorTest, InitializeReadsTheSwitchesAndFallsBackOnMissingOrUnusableValues)
+{
     struct Case {
         const char* label;
         std::function<void(FakeSettings&)> plant;
@@ -62,7 +63,8 @@ TEST(PerformanceMonitorTest, InitializeReadsTheSwitchesAndFallsBackOnMissingOrUn
     }
 }
 
-TEST(PerformanceMonitorTest, InstanceIsOneMonitorForTheProcess) {
+TEST(PerformanceMonitorTest, InstanceIsOneMonitorForTheProcess)
+{
     EXPECT_EQ(&PerformanceMonitor::Instance(), &PerformanceMonitor::Instance());
 }
 
@@ -75,14 +77,16 @@ protected:
     std::optional<PerformanceProfiler> plain;
     std::optional<PerformanceProfiler> grouped;
 
-    void Make() {
+    void Make()
+    {
         monitor.Initialize();
         plain.emplace("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
         grouped.emplace("Band", 1, 48000.0f, "Plugin", 0, monitor, clock);
     }
 };
 
-TEST_F(MonitorSwitchesTest, NewProfilersTakeTheMonitorsSwitchesUnlessTheyHaveAGroup) {
+TEST_F(MonitorSwitchesTest, NewProfilersTakeTheMonitorsSwitchesUnlessTheyHaveAGroup)
+{
     settings.PlantFloat("DropoutThreshold", 60.0f);
     settings.PlantDword("DropoutAlerts", 1);
     Make();
@@ -94,7 +98,8 @@ TEST_F(MonitorSwitchesTest, NewProfilersTakeTheMonitorsSwitchesUnlessTheyHaveAGr
     EXPECT_FALSE(grouped->IsActive());
 }
 
-TEST_F(MonitorSwitchesTest, SetDropoutThresholdWritesOnlyAChange) {
+TEST_F(MonitorSwitchesTest, SetDropoutThresholdWritesOnlyAChange)
+{
     Make();
     monitor.SetDropoutThreshold(85.0f);
     EXPECT_FALSE(settings.Read("DropoutThreshold"));
@@ -104,11 +109,11 @@ TEST_F(MonitorSwitchesTest, SetDropoutThresholdWritesOnlyAChange) {
     EXPECT_EQ(plain->GetDropoutThreshold(), 70.0f);
     EXPECT_EQ(grouped->GetDropoutThreshold(), 85.0f);
     // 70.0f is 0x428C0000, stored little-endian as a 4-byte binary value.
-    EXPECT_EQ(settings.Read("DropoutThreshold"),
-              (Registry::Data{Registry::kBinary, {0x00, 0x00, 0x8C, 0x42}}));
+    EXPECT_EQ(settings.Read("DropoutThreshold"), (Registry::Data{Registry::kBinary, {0x00, 0x00, 0x8C, 0x42}}));
 }
 
-TEST_F(MonitorSwitchesTest, SetDropoutAlertsRearmsTheLatchAndActivatesOnlyProfilersWithoutAGroup) {
+TEST_F(MonitorSwitchesTest, SetDropoutAlertsRearmsTheLatchAndActivatesOnlyProfilersWithoutAGroup)
+{
     Make();
     monitor.SetDropoutAlerts(false);
     EXPECT_FALSE(settings.Read("DropoutAlerts"));
@@ -126,7 +131,8 @@ TEST_F(MonitorSwitchesTest, SetDropoutAlertsRearmsTheLatchAndActivatesOnlyProfil
     EXPECT_EQ(settings.Read("DropoutAlerts"), (Registry::Data{Registry::kDword, {0, 0, 0, 0}}));
 }
 
-TEST_F(MonitorSwitchesTest, PausingStopsLoggingButNotAlerts) {
+TEST_F(MonitorSwitchesTest, PausingStopsLoggingButNotAlerts)
+{
     settings.PlantDword("EnablePerfLogging", 1);
     Make();
     EXPECT_TRUE(plain->IsActive());
@@ -144,7 +150,8 @@ TEST_F(MonitorSwitchesTest, PausingStopsLoggingButNotAlerts) {
     EXPECT_TRUE(grouped->IsActive());
 }
 
-TEST(PerformanceMonitorTest, FindProfilerIgnoresSurroundingBlanksAndAsciiCase) {
+TEST(PerformanceMonitorTest, FindProfilerIgnoresSurroundingBlanksAndAsciiCase)
+{
     FakeSettings settings;
     ManualPerformanceClock clock;
     PerformanceMonitor monitor;
@@ -157,8 +164,10 @@ TEST(PerformanceMonitorTest, FindProfilerIgnoresSurroundingBlanksAndAsciiCase) {
         const PerformanceProfiler* expected;
     };
     const Case cases[] = {
-        {"plugin", &first},         {"\t\n\v\f\r PLUGIN \r\n", &first}, {"band Ä", &band}, {"band ä", nullptr},
-        {"plug", nullptr},          {"plug in", nullptr},               {"", nullptr},
+        {"plugin", &first}, {"\t\n\v\f\r PLUGIN \r\n", &first},
+        {"band Ä", &band},  {"band ä", nullptr},
+        {"plug", nullptr},  {"plug in", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +175,8 @@ TEST(PerformanceMonitorTest, FindProfilerIgnoresSurroundingBlanksAndAsciiCase) {
     }
 }
 
-TEST(PerformanceMonitorTest, ProfilersStayListedInRegistrationOrderUntilTheyGo) {
+TEST(PerformanceMonitorTest, ProfilersStayListedInRegistrationOrderUntilTheyGo)
+{
     FakeSettings settings;
     ManualPerformanceClock clock;
     PerformanceMonitor monitor;

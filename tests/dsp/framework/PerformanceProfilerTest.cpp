@@ -26,19 +26,22 @@ protected:
     ManualPerformanceClock clock;
     PerformanceMonitor monitor;
 
-    void Init(bool logging, bool alerts) {
+    void Init(bool logging, bool alerts)
+    {
         settings.PlantDword("EnablePerfLogging", logging ? 1 : 0);
         settings.PlantDword("DropoutAlerts", alerts ? 1 : 0);
         monitor.Initialize();
     }
-    void Block(PerformanceProfiler& profiler, uint32_t frames, int64_t micros) {
+    void Block(PerformanceProfiler& profiler, uint32_t frames, int64_t micros)
+    {
         profiler.BeginBlock(frames);
         clock.now += micros;
         profiler.EndBlock();
     }
 };
 
-TEST_F(ProfilerTest, ABlockIsADropoutWhenItTakesTheThresholdShareOfItsRealTimeLength) {
+TEST_F(ProfilerTest, ABlockIsADropoutWhenItTakesTheThresholdShareOfItsRealTimeLength)
+{
     Init(false, true);
     struct Case {
         const char* label;
@@ -72,7 +75,8 @@ TEST_F(ProfilerTest, ABlockIsADropoutWhenItTakesTheThresholdShareOfItsRealTimeLe
     }
 }
 
-TEST_F(ProfilerTest, ThresholdChangesFromTheMonitorApplyToTheNextBlock) {
+TEST_F(ProfilerTest, ThresholdChangesFromTheMonitorApplyToTheNextBlock)
+{
     Init(false, true);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     monitor.SetDropoutThreshold(50.0f);
@@ -80,7 +84,8 @@ TEST_F(ProfilerTest, ThresholdChangesFromTheMonitorApplyToTheNextBlock) {
     EXPECT_TRUE(profiler.GetLastDropout().recorded);
 }
 
-TEST_F(ProfilerTest, OnlyTheFirstDropoutIsRecordedUntilAlertsAreSetAgain) {
+TEST_F(ProfilerTest, OnlyTheFirstDropoutIsRecordedUntilAlertsAreSetAgain)
+{
     Init(false, true);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     Block(profiler, 512, 9100);
@@ -97,7 +102,8 @@ TEST_F(ProfilerTest, OnlyTheFirstDropoutIsRecordedUntilAlertsAreSetAgain) {
     EXPECT_NEAR(profiler.GetLastDropout().seconds, 0.0100, 1e-7);
 }
 
-TEST_F(ProfilerTest, ASecondBeginKeepsTheOpenBlocksFramesAndStart) {
+TEST_F(ProfilerTest, ASecondBeginKeepsTheOpenBlocksFramesAndStart)
+{
     Init(true, false);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     profiler.BeginBlock(256);
@@ -115,7 +121,8 @@ TEST_F(ProfilerTest, ASecondBeginKeepsTheOpenBlocksFramesAndStart) {
     EXPECT_EQ(log, (std::vector<PerformanceMeasurement>{{0.0015f, 256}}));
 }
 
-TEST_F(ProfilerTest, AnInactiveProfilerNeitherTimesNorLogs) {
+TEST_F(ProfilerTest, AnInactiveProfilerNeitherTimesNorLogs)
+{
     Init(false, false);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     EXPECT_FALSE(profiler.IsActive());
@@ -127,7 +134,8 @@ TEST_F(ProfilerTest, AnInactiveProfilerNeitherTimesNorLogs) {
     EXPECT_FALSE(profiler.GetLastDropout().recorded);
 }
 
-TEST_F(ProfilerTest, AlertsWithoutLoggingTimeBlocksButKeepNoLog) {
+TEST_F(ProfilerTest, AlertsWithoutLoggingTimeBlocksButKeepNoLog)
+{
     Init(false, true);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     Block(profiler, 512, 9100);
@@ -137,10 +145,12 @@ TEST_F(ProfilerTest, AlertsWithoutLoggingTimeBlocksButKeepNoLog) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(ProfilerTest, TheLogKeepsTheFirstTenThousandBlocksAndCollectReportsItFull) {
+TEST_F(ProfilerTest, TheLogKeepsTheFirstTenThousandBlocksAndCollectReportsItFull)
+{
     Init(true, false);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
-    for (uint32_t i = 1; i < PerformanceProfiler::kLogCapacity; ++i) Block(profiler, i, 10);
+    for (uint32_t i = 1; i < PerformanceProfiler::kLogCapacity; ++i)
+        Block(profiler, i, 10);
     std::vector<PerformanceMeasurement> log;
     EXPECT_TRUE(profiler.Collect(log));
     EXPECT_EQ(log.size(), PerformanceProfiler::kLogCapacity - 1);
@@ -160,7 +170,8 @@ TEST_F(ProfilerTest, TheLogKeepsTheFirstTenThousandBlocksAndCollectReportsItFull
     EXPECT_EQ(log, (std::vector<PerformanceMeasurement>{{0.00002f, 64}}));
 }
 
-TEST_F(ProfilerTest, AnUnreadableCounterMeasuresNothingRatherThanAHugeBlock) {
+TEST_F(ProfilerTest, AnUnreadableCounterMeasuresNothingRatherThanAHugeBlock)
+{
     Init(true, true);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     struct Case {
@@ -181,7 +192,8 @@ TEST_F(ProfilerTest, AnUnreadableCounterMeasuresNothingRatherThanAHugeBlock) {
     }
 }
 
-TEST_F(ProfilerTest, AChangedCounterFrequencyIsUsedForTheNextBlock) {
+TEST_F(ProfilerTest, AChangedCounterFrequencyIsUsedForTheNextBlock)
+{
     Init(true, false);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     Block(profiler, 512, 1000);
@@ -191,7 +203,8 @@ TEST_F(ProfilerTest, AChangedCounterFrequencyIsUsedForTheNextBlock) {
     EXPECT_FLOAT_EQ(profiler.GetElapsedSeconds(), 1.0f);
 }
 
-TEST_F(ProfilerTest, AScopedBlockEndsWhenProcessingThrows) {
+TEST_F(ProfilerTest, AScopedBlockEndsWhenProcessingThrows)
+{
     Init(true, false);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     try {
@@ -205,7 +218,8 @@ TEST_F(ProfilerTest, AScopedBlockEndsWhenProcessingThrows) {
     EXPECT_FLOAT_EQ(profiler.GetElapsedSeconds(), 0.0003f);
 }
 
-TEST_F(ProfilerTest, MeasuringAllocatesNothingEvenWithDropoutsAndAFullLog) {
+TEST_F(ProfilerTest, MeasuringAllocatesNothingEvenWithDropoutsAndAFullLog)
+{
     Init(true, true);
     PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
     profiler.RequestClearLog();
@@ -217,7 +231,8 @@ TEST_F(ProfilerTest, MeasuringAllocatesNothingEvenWithDropoutsAndAFullLog) {
     EXPECT_EQ(counter.Count(), 0u);
 }
 
-TEST_F(ProfilerTest, KeepsWhatItWasBuiltWith) {
+TEST_F(ProfilerTest, KeepsWhatItWasBuiltWith)
+{
     Init(false, false);
     PerformanceProfiler profiler("Band 2", 3, 44100.0f, "Plugin", 7, monitor, clock);
     EXPECT_EQ(profiler.GetName(), "Band 2");

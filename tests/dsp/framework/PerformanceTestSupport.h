@@ -19,12 +19,15 @@ public:
     double frequency = 1.0e6;
     bool counterReadable = true;
 
-    bool ReadCounter(int64_t& out) const override {
-        if (!counterReadable) return false;
+    bool ReadCounter(int64_t& out) const override
+    {
+        if (!counterReadable)
+            return false;
         out = now;
         return true;
     }
-    bool ReadFrequency(double& out) const override {
+    bool ReadFrequency(double& out) const override
+    {
         out = frequency;
         return true;
     }
@@ -40,20 +43,24 @@ public:
     FakeSettings(const FakeSettings&) = delete;
     FakeSettings& operator=(const FakeSettings&) = delete;
 
-    void Plant(const char* name, uint32_t type, std::vector<uint8_t> bytes) {
+    void Plant(const char* name, uint32_t type, std::vector<uint8_t> bytes)
+    {
         registry_->tree.Write(kKey, name, Registry::Data{type, std::move(bytes)});
     }
-    void PlantDword(const char* name, uint32_t value) {
+    void PlantDword(const char* name, uint32_t value)
+    {
         Plant(name, Registry::kDword,
               {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
                static_cast<uint8_t>(value >> 24)});
     }
-    void PlantFloat(const char* name, float value) {
+    void PlantFloat(const char* name, float value)
+    {
         std::vector<uint8_t> bytes(sizeof value);
         std::memcpy(bytes.data(), &value, sizeof value);
         Plant(name, Registry::kBinary, bytes);
     }
-    std::optional<Registry::Data> Read(const char* name) const {
+    std::optional<Registry::Data> Read(const char* name) const
+    {
         const Registry::Data* data = registry_->tree.Find(kKey, name);
         return data ? std::optional<Registry::Data>(*data) : std::nullopt;
     }

@@ -11,19 +11,28 @@ namespace {
 
 using DSP::RealFFTSetup;
 
-std::shared_ptr<Util::FFTPool> Pool() { return std::make_shared<Util::FFTPool>("Test"); }
+std::shared_ptr<Util::FFTPool> Pool()
+{
+    return std::make_shared<Util::FFTPool>("Test");
+}
 
-TEST(RealFFTSetupTest, OrderIsTheNextPowerOfTwoAndAtLeastOne) {
-    struct Case { uint32_t n; int order; };
-    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {1000, 10}, {1024, 10}, {1025, 11},
-                          {0x80000000u, 31}, {0x80000001u, 32}};
+TEST(RealFFTSetupTest, OrderIsTheNextPowerOfTwoAndAtLeastOne)
+{
+    struct Case {
+        uint32_t n;
+        int order;
+    };
+    const Case cases[] = {
+        {0, 1},           {1, 1}, {2, 1}, {3, 2}, {4, 2}, {1000, 10}, {1024, 10}, {1025, 11}, {0x80000000u, 31},
+        {0x80000001u, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(RealFFTSetup::OrderFor(c.n), c.order);
     }
 }
 
-TEST(RealFFTSetupTest, SetSizeKeepsTheStoredSizeAndRemakesOnlyOnAChange) {
+TEST(RealFFTSetupTest, SetSizeKeepsTheStoredSizeAndRemakesOnlyOnAChange)
+{
     RealFFTSetup holder(Pool());
     EXPECT_TRUE(holder.SetSize(0));  // empty stays empty
     EXPECT_EQ(holder.GetSetup(), nullptr);
@@ -43,7 +52,8 @@ TEST(RealFFTSetupTest, SetSizeKeepsTheStoredSizeAndRemakesOnlyOnAChange) {
     ASSERT_NE(holder.GetWorkBuffer(), nullptr);
 }
 
-TEST(RealFFTSetupTest, TheOwnWorkBufferRunsTheTransformPair) {
+TEST(RealFFTSetupTest, TheOwnWorkBufferRunsTheTransformPair)
+{
     RealFFTSetup holder(Pool());
     ASSERT_TRUE(holder.SetSize(16));
     const auto* setup = holder.GetSetup();
@@ -52,13 +62,16 @@ TEST(RealFFTSetupTest, TheOwnWorkBufferRunsTheTransformPair) {
     std::vector<float> spectrum(static_cast<size_t>(setup->CCSLength()));
     ASSERT_EQ(setup->ForwardToCCS(signal.data(), spectrum.data(), holder.GetWorkBuffer()), VMath::Status::kNoError);
     // The forward transform is not scaled: an impulse has a flat spectrum of 1.
-    for (size_t i = 0; i < spectrum.size(); i += 2) EXPECT_NEAR(spectrum[i], 1.0f, 1e-6f);
+    for (size_t i = 0; i < spectrum.size(); i += 2)
+        EXPECT_NEAR(spectrum[i], 1.0f, 1e-6f);
     std::vector<float> back(16);
     ASSERT_EQ(setup->InverseFromCCS(spectrum.data(), back.data(), holder.GetWorkBuffer()), VMath::Status::kNoError);
-    for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], signal[i], 1e-6f);
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(back[i], signal[i], 1e-6f);
 }
 
-TEST(RealFFTSetupTest, AnOrderThePoolCannotMakeLeavesNoTransformAndFreeEmpties) {
+TEST(RealFFTSetupTest, AnOrderThePoolCannotMakeLeavesNoTransformAndFreeEmpties)
+{
     RealFFTSetup holder(Pool());
     EXPECT_FALSE(holder.SetSize(1u << 25));
     EXPECT_EQ(holder.GetSize(), 1u << 25);

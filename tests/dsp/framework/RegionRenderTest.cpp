@@ -94,7 +94,10 @@ public:
             std::copy_n(channels[c], count, audio[c].begin() + static_cast<long>(position));
         return true;
     }
-    bool IsCancelled() override { return cancelAtProgressCall >= 0 && static_cast<int>(progress.size()) > cancelAtProgressCall; }
+    bool IsCancelled() override
+    {
+        return cancelAtProgressCall >= 0 && static_cast<int>(progress.size()) > cancelAtProgressCall;
+    }
     void SetProgress(double fraction, unsigned) override { progress.push_back(fraction); }
     void SetMessage(const String& text) override { messages.emplace_back(text.CString()); }
     bool HasSideData() override { return false; }
@@ -205,10 +208,8 @@ TEST(RegionRenderTest, FullBandRectangleIsProcessedWithRaisedCosineFades)
         unsigned preferredBlock;
     };
     const Case cases[] = {
-        {"one block", 0, 8192, 0},
-        {"latency", 37, 8192, 0},
-        {"small blocks", 0, 256, 0},
-        {"small blocks with latency", 300, 256, 0},
+        {"one block", 0, 8192, 0},           {"latency", 37, 8192, 0},
+        {"small blocks", 0, 256, 0},         {"small blocks with latency", 300, 256, 0},
         {"whole blocks only", 300, 256, 64},
     };
     for (const Case& c : cases) {
@@ -334,12 +335,30 @@ TEST(RegionRenderTest, PiecesFartherApartThanThePaddingRenderOneAfterAnother)
         {"10 apart", 1009, false, true, true, {"Running Doubler"}, 0, 0},
         {"a padding apart", 999 + 96010, false, true, true, {"Running Doubler"}, 0, 0},
         {"10 apart, changing the audio", 1009, true, true, false, {}, 0, 0},
-        {"farther", 999 + 96011, true, true, true,
-         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"}, 1, 0},
-        {"farther, adapters only", 999 + 96011, true, false, true,
-         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"}, 0, 1},
-        {"farther, analysis only", 999 + 96011, false, true, true,
-         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"}, 1, 0},
+        {"farther",
+         999 + 96011,
+         true,
+         true,
+         true,
+         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"},
+         1,
+         0},
+        {"farther, adapters only",
+         999 + 96011,
+         true,
+         false,
+         true,
+         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"},
+         0,
+         1},
+        {"farther, analysis only",
+         999 + 96011,
+         false,
+         true,
+         true,
+         {"Running Doubler (region 1/2)", "Running Doubler (region 2/2)"},
+         1,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,8 +385,8 @@ TEST(RegionRenderTest, TwoPiecesShareTheProgressByTheirLengthAndLatency)
     RenderHost host;
     Doubler element(&host, 1000);
     MemorySource source(2, 300000);
-    source.region = Region::MakeRectangle(0, 2999, 0, 24000);             // 3000 samples
-    source.region->AddRectangle(200000, 200999, 0, 24000);                 // 1000 samples
+    source.region = Region::MakeRectangle(0, 2999, 0, 24000);  // 3000 samples
+    source.region->AddRectangle(200000, 200999, 0, 24000);     // 1000 samples
     ASSERT_TRUE(element.ProcessRegion(source, 0));
     // T = 2 x 1000 + 4000; the second piece starts at (3000 + 1000) / 6000.
     const double boundary = 4000.0 / 6000.0;

@@ -166,20 +166,20 @@ TEST(RegionTest, WritesTheRecordByteForByte)
     region->AddEdgeLoop({{-2.0, 0.5}}, &hole);
     region->AddPolygon(outer, {hole});
     const std::vector<uint8_t> expected = {
-        0x00, 0xEA, 0xA7, 0x00,                          // magic
-        0x00,                                            // header flag
-        0x00, 0x00, 0x00, 0x40,                          // fade 2.0f
-        0x02, 0x00, 0x00, 0x00,                          // two edge loops
-        0x01, 0x00, 0x00, 0x00,                          // one vertex
-        0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                    // 1.0
-        0, 0, 0, 0, 0, 0, 0x00, 0x40,                    // 2.0
-        0x01, 0x00, 0x00, 0x00,                          // one vertex
-        0, 0, 0, 0, 0, 0, 0x00, 0xC0,                    // -2.0
-        0, 0, 0, 0, 0, 0, 0xE0, 0x3F,                    // 0.5
-        0x01, 0x00, 0x00, 0x00,                          // one polygon
-        0x00, 0x00, 0x00, 0x00,                          // outer loop 0
-        0x01, 0x00, 0x00, 0x00,                          // one hole
-        0x01, 0x00, 0x00, 0x00,                          // hole loop 1
+        0x00, 0xEA, 0xA7, 0x00,                    // magic
+        0x00,                                      // header flag
+        0x00, 0x00, 0x00, 0x40,                    // fade 2.0f
+        0x02, 0x00, 0x00, 0x00,                    // two edge loops
+        0x01, 0x00, 0x00, 0x00,                    // one vertex
+        0,    0,    0,    0,    0, 0, 0xF0, 0x3F,  // 1.0
+        0,    0,    0,    0,    0, 0, 0x00, 0x40,  // 2.0
+        0x01, 0x00, 0x00, 0x00,                    // one vertex
+        0,    0,    0,    0,    0, 0, 0x00, 0xC0,  // -2.0
+        0,    0,    0,    0,    0, 0, 0xE0, 0x3F,  // 0.5
+        0x01, 0x00, 0x00, 0x00,                    // one polygon
+        0x00, 0x00, 0x00, 0x00,                    // outer loop 0
+        0x01, 0x00, 0x00, 0x00,                    // one hole
+        0x01, 0x00, 0x00, 0x00,                    // hole loop 1
     };
     EXPECT_EQ(Bytes(*region), expected);
 
@@ -192,10 +192,22 @@ class FullStream : public Util::ByteStream {
 public:
     explicit FullStream(uint32_t room) : room_(room) {}
     using Util::ByteStream::Insert;
-    ByteStream& Insert(unsigned int value) override { return Take(4, [&] { ByteStream::Insert(value); }); }
-    ByteStream& Insert(unsigned char value) override { return Take(1, [&] { ByteStream::Insert(value); }); }
-    ByteStream& Insert(float value) override { return Take(4, [&] { ByteStream::Insert(value); }); }
-    ByteStream& Insert(double value) override { return Take(8, [&] { ByteStream::Insert(value); }); }
+    ByteStream& Insert(unsigned int value) override
+    {
+        return Take(4, [&] { ByteStream::Insert(value); });
+    }
+    ByteStream& Insert(unsigned char value) override
+    {
+        return Take(1, [&] { ByteStream::Insert(value); });
+    }
+    ByteStream& Insert(float value) override
+    {
+        return Take(4, [&] { ByteStream::Insert(value); });
+    }
+    ByteStream& Insert(double value) override
+    {
+        return Take(8, [&] { ByteStream::Insert(value); });
+    }
 
 private:
     template <typename F>

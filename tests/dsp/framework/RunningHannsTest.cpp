@@ -12,7 +12,8 @@ namespace {
 
 // The weighted mean written out: the Hann weights of N taps over the last N inputs, inputs
 // before the start taken as the initial value.
-std::vector<double> DirectHann(const std::vector<float>& input, unsigned halfWidth, float initial) {
+std::vector<double> DirectHann(const std::vector<float>& input, unsigned halfWidth, float initial)
+{
     const unsigned n = 2 * halfWidth + 1;
     std::vector<double> out;
     for (size_t t = 0; t < input.size(); ++t) {
@@ -26,15 +27,18 @@ std::vector<double> DirectHann(const std::vector<float>& input, unsigned halfWid
     return out;
 }
 
-std::vector<float> Noise(size_t count, unsigned seed) {
+std::vector<float> Noise(size_t count, unsigned seed)
+{
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<float> samples(count);
-    for (float& s : samples) s = value(random);
+    for (float& s : samples)
+        s = value(random);
     return samples;
 }
 
-TEST(RunningHannsTest, AnImpulseThroughThreeTapsGivesTheHannWeights) {
+TEST(RunningHannsTest, AnImpulseThroughThreeTapsGivesTheHannWeights)
+{
     RunningHanns<float> hann;
     hann.Setup(1, 1, 0.0f);
     const float scale = hann.GetScale(0);
@@ -45,8 +49,12 @@ TEST(RunningHannsTest, AnImpulseThroughThreeTapsGivesTheHannWeights) {
     }
 }
 
-TEST(RunningHannsTest, MatchesTheDirectWindowOverManyWraps) {
-    struct Case { unsigned halfWidth; float initial; };
+TEST(RunningHannsTest, MatchesTheDirectWindowOverManyWraps)
+{
+    struct Case {
+        unsigned halfWidth;
+        float initial;
+    };
     // w = 0 is a plain pass-through (below), not this formula.
     const Case cases[] = {{1, 0.0f}, {2, -0.5f}, {7, 0.0f}, {16, 1.0f}, {100, 0.25f}};
     for (const auto& c : cases) {
@@ -62,14 +70,17 @@ TEST(RunningHannsTest, MatchesTheDirectWindowOverManyWraps) {
     }
 }
 
-TEST(RunningHannsTest, AWidthOfZeroPassesTheInputThrough) {
+TEST(RunningHannsTest, AWidthOfZeroPassesTheInputThrough)
+{
     RunningHanns<float> hann;
     hann.Setup(1, 0, 0.0f);
     EXPECT_EQ(hann.GetScale(0), 1.0f);
-    for (float x : {0.5f, -3.0f, 7.25f, 0.0f}) EXPECT_EQ(hann.ProcessSample(0, x), x);
+    for (float x : {0.5f, -3.0f, 7.25f, 0.0f})
+        EXPECT_EQ(hann.ProcessSample(0, x), x);
 }
 
-TEST(RunningHannsTest, ChannelsAreIndependentAndInitChannelRestartsOnlyAfterUse) {
+TEST(RunningHannsTest, ChannelsAreIndependentAndInitChannelRestartsOnlyAfterUse)
+{
     const std::vector<float> left = Noise(200, 1);
     const std::vector<float> right = Noise(200, 2);
     const std::vector<double> expectedLeft = DirectHann(left, 3, 0.5f);
@@ -91,12 +102,14 @@ TEST(RunningHannsTest, ChannelsAreIndependentAndInitChannelRestartsOnlyAfterUse)
         EXPECT_NEAR(hann.ProcessSample(1, right[t]) * hann.GetScale(1), expectedRight[t], 1e-5);
 }
 
-TEST(RunningHannsTest, ProcessingAllocatesNothing) {
+TEST(RunningHannsTest, ProcessingAllocatesNothing)
+{
     RunningHanns<float> hann;
     hann.Setup(2, 64, 0.0f);
     TestSupport::AllocationCounter counter;
     float sum = 0.0f;
-    for (int i = 0; i < 1000; ++i) sum += hann.ProcessSample(static_cast<unsigned>(i % 2), 1.0f);
+    for (int i = 0; i < 1000; ++i)
+        sum += hann.ProcessSample(static_cast<unsigned>(i % 2), 1.0f);
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_GT(sum, 0.0f);
 }

@@ -7,8 +7,12 @@
 
 namespace {
 
-TEST(SafeLogTest, ValuesNearZeroGetTheFloorAndTheRestTheLogarithm) {
-    struct Case { float x; float expected; };
+TEST(SafeLogTest, ValuesNearZeroGetTheFloorAndTheRestTheLogarithm)
+{
+    struct Case {
+        float x;
+        float expected;
+    };
     const Case cases[] = {
         {0.0f, -1e35f},
         {-0.0f, -1e35f},

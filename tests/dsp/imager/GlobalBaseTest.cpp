@@ -17,20 +17,21 @@ TEST(GlobalBase, RegistersTheProductWideSettings)
     GlobalBase element(&host, 48000.0f, 1);
     EXPECT_EQ(element.GetName(), String("GlobalBase"));
     EXPECT_TRUE(element.AcceptsSetup(96000.0f, 0));
-    MeterTest::ExpectParams(element, {
-                                         {0, "Global Opacity", 0, 20, 100, 100, 1},
-                                         {1, "Global FPS", 0, 5, 60, 30, 1},
-                                         {2, "Global Dirty Flag", 0, 0, 1, 0, 0},
-                                         {3, "Global Bypass", 1, 0, 1, 0, 0},
-                                         {4, "Global Enable Meters", 1, 0, 1, 1, 1},
-                                         {5, "Global Enable Tooltips", 1, 0, 1, 1, 1},
-                                         {6, "Global Enable Low Latency Buffers", 1, 0, 1, 0, 1},
-                                         {7, "Global Show Panel Inactive Overlay", 1, 0, 1, 1, 1},
-                                         {8, "Global History Depth", 2, 0, 3, 1, 1, {"50", "100", "500", "Unlimited"}},
-                                         {9, "Global Keyboard Support", 2, 0, 2, 1, 1, {"None", "Minimal", "Full"}},
-                                         {10, "Global Solo Bypass Indicator Mode", 2, 0, 1, 1, 1, {"Solid", "Blinking"}},
-                                         {11, "Global AutoGain Legacy Behavior", 1, 0, 1, 0, 1},
-                                     });
+    MeterTest::ExpectParams(element,
+                            {
+                                {0, "Global Opacity", 0, 20, 100, 100, 1},
+                                {1, "Global FPS", 0, 5, 60, 30, 1},
+                                {2, "Global Dirty Flag", 0, 0, 1, 0, 0},
+                                {3, "Global Bypass", 1, 0, 1, 0, 0},
+                                {4, "Global Enable Meters", 1, 0, 1, 1, 1},
+                                {5, "Global Enable Tooltips", 1, 0, 1, 1, 1},
+                                {6, "Global Enable Low Latency Buffers", 1, 0, 1, 0, 1},
+                                {7, "Global Show Panel Inactive Overlay", 1, 0, 1, 1, 1},
+                                {8, "Global History Depth", 2, 0, 3, 1, 1, {"50", "100", "500", "Unlimited"}},
+                                {9, "Global Keyboard Support", 2, 0, 2, 1, 1, {"None", "Minimal", "Full"}},
+                                {10, "Global Solo Bypass Indicator Mode", 2, 0, 1, 1, 1, {"Solid", "Blinking"}},
+                                {11, "Global AutoGain Legacy Behavior", 1, 0, 1, 0, 1},
+                            });
 }
 
 TEST(GlobalBase, LeavesRegistrationOpenWhenAsked)

@@ -13,12 +13,13 @@ TEST(PelluxAudioStreamer, HoldsTheVectorscopeSettings)
     DSPTest::TestHost host;
     PelluxAudioStreamer element(&host, 48000.0f, 1, true);
     EXPECT_EQ(element.GetName(), String("AudioStreamer"));
-    MeterTest::ExpectParams(element, {
-                                         {0, "Vectorscope History", 1, 0, 1, 0, 0},
-                                         {1, "Vectorscope Auto-Normalize", 1, 0, 1, 1, 0},
-                                         {2, "Vectorscope Mode", 2, 0, 2, 1, 0, {"Liss.", "Polar S", "Polar L"}},
-                                         {3, "Vectorscope Detection Method", 2, 0, 2, 0, 1, {"Peak", "RMS", "Envelope"}},
-                                     });
+    MeterTest::ExpectParams(element,
+                            {
+                                {0, "Vectorscope History", 1, 0, 1, 0, 0},
+                                {1, "Vectorscope Auto-Normalize", 1, 0, 1, 1, 0},
+                                {2, "Vectorscope Mode", 2, 0, 2, 1, 0, {"Liss.", "Polar S", "Polar L"}},
+                                {3, "Vectorscope Detection Method", 2, 0, 2, 0, 1, {"Peak", "RMS", "Envelope"}},
+                            });
 }
 
 TEST(PelluxAudioStreamer, ItsChildrenAreTheAudioStreamerAndThePhaseMeter)

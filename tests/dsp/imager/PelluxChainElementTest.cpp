@@ -103,8 +103,8 @@ TEST(PelluxChainElement, DefaultLayoutPutsSoloFirstAndTheCommonSwitchesAfter)
 {
     DSPTest::TestHost host;
     BytesModule module(&host, {});
-    const char* const names[] = {"Solo", "Solo Mute", "Bypass", "Global Bypass", "Preset Changing Bypass",
-                                 "Auto Gain Enable"};
+    const char* const names[] = {
+        "Solo", "Solo Mute", "Bypass", "Global Bypass", "Preset Changing Bypass", "Auto Gain Enable"};
     for (unsigned i = 0; i < std::size(names); ++i)
         EXPECT_EQ(module.GetParamName(i), String(names[i]));
     EXPECT_EQ(module.GetNumParams(), 6u);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,10 +106,12 @@ TEST_F(PelluxDSPSetTest, ChannelOperationsAreOptional)
         std::vector<std::string> post;
     };
     const Case cases[] = {
-        {true, {"Gain Output", "Gain Output Trim", "ChannelOps", "AudioStreamer", "Smooth Audio Streamer", "Spectrum",
-                "Level Meter Output"}},
-        {false, {"Gain Output", "Gain Output Trim", "AudioStreamer", "Smooth Audio Streamer", "Spectrum",
-                 "Level Meter Output"}},
+        {true,
+         {"Gain Output", "Gain Output Trim", "ChannelOps", "AudioStreamer", "Smooth Audio Streamer", "Spectrum",
+          "Level Meter Output"}},
+        {false,
+         {"Gain Output", "Gain Output Trim", "AudioStreamer", "Smooth Audio Streamer", "Spectrum",
+          "Level Meter Output"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channelOps);

@@ -53,7 +53,8 @@ TEST(PelluxGain, OnlyTheTrimStageLacksAutoGain)
         bool trim;
         unsigned params;
     };
-    const Case cases[] = {{"Gain Input", 0, false, 16}, {"Gain Output", 1, false, 16}, {"Gain Output Trim", 3, true, 15}};
+    const Case cases[] = {
+        {"Gain Input", 0, false, 16}, {"Gain Output", 1, false, 16}, {"Gain Output Trim", 3, true, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DSPTest::TestHost host;

@@ -51,10 +51,8 @@ TEST(PelluxGlobal, MirroredChangesReachTheChildOnTheirSide)
         DSP::ElementParamValue value;
     };
     const Case cases[] = {
-        {"Global Bypass", true},
-        {"Global Enable Low Latency Buffers", true},
-        {"Global FPS", 12.5f},
-        {"Global History Depth", 3u},
+        {"Global Bypass", true},         {"Global Enable Low Latency Buffers", true},
+        {"Global FPS", 12.5f},           {"Global History Depth", 3u},
         {"Global Keyboard Support", 2u},
     };
     for (unsigned side : {0u, 1u}) {

@@ -149,8 +149,8 @@ TEST(PelluxImager, ActivityFollowsEveryBypassAndSoloMute)
         bool active;
     };
     const Case cases[] = {
-        {"Bypass", false},       {"Global Bypass", false}, {"Preset Changing Bypass", false},
-        {"Solo Mute", false},    {"Solo", true},           {"Auto Gain Enable", true},
+        {"Bypass", false},    {"Global Bypass", false}, {"Preset Changing Bypass", false},
+        {"Solo Mute", false}, {"Solo", true},           {"Auto Gain Enable", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,7 +79,10 @@ TEST(PelluxLevelMeter, CompensationIsCutToTheLimitAndTheDelayLength)
         unsigned delay;
     };
     const Case cases[] = {
-        {48000, 1024, 1024, 1024}, {48000, 96000, 96000, 48000}, {512, 1024, 1024, 512}, {48000, 0, 0, 0},
+        {48000, 1024, 1024, 1024},
+        {48000, 96000, 96000, 48000},
+        {512, 1024, 1024, 512},
+        {48000, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using DSP::Meter::AudioStreamer::AudioStreamer;
 using DSP::Meter::SmoothAudioStreamer;
+using DSP::Meter::AudioStreamer::AudioStreamer;
 
 TEST(AudioStreamer, KeepsItsGivenNameAndHasNoParameters)
 {

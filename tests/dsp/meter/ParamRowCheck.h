@@ -46,8 +46,7 @@ inline void ExpectParamRows(DSP::ElementDispatcher& element, std::span<const Par
         switch (row.type) {
         case 'f':
             ASSERT_TRUE(value.Holds<float>());
-            EXPECT_EQ(DSP::GetElementFloatParamRange(element, row.name),
-                      value_range<float>(row.minimum, row.maximum));
+            EXPECT_EQ(DSP::GetElementFloatParamRange(element, row.name), value_range<float>(row.minimum, row.maximum));
             EXPECT_EQ(DSP::GetElementFloatParamDefault(element, row.name), row.defaultValue);
             EXPECT_EQ(value.Get<float>(), row.defaultValue);
             EXPECT_EQ(processing.Get<float>(), row.defaultValue);

@@ -32,9 +32,7 @@ TEST(PhaseMeter, FixesItsRateConstantsAtConstruction)
     };
     // D = fs / 50 rounded half away from zero; alpha = 1 - exp(-1 / (0.05 fs)).
     const Case cases[] = {
-        {44100.0f, 882, 4.53411e-4f},
-        {48000.0f, 960, 4.16580e-4f},
-        {44125.0f, 883, 4.53154e-4f},  // 882.5 rounds up
+        {44100.0f, 882, 4.53411e-4f}, {48000.0f, 960, 4.16580e-4f}, {44125.0f, 883, 4.53154e-4f},  // 882.5 rounds up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);

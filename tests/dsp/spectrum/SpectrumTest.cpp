@@ -25,23 +25,34 @@ TEST(Spectrum, RegistersTheDisplayAndAnalysisSettings)
     EXPECT_EQ(element.GetName(), String("Spectrum"));
     EXPECT_EQ(element.GetStreamName(), String("Spectrum meter stream"));
     MeterTest::ExpectParams(
-        element,
-        {
-            {0, "Spectrum Fill", 1, 0, 1, 1, 1},
-            {1, "Spectrum Show Peak Hold", 1, 0, 1, 0, 0},
-            {2, "Spectrum Flip Channel Phase", 1, 0, 1, 0, 2},
-            {3, "Spectrum Type", 2, 0, 3, 0, 0, {"Linear", "1/3 Octave", "Critical", "Full Octave"}},
-            {4, "Spectrum Average Window Size", 2, 0, 5, 1, 0,
-             {"Real Time", "1 sec", "3 secs", "5 secs", "10 secs", "Infinite"}},
-            {5, "Spectrum Window Size", 2, 0, 4, 3, 0, {"512", "1024", "2048", "4096", "8192"}},
-            {6, "Spectrum Overlap", 2, 0, 3, 1, 0, {"0%", "50%", "75%", "87.5%"}},
-            {7, "Spectrum Window Type", 2, 0, 4, 4, 0, {"Hamming", "Blackman", "Bartlett", "Kaiser", "Hann"}},
-            {8, "Spectrum Peak Hold Time", 2, 0, 5, 2, 0, {"5", "250", "500", "1000", "5000", "Infinite"}},
-            {9, "Pre Spectrum Delay Time", 0, 0, 0, 0, 1},
-            {10, "Spectrum Display Mode", 2, 0, 6, 0, 1,
-             {"Follow Module", "Stereo Average (Mid)", "Stereo Difference (Side)", "Average/Diff (Mid/Side)",
-              "Left/Right", "Stereo Maximum", "Hybrid Stereo Width"}},
-        });
+        element, {
+                     {0, "Spectrum Fill", 1, 0, 1, 1, 1},
+                     {1, "Spectrum Show Peak Hold", 1, 0, 1, 0, 0},
+                     {2, "Spectrum Flip Channel Phase", 1, 0, 1, 0, 2},
+                     {3, "Spectrum Type", 2, 0, 3, 0, 0, {"Linear", "1/3 Octave", "Critical", "Full Octave"}},
+                     {4,
+                      "Spectrum Average Window Size",
+                      2,
+                      0,
+                      5,
+                      1,
+                      0,
+                      {"Real Time", "1 sec", "3 secs", "5 secs", "10 secs", "Infinite"}},
+                     {5, "Spectrum Window Size", 2, 0, 4, 3, 0, {"512", "1024", "2048", "4096", "8192"}},
+                     {6, "Spectrum Overlap", 2, 0, 3, 1, 0, {"0%", "50%", "75%", "87.5%"}},
+                     {7, "Spectrum Window Type", 2, 0, 4, 4, 0, {"Hamming", "Blackman", "Bartlett", "Kaiser", "Hann"}},
+                     {8, "Spectrum Peak Hold Time", 2, 0, 5, 2, 0, {"5", "250", "500", "1000", "5000", "Infinite"}},
+                     {9, "Pre Spectrum Delay Time", 0, 0, 0, 0, 1},
+                     {10,
+                      "Spectrum Display Mode",
+                      2,
+                      0,
+                      6,
+                      0,
+                      1,
+                      {"Follow Module", "Stereo Average (Mid)", "Stereo Difference (Side)", "Average/Diff (Mid/Side)",
+                       "Left/Right", "Stereo Maximum", "Hybrid Stereo Width"}},
+                 });
 }
 
 TEST(Spectrum, OptionsNameTheElementAndSetTheDefaults)

@@ -128,10 +128,9 @@ TEST(ParameterAccessTest, ValuesAreShownAsTheKindTellsIt)
         const char* expected;
     };
     const Case cases[] = {
-        {&width, 0.75f, "0.75 %"},     {&width, -40.0f, "-40 %"}, {&plain, 6.0f, "6"},
-        {&bypass, 0.0f, "Off"},        {&bypass, 1.0f, "On"},     {&mode, 1.0f, "One"},
-        {&mode, 3.0f, "Three"},        {&mode, 0.0f, "0"},        {&mode, 4.0f, "4"},
-        {&unnamed, 2.0f, "2"},
+        {&width, 0.75f, "0.75 %"}, {&width, -40.0f, "-40 %"}, {&plain, 6.0f, "6"},    {&bypass, 0.0f, "Off"},
+        {&bypass, 1.0f, "On"},     {&mode, 1.0f, "One"},      {&mode, 3.0f, "Three"}, {&mode, 0.0f, "0"},
+        {&mode, 4.0f, "4"},        {&unnamed, 2.0f, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,7 +18,10 @@ namespace {
 
 using TestSupport::LoopbackHttpServer;
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 class HttpTransferTest : public ::testing::Test {
 protected:
@@ -103,21 +106,24 @@ TEST_F(HttpTransferTest, RepliesThatCannotBeUsedAreFailures)
         {"success", LoopbackHttpServer::Reply("200 OK", "abc"), true, 100, Failure::None, 200, "abc"},
         {"other 2xx", LoopbackHttpServer::Reply("203 Non-Authoritative", "abc"), true, 100, Failure::None, 203, "abc"},
         {"empty", LoopbackHttpServer::Reply("200 OK", ""), true, 100, Failure::None, 200, ""},
-        {"not found", LoopbackHttpServer::Reply("404 Not Found", "<html>gone</html>"), true, 100, Failure::Status, 404, ""},
+        {"not found", LoopbackHttpServer::Reply("404 Not Found", "<html>gone</html>"), true, 100, Failure::Status, 404,
+         ""},
         {"server error", LoopbackHttpServer::Reply("500 Oops", "x"), false, 100, Failure::Status, 500, ""},
         {"no length where one is needed", chunked, true, 100, Failure::NoLength, 200, ""},
         {"no length where none is needed", chunked, false, 100, Failure::None, 200, "abcde"},
         {"exactly at the limit", LoopbackHttpServer::Reply("200 OK", "12345"), false, 5, Failure::None, 200, "12345"},
-        {"announced past the limit", LoopbackHttpServer::Reply("200 OK", "123456"), false, 5, Failure::TooLarge, 200, ""},
+        {"announced past the limit", LoopbackHttpServer::Reply("200 OK", "123456"), false, 5, Failure::TooLarge, 200,
+         ""},
         {"delivered past the limit", chunked, false, 4, Failure::TooLarge, 200, ""},
-        {"announced more than it sends",
-         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nshort", true, 1000, Failure::Read, 200, ""},
+        {"announced more than it sends", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nshort",
+         true, 1000, Failure::Read, 200, ""},
         {"redirect followed", redirect, true, 100, Failure::None, 200, "moved here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LoopbackHttpServer server([&](const std::string& request) {
-            if (request.rfind("GET /moved ", 0) == 0) return LoopbackHttpServer::Reply("200 OK", "moved here");
+            if (request.rfind("GET /moved ", 0) == 0)
+                return LoopbackHttpServer::Reply("200 OK", "moved here");
             return c.reply;
         });
         Request request;
@@ -226,7 +232,8 @@ namespace {
 // secure server, and that is what the outcome tells.
 TEST_F(HttpTransferTest, AProxyTunnelIsNotTakenForTheReply)
 {
-    LoopbackHttpServer proxy([](const std::string&) { return std::string("HTTP/1.1 200 Connection established\r\n\r\n"); });
+    LoopbackHttpServer proxy(
+        [](const std::string&) { return std::string("HTTP/1.1 200 Connection established\r\n\r\n"); });
     const TestSupport::ScopedEnvironment viaProxy("https_proxy", proxy.Url(""));
     const TestSupport::ScopedEnvironment noProxy("no_proxy", std::nullopt);
     const TestSupport::ScopedEnvironment noProxyUpper("NO_PROXY", std::nullopt);

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreText.h"
 #include "platform/registry/Tree.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -27,24 +27,29 @@ using Registry::FileStore;
 using Registry::Tree;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
+void WriteFile(const fs::path& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-std::vector<std::string> FolderEntries(const fs::path& folder) {
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-Data Dword(uint32_t value) {
+Data Dword(uint32_t value)
+{
     return Data{Registry::kDword,
                 {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
                  static_cast<uint8_t>(value >> 24)}};
@@ -53,8 +58,8 @@ Data Dword(uint32_t value) {
 // A scratch folder per test; stores made over it count what they report.
 class FileStoreTest : public ::testing::Test {
 protected:
-
-    FileStore::Options Options(std::function<bool(FileStore::SaveStep)> failStep = {}) {
+    FileStore::Options Options(std::function<bool(FileStore::SaveStep)> failStep = {})
+    {
         return FileStore::Options{folder_.string(), [this](const std::string& text) { reports_.push_back(text); },
                                   std::move(failStep)};
     }
@@ -66,7 +71,8 @@ protected:
 };
 
 // The format is ours but it is what users' settings are kept in: a small store's exact text.
-TEST(StoreText, WritesTheDocumentedLayout) {
+TEST(StoreText, WritesTheDocumentedLayout)
+{
     Tree tree;
     tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
     tree.Write("SOFTWARE\\Tavrion", "Name \"x\" 100%", Data{Registry::kBinary, {}});
@@ -83,11 +89,14 @@ TEST(StoreText, WritesTheDocumentedLayout) {
               "end\n");
 }
 
-TEST(StoreText, KeepsAwkwardNamesAndBytes) {
+TEST(StoreText, KeepsAwkwardNamesAndBytes)
+{
     std::vector<uint8_t> everyByte;
-    for (int i = 0; i < 256; ++i) everyByte.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i)
+        everyByte.push_back(static_cast<uint8_t>(i));
     Tree tree;
-    tree.Write("A key with spaces\\Grüße \"quoted\"", std::string("nul\0inside", 10), Data{Registry::kBinary, everyByte});
+    tree.Write("A key with spaces\\Grüße \"quoted\"", std::string("nul\0inside", 10),
+               Data{Registry::kBinary, everyByte});
     tree.Write("Lines\\a/b", "line\nbreak\ttab\x7f%41", Data{0xFFFFFFFFu, {}});
     tree.Write("Lines\\a/b", "", Data{Registry::kQword, std::vector<uint8_t>(8, 0xFF)});
     // An empty key is kept too.
@@ -98,7 +107,8 @@ TEST(StoreText, KeepsAwkwardNamesAndBytes) {
     EXPECT_TRUE(*read == tree);
 }
 
-TEST(StoreText, RejectsWhatItDoesNotWriteWhole) {
+TEST(StoreText, RejectsWhatItDoesNotWriteWhole)
+{
     const std::string head = "QxRegistry 1\nkey \"K\"\n";
     struct Case {
         const char* what;
@@ -137,7 +147,8 @@ TEST(StoreText, RejectsWhatItDoesNotWriteWhole) {
 
 // A settings file is outside data: damaged copies never crash the reader, and whatever it answers
 // is either a whole store or nothing.
-TEST(StoreText, SurvivesMutatedAndTruncatedFiles) {
+TEST(StoreText, SurvivesMutatedAndTruncatedFiles)
+{
     Tree tree;
     tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
     tree.Write("SOFTWARE\\Tavrion\\Window", "Title %", Data{Registry::kString, {0x41, 0, 0x42, 0, 0, 0}});
@@ -145,17 +156,27 @@ TEST(StoreText, SurvivesMutatedAndTruncatedFiles) {
     const std::string good = Registry::StoreText::Write(tree);
 
     std::mt19937 random(1234);
-    const std::string alphabet = "\"%\\\n \x01\x7f" "0123456789abcdefkeyvalueend";
+    const std::string alphabet =
+        "\"%\\\n \x01\x7f"
+        "0123456789abcdefkeyvalueend";
     for (int round = 0; round < 4000; ++round) {
         std::string text = good;
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = random() % text.size();
             switch (random() % 4) {
-                case 0: text[at] = alphabet[random() % alphabet.size()]; break;
-                case 1: text[at] = static_cast<char>(random()); break;
-                case 2: text.erase(at, 1 + random() % 8); break;
-                default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            case 0:
+                text[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                text[at] = static_cast<char>(random());
+                break;
+            case 2:
+                text.erase(at, 1 + random() % 8);
+                break;
+            default:
+                text.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
             }
         }
         (void)Registry::StoreText::Read(text);
@@ -166,7 +187,8 @@ TEST(StoreText, SurvivesMutatedAndTruncatedFiles) {
     }
 }
 
-TEST(RegistryTree, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
+TEST(RegistryTree, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling)
+{
     Tree tree;
     tree.Write("Software\\Tavrion", "Width", Dword(1));
     tree.Write("SOFTWARE\\TAVRION", "WIDTH", Dword(2));
@@ -179,7 +201,8 @@ TEST(RegistryTree, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
     EXPECT_NE(tree.Find("\\Software\\\\Tavrion\\", "Width"), nullptr);
 }
 
-TEST(RegistryTree, DeletesOnlyKeysWithoutSubkeys) {
+TEST(RegistryTree, DeletesOnlyKeysWithoutSubkeys)
+{
     Tree tree;
     tree.Write("A\\B", "v", Dword(1));
     tree.Write("A", "w", Dword(2));
@@ -195,7 +218,8 @@ TEST(RegistryTree, DeletesOnlyKeysWithoutSubkeys) {
     EXPECT_FALSE(tree.DeleteValue("A", "w"));
 }
 
-TEST_F(FileStoreTest, KeepsValuesForTheNextStore) {
+TEST_F(FileStoreTest, KeepsValuesForTheNextStore)
+{
     {
         FileStore store(Options());
         EXPECT_TRUE(store.WriteValue("SOFTWARE\\Tavrion\\Window", "Width", Dword(800)));
@@ -209,7 +233,8 @@ TEST_F(FileStoreTest, KeepsValuesForTheNextStore) {
     EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(FileStoreTest, ChangesThatFindNothingWriteNothing) {
+TEST_F(FileStoreTest, ChangesThatFindNothingWriteNothing)
+{
     FileStore store(Options());
     EXPECT_FALSE(store.DeleteValue("K", "v"));
     EXPECT_FALSE(store.DeleteKey("K"));
@@ -219,7 +244,8 @@ TEST_F(FileStoreTest, ChangesThatFindNothingWriteNothing) {
 
 // A save that fails at any step, as a crash or a full disk would make it, leaves the previous
 // store on disk and in memory, and no temporary behind.
-TEST_F(FileStoreTest, FailedSaveKeepsThePreviousStore) {
+TEST_F(FileStoreTest, FailedSaveKeepsThePreviousStore)
+{
     for (const auto step : {FileStore::SaveStep::Write, FileStore::SaveStep::Sync, FileStore::SaveStep::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
         bool failing = false;
@@ -242,7 +268,8 @@ TEST_F(FileStoreTest, FailedSaveKeepsThePreviousStore) {
 }
 
 // The process really dies while saving: just before the new store would replace the old one.
-TEST_F(FileStoreTest, KilledWhileSavingLeavesThePreviousStore) {
+TEST_F(FileStoreTest, KilledWhileSavingLeavesThePreviousStore)
+{
     {
         FileStore store(Options());
         ASSERT_TRUE(store.WriteValue("K", "v", Dword(1)));
@@ -252,7 +279,8 @@ TEST_F(FileStoreTest, KilledWhileSavingLeavesThePreviousStore) {
     EXPECT_EXIT(
         {
             FileStore dying(Options([](FileStore::SaveStep step) {
-                if (step == FileStore::SaveStep::Rename) std::raise(SIGKILL);
+                if (step == FileStore::SaveStep::Rename)
+                    std::raise(SIGKILL);
                 return false;
             }));
             dying.WriteValue("K", "v", Dword(2));
@@ -271,7 +299,8 @@ TEST_F(FileStoreTest, KilledWhileSavingLeavesThePreviousStore) {
 }
 
 // Two stores over one folder stand for two processes.
-TEST_F(FileStoreTest, FollowsAndKeepsWhatAnotherProcessSaved) {
+TEST_F(FileStoreTest, FollowsAndKeepsWhatAnotherProcessSaved)
+{
     FileStore first(Options());
     FileStore second(Options());
     ASSERT_TRUE(first.WriteValue("K", "a", Dword(1)));
@@ -287,19 +316,23 @@ TEST_F(FileStoreTest, FollowsAndKeepsWhatAnotherProcessSaved) {
     EXPECT_EQ(third.ValueNames("K"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(FileStoreTest, ThreadsSharingAStoreLoseNoWrite) {
+TEST_F(FileStoreTest, ThreadsSharingAStoreLoseNoWrite)
+{
     FileStore store(Options());
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&store, t] {
-            for (int i = 0; i < 25; ++i) store.WriteValue("K", std::to_string(t) + "-" + std::to_string(i), Dword(i));
+            for (int i = 0; i < 25; ++i)
+                store.WriteValue("K", std::to_string(t) + "-" + std::to_string(i), Dword(i));
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(FileStore(Options()).ValueNames("K").size(), 100u);
 }
 
-TEST_F(FileStoreTest, DamagedFileIsReportedOnceAndKeptAside) {
+TEST_F(FileStoreTest, DamagedFileIsReportedOnceAndKeptAside)
+{
     const std::string damaged = "QxRegistry 1\nkey \"K\"\nvalue \"v\" 4 0100";
     WriteFile(StorePath(), damaged);
 
@@ -322,7 +355,8 @@ TEST_F(FileStoreTest, DamagedFileIsReportedOnceAndKeptAside) {
     EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt.1")), "garbage");
 }
 
-TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
+TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver)
+{
     fs::create_directory(StorePath());
     fs::path inside = StorePath() / "kept";
     WriteFile(inside, "x");
@@ -335,7 +369,8 @@ TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(ReadFile(inside), "x");
 }
 
-TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty) {
+TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty)
+{
     Tree tree;
     tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
     tree.Write("SOFTWARE\\Tavrion\\Window", "Title", Data{Registry::kString, {0x41, 0, 0, 0}});
@@ -345,7 +380,8 @@ TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty) {
     for (int round = 0; round < 300; ++round) {
         std::string text = good;
         text[random() % text.size()] = static_cast<char>(random());
-        if (random() % 3 == 0) text.resize(random() % text.size());
+        if (random() % 3 == 0)
+            text.resize(random() % text.size());
         WriteFile(StorePath(), text);
         reports_.clear();
 
@@ -364,7 +400,8 @@ TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty) {
     }
 }
 
-TEST_F(FileStoreTest, StoreWithoutAFolderRefusesWrites) {
+TEST_F(FileStoreTest, StoreWithoutAFolderRefusesWrites)
+{
     FileStore store(FileStore::Options{"", {}, {}});
     EXPECT_TRUE(store.Path().empty());
     EXPECT_FALSE(store.WriteValue("K", "v", Dword(1)));
@@ -376,17 +413,21 @@ class DefaultFolderTest : public ::testing::Test {
 protected:
     static constexpr const char* kNames[] = {"QX_REGISTRY_FOLDER", "XDG_CONFIG_HOME", "HOME"};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* name : kNames) {
             const char* value = std::getenv(name);
             saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
-    void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i) Set(kNames[i], saved_[i]);
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < saved_.size(); ++i)
+            Set(kNames[i], saved_[i]);
         Registry::SetCurrentUser(nullptr);
     }
-    static void Set(const char* name, const std::optional<std::string>& value) {
+    static void Set(const char* name, const std::optional<std::string>& value)
+    {
         if (value) {
             ::setenv(name, value->c_str(), 1);
         } else {
@@ -397,7 +438,8 @@ protected:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST_F(DefaultFolderTest, FollowsTheOverrideThenTheBaseDirectoryRules) {
+TEST_F(DefaultFolderTest, FollowsTheOverrideThenTheBaseDirectoryRules)
+{
     struct Case {
         std::optional<std::string> override, configHome, home;
         std::string expected;
@@ -419,7 +461,8 @@ TEST_F(DefaultFolderTest, FollowsTheOverrideThenTheBaseDirectoryRules) {
     }
 }
 
-TEST_F(DefaultFolderTest, CurrentUserIsTheFileStoreUnlessReplaced) {
+TEST_F(DefaultFolderTest, CurrentUserIsTheFileStoreUnlessReplaced)
+{
     Registry::SetCurrentUser(nullptr);
     const auto* files = dynamic_cast<FileStore*>(Registry::CurrentUser().get());
     ASSERT_NE(files, nullptr);

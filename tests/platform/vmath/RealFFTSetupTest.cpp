@@ -21,14 +21,19 @@ constexpr float kSentinel = -12345.0f;
 class GuardedFloats {
 public:
     GuardedFloats(int count, int misalignment = 0)
-        : misalignment_(misalignment), count_(count), storage_(static_cast<size_t>(count + 2 * kGuard + 4), kSentinel) {}
+        : misalignment_(misalignment), count_(count), storage_(static_cast<size_t>(count + 2 * kGuard + 4), kSentinel)
+    {
+    }
     float* data() { return storage_.data() + kGuard + misalignment_; }
     float& operator[](int i) { return data()[i]; }
-    bool GuardsIntact() const {
+    bool GuardsIntact() const
+    {
         for (int i = 0; i < kGuard + misalignment_; ++i)
-            if (storage_[static_cast<size_t>(i)] != kSentinel) return false;
+            if (storage_[static_cast<size_t>(i)] != kSentinel)
+                return false;
         for (size_t i = static_cast<size_t>(kGuard + misalignment_ + count_); i < storage_.size(); ++i)
-            if (storage_[i] != kSentinel) return false;
+            if (storage_[i] != kSentinel)
+                return false;
         return true;
     }
 
@@ -38,7 +43,8 @@ private:
     std::vector<float> storage_;
 };
 
-std::unique_ptr<RealFFTSetup> Make(int order, int flag = kFFTDivInverseByN) {
+std::unique_ptr<RealFFTSetup> Make(int order, int flag = kFFTDivInverseByN)
+{
     Status status = Status::kSizeError;
     auto setup = RealFFTSetup::Create(order, flag, kAlgHintFast, &status);
     EXPECT_EQ(status, Status::kNoError);
@@ -46,9 +52,13 @@ std::unique_ptr<RealFFTSetup> Make(int order, int flag = kFFTDivInverseByN) {
 }
 
 // A signal with energy in every bin and no symmetry that a wrong index could hide behind.
-float TestSignal(int i) { return std::sin(0.37f * static_cast<float>(i)) + 0.25f * static_cast<float>(i % 7) - 0.5f; }
+float TestSignal(int i)
+{
+    return std::sin(0.37f * static_cast<float>(i)) + 0.25f * static_cast<float>(i % 7) - 0.5f;
+}
 
-TEST(RealFFTSetupTest, RoundTripReturnsTheInputForEveryOrderAndAlignment) {
+TEST(RealFFTSetupTest, RoundTripReturnsTheInputForEveryOrderAndAlignment)
+{
     // Misaligned buffers run on the plans that assume no alignment; the forward transform then
     // the inverse (scaled by 1/N) must give back the signal, and leave each one's input alone.
     for (int misalignment : {0, 1}) {
@@ -58,11 +68,11 @@ TEST(RealFFTSetupTest, RoundTripReturnsTheInputForEveryOrderAndAlignment) {
             ASSERT_NE(setup, nullptr);
             const int n = setup->Length();
             ASSERT_EQ(n, 1 << order);
-            GuardedFloats signal(n, misalignment), spectrum(setup->CCSLength(), misalignment),
-                back(n, misalignment);
+            GuardedFloats signal(n, misalignment), spectrum(setup->CCSLength(), misalignment), back(n, misalignment);
             std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()) + 1);
             uint8_t* workStart = work.data() + misalignment;
-            for (int i = 0; i < n; ++i) signal[i] = TestSignal(i);
+            for (int i = 0; i < n; ++i)
+                signal[i] = TestSignal(i);
 
             ASSERT_EQ(setup->ForwardToCCS(signal.data(), spectrum.data(), workStart), Status::kNoError);
             const std::vector<float> spectrumBefore(spectrum.data(), spectrum.data() + setup->CCSLength());
@@ -87,7 +97,8 @@ TEST(RealFFTSetupTest, RoundTripReturnsTheInputForEveryOrderAndAlignment) {
     }
 }
 
-TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout) {
+TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout)
+{
     enum class Signal { kImpulseAtZero, kImpulseAtOne, kCosineAtBin };
     struct Case {
         int order;
@@ -95,14 +106,14 @@ TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout) {
         int bin;  // for the cosine
     };
     const Case cases[] = {
-        {0, Signal::kImpulseAtZero, 0}, {1, Signal::kImpulseAtZero, 0}, {4, Signal::kImpulseAtZero, 0},
-        {1, Signal::kImpulseAtOne, 0},  {3, Signal::kImpulseAtOne, 0},  {10, Signal::kImpulseAtOne, 0},
-        {3, Signal::kCosineAtBin, 0},   {3, Signal::kCosineAtBin, 1},   {3, Signal::kCosineAtBin, 4},
+        {0, Signal::kImpulseAtZero, 0}, {1, Signal::kImpulseAtZero, 0},  {4, Signal::kImpulseAtZero, 0},
+        {1, Signal::kImpulseAtOne, 0},  {3, Signal::kImpulseAtOne, 0},   {10, Signal::kImpulseAtOne, 0},
+        {3, Signal::kCosineAtBin, 0},   {3, Signal::kCosineAtBin, 1},    {3, Signal::kCosineAtBin, 4},
         {10, Signal::kCosineAtBin, 37}, {10, Signal::kCosineAtBin, 512},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "order " << c.order << ", signal " << static_cast<int>(c.signal)
-                                        << ", bin " << c.bin);
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", signal " << static_cast<int>(c.signal) << ", bin "
+                                        << c.bin);
         auto setup = Make(c.order);
         ASSERT_NE(setup, nullptr);
         const int n = setup->Length();
@@ -111,24 +122,25 @@ TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout) {
         std::vector<float> signal(static_cast<size_t>(n), 0.0f);
         std::vector<double> re(static_cast<size_t>(bins), 0.0), im(static_cast<size_t>(bins), 0.0);
         switch (c.signal) {
-            case Signal::kImpulseAtZero:
-                signal[0] = 1.0f;
-                for (int k = 0; k < bins; ++k) re[k] = 1.0;
-                break;
-            case Signal::kImpulseAtOne:
-                signal[1] = 1.0f;
-                // A delay of one sample turns each bin by -2 pi k / N.
-                for (int k = 0; k < bins; ++k) {
-                    re[k] = std::cos(2.0 * std::numbers::pi * k / n);
-                    im[k] = -std::sin(2.0 * std::numbers::pi * k / n);
-                }
-                break;
-            case Signal::kCosineAtBin:
-                for (int i = 0; i < n; ++i)
-                    signal[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * c.bin * i / n));
-                // Half the energy at +k and half at -k, except where the two are the same bin.
-                re[c.bin] = (c.bin == 0 || c.bin == n / 2) ? n : n / 2.0;
-                break;
+        case Signal::kImpulseAtZero:
+            signal[0] = 1.0f;
+            for (int k = 0; k < bins; ++k)
+                re[k] = 1.0;
+            break;
+        case Signal::kImpulseAtOne:
+            signal[1] = 1.0f;
+            // A delay of one sample turns each bin by -2 pi k / N.
+            for (int k = 0; k < bins; ++k) {
+                re[k] = std::cos(2.0 * std::numbers::pi * k / n);
+                im[k] = -std::sin(2.0 * std::numbers::pi * k / n);
+            }
+            break;
+        case Signal::kCosineAtBin:
+            for (int i = 0; i < n; ++i)
+                signal[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * c.bin * i / n));
+            // Half the energy at +k and half at -k, except where the two are the same bin.
+            re[c.bin] = (c.bin == 0 || c.bin == n / 2) ? n : n / 2.0;
+            break;
         }
         GuardedFloats spectrum(setup->CCSLength());
         std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
@@ -144,7 +156,8 @@ TEST(RealFFTSetupTest, KnownSignalsGiveTheirBinsInThePackedLayout) {
     }
 }
 
-TEST(RealFFTSetupTest, FlagsSetTheScaleOfEachDirection) {
+TEST(RealFFTSetupTest, FlagsSetTheScaleOfEachDirection)
+{
     // An impulse's spectrum is flat at the forward scale; a lone bin 0 of 1 comes back as a
     // constant at the inverse scale.
     struct Case {
@@ -168,16 +181,19 @@ TEST(RealFFTSetupTest, FlagsSetTheScaleOfEachDirection) {
         std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
         impulse[0] = 1.0f;
         ASSERT_EQ(setup->ForwardToCCS(impulse.data(), spectrum.data(), work.data()), Status::kNoError);
-        for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(spectrum[2 * k], c.forward) << "bin " << k;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_FLOAT_EQ(spectrum[2 * k], c.forward) << "bin " << k;
 
         std::vector<float> lone(18, 0.0f);
         lone[0] = 1.0f;
         ASSERT_EQ(setup->InverseFromCCS(lone.data(), back.data(), work.data()), Status::kNoError);
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(back[i], c.inverse) << "value " << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(back[i], c.inverse) << "value " << i;
     }
 }
 
-TEST(RealFFTSetupTest, SetupsThatCannotBeMadeAnswerNullAndTheReason) {
+TEST(RealFFTSetupTest, SetupsThatCannotBeMadeAnswerNullAndTheReason)
+{
     struct Case {
         int order;
         int flag;
@@ -199,13 +215,15 @@ TEST(RealFFTSetupTest, SetupsThatCannotBeMadeAnswerNullAndTheReason) {
     }
 }
 
-TEST(RealFFTSetupTest, OneBufferForSourceAndDestinationWorksBothWays) {
+TEST(RealFFTSetupTest, OneBufferForSourceAndDestinationWorksBothWays)
+{
     auto setup = Make(6);
     ASSERT_NE(setup, nullptr);
     const int n = setup->Length();
     std::vector<float> signal(static_cast<size_t>(n)), expected(static_cast<size_t>(setup->CCSLength()));
     std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
-    for (int i = 0; i < n; ++i) signal[i] = TestSignal(i);
+    for (int i = 0; i < n; ++i)
+        signal[i] = TestSignal(i);
     ASSERT_EQ(setup->ForwardToCCS(signal.data(), expected.data(), work.data()), Status::kNoError);
 
     std::vector<float> shared(static_cast<size_t>(setup->CCSLength()), 0.0f);
@@ -213,10 +231,12 @@ TEST(RealFFTSetupTest, OneBufferForSourceAndDestinationWorksBothWays) {
     ASSERT_EQ(setup->ForwardToCCS(shared.data(), shared.data(), work.data()), Status::kNoError);
     EXPECT_EQ(shared, expected);
     ASSERT_EQ(setup->InverseFromCCS(shared.data(), shared.data(), work.data()), Status::kNoError);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(shared[i], signal[i], 4e-6f) << "value " << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(shared[i], signal[i], 4e-6f) << "value " << i;
 }
 
-TEST(RealFFTSetupTest, NullBuffersAreRefused) {
+TEST(RealFFTSetupTest, NullBuffersAreRefused)
+{
     auto setup = Make(3);
     ASSERT_NE(setup, nullptr);
     std::vector<float> a(10, 0.0f), b(10, 0.0f);
@@ -229,7 +249,8 @@ TEST(RealFFTSetupTest, NullBuffersAreRefused) {
     EXPECT_EQ(setup->InverseFromCCS(a.data(), b.data(), nullptr), Status::kNullPointerError);
 }
 
-TEST(RealFFTSetupTest, ThreadsShareOneSetupWithWorkBuffersOfTheirOwn) {
+TEST(RealFFTSetupTest, ThreadsShareOneSetupWithWorkBuffersOfTheirOwn)
+{
     // A setup keeps no per-call state of its own; two threads running it at once must each get
     // their own exact result.
     auto setup = Make(12);
@@ -239,12 +260,14 @@ TEST(RealFFTSetupTest, ThreadsShareOneSetupWithWorkBuffersOfTheirOwn) {
         std::vector<float> signal(static_cast<size_t>(n)), spectrum(static_cast<size_t>(setup->CCSLength())),
             back(static_cast<size_t>(n));
         std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
-        for (int i = 0; i < n; ++i) signal[i] = gain * TestSignal(i);
+        for (int i = 0; i < n; ++i)
+            signal[i] = gain * TestSignal(i);
         for (int round = 0; round < 200; ++round) {
             setup->ForwardToCCS(signal.data(), spectrum.data(), work.data());
             setup->InverseFromCCS(spectrum.data(), back.data(), work.data());
             for (int i = 0; i < n; i += 97)
-                if (std::fabs(back[i] - signal[i]) > 4e-6f * gain) mismatches.push_back(back[i]);
+                if (std::fabs(back[i] - signal[i]) > 4e-6f * gain)
+                    mismatches.push_back(back[i]);
         }
     };
     std::vector<float> firstMismatches, secondMismatches;

@@ -8,7 +8,8 @@
 namespace VMath {
 namespace {
 
-TEST(VMathTest, NormL2) {
+TEST(VMathTest, NormL2)
+{
     float norm = -1.0f;
     const float pair[] = {3.0f, -4.0f};
     EXPECT_EQ(NormL2(pair, 2, &norm), Status::kNoError);
@@ -22,7 +23,8 @@ TEST(VMathTest, NormL2) {
     EXPECT_NEAR(norm, std::sqrt(1.01f), 1e-6f);
 }
 
-TEST(VMathTest, NormL2RefusesEmptyAndNullInputsAndLeavesTheResult) {
+TEST(VMathTest, NormL2RefusesEmptyAndNullInputsAndLeavesTheResult)
+{
     struct Case {
         const char* name;
         bool nullSource;
@@ -45,19 +47,21 @@ TEST(VMathTest, NormL2RefusesEmptyAndNullInputsAndLeavesTheResult) {
     }
 }
 
-TEST(VMathTest, FillWritesExactlyTheGivenLength) {
+TEST(VMathTest, FillWritesExactlyTheGivenLength)
+{
     struct Case {
         int length;
         Status expected;
         int written;
     };
-    const Case cases[] = {{1, Status::kNoError, 1}, {5, Status::kNoError, 5}, {0, Status::kSizeError, 0},
-                          {-1, Status::kSizeError, 0}};
+    const Case cases[] = {
+        {1, Status::kNoError, 1}, {5, Status::kNoError, 5}, {0, Status::kSizeError, 0}, {-1, Status::kSizeError, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         std::vector<double> data(8, -1.0);
         EXPECT_EQ(Fill(0.5, data.data() + 1, c.length), c.expected);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(data[i], (i >= 1 && i <= c.written) ? 0.5 : -1.0) << "index " << i;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(data[i], (i >= 1 && i <= c.written) ? 0.5 : -1.0) << "index " << i;
     }
     EXPECT_EQ(Fill(0.5, nullptr, 4), Status::kNullPointerError);
 }

@@ -9,7 +9,8 @@ namespace {
 
 // The value belongs to the thread that set it: a file layer failing on the processing thread
 // must not change what an exception thrown on the UI thread records.
-TEST(LastError, EachThreadKeepsItsOwn) {
+TEST(LastError, EachThreadKeepsItsOwn)
+{
     Win::SetLastError(183);
 
     uint32_t seenOnStart = 1;

@@ -9,7 +9,8 @@ const char moduleB = 0;
 const unsigned char first[] = {1, 2, 3};
 const unsigned char second[] = {4, 5};
 
-TEST(Resource, FoundByModuleTypeAndNameIgnoringCase) {
+TEST(Resource, FoundByModuleTypeAndNameIgnoringCase)
+{
     Win::RegisterResource(&moduleA, u"QXRESEMBED", u"QxResEmbed", first, sizeof first);
 
     struct Case {
@@ -33,20 +34,23 @@ TEST(Resource, FoundByModuleTypeAndNameIgnoringCase) {
         SCOPED_TRACE(c.label);
         const Win::ResourceHandle resource = Win::FindResourceW(c.module, c.name, c.type);
         EXPECT_EQ(resource != nullptr, c.found);
-        if (!resource) continue;
+        if (!resource)
+            continue;
         EXPECT_EQ(Win::LockResource(Win::LoadResource(c.module, resource)), first);
         EXPECT_EQ(Win::SizeofResource(c.module, resource), sizeof first);
     }
 }
 
-TEST(Resource, NullHandlesGiveNothing) {
+TEST(Resource, NullHandlesGiveNothing)
+{
     EXPECT_EQ(Win::LoadResource(&moduleA, nullptr), nullptr);
     EXPECT_EQ(Win::LockResource(nullptr), nullptr);
     EXPECT_EQ(Win::SizeofResource(&moduleA, nullptr), 0u);
 }
 
 // Handles found before a re-registration stay usable and keep their bytes.
-TEST(Resource, ReRegistrationReplacesForLaterLookUps) {
+TEST(Resource, ReRegistrationReplacesForLaterLookUps)
+{
     Win::RegisterResource(&moduleB, u"T", u"N", first, sizeof first);
     const Win::ResourceHandle before = Win::FindResourceW(&moduleB, u"N", u"T");
     Win::RegisterResource(&moduleB, u"T", u"N", second, sizeof second);

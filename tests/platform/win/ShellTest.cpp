@@ -41,12 +41,9 @@ TEST(Shell, ProgramsAreFoundOnPathOnly)
         std::string found;
     };
     const Case cases[] = {
-        {"tool", first + "/tool"},
-        {"plain", second + "/plain"},  // the first one may not be run
-        {"missing", ""},
-        {"", ""},
-        {"first/tool", ""},
-        {"/bin/sh", ""},
+        {"tool", first + "/tool"}, {"plain", second + "/plain"},  // the first one may not be run
+        {"missing", ""},           {"", ""},
+        {"first/tool", ""},        {"/bin/sh", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,10 +59,11 @@ TEST(Shell, TheOpenerGetsTheTargetAsOneArgument)
     };
     std::vector<Call> calls;
     bool answer = true;
-    const ProgramLauncher previous = SetProgramLauncher([&](const std::string& program, const std::vector<std::string>& arguments) {
-        calls.push_back({program, arguments});
-        return answer;
-    });
+    const ProgramLauncher previous =
+        SetProgramLauncher([&](const std::string& program, const std::vector<std::string>& arguments) {
+            calls.push_back({program, arguments});
+            return answer;
+        });
 
     EXPECT_TRUE(ShellOpen("https://example.com/a b;rm -rf ~"));
     answer = false;

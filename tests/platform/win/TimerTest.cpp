@@ -33,7 +33,8 @@ TEST(TimerTest, ATimerRunsOnlyWhenPumpedAndDue)
         SCOPED_TRACE(::testing::Message() << c.start << " every " << c.interval);
         TimerRegistry timers;
         int runs = 0;
-        timers.Set(c.interval, [&] { ++runs; }, c.start);
+        timers.Set(
+            c.interval, [&] { ++runs; }, c.start);
         int expected = 0;
         for (const auto& [tick, run] : c.pumps) {
             SCOPED_TRACE(tick);
@@ -48,15 +49,21 @@ TEST(TimerTest, TimersRunInTheOrderTheyWereSetAndKilledOnesNever)
 {
     TimerRegistry timers;
     std::vector<int> order;
-    const uint32_t first = timers.Set(10, [&] { order.push_back(1); }, 0);
+    const uint32_t first = timers.Set(
+        10, [&] { order.push_back(1); }, 0);
     uint32_t third = 0;
     // The second kills the third during the pump that made both due, and sets a fourth.
-    const uint32_t second = timers.Set(10, [&] {
-        order.push_back(2);
-        timers.Kill(third);
-        timers.Set(0, [&] { order.push_back(4); }, 10);
-    }, 0);
-    third = timers.Set(10, [&] { order.push_back(3); }, 0);
+    const uint32_t second = timers.Set(
+        10,
+        [&] {
+            order.push_back(2);
+            timers.Kill(third);
+            timers.Set(
+                0, [&] { order.push_back(4); }, 10);
+        },
+        0);
+    third = timers.Set(
+        10, [&] { order.push_back(3); }, 0);
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
     EXPECT_EQ(timers.Pump(10), 2u);
@@ -75,10 +82,13 @@ TEST(TimerTest, ATimerKillingItselfFinishesItsRun)
     TimerRegistry timers;
     int runs = 0;
     uint32_t id = 0;
-    id = timers.Set(5, [&] {
-        EXPECT_TRUE(timers.Kill(id));
-        ++runs;
-    }, 0);
+    id = timers.Set(
+        5,
+        [&] {
+            EXPECT_TRUE(timers.Kill(id));
+            ++runs;
+        },
+        0);
     EXPECT_EQ(timers.Pump(5), 1u);
     EXPECT_EQ(timers.Pump(10), 0u);
     EXPECT_EQ(runs, 1);
@@ -93,7 +103,8 @@ TEST(TimerTest, OnlyTheSettingThreadRunsATimer)
     std::promise<void> set, checked;
     // The other thread stays alive meanwhile, so that no thread can take over its identity.
     std::thread other([&] {
-        timers.Set(10, [&] { ++runs; }, 0);
+        timers.Set(
+            10, [&] { ++runs; }, 0);
         set.set_value();
         checked.get_future().wait();
     });
@@ -102,7 +113,13 @@ TEST(TimerTest, OnlyTheSettingThreadRunsATimer)
     EXPECT_EQ(runs, 0);
 
     std::thread owner([&] {
-        timers.Set(10, [&] { ++runs; ranOn = std::this_thread::get_id(); }, 0);
+        timers.Set(
+            10,
+            [&] {
+                ++runs;
+                ranOn = std::this_thread::get_id();
+            },
+            0);
         EXPECT_EQ(timers.Pump(100), 1u);
         EXPECT_EQ(ranOn, std::this_thread::get_id());
     });

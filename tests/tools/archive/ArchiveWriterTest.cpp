@@ -14,33 +14,127 @@ namespace {
 namespace fs = std::filesystem;
 using ArchiveTool::Member;
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 // Given out of order, packed in path order: directory, NUL, each member at a multiple of 32 with
 // zero gaps, the whole padded to a multiple of 32.
-TEST(ArchiveWriter, PacksTwoMembersByteForByte) {
+TEST(ArchiveWriter, PacksTwoMembersByteForByte)
+{
     const std::vector<uint8_t> packed = ArchiveTool::PackArchive({
         {"b/c.txt", Bytes("xyz")},
         {"a", Bytes("hello")},
     });
     const std::vector<uint8_t> expected = {
         // "a", NUL, offset 32, size 5
-        'a', 0, 32, 0, 0, 0, 5, 0, 0, 0,
+        'a',
+        0,
+        32,
+        0,
+        0,
+        0,
+        5,
+        0,
+        0,
+        0,
         // "b/c.txt", NUL, offset 64, size 3
-        'b', '/', 'c', '.', 't', 'x', 't', 0, 64, 0, 0, 0, 3, 0, 0, 0,
+        'b',
+        '/',
+        'c',
+        '.',
+        't',
+        'x',
+        't',
+        0,
+        64,
+        0,
+        0,
+        0,
+        3,
+        0,
+        0,
+        0,
         // the end mark at 26, then zeros up to 32
-        0, 0, 0, 0, 0, 0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // 32: "hello", zeros up to 64
-        'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        'h',
+        'e',
+        'l',
+        'l',
+        'o',
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // 64: "xyz", zeros up to 96
-        'x', 'y', 'z', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        'x',
+        'y',
+        'z',
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
     };
     EXPECT_EQ(packed, expected);
 }
 
-TEST(ArchiveWriter, EdgeLayouts) {
+TEST(ArchiveWriter, EdgeLayouts)
+{
     struct Case {
         const char* label;
         std::vector<Member> members;
@@ -49,13 +143,17 @@ TEST(ArchiveWriter, EdgeLayouts) {
     const Case cases[] = {
         {"no member: the end mark alone, padded", {}, std::vector<uint8_t>(32, 0)},
         // An empty member sits at the aligned end of the directory and adds nothing.
-        {"empty member", {{"e", {}}}, [] {
+        {"empty member",
+         {{"e", {}}},
+         [] {
              std::vector<uint8_t> v = {'e', 0, 32, 0, 0, 0, 0, 0, 0, 0, 0};
              v.resize(32, 0);
              return v;
          }()},
         // A directory of exactly 32 bytes needs no gap.
-        {"directory filling 32 bytes", {{"0123456789abcdefghijkl", {7}}}, [] {
+        {"directory filling 32 bytes",
+         {{"0123456789abcdefghijkl", {7}}},
+         [] {
              const std::string path = "0123456789abcdefghijkl";
              std::vector<uint8_t> v(path.begin(), path.end());
              v.insert(v.end(), {0, 32, 0, 0, 0, 1, 0, 0, 0, 0, 7});
@@ -69,7 +167,8 @@ TEST(ArchiveWriter, EdgeLayouts) {
     }
 }
 
-TEST(ArchiveWriter, RefusesPathsTheReaderCouldNotMatch) {
+TEST(ArchiveWriter, RefusesPathsTheReaderCouldNotMatch)
+{
     const char* const bad[] = {
         "", "/UI/a.png", "UI/", "UI//a.png", "UI\\a.png", "./a", "UI/../a", "UI/.", "tab\there", "caf\xC3\xA9",
     };
@@ -81,7 +180,8 @@ TEST(ArchiveWriter, RefusesPathsTheReaderCouldNotMatch) {
     EXPECT_THROW(ArchiveTool::PackArchive({{"a", Bytes("1")}, {"a", Bytes("2")}}), ArchiveTool::PackError);
 }
 
-TEST(ArchiveWriter, CollectsAFolderWithSlashSeparatedRelativePaths) {
+TEST(ArchiveWriter, CollectsAFolderWithSlashSeparatedRelativePaths)
+{
     const fs::path root = fs::temp_directory_path() / ("qx_pack_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "DSP");
@@ -92,7 +192,8 @@ TEST(ArchiveWriter, CollectsAFolderWithSlashSeparatedRelativePaths) {
 
     std::vector<ArchiveTool::Source> sources = ArchiveTool::CollectFolder(root);
     std::vector<std::string> paths;
-    for (const auto& s : sources) paths.push_back(s.path);
+    for (const auto& s : sources)
+        paths.push_back(s.path);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{"DSP/List.txt", "UI/fonts/F.ttf"}));
 

@@ -48,8 +48,8 @@ void WriteWave(const std::filesystem::path& path, uint32_t frames)
         put(static_cast<uint16_t>(static_cast<int16_t>(i % 1000)), 2);
         put(static_cast<uint16_t>(static_cast<int16_t>(-(static_cast<int>(i) % 700))), 2);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The listing's line of a parameter, or empty.
@@ -233,8 +233,8 @@ TEST(ParamsCommandTest, AProcessWithAnUnknownParameterLeavesNoOutput)
 {
     ScratchFolder folder("pellux-params");
     WriteWave(folder.File("in.wav"), 500);
-    const Outcome outcome = RunHost(
-        {"process", folder.File("in.wav").string(), folder.File("out.wav").string(), "--set", "Loudness=3"});
+    const Outcome outcome =
+        RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(), "--set", "Loudness=3"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
     EXPECT_TRUE(outcome.err.find("no host parameter is named 'Loudness'") != std::string::npos || NotServed(outcome))

@@ -13,7 +13,10 @@ namespace {
 using HostTest::Outcome;
 using HostTest::RunHost;
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t Lines(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(PelluxHostTest, DescribeShowsTheProduct)
 {

@@ -67,8 +67,8 @@ void Write(const std::filesystem::path& path, const Wave& wave)
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
     PutLE(bytes, static_cast<uint32_t>(wave.data.size()), 4);
     bytes.insert(bytes.end(), wave.data.begin(), wave.data.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The format and samples of a wave file; other chunks (a writer's peak chunk, for one) are skipped.
@@ -155,7 +155,10 @@ bool LeftoversIn(const ScratchFolder& folder)
     return false;
 }
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t Lines(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Checks that `output` holds what `input` holds, in its format; 32-bit integers only to float
 // precision, the precision the library processes in.
@@ -193,8 +196,8 @@ TEST(PelluxHostProcessTest, TheLibraryPassesEveryEncodingThroughUnchanged)
         SCOPED_TRACE(c.what);
         const Wave input = Noise(c.tag, c.bits, 3000);
         Write(folder.File("in.wav"), input);
-        const Outcome outcome = RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(),
-                                         "--rate-check"});
+        const Outcome outcome =
+            RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(), "--rate-check"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_TRUE(outcome.err.empty()) << outcome.err;
         EXPECT_NE(outcome.out.find("3000 frames"), std::string::npos) << outcome.out;
@@ -216,10 +219,10 @@ TEST(PelluxHostProcessTest, LatencyIsCompensatedForEveryBlockSize)
         const char* report;
     };
     const Case cases[] = {
-        {"512", 5000, "0", "callback"},     {"1", 300, "7", "callback"},      {"7", 1000, "64", "callback"},
-        {"512", 5000, "100", "callback"},   {"512", 5000, "100", "query"},    {"64", 1000, "2000", "callback"},
-        {"4096", 1000, "300", "callback"},  {"20000", 30000, "1500", "query"}, {"65536", 100, "0", "callback"},
-        {"100", 1000, "100", "callback"},   {"256", 0, "64", "callback"},     {"8192", 8192, "8192", "callback"},
+        {"512", 5000, "0", "callback"},    {"1", 300, "7", "callback"},       {"7", 1000, "64", "callback"},
+        {"512", 5000, "100", "callback"},  {"512", 5000, "100", "query"},     {"64", 1000, "2000", "callback"},
+        {"4096", 1000, "300", "callback"}, {"20000", 30000, "1500", "query"}, {"65536", 100, "0", "callback"},
+        {"100", 1000, "100", "callback"},  {"256", 0, "64", "callback"},      {"8192", 8192, "8192", "callback"},
     };
     const ScratchFolder folder("pellux-host-latency");
     for (const Case& c : cases) {
@@ -229,12 +232,10 @@ TEST(PelluxHostProcessTest, LatencyIsCompensatedForEveryBlockSize)
         const ScopedEnvironment report("QX_TEST_REPORT", c.report);
         const Wave input = Noise(kPcm, 16, c.frames);
         Write(folder.File("in.wav"), input);
-        const Outcome outcome =
-            RunHost({"--library", QX_DELAYING_PLUGIN, "process", folder.File("in.wav").string(),
-                     folder.File("out.wav").string(), "--block", c.block, "--rate-check"});
+        const Outcome outcome = RunHost({"--library", QX_DELAYING_PLUGIN, "process", folder.File("in.wav").string(),
+                                         folder.File("out.wav").string(), "--block", c.block, "--rate-check"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-        EXPECT_NE(outcome.out.find(std::string("latency of ") + c.delay + " frames"), std::string::npos)
-            << outcome.out;
+        EXPECT_NE(outcome.out.find(std::string("latency of ") + c.delay + " frames"), std::string::npos) << outcome.out;
         ExpectSameSound(input, folder.File("out.wav"));
     }
 }
@@ -297,8 +298,8 @@ TEST(PelluxHostProcessTest, AFileCanBeProcessedIntoItself)
     const Wave input = Noise(kPcm, 24, 2000);
     Write(folder.File("in.wav"), input);
     const ScopedEnvironment delay("QX_TEST_DELAY", "50");
-    const Outcome outcome = RunHost({"--library", QX_DELAYING_PLUGIN, "process", folder.File("in.wav").string(),
-                                     folder.File("in.wav").string()});
+    const Outcome outcome = RunHost(
+        {"--library", QX_DELAYING_PLUGIN, "process", folder.File("in.wav").string(), folder.File("in.wav").string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     ExpectSameSound(input, folder.File("in.wav"));
 }

@@ -72,6 +72,9 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
 }
 
 // Runs the command-line host, as RunProgram does.
-inline Outcome RunHost(const std::vector<std::string>& arguments) { return RunProgram(QX_PELLUX_HOST, arguments); }
+inline Outcome RunHost(const std::vector<std::string>& arguments)
+{
+    return RunProgram(QX_PELLUX_HOST, arguments);
+}
 
 }  // namespace HostTest

@@ -114,7 +114,8 @@ TEST(CanvasPropertyTypesTest, ValuesHaveTheDocumentedTypes)
     EXPECT_TRUE(boost::any_cast<UI::Rect>(empty->value).IsEmpty());
     EXPECT_EQ(boost::any_cast<unsigned int>(serializer.Deserialize("Color", "#13161a")->value), 0xFF13161Au);
     EXPECT_EQ(boost::any_cast<String>(serializer.Deserialize("String", "")->value).IsNull(), false);
-    EXPECT_FALSE(boost::any_cast<checked_value<unsigned int>>(serializer.Deserialize("Checked Color", "x")->value).IsValid());
+    EXPECT_FALSE(
+        boost::any_cast<checked_value<unsigned int>>(serializer.Deserialize("Checked Color", "x")->value).IsValid());
     EXPECT_EQ(boost::any_cast<value_range<float>>(serializer.Deserialize("Float Range", "5, 1")->value),
               value_range<float>(1.0f, 5.0f));
 }
@@ -123,16 +124,17 @@ TEST(CanvasPropertyTypesTest, EveryTypeIsRegisteredOnceAndTheFirstStays)
 {
     PropertySerializer serializer;
     UI::AddCanvasTypes(serializer);
-    const char* names[] = {"Int",           "UInt",        "Point",         "Size",       "Rect",
-                           "Checked Rect",  "String",      "KeyPath",       "Image",      "Float",
-                           "Checked UInt",  "Checked Int", "Checked Point", "Checked Float", "Bool",
-                           "Float Range",   "UInt Range",  "Color",         "Checked Color", "CommandID"};
+    const char* names[] = {"Int",          "UInt",        "Point",         "Size",          "Rect",
+                           "Checked Rect", "String",      "KeyPath",       "Image",         "Float",
+                           "Checked UInt", "Checked Int", "Checked Point", "Checked Float", "Bool",
+                           "Float Range",  "UInt Range",  "Color",         "Checked Color", "CommandID"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         EXPECT_NE(serializer.FindType(name), nullptr);
     }
     EXPECT_FALSE(serializer.RegisterType<UI::Rect>(
-        "Rect", [](const UI::Rect&) { return String("other"); }, [](const String&) { return checked_value<UI::Rect>(); }));
+        "Rect", [](const UI::Rect&) { return String("other"); },
+        [](const String&) { return checked_value<UI::Rect>(); }));
     EXPECT_EQ(serializer.SerializeValue("Rect", boost::any(UI::Rect(0, 9, 0, 4)), boost::any()), String("0, 0, 10, 5"));
 }
 

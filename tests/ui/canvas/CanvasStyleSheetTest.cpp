@@ -28,10 +28,9 @@ TEST(CanvasStyleSheetTest, TheShippedSheetLoadsWithItsVariablesAndClasses)
     ASSERT_TRUE(UI::FillStyleSheetFromArchive(sheet, serializer, archive));
 
     const StyleSheet::VariableTable expectedVariables = {
-        {"pellux-blue", "DA7452"}, {"band2", "61A1B9"},     {"band3", "FAAF40"},
-        {"band4", "7155C7"},       {"band5", "B860A0"},     {"midnight", "#13161a"},
-        {"charcoal", "#313a42"},   {"stone", "#566068"},    {"label-gray", "#A5ACB2"},
-        {"fog", "#EBEBEB"},
+        {"pellux-blue", "DA7452"}, {"band2", "61A1B9"},     {"band3", "FAAF40"},     {"band4", "7155C7"},
+        {"band5", "B860A0"},       {"midnight", "#13161a"}, {"charcoal", "#313a42"}, {"stone", "#566068"},
+        {"label-gray", "#A5ACB2"}, {"fog", "#EBEBEB"},
     };
     EXPECT_EQ(sheet.GetVariables(), expectedVariables);
 
@@ -45,8 +44,10 @@ TEST(CanvasStyleSheetTest, TheShippedSheetLoadsWithItsVariablesAndClasses)
         {"FilterCurve", "Draw Landmark Frequency Lines", "Bool", "true"},
         {"FilterControlCurve", "Point Selected Border", "Image", "UI/png/CorvelControlCurve_Point_Selected_Border.png"},
         {"FilterControlCurve", "Point Selected Fill", "Image", "UI/png/CorvelControlCurve_Point_Selected_Fill.png"},
-        {"FilterControlCurve", "Point Selected Underlay", "Image", "UI/png/CorvelControlCurve_Point_Selected_Underlay.png"},
-        {"FilterControlCurve", "Point Unselected Border", "Image", "UI/png/CorvelControlCurve_Point_Unselected_Border.png"},
+        {"FilterControlCurve", "Point Selected Underlay", "Image",
+         "UI/png/CorvelControlCurve_Point_Selected_Underlay.png"},
+        {"FilterControlCurve", "Point Unselected Border", "Image",
+         "UI/png/CorvelControlCurve_Point_Unselected_Border.png"},
         {"FilterControlCurve", "Point Unselected Fill", "Image", "UI/png/CorvelControlCurve_Point_Unselected_Fill.png"},
         {"FilterControlCurve", "Point Unselected Underlay", "Image",
          "UI/png/CorvelControlCurve_Point_Unselected_Underlay.png"},
@@ -82,7 +83,9 @@ TEST(CanvasStyleSheetTest, AMissingOrEmptyMemberLeavesTheSheetEmpty)
     EXPECT_FALSE(UI::FillStyleSheetFromArchive(sheet, serializer, archive));
     EXPECT_TRUE(sheet.GetVariables().empty()) << "emptied before the look-up";
 
-    { std::ofstream(folder.File("UI/StyleSheet.json")); }
+    {
+        std::ofstream(folder.File("UI/StyleSheet.json"));
+    }
     EXPECT_FALSE(UI::FillStyleSheetFromArchive(sheet, serializer, archive));
     EXPECT_EQ(sheet.GetSerializer(), nullptr) << "an empty member is not read";
 

@@ -13,17 +13,10 @@ TEST(ColorTest, ReadsTheTextForms)
         std::optional<uint32_t> expected;
     };
     const Case cases[] = {
-        {"566068", 0xFF566068u},
-        {"#566068", 0xFF566068u},
-        {"  #ebebeb\t", 0xFFEBEBEBu},
-        {"E0F0FF.00", 0x00E0F0FFu},
-        {"E0F0FFx80", 0x80E0F0FFu},  // the separator is not examined
-        {"#E0F0FF.80", 0x80E0F0FFu},
-        {"E0F0FF80", std::nullopt},
-        {"##566068", std::nullopt},
-        {"56606", std::nullopt},
-        {"56606G", std::nullopt},
-        {"E0F0FF.0G", std::nullopt},
+        {"566068", 0xFF566068u},     {"#566068", 0xFF566068u},   {"  #ebebeb\t", 0xFFEBEBEBu},
+        {"E0F0FF.00", 0x00E0F0FFu},  {"E0F0FFx80", 0x80E0F0FFu},  // the separator is not examined
+        {"#E0F0FF.80", 0x80E0F0FFu}, {"E0F0FF80", std::nullopt}, {"##566068", std::nullopt},
+        {"56606", std::nullopt},     {"56606G", std::nullopt},   {"E0F0FF.0G", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -44,12 +37,8 @@ TEST(ColorTest, WritesTheTextForms)
         const char* expected;
     };
     const Case cases[] = {
-        {0xFF000000u, false, "000000"},
-        {0xFF566068u, false, "566068"},
-        {0xFFEBEBEBu, true, "#EBEBEB"},
-        {0x80E0F0FFu, true, "#E0F0FF.80"},
-        {0x00E0F0FFu, false, "E0F0FF.00"},
-        {0x0A0B0C0Du, false, "0B0C0D.0A"},
+        {0xFF000000u, false, "000000"},    {0xFF566068u, false, "566068"},    {0xFFEBEBEBu, true, "#EBEBEB"},
+        {0x80E0F0FFu, true, "#E0F0FF.80"}, {0x00E0F0FFu, false, "E0F0FF.00"}, {0x0A0B0C0Du, false, "0B0C0D.0A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

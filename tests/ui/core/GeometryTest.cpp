@@ -35,8 +35,8 @@ TEST(GeometryTest, RectanglesScale)
         {Rect(1, 2, 1, 2), 2.0f, Rect(2, 5, 2, 5)},
         {Rect(0, 9, 0, 9), 0.5f, Rect(0, 5, 0, 5)},
         {Rect(3, 7, -5, 4), 1.0f, Rect(3, 7, -5, 4)},
-        {Rect(1, 1, 1, 1), 1.5f, Rect(2, 3, 2, 3)},   // 1.5 rounds away from zero
-        {Rect(-3, -1, 0, 0), 0.5f, Rect(-2, 0, 0, 1)}, // covers every touched pixel
+        {Rect(1, 1, 1, 1), 1.5f, Rect(2, 3, 2, 3)},     // 1.5 rounds away from zero
+        {Rect(-3, -1, 0, 0), 0.5f, Rect(-2, 0, 0, 1)},  // covers every touched pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.ToString().CString() << " x " << c.factor);
