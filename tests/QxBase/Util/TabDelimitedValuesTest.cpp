@@ -7,7 +7,7 @@
 
 #include "QxBase/Util/Exception.h"
 #include "QxBase/Util/TabDelimitedValues.h"
-#include "tests/QxBase/StreamTestSupport.h"
+#include "tests/support/StreamTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/QxBase/EnumReflectionTestEnums.h"
+#include "tests/QxBase/Util/EnumReflectionTestEnums.h"
 
 namespace EnumReflectionTestEnums {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "QxBase/Util/LaunchProcess.h"
-#include "tests/QxBase/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace Util {
 namespace {

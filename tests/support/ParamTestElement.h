@@ -10,7 +10,7 @@
 #include "dsp/framework/ElementDispatcherControllerSet.h"
 #include "dsp/framework/ElementDispatcherParam.h"
 #include "dsp/framework/ElementParamVisitor.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace DSPTest {
 

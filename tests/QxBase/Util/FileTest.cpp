@@ -15,7 +15,7 @@
 
 #include "QxBase/Util/File.h"
 #include "platform/win/LastError.h"
-#include "tests/QxBase/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "QxBase/Util/File.h"
 #include "QxBase/Util/FilePath.h"
 #include "platform/win/LastError.h"
-#include "tests/QxBase/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

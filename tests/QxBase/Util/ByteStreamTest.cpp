@@ -7,7 +7,7 @@
 
 #include "QxBase/Util/ByteStream.h"
 #include "QxBase/Util/Exception.h"
-#include "tests/QxBase/StreamTestSupport.h"
+#include "tests/support/StreamTestSupport.h"
 
 namespace {
 

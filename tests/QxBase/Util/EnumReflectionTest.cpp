@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QxBase/Util/EnumReflection.h"
-#include "tests/QxBase/EnumReflectionTestEnums.h"
+#include "tests/QxBase/Util/EnumReflectionTestEnums.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {

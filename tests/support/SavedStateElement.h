@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/framework/ElementParamData.h"
-#include "tests/dsp/framework/ParamTestElement.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace DSPTest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/chain/ElementChainManager.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace DSPTest {
 

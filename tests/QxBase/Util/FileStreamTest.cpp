@@ -9,7 +9,7 @@
 #include "QxBase/Util/Exception.h"
 #include "QxBase/Util/File.h"
 #include "QxBase/Util/FileStream.h"
-#include "tests/QxBase/StreamTestSupport.h"
+#include "tests/support/StreamTestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "QxBase/Util/DataStream.h"
 #include "QxBase/Util/Exception.h"
 #include "QxBase/Util/FileStream.h"
-#include "tests/QxBase/StreamTestSupport.h"
+#include "tests/support/StreamTestSupport.h"
 
 // The encoding is shared by every implementation, so each case here runs over memory and over a
 // file: both must write the same bytes and read them back.

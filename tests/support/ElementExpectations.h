@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dsp/framework/ElementDispatcher.h"
-#include "tests/dsp/meter/ParamRowCheck.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamRowCheck.h"
 
 namespace MeterTest {
 
