@@ -5,7 +5,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/EnumReflection.h"
 #include "controller/ValueRange.h"
-#include "plugin/ProductConstants.h"
+#include "product/ModuleType.h"
 
 namespace Context {
 

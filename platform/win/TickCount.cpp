@@ -6,14 +6,14 @@ namespace Win {
 
 namespace {
 
-std::atomic<const Util::TickCount*> installed{nullptr};
+std::atomic<const TickCount*> installed{nullptr};
 
 }  // namespace
 
-const Util::TickCount& TickClock()
+const TickCount& TickClock()
 {
-    const Util::TickCount* clock = installed.load(std::memory_order_acquire);
-    return clock != nullptr ? *clock : Util::TickCount::System();
+    const TickCount* clock = installed.load(std::memory_order_acquire);
+    return clock != nullptr ? *clock : TickCount::System();
 }
 
 uint32_t GetTickCount()
@@ -21,7 +21,7 @@ uint32_t GetTickCount()
     return TickClock().Now();
 }
 
-const Util::TickCount* SetTickClock(const Util::TickCount* clock)
+const TickCount* SetTickClock(const TickCount* clock)
 {
     return installed.exchange(clock, std::memory_order_acq_rel);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/ParamRandomizationVisitor.h"
-#include "tests/dsp/framework/ParamTestElement.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

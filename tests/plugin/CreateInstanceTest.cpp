@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "LoadedLibrary.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

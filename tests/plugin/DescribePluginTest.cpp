@@ -7,7 +7,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinitionImpl.h"
-#include "tests/plugin/TestDefinition.h"
+#include "tests/support/TestDefinition.h"
 
 namespace {
 

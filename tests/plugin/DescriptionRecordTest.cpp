@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "LoadedLibrary.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/ProductDescription.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

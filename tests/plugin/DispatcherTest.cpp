@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "LoadedLibrary.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/host/StateChunkAccess.h"
 #include "plugin/HostParameters.h"
 #include "plugin/Plugin.h"
-#include "tests/plugin/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "plugin/HostParameters.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
-#include "tests/plugin/InProcessInstance.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/InProcessInstance.h"
 
 namespace {
 

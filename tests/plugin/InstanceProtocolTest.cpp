@@ -10,13 +10,13 @@
 
 #include <zlib.h>
 
-#include "LoadedLibrary.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/host/StateChunkAccess.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
-#include "tests/plugin/InProcessInstance.h"
-#include "tests/plugin/TestDefinition.h"
+#include "tests/support/InProcessInstance.h"
+#include "tests/support/TestDefinition.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "plugin/PluginDefinitionImpl.h"
-#include "tests/plugin/TestDefinition.h"
+#include "tests/support/TestDefinition.h"
 
 namespace {
 

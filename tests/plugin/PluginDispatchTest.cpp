@@ -13,7 +13,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/InProcessInstance.h"
+#include "tests/support/InProcessInstance.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "ProbeTransform.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "tests/support/ProbeTransform.h"
 
 namespace {
 

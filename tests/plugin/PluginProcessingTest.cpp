@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "ProbeTransform.h"
 #include "dsp/framework/HostTransport.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ProbeTransform.h"
 
 namespace {
 

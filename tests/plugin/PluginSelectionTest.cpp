@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "ProbeTransform.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "tests/support/ProbeTransform.h"
 
 namespace {
 

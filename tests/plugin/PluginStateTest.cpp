@@ -14,8 +14,8 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/InProcessInstance.h"
-#include "tests/plugin/ProbeTransform.h"
+#include "tests/support/InProcessInstance.h"
+#include "tests/support/ProbeTransform.h"
 #include "tests/support/StateMessageBytes.h"
 
 namespace {

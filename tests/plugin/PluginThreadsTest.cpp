@@ -12,7 +12,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "plugin/HostProtocol.h"
-#include "tests/plugin/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
-#include "tests/plugin/InProcessInstance.h"
+#include "tests/support/InProcessInstance.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 

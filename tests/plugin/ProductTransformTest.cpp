@@ -13,8 +13,8 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/Transform.h"
-#include "tests/plugin/InProcessInstance.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/InProcessInstance.h"
 
 namespace {
 

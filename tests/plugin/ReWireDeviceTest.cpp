@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/plugin/TestDefinition.h"
+#include "tests/support/TestDefinition.h"
 
 #include <array>
 #include <cstring>

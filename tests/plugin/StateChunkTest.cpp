@@ -18,7 +18,7 @@
 #include "dsp/chain/LazyLoadingDSPSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "plugin/StateChunk.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

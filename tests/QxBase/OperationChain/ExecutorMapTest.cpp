@@ -14,8 +14,8 @@
 #include "QxBase/OperationChain/NonRecurrentExecutor.h"
 #include "QxBase/OperationChain/WorkErrorHandler.h"
 #include "QxBase/Util/Exception.h"
-#include "tests/QxBase/OperationChain/WorkErrorRecorder.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/WorkErrorRecorder.h"
 
 namespace OperationChain {
 namespace {

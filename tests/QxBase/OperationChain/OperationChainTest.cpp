@@ -13,8 +13,8 @@
 #include "QxBase/OperationChain/Chain.h"
 #include "QxBase/OperationChain/ChannelSelector.h"
 #include "QxBase/OperationChain/ExecutorMap.h"
-#include "tests/QxBase/OperationChain/WorkErrorRecorder.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/WorkErrorRecorder.h"
 
 namespace OperationChain {
 namespace {

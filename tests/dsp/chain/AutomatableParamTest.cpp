@@ -10,8 +10,8 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "dsp/chain/AutomatableParam.h"
-#include "tests/dsp/chain/AutomatableTestSet.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/AutomatableTestSet.h"
 
 namespace {
 

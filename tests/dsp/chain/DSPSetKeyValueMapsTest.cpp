@@ -6,7 +6,7 @@
 
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetKeyValueMaps.h"
-#include "tests/dsp/framework/ParamTestElement.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

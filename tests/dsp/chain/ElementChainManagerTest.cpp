@@ -11,8 +11,8 @@
 
 #include "controller/Trackable.h"
 #include "dsp/chain/ElementChainManager.h"
-#include "tests/dsp/chain/ChainTestModule.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ChainTestModule.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dsp/chain/ElementChainProcessor.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

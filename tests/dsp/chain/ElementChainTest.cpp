@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/chain/ElementChain.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace DSP {
 

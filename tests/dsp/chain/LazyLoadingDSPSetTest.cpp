@@ -18,8 +18,8 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/LazyLoadingDSPSet.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "dsp/chain/ParamTable.h"
 #include "dsp/framework/ElementDispatcherParam.h"
-#include "tests/dsp/framework/DispatcherTestElement.h"
+#include "tests/support/DispatcherTestElement.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dsp/chain/SerialChainController.h"
 #include "dsp/chain/SpecialChainModuleName.h"
 #include "dsp/framework/ElementParamData.h"
-#include "tests/dsp/chain/ChainTestModule.h"
+#include "tests/support/ChainTestModule.h"
 
 namespace {
 

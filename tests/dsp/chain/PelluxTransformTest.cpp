@@ -12,9 +12,9 @@
 #include "dsp/chain/PelluxTransform.h"
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/StateMessageBytes.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "controller/Trackable.h"
 #include "dsp/chain/PresetState.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "controller/Trackable.h"
 #include "dsp/chain/ElementChainManager.h"
 #include "dsp/chain/SerialChainController.h"
-#include "tests/dsp/chain/ChainTestModule.h"
+#include "tests/support/ChainTestModule.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "dsp/framework/DelayLine.h"
 #include "dsp/framework/PerformanceMonitor.h"
 #include "dsp/framework/PerformanceProfiler.h"
-#include "tests/dsp/chain/AutomatableTestSet.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/AutomatableTestSet.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "dsp/chain/ElementChainManager.h"
 #include "dsp/chain/SyncElementChainDSP.h"
-#include "tests/dsp/chain/ChainTestModule.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ChainTestModule.h"
 
 namespace {
 

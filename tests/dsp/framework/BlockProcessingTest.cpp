@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dsp/framework/DSPCommand.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <boost/function.hpp>
 
 #include "dsp/framework/DispatchTable.h"
-#include "tests/dsp/framework/ParamTestElement.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

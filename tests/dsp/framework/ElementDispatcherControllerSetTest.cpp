@@ -5,8 +5,8 @@
 
 #include <boost/any.hpp>
 
-#include "tests/dsp/framework/ParamTestElement.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

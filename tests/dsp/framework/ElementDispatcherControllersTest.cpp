@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dsp/framework/ElementDispatcherControllers.h"
-#include "tests/dsp/framework/ParamTestElement.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <boost/function.hpp>
 
 #include "dsp/framework/ElementDispatcherParam.h"
-#include "tests/dsp/framework/DispatcherTestElement.h"
+#include "tests/support/DispatcherTestElement.h"
 
 namespace {
 

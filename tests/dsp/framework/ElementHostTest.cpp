@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dsp/framework/PooledBuffer.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

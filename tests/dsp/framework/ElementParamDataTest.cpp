@@ -9,7 +9,7 @@
 
 #include "QxBase/Util/Value.h"
 #include "dsp/framework/ElementParamData.h"
-#include "tests/dsp/framework/SavedStateElement.h"
+#include "tests/support/SavedStateElement.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/framework/ElementParamVisitor.h"
-#include "tests/dsp/framework/ParamTestElement.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "dsp/framework/CommandQueue.h"
 #include "dsp/framework/DispatchInfo.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dsp/framework/DispatcherTestElement.h"
+#include "tests/support/DispatcherTestElement.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/dsp/framework/ParamTestElement.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamTestElement.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "dsp/framework/PerformanceMonitor.h"
 #include "dsp/framework/PerformanceProfiler.h"
-#include "tests/dsp/framework/PerformanceTestSupport.h"
+#include "tests/support/PerformanceTestSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "dsp/framework/PerformanceMonitor.h"
 #include "dsp/framework/PerformanceProfiler.h"
-#include "tests/dsp/framework/PerformanceTestSupport.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/PerformanceTestSupport.h"
 
 namespace {
 

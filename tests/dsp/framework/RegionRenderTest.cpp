@@ -17,8 +17,8 @@
 #include "dsp/framework/Region.h"
 #include "dsp/framework/RegionRenderSource.h"
 #include "dsp/framework/RegionRenderer.h"
-#include "tests/dsp/framework/TestElementHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "dsp/framework/RegistryParam.h"
-#include "tests/dsp/framework/SavedStateElement.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/SavedStateElement.h"
 
 namespace {
 

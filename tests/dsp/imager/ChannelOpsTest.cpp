@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "dsp/imager/ChannelOps.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ElementExpectations.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ElementExpectations.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "dsp/imager/PelluxGlobal.h"
 #include "dsp/imager/PelluxImager.h"
 #include "dsp/imager/PelluxLevelMeter.h"
-#include "tests/dsp/framework/TestElementHost.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "dsp/imager/PelluxGain.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ParamRowCheck.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamRowCheck.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "controller/Trackable.h"
 #include "dsp/imager/PelluxGlobal.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ElementExpectations.h"
+#include "tests/support/ElementExpectations.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

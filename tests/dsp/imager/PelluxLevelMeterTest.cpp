@@ -5,9 +5,9 @@
 
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "dsp/imager/SetIOMeterLatencyCommand.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ParamRowCheck.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParamRowCheck.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/imager/SpectrumState.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ElementExpectations.h"
+#include "tests/support/ElementExpectations.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

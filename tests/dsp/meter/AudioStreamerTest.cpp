@@ -4,8 +4,8 @@
 
 #include "dsp/meter/AudioStreamer.h"
 #include "dsp/meter/SmoothAudioStreamer.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ElementExpectations.h"
+#include "tests/support/ElementExpectations.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "controller/Trackable.h"
 #include "dsp/spectrum/Spectrum.h"
-#include "tests/dsp/framework/TestElementHost.h"
-#include "tests/dsp/meter/ElementExpectations.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ElementExpectations.h"
+#include "tests/support/TestElementHost.h"
 
 namespace {
 

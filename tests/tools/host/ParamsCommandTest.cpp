@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/tools/host/RunHost.h"
 
 namespace {
 

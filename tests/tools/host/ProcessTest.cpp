@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/tools/host/RunHost.h"
 
 namespace {
 

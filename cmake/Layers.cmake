@@ -1,0 +1,57 @@
+# The layer diagram, bottom to top: every library of ours and what it may use. A layer may use only
+# layers written before it, and everything they may use in turn. The configure step links each
+# library to the libraries it names here (third-party libraries stay in its folder's
+# CMakeLists.txt), and scripts/test runs cmake/CheckLayers.cmake, which fails on an `#include`
+# that reaches a layer its file's layer may not use. Tests of a layer may use what the layer may
+# use, and the helpers in tests/support.
+
+# Our stand-ins for the target platform's services.
+qx_layer(platform_win platform/win)
+qx_layer(platform_registry platform/registry)
+qx_layer(platform_vmath platform/vmath)
+qx_layer(platform_http platform/http)
+qx_layer(platform_rewire platform/rewire)
+
+# The base library; its folder QxBase/Tasks is a layer of its own further up.
+qx_layer(QxBase QxBase USES platform_win platform_registry platform_vmath platform_http)
+
+# The product's fixed values that the layers above share (the module enumeration).
+qx_layer(product product USES QxBase)
+
+qx_layer(controller controller USES QxBase)
+
+# The task system re-emits its notifications through controller's signals: one folder of
+# QxBase's, one layer above controller.
+qx_layer(QxBase_Tasks QxBase/Tasks USES controller)
+
+# Channel layouts: one folder of dsp/chain's, one layer below the element framework, which sizes
+# its channel arrays from them.
+qx_layer(dsp_layouts dsp/chain/Layouts USES QxBase)
+qx_layer(dsp_framework dsp/framework USES controller dsp_layouts)
+qx_layer(dsp_chain dsp/chain USES dsp_framework QxBase_Tasks)
+qx_layer(dsp_meter dsp/meter USES dsp_framework)
+qx_layer(dsp_spectrum dsp/spectrum USES dsp_meter)
+qx_layer(dsp_imager dsp/imager USES dsp_chain dsp_spectrum)
+
+qx_layer(analytics analytics USES QxBase)
+qx_layer(flex flex USES controller)
+qx_layer(ui_core ui/core USES controller)
+qx_layer(ui_canvas ui/canvas USES ui_core)
+qx_layer(console console USES dsp_framework)
+
+qx_layer(context context USES controller product)
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire)
+qx_layer(PelluxImager plugin/library USES plugin)
+
+# Host-side code drives the library from outside, through its exported entry: it may use the
+# base library's headers, never plugin/.
+qx_layer(platform_host platform/host USES QxBase)
+qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
+# The protocol tests drive the shared library through its exported entry, as a host does.
+qx_layer_tests(plugin USES platform_host)
+
+# Built and run at build time, before any library of ours exists.
+qx_layer(qx_archive_writer tools/archive)
+
+qx_layer(bench bench PROGRAMS USES plugin platform_host)
+qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)

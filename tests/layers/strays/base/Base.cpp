@@ -1,0 +1,5 @@
+#include "base/Base.h"
+
+#include <third/party.h>
+
+#include "elsewhere/Thing.h"

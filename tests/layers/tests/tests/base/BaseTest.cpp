@@ -1,0 +1,3 @@
+#include "middle/Middle.h"
+#include "tests/middle/MiddleData.h"
+#include "tool/Tool.h"

@@ -1,0 +1,5 @@
+#include "base/Base.h"
+#include "tests/base/BaseData.h"
+#include "tests/middle/MiddleData.h"
+#include "tests/support/Helper.h"
+#include "tool/Tool.h"
