@@ -477,6 +477,61 @@ TEST_F(HostParametersTest, TheInterceptorDecidesBeforeAnythingIsSet)
     EXPECT_FALSE(asked);
 }
 
+// What the parameters tell the instance, in order.
+class NotedInstance : public HostParameters::Instance {
+public:
+    void BeginValueSelector(uint32_t threadIndex) override { noted.push_back("begin " + std::to_string(threadIndex)); }
+    void EndValueSelector(uint32_t threadIndex) override { noted.push_back("end " + std::to_string(threadIndex)); }
+    void AfterHostSet(uint32_t threadIndex, bool changed) override
+    {
+        noted.push_back("set " + std::to_string(threadIndex) + (changed ? " changed" : " same"));
+    }
+    const HostParameters::SetInterceptor& GetSetInterceptor() const override { return interceptor; }
+
+    HostParameters::SetInterceptor interceptor;
+    std::vector<std::string> noted;
+};
+
+// The value selectors tell the instance around them on their thread index, a set after it set or
+// left its parameter; counts and descriptions tell nothing. The instance's interceptor is asked.
+TEST_F(HostParametersTest, TheInstanceHearsOfEveryValueSelector)
+{
+    NotedInstance instance;
+    HostParameters params(*plugin_->GetTransform(), nullptr, &instance);
+    HostProtocol::ParameterCountBlock count{};
+    EXPECT_EQ(params.GetParameterCount(&count), 0);
+    EXPECT_EQ(params.GetFullParameterCount(&count), 0);
+    EXPECT_EQ(params.DescribeParameters(0, nullptr), HostProtocol::kOutOfRange);
+    EXPECT_TRUE(instance.noted.empty());
+
+    const uint32_t q = FullIndex("Stereo Imager", "Crossover Q");
+    ParameterValueBlock automatable{2, 8.0f};
+    ParameterValueBlock full{q, 9.0f};
+    ParameterValueBlock past{100000, 1.0f};
+    EXPECT_EQ(params.SetParameterValue(kProcessing, &automatable), 0);
+    EXPECT_EQ(params.SetParameterValue(kProcessing, &automatable), 0);
+    EXPECT_EQ(params.GetParameterValue(kUI, &automatable), 0);
+    EXPECT_EQ(params.SetFullParameterValue(kUI, &full), 0);
+    EXPECT_EQ(params.GetFullParameterValue(kProcessing, &full), 0);
+    EXPECT_EQ(params.SetFullParameterValue(kUI, &past), HostProtocol::kOutOfRange);
+    const std::vector<std::string> expected = {
+        "begin 0", "set 0 changed", "end 0", "begin 0", "set 0 same", "end 0",   "begin 1",    "end 1",
+        "begin 1", "set 1 changed", "end 1", "begin 0", "end 0",      "begin 1", "set 1 same", "end 1",
+    };
+    EXPECT_EQ(instance.noted, expected);
+
+    std::vector<uint32_t> asked;
+    instance.interceptor = [&](uint32_t, uint32_t index) {
+        asked.push_back(index);
+        return 1;
+    };
+    ParameterValueBlock again{2, 3.0f};
+    EXPECT_EQ(params.SetParameterValue(kUI, &again), 0);
+    EXPECT_EQ(asked, std::vector<uint32_t>{2});
+    EXPECT_EQ(instance.noted.back(), "end 1");
+    EXPECT_EQ(instance.noted[instance.noted.size() - 2], "set 1 same") << "a swallowed set changes nothing";
+}
+
 TEST_F(HostParametersTest, TheProcessingSideAllocatesNothing)
 {
     const uint32_t q = FullIndex("Stereo Imager", "Crossover Q");
