@@ -9,6 +9,7 @@
 #include <boost/any.hpp>
 #include <boost/function.hpp>
 
+#include "QxBase/Util/ScopedFlag.h"
 #include "QxBase/Util/String.h"
 #include "controller/GrabbedParamHandle.h"
 #include "controller/ParamStorage.h"
@@ -112,10 +113,7 @@ private:
     void EndChange()
     {
         // The flag is cleared even when the hook throws, so later sets still get their hooks.
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{changing_};
+        const Util::ScopedFlag clear(changing_, true, false);
         OnEndChange();
     }
     void EndChangeFromHandle() { EndChange(); }

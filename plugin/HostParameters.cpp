@@ -19,6 +19,28 @@
 
 namespace {
 
+// Tells the instance of a value selector on the selector's thread, however the selector ends.
+class ValueSelectorScope {
+public:
+    ValueSelectorScope(HostParameters::Instance* instance, uint32_t threadIndex)
+        : instance_(instance), threadIndex_(threadIndex)
+    {
+        if (instance_ != nullptr)
+            instance_->BeginValueSelector(threadIndex_);
+    }
+    ~ValueSelectorScope()
+    {
+        if (instance_ != nullptr)
+            instance_->EndValueSelector(threadIndex_);
+    }
+    ValueSelectorScope(const ValueSelectorScope&) = delete;
+    ValueSelectorScope& operator=(const ValueSelectorScope&) = delete;
+
+private:
+    HostParameters::Instance* instance_;
+    uint32_t threadIndex_;
+};
+
 unsigned int SideOf(uint32_t threadIndex)
 {
     return threadIndex == HostProtocol::kUIThread ? DSP::kUISide : DSP::kDSPSide;
@@ -169,8 +191,10 @@ float ToHostValue(const DSP::ElementParamValue& value)
     }
 }
 
-HostParameters::HostParameters(DSP::TransformBase& transform, std::shared_ptr<const Language::Translator> translator)
-    : transform_(transform), translator_(std::move(translator)), automatableParams_(transform.GetAutomatableParams())
+HostParameters::HostParameters(DSP::TransformBase& transform, std::shared_ptr<const Language::Translator> translator,
+                               Instance* instance)
+    : transform_(transform), translator_(std::move(translator)), automatableParams_(transform.GetAutomatableParams()),
+      instance_(instance)
 {
     DSP::DSPSetBase& set = transform_.GetDSPSet();
     for (const auto& [elementName, element] : set.GetElements()) {
@@ -235,6 +259,7 @@ int32_t HostParameters::DescribeFullParameters(uint32_t count, void* entries) co
 
 int32_t HostParameters::GetParameterValue(uint32_t threadIndex, void* args) const
 {
+    const ValueSelectorScope scope(instance_, threadIndex);
     auto& block = *static_cast<HostProtocol::ParameterValueBlock*>(args);
     if (block.index >= automatableParams_.size())
         return HostProtocol::kOutOfRange;
@@ -244,6 +269,7 @@ int32_t HostParameters::GetParameterValue(uint32_t threadIndex, void* args) cons
 
 int32_t HostParameters::GetFullParameterValue(uint32_t threadIndex, void* args) const
 {
+    const ValueSelectorScope scope(instance_, threadIndex);
     auto& block = *static_cast<HostProtocol::ParameterValueBlock*>(args);
     if (block.index >= elementParams_.size())
         return HostProtocol::kOutOfRange;
@@ -256,8 +282,29 @@ int32_t HostParameters::GetFullParameterValue(uint32_t threadIndex, void* args) 
     return HostProtocol::kDone;
 }
 
-HostParameters::SetResult HostParameters::SetParameterValue(uint32_t threadIndex, void* args,
-                                                            const SetInterceptor& interceptor)
+int32_t HostParameters::SetParameterValue(uint32_t threadIndex, void* args)
+{
+    const ValueSelectorScope scope(instance_, threadIndex);
+    if (instance_ == nullptr)
+        return ApplyParameterValue(threadIndex, args).result;
+    return Answer(threadIndex, ApplyParameterValue(threadIndex, args, instance_->GetSetInterceptor()));
+}
+
+int32_t HostParameters::SetFullParameterValue(uint32_t threadIndex, void* args)
+{
+    const ValueSelectorScope scope(instance_, threadIndex);
+    return Answer(threadIndex, ApplyFullParameterValue(threadIndex, args));
+}
+
+int32_t HostParameters::Answer(uint32_t threadIndex, const SetResult& set)
+{
+    if (instance_ != nullptr)
+        instance_->AfterHostSet(threadIndex, set.changed);
+    return set.result;
+}
+
+HostParameters::SetResult HostParameters::ApplyParameterValue(uint32_t threadIndex, void* args,
+                                                              const SetInterceptor& interceptor)
 {
     const auto& block = *static_cast<const HostProtocol::ParameterValueBlock*>(args);
     if (block.index >= automatableParams_.size())
@@ -270,7 +317,7 @@ HostParameters::SetResult HostParameters::SetParameterValue(uint32_t threadIndex
     return {HostProtocol::kDone, changed};
 }
 
-HostParameters::SetResult HostParameters::SetFullParameterValue(uint32_t threadIndex, void* args)
+HostParameters::SetResult HostParameters::ApplyFullParameterValue(uint32_t threadIndex, void* args)
 {
     const auto& block = *static_cast<const HostProtocol::ParameterValueBlock*>(args);
     if (block.index >= elementParams_.size())

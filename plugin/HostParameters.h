@@ -10,6 +10,7 @@
 #include "dsp/chain/AutomatableParam.h"
 #include "dsp/framework/ElementParamValue.h"
 #include "plugin/HostParameterBlocks.h"
+#include "plugin/HostParameterSelectors.h"
 
 namespace DSP {
 class Element;
@@ -27,23 +28,40 @@ class Translator;
 //
 // Thread index 1 works on the UI side of the parameters (live look-ups by name), index 0 on the
 // processing side (the transform's cached handles, the set's processing map). The caller runs each
-// operation under the lock of its thread index and marks the block thread for index 0.
-class HostParameters {
+// operation under the lock of its thread index; the instance hears of every value selector around
+// it (see Instance), so that it can mark the block thread for index 0.
+class HostParameters : public HostParameterSelectors {
 public:
     // Asked before a host set of the automatable list changes anything: (thread index, host
     // parameter index); an answer of 1 swallows the set.
     using SetInterceptor = std::function<int(uint32_t threadIndex, uint32_t index)>;
 
-    // What a set selector answers, and whether it changed a parameter (so that the caller posts
-    // the history notification on the UI thread or asks for a refresh from the processing one).
+    // What a set answers, and whether it changed a parameter (so that the caller posts the
+    // history notification on the UI thread or asks for a refresh from the processing one).
     struct SetResult {
         int32_t result = 0;
         bool changed = false;
     };
 
+    // What the instance adds to the value selectors (10, 11, 14 and 15), each called on the
+    // selector's thread.
+    class Instance {
+    public:
+        virtual ~Instance() = default;
+        // Around each value selector, also when it unwinds.
+        virtual void BeginValueSelector(uint32_t threadIndex) = 0;
+        virtual void EndValueSelector(uint32_t threadIndex) = 0;
+        // After a set selector has set or left its parameter, before it answers.
+        virtual void AfterHostSet(uint32_t threadIndex, bool changed) = 0;
+        // Asked before every set of the automatable list; an empty one asks nothing.
+        virtual const SetInterceptor& GetSetInterceptor() const = 0;
+    };
+
     // [ui-thread, after the transform's first Prepare] Reads both lists now. With a translator,
-    // display names and enumeration value texts are handed to the host translated.
-    HostParameters(DSP::TransformBase& transform, std::shared_ptr<const Language::Translator> translator);
+    // display names and enumeration value texts are handed to the host translated. Without an
+    // instance the selectors answer as they are.
+    HostParameters(DSP::TransformBase& transform, std::shared_ptr<const Language::Translator> translator,
+                   Instance* instance = nullptr);
 
     const std::vector<DSP::AutomatableParam>& GetAutomatableParams() const { return automatableParams_; }
     const std::vector<DSP::AutomatableParam>& GetElementParams() const { return elementParams_; }
@@ -51,27 +69,32 @@ public:
     // ---- selectors; `args` is the selector's argument block (HostParameterBlocks.h) ----
 
     // [either thread] Selectors 8 and 12: the list's size; 0.
-    int32_t GetParameterCount(void* args) const;
-    int32_t GetFullParameterCount(void* args) const;
+    int32_t GetParameterCount(void* args) const override;
+    int32_t GetFullParameterCount(void* args) const override;
 
     // [ui-thread] Selectors 9 and 13: fills `count` entries of 4392 (4396) bytes at `entries`.
     // 6, with nothing written, when the count is not the list's size; 5 for null entries while
     // there is something to write.
-    int32_t DescribeParameters(uint32_t count, void* entries) const;
-    int32_t DescribeFullParameters(uint32_t count, void* entries) const;
+    int32_t DescribeParameters(uint32_t count, void* entries) const override;
+    int32_t DescribeFullParameters(uint32_t count, void* entries) const override;
 
     // [thread of the index] Selectors 10 and 14: the value as the host's float; 6 for an index
     // past the list, and for a full-list parameter whose element or parameter is missing now.
     // Index 0 never allocates.
-    int32_t GetParameterValue(uint32_t threadIndex, void* args) const;
-    int32_t GetFullParameterValue(uint32_t threadIndex, void* args) const;
+    int32_t GetParameterValue(uint32_t threadIndex, void* args) const override;
+    int32_t GetFullParameterValue(uint32_t threadIndex, void* args) const override;
 
-    // [thread of the index] Selectors 11 and 15: converts the host's float by the record's kind
-    // and sets it, unless it is the current value. 6 for an index past the list (or a missing
-    // element or parameter of the full list), nothing changed. An installed interceptor that
-    // answers 1 leaves the automatable parameter alone and the answer 0. Index 0 never allocates.
-    SetResult SetParameterValue(uint32_t threadIndex, void* args, const SetInterceptor& interceptor = {});
-    SetResult SetFullParameterValue(uint32_t threadIndex, void* args);
+    // [thread of the index] Selectors 11 and 15: ApplyParameterValue (with the instance's
+    // interceptor) and ApplyFullParameterValue, the instance told of what changed.
+    int32_t SetParameterValue(uint32_t threadIndex, void* args) override;
+    int32_t SetFullParameterValue(uint32_t threadIndex, void* args) override;
+
+    // [thread of the index] Converts the host's float by the record's kind and sets it, unless it
+    // is the current value. 6 for an index past the list (or a missing element or parameter of the
+    // full list), nothing changed. An interceptor that answers 1 leaves the automatable parameter
+    // alone and the answer 0. Index 0 never allocates.
+    SetResult ApplyParameterValue(uint32_t threadIndex, void* args, const SetInterceptor& interceptor = {});
+    SetResult ApplyFullParameterValue(uint32_t threadIndex, void* args);
 
     // [ui-thread] The automatable index of the element's parameter; the element is known by its
     // registered name in the set's shared map. None for a parameter the host cannot automate.
@@ -83,10 +106,14 @@ public:
     float GetAutomatableHostValue(uint32_t index) const;
 
 private:
+    // A set's answer, after the instance heard of it.
+    int32_t Answer(uint32_t threadIndex, const SetResult& set);
+
     DSP::TransformBase& transform_;
     std::shared_ptr<const Language::Translator> translator_;
     std::vector<DSP::AutomatableParam> automatableParams_;
     std::vector<DSP::AutomatableParam> elementParams_;
+    Instance* instance_;
 };
 
 // [any-thread] The host's float as a value of the record's kind: a float unchanged; bool true from

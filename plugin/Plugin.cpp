@@ -11,6 +11,7 @@
 #include "QxBase/Util/FloatModeGuard.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "QxBase/Util/ScopedFlag.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "analytics/AnalyticsManager.h"
 #include "dsp/chain/DSPSetBase.h"
@@ -33,8 +34,6 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
       trackAllocations_(trackAllocations), sampleRate_(sampleRate), channelConfig_(channelConfig),
       channelCount_(std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels))
 {
-    for (auto& slot : blockSizeLog_)
-        slot.store(-1);
     // Everything is selected while a tracked instance is built; nothing once it is, however the
     // construction ends.
     struct SelectNoneAtEnd {
@@ -47,12 +46,12 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     settings_ = std::make_unique<Util::ConfigFile>(
         String("SOFTWARE/%1/%2").Arg(Definition().GetCompanyName()).Arg(Definition().GetProductCode()));
     if (trackAllocations_) {
-        allocationEntries_.reserve(kTrackedAllocationCapacity);
+        diagnostics_.ReserveAllocationEntries();
         Util::GlobalSelection::Set(Util::GlobalSelection::All{});
         // The second is where the code that creates the instance returns to.
         void* callers[3] = {};
         if (Util::CaptureCallerAddresses(callers) >= 2)
-            creationAddress_ = reinterpret_cast<uint64_t>(callers[1]);
+            diagnostics_.SetCreationAddress(reinterpret_cast<uint64_t>(callers[1]));
     }
     ReadLatencySettings();
 
@@ -97,6 +96,7 @@ Plugin::~Plugin()
         SaveRegistryParams();
     } catch (...) {
     }
+    SetHostParameters(nullptr);
     hostParameters_.reset();
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
@@ -118,13 +118,6 @@ uint32_t Plugin::GetStateMessageId() const
 uint32_t Plugin::GetStateSlotCount() const
 {
     return static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetStateFormatVersion()));
-}
-
-void Plugin::RecordAllocation(uint64_t entry)
-{
-    const Atomic::CriticalSection::ScopedLock guard(allocationLock_);
-    allocationEntries_.push_back(entry);
-    ++allocationCounter_;
 }
 
 int32_t Plugin::SendHostNotice()
@@ -156,25 +149,7 @@ void Plugin::Uninitialize()
 
 int32_t Plugin::GetAllocationLog(HostProtocol::AllocationLogBlock& block)
 {
-    if (block.counter == nullptr || block.entrySize == nullptr || block.entryCount == nullptr)
-        return HostProtocol::kNullBlock;
-    const Atomic::CriticalSection::ScopedLock guard(allocationLock_);
-    *block.counter = allocationCounter_;
-    *block.entrySize = kAllocationEntrySize;
-    *block.entryCount = static_cast<uint32_t>(allocationEntries_.size());
-    block.creationAddress = creationAddress_;
-    block.editorAddress = editorAddress_;
-    if (block.entries == nullptr)
-        return HostProtocol::kDone;
-    // Never more than the wrapper has room for; what does not fit stays for its next call.
-    const size_t taken = std::min<size_t>(allocationEntries_.size(), block.entryCapacity);
-    if (taken > 0)
-        std::memcpy(block.entries, allocationEntries_.data(), taken * sizeof(uint64_t));
-    allocationEntries_.erase(allocationEntries_.begin(), allocationEntries_.begin() + static_cast<ptrdiff_t>(taken));
-    // The counter counts what the wrapper has not been handed yet.
-    allocationCounter_ =
-        allocationEntries_.empty() ? 0 : std::max<int32_t>(0, allocationCounter_ - static_cast<int32_t>(taken));
-    return HostProtocol::kDone;
+    return diagnostics_.GetAllocationLog(block);
 }
 
 bool Plugin::IsUsableSampleRate(float sampleRate)
@@ -213,9 +188,9 @@ bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
     return true;
 }
 
-bool Plugin::SetStateChunk(const uint8_t* data, uint32_t size, int32_t version)
+bool Plugin::SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version)
 {
-    const bool applied = stateChunk_.SetStateChunk(size, data, static_cast<uint32_t>(std::max<int32_t>(0, version)));
+    const bool applied = stateChunk_.SetStateChunk(size, data, std::min<uint32_t>(version, INT32_MAX));
     if (applied && transform_)
         transform_->OnStateApplied();
     return applied;
@@ -240,8 +215,7 @@ bool Plugin::GetStateChunk(uint32_t size, uint64_t data)
 
 bool Plugin::SetStateChunk(uint32_t size, uint64_t data, uint32_t version)
 {
-    return SetStateChunk(reinterpret_cast<const uint8_t*>(data), size,
-                         static_cast<int32_t>(std::min<uint32_t>(version, INT32_MAX)));
+    return SetStateChunk(size, reinterpret_cast<const uint8_t*>(data), version);
 }
 
 bool Plugin::CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal)
@@ -254,16 +228,11 @@ bool Plugin::ImportTransformData(uint32_t size, uint64_t record)
     if (!transform_)
         return false;
     // The transform's record import checks the record against the size the host gives for it,
-    // then hands its bytes to the state setter (ApplyStateChunk).
+    // then hands its bytes to the state setter (SetStateChunk).
     const bool applied =
         transform_->ApplyStateMessage(0, reinterpret_cast<const void*>(static_cast<uintptr_t>(record)), 0, size);
     transform_->OnStateApplied();
     return applied;
-}
-
-bool Plugin::ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version)
-{
-    return SetStateChunk(bytes, size, static_cast<int32_t>(std::min<uint32_t>(version, INT32_MAX)));
 }
 
 Util::Dictionary Plugin::WriteContextState()
@@ -322,15 +291,9 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
     // may come back here, and must not rebuild what is being rebuilt.
     if (constructing_.exchange(true))
         return;
-    struct Finish {
-        Plugin& plugin;
-        ~Finish()
-        {
-            plugin.SetInitializing(false);
-            plugin.constructing_.store(false);
-        }
-    } finish{*this};
-    SetInitializing(true);
+    const Util::ScopedFlag constructing(constructing_, true, false);
+    const auto setInitializing = [this](bool on) { SetInitializing(on); };
+    const Util::ScopedFlag initializing(setInitializing, true, false);
     if (!force && IsCurrentFormat(sampleRate, channelConfig))
         return;
 
@@ -339,19 +302,9 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
     // and 21), so that two threads can never hold one each.
     const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
     const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
-    struct Suspend {
-        Plugin& plugin;
-        explicit Suspend(Plugin& p) : plugin(p)
-        {
-            plugin.SetReconfiguring(true);
-            plugin.handover_.store(true);
-        }
-        ~Suspend()
-        {
-            plugin.handover_.store(false);
-            plugin.SetReconfiguring(false);
-        }
-    } suspend(*this);
+    const auto setReconfiguring = [this](bool on) { SetReconfiguring(on); };
+    const Util::ScopedFlag reconfiguring(setReconfiguring, true, false);
+    const Util::ScopedFlag handover(handover_, true, false);
 
     StopBusy();
     std::vector<uint8_t> saved;
@@ -379,7 +332,8 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
 
     LoadRegistryParams();
     if (!saved.empty())
-        SetStateChunk(saved.data(), static_cast<uint32_t>(saved.size()), Definition().GetVersionNumber());
+        SetStateChunk(static_cast<uint32_t>(saved.size()), saved.data(),
+                      static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetVersionNumber())));
     if (transform_)
         transform_->OnAfterReconfigure();
     if (failure)
@@ -394,11 +348,7 @@ void Plugin::PrepareTransform(float sampleRate, int32_t channelConfig)
     SetSampleRate(sampleRate);
 
     if (transform_) {
-        struct Preparing {
-            std::atomic<bool>& flag;
-            ~Preparing() { flag.store(false); }
-        } preparing{preparingTransform_};
-        preparingTransform_.store(true);
+        const Util::ScopedFlag preparing(preparingTransform_, true, false);
         transform_->Prepare(sampleRate, channelConfig);
     }
     NotifyLatencyChanged(HostProtocol::kProcessingThread);
@@ -410,11 +360,7 @@ void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
     const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
     const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
     {
-        struct Replacing {
-            std::atomic<bool>& flag;
-            ~Replacing() { flag.store(false); }
-        } replacing{preparingTransform_};
-        preparingTransform_.store(true);
+        const Util::ScopedFlag replacing(preparingTransform_, true, false);
         transform_ = std::move(transform);
         background_ = BackgroundCursor();
         MakeHostParameters();
@@ -427,64 +373,31 @@ void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
 
 void Plugin::MakeHostParameters()
 {
+    SetHostParameters(nullptr);
     hostParameters_.reset();
     if (transform_)
-        hostParameters_ = std::make_unique<HostParameters>(*transform_, Definition().GetTranslator());
+        hostParameters_ = std::make_unique<HostParameters>(*transform_, Definition().GetTranslator(),
+                                                           static_cast<HostParameters::Instance*>(this));
+    SetHostParameters(hostParameters_.get());
 }
 
-int32_t Plugin::GetParameterCount(void* args)
+void Plugin::BeginValueSelector(uint32_t threadIndex)
 {
-    return hostParameters_ ? hostParameters_->GetParameterCount(args) : PluginCore::GetParameterCount(args);
+    if (threadIndex == HostProtocol::kProcessingThread)
+        parameterCallThread_.store(std::this_thread::get_id());
 }
 
-int32_t Plugin::DescribeParameters(uint32_t count, void* entries)
+void Plugin::EndValueSelector(uint32_t threadIndex)
 {
-    return hostParameters_ ? hostParameters_->DescribeParameters(count, entries)
-                           : PluginCore::DescribeParameters(count, entries);
+    if (threadIndex == HostProtocol::kProcessingThread)
+        parameterCallThread_.store(std::thread::id());
 }
-
-// The selector's thread counts as the processing thread while it runs, so that element code
-// called by it changes the processing side at once instead of posting to itself.
-class Plugin::ParameterCallMark {
-public:
-    ParameterCallMark(Plugin& plugin, uint32_t threadIndex)
-        : plugin_(threadIndex == HostProtocol::kProcessingThread ? &plugin : nullptr)
-    {
-        if (plugin_ != nullptr)
-            plugin_->parameterCallThread_.store(std::this_thread::get_id());
-    }
-    ~ParameterCallMark()
-    {
-        if (plugin_ != nullptr)
-            plugin_->parameterCallThread_.store(std::thread::id());
-    }
-    ParameterCallMark(const ParameterCallMark&) = delete;
-    ParameterCallMark& operator=(const ParameterCallMark&) = delete;
-
-private:
-    Plugin* plugin_;
-};
 
 bool Plugin::IsOffProcessingThread()
 {
     if (parameterCallThread_.load() == std::this_thread::get_id())
         return false;
     return DSP::ElementHostImpl::IsOffProcessingThread();
-}
-
-int32_t Plugin::GetParameterValue(uint32_t threadIndex, void* args)
-{
-    const ParameterCallMark mark(*this, threadIndex);
-    return hostParameters_ ? hostParameters_->GetParameterValue(threadIndex, args)
-                           : PluginCore::GetParameterValue(threadIndex, args);
-}
-
-int32_t Plugin::SetParameterValue(uint32_t threadIndex, void* args)
-{
-    const ParameterCallMark mark(*this, threadIndex);
-    return hostParameters_ ? AfterHostParameterSet(threadIndex, hostParameters_->SetParameterValue(threadIndex, args,
-                                                                                                   hostSetInterceptor_))
-                           : PluginCore::SetParameterValue(threadIndex, args);
 }
 
 void Plugin::SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
@@ -499,39 +412,11 @@ void Plugin::SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
     }
 }
 
-int32_t Plugin::GetFullParameterCount(void* args)
+void Plugin::AfterHostSet(uint32_t threadIndex, bool changed)
 {
-    return hostParameters_ ? hostParameters_->GetFullParameterCount(args) : PluginCore::GetFullParameterCount(args);
-}
-
-int32_t Plugin::DescribeFullParameters(uint32_t count, void* entries)
-{
-    return hostParameters_ ? hostParameters_->DescribeFullParameters(count, entries)
-                           : PluginCore::DescribeFullParameters(count, entries);
-}
-
-int32_t Plugin::GetFullParameterValue(uint32_t threadIndex, void* args)
-{
-    const ParameterCallMark mark(*this, threadIndex);
-    return hostParameters_ ? hostParameters_->GetFullParameterValue(threadIndex, args)
-                           : PluginCore::GetFullParameterValue(threadIndex, args);
-}
-
-int32_t Plugin::SetFullParameterValue(uint32_t threadIndex, void* args)
-{
-    const ParameterCallMark mark(*this, threadIndex);
-    return hostParameters_
-               ? AfterHostParameterSet(threadIndex, hostParameters_->SetFullParameterValue(threadIndex, args))
-               : PluginCore::SetFullParameterValue(threadIndex, args);
-}
-
-int32_t Plugin::AfterHostParameterSet(uint32_t threadIndex, const HostParameters::SetResult& result)
-{
-    // A change made on the processing thread reaches the editor's copies at the next idle pass.
-    if (result.changed && threadIndex == HostProtocol::kProcessingThread)
+    if (changed && threadIndex == HostProtocol::kProcessingThread)
         paramRefreshRequested_.store(true);
     FlushPendingLatency(threadIndex);
-    return result.result;
 }
 
 void Plugin::SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName)
@@ -825,32 +710,6 @@ DSP::HostTransport Plugin::ReadTransport(const HostProtocol::TransportBlock& rec
     return transport;
 }
 
-void Plugin::ClearBlockSizeLog()
-{
-    for (auto& slot : blockSizeLog_)
-        slot.store(-1);
-}
-
-std::array<int32_t, Plugin::kBlockSizeLogSlots> Plugin::GetBlockSizeLog() const
-{
-    std::array<int32_t, kBlockSizeLogSlots> log{};
-    for (size_t i = 0; i < kBlockSizeLogSlots; ++i)
-        log[i] = blockSizeLog_[i].load();
-    return log;
-}
-
-void Plugin::RecordBlockSize(uint32_t frames)
-{
-    if (!blockSizeCapture_.load())
-        return;
-    // The last slot stays -1 and ends the list.
-    for (size_t i = 0; i + 1 < kBlockSizeLogSlots; ++i) {
-        int32_t empty = -1;
-        if (blockSizeLog_[i].compare_exchange_strong(empty, static_cast<int32_t>(frames)))
-            return;
-    }
-}
-
 void Plugin::PreProcessBlock(uint32_t word, void* data)
 {
     if (transform_)
@@ -877,71 +736,31 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
             Plugin& plugin;
             ~EndCall()
             {
-                plugin.auxiliary_ = AuxiliaryGroups();
+                plugin.subBlocks_.End();
                 plugin.EndProcessingCall();
             }
         } endCall{*this};
 
-        RecordBlockSize(frames);
+        diagnostics_.RecordBlockSize(frames);
         if (transform_) {
             DSP::DSPSetBase& set = transform_->GetDSPSet();
             // Only tries its lock: the UI side never holds a block up.
             set.ServiceProcessingContext();
             ServiceBackground(set, frames);
-            auto* const channels = reinterpret_cast<float* const*>(static_cast<uintptr_t>(buffers));
-            // Without buffers there is nothing to run the block on.
-            if (channels != nullptr || channelCount_ == 0)
-                RunSubBlocks(frames, channels, std::min(groupCount, HostProtocol::kMaxAuxiliaryGroups),
-                             static_cast<float** const*>(groups), static_cast<const uint32_t*>(groupCounts));
+            subBlocks_.Begin(frames, reinterpret_cast<float* const*>(static_cast<uintptr_t>(buffers)), channelCount_,
+                             GetMaxBlockSize(), groupCount, static_cast<float** const*>(groups),
+                             static_cast<const uint32_t*>(groupCounts));
+            while (subBlocks_.Next()) {
+                const uint32_t n = subBlocks_.GetFrames();
+                transform_->ProcessBlock(n, subBlocks_.GetChannels());
+                transform_->AddFramesProcessed(n);
+                AddProcessedFrames(n);
+                SetSubBlockOffset(0);
+            }
         }
         // Still inside the call: its walk of the processing view takes no lock.
         if (latency_.TakePending(HostProtocol::kProcessingThread))
             UpdateLatency(HostProtocol::kProcessingThread, true);
-    }
-}
-
-void Plugin::RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
-                          const uint32_t* groupCounts)
-{
-    const unsigned channelCount = std::min<unsigned>(channelCount_, HostProtocol::kMaxChannels);
-    const uint32_t largest = std::max(1u, GetMaxBlockSize());
-    std::array<float*, HostProtocol::kMaxChannels> subChannels{};
-    std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups> groupChannels{};
-    std::array<uint32_t, HostProtocol::kMaxAuxiliaryGroups> subCounts{};
-
-    uint32_t offset = 0;
-    uint32_t remaining = frames;
-    while (remaining != 0) {
-        const uint32_t n = std::min(largest, remaining);
-        for (unsigned i = 0; i < channelCount; ++i)
-            subChannels[i] = channels[i] != nullptr ? channels[i] + offset : nullptr;
-        for (uint32_t g = 0; g < groupCount; ++g) {
-            std::array<float*, HostProtocol::kMaxChannels>& target = groupChannels[g];
-            target.fill(nullptr);
-            // A group is given at most as many channels as a group can carry.
-            uint32_t count = groupCounts != nullptr ? std::min(groupCounts[g], HostProtocol::kMaxChannels) : 0;
-            float** const source = groups != nullptr ? groups[g] : nullptr;
-            if (source != nullptr && count != 0) {
-                const bool complete = std::all_of(source, source + count, [](float* p) { return p != nullptr; });
-                if (complete) {
-                    for (uint32_t c = 0; c < count; ++c)
-                        target[c] = source[c] + offset;
-                } else if (source[0] != nullptr) {
-                    target[0] = source[0] + offset;
-                    count = 1;
-                }
-            }
-            subCounts[g] = count;
-        }
-        auxiliary_ = {&groupChannels, &subCounts, groupCount, n};
-
-        transform_->ProcessBlock(n, subChannels.data());
-        transform_->AddFramesProcessed(n);
-        AddProcessedFrames(n);
-        SetSubBlockOffset(0);
-
-        remaining -= n;
-        offset += n;
     }
 }
 
@@ -993,11 +812,8 @@ void Plugin::SetProcessingActive(uint32_t threadIndex, bool active, bool keepSta
             // The entry already holds the processing lock before the UI lock for this selector;
             // taking it again here keeps direct callers safe too.
             const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
-            struct Suspend {
-                Plugin& plugin;
-                ~Suspend() { plugin.SetReconfiguring(false); }
-            } suspend{*this};
-            SetReconfiguring(true);
+            const auto setReconfiguring = [this](bool on) { SetReconfiguring(on); };
+            const Util::ScopedFlag reconfiguring(setReconfiguring, true, false);
             ResetProcessing();
         }
     }

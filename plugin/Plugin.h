@@ -20,9 +20,11 @@
 #include "plugin/BackgroundCursor.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProtocol.h"
+#include "plugin/InstanceDiagnostics.h"
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
 #include "plugin/StateChunk.h"
+#include "plugin/SubBlockCutter.h"
 
 namespace DSP {
 class DSPSetBase;
@@ -44,12 +46,9 @@ class Plugin : public PluginCore,
                public DSP::ElementHostImpl,
                public DSP::TransformHost,
                public StateChunk::Instance,
-               public Trackable {
+               public Trackable,
+               private HostParameters::Instance {
 public:
-    // Handed to the wrapper beside the record's 8-byte entries.
-    static constexpr int32_t kAllocationEntrySize = 200;
-    static constexpr size_t kTrackedAllocationCapacity = 100000;
-
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
     static constexpr uint32_t kNoticeEditorText = 0x800523BC;
@@ -66,9 +65,6 @@ public:
     Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
            const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig, bool trackAllocations);
     ~Plugin() override;
-
-    // [any-thread] Adds an entry to the allocation record that selector 2 hands over.
-    void RecordAllocation(uint64_t entry);
 
     // [ui-thread] Host selector 3; the host's answer.
     int32_t SendHostNotice();
@@ -142,36 +138,31 @@ public:
     // [ui-thread] Re-prepares the transform with the current rate and layout.
     void Reprepare();
 
-    // [ui-thread] The instance's state chunk as the re-preparation keeps it across the transform's
-    // rebuild; false when there is none to give or take.
-    virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
-    virtual bool SetStateChunk(const uint8_t* data, uint32_t size, int32_t version);
-
-    // ---- the host parameter selectors ----
-    int32_t GetParameterCount(void* args) override;
-    int32_t DescribeParameters(uint32_t count, void* entries) override;
-    int32_t GetParameterValue(uint32_t threadIndex, void* args) override;
-    int32_t SetParameterValue(uint32_t threadIndex, void* args) override;
-    int32_t GetFullParameterCount(void* args) override;
-    int32_t DescribeFullParameters(uint32_t count, void* entries) override;
-    int32_t GetFullParameterValue(uint32_t threadIndex, void* args) override;
-    int32_t SetFullParameterValue(uint32_t threadIndex, void* args) override;
+    // ---- the host parameters (selectors 8 to 15 reach them through the core) ----
+    // Null while the instance has no transform.
     const HostParameters* GetHostParameters() const { return hostParameters_.get(); }
     // [ui-thread] Asked before every host set of the automatable list (selector 11); an empty
     // function removes it.
     void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor);
 
-    // ---- the state selectors ----
+    // ---- the state chunk ----
+    // Every getter and setter takes (size, data[, version]): `data` is the host's address word
+    // where the selector passes one, the bytes themselves everywhere else.
     uint32_t GetStateChunkSize() override;
     bool GetDefaultStateChunk(uint32_t size, uint64_t data) override;
     bool GetStateChunk(uint32_t size, uint64_t data) override;
     bool SetStateChunk(uint32_t size, uint64_t data, uint32_t version) override;
     bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal) override;
+    // [ui-thread] The current state chunk, as the re-preparation keeps it across the transform's
+    // rebuild; false, and the chunk empty, when there is none.
+    virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
+    // [thread of the host call] The one state setter: the selector's set, the re-preparation's
+    // hand-over and the transform's record import all apply their chunk here; the transform hears
+    // of a chunk that was applied. Versions above INT32_MAX count as INT32_MAX.
+    bool SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version) override;
     // [ui-thread] Selector 33: a state record {u32 identifier, u32 slot, u32 count n, n bytes} of
     // `size` bytes, through the transform's record import.
     bool ImportTransformData(uint32_t size, uint64_t record) override;
-    // [thread of the host call] A state message's data, applied as the state selector would.
-    bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override;
 
     // ---- StateChunk::Instance ----
     DSP::DSPSetBase* GetStateDSPSet() override;
@@ -195,8 +186,6 @@ public:
     // [thread of the index] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
     void MakeHostParameters();
-    // The set's answer to the host, after the bookkeeping a set needs.
-    int32_t AfterHostParameterSet(uint32_t threadIndex, const HostParameters::SetResult& result);
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
     // [ui-thread] Switches delay compensation and keeps the choice in the settings.
@@ -221,24 +210,14 @@ public:
     FilePath GetHelpFilePath() const;
 
     // ---- what elements and the editor read while a block runs ----
-    struct AuxiliaryGroups {
-        const std::array<std::array<float*, HostProtocol::kMaxChannels>, HostProtocol::kMaxAuxiliaryGroups>* channels =
-            nullptr;
-        const std::array<uint32_t, HostProtocol::kMaxAuxiliaryGroups>* channelCounts = nullptr;
-        uint32_t count = 0;
-        uint32_t frames = 0;
-    };
     // [processing-thread] The auxiliary groups of the current sub-block; empty outside one.
-    const AuxiliaryGroups& GetAuxiliaryGroups() const { return auxiliary_; }
+    const AuxiliaryGroups& GetAuxiliaryGroups() const { return subBlocks_.GetAuxiliaryGroups(); }
 
     // The host's record as the element host's transport answers read it.
     static DSP::HostTransport ReadTransport(const HostProtocol::TransportBlock& record);
 
-    static constexpr size_t kBlockSizeLogSlots = 20;
-    // [ui-thread] The buffer-size dialog's capture of host block sizes (slots before the first -1).
-    void SetBlockSizeCapture(bool capture) { blockSizeCapture_.store(capture); }
-    void ClearBlockSizeLog();
-    std::array<int32_t, kBlockSizeLogSlots> GetBlockSizeLog() const;
+    // The allocation record (selector 2) and the block-size log of the buffer-size dialog.
+    InstanceDiagnostics& GetDiagnostics() { return diagnostics_; }
 
     static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
     static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
@@ -256,9 +235,6 @@ private:
     template <class Visit>
     bool ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
-    void RunSubBlocks(uint32_t frames, float* const* channels, uint32_t groupCount, float** const* groups,
-                      const uint32_t* groupCounts);
-    void RecordBlockSize(uint32_t frames);
     void SaveRegistryParams();
     void LoadRegistryParams();
     void ReadLatencySettings();
@@ -266,9 +242,17 @@ private:
     void PrepareTransform(float sampleRate, int32_t channelConfig);
     // Selector 1's events for an automatable parameter; none for another one.
     void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
-    // Around a parameter selector on thread index 0: element code on this thread then counts as
-    // running inside a processing call.
-    class ParameterCallMark;
+
+    // ---- HostParameters::Instance ----
+    // Around a value selector on thread index 0: element code on this thread then counts as
+    // running inside a processing call, so that it changes the processing side at once instead of
+    // posting to itself.
+    void BeginValueSelector(uint32_t threadIndex) override;
+    void EndValueSelector(uint32_t threadIndex) override;
+    // A change made on the processing thread reaches the editor's copies at the next idle pass; a
+    // latency the set changed is reported before the selector answers.
+    void AfterHostSet(uint32_t threadIndex, bool changed) override;
+    const HostParameters::SetInterceptor& GetSetInterceptor() const override { return hostSetInterceptor_; }
 
     Signal<> stopSignal_;
     bool trackAllocations_;
@@ -292,12 +276,7 @@ private:
     int32_t channelConfig_;
     unsigned channelCount_;
 
-    // The allocation record of selector 2, under its own lock: entries go in from any thread.
-    Atomic::CriticalSection allocationLock_{"Plugin Memory Allocs"};
-    std::vector<uint64_t> allocationEntries_;
-    int32_t allocationCounter_ = 0;
-    uint64_t creationAddress_ = 0;
-    uint64_t editorAddress_ = 0;
+    InstanceDiagnostics diagnostics_;
 
     // Made before the settings store and the transform; the destructor deletes it before both,
     // since it keeps pointers to them from selector 5 on.
@@ -306,9 +285,7 @@ private:
     std::shared_ptr<Analytics::AnalyticsManager> analytics_;
     LatencyReporter latency_;
     BackgroundCursor background_;
-    AuxiliaryGroups auxiliary_;
-    std::atomic<bool> blockSizeCapture_{false};
-    std::array<std::atomic<int32_t>, kBlockSizeLogSlots> blockSizeLog_;
+    SubBlockCutter subBlocks_;
 
     StateChunk stateChunk_{*this};
     // Made by the factory while the instance is built; goes before everything above.

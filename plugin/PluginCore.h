@@ -8,6 +8,7 @@
 #include "QxBase/Util/Exception.h"
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "plugin/HostParameterSelectors.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/ThreadController.h"
 
@@ -131,7 +132,7 @@ public:
     virtual uint32_t GetStateChunkSize() { return 0; }
     virtual bool GetDefaultStateChunk(uint32_t size, uint64_t data);
     virtual bool GetStateChunk(uint32_t size, uint64_t data);
-    virtual bool SetStateChunk(uint32_t size, uint64_t data, uint32_t extra);
+    virtual bool SetStateChunk(uint32_t size, uint64_t data, uint32_t version);
     virtual bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal);
 
     // Around every host callback, on the calling thread.
@@ -142,15 +143,19 @@ public:
     virtual void Uninitialize() {}
     // Selector 2; 0 or 5.
     virtual int32_t GetAllocationLog(HostProtocol::AllocationLogBlock& block);
-    // Selectors 8 to 16 answer the operation's code; the core has no parameters.
-    virtual int32_t GetParameterCount(void* args);
-    virtual int32_t DescribeParameters(uint32_t count, void* entries);
-    virtual int32_t GetParameterValue(uint32_t threadIndex, void* args);
-    virtual int32_t SetParameterValue(uint32_t threadIndex, void* args);
-    virtual int32_t GetFullParameterCount(void* args);
-    virtual int32_t DescribeFullParameters(uint32_t count, void* entries);
-    virtual int32_t GetFullParameterValue(uint32_t threadIndex, void* args);
-    virtual int32_t SetFullParameterValue(uint32_t threadIndex, void* args);
+    // Selectors 8 to 15 go to the installed host parameters; a core without any answers 6.
+    int32_t GetParameterCount(void* args);
+    int32_t DescribeParameters(uint32_t count, void* entries);
+    int32_t GetParameterValue(uint32_t threadIndex, void* args);
+    int32_t SetParameterValue(uint32_t threadIndex, void* args);
+    int32_t GetFullParameterCount(void* args);
+    int32_t DescribeFullParameters(uint32_t count, void* entries);
+    int32_t GetFullParameterValue(uint32_t threadIndex, void* args);
+    int32_t SetFullParameterValue(uint32_t threadIndex, void* args);
+    // [ui-thread, under the processing and then the UI lock] What selectors 8 to 15 go to from
+    // now on, kept alive by the caller while installed; null gives back the core's none.
+    void SetHostParameters(HostParameterSelectors* parameters);
+    // Selector 16 answers the operation's code; the core has no parameters.
     virtual int32_t FindParameterAtPoint(void* args);
     // Selector 17; the entry's answer.
     virtual int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig);
@@ -197,6 +202,8 @@ private:
     String hostName_;
     std::optional<float> hostVersion_;
     std::unique_ptr<ThreadController> threadController_;
+    NoHostParameters noHostParameters_;
+    HostParameterSelectors* hostParameters_ = &noHostParameters_;
 };
 
 // Copies a text into a host buffer of `size` bytes: cut to size - 1 bytes and NUL-terminated; a

@@ -6,6 +6,7 @@
 #include "QxBase/OperationChain/Chain.h"
 #include "QxBase/OperationChain/ChannelSelector.h"
 #include "QxBase/OperationChain/ExecutionContext.h"
+#include "QxBase/Util/ScopedFlag.h"
 #include "dsp/chain/LazyDSPSetPresetInterface.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/ElementHost.h"
@@ -325,11 +326,7 @@ void LazyLoadingDSPSet::LoadPendingElements()
 {
     if (!IsPrepared() || loading_)
         return;
-    struct LoadingFlag {
-        bool& flag;
-        explicit LoadingFlag(bool& f) : flag(f) { flag = true; }
-        ~LoadingFlag() { flag = false; }
-    } loadingFlag(loading_);
+    const Util::ScopedFlag loading(loading_);
     for (size_t index = 0; index < setup_.entries.size(); ++index) {
         const int wanted = WantedState(setup_.entries[index]);
         if (wanted != loadStates_[index])

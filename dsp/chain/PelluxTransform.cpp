@@ -53,7 +53,7 @@ bool PelluxTransform::ApplyStateData(uint32_t byteCount, const uint8_t* bytes, u
     std::vector<uint8_t> copy(byteCount);
     if (byteCount > 0)
         std::memcpy(copy.data(), bytes, byteCount);
-    return GetHost().ApplyStateChunk(byteCount, copy.data(), index);
+    return GetHost().SetStateChunk(byteCount, copy.data(), index);
 }
 
 }  // namespace DSP

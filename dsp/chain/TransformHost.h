@@ -25,9 +25,9 @@ public:
     virtual uint32_t GetStateSlotCount() const { return 0; }
     // [thread of the host call] Tells the host the value of its one flag (low-latency buffers).
     virtual void SendHostFlag(bool) {}
-    // [thread of the host call] Applies a saved state chunk as the host's set-state call does;
-    // true when it was applied.
-    virtual bool ApplyStateChunk(uint32_t, const uint8_t*, uint32_t) { return false; }
+    // [thread of the host call] Applies a saved state chunk of `size` bytes, saved by `version`,
+    // as the host's set-state call does; true when it was applied.
+    virtual bool SetStateChunk(uint32_t /*size*/, const uint8_t* /*data*/, uint32_t /*version*/) { return false; }
 };
 
 }  // namespace DSP

@@ -368,21 +368,21 @@ TEST_F(HostParametersTest, AutomatableValuesGoBothWaysOnBothSides)
     for (const uint32_t thread : {kUI, kProcessing}) {
         SCOPED_TRACE(thread);
         ParameterValueBlock block{3, -40.0f};
-        const HostParameters::SetResult set = params_->SetParameterValue(thread, &block);
+        const HostParameters::SetResult set = params_->ApplyParameterValue(thread, &block);
         EXPECT_EQ(set.result, 0);
         EXPECT_TRUE(set.changed);
-        EXPECT_FALSE(params_->SetParameterValue(thread, &block).changed) << "the same value again";
+        EXPECT_FALSE(params_->ApplyParameterValue(thread, &block).changed) << "the same value again";
         block.value = 99.0f;
         EXPECT_EQ(params_->GetParameterValue(thread, &block), 0);
         EXPECT_EQ(block.value, -40.0f);
         block = {3, 0.0f};
-        EXPECT_TRUE(params_->SetParameterValue(thread, &block).changed);
+        EXPECT_TRUE(params_->ApplyParameterValue(thread, &block).changed);
     }
     // A bool goes through the host's threshold.
     ParameterValueBlock bypass{0, 0.49f};
-    EXPECT_FALSE(params_->SetParameterValue(kUI, &bypass).changed);
+    EXPECT_FALSE(params_->ApplyParameterValue(kUI, &bypass).changed);
     bypass.value = 0.5f;
-    EXPECT_TRUE(params_->SetParameterValue(kUI, &bypass).changed);
+    EXPECT_TRUE(params_->ApplyParameterValue(kUI, &bypass).changed);
     EXPECT_TRUE(Set().GetElement("Global")->GetParamValue(1, "Global Bypass").Get<bool>());
     EXPECT_EQ(params_->GetAutomatableHostValue(0), 1.0f);
 }
@@ -398,7 +398,7 @@ TEST_F(HostParametersTest, FullListValuesGoBothWaysAndEnumsAreRoundedAndHeld)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         ParameterValueBlock block{type, c.host};
-        EXPECT_EQ(params_->SetFullParameterValue(kUI, &block).result, 0);
+        EXPECT_EQ(params_->ApplyFullParameterValue(kUI, &block).result, 0);
         EXPECT_EQ(Set().GetElement("Stereo Imager")->GetParamValue(1, "Crossover Type").Get<unsigned>(), c.stored);
         block.value = -5.0f;
         EXPECT_EQ(params_->GetFullParameterValue(kUI, &block), 0);
@@ -407,7 +407,7 @@ TEST_F(HostParametersTest, FullListValuesGoBothWaysAndEnumsAreRoundedAndHeld)
 
     const uint32_t q = FullIndex("Stereo Imager", "Crossover Q");
     ParameterValueBlock block{q, 12.0f};
-    EXPECT_TRUE(params_->SetFullParameterValue(kProcessing, &block).changed);
+    EXPECT_TRUE(params_->ApplyFullParameterValue(kProcessing, &block).changed);
     EXPECT_EQ(Set().FindElement("Stereo Imager")->GetParamValue(0, "Crossover Q").Get<float>(), 12.0f);
     block.value = 0.0f;
     EXPECT_EQ(params_->GetFullParameterValue(kProcessing, &block), 0);
@@ -419,7 +419,7 @@ TEST_F(HostParametersTest, SettingTheCurrentValueSetsNothing)
     const uint32_t q = FullIndex("Stereo Imager", "Crossover Q");
     ParameterValueBlock block{q, 0.0f};
     ASSERT_EQ(params_->GetFullParameterValue(kUI, &block), 0);
-    const HostParameters::SetResult set = params_->SetFullParameterValue(kUI, &block);
+    const HostParameters::SetResult set = params_->ApplyFullParameterValue(kUI, &block);
     EXPECT_EQ(set.result, 0);
     EXPECT_FALSE(set.changed);
 }
@@ -433,7 +433,7 @@ TEST_F(HostParametersTest, AnIndexPastTheListAnswersOutOfRangeAndChangesNothing)
             ParameterValueBlock block{index, 0.75f};
             EXPECT_EQ(params_->GetParameterValue(thread, &block), HostProtocol::kOutOfRange);
             EXPECT_EQ(block.value, 0.75f);
-            const HostParameters::SetResult set = params_->SetParameterValue(thread, &block);
+            const HostParameters::SetResult set = params_->ApplyParameterValue(thread, &block);
             EXPECT_EQ(set.result, HostProtocol::kOutOfRange);
             EXPECT_FALSE(set.changed);
         }
@@ -441,7 +441,7 @@ TEST_F(HostParametersTest, AnIndexPastTheListAnswersOutOfRangeAndChangesNothing)
             ParameterValueBlock block{index, 0.75f};
             EXPECT_EQ(params_->GetFullParameterValue(thread, &block), HostProtocol::kOutOfRange);
             EXPECT_EQ(block.value, 0.75f);
-            EXPECT_EQ(params_->SetFullParameterValue(thread, &block).result, HostProtocol::kOutOfRange);
+            EXPECT_EQ(params_->ApplyFullParameterValue(thread, &block).result, HostProtocol::kOutOfRange);
         }
     }
 }
@@ -461,9 +461,9 @@ TEST_F(HostParametersTest, TheInterceptorDecidesBeforeAnythingIsSet)
             return c.answer;
         };
         ParameterValueBlock off{1, 0.0f};
-        params_->SetParameterValue(kUI, &off);
+        params_->ApplyParameterValue(kUI, &off);
         ParameterValueBlock on{1, 1.0f};
-        const HostParameters::SetResult set = params_->SetParameterValue(kUI, &on, interceptor);
+        const HostParameters::SetResult set = params_->ApplyParameterValue(kUI, &on, interceptor);
         EXPECT_EQ(set.result, 0);
         EXPECT_EQ(set.changed, c.changed);
         EXPECT_EQ(Set().GetElement("Stereo Imager")->GetParamValue(1, "Enable Stereoizer").Get<bool>(), c.changed);
@@ -472,9 +472,64 @@ TEST_F(HostParametersTest, TheInterceptorDecidesBeforeAnythingIsSet)
     // An index past the list is refused before the interceptor is asked.
     bool asked = false;
     ParameterValueBlock past{4, 1.0f};
-    EXPECT_EQ(params_->SetParameterValue(kUI, &past, [&](uint32_t, uint32_t) { return asked = true, 1; }).result,
+    EXPECT_EQ(params_->ApplyParameterValue(kUI, &past, [&](uint32_t, uint32_t) { return asked = true, 1; }).result,
               HostProtocol::kOutOfRange);
     EXPECT_FALSE(asked);
+}
+
+// What the parameters tell the instance, in order.
+class NotedInstance : public HostParameters::Instance {
+public:
+    void BeginValueSelector(uint32_t threadIndex) override { noted.push_back("begin " + std::to_string(threadIndex)); }
+    void EndValueSelector(uint32_t threadIndex) override { noted.push_back("end " + std::to_string(threadIndex)); }
+    void AfterHostSet(uint32_t threadIndex, bool changed) override
+    {
+        noted.push_back("set " + std::to_string(threadIndex) + (changed ? " changed" : " same"));
+    }
+    const HostParameters::SetInterceptor& GetSetInterceptor() const override { return interceptor; }
+
+    HostParameters::SetInterceptor interceptor;
+    std::vector<std::string> noted;
+};
+
+// The value selectors tell the instance around them on their thread index, a set after it set or
+// left its parameter; counts and descriptions tell nothing. The instance's interceptor is asked.
+TEST_F(HostParametersTest, TheInstanceHearsOfEveryValueSelector)
+{
+    NotedInstance instance;
+    HostParameters params(*plugin_->GetTransform(), nullptr, &instance);
+    HostProtocol::ParameterCountBlock count{};
+    EXPECT_EQ(params.GetParameterCount(&count), 0);
+    EXPECT_EQ(params.GetFullParameterCount(&count), 0);
+    EXPECT_EQ(params.DescribeParameters(0, nullptr), HostProtocol::kOutOfRange);
+    EXPECT_TRUE(instance.noted.empty());
+
+    const uint32_t q = FullIndex("Stereo Imager", "Crossover Q");
+    ParameterValueBlock automatable{2, 8.0f};
+    ParameterValueBlock full{q, 9.0f};
+    ParameterValueBlock past{100000, 1.0f};
+    EXPECT_EQ(params.SetParameterValue(kProcessing, &automatable), 0);
+    EXPECT_EQ(params.SetParameterValue(kProcessing, &automatable), 0);
+    EXPECT_EQ(params.GetParameterValue(kUI, &automatable), 0);
+    EXPECT_EQ(params.SetFullParameterValue(kUI, &full), 0);
+    EXPECT_EQ(params.GetFullParameterValue(kProcessing, &full), 0);
+    EXPECT_EQ(params.SetFullParameterValue(kUI, &past), HostProtocol::kOutOfRange);
+    const std::vector<std::string> expected = {
+        "begin 0", "set 0 changed", "end 0", "begin 0", "set 0 same", "end 0",   "begin 1",    "end 1",
+        "begin 1", "set 1 changed", "end 1", "begin 0", "end 0",      "begin 1", "set 1 same", "end 1",
+    };
+    EXPECT_EQ(instance.noted, expected);
+
+    std::vector<uint32_t> asked;
+    instance.interceptor = [&](uint32_t, uint32_t index) {
+        asked.push_back(index);
+        return 1;
+    };
+    ParameterValueBlock again{2, 3.0f};
+    EXPECT_EQ(params.SetParameterValue(kUI, &again), 0);
+    EXPECT_EQ(asked, std::vector<uint32_t>{2});
+    EXPECT_EQ(instance.noted.back(), "end 1");
+    EXPECT_EQ(instance.noted[instance.noted.size() - 2], "set 1 same") << "a swallowed set changes nothing";
 }
 
 TEST_F(HostParametersTest, TheProcessingSideAllocatesNothing)
@@ -483,9 +538,9 @@ TEST_F(HostParametersTest, TheProcessingSideAllocatesNothing)
     ParameterValueBlock automatable{2, 8.0f};
     ParameterValueBlock full{q, 9.0f};
     TestSupport::AllocationCounter counter;
-    params_->SetParameterValue(kProcessing, &automatable);
+    params_->ApplyParameterValue(kProcessing, &automatable);
     params_->GetParameterValue(kProcessing, &automatable);
-    params_->SetFullParameterValue(kProcessing, &full);
+    params_->ApplyFullParameterValue(kProcessing, &full);
     params_->GetFullParameterValue(kProcessing, &full);
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(automatable.value, 8.0f);
@@ -583,7 +638,7 @@ TEST_F(HostParametersTest, AFullListElementThatIsMissingNowAnswersOutOfRange)
         ParameterValueBlock block{imagerParam, 0.75f};
         EXPECT_EQ(params.GetFullParameterValue(thread, &block), HostProtocol::kOutOfRange);
         EXPECT_EQ(block.value, 0.75f);
-        const HostParameters::SetResult answered = params.SetFullParameterValue(thread, &block);
+        const HostParameters::SetResult answered = params.ApplyFullParameterValue(thread, &block);
         EXPECT_EQ(answered.result, HostProtocol::kOutOfRange);
         EXPECT_FALSE(answered.changed);
     }

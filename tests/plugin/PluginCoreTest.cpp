@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -241,3 +242,63 @@ TEST(PluginCoreTest, TextsForTheHostAreCutAndTerminated)
 }
 
 }  // namespace
+
+namespace {
+
+// Records which host parameter selector reached it, and answers with the selector's number.
+class NotedParameters final : public HostParameterSelectors {
+public:
+    int32_t GetParameterCount(void*) const override { return Note(8); }
+    int32_t DescribeParameters(uint32_t, void*) const override { return Note(9); }
+    int32_t GetParameterValue(uint32_t, void*) const override { return Note(10); }
+    int32_t SetParameterValue(uint32_t, void*) override { return Note(11); }
+    int32_t GetFullParameterCount(void*) const override { return Note(12); }
+    int32_t DescribeFullParameters(uint32_t, void*) const override { return Note(13); }
+    int32_t GetFullParameterValue(uint32_t, void*) const override { return Note(14); }
+    int32_t SetFullParameterValue(uint32_t, void*) override { return Note(15); }
+
+    mutable std::vector<int32_t> noted;
+
+private:
+    int32_t Note(int32_t selector) const
+    {
+        noted.push_back(selector);
+        return selector;
+    }
+};
+
+// Selectors 8 to 15 as the entry calls them, each with a block the host filled with a marker
+// that a core without parameters leaves as it is.
+std::vector<int32_t> CallParameterSelectors(PluginCore& core)
+{
+    std::vector<uint8_t> block(64, 0xA5);
+    void* const args = block.data();
+    const uint32_t ui = HostProtocol::kUIThread;
+    const std::vector<int32_t> answers = {
+        core.GetParameterCount(args),         core.DescribeParameters(0, nullptr),
+        core.GetParameterValue(ui, args),     core.SetParameterValue(ui, args),
+        core.GetFullParameterCount(args),     core.DescribeFullParameters(0, nullptr),
+        core.GetFullParameterValue(ui, args), core.SetFullParameterValue(ui, args),
+    };
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0xA5), 64);
+    return answers;
+}
+
+}  // namespace
+
+TEST(PluginCoreTest, ParameterSelectorsGoToTheInstalledParametersAndWithoutAnyAnswerSix)
+{
+    CoreWithHost bare;
+    const std::vector<int32_t> none(8, HostProtocol::kOutOfRange);
+    EXPECT_EQ(CallParameterSelectors(bare.core), none);
+
+    NotedParameters parameters;
+    bare.core.SetHostParameters(&parameters);
+    const std::vector<int32_t> numbers = {8, 9, 10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(CallParameterSelectors(bare.core), numbers);
+    EXPECT_EQ(parameters.noted, numbers);
+
+    bare.core.SetHostParameters(nullptr);
+    EXPECT_EQ(CallParameterSelectors(bare.core), none);
+    EXPECT_EQ(parameters.noted.size(), 8u);
+}

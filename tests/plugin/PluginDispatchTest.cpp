@@ -210,7 +210,7 @@ TEST_F(PluginDispatchTest, TheInstanceIsBuiltWithItsTransform)
 TEST_F(PluginDispatchTest, TheAllocationLogNeverOverrunsTheHostBuffer)
 {
     for (uint64_t entry : {11u, 22u, 33u})
-        plugin_->RecordAllocation(entry);
+        plugin_->GetDiagnostics().RecordAllocation(entry);
 
     struct Step {
         uint32_t capacity;

@@ -428,18 +428,18 @@ TEST_F(PluginProcessingTest, BlockSizesAreCapturedInNineteenSlots)
     Install();
     ProcessBlockArgs args = Block(100);
     ASSERT_EQ(Call(23, 0, &args), 0);
-    EXPECT_EQ(plugin_->GetBlockSizeLog()[0], -1);
-    plugin_->SetBlockSizeCapture(true);
+    EXPECT_EQ(plugin_->GetDiagnostics().GetBlockSizeLog()[0], -1);
+    plugin_->GetDiagnostics().SetBlockSizeCapture(true);
     for (uint32_t frames = 1; frames <= 25; ++frames) {
         ProcessBlockArgs sized = Block(frames);
         ASSERT_EQ(Call(23, 0, &sized), 0);
     }
-    const auto log = plugin_->GetBlockSizeLog();
+    const auto log = plugin_->GetDiagnostics().GetBlockSizeLog();
     for (size_t i = 0; i < 19; ++i)
         EXPECT_EQ(log[i], static_cast<int32_t>(i + 1)) << i;
     EXPECT_EQ(log[19], -1);
-    plugin_->ClearBlockSizeLog();
-    EXPECT_EQ(plugin_->GetBlockSizeLog()[0], -1);
+    plugin_->GetDiagnostics().ClearBlockSizeLog();
+    EXPECT_EQ(plugin_->GetDiagnostics().GetBlockSizeLog()[0], -1);
 }
 
 TEST_F(PluginProcessingTest, DebugControlNamesTheElementsOfTheSet)

@@ -136,7 +136,7 @@ public:
         : Plugin(&Host::HostSide::Callback, &host, "", info, 48000.0f, kStereo, false)
     {
     }
-    bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override
+    bool SetStateChunk(uint32_t size, const uint8_t* bytes, uint32_t version) override
     {
         ++calls;
         applied.assign(bytes, bytes + size);

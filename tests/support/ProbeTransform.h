@@ -113,7 +113,7 @@ public:
         seen.firstChannel = channels[0];
         seen.samplePosition = plugin_.GetSamplePosition();
         seen.samplesToNextBeat = plugin_.GetSamplesToNextBeat();
-        const Plugin::AuxiliaryGroups& groups = plugin_.GetAuxiliaryGroups();
+        const AuxiliaryGroups& groups = plugin_.GetAuxiliaryGroups();
         seen.groupCount = groups.count;
         if (groups.channelCounts != nullptr)
             seen.groupChannelCounts = *groups.channelCounts;
@@ -160,10 +160,10 @@ public:
         chunk = state;
         return !state.empty();
     }
-    bool SetStateChunk(const uint8_t* data, uint32_t size, int32_t version) override
+    bool SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version) override
     {
         restored.emplace_back(data, data + size);
-        restoredVersions.push_back(version);
+        restoredVersions.push_back(static_cast<int32_t>(version));
         return true;
     }
     using Plugin::GetStateChunk;

@@ -148,7 +148,7 @@ public:
     uint32_t GetStateMessageId() const override { return kMessageId; }
     uint32_t GetStateSlotCount() const override { return 1; }
     void SendHostFlag(bool value) override { flags.push_back(value); }
-    bool ApplyStateChunk(uint32_t size, const uint8_t* bytes, uint32_t index) override
+    bool SetStateChunk(uint32_t size, const uint8_t* bytes, uint32_t index) override
     {
         applied.emplace_back(bytes, bytes + size);
         appliedIndex = index;

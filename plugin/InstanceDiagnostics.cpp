@@ -1,0 +1,65 @@
+#include "plugin/InstanceDiagnostics.h"
+
+#include <algorithm>
+#include <cstring>
+
+InstanceDiagnostics::InstanceDiagnostics()
+{
+    ClearBlockSizeLog();
+}
+
+void InstanceDiagnostics::RecordAllocation(uint64_t entry)
+{
+    const Atomic::CriticalSection::ScopedLock guard(allocationLock_);
+    allocationEntries_.push_back(entry);
+    ++allocationCounter_;
+}
+
+int32_t InstanceDiagnostics::GetAllocationLog(HostProtocol::AllocationLogBlock& block)
+{
+    if (block.counter == nullptr || block.entrySize == nullptr || block.entryCount == nullptr)
+        return HostProtocol::kNullBlock;
+    const Atomic::CriticalSection::ScopedLock guard(allocationLock_);
+    *block.counter = allocationCounter_;
+    *block.entrySize = kAllocationEntrySize;
+    *block.entryCount = static_cast<uint32_t>(allocationEntries_.size());
+    block.creationAddress = creationAddress_;
+    block.editorAddress = editorAddress_;
+    if (block.entries == nullptr)
+        return HostProtocol::kDone;
+    // Never more than the wrapper has room for; what does not fit stays for its next call.
+    const size_t taken = std::min<size_t>(allocationEntries_.size(), block.entryCapacity);
+    if (taken > 0)
+        std::memcpy(block.entries, allocationEntries_.data(), taken * sizeof(uint64_t));
+    allocationEntries_.erase(allocationEntries_.begin(), allocationEntries_.begin() + static_cast<ptrdiff_t>(taken));
+    // The counter counts what the wrapper has not been handed yet.
+    allocationCounter_ =
+        allocationEntries_.empty() ? 0 : std::max<int32_t>(0, allocationCounter_ - static_cast<int32_t>(taken));
+    return HostProtocol::kDone;
+}
+
+void InstanceDiagnostics::ClearBlockSizeLog()
+{
+    for (auto& slot : blockSizeLog_)
+        slot.store(-1);
+}
+
+std::array<int32_t, InstanceDiagnostics::kBlockSizeLogSlots> InstanceDiagnostics::GetBlockSizeLog() const
+{
+    std::array<int32_t, kBlockSizeLogSlots> log{};
+    for (size_t i = 0; i < kBlockSizeLogSlots; ++i)
+        log[i] = blockSizeLog_[i].load();
+    return log;
+}
+
+void InstanceDiagnostics::RecordBlockSize(uint32_t frames)
+{
+    if (!blockSizeCapture_.load())
+        return;
+    // The last slot stays -1 and ends the list.
+    for (size_t i = 0; i + 1 < kBlockSizeLogSlots; ++i) {
+        int32_t empty = -1;
+        if (blockSizeLog_[i].compare_exchange_strong(empty, static_cast<int32_t>(frames)))
+            return;
+    }
+}
