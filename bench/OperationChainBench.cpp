@@ -14,14 +14,14 @@ using namespace OperationChain;
 
 std::shared_ptr<ExecutorMap> MakeMap()
 {
-    return std::make_shared<ExecutorMap>(std::vector<Channel>{kHostUiChannel, kHostProcessingChannel}, 1024);
+    return std::make_shared<ExecutorMap>(std::vector<Channel>{kUIChannel, kProcessingChannel}, 1024);
 }
 
 // One UI-to-processing road filled with 1024 small items, then drained as a block start would.
 void BM_PostAndDrain1024(benchmark::State& state)
 {
     auto map = MakeMap();
-    auto road = map->GetExecutor(kHostUiChannel, kHostProcessingChannel, ExecutorKind::IMMEDIATE);
+    auto road = map->GetExecutor(kUIChannel, kProcessingChannel, ExecutorKind::IMMEDIATE);
     auto shared = std::make_shared<int>(1);
     int sum = 0;
     for (auto _ : state) {
@@ -29,7 +29,7 @@ void BM_PostAndDrain1024(benchmark::State& state)
             if (!road->Execute(WorkItem([shared, &sum, i] { sum += i * *shared; })))
                 state.SkipWithError("queue full");
         }
-        map->ConsumeWork(kHostProcessingChannel);
+        map->ConsumeWork(kProcessingChannel);
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * 1024);
@@ -43,14 +43,14 @@ void BM_TwoHopChain(benchmark::State& state)
     auto map = MakeMap();
     auto element = std::make_shared<int>(7);
     for (auto _ : state) {
-        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel}, [element] {
+        auto chain = MakeChain(ChannelSelector{map, kProcessingChannel}, [element] {
                          return element;
-                     }).Then(ChannelSelector{map, kHostUiChannel}, [](std::shared_ptr<int> replaced) {
+                     }).Then(ChannelSelector{map, kUIChannel}, [](std::shared_ptr<int> replaced) {
             benchmark::DoNotOptimize(replaced.get());
         });
         Start(ExecutionContext(map), std::move(chain));
-        map->ConsumeWork(kHostProcessingChannel);
-        map->ConsumeWork(kHostUiChannel);
+        map->ConsumeWork(kProcessingChannel);
+        map->ConsumeWork(kUIChannel);
     }
 }
 BENCHMARK(BM_TwoHopChain);
@@ -62,15 +62,15 @@ void BM_TwoHopChainDrainsOnly(benchmark::State& state)
     auto element = std::make_shared<int>(7);
     for (auto _ : state) {
         state.PauseTiming();
-        auto chain = MakeChain(ChannelSelector{map, kHostProcessingChannel}, [element] {
+        auto chain = MakeChain(ChannelSelector{map, kProcessingChannel}, [element] {
                          return element;
-                     }).Then(ChannelSelector{map, kHostUiChannel}, [](std::shared_ptr<int> replaced) {
+                     }).Then(ChannelSelector{map, kUIChannel}, [](std::shared_ptr<int> replaced) {
             benchmark::DoNotOptimize(replaced.get());
         });
         Start(ExecutionContext(map), std::move(chain));
         state.ResumeTiming();
-        map->ConsumeWork(kHostProcessingChannel);
-        map->ConsumeWork(kHostUiChannel);
+        map->ConsumeWork(kProcessingChannel);
+        map->ConsumeWork(kUIChannel);
     }
 }
 BENCHMARK(BM_TwoHopChainDrainsOnly);

@@ -21,6 +21,7 @@ struct DescribeParametersBlock {
 };
 static_assert(offsetof(DescribeParametersBlock, count) == 0);
 static_assert(offsetof(DescribeParametersBlock, entries) == 8);
+static_assert(sizeof(DescribeParametersBlock) == 16);
 
 // Selectors 10, 11, 14 and 15: the value goes out for 10 and 14, in for 11 and 15.
 struct ParameterValueBlock {

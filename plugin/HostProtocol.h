@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "QxBase/Util/ThreadRoles.h"
 
 namespace DSP {
 class Element;
@@ -16,11 +19,10 @@ namespace HostProtocol {
 
 // First argument of every call, in both directions.
 constexpr int32_t kMagic = 1084;
-// Selectors 0 to kLastSelector exist.
-constexpr uint32_t kLastSelector = 41;
 
-constexpr uint32_t kProcessingThread = 0;
-constexpr uint32_t kUIThread = 1;
+// The thread indices of the third argument (numbered in Util/ThreadRoles.h).
+using Util::kProcessingThread;
+using Util::kUIThread;
 
 // Results of PluginCoreCallback.
 enum Result : int32_t {
@@ -36,6 +38,237 @@ enum Result : int32_t {
     // reach the wrapper.
     kOperationFailed = 8,
 };
+
+// The selectors of PluginCoreCallback, numbered as the wrapper sends them; any other number is
+// unknown.
+enum class Selector : uint32_t {
+    Describe = 0,
+    Create = 1,
+    AllocationLog = 2,
+    Acknowledge3 = 3,
+    Acknowledge4 = 4,
+    Initialize = 5,
+    Uninitialize = 6,
+    Destroy = 7,
+    ParameterCount = 8,
+    DescribeParameters = 9,
+    GetParameterValue = 10,
+    SetParameterValue = 11,
+    FullParameterCount = 12,
+    DescribeFullParameters = 13,
+    GetFullParameterValue = 14,
+    SetFullParameterValue = 15,
+    FindParameterAtPoint = 16,
+    SetSampleRateAndLayout = 17,
+    GetLatency = 18,
+    GetTailLength = 19,
+    RecalculateLatency = 20,
+    SetProcessingActive = 21,
+    ResetProcessing = 22,
+    ProcessBlock = 23,
+    ProcessSecondaryBlock = 24,
+    TransformQuery = 25,
+    TransformSetValue = 26,
+    TransformNotify = 27,
+    TransformRequest = 28,
+    EditorCommand = 29,
+    EditorKeyEvent = 30,
+    EditorMouseEvent = 31,
+    StateChunk = 32,
+    ImportTransformData = 33,
+    DefinitionQuery = 34,
+    ReservedQuery = 35,
+    Reserved36 = 36,
+    Reserved37 = 37,
+    DebugControl = 38,
+    Acknowledge39 = 39,
+    HostSignal = 40,
+    HostNotification = 41,
+};
+
+constexpr uint32_t ToNumber(Selector selector)
+{
+    return static_cast<uint32_t>(selector);
+}
+
+constexpr uint32_t kSelectorCount = ToNumber(Selector::HostNotification) + 1;
+
+// One check of a call before its operation runs. Thread tests the index by the row's ThreadRule;
+// BlockInside tests the block only once the lock is held (and answers kNullBlock after leaving it).
+enum class Check : uint8_t { Instance, Block, BlockInside, Thread };
+
+// Which thread indices a selector accepts.
+enum class ThreadRule : uint8_t {
+    // Either host thread: an index of kHostThreadCount or more is refused.
+    Either,
+    Processing,
+    UI,
+    // The index is not tested.
+    Any,
+};
+
+// The lock a selector runs under.
+enum class Lock : uint8_t {
+    None,
+    // The lock of the thread index (ThreadController::LockOfThread).
+    OfIndex,
+    // The lock of the index; on the UI thread the processing lock is taken first: the operation
+    // takes it inside (recalculating the latency through every element's zero-frame call), and
+    // both locks are always entered processing first, UI second.
+    OfIndexProcessingFirst,
+    // For the selectors that accept every index (ThreadController::LockOfAnyThread).
+    OfAnyIndex,
+    Processing,
+    UI,
+};
+
+// The checks of a selector in the order they run: the order decides which code a call with
+// several faults gets.
+struct CheckOrder {
+    std::array<Check, 3> checks{};
+    uint8_t count = 0;
+
+    constexpr CheckOrder() = default;
+    constexpr CheckOrder(Check a) : checks{a, a, a}, count(1) {}
+    constexpr CheckOrder(Check a, Check b) : checks{a, b, b}, count(2) {}
+    constexpr CheckOrder(Check a, Check b, Check c) : checks{a, b, c}, count(3) {}
+
+    constexpr const Check* begin() const { return checks.data(); }
+    constexpr const Check* end() const { return checks.data() + count; }
+};
+
+// One row of the selector table: what the entry checks, which thread may call, which lock it
+// holds, and what the selector does.
+struct SelectorRow {
+    Selector selector;
+    const char* name;
+    CheckOrder checks;
+    ThreadRule thread;
+    Lock lock;
+    const char* contract;
+};
+
+// [any-thread] Whether the rule lets a call on the index through.
+constexpr bool IsThreadAllowed(ThreadRule rule, Util::HostThreadIndex threadIndex)
+{
+    switch (rule) {
+    case ThreadRule::Either:
+        return threadIndex < Util::kHostThreadCount;
+    case ThreadRule::Processing:
+        return threadIndex == Util::kProcessingThread;
+    case ThreadRule::UI:
+        return threadIndex == Util::kUIThread;
+    case ThreadRule::Any:
+        break;
+    }
+    return true;
+}
+
+namespace SelectorTableDetail {
+constexpr Check I = Check::Instance, A = Check::Block, AIn = Check::BlockInside, T = Check::Thread;
+using enum ThreadRule;
+}  // namespace SelectorTableDetail
+
+// The selector table, one row per selector in selector order. The dispatch runs it; the tests
+// walk it.
+// clang-format off
+inline constexpr std::array<SelectorRow, kSelectorCount> kSelectors = [] {
+    using namespace SelectorTableDetail;
+    using S = Selector;
+    return std::array<SelectorRow, kSelectorCount>{{
+        {S::Describe, "describe", {A}, Any, Lock::None,
+         "Writes the product description into the wrapper's record; no instance is used."},
+        {S::Create, "create", {A}, Any, Lock::None,
+         "Creates an instance from the create block and stores its pointer through the block."},
+        {S::AllocationLog, "allocation log", {I, T, AIn}, Either, Lock::OfIndex,
+         "Hands over the allocations recorded while the instance was built and its editor opened."},
+        {S::Acknowledge3, "acknowledged 3", {I, T}, Either, Lock::OfIndex, "Acknowledged; has no effect."},
+        {S::Acknowledge4, "acknowledged 4", {I, T}, Either, Lock::OfIndex, "Acknowledged; has no effect."},
+        {S::Initialize, "initialize", {I, T}, Either, Lock::OfIndex,
+         "Tells the transform, connects the instance context and marks the instance ready."},
+        {S::Uninitialize, "uninitialize", {I, T}, Either, Lock::OfIndex,
+         "Tells the transform, signals the stop and flushes the analytics."},
+        {S::Destroy, "destroy", {I}, Any, Lock::None,
+         "Destroys the instance; no lock, since the locks die with it."},
+        {S::ParameterCount, "parameter count", {I, A, T}, Either, Lock::OfIndex,
+         "Answers how many host-automatable parameters there are."},
+        {S::DescribeParameters, "describe parameters", {I, A, T}, Either, Lock::OfIndex,
+         "Fills one description entry per automatable parameter."},
+        {S::GetParameterValue, "get parameter value", {I, A, T}, Either, Lock::OfIndex,
+         "Reads an automatable parameter on the side of the calling thread."},
+        {S::SetParameterValue, "set parameter value", {I, A, T}, Either, Lock::OfIndex,
+         "Sets an automatable parameter on the side of the calling thread."},
+        {S::FullParameterCount, "full parameter count", {I, A, T}, Either, Lock::OfIndex,
+         "Answers how many element parameters there are."},
+        {S::DescribeFullParameters, "describe full parameters", {I, A, T}, Either, Lock::OfIndex,
+         "Fills one description entry per element parameter."},
+        {S::GetFullParameterValue, "get full parameter value", {I, A, T}, Either, Lock::OfIndex,
+         "Reads an element parameter on the side of the calling thread."},
+        {S::SetFullParameterValue, "set full parameter value", {I, A, T}, Either, Lock::OfIndex,
+         "Sets an element parameter on the side of the calling thread."},
+        {S::FindParameterAtPoint, "find parameter at point", {I, A, T}, Either, Lock::OfIndex,
+         "Finds the host parameter under an editor point."},
+        {S::SetSampleRateAndLayout, "set sample rate and layout", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
+         "Re-prepares the instance for a sample rate and channel configuration."},
+        {S::GetLatency, "get latency", {I, A, T}, Either, Lock::OfIndex,
+         "Writes the latency the thread's side reports, in samples."},
+        {S::GetTailLength, "get tail length", {I, A, T}, Either, Lock::OfIndex,
+         "Writes the tail length, in samples."},
+        {S::RecalculateLatency, "recalculate latency", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
+         "Sums the latency anew and writes it, in samples."},
+        {S::SetProcessingActive, "set processing active", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
+         "Switches processing on or off, keeping the state when asked to."},
+        {S::ResetProcessing, "reset processing", {I, T}, Processing, Lock::Processing,
+         "Clears what the processing holds from earlier blocks."},
+        {S::ProcessBlock, "process block", {I, T, AIn}, Processing, Lock::Processing,
+         "Processes one host block; a frame count of 0 does nothing."},
+        {S::ProcessSecondaryBlock, "process secondary block", {I, T, AIn}, Processing, Lock::Processing,
+         "Processes one secondary block; a frame count of 0 does nothing."},
+        {S::TransformQuery, "transform query", {I, AIn}, Any, Lock::OfAnyIndex,
+         "Replaces the block's word by the transform's answer to it."},
+        {S::TransformSetValue, "transform set value", {I, A}, Any, Lock::OfAnyIndex,
+         "Hands a value to the transform."},
+        {S::TransformNotify, "transform notify", {I}, Any, Lock::OfAnyIndex, "Notifies the transform; takes no block."},
+        {S::TransformRequest, "transform request", {I, AIn}, Any, Lock::OfAnyIndex,
+         "Hands a request to the transform and writes back its flag and its answer."},
+        {S::EditorCommand, "editor command", {I, A, T}, UI, Lock::UI, "Opens, closes or asks about the editor."},
+        {S::EditorKeyEvent, "editor key event", {I, A, T}, UI, Lock::UI, "Hands a host key event to the editor."},
+        {S::EditorMouseEvent, "editor mouse event", {I, A, T}, UI, Lock::UI,
+         "Hands a host mouse event to the editor."},
+        {S::StateChunk, "state chunk", {I, A, T}, UI, Lock::UI,
+         "Sizes, writes, reads or compares the state chunk; a failure sets the block's failure byte."},
+        {S::ImportTransformData, "import transform data", {I, A, T}, UI, Lock::UI,
+         "Hands imported data to the transform; a refusal sets the block's failure byte."},
+        {S::DefinitionQuery, "definition query", {I, A, T}, Either, Lock::OfIndex,
+         "Answers the product definition's entry queries."},
+        {S::ReservedQuery, "reserved query", {I, A, T}, Either, Lock::OfIndex, "Writes 0."},
+        {S::Reserved36, "reserved 36", {I, A, T}, Either, Lock::OfIndex, "Reserved; answers out of range."},
+        {S::Reserved37, "reserved 37", {I, A, T}, Either, Lock::OfIndex, "Reserved; answers out of range."},
+        {S::DebugControl, "debug control", {I, A, T}, Either, Lock::None,
+         "Lists the elements and installs the transform's per-element reset callback."},
+        {S::Acknowledge39, "acknowledged 39", {I, A, T}, Either, Lock::None, "Acknowledged; has no effect."},
+        {S::HostSignal, "host signal", {I}, Any, Lock::None, "Emits the core's host signal on the calling thread."},
+        {S::HostNotification, "host notification", {I, A, T}, Either, Lock::OfIndex,
+         "Hands a host notification to the instance and answers the instance's code."},
+    }};
+}();
+// clang-format on
+
+// [any-thread] The row of a selector number; null for an unknown one.
+constexpr const SelectorRow* FindSelector(uint32_t selector)
+{
+    return selector < kSelectorCount ? &kSelectors[selector] : nullptr;
+}
+
+static_assert(
+    [] {
+        for (uint32_t i = 0; i < kSelectorCount; ++i) {
+            if (ToNumber(kSelectors[i].selector) != i)
+                return false;
+        }
+        return true;
+    }(),
+    "the selector table is in selector order");
 
 // The host's callback: magic, selector, thread index, host handle, data.
 using HostCallback = int32_t (*)(int32_t, int32_t, int32_t, void*, void*);
@@ -91,11 +324,6 @@ static_assert(offsetof(AllocationLogBlock, entries) == 24);
 static_assert(offsetof(AllocationLogBlock, creationAddress) == 32);
 static_assert(offsetof(AllocationLogBlock, editorAddress) == 40);
 static_assert(offsetof(AllocationLogBlock, entryCapacity) == 48);
-
-// Selectors 23 and 24 start with the frame count; 0 means that nothing runs.
-struct ProcessBlockHead {
-    uint32_t frameCount;
-};
 
 // The host's transport record of every audio block (selector 23 points to it). Each value counts
 // only with its valid flag; the tempo counts when above 0.
@@ -179,6 +407,7 @@ static_assert(offsetof(ProcessBlockArgs, groupChannels) == 160);
 static_assert(offsetof(ProcessBlockArgs, groupChannelCounts) == 288);
 static_assert(offsetof(ProcessBlockArgs, hostFlag1) == 352);
 static_assert(offsetof(ProcessBlockArgs, hostFlag2) == 356);
+static_assert(sizeof(ProcessBlockArgs) == 360);
 
 // Selector 28.
 struct TransformQueryBlock {
@@ -196,6 +425,7 @@ static_assert(offsetof(TransformQueryBlock, data) == 24);
 static_assert(offsetof(TransformQueryBlock, flag) == 28);
 static_assert(offsetof(TransformQueryBlock, result) == 32);
 static_assert(offsetof(TransformQueryBlock, tail) == 36);
+static_assert(sizeof(TransformQueryBlock) == 40);
 
 // Selector 32.
 struct StateBlock {
@@ -213,6 +443,7 @@ static_assert(offsetof(StateBlock, data) == 16);
 static_assert(offsetof(StateBlock, tolerance) == 24);
 static_assert(offsetof(StateBlock, extra) == 28);
 static_assert(offsetof(StateBlock, equal) == 32);
+static_assert(sizeof(StateBlock) == 40);
 
 // Selector 33.
 struct ImportBlock {
@@ -222,6 +453,7 @@ struct ImportBlock {
 };
 static_assert(offsetof(ImportBlock, size) == 4);
 static_assert(offsetof(ImportBlock, data) == 8);
+static_assert(sizeof(ImportBlock) == 16);
 
 // Selector 34.
 struct DefinitionQueryBlock {
@@ -238,6 +470,7 @@ static_assert(offsetof(DefinitionQueryBlock, index) == 12);
 static_assert(offsetof(DefinitionQueryBlock, value) == 16);
 static_assert(offsetof(DefinitionQueryBlock, text) == 24);
 static_assert(offsetof(DefinitionQueryBlock, bytes) == 32);
+static_assert(sizeof(DefinitionQueryBlock) == 40);
 
 // Selector 38 as far as its first two sub-operations go.
 struct DebugControlBlock {
@@ -264,13 +497,55 @@ struct HostNotificationBlock {
     uint32_t size;
     uint64_t data;
 };
+static_assert(offsetof(HostNotificationBlock, size) == 4);
 static_assert(offsetof(HostNotificationBlock, data) == 8);
+static_assert(sizeof(HostNotificationBlock) == 16);
 
-// Selectors 17 (rate and layout), 18 to 20 and 35 (one word out), 21 (two flags), 26 (a float).
-struct WordsBlock {
-    uint32_t first;
-    uint32_t second;
+// Selector 17.
+struct SampleRateAndLayoutBlock {
+    float sampleRate;
+    int32_t channelConfig;
 };
+static_assert(offsetof(SampleRateAndLayoutBlock, channelConfig) == 4);
+static_assert(sizeof(SampleRateAndLayoutBlock) == 8);
+
+// Selectors 18 to 20 and 35 write one word; 25 reads it and writes its answer over it.
+struct WordBlock {
+    uint32_t value;
+};
+static_assert(sizeof(WordBlock) == 4);
+
+// Selector 21: each flag counts when non-zero.
+struct ProcessingActiveBlock {
+    uint32_t active;
+    uint32_t keepState;
+};
+static_assert(offsetof(ProcessingActiveBlock, keepState) == 4);
+static_assert(sizeof(ProcessingActiveBlock) == 8);
+
+// Selector 26.
+struct TransformValueBlock {
+    float value;
+};
+static_assert(sizeof(TransformValueBlock) == 4);
+
+// Selectors 23 and 24 start with the frame count; 0 means that nothing runs, and nothing past the
+// head is read.
+struct ProcessBlockHead {
+    uint32_t frameCount;
+};
+static_assert(sizeof(ProcessBlockHead) == 4);
+
+// Selector 24.
+struct SecondaryBlockArgs {
+    uint32_t frameCount;
+    uint32_t alignment0;
+    uint64_t first;
+    uint64_t second;
+};
+static_assert(offsetof(SecondaryBlockArgs, first) == 8);
+static_assert(offsetof(SecondaryBlockArgs, second) == 16);
+static_assert(sizeof(SecondaryBlockArgs) == 24);
 
 // Size of the product description record that selector 0 fills.
 constexpr size_t kDescriptionRecordSize = 6768 + 1024;

@@ -79,7 +79,7 @@ public:
     PluginCore(const PluginCore&) = delete;
     PluginCore& operator=(const PluginCore&) = delete;
 
-    // Selector 0: fills the wrapper's description record from the factory's definition for the
+    // [any-thread] Selector 0: fills the wrapper's description record from the factory's definition for the
     // host program this process runs in. 5 for a null record, else 0. Sets the last byte of the
     // option text to NUL.
     static int32_t DescribePlugin(HostProtocol::DescriptionBlock& block);
@@ -126,24 +126,38 @@ public:
     bool IsStillDefault() const { return stillDefault_; }
     void ClearStillDefault() { stillDefault_ = false; }
 
-    // Selector operations. Thread indices as the entry passes them; blocks are the wrapper's.
+    // Selector operations, each reached by its row of HostProtocol::kSelectors with that row's
+    // checks done and its lock held. Thread indices as the entry passes them; blocks are the
+    // wrapper's. "Under its index's lock" means the lock of the calling thread index, so a call of
+    // the processing thread and one of the UI thread may run at the same time.
+    //
     // State chunk (selector 32); the core has no state: size 0, every transfer fails, a compare
     // succeeds with the chunks unequal.
+    // [ui-thread] Bytes the current state needs; 0 when no state can be made.
     virtual uint32_t GetStateChunkSize() { return 0; }
+    // [ui-thread] Writes the default state's chunk into the host's `size` bytes at `data`.
     virtual bool GetDefaultStateChunk(uint32_t size, uint64_t data);
+    // [ui-thread] Writes the current state's chunk into the host's `size` bytes at `data`.
     virtual bool GetStateChunk(uint32_t size, uint64_t data);
+    // [ui-thread] Restores the state from the host's chunk; false leaves the state as it was.
     virtual bool SetStateChunk(uint32_t size, uint64_t data, uint32_t version);
+    // [ui-thread] Sets `equal` when the chunk matches the current state within `tolerance`.
     virtual bool CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal);
 
-    // Around every host callback, on the calling thread.
+    // [any-thread, the host callback's] Runs just before every host callback.
     virtual void BeforeHostCall() {}
+    // [any-thread, the host callback's] Runs just after every host callback.
     virtual void AfterHostCall() {}
 
+    // [any-thread, under its index's lock] Selector 5: the host starts the instance.
     virtual void Initialize() {}
+    // [any-thread, under its index's lock] Selector 6: the host stops the instance.
     virtual void Uninitialize() {}
-    // Selector 2; 0 or 5.
+    // [any-thread, under its index's lock] Selector 2: hands over the allocation record; 0 or 5.
     virtual int32_t GetAllocationLog(HostProtocol::AllocationLogBlock& block);
-    // Selectors 8 to 15 go to the installed host parameters; a core without any answers 6.
+    // [any-thread, under its index's lock] Selectors 8 to 15 go to the installed host parameters
+    // (count, describe, get and set of the automatable list, then of the full list); a core without
+    // any answers 6.
     int32_t GetParameterCount(void* args);
     int32_t DescribeParameters(uint32_t count, void* entries);
     int32_t GetParameterValue(uint32_t threadIndex, void* args);
@@ -155,38 +169,60 @@ public:
     // [ui-thread, under the processing and then the UI lock] What selectors 8 to 15 go to from
     // now on, kept alive by the caller while installed; null gives back the core's none.
     void SetHostParameters(HostParameterSelectors* parameters);
-    // Selector 16 answers the operation's code; the core has no parameters.
+    // [any-thread, under its index's lock] Selector 16: the host parameter under an editor point;
+    // the core has no parameters (6).
     virtual int32_t FindParameterAtPoint(void* args);
-    // Selector 17; the entry's answer.
+    // [any-thread, both locks held] Selector 17: re-prepares for the rate and layout; the entry's
+    // answer.
     virtual int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig);
+    // [any-thread, under its index's lock] Selector 18: the latency of the index's side, in samples.
     virtual uint32_t GetLatency(uint32_t threadIndex);
+    // [any-thread, under its index's lock] Selector 19: the tail length, in samples.
     virtual uint32_t GetTailLength(uint32_t threadIndex);
+    // [any-thread, both locks held] Selector 20: sums the latency anew, in samples.
     virtual uint32_t RecalculateLatency(uint32_t threadIndex);
+    // [any-thread, both locks held] Selector 21: the host switches processing on or off.
     virtual void SetProcessingActive(uint32_t threadIndex, bool active, bool keepState);
+    // [processing-thread] Selector 22: forgets what earlier blocks left behind.
     virtual void ResetProcessing() {}
-    // Selector 23, only for a frame count other than 0.
+    // [processing-thread] Selector 23, before the block: the host's hook word and data.
     virtual void PreProcessBlock(uint32_t word, void* data);
+    // [processing-thread] Selector 23 with a frame count other than 0: processes one host block.
     virtual void ProcessBlock(uint32_t frames, uint64_t buffers, void* transport, uint32_t groupCount, void* groups,
                               void* groupCounts, bool hostFlag1, bool hostFlag2);
+    // [processing-thread] Selector 23, after the block.
     virtual void PostProcessBlock() {}
+    // [processing-thread] Selector 24 with a frame count other than 0.
     virtual void ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second);
-    // Selectors 25 to 28, forwarded to the transform.
+    // Selectors 25 to 28, forwarded to the transform; they accept every thread index.
+    // [any-thread, under any index's lock] Selector 25: the transform's answer to the value.
     virtual uint32_t TransformQuery(uint32_t value);
+    // [any-thread, under any index's lock] Selector 26: hands the value to the transform.
     virtual void TransformSetValue(float value);
+    // [any-thread, under any index's lock] Selector 27: notifies the transform.
     virtual void TransformNotify() {}
+    // [any-thread, under any index's lock] Selector 28: the transform's answer; `flag` in and out.
     virtual bool TransformRequest(uint32_t first, uint32_t second, uint32_t third, uint64_t value, void* data,
                                   bool& flag, void* tail);
-    // Selectors 29 to 31.
+    // [ui-thread] Selector 29: opens, closes or asks about the editor; 7 without one.
     virtual int32_t EditorCommand(void* args);
+    // [ui-thread] Selector 30: a host key event; the handled flag goes into the block.
     virtual void EditorKeyEvent(void* args);
+    // [ui-thread] Selector 31: a host mouse event; the handled flag goes into the block.
     virtual void EditorMouseEvent(void* args);
-    // Selectors 35 to 37, 41, 33, 38 and 39.
+    // [any-thread, under its index's lock] Selector 35: a reserved query; the core answers 0.
     virtual int32_t ReservedQuery(uint32_t& value);
+    // [any-thread, under its index's lock] Selector 36: reserved; the core answers 6.
     virtual int32_t ReservedOperation36(void* args);
+    // [any-thread, under its index's lock] Selector 37: reserved; the core answers 6.
     virtual int32_t ReservedOperation37(void* args);
+    // [any-thread, under its index's lock] Selector 41: a host notification; the code answered.
     virtual int32_t HostNotification(uint32_t threadIndex, uint32_t code, uint32_t size, uint64_t data);
+    // [ui-thread] Selector 33: hands imported data to the transform; false when nobody takes it.
     virtual bool ImportTransformData(uint32_t size, uint64_t data);
+    // [any-thread, no lock] Selector 38: lists the elements and installs the reset callback.
     virtual int32_t DebugControl(void* args);
+    // [any-thread] Reached by no selector; the core answers 0.
     virtual int32_t HostValue(void* args);
 
 private:

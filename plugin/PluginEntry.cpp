@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QxBase/Util/Exception.h"
+#include "plugin/HostParameterBlocks.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginCore.h"
@@ -20,96 +21,33 @@ namespace {
 
 using namespace HostProtocol;
 
-// The checks of a selector, run in the order given. BlockInside tests the block only once the
-// lock is held (and answers 5 after leaving it).
-enum class Check : uint8_t { Instance, Block, BlockInside, Index01, Index0, Index1 };
-enum class Lock : uint8_t { None, OfIndex, OfAnyIndex, Processing, UI };
-
-struct Rule {
-    std::array<Check, 3> checks;
-    uint8_t checkCount;
-    Lock lock;
-};
-
-constexpr Check I = Check::Instance, A = Check::Block, AIn = Check::BlockInside, T01 = Check::Index01,
-                T0 = Check::Index0, T1 = Check::Index1;
-
-constexpr Rule R1(Check a, Lock lock)
+// Every block is read and written through its structure in HostProtocol.h. The wrapper lays the
+// blocks out at natural alignment, so the larger ones are used in place.
+template <typename Block>
+Block& BlockOf(void* args)
 {
-    return {{a, a, a}, 1, lock};
-}
-constexpr Rule R2(Check a, Check b, Lock lock)
-{
-    return {{a, b, b}, 2, lock};
-}
-constexpr Rule R3(Check a, Check b, Check c, Lock lock)
-{
-    return {{a, b, c}, 3, lock};
+    return *static_cast<Block*>(args);
 }
 
-// Selectors 25 to 28 accept every thread index.
-const std::array<Rule, kLastSelector + 1> kRules = {
-    R1(A, Lock::None),                 // 0 describe
-    R1(A, Lock::None),                 // 1 create
-    R3(I, T01, AIn, Lock::OfIndex),    // 2 allocation log
-    R2(I, T01, Lock::OfIndex),         // 3
-    R2(I, T01, Lock::OfIndex),         // 4
-    R2(I, T01, Lock::OfIndex),         // 5 initialize
-    R2(I, T01, Lock::OfIndex),         // 6 uninitialize
-    R1(I, Lock::None),                 // 7 destroy: the locks die with the instance
-    R3(I, A, T01, Lock::OfIndex),      // 8
-    R3(I, A, T01, Lock::OfIndex),      // 9
-    R3(I, A, T01, Lock::OfIndex),      // 10
-    R3(I, A, T01, Lock::OfIndex),      // 11
-    R3(I, A, T01, Lock::OfIndex),      // 12
-    R3(I, A, T01, Lock::OfIndex),      // 13
-    R3(I, A, T01, Lock::OfIndex),      // 14
-    R3(I, A, T01, Lock::OfIndex),      // 15
-    R3(I, A, T01, Lock::OfIndex),      // 16
-    R3(I, A, T01, Lock::OfIndex),      // 17
-    R3(I, A, T01, Lock::OfIndex),      // 18
-    R3(I, A, T01, Lock::OfIndex),      // 19
-    R3(I, A, T01, Lock::OfIndex),      // 20
-    R3(I, A, T01, Lock::OfIndex),      // 21
-    R2(I, T0, Lock::Processing),       // 22
-    R3(I, T0, AIn, Lock::Processing),  // 23
-    R3(I, T0, AIn, Lock::Processing),  // 24
-    R2(I, AIn, Lock::OfAnyIndex),      // 25
-    R2(I, A, Lock::OfAnyIndex),        // 26
-    R1(I, Lock::OfAnyIndex),           // 27
-    R2(I, AIn, Lock::OfAnyIndex),      // 28
-    R3(I, A, T1, Lock::UI),            // 29
-    R3(I, A, T1, Lock::UI),            // 30
-    R3(I, A, T1, Lock::UI),            // 31
-    R3(I, A, T1, Lock::UI),            // 32
-    R3(I, A, T1, Lock::UI),            // 33
-    R3(I, A, T01, Lock::OfIndex),      // 34
-    R3(I, A, T01, Lock::OfIndex),      // 35
-    R3(I, A, T01, Lock::OfIndex),      // 36
-    R3(I, A, T01, Lock::OfIndex),      // 37
-    R3(I, A, T01, Lock::None),         // 38
-    R3(I, A, T01, Lock::None),         // 39
-    R1(I, Lock::None),                 // 40
-    R3(I, A, T01, Lock::OfIndex),      // 41
-};
-
-template <typename T>
-T Read(const void* block, size_t offset)
+// The blocks of a few words are copied in and out instead: hosts keep them in plain byte arrays
+// that promise no alignment.
+template <typename Block>
+Block LoadBlock(const void* args)
 {
-    T value;
-    std::memcpy(&value, static_cast<const uint8_t*>(block) + offset, sizeof value);
-    return value;
+    Block block;
+    std::memcpy(&block, args, sizeof block);
+    return block;
 }
 
-template <typename T>
-void Write(void* block, size_t offset, T value)
+template <typename Block>
+void StoreBlock(void* args, const Block& block)
 {
-    std::memcpy(static_cast<uint8_t*>(block) + offset, &value, sizeof value);
+    std::memcpy(args, &block, sizeof block);
 }
 
 int32_t Create(void* args)
 {
-    auto& block = *static_cast<CreateBlock*>(args);
+    auto& block = BlockOf<CreateBlock>(args);
     if (block.instanceOut == nullptr)
         return kNullBlock;
     // Refused before anything is built: the transform sizes its buffers by the rate.
@@ -127,7 +65,7 @@ int32_t Create(void* args)
 
 int32_t StateOperation(Plugin& plugin, void* args)
 {
-    auto& block = *static_cast<StateBlock*>(args);
+    auto& block = BlockOf<StateBlock>(args);
     bool done = true;
     switch (block.operation) {
     case 0:
@@ -163,7 +101,7 @@ int32_t StateOperation(Plugin& plugin, void* args)
 
 int32_t DefinitionQuery(const PluginDefinition& definition, void* args)
 {
-    auto& block = *static_cast<DefinitionQueryBlock*>(args);
+    auto& block = BlockOf<DefinitionQueryBlock>(args);
     switch (block.operation) {
     case 0:
         block.count = static_cast<uint32_t>(definition.GetHostDataCount());
@@ -200,60 +138,69 @@ int32_t DefinitionQuery(const PluginDefinition& definition, void* args)
 }
 
 // The operation of an instance selector, with the checks done and the lock held.
-int32_t Run(uint32_t selector, uint32_t threadIndex, Plugin& plugin, void* args)
+int32_t Run(Selector selector, uint32_t threadIndex, Plugin& plugin, void* args)
 {
+    using S = Selector;
     switch (selector) {
-    case 2:
-        return plugin.GetAllocationLog(*static_cast<AllocationLogBlock*>(args));
-    case 3:
-    case 4:
-    case 39:
+    case S::AllocationLog:
+        return plugin.GetAllocationLog(BlockOf<AllocationLogBlock>(args));
+    case S::Acknowledge3:
+    case S::Acknowledge4:
+    case S::Acknowledge39:
         return kDone;
-    case 5:
+    case S::Initialize:
         plugin.Initialize();
         return kDone;
-    case 6:
+    case S::Uninitialize:
         plugin.Uninitialize();
         return kDone;
-    case 8:
+    case S::ParameterCount:
         return plugin.GetParameterCount(args);
-    case 9:
-        return plugin.DescribeParameters(Read<uint32_t>(args, 0), Read<void*>(args, 8));
-    case 10:
+    case S::DescribeParameters: {
+        const auto block = LoadBlock<DescribeParametersBlock>(args);
+        return plugin.DescribeParameters(block.count, block.entries);
+    }
+    case S::GetParameterValue:
         return plugin.GetParameterValue(threadIndex, args);
-    case 11:
+    case S::SetParameterValue:
         return plugin.SetParameterValue(threadIndex, args);
-    case 12:
+    case S::FullParameterCount:
         return plugin.GetFullParameterCount(args);
-    case 13:
-        return plugin.DescribeFullParameters(Read<uint32_t>(args, 0), Read<void*>(args, 8));
-    case 14:
+    case S::DescribeFullParameters: {
+        const auto block = LoadBlock<DescribeParametersBlock>(args);
+        return plugin.DescribeFullParameters(block.count, block.entries);
+    }
+    case S::GetFullParameterValue:
         return plugin.GetFullParameterValue(threadIndex, args);
-    case 15:
+    case S::SetFullParameterValue:
         return plugin.SetFullParameterValue(threadIndex, args);
-    case 16:
+    case S::FindParameterAtPoint:
         return plugin.FindParameterAtPoint(args);
-    case 17:
-        return plugin.SetSampleRateAndLayout(threadIndex, Read<float>(args, 0), Read<int32_t>(args, 4));
-    case 18:
-        Write<uint32_t>(args, 0, plugin.GetLatency(threadIndex));
+    case S::SetSampleRateAndLayout: {
+        const auto block = LoadBlock<SampleRateAndLayoutBlock>(args);
+        return plugin.SetSampleRateAndLayout(threadIndex, block.sampleRate, block.channelConfig);
+    }
+    case S::GetLatency:
+        StoreBlock(args, WordBlock{plugin.GetLatency(threadIndex)});
         return kDone;
-    case 19:
-        Write<uint32_t>(args, 0, plugin.GetTailLength(threadIndex));
+    case S::GetTailLength:
+        StoreBlock(args, WordBlock{plugin.GetTailLength(threadIndex)});
         return kDone;
-    case 20:
-        Write<uint32_t>(args, 0, plugin.RecalculateLatency(threadIndex));
+    case S::RecalculateLatency:
+        StoreBlock(args, WordBlock{plugin.RecalculateLatency(threadIndex)});
         return kDone;
-    case 21:
-        plugin.SetProcessingActive(threadIndex, Read<uint32_t>(args, 0) != 0, Read<uint32_t>(args, 4) != 0);
+    case S::SetProcessingActive: {
+        const auto block = LoadBlock<ProcessingActiveBlock>(args);
+        plugin.SetProcessingActive(threadIndex, block.active != 0, block.keepState != 0);
         return kDone;
-    case 22:
+    }
+    case S::ResetProcessing:
         plugin.ResetProcessing();
         return kDone;
-    case 23: {
-        auto& block = *static_cast<HostProtocol::ProcessBlockArgs*>(args);
-        if (block.frameCount == 0)
+    case S::ProcessBlock: {
+        if (LoadBlock<ProcessBlockHead>(args).frameCount == 0)
             return kDone;
+        auto& block = BlockOf<ProcessBlockArgs>(args);
         plugin.PreProcessBlock(block.hookWord, block.hookData);
         plugin.ProcessBlock(block.frameCount, reinterpret_cast<uint64_t>(block.channels), block.transport,
                             block.groupCount, block.groupChannels, block.groupChannelCounts, block.hostFlag1 != 0,
@@ -261,23 +208,25 @@ int32_t Run(uint32_t selector, uint32_t threadIndex, Plugin& plugin, void* args)
         plugin.PostProcessBlock();
         return kDone;
     }
-    case 24: {
-        const uint32_t frames = Read<uint32_t>(args, 0);
-        if (frames != 0)
-            plugin.ProcessSecondaryBlock(frames, Read<uint64_t>(args, 8), Read<uint64_t>(args, 16));
+    case S::ProcessSecondaryBlock: {
+        if (LoadBlock<ProcessBlockHead>(args).frameCount == 0)
+            return kDone;
+        const auto block = LoadBlock<SecondaryBlockArgs>(args);
+        plugin.ProcessSecondaryBlock(block.frameCount, block.first, block.second);
         return kDone;
     }
-    case 25:
-        Write<uint32_t>(args, 0, plugin.TransformQuery(Read<uint32_t>(args, 0)));
+    case S::TransformQuery: {
+        StoreBlock(args, WordBlock{plugin.TransformQuery(LoadBlock<WordBlock>(args).value)});
         return kDone;
-    case 26:
-        plugin.TransformSetValue(Read<float>(args, 0));
+    }
+    case S::TransformSetValue:
+        plugin.TransformSetValue(LoadBlock<TransformValueBlock>(args).value);
         return kDone;
-    case 27:
+    case S::TransformNotify:
         plugin.TransformNotify();
         return kDone;
-    case 28: {
-        auto& block = *static_cast<TransformQueryBlock*>(args);
+    case S::TransformRequest: {
+        auto& block = BlockOf<TransformQueryBlock>(args);
         bool flag = block.flag != 0;
         const bool answer =
             plugin.TransformRequest(block.first, block.second, block.third, block.value, block.data, flag, block.tail);
@@ -285,45 +234,49 @@ int32_t Run(uint32_t selector, uint32_t threadIndex, Plugin& plugin, void* args)
         block.result = answer ? 1 : 0;
         return kDone;
     }
-    case 29:
+    case S::EditorCommand:
         return plugin.EditorCommand(args);
-    case 30:
+    case S::EditorKeyEvent:
         plugin.EditorKeyEvent(args);
         return kDone;
-    case 31:
+    case S::EditorMouseEvent:
         plugin.EditorMouseEvent(args);
         return kDone;
-    case 32:
+    case S::StateChunk:
         return StateOperation(plugin, args);
-    case 33: {
-        auto& block = *static_cast<ImportBlock*>(args);
+    case S::ImportTransformData: {
+        auto& block = BlockOf<ImportBlock>(args);
         if (!plugin.ImportTransformData(block.size, block.data))
             block.failed = 1;
         return kDone;
     }
-    case 34:
+    case S::DefinitionQuery:
         return DefinitionQuery(plugin.Definition(), args);
-    case 35: {
+    case S::ReservedQuery: {
         uint32_t value = 0;
         plugin.ReservedQuery(value);
-        Write<uint32_t>(args, 0, value);
+        StoreBlock(args, WordBlock{value});
         return kDone;
     }
-    case 36:
+    case S::Reserved36:
         return plugin.ReservedOperation36(args);
-    case 37:
+    case S::Reserved37:
         return plugin.ReservedOperation37(args);
-    case 38:
+    case S::DebugControl:
         return plugin.DebugControl(args);
-    case 40:
+    case S::HostSignal:
         plugin.HostSignal().Emit();
         return kDone;
-    case 41:
-        return plugin.HostNotification(threadIndex, Read<uint32_t>(args, 0), Read<uint32_t>(args, 4),
-                                       Read<uint64_t>(args, 8));
-    default:
-        return kUnknownSelector;
+    case S::HostNotification: {
+        const auto block = LoadBlock<HostNotificationBlock>(args);
+        return plugin.HostNotification(threadIndex, block.code, block.size, block.data);
     }
+    case S::Describe:
+    case S::Create:
+    case S::Destroy:
+        break;
+    }
+    return kUnknownSelector;
 }
 
 Atomic::CriticalSection* LockFor(Lock lock, uint32_t threadIndex, Plugin& plugin)
@@ -331,6 +284,7 @@ Atomic::CriticalSection* LockFor(Lock lock, uint32_t threadIndex, Plugin& plugin
     const ThreadController& threads = plugin.GetThreadController();
     switch (lock) {
     case Lock::OfIndex:
+    case Lock::OfIndexProcessingFirst:
         return threads.LockOfThread(threadIndex);
     case Lock::OfAnyIndex:
         return &threads.LockOfAnyThread(threadIndex);
@@ -350,13 +304,13 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
 {
     if (magic != kMagic)
         return kWrongMagic;
-    if (selector > kLastSelector)
+    const SelectorRow* const row = FindSelector(selector);
+    if (row == nullptr)
         return kUnknownSelector;
 
-    const Rule& rule = kRules[selector];
     bool blockInside = false;
-    for (uint8_t i = 0; i < rule.checkCount; ++i) {
-        switch (rule.checks[i]) {
+    for (const Check check : row->checks) {
+        switch (check) {
         case Check::Instance:
             if (instance == nullptr)
                 return kNullInstance;
@@ -368,49 +322,38 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
         case Check::BlockInside:
             blockInside = true;
             break;
-        case Check::Index01:
-            if (threadIndex >= 2)
-                return kThreadNotAllowed;
-            break;
-        case Check::Index0:
-            if (threadIndex != kProcessingThread)
-                return kThreadNotAllowed;
-            break;
-        case Check::Index1:
-            if (threadIndex != kUIThread)
+        case Check::Thread:
+            if (!IsThreadAllowed(row->thread, threadIndex))
                 return kThreadNotAllowed;
             break;
         }
     }
 
-    switch (selector) {
-    case 0:
-        return PluginCore::DescribePlugin(*static_cast<DescriptionBlock*>(args));
-    case 1:
+    switch (row->selector) {
+    case Selector::Describe:
+        return PluginCore::DescribePlugin(BlockOf<DescriptionBlock>(args));
+    case Selector::Create:
         return Create(args);
-    case 7:
+    case Selector::Destroy:
         delete instance;
         return kDone;
     default:
         break;
     }
 
-    // Selectors 17, 20 and 21 take the processing lock inside the operation (20 through every
-    // element's zero-frame call); from the UI thread it is taken first here, so that both locks
-    // are always entered processing first, UI second.
     std::optional<Atomic::CriticalSection::ScopedLock> processingFirst;
-    if ((selector == 17 || selector == 20 || selector == 21) && threadIndex == kUIThread)
+    if (row->lock == Lock::OfIndexProcessingFirst && threadIndex == kUIThread)
         processingFirst.emplace(*instance->GetThreadController().GetProcessingLock());
-    Atomic::CriticalSection* const lock = LockFor(rule.lock, threadIndex, *instance);
+    Atomic::CriticalSection* const lock = LockFor(row->lock, threadIndex, *instance);
     if (lock == nullptr) {
         if (blockInside && args == nullptr)
             return kNullBlock;
-        return Run(selector, threadIndex, *instance, args);
+        return Run(row->selector, threadIndex, *instance, args);
     }
     const Atomic::CriticalSection::ScopedLock guard(*lock);
     if (blockInside && args == nullptr)
         return kNullBlock;
-    return Run(selector, threadIndex, *instance, args);
+    return Run(row->selector, threadIndex, *instance, args);
 }
 
 void LogFailure(const char* entry, const String& what) noexcept

@@ -9,8 +9,8 @@ class Plugin;
 // The selector dispatch behind the library's exported entry.
 namespace PluginEntry {
 
-// [any-thread] Checks the call in the protocol's order (magic, selector, then each selector's own
-// checks of instance, block and thread index), takes the selector's lock, runs the operation and
+// [any-thread] Checks the call in the protocol's order (magic, selector, then the checks of the
+// selector's row of HostProtocol::kSelectors), takes the row's lock, runs the operation and
 // answers its code. Exceptions of the operations pass through, leaving the lock.
 int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin* instance, void* args);
 

@@ -1,6 +1,6 @@
 #include "plugin/ThreadController.h"
 
-#include "plugin/HostProtocol.h"
+#include "QxBase/Util/ThreadRoles.h"
 
 ThreadController::ThreadController(const String& name)
     : name_(name),
@@ -11,14 +11,14 @@ ThreadController::ThreadController(const String& name)
 
 Atomic::CriticalSection* ThreadController::LockOfThread(uint32_t threadIndex) const
 {
-    if (threadIndex == HostProtocol::kProcessingThread)
+    if (threadIndex == Util::kProcessingThread)
         return processingLock_.get();
-    if (threadIndex == HostProtocol::kUIThread)
+    if (threadIndex == Util::kUIThread)
         return uiLock_.get();
     return nullptr;
 }
 
 Atomic::CriticalSection& ThreadController::LockOfAnyThread(uint32_t threadIndex) const
 {
-    return threadIndex == HostProtocol::kUIThread ? *uiLock_ : *processingLock_;
+    return threadIndex == Util::kUIThread ? *uiLock_ : *processingLock_;
 }

@@ -12,7 +12,7 @@ class ExecutorMap;
 // Picks the road from the channel a chain is on to the channel a step must run on.
 struct ChannelSelector {
     std::weak_ptr<ExecutorMap> map;
-    Channel channel = kHostUiChannel;
+    Channel channel = kUIChannel;
 
     // [current channel] The immediate executor when the chain is already on the target channel,
     // else the queue from the current channel to it; empty when the map is gone or does not know

@@ -9,7 +9,7 @@ ExecutionContext::ExecutionContext(const std::shared_ptr<ExecutorMap>& map)
     : arena(detail_OperationChain::BlockArena::WithOneBlock())
 {
     if (map)
-        executor = map->GetExecutor(kHostUiChannel, kHostUiChannel, ExecutorKind::IMMEDIATE);
+        executor = map->GetExecutor(kUIChannel, kUIChannel, ExecutorKind::IMMEDIATE);
 }
 
 }  // namespace OperationChain

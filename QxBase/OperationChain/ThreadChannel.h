@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "QxBase/Util/ThreadRoles.h"
+
 namespace OperationChain {
 
-// A thread role, held by one thread at a time. Numbered in reverse of the host protocol's thread
-// indices (where 0 is the processing thread).
-using Channel = int32_t;
-
-// The host's UI thread: the plug-in instance is created on it and its periodic timer runs there.
-inline constexpr Channel kHostUiChannel = 0;
-// The host's real-time processing thread.
-inline constexpr Channel kHostProcessingChannel = 1;
+// A thread role, held by one thread at a time; the two host channels and their numbering are
+// named in Util/ThreadRoles.h.
+using Channel = Util::ExecutorChannel;
+using Util::kProcessingChannel;
+using Util::kUIChannel;
 
 // A road between two channels; pairs order by from, then to.
 struct ChannelPair {

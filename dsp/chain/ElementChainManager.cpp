@@ -329,7 +329,7 @@ std::vector<String> ElementChainManager::ParseChainOrder(std::span<const uint8_t
 
 const ElementChain::NodePositions& ElementChainManager::GetNodePositions(unsigned side) const
 {
-    return side == 0 ? AudioChainForUI().GetNodePositions() : uiChain_->GetNodePositions();
+    return side == kDSPSide ? AudioChainForUI().GetNodePositions() : uiChain_->GetNodePositions();
 }
 
 unsigned ElementChainManager::DoGetLatency(int mode)

@@ -53,9 +53,9 @@ bool IdrelTransform::CountsLatencyOf(int side, const String& elementName)
     // The processing thread swaps the running chain: every other thread reads it through the
     // manager's atomic view.
     const bool onProcessingThread = !GetHost().GetElementHost().IsOffProcessingThread();
-    const ElementChain& chain = side != 0            ? manager->GetUIChain()
-                                : onProcessingThread ? manager->GetAudioChain()
-                                                     : manager->AudioChainForUI();
+    const ElementChain& chain = side != static_cast<int>(kDSPSide) ? manager->GetUIChain()
+                                : onProcessingThread               ? manager->GetAudioChain()
+                                                                   : manager->AudioChainForUI();
     if (chain.HasNode(elementName))
         return true;
     const std::vector<String>& modules = set_->GetModuleNames();
@@ -67,7 +67,7 @@ void IdrelTransform::OnHostSelector5(int32_t a, int32_t b, void* data)
     bool lowLatency = false;
     if (set_) {
         if (const std::shared_ptr<ElementDispatcher> global = set_->GetElement(kGlobalElementName)) {
-            const ElementParamValue value = global->GetParamValue(1, kLowLatencyBuffersParam);
+            const ElementParamValue value = global->GetParamValue(kUISide, kLowLatencyBuffersParam);
             lowLatency = value.Holds<bool>() && value.Get<bool>();
         }
     }

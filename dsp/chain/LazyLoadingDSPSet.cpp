@@ -14,8 +14,8 @@
 
 namespace DSP {
 
-using OperationChain::kHostProcessingChannel;
-using OperationChain::kHostUiChannel;
+using OperationChain::kProcessingChannel;
+using OperationChain::kUIChannel;
 
 // What the publish step hands to the release step: every reference that the publish let go of,
 // so that the last one is dropped on the main context.
@@ -61,7 +61,7 @@ CapturedState Capture(ElementDispatcher& element)
         // Kind 2 is kept nowhere, so it is not carried over either.
         if (element.GetParamInfo(entry.first).kind == 2)
             continue;
-        state.values.emplace_back(entry.first, element.GetParamValue(1, entry.first));
+        state.values.emplace_back(entry.first, element.GetParamValue(kUISide, entry.first));
     }
     state.extraBytes.resize(element.GetExtraBytesSize());
     element.WriteExtraBytes(state.extraBytes);
@@ -73,7 +73,7 @@ void Restore(ElementDispatcher& element, const CapturedState& state)
 {
     ScopedElementSuspend suspended(element);
     for (const auto& [name, value] : state.values)
-        element.SetParamValue(1, name, value);
+        element.SetParamValue(kUISide, name, value);
     element.ReadExtraBytes(state.extraBytes);
     for (int i = 0; i < state.suspendDepth; ++i)
         element.Suspend();
@@ -86,7 +86,7 @@ LazyLoadingDSPSet::ElementProxy::~ElementProxy() = default;
 LazyLoadingDSPSet::LazyLoadingDSPSet(ElementHost* host, Setup setup)
     : host_(host), setup_(std::move(setup)), loadStates_(setup_.entries.size(), 0),
       executorMap_(std::make_shared<OperationChain::ExecutorMap>(
-          std::vector<OperationChain::Channel>{kHostUiChannel, kHostProcessingChannel}, kQueueCapacity))
+          std::vector<OperationChain::Channel>{kUIChannel, kProcessingChannel}, kQueueCapacity))
 {
     for (const ElementEntry& entry : setup_.entries) {
         if (entry.options.publish && entry.options.slotIndex >= kPublishedSlots)
@@ -141,7 +141,7 @@ int LazyLoadingDSPSet::WantedState(const ElementEntry& entry)
 
 void LazyLoadingDSPSet::ConsumeProcessingWorkLocked()
 {
-    executorMap_->ConsumeWork(kHostProcessingChannel);
+    executorMap_->ConsumeWork(kProcessingChannel);
 }
 
 void LazyLoadingDSPSet::ConsumeBothChannels()
@@ -152,7 +152,7 @@ void LazyLoadingDSPSet::ConsumeBothChannels()
         std::lock_guard<std::recursive_mutex> lock(setMutex_);
         ConsumeProcessingWorkLocked();
     }
-    executorMap_->ConsumeWork(kHostUiChannel);
+    executorMap_->ConsumeWork(kUIChannel);
 }
 
 void LazyLoadingDSPSet::Prepare(float sampleRate, ChannelConfig config)
@@ -313,11 +313,11 @@ void LazyLoadingDSPSet::LaunchLoadChain(const std::shared_ptr<ElementDispatcher>
     ElementMap::node_type node = staging.extract(staging.begin());
 
     auto chain =
-        OperationChain::MakeChain(OperationChain::ChannelSelector{executorMap_, kHostProcessingChannel},
+        OperationChain::MakeChain(OperationChain::ChannelSelector{executorMap_, kProcessingChannel},
                                   [this, node = std::move(node), name = entry.name, options = entry.options]() mutable {
                                       return Publish(std::move(node), std::move(name), options);
                                   })
-            .Then(OperationChain::ChannelSelector{executorMap_, kHostUiChannel},
+            .Then(OperationChain::ChannelSelector{executorMap_, kUIChannel},
                   [](Released released) { static_cast<void>(released); });
     OperationChain::Start(OperationChain::ExecutionContext(executorMap_), std::move(chain));
 }
@@ -341,7 +341,7 @@ void LazyLoadingDSPSet::ServiceMainContext()
         return;
     for (auto& entry : elements_)
         entry.second->DrainCommands();
-    executorMap_->ConsumeWork(kHostUiChannel);
+    executorMap_->ConsumeWork(kUIChannel);
     LoadPendingElements();
     ConsumeProcessingWorkIfIdle();
 }
@@ -351,7 +351,7 @@ void LazyLoadingDSPSet::Refresh()
     std::unique_lock<std::recursive_mutex> main(mainMutex_, std::try_to_lock);
     if (!main.owns_lock() || loading_)
         return;
-    executorMap_->ConsumeWork(kHostUiChannel);
+    executorMap_->ConsumeWork(kUIChannel);
     LoadPendingElements();
     ConsumeProcessingWorkIfIdle();
     for (auto& entry : elements_)

@@ -232,7 +232,7 @@ private:
     T* dspVariable_;
     // Written by a DSP-side set (host automation on the processing thread among them), read by
     // the UI thread's publish pass.
-    std::atomic<DSP::ParamChangeFlags> lastDSPFlags_{DSP::ParamChangeFlags{0, 0}};
+    std::atomic<DSP::ParamChangeFlags> lastDSPFlags_{DSP::ParamChangeFlags::ForSide(DSP::kDSPSide)};
     T uiCopy_;
     value_range<T> range_;
     ChangeCallback onDSPChange_;

@@ -19,7 +19,7 @@ public:
     explicit ElementDispatcherParamStorage(DSP::ElementParamImplBase<T>* param) : param_(param) {}
 
     // [ui-thread]
-    void Set(T value) override { param_->SetValue(DSP::kUISide, value, DSP::ParamChangeFlags{0, 1}); }
+    void Set(T value) override { param_->SetValue(DSP::kUISide, value, DSP::ParamChangeFlags::ForSide(DSP::kUISide)); }
     T Get() const override { return param_->GetValue(DSP::kUISide); }
 
 private:

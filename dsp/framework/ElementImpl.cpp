@@ -409,7 +409,7 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
 {
     // The dry signal is the input delayed by the element's own latency, so that it lines up with
     // the processed output it is faded against.
-    const unsigned latency = GetLatency(0);
+    const unsigned latency = GetLatency(kDSPSide);
     std::vector<CrossfadeDelayLine<float>>& lines = dryDelayLines_[input];
     for (unsigned c = 0; c < channels_; ++c) {
         const float* source = channels[c];

@@ -45,7 +45,7 @@ uint64_t ElementImpl::GetRegionPadding()
 {
     const double twoSeconds = 2.0 * static_cast<double>(sampleRate_);
     const uint64_t samples = twoSeconds > 0.0 ? static_cast<uint64_t>(std::min(twoSeconds, 1.0e18)) : 0;
-    return GetLatency(0) + samples;
+    return GetLatency(kDSPSide) + samples;
 }
 
 bool ElementImpl::DoProcessRegion(RegionRenderSource& source, int argument)
@@ -67,7 +67,7 @@ bool ElementImpl::DoProcessRegion(RegionRenderSource& source, int argument)
             return false;
     }
 
-    const double latency = GetLatency(0);
+    const double latency = GetLatency(kDSPSide);
     std::vector<double> starts(pieces.size() + 1, 0.0);
     for (size_t i = 0; i < pieces.size(); ++i)
         starts[i + 1] = starts[i] + static_cast<double>(pieces[i]->GetLength());

@@ -105,7 +105,7 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
     }
     const uint64_t start = range.first;
     const uint64_t length = range.Length();
-    const uint64_t latency = element.GetLatency(0);
+    const uint64_t latency = element.GetLatency(kDSPSide);
     const unsigned blockFrames = std::max(element.GetMaxBlockSize(), 1u);
     const unsigned channels = element.GetNumChannels();
 

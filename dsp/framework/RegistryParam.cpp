@@ -67,11 +67,11 @@ void ReadRegistryParam(const RegistryParamContext& context, const ElementParamVa
             const String key = KeyOf<Handle>(context);
             const auto fallback = handle.GetDefault();
             if constexpr (std::is_same_v<Handle, ElementParamEnum>)
-                handle.SetValue(kUISide, context.store.GetUInt(key, fallback), ParamChangeFlags{0, 1});
+                handle.SetValue(kUISide, context.store.GetUInt(key, fallback), ParamChangeFlags::ForSide(kUISide));
             else if constexpr (std::is_same_v<Handle, ElementParam<bool>>)
-                handle.SetValue(kUISide, context.store.GetBool(key, fallback), ParamChangeFlags{0, 1});
+                handle.SetValue(kUISide, context.store.GetBool(key, fallback), ParamChangeFlags::ForSide(kUISide));
             else
-                handle.SetValue(kUISide, context.store.GetFloat(key, fallback), ParamChangeFlags{0, 1});
+                handle.SetValue(kUISide, context.store.GetFloat(key, fallback), ParamChangeFlags::ForSide(kUISide));
         },
         param);
 }

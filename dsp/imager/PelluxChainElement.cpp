@@ -187,7 +187,7 @@ void PelluxChainElement::SizePreMeterDelays()
 
 void PelluxChainElement::FollowLatency()
 {
-    const unsigned latency = GetLatency(0);
+    const unsigned latency = GetLatency(kDSPSide);
     for (DelayLine& delay : preMeter_->GetDelays()) {
         const unsigned samples = std::min(latency, delay.GetMaxSamples());
         if (samples != delay.GetDelaySamples())

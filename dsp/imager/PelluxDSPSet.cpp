@@ -294,7 +294,7 @@ void PelluxDSPSet::SetOnElements(const String& paramName, bool value, std::initi
         if (std::any_of(skipped.begin(), skipped.end(), [&](const char* skip) { return name == skip; }))
             continue;
         if (element->GetParams().count(paramName) != 0)
-            element->SetParamValue(1, paramName, ElementParamValue(value));
+            element->SetParamValue(kUISide, paramName, ElementParamValue(value));
     }
 }
 
@@ -348,7 +348,7 @@ void PelluxDSPSet::UpdateStreamerMeters()
     const std::vector<String> names = manager->GetElementNamesInOrder();
     const bool hasImager = std::find(names.begin(), names.end(), kImagerName) != names.end();
     for (const char* param : kPhaseMeterParams)
-        streamer->SetParamValue(1, param, ElementParamValue(hasImager));
+        streamer->SetParamValue(kUISide, param, ElementParamValue(hasImager));
 }
 
 void PelluxDSPSet::UpdateInputMeterLatency()
@@ -362,7 +362,7 @@ void PelluxDSPSet::UpdateInputMeterLatency()
     for (ElementChain::NodeRef node : chain.GetProcessingOrder()) {
         const ElementChain::Node& record = chain.GetNode(node);
         if (!record.elements.empty() && record.elements.front())
-            latency += record.elements.front()->GetLatency(1);
+            latency += record.elements.front()->GetLatency(kUISide);
     }
     if (latency == meter->GetLatencyCompensation()) {
         postedMeter_ = nullptr;

@@ -2,12 +2,20 @@
 
 #include <cstring>
 
+#include "QxBase/Util/ThreadRoles.h"
+
 namespace Host {
 
 namespace {
 
 constexpr int32_t kMagic = 1084;
 constexpr int32_t kNotHandled = 1;
+
+// The host callback's thread index is signed.
+bool IsHostThread(int32_t threadIndex)
+{
+    return threadIndex >= 0 && static_cast<Util::HostThreadIndex>(threadIndex) < Util::kHostThreadCount;
+}
 
 // Bytes of each selector's data block, as the protocol lays them out.
 size_t DataSize(int32_t selector)
@@ -59,7 +67,7 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
     case kSetLatency: {
         if (data == nullptr)
             return kNotHandled;
-        if (threadIndex == 0 || threadIndex == 1) {
+        if (IsHostThread(threadIndex)) {
             uint32_t samples;
             std::memcpy(&samples, data, sizeof samples);
             latency_[static_cast<size_t>(threadIndex)].store(samples);
@@ -115,7 +123,7 @@ void HostSide::SetCanResize(uint8_t canResize)
 
 std::optional<uint32_t> HostSide::ReportedLatency(int32_t threadIndex) const
 {
-    if (threadIndex != 0 && threadIndex != 1)
+    if (!IsHostThread(threadIndex))
         return std::nullopt;
     const int64_t samples = latency_[static_cast<size_t>(threadIndex)].load();
     if (samples < 0)

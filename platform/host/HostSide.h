@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
+
 namespace Host {
 
 // The host's end of the callback: it records every call the plug-in makes and answers as a host
@@ -70,7 +72,7 @@ private:
     uint8_t canResize_ = 1;
     // Per thread index, the last reported samples, or -1 before a report. Atomic so that a host
     // reads it while the processing thread reports.
-    std::array<std::atomic<int64_t>, 2> latency_{-1, -1};
+    std::array<std::atomic<int64_t>, Util::kHostThreadCount> latency_{-1, -1};
 };
 
 }  // namespace Host

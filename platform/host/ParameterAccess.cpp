@@ -6,6 +6,7 @@
 #include <locale>
 #include <sstream>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginInstance.h"
 
@@ -77,9 +78,8 @@ int32_t ParameterAccess::Count(uint32_t threadIndex, uint32_t& count) const
 
 int32_t ParameterAccess::Describe(std::vector<ParameterInfo>& parameters) const
 {
-    constexpr uint32_t kUIThread = 1;
     uint32_t count = 0;
-    if (const int32_t result = Count(kUIThread, count); result != 0)
+    if (const int32_t result = Count(Util::kUIThread, count); result != 0)
         return result;
     if (count > kMaxCount)
         return 6;
@@ -89,7 +89,7 @@ int32_t ParameterAccess::Describe(std::vector<ParameterInfo>& parameters) const
     ArgumentBlock block(16);
     block.Put<uint32_t>(0, count);
     block.PutPointer(8, entries.Data());
-    const int32_t result = instance_.Call(Selector(9), kUIThread, block.Data());
+    const int32_t result = instance_.Call(Selector(9), Util::kUIThread, block.Data());
     if (result != 0)
         return result;
     parameters.clear();

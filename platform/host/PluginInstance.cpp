@@ -1,5 +1,6 @@
 #include "platform/host/PluginInstance.h"
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginLibrary.h"
 
@@ -25,7 +26,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, HostSide& host, con
     : library_(library)
 {
     ArgumentBlock block = MakeCreateBlock(settings, host, &instance_);
-    createResult_ = library_.Call(1, 1, nullptr, block.Data());
+    createResult_ = library_.Call(1, Util::kUIThread, nullptr, block.Data());
     if (createResult_ != 0)
         instance_ = nullptr;
 }
@@ -33,7 +34,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, HostSide& host, con
 PluginInstance::~PluginInstance()
 {
     if (instance_ != nullptr)
-        library_.Call(7, 1, instance_, nullptr);
+        library_.Call(7, Util::kUIThread, instance_, nullptr);
 }
 
 int32_t PluginInstance::Call(uint32_t selector, uint32_t threadIndex, void* args) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/PluginInstance.h"
 
 namespace Host {
@@ -31,7 +32,7 @@ int32_t ProcessCall::Run(const PluginInstance& instance, uint32_t frames, float*
                          int64_t samplePosition)
 {
     Load(frames, channels, channelCount, samplePosition);
-    return instance.Call(23, 0, block_.Data());
+    return instance.Call(23, Util::kProcessingThread, block_.Data());
 }
 
 }  // namespace Host

@@ -1,5 +1,6 @@
 #include "platform/host/ProductDescription.h"
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/PluginLibrary.h"
 
 namespace Host {
@@ -43,7 +44,7 @@ int32_t DescribeInto(const PluginLibrary& library, const std::string& optionText
     block.PutText(0, 1024, optionText);
     block.Put<int32_t>(1024, formatKind);
     block.PutPointer(1032, record.Size() >= ProductDescription::kRecordSize ? record.Data() : nullptr);
-    return library.Call(0, 1, nullptr, block.Data());
+    return library.Call(0, Util::kUIThread, nullptr, block.Data());
 }
 
 }  // namespace Host

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginInstance.h"
 
@@ -9,7 +10,7 @@ namespace Host {
 
 namespace {
 
-constexpr uint32_t kUIThread = 1;
+using Util::kUIThread;
 constexpr uint32_t kSelector = 32;
 constexpr size_t kBlockSize = 40;
 

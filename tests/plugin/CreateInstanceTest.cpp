@@ -6,11 +6,13 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
+#include "plugin/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
 
 using Host::ArgumentBlock;
+using HostProtocol::Selector;
 
 TEST(CreateInstanceTest, CreatingAsksTheHostForItsNameOnTheUIThread)
 {
@@ -51,7 +53,7 @@ TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)
     ASSERT_NE(library, nullptr);
     Host::HostSide host;
     ArgumentBlock block = Host::MakeCreateBlock({}, host, nullptr);
-    EXPECT_EQ(library->Call(1, 1, nullptr, block.Data()), 5);
+    EXPECT_EQ(library->Call(ToNumber(Selector::Create), Util::kUIThread, nullptr, block.Data()), 5);
     EXPECT_TRUE(host.Calls().empty());
 }
 
@@ -69,7 +71,7 @@ TEST(CreateInstanceTest, AFailedCreationIsAnsweredNotThrown)
     ArgumentBlock block = Host::MakeCreateBlock(settings, host, &instance);
 
     testing::internal::CaptureStderr();
-    const int32_t result = library->Call(1, 1, nullptr, block.Data());
+    const int32_t result = library->Call(ToNumber(Selector::Create), Util::kUIThread, nullptr, block.Data());
     const std::string logged = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(result, 8);

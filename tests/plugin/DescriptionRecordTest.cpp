@@ -5,11 +5,13 @@
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/ProductDescription.h"
+#include "plugin/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
 
 using Host::ArgumentBlock;
+using HostProtocol::Selector;
 
 constexpr uint8_t kFill = 0xAB;
 
@@ -106,7 +108,7 @@ TEST(DescriptionRecordTest, ANullRecordIsRefused)
     ASSERT_NE(library, nullptr);
     ArgumentBlock block(1040);
     block.PutPointer(1032, nullptr);
-    EXPECT_EQ(library->Call(0, 0, nullptr, block.Data()), 5);
+    EXPECT_EQ(library->Call(ToNumber(Selector::Describe), Util::kProcessingThread, nullptr, block.Data()), 5);
 }
 
 TEST(DescriptionRecordTest, TheOptionTextIsTerminatedForTheHost)
@@ -117,7 +119,7 @@ TEST(DescriptionRecordTest, TheOptionTextIsTerminatedForTheHost)
     ArgumentBlock block(1040, 'L');
     block.Put<int32_t>(1024, 11);
     block.PutPointer(1032, record.Data());
-    EXPECT_EQ(library->Call(0, 0, nullptr, block.Data()), 0);
+    EXPECT_EQ(library->Call(ToNumber(Selector::Describe), Util::kProcessingThread, nullptr, block.Data()), 0);
     EXPECT_EQ(block.Get<uint8_t>(1023), 0u);
     EXPECT_EQ(block.Get<uint8_t>(1022), 'L');
 }

@@ -11,12 +11,22 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
+#include "plugin/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
 
 using Host::ArgumentBlock;
+using HostProtocol::Selector;
+using Util::kHostThreadCount;
+using Util::kProcessingThread;
+using Util::kUIThread;
+
+constexpr uint32_t Number(Selector selector)
+{
+    return HostProtocol::ToNumber(selector);
+}
 
 class DispatcherTest : public ::testing::Test {
 protected:
@@ -32,6 +42,10 @@ protected:
     int32_t Call(uint32_t selector, uint32_t threadIndex, bool withInstance, void* block, int32_t magic = 1084)
     {
         return library_->Call(selector, threadIndex, withInstance ? instance_->Get() : nullptr, block, magic);
+    }
+    int32_t Call(Selector selector, uint32_t threadIndex, bool withInstance, void* block)
+    {
+        return Call(Number(selector), threadIndex, withInstance, block);
     }
 
     const Host::PluginLibrary* library_ = nullptr;
@@ -52,32 +66,33 @@ TEST_F(DispatcherTest, FaultyCallsGetTheCodeOfTheirFirstFailedCheck)
         int32_t expected;
     };
     const Case cases[] = {
-        {"wrong magic before everything", 1083, 0, 0, true, true, 1},
-        {"wrong magic with a bad selector", 1083, 42, 9, false, false, 1},
-        {"selector above 41", 1084, 42, 0, true, true, 3},
-        {"largest selector", 1084, 4294967295u, 0, true, true, 3},
-        {"null instance of 41", 1084, 41, 0, false, true, 4},
-        {"null instance of 7", 1084, 7, 1, false, false, 4},
-        {"null instance before a bad index", 1084, 22, 1, false, true, 4},
-        {"8 tests the block before the index", 1084, 8, 5, true, false, 5},
-        {"2 tests the index before the block", 1084, 2, 5, true, false, 2},
-        {"2 with a null block inside the lock", 1084, 2, 0, true, false, 5},
-        {"23 only on the processing thread", 1084, 23, 1, true, true, 2},
-        {"23 with a null block", 1084, 23, 0, true, false, 5},
-        {"24 with a null block", 1084, 24, 0, true, false, 5},
-        {"25 with a null block", 1084, 25, 7, true, false, 5},
-        {"26 with a null block", 1084, 26, 1, true, false, 5},
-        {"28 with a null block", 1084, 28, 0, true, false, 5},
-        {"29 only on the UI thread", 1084, 29, 0, true, true, 2},
-        {"32 with index 2", 1084, 32, 2, true, true, 2},
-        {"0 with a null block", 1084, 0, 0, false, false, 5},
-        {"1 with a null block", 1084, 1, 1, false, false, 5},
-        {"36 is reserved", 1084, 36, 0, true, true, 6},
-        {"37 is reserved", 1084, 37, 1, true, true, 6},
-        {"27 takes no block", 1084, 27, 3, true, false, 0},
-        {"40 takes no block and any index", 1084, 40, 9, true, false, 0},
-        {"3 is acknowledged", 1084, 3, 1, true, false, 0},
-        {"39 is acknowledged", 1084, 39, 0, true, true, 0},
+        {"wrong magic before everything", 1083, Number(Selector::Describe), kProcessingThread, true, true, 1},
+        {"wrong magic with a bad selector", 1083, HostProtocol::kSelectorCount, 9, false, false, 1},
+        {"selector above 41", 1084, HostProtocol::kSelectorCount, kProcessingThread, true, true, 3},
+        {"largest selector", 1084, 4294967295u, kProcessingThread, true, true, 3},
+        {"null instance of 41", 1084, Number(Selector::HostNotification), kProcessingThread, false, true, 4},
+        {"null instance of 7", 1084, Number(Selector::Destroy), kUIThread, false, false, 4},
+        {"null instance before a bad index", 1084, Number(Selector::ResetProcessing), kUIThread, false, true, 4},
+        {"8 tests the block before the index", 1084, Number(Selector::ParameterCount), 5, true, false, 5},
+        {"2 tests the index before the block", 1084, Number(Selector::AllocationLog), 5, true, false, 2},
+        {"2 with a null block inside the lock", 1084, Number(Selector::AllocationLog), kProcessingThread, true, false,
+         5},
+        {"23 only on the processing thread", 1084, Number(Selector::ProcessBlock), kUIThread, true, true, 2},
+        {"23 with a null block", 1084, Number(Selector::ProcessBlock), kProcessingThread, true, false, 5},
+        {"24 with a null block", 1084, Number(Selector::ProcessSecondaryBlock), kProcessingThread, true, false, 5},
+        {"25 with a null block", 1084, Number(Selector::TransformQuery), 7, true, false, 5},
+        {"26 with a null block", 1084, Number(Selector::TransformSetValue), kUIThread, true, false, 5},
+        {"28 with a null block", 1084, Number(Selector::TransformRequest), kProcessingThread, true, false, 5},
+        {"29 only on the UI thread", 1084, Number(Selector::EditorCommand), kProcessingThread, true, true, 2},
+        {"32 with index 2", 1084, Number(Selector::StateChunk), kHostThreadCount, true, true, 2},
+        {"0 with a null block", 1084, Number(Selector::Describe), kProcessingThread, false, false, 5},
+        {"1 with a null block", 1084, Number(Selector::Create), kUIThread, false, false, 5},
+        {"36 is reserved", 1084, Number(Selector::Reserved36), kProcessingThread, true, true, 6},
+        {"37 is reserved", 1084, Number(Selector::Reserved37), kUIThread, true, true, 6},
+        {"27 takes no block", 1084, Number(Selector::TransformNotify), 3, true, false, 0},
+        {"40 takes no block and any index", 1084, Number(Selector::HostSignal), 9, true, false, 0},
+        {"3 is acknowledged", 1084, Number(Selector::Acknowledge3), kUIThread, true, false, 0},
+        {"39 is acknowledged", 1084, Number(Selector::Acknowledge39), kProcessingThread, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,30 +101,32 @@ TEST_F(DispatcherTest, FaultyCallsGetTheCodeOfTheirFirstFailedCheck)
     }
 }
 
-// Index 2 is refused exactly by the selectors that test the index; 25 to 28 accept any.
+// An index past the two is refused exactly by the selectors that test the index; a selector of one
+// thread refuses the other; the selectors that take any index take one past the two.
 TEST_F(DispatcherTest, ThreadIndexRulesHoldForEverySelector)
 {
+    using HostProtocol::ThreadRule;
     struct Case {
-        uint32_t selector;
+        Selector selector;
         uint32_t threadIndex;
         bool refused;
     };
     std::vector<Case> cases;
-    for (uint32_t selector = 2; selector <= 41; ++selector) {
-        if (selector == 7)
+    for (const HostProtocol::SelectorRow& row : HostProtocol::kSelectors) {
+        // Without an instance there is no index to refuse; destroying would end the fixture.
+        if (row.checks.checks[0] != HostProtocol::Check::Instance || row.selector == Selector::Destroy)
             continue;
-        const bool anyIndex = (selector >= 25 && selector <= 28) || selector == 40;
-        cases.push_back({selector, 2, !anyIndex});
+        cases.push_back({row.selector, kHostThreadCount, row.thread != ThreadRule::Any});
+        if (row.thread == ThreadRule::Processing)
+            cases.push_back({row.selector, kUIThread, true});
+        if (row.thread == ThreadRule::UI)
+            cases.push_back({row.selector, kProcessingThread, true});
+        if (row.thread == ThreadRule::Any && row.lock == HostProtocol::Lock::OfAnyIndex)
+            cases.push_back({row.selector, 7, false});
     }
-    for (uint32_t selector : {22u, 23u, 24u})
-        cases.push_back({selector, 1, true});
-    for (uint32_t selector = 29; selector <= 33; ++selector)
-        cases.push_back({selector, 0, true});
-    for (uint32_t selector : {25u, 26u, 27u, 28u})
-        cases.push_back({selector, 7, false});
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " index " << c.threadIndex);
+        SCOPED_TRACE(testing::Message() << "selector " << Number(c.selector) << " index " << c.threadIndex);
         ArgumentBlock block(512);
         const int32_t result = Call(c.selector, c.threadIndex, true, block.Data());
         if (c.refused) {
@@ -123,17 +140,18 @@ TEST_F(DispatcherTest, ThreadIndexRulesHoldForEverySelector)
 TEST_F(DispatcherTest, ReservedQueryWritesZero)
 {
     ArgumentBlock block(8, 0xFF);
-    EXPECT_EQ(Call(35, 1, true, block.Data()), 0);
+    EXPECT_EQ(Call(Selector::ReservedQuery, kUIThread, true, block.Data()), 0);
     EXPECT_EQ(block.Get<uint32_t>(0), 0u);
     EXPECT_EQ(block.Get<uint32_t>(4), 0xFFFFFFFFu);
 }
 
 TEST_F(DispatcherTest, QueriesWithoutATransformAnswerWhatTheProductTransformWould)
 {
-    for (uint32_t selector : {18u, 19u, 20u, 25u}) {
-        SCOPED_TRACE(selector);
+    for (const Selector selector :
+         {Selector::GetLatency, Selector::GetTailLength, Selector::RecalculateLatency, Selector::TransformQuery}) {
+        SCOPED_TRACE(Number(selector));
         ArgumentBlock block(8, 0xFF);
-        EXPECT_EQ(Call(selector, 1, true, block.Data()), 0);
+        EXPECT_EQ(Call(selector, kUIThread, true, block.Data()), 0);
         EXPECT_EQ(block.Get<uint32_t>(0), 0u);
     }
     // 28 hands the in/out flag back unchanged and answers false.
@@ -141,13 +159,13 @@ TEST_F(DispatcherTest, QueriesWithoutATransformAnswerWhatTheProductTransformWoul
         SCOPED_TRACE(flag);
         ArgumentBlock block(40, 0xFF);
         block.Put<uint32_t>(28, flag);
-        EXPECT_EQ(Call(28, 0, true, block.Data()), 0);
+        EXPECT_EQ(Call(Selector::TransformRequest, kProcessingThread, true, block.Data()), 0);
         EXPECT_EQ(block.Get<uint32_t>(28), flag != 0 ? 1u : 0u);
         EXPECT_EQ(block.Get<uint32_t>(32), 0u);
     }
     // 33: an import that nobody takes sets the failure byte.
     ArgumentBlock import(16);
-    EXPECT_EQ(Call(33, 1, true, import.Data()), 0);
+    EXPECT_EQ(Call(Selector::ImportTransformData, kUIThread, true, import.Data()), 0);
     EXPECT_EQ(import.Get<uint8_t>(0), 1u);
 }
 
@@ -166,7 +184,7 @@ TEST_F(DispatcherTest, StateSubOperationsRefuseAMissingBuffer)
         block.Put<uint32_t>(0, c.operation);
         block.Put<uint32_t>(8, 77);
         block.Put<uint32_t>(32, 5);
-        EXPECT_EQ(Call(32, 1, true, block.Data()), c.result);
+        EXPECT_EQ(Call(Selector::StateChunk, kUIThread, true, block.Data()), c.result);
         EXPECT_EQ(block.Get<uint8_t>(4), c.failed);
         if (c.operation == 0) {
             EXPECT_GT(block.Get<uint32_t>(8), 4u);
@@ -182,7 +200,7 @@ TEST_F(DispatcherTest, AFailedSubOperationNeverClearsTheFailureByte)
     ArgumentBlock block(40);
     block.Put<uint8_t>(4, 1);
     block.Put<uint32_t>(0, 0);
-    EXPECT_EQ(Call(32, 1, true, block.Data()), 0);
+    EXPECT_EQ(Call(Selector::StateChunk, kUIThread, true, block.Data()), 0);
     EXPECT_EQ(block.Get<uint8_t>(4), 1u);
 }
 
@@ -208,7 +226,7 @@ TEST_F(DispatcherTest, ProductDefinitionQueries)
         block.Put<uint32_t>(16, 9);
         block.PutPointer(24, c.text ? text.Data() : nullptr);
         block.PutPointer(32, c.bytes ? bytes.Data() : nullptr);
-        EXPECT_EQ(Call(34, 0, true, block.Data()), c.result);
+        EXPECT_EQ(Call(Selector::DefinitionQuery, kProcessingThread, true, block.Data()), c.result);
         if (c.result != 0)
             continue;
         // The product defines no entries: counts and values 0, texts empty, no bytes.
@@ -237,7 +255,7 @@ TEST_F(DispatcherTest, HostNotificationCodes)
         SCOPED_TRACE(c.code);
         ArgumentBlock block(16);
         block.Put<uint32_t>(0, c.code);
-        EXPECT_EQ(Call(41, 1, true, block.Data()), c.expected);
+        EXPECT_EQ(Call(Selector::HostNotification, kUIThread, true, block.Data()), c.expected);
     }
 }
 
@@ -245,7 +263,7 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
 {
     ArgumentBlock block(328, 0xFF);
     block.Put<uint32_t>(0, 0);
-    EXPECT_EQ(Call(38, 0, true, block.Data()), 0);
+    EXPECT_EQ(Call(Selector::DebugControl, kProcessingThread, true, block.Data()), 0);
     const uint32_t count = block.Get<uint32_t>(4);
     EXPECT_EQ(count, 14u);
 
@@ -266,7 +284,7 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
         block.Put<uint32_t>(0, c.operation);
         block.Put<uint32_t>(4, c.count);
         block.Put<uint32_t>(8, c.index);
-        EXPECT_EQ(Call(38, 1, true, block.Data()), c.result);
+        EXPECT_EQ(Call(Selector::DebugControl, kUIThread, true, block.Data()), c.result);
         if (c.name != nullptr) {
             EXPECT_STREQ(reinterpret_cast<const char*>(block.Data()) + 12, c.name);
             EXPECT_NE(block.Get<uint64_t>(272), 0u);
@@ -277,14 +295,13 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
 TEST_F(DispatcherTest, TheEditorIsNotAvailable)
 {
     ArgumentBlock block(64);
-    EXPECT_EQ(Call(29, 1, true, block.Data()), 7);
+    EXPECT_EQ(Call(Selector::EditorCommand, kUIThread, true, block.Data()), 7);
 }
 
 // The blocks carry real stereo audio into a prepared and started instance, so that the check
 // covers the element chain's processing and not only the entry around it.
 TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
 {
-    constexpr uint32_t kUIThread = 1;
     constexpr uint32_t kFrames = 256;
     ArgumentBlock layout(8);
     layout.Put<float>(0, 48000.0f);
@@ -292,10 +309,10 @@ TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
     {
         // The counter sees what the loaded library allocates: preparing the chain does.
         TestSupport::AllocationCounter counter;
-        ASSERT_EQ(Call(17, kUIThread, true, layout.Data()), 0);
+        ASSERT_EQ(Call(Selector::SetSampleRateAndLayout, kUIThread, true, layout.Data()), 0);
         ASSERT_GT(counter.Count(), 0u);
     }
-    ASSERT_EQ(Call(5, kUIThread, true, nullptr), 0);
+    ASSERT_EQ(Call(Selector::Initialize, kUIThread, true, nullptr), 0);
     // "Switch L/R" on: the output shows that the block ran through the chain.
     const Host::ParameterAccess elementParams(*instance_, Host::ParameterList::kFull);
     std::vector<Host::ParameterInfo> parameters;
@@ -332,8 +349,8 @@ TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
         secondary.Put<uint32_t>(0, frames);
         TestSupport::AllocationCounter counter;
         EXPECT_EQ(runBlock(frames), 0);
-        EXPECT_EQ(Call(24, 0, true, secondary.Data()), 0);
-        EXPECT_EQ(Call(22, 0, true, nullptr), 0);
+        EXPECT_EQ(Call(Selector::ProcessSecondaryBlock, kProcessingThread, true, secondary.Data()), 0);
+        EXPECT_EQ(Call(Selector::ResetProcessing, kProcessingThread, true, nullptr), 0);
         EXPECT_EQ(counter.Count(), 0u);
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
@@ -20,8 +21,8 @@ using Host::ParameterAccess;
 using Host::ParameterInfo;
 using Host::ParameterList;
 
-constexpr uint32_t kUI = 1;
-constexpr uint32_t kProcessing = 0;
+constexpr uint32_t kUI = Util::kUIThread;
+constexpr uint32_t kProcessing = Util::kProcessingThread;
 constexpr int32_t kNotServed = 6;
 
 // The host's reading of an entry agrees with what the instance writes, field by field, for every

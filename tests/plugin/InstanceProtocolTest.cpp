@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
@@ -22,8 +23,8 @@ namespace {
 
 using Host::ArgumentBlock;
 
-constexpr uint32_t kUI = 1;
-constexpr uint32_t kProcessing = 0;
+constexpr uint32_t kUI = Util::kUIThread;
+constexpr uint32_t kProcessing = Util::kProcessingThread;
 constexpr int32_t kRefused = 6;
 constexpr uint32_t kSavedByThisVersion = 2000;
 // "Width" in the automatable list: the imager's "Band 1 Width Percent".

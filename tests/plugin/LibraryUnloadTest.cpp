@@ -14,9 +14,12 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "plugin/HostProtocol.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
+
+using HostProtocol::Selector;
 
 constexpr int kRounds = 20;
 
@@ -77,9 +80,9 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
             Host::ArgumentBlock layout(8);
             layout.Put<float>(0, 48000.0f);
             layout.Put<int32_t>(4, 2);
-            ASSERT_EQ(instance.Call(17, 1, layout.Data()), 0);
+            ASSERT_EQ(instance.Call(ToNumber(Selector::SetSampleRateAndLayout), Util::kUIThread, layout.Data()), 0);
             Host::ArgumentBlock words(16);
-            ASSERT_EQ(instance.Call(5, 1, words.Data()), 0);
+            ASSERT_EQ(instance.Call(ToNumber(Selector::Initialize), Util::kUIThread, words.Data()), 0);
 
             // A block of audio on a processing thread of the host's.
             std::vector<float> left(256, 0.25f);
@@ -94,7 +97,7 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
             EXPECT_EQ(processed, 0);
 
             Host::ArgumentBlock stop(16);
-            EXPECT_EQ(instance.Call(6, 1, stop.Data()), 0);
+            EXPECT_EQ(instance.Call(ToNumber(Selector::Uninitialize), Util::kUIThread, stop.Data()), 0);
         }
         library.reset();
         EXPECT_FALSE(IsMapped(copy.Path()));

@@ -18,15 +18,23 @@
 namespace {
 
 using namespace std::chrono_literals;
+using HostProtocol::Selector;
+using Util::kProcessingThread;
+using Util::kUIThread;
+
+constexpr uint32_t Number(Selector selector)
+{
+    return HostProtocol::ToNumber(selector);
+}
 
 // The instance linked into the test program, driven through the dispatcher.
 class PluginDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override { plugin_ = PluginTest::MakeInstance(host_, 44100.0f, 2); }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
+    int32_t Call(Selector selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::Dispatch(HostProtocol::kMagic, Number(selector), threadIndex, plugin_.get(), args);
     }
 
     // Holds a lock on another thread until released.
@@ -59,7 +67,7 @@ protected:
 
     // True when the call finishes while the lock is held elsewhere; otherwise it is let finish
     // after the release.
-    bool RunsWhileHeld(Atomic::CriticalSection& lock, uint32_t selector, uint32_t threadIndex, void* args)
+    bool RunsWhileHeld(Atomic::CriticalSection& lock, Selector selector, uint32_t threadIndex, void* args)
     {
         Holder holder(lock);
         auto call = std::async(std::launch::async, [&] { return Call(selector, threadIndex, args); });
@@ -77,24 +85,24 @@ TEST_F(PluginDispatchTest, EachSelectorTakesTheLockOfItsRule)
 {
     struct Case {
         const char* what;
-        uint32_t selector;
+        Selector selector;
         uint32_t threadIndex;
         bool processingLock;
         bool uiLock;
     };
     const Case cases[] = {
-        {"25 with index 7 takes the processing lock", 25, 7, true, false},
-        {"25 with index 1 takes the UI lock", 25, 1, false, true},
-        {"27 with index 0 takes the processing lock", 27, 0, true, false},
-        {"5 with index 0 takes the processing lock", 5, 0, true, false},
-        {"35 with index 1 takes the UI lock", 35, 1, false, true},
-        {"22 takes the processing lock", 22, 0, true, false},
-        {"32 takes the UI lock", 32, 1, false, true},
-        {"17 re-prepares under both", 17, 1, true, true},
-        {"20 with index 1 waits for the block in progress", 20, 1, true, true},
-        {"18 with index 1 takes the UI lock", 18, 1, false, true},
-        {"39 takes none", 39, 0, false, false},
-        {"40 takes none", 40, 1, false, false},
+        {"25 with index 7 takes the processing lock", Selector::TransformQuery, 7, true, false},
+        {"25 with index 1 takes the UI lock", Selector::TransformQuery, kUIThread, false, true},
+        {"27 with index 0 takes the processing lock", Selector::TransformNotify, kProcessingThread, true, false},
+        {"5 with index 0 takes the processing lock", Selector::Initialize, kProcessingThread, true, false},
+        {"35 with index 1 takes the UI lock", Selector::ReservedQuery, kUIThread, false, true},
+        {"22 takes the processing lock", Selector::ResetProcessing, kProcessingThread, true, false},
+        {"32 takes the UI lock", Selector::StateChunk, kUIThread, false, true},
+        {"17 re-prepares under both", Selector::SetSampleRateAndLayout, kUIThread, true, true},
+        {"20 with index 1 waits for the block in progress", Selector::RecalculateLatency, kUIThread, true, true},
+        {"18 with index 1 takes the UI lock", Selector::GetLatency, kUIThread, false, true},
+        {"39 takes none", Selector::Acknowledge39, kProcessingThread, false, false},
+        {"40 takes none", Selector::HostSignal, kUIThread, false, false},
     };
     ThreadController& threads = plugin_->GetThreadController();
     float rate = 44100.0f;
@@ -103,7 +111,7 @@ TEST_F(PluginDispatchTest, EachSelectorTakesTheLockOfItsRule)
         std::vector<uint8_t> block(64, 0);
         // Each re-prepare needs a new rate to do anything.
         const auto newRate = [&] {
-            if (c.selector == 17) {
+            if (c.selector == Selector::SetSampleRateAndLayout) {
                 rate += 1.0f;
                 std::memcpy(block.data(), &rate, sizeof rate);
                 block[4] = 2;
@@ -129,7 +137,7 @@ TEST_F(PluginDispatchTest, DestroyingTakesNoLock)
     const auto uiLock = plugin_->GetThreadController().GetUILock();
     Holder processing(*processingLock);
     Holder ui(*uiLock);
-    auto call = std::async(std::launch::async, [&] { return Call(7, 1, nullptr); });
+    auto call = std::async(std::launch::async, [&] { return Call(Selector::Destroy, kUIThread, nullptr); });
     ASSERT_EQ(call.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(call.get(), 0);
     // Selector 7 deleted it.
@@ -143,7 +151,7 @@ TEST_F(PluginDispatchTest, TheHostSignalIsEmittedOnTheCallingThread)
     Trackable tracker;
     std::vector<std::thread::id> threads;
     plugin_->HostSignal().Connect(tracker, [&] { threads.push_back(std::this_thread::get_id()); });
-    EXPECT_EQ(Call(40, 5, nullptr), 0);
+    EXPECT_EQ(Call(Selector::HostSignal, 5, nullptr), 0);
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads[0], std::this_thread::get_id());
 }
@@ -160,7 +168,7 @@ TEST_F(PluginDispatchTest, RateAndLayoutAreStored)
         uint8_t block[8];
         std::memcpy(block, &c.rate, 4);
         std::memcpy(block + 4, &c.layout, 4);
-        EXPECT_EQ(Call(17, 0, block), 0);
+        EXPECT_EQ(Call(Selector::SetSampleRateAndLayout, kProcessingThread, block), 0);
         EXPECT_EQ(plugin_->GetSampleRate(), c.rate);
         EXPECT_EQ(plugin_->GetChannelConfig(), c.layout);
     }
@@ -172,9 +180,9 @@ TEST_F(PluginDispatchTest, StartAndStop)
     int stops = 0;
     plugin_->StopSignal().Connect(tracker, [&] { ++stops; });
     EXPECT_FALSE(plugin_->IsReady());
-    EXPECT_EQ(Call(5, 1, nullptr), 0);
+    EXPECT_EQ(Call(Selector::Initialize, kUIThread, nullptr), 0);
     EXPECT_TRUE(plugin_->IsReady());
-    EXPECT_EQ(Call(6, 0, nullptr), 0);
+    EXPECT_EQ(Call(Selector::Uninitialize, kProcessingThread, nullptr), 0);
     EXPECT_EQ(stops, 1);
 }
 
@@ -189,13 +197,13 @@ TEST_F(PluginDispatchTest, TakingTheStateClearsTheStillDefaultFlag)
         SCOPED_TRACE(c.operation);
         HostProtocol::StateBlock block{};
         block.operation = c.operation;
-        Call(32, 1, &block);
+        Call(Selector::StateChunk, kUIThread, &block);
         EXPECT_EQ(plugin_->IsStillDefault(), c.stillDefault);
     }
     SetUp();
     HostProtocol::StateBlock set{};
     set.operation = 3;
-    EXPECT_EQ(Call(32, 1, &set), 0);
+    EXPECT_EQ(Call(Selector::StateChunk, kUIThread, &set), 0);
     EXPECT_FALSE(plugin_->IsStillDefault());
 }
 
@@ -239,7 +247,7 @@ TEST_F(PluginDispatchTest, TheAllocationLogNeverOverrunsTheHostBuffer)
         block.entries = step.buffer ? buffer.data() : nullptr;
         block.entryCapacity = step.capacity;
         block.creationAddress = 5;
-        EXPECT_EQ(Call(2, 0, &block), 0);
+        EXPECT_EQ(Call(Selector::AllocationLog, kProcessingThread, &block), 0);
         EXPECT_EQ(counter, step.counter);
         EXPECT_EQ(entrySize, 200);
         EXPECT_EQ(count, step.count);
@@ -261,7 +269,7 @@ TEST_F(PluginDispatchTest, AnAllocationLogWithoutItsOutputsIsRefused)
     HostProtocol::AllocationLogBlock block{};
     block.counter = &value;
     block.entryCount = &count;
-    EXPECT_EQ(Call(2, 1, &block), 5);
+    EXPECT_EQ(Call(Selector::AllocationLog, kUIThread, &block), 5);
 }
 
 TEST_F(PluginDispatchTest, GuardedDispatchAnswersAnExceptionWithACode)
@@ -271,12 +279,14 @@ TEST_F(PluginDispatchTest, GuardedDispatchAnswersAnExceptionWithACode)
     block.instanceOut = &instance;
     block.sampleRate = 48000.0f;
     testing::internal::CaptureStderr();
-    const int32_t result = PluginEntry::GuardedDispatch(HostProtocol::kMagic, 1, 1, nullptr, &block);
+    const int32_t result =
+        PluginEntry::GuardedDispatch(HostProtocol::kMagic, Number(Selector::Create), kUIThread, nullptr, &block);
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, HostProtocol::kOperationFailed);
     EXPECT_EQ(instance, nullptr);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-    EXPECT_EQ(PluginEntry::GuardedDispatch(1083, 1, 1, nullptr, &block), HostProtocol::kWrongMagic);
+    EXPECT_EQ(PluginEntry::GuardedDispatch(1083, Number(Selector::Create), kUIThread, nullptr, &block),
+              HostProtocol::kWrongMagic);
 }
 
 TEST_F(PluginDispatchTest, AFailureIsLoggedAsOneLine)

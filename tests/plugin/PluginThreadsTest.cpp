@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
@@ -19,8 +20,8 @@ namespace {
 using Host::ParameterAccess;
 using Host::ParameterList;
 
-constexpr uint32_t kProcessing = 0;
-constexpr uint32_t kUI = 1;
+constexpr uint32_t kProcessing = Util::kProcessingThread;
+constexpr uint32_t kUI = Util::kUIThread;
 
 int32_t SetFormat(const Host::PluginInstance& instance, float rate)
 {

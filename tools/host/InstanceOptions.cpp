@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
@@ -26,7 +27,7 @@ namespace HostTool {
 
 namespace {
 
-constexpr uint32_t kUIThread = 1;
+using Util::kUIThread;
 constexpr int32_t kNotServed = 6;
 constexpr int32_t kStereo = 1;
 

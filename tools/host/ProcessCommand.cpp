@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
@@ -26,8 +27,8 @@ namespace HostTool {
 
 namespace {
 
-constexpr uint32_t kUIThread = 1;
-constexpr uint32_t kProcessingThread = 0;
+using Util::kProcessingThread;
+using Util::kUIThread;
 // The channel-configuration code of a stereo layout.
 constexpr int32_t kStereo = 1;
 // Files longer than this show a progress bar.

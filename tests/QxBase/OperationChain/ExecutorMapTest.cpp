@@ -20,8 +20,8 @@
 namespace OperationChain {
 namespace {
 
-constexpr Channel kUi = kHostUiChannel;
-constexpr Channel kAudio = kHostProcessingChannel;
+constexpr Channel kUi = kUIChannel;
+constexpr Channel kAudio = kProcessingChannel;
 constexpr std::size_t kCapacity = 1024;
 
 // A map like the one a DSP set owns, and a log of which work ran.

@@ -19,8 +19,8 @@
 namespace OperationChain {
 namespace {
 
-constexpr Channel kUi = kHostUiChannel;
-constexpr Channel kAudio = kHostProcessingChannel;
+constexpr Channel kUi = kUIChannel;
+constexpr Channel kAudio = kProcessingChannel;
 
 class OperationChainTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/HostSide.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
                                          report.samples ? &samples : nullptr),
                       report.result);
         }
-        EXPECT_EQ(host.ReportedLatency(0), c.processing);
-        EXPECT_EQ(host.ReportedLatency(1), c.ui);
+        EXPECT_EQ(host.ReportedLatency(Util::kProcessingThread), c.processing);
+        EXPECT_EQ(host.ReportedLatency(Util::kUIThread), c.ui);
         EXPECT_EQ(host.ReportedLatency(2), std::nullopt);
         EXPECT_EQ(host.CallsOf(HostSide::kSetLatency).size(), c.reports.size());
     }

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin/HostProtocol.h"
+
+namespace {
+
+using namespace HostProtocol;
+
+bool HasCheck(const SelectorRow& row, Check check)
+{
+    return std::find(row.checks.begin(), row.checks.end(), check) != row.checks.end();
+}
+
+TEST(SelectorTableTest, EveryRowIsNamedAndSaysWhatItDoes)
+{
+    std::set<std::string> names;
+    for (const SelectorRow& row : kSelectors) {
+        SCOPED_TRACE(ToNumber(row.selector));
+        ASSERT_NE(row.name, nullptr);
+        ASSERT_NE(row.contract, nullptr);
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " names two selectors";
+        const std::string contract = row.contract;
+        EXPECT_FALSE(contract.empty());
+        EXPECT_EQ(contract.back(), '.') << "a contract is one sentence";
+        EXPECT_EQ(FindSelector(ToNumber(row.selector)), &row);
+    }
+    EXPECT_EQ(FindSelector(kSelectorCount), nullptr);
+    EXPECT_EQ(FindSelector(0xFFFFFFFFu), nullptr);
+}
+
+// A row's checks, thread rule and lock must agree: a lock of one thread only on a selector that
+// refuses the other, a thread check exactly where the rule tests the index.
+TEST(SelectorTableTest, ChecksThreadRuleAndLockAgree)
+{
+    for (const SelectorRow& row : kSelectors) {
+        SCOPED_TRACE(row.name);
+        EXPECT_GE(row.checks.count, 1u);
+        EXPECT_EQ(HasCheck(row, Check::Thread), row.thread != ThreadRule::Any);
+        EXPECT_FALSE(HasCheck(row, Check::Block) && HasCheck(row, Check::BlockInside));
+        EXPECT_EQ(row.lock == Lock::Processing, row.thread == ThreadRule::Processing);
+        EXPECT_EQ(row.lock == Lock::UI, row.thread == ThreadRule::UI);
+        if (row.lock == Lock::OfAnyIndex) {
+            EXPECT_EQ(row.thread, ThreadRule::Any);
+        }
+        if (row.lock == Lock::OfIndex || row.lock == Lock::OfIndexProcessingFirst) {
+            EXPECT_EQ(row.thread, ThreadRule::Either);
+        }
+        // A block tested inside the lock needs a lock to be inside of.
+        if (HasCheck(row, Check::BlockInside)) {
+            EXPECT_NE(row.lock, Lock::None);
+        }
+        // Only the two selectors without an instance skip the instance check, and every other
+        // selector tests the instance first.
+        const bool withoutInstance = row.selector == Selector::Describe || row.selector == Selector::Create;
+        EXPECT_EQ(row.checks.checks[0] == Check::Instance, !withoutInstance);
+    }
+}
+
+// Which selectors keep to one thread, which take any index, and which take the processing lock
+// first from the UI thread.
+TEST(SelectorTableTest, TheThreadRulesOfTheProtocol)
+{
+    using S = Selector;
+    const std::set<S> processingOnly = {S::ResetProcessing, S::ProcessBlock, S::ProcessSecondaryBlock};
+    const std::set<S> uiOnly = {S::EditorCommand, S::EditorKeyEvent, S::EditorMouseEvent, S::StateChunk,
+                                S::ImportTransformData};
+    const std::set<S> anyIndex = {S::Describe,          S::Create,          S::Destroy,          S::TransformQuery,
+                                  S::TransformSetValue, S::TransformNotify, S::TransformRequest, S::HostSignal};
+    const std::set<S> processingFirst = {S::SetSampleRateAndLayout, S::RecalculateLatency, S::SetProcessingActive};
+    const std::set<S> noLock = {S::Describe, S::Create, S::Destroy, S::DebugControl, S::Acknowledge39, S::HostSignal};
+    for (const SelectorRow& row : kSelectors) {
+        SCOPED_TRACE(row.name);
+        ThreadRule expected = ThreadRule::Either;
+        if (processingOnly.count(row.selector) != 0)
+            expected = ThreadRule::Processing;
+        else if (uiOnly.count(row.selector) != 0)
+            expected = ThreadRule::UI;
+        else if (anyIndex.count(row.selector) != 0)
+            expected = ThreadRule::Any;
+        EXPECT_EQ(row.thread, expected);
+        EXPECT_EQ(row.lock == Lock::OfIndexProcessingFirst, processingFirst.count(row.selector) != 0);
+        EXPECT_EQ(row.lock == Lock::None, noLock.count(row.selector) != 0);
+    }
+}
+
+TEST(SelectorTableTest, ThreadRulesAdmitTheirIndices)
+{
+    struct Case {
+        ThreadRule rule;
+        std::vector<uint32_t> allowed;
+        std::vector<uint32_t> refused;
+    };
+    const Case cases[] = {
+        {ThreadRule::Either, {Util::kProcessingThread, Util::kUIThread}, {Util::kHostThreadCount, 7, 0xFFFFFFFFu}},
+        {ThreadRule::Processing, {Util::kProcessingThread}, {Util::kUIThread, Util::kHostThreadCount}},
+        {ThreadRule::UI, {Util::kUIThread}, {Util::kProcessingThread, Util::kHostThreadCount}},
+        {ThreadRule::Any, {Util::kProcessingThread, Util::kUIThread, Util::kHostThreadCount, 0xFFFFFFFFu}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rule));
+        for (const uint32_t index : c.allowed) {
+            EXPECT_TRUE(IsThreadAllowed(c.rule, index)) << index;
+        }
+        for (const uint32_t index : c.refused) {
+            EXPECT_FALSE(IsThreadAllowed(c.rule, index)) << index;
+        }
+    }
+}
+
+}  // namespace
