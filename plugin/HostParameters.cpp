@@ -9,6 +9,7 @@
 
 #include "QxBase/Language/Translator.h"
 #include "QxBase/Util/FloatModeGuard.h"
+#include "QxBase/Util/ThreadRoles.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
@@ -40,11 +41,6 @@ private:
     HostParameters::Instance* instance_;
     uint32_t threadIndex_;
 };
-
-unsigned int SideOf(uint32_t threadIndex)
-{
-    return threadIndex == HostProtocol::kUIThread ? DSP::kUISide : DSP::kDSPSide;
-}
 
 String Shown(const std::string& text, const Language::Translator* translator)
 {
@@ -263,7 +259,7 @@ int32_t HostParameters::GetParameterValue(uint32_t threadIndex, void* args) cons
     auto& block = *static_cast<HostProtocol::ParameterValueBlock*>(args);
     if (block.index >= automatableParams_.size())
         return HostProtocol::kOutOfRange;
-    block.value = ToHostValue(transform_.GetAutomatableParam(SideOf(threadIndex), block.index));
+    block.value = ToHostValue(transform_.GetAutomatableParam(Util::SideOfThread(threadIndex), block.index));
     return HostProtocol::kDone;
 }
 
@@ -274,7 +270,7 @@ int32_t HostParameters::GetFullParameterValue(uint32_t threadIndex, void* args) 
     if (block.index >= elementParams_.size())
         return HostProtocol::kOutOfRange;
     const DSP::AutomatableParam& record = elementParams_[block.index];
-    const unsigned int side = SideOf(threadIndex);
+    const unsigned int side = Util::SideOfThread(threadIndex);
     const DSP::ElementDispatcher* element = FindElementOn(transform_.GetDSPSet(), record.elementName, side);
     if (element == nullptr || !HasParam(*element, record.paramName))
         return HostProtocol::kOutOfRange;
@@ -313,7 +309,7 @@ HostParameters::SetResult HostParameters::ApplyParameterValue(uint32_t threadInd
         return {HostProtocol::kDone, false};
     const Util::FloatModeGuard floatMode;
     const DSP::ElementParamValue value = FromHostValue(automatableParams_[block.index], block.value);
-    const bool changed = transform_.SetAutomatableParam(SideOf(threadIndex), block.index, value);
+    const bool changed = transform_.SetAutomatableParam(Util::SideOfThread(threadIndex), block.index, value);
     return {HostProtocol::kDone, changed};
 }
 
@@ -323,7 +319,7 @@ HostParameters::SetResult HostParameters::ApplyFullParameterValue(uint32_t threa
     if (block.index >= elementParams_.size())
         return {HostProtocol::kOutOfRange, false};
     const DSP::AutomatableParam& record = elementParams_[block.index];
-    const unsigned int side = SideOf(threadIndex);
+    const unsigned int side = Util::SideOfThread(threadIndex);
     DSP::ElementDispatcher* element = FindElementOn(transform_.GetDSPSet(), record.elementName, side);
     if (element == nullptr || !HasParam(*element, record.paramName))
         return {HostProtocol::kOutOfRange, false};
