@@ -28,7 +28,7 @@ public:
 
     // [ui-thread] The host tracks every command under `owner`; neither is owned.
     CommandMailbox(ElementHost* host, Element* owner) : host_(host), owner_(owner) {}
-    // [ui-thread, while not flushed] Deletes (and untracks) every command still queued, unrun.
+    // [ui-thread, while not processed] Deletes (and untracks) every command still queued, unrun.
     ~CommandMailbox() override;
     CommandMailbox(const CommandMailbox&) = delete;
     CommandMailbox& operator=(const CommandMailbox&) = delete;
