@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "QxBase/Util/LittleEndian.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 
@@ -36,18 +37,6 @@ private:
     bool& flag_;
     const bool previous_;
 };
-
-uint32_t ReadU32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void WriteU32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // Names are compared by their bytes: String's own equality stops at a NUL.
 bool SameName(const String& a, const String& b)
@@ -230,7 +219,7 @@ bool StateChunk::WriteChunk(const std::string& text, uint32_t size, uint8_t* buf
     // Nothing goes into the host's buffer unless the whole chunk fits it exactly.
     if (compressed.empty() || compressed.size() + kLengthWordSize != size)
         return false;
-    WriteU32(buffer, static_cast<uint32_t>(text.size()));
+    Util::LittleEndian::Write(buffer, static_cast<uint32_t>(text.size()));
     std::memcpy(buffer + kLengthWordSize, compressed.data(), compressed.size());
     return true;
 }
@@ -260,7 +249,7 @@ std::optional<std::vector<uint8_t>> StateChunk::DecompressChunk(uint32_t size, c
 {
     if (data == nullptr || size <= kLengthWordSize)
         return std::nullopt;
-    const uint32_t length = ReadU32(data);
+    const uint32_t length = Util::LittleEndian::Read<uint32_t>(data);
     const uint32_t streamSize = size - static_cast<uint32_t>(kLengthWordSize);
     if (length == 0 || length > kMaxStateTextLength || length > uint64_t{streamSize} * kMaxInflateRatio)
         return std::nullopt;

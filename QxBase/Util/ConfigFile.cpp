@@ -3,7 +3,10 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
+
+#include "QxBase/Util/LittleEndian.h"
 
 namespace Util {
 
@@ -54,30 +57,12 @@ bool Write(Registry::Store& root, const String& keyPath, const String& name, uin
     return root.WriteValue(key.Bytes(), valueName.Bytes(), stored);
 }
 
-template <typename T>
-std::vector<uint8_t> LittleEndian(T value)
-{
-    std::vector<uint8_t> bytes(sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    return bytes;
-}
-
-template <typename T>
-T FromLittleEndian(const std::vector<uint8_t>& bytes)
-{
-    T value = 0;
-    for (std::size_t i = 0; i < sizeof(T) && i < bytes.size(); ++i)
-        value |= static_cast<T>(bytes[i]) << (8 * i);
-    return value;
-}
-
 std::optional<uint64_t> ReadQword(Registry::Store& root, const String& keyPath, const String& name)
 {
     const auto data = Read(root, keyPath, name);
     if (!data || data->type != Registry::kQword || data->bytes.size() != 8)
         return std::nullopt;
-    return FromLittleEndian<uint64_t>(data->bytes);
+    return LittleEndian::ReadPartial<uint64_t>(data->bytes);
 }
 
 std::vector<String> ToStrings(std::vector<std::string> names)
@@ -136,9 +121,9 @@ bool ConfigFile::ReadRegistryString(Registry::Store& root, const String& keyPath
     // A stored text need not end with its NUL unit, nor be a whole number of units: the units are
     // copied into a zeroed buffer one unit longer than they need, so the text always ends.
     std::vector<char16_t> units((data->bytes.size() + 1) / 2 + 1, u'\0');
-    for (std::size_t i = 0; i < data->bytes.size(); ++i) {
-        units[i / 2] = static_cast<char16_t>(units[i / 2] | (data->bytes[i] << (8 * (i % 2))));
-    }
+    const std::span<const uint8_t> bytes(data->bytes);
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        units[i / 2] = static_cast<char16_t>(LittleEndian::ReadPartial<uint16_t>(bytes.subspan(i)));
     out = String::FromWide(units.data());
     return true;
 }
@@ -149,7 +134,7 @@ bool ConfigFile::ReadRegistryDword(Registry::Store& root, const String& keyPath,
     const auto data = Read(root, keyPath, name);
     if (!data || data->type != Registry::kDword || data->bytes.size() != 4)
         return false;
-    out = FromLittleEndian<uint32_t>(data->bytes);
+    out = LittleEndian::ReadPartial<uint32_t>(data->bytes);
     return true;
 }
 
@@ -166,7 +151,7 @@ bool ConfigFile::ReadRegistryBinary(Registry::Store& root, const String& keyPath
 bool ConfigFile::WriteRegistryDword(Registry::Store& root, const String& keyPath, const String& name, uint32_t value,
                                     uint32_t)
 {
-    const auto bytes = LittleEndian(value);
+    const auto bytes = LittleEndian::Bytes(value);
     return Write(root, keyPath, name, Registry::kDword, bytes.data(), bytes.size());
 }
 
@@ -214,8 +199,7 @@ void ConfigFile::SetString(const String& name, const String& text)
     std::vector<uint8_t> bytes;
     for (std::size_t i = 0;; ++i) {
         const char16_t unit = wide[i];
-        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+        LittleEndian::Append(bytes, static_cast<uint16_t>(unit));
         if (unit == u'\0')
             break;
     }
@@ -227,12 +211,12 @@ float ConfigFile::GetFloat(const String& name, float defaultValue) const
     std::vector<uint8_t> bytes;
     if (!ReadRegistryBinary(*root_, keyPath_, name, bytes, accessFlags_))
         return defaultValue;
-    return std::bit_cast<float>(FromLittleEndian<uint32_t>(bytes));
+    return std::bit_cast<float>(LittleEndian::ReadPartial<uint32_t>(bytes));
 }
 
 void ConfigFile::SetFloat(const String& name, float value)
 {
-    const auto bytes = LittleEndian(std::bit_cast<uint32_t>(value));
+    const auto bytes = LittleEndian::Bytes(std::bit_cast<uint32_t>(value));
     WriteRegistryBinary(*root_, keyPath_, name, bytes.data(), static_cast<uint32_t>(bytes.size()), accessFlags_);
 }
 
@@ -265,7 +249,7 @@ uint64_t ConfigFile::GetUInt64(const String& name, uint64_t defaultValue) const
 
 void ConfigFile::SetUInt64(const String& name, uint64_t value)
 {
-    const auto bytes = LittleEndian(value);
+    const auto bytes = LittleEndian::Bytes(value);
     Write(*root_, keyPath_, name, Registry::kQword, bytes.data(), bytes.size());
 }
 

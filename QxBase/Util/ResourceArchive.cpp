@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "QxBase/Util/File.h"
+#include "QxBase/Util/LittleEndian.h"
 
 namespace Util {
 
@@ -10,12 +11,6 @@ namespace {
 
 // The resource type that the library's archive is linked under.
 constexpr char16_t kResourceType[] = u"QXRESEMBED";
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -44,7 +39,7 @@ bool ResourceArchive::ParseDirectory(const uint8_t* base, uint32_t length, Direc
         cursor += pathLength + 1;
         if (length - cursor < 8)
             return false;
-        const Entry entry{ReadU32(base + cursor), ReadU32(base + cursor + 4)};
+        const Entry entry{LittleEndian::Read<uint32_t>(base + cursor), LittleEndian::Read<uint32_t>(base + cursor + 4)};
         cursor += 8;
         if (static_cast<uint64_t>(entry.offset) + entry.size > length)
             return false;

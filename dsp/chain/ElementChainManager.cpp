@@ -3,12 +3,11 @@
 #include "dsp/framework/ScopedElementSuspend.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include <boost/graph/exception.hpp>
 
+#include "dsp/chain/ChainRecord.h"
 #include "dsp/chain/SyncElementChainDSP.h"
 #include "dsp/framework/ElementParamInfo.h"
 #include "dsp/framework/ParamChangeFlags.h"
@@ -17,7 +16,15 @@ namespace DSP {
 
 namespace {
 
-constexpr std::size_t kLengthBytes = 4;
+// The names as entries of the base layout, which carries no labels.
+std::vector<ChainRecord::Entry> Unlabelled(const std::vector<String>& names)
+{
+    std::vector<ChainRecord::Entry> entries;
+    entries.reserve(names.size());
+    for (const String& name : names)
+        entries.push_back({name, std::nullopt});
+    return entries;
+}
 
 // Sets every parameter that the saved state carries (registry-kept ones keep their values) to its
 // default on the UI side, from where the change travels to the processing side as usual.
@@ -239,31 +246,12 @@ std::vector<String> ElementChainManager::UINamesInOrder() const
 
 unsigned ElementChainManager::RecordSize(const std::vector<String>& names)
 {
-    if (names.empty())
-        return 1;
-    unsigned size = 0;
-    for (const String& name : names)
-        size += static_cast<unsigned>(kLengthBytes) + name.Length();
-    return size;
+    return static_cast<unsigned>(ChainRecord::Size(Unlabelled(names), ChainRecord::Layout::Names));
 }
 
 void ElementChainManager::WriteRecord(const std::vector<String>& names, std::span<uint8_t> buffer)
 {
-    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
-    if (names.empty()) {
-        buffer[0] = kEmptyChainByte;
-        return;
-    }
-    std::size_t offset = 0;
-    for (const String& name : names) {
-        const uint32_t length = name.Length();
-        for (std::size_t i = 0; i < kLengthBytes; ++i)
-            buffer[offset + i] = static_cast<uint8_t>(length >> (8 * i));
-        offset += kLengthBytes;
-        if (length != 0)
-            std::memcpy(buffer.data() + offset, name.Data(), length);
-        offset += length;
-    }
+    ChainRecord::Write(Unlabelled(names), ChainRecord::Layout::Names, buffer);
 }
 
 unsigned ElementChainManager::GetExtraBytesSize()
@@ -311,19 +299,8 @@ void ElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
 std::vector<String> ElementChainManager::ParseChainOrder(std::span<const uint8_t> bytes) const
 {
     std::vector<String> names;
-    const std::size_t size = bytes.size();
-    std::size_t offset = 0;
-    // offset never passes size, so neither difference below can wrap.
-    while (size - offset >= kLengthBytes) {
-        uint32_t length = 0;
-        for (std::size_t i = 0; i < kLengthBytes; ++i)
-            length |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-        if (length > size - offset - kLengthBytes)
-            break;
-        const char* const text = reinterpret_cast<const char*>(bytes.data() + offset + kLengthBytes);
-        names.emplace_back(std::string(text, length));
-        offset += kLengthBytes + length;
-    }
+    for (ChainRecord::Entry& entry : ChainRecord::Parse(bytes, ChainRecord::Layout::Names))
+        names.push_back(std::move(entry.name));
     return names;
 }
 

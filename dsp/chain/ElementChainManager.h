@@ -11,6 +11,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
+#include "dsp/chain/ChainRecord.h"
 #include "dsp/chain/ElementChain.h"
 #include "dsp/chain/ElementChainProcessor.h"
 #include "dsp/chain/ParamTable.h"
@@ -47,7 +48,7 @@ public:
     using ChainRecordSignal = Signal<std::span<const uint8_t>>;
 
     // The byte that stands for an empty chain in the chain-order record.
-    static constexpr uint8_t kEmptyChainByte = 0xDB;
+    static constexpr uint8_t kEmptyChainByte = ChainRecord::kEmptyChainByte;
 
     // [ui-thread] Named "ElementChain"; both chains start empty.
     ElementChainManager(ElementHost* host, float sampleRate, ChannelConfig config, Settings settings);

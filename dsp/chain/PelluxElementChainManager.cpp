@@ -1,13 +1,12 @@
 #include "dsp/chain/PelluxElementChainManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <string>
 #include <utility>
 
 #include <boost/graph/exception.hpp>
 
+#include "dsp/chain/ChainRecord.h"
 #include "dsp/chain/SpecialChainModuleName.h"
 #include "dsp/framework/ElementParamData.h"
 
@@ -15,42 +14,7 @@ namespace DSP {
 
 namespace {
 
-constexpr std::size_t kLengthBytes = 4;
-constexpr std::size_t kFlagBytes = 1;
-
-uint32_t ReadLength(std::span<const uint8_t> bytes, std::size_t offset)
-{
-    uint32_t length = 0;
-    for (std::size_t i = 0; i < kLengthBytes; ++i)
-        length |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-    return length;
-}
-
-std::size_t WriteText(const String& text, std::span<uint8_t> buffer, std::size_t offset)
-{
-    const uint32_t length = text.Length();
-    for (std::size_t i = 0; i < kLengthBytes; ++i)
-        buffer[offset + i] = static_cast<uint8_t>(length >> (8 * i));
-    offset += kLengthBytes;
-    if (length != 0)
-        std::memcpy(buffer.data() + offset, text.Data(), length);
-    return offset + length;
-}
-
-// A length-prefixed text at offset when it lies wholly inside the bytes; offset then moves past it.
-std::optional<String> ReadText(std::span<const uint8_t> bytes, std::size_t& offset)
-{
-    // offset never passes the size, so neither difference can wrap.
-    const std::size_t size = bytes.size();
-    if (size - offset < kLengthBytes)
-        return std::nullopt;
-    const uint32_t length = ReadLength(bytes, offset);
-    if (length > size - offset - kLengthBytes)
-        return std::nullopt;
-    const char* const text = reinterpret_cast<const char*>(bytes.data() + offset + kLengthBytes);
-    offset += kLengthBytes + length;
-    return String(std::string(text, length));
-}
+constexpr auto kLayout = ChainRecord::Layout::Labelled;
 
 // The byte counts of the host's record are unsigned; a record that would not fit is not written.
 unsigned ToRecordSize(std::size_t size)
@@ -72,59 +36,6 @@ PelluxElementChainManager::~PelluxElementChainManager()
     labels_.clear();
     labelReader_ = nullptr;
     finder_ = nullptr;
-}
-
-// ---- record layout ----
-
-std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::ParseEntries(std::span<const uint8_t> bytes)
-{
-    std::vector<Entry> entries;
-    std::size_t offset = 0;
-    while (bytes.size() - offset >= kFlagBytes) {
-        const bool hasLabel = bytes[offset] == 1;
-        std::size_t next = offset + kFlagBytes;
-        std::optional<String> name = ReadText(bytes, next);
-        if (!name)
-            break;
-        Entry entry{std::move(*name), std::nullopt};
-        if (hasLabel) {
-            entry.label = ReadText(bytes, next);
-            if (!entry.label)
-                break;
-        }
-        entries.push_back(std::move(entry));
-        offset = next;
-    }
-    return entries;
-}
-
-std::size_t PelluxElementChainManager::EntriesSize(const std::vector<Entry>& entries)
-{
-    if (entries.empty())
-        return 1;
-    std::size_t size = 0;
-    for (const Entry& entry : entries) {
-        size += kFlagBytes + kLengthBytes + entry.name.Length();
-        if (entry.label)
-            size += kLengthBytes + entry.label->Length();
-    }
-    return size;
-}
-
-void PelluxElementChainManager::WriteEntries(const std::vector<Entry>& entries, std::span<uint8_t> buffer)
-{
-    std::fill(buffer.begin(), buffer.end(), uint8_t{0});
-    if (entries.empty()) {
-        buffer[0] = kEmptyChainByte;
-        return;
-    }
-    std::size_t offset = 0;
-    for (const Entry& entry : entries) {
-        buffer[offset] = entry.label ? 1 : 0;
-        offset = WriteText(entry.name, buffer, offset + kFlagBytes);
-        if (entry.label)
-            offset = WriteText(*entry.label, buffer, offset);
-    }
 }
 
 std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::UIEntries() const
@@ -162,21 +73,21 @@ std::vector<PelluxElementChainManager::Entry> PelluxElementChainManager::Default
 
 unsigned PelluxElementChainManager::GetExtraBytesSize()
 {
-    return ToRecordSize(EntriesSize(UIEntries()));
+    return ToRecordSize(ChainRecord::Size(UIEntries(), kLayout));
 }
 
 void PelluxElementChainManager::WriteExtraBytes(std::span<uint8_t> buffer)
 {
     const std::vector<Entry> entries = UIEntries();
-    const unsigned size = ToRecordSize(EntriesSize(entries));
+    const unsigned size = ToRecordSize(ChainRecord::Size(entries, kLayout));
     if (size == 0 || buffer.size() != size)
         return;
-    WriteEntries(entries, buffer);
+    ChainRecord::Write(entries, kLayout, buffer);
 }
 
 unsigned PelluxElementChainManager::GetDefaultExtraBytesSize()
 {
-    return defaultNames_.empty() ? 0u : ToRecordSize(EntriesSize(DefaultEntries()));
+    return defaultNames_.empty() ? 0u : ToRecordSize(ChainRecord::Size(DefaultEntries(), kLayout));
 }
 
 void PelluxElementChainManager::WriteDefaultExtraBytes(std::span<uint8_t> buffer)
@@ -184,7 +95,7 @@ void PelluxElementChainManager::WriteDefaultExtraBytes(std::span<uint8_t> buffer
     const unsigned size = GetDefaultExtraBytesSize();
     if (size == 0 || buffer.size() != size)
         return;
-    WriteEntries(DefaultEntries(), buffer);
+    ChainRecord::Write(DefaultEntries(), kLayout, buffer);
 }
 
 void PelluxElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
@@ -194,7 +105,7 @@ void PelluxElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
     if (buffer.empty())
         return;
     std::vector<String> names;
-    for (Entry& entry : ParseEntries(buffer)) {
+    for (Entry& entry : ChainRecord::Parse(buffer, kLayout)) {
         if (entry.label)
             labels_[entry.name] = std::move(*entry.label);
         if (!acceptExcluded_ && IsSpecialChainModuleName(entry.name)) {
@@ -215,7 +126,7 @@ void PelluxElementChainManager::ReadExtraBytes(std::span<const uint8_t> buffer)
 std::vector<String> PelluxElementChainManager::ParseChainOrder(std::span<const uint8_t> bytes) const
 {
     std::vector<String> names;
-    for (Entry& entry : ParseEntries(bytes))
+    for (Entry& entry : ChainRecord::Parse(bytes, kLayout))
         names.push_back(std::move(entry.name));
     return names;
 }
@@ -233,11 +144,12 @@ void PelluxElementChainManager::UpgradeParams(ElementParamData& record)
     converted.reserve(old.size());
     std::size_t offset = 0;
     std::size_t entries = 0;
-    while (std::optional<String> name = ReadText(bytes, offset)) {
+    while (std::optional<String> name = ChainRecord::ReadText(bytes, offset)) {
         converted.push_back(0);
-        converted.insert(converted.end(),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(offset - kLengthBytes - name->Length()),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        converted.insert(
+            converted.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(offset - ChainRecord::kLengthBytes - name->Length()),
+            bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         ++entries;
     }
     // Anything but whole entries (the base's one-byte empty chain among them) stays as it was;

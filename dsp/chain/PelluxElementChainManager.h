@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
+#include "dsp/chain/ChainRecord.h"
 #include "dsp/chain/ElementChainManager.h"
 
 namespace DSP {
@@ -61,14 +62,8 @@ public:
     bool GetExcludedModuleDropped() const { return excludedDropped_; }
 
 private:
-    struct Entry {
-        String name;
-        std::optional<String> label;
-    };
+    using Entry = ChainRecord::Entry;
 
-    static std::vector<Entry> ParseEntries(std::span<const uint8_t> bytes);
-    static std::size_t EntriesSize(const std::vector<Entry>& entries);
-    static void WriteEntries(const std::vector<Entry>& entries, std::span<uint8_t> buffer);
     std::vector<Entry> UIEntries() const;
     std::vector<Entry> DefaultEntries() const;
 

@@ -3,17 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "QxBase/Util/LittleEndian.h"
 #include "dsp/chain/TransformHost.h"
 
 namespace DSP {
-
-namespace {
-uint32_t ReadU32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-}  // namespace
 
 PelluxTransform::PelluxTransform(TransformHost& host, PelluxTransformConfig config)
     : IdrelTransform(host, std::move(config)), inputMeterName_("Level Meter Input"),
@@ -33,9 +26,9 @@ bool PelluxTransform::ApplyStateMessage(int32_t, const void* message, int32_t, u
     if (message == nullptr || messageSize < kMessageHeaderSize)
         return false;
     const auto* bytes = static_cast<const uint8_t*>(message);
-    const uint32_t productId = ReadU32(bytes);
-    const uint32_t index = ReadU32(bytes + 4);
-    const uint32_t byteCount = ReadU32(bytes + 8);
+    const uint32_t productId = Util::LittleEndian::Read<uint32_t>(bytes);
+    const uint32_t index = Util::LittleEndian::Read<uint32_t>(bytes + 4);
+    const uint32_t byteCount = Util::LittleEndian::Read<uint32_t>(bytes + 8);
     const bool ownProduct = productId == GetHost().GetStateMessageId();
     const bool familyProduct = productId >= kFirstFamilyMessageId && productId <= kLastFamilyMessageId;
     if (!ownProduct && !familyProduct)

@@ -25,12 +25,12 @@ public:
     void SetPending(bool pending) { pending_ = pending; }
 
 private:
-    friend class ElementImpl;
+    friend class CommandMailbox;
 
     bool pending_ = true;
     bool cancelled_ = false;
-    // Link of the mailbox's UI-side waiting line (commands already in circulation that queue A
-    // could not take back); a link inside the command, so that keeping one never allocates.
+    // Link of the mailbox's UI-side waiting line (commands already in circulation that the locked
+    // queue could not take back); a link inside the command, so that keeping one never allocates.
     DSPCommand* nextWaiting_ = nullptr;
 };
 

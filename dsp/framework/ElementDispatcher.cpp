@@ -159,85 +159,20 @@ ElementDispatcher::ParamDeclaration& ElementDispatcher::DeclarationAt(unsigned i
     return registry_->declarations[index];
 }
 
-ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParam(unsigned index, const String& name,
-                                                                value_range<float> range, float defaultValue,
-                                                                float* variable)
+template <typename T>
+ElementDispatcher::ParamHandle ElementDispatcher::AddParam(unsigned index, ParamRegistrationInfo<T> declaration)
 {
-    return AddFloatParamFn(index, name, range, defaultValue, variable, {}, {});
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamFn(unsigned index, const String& name,
-                                                                  value_range<float> range, float defaultValue,
-                                                                  float* variable,
-                                                                  boost::function<void(float)> onDSPChange,
-                                                                  boost::function<void(float)> uiDelivery)
-{
-    *variable = defaultValue;
-    DeclarationAt(index).registration =
-        FloatParamRegistrationInfo{name, range, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery)};
-    registry_->nameIndex[name] = index;
+    if constexpr (std::is_same_v<T, bool>)
+        declaration.range = {false, true};
+    *declaration.variable = declaration.defaultValue;
+    registry_->nameIndex[declaration.name] = index;
+    DeclarationAt(index).registration = std::move(declaration);
     return ParamHandle(this, index);
 }
 
-ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamWithHandler(unsigned index, const String& name,
-                                                                           value_range<float> range, float defaultValue,
-                                                                           float* variable,
-                                                                           boost::function<void(float)> onDSPChange)
-{
-    return AddFloatParamFn(index, name, range, defaultValue, variable, std::move(onDSPChange), {});
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParam(unsigned index, const String& name, bool defaultValue,
-                                                               bool* variable)
-{
-    return AddBoolParamFn(index, name, defaultValue, variable, {}, {});
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamFn(unsigned index, const String& name, bool defaultValue,
-                                                                 bool* variable,
-                                                                 boost::function<void(bool)> onDSPChange,
-                                                                 boost::function<void(bool)> uiDelivery)
-{
-    *variable = defaultValue;
-    DeclarationAt(index).registration =
-        BoolParamRegistrationInfo{name, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery)};
-    registry_->nameIndex[name] = index;
-    return ParamHandle(this, index);
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamWithHandler(unsigned index, const String& name,
-                                                                          bool defaultValue, bool* variable,
-                                                                          boost::function<void(bool)> onDSPChange)
-{
-    return AddBoolParamFn(index, name, defaultValue, variable, std::move(onDSPChange), {});
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParam(unsigned index, const String& name,
-                                                               value_range<unsigned> range, unsigned defaultValue,
-                                                               const char* const* valueNames, unsigned* variable)
-{
-    return AddEnumParamFn(index, name, range, defaultValue, valueNames, variable, {}, {});
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamFn(unsigned index, const String& name,
-                                                                 value_range<unsigned> range, unsigned defaultValue,
-                                                                 const char* const* valueNames, unsigned* variable,
-                                                                 boost::function<void(unsigned)> onDSPChange,
-                                                                 boost::function<void(unsigned)> uiDelivery)
-{
-    *variable = defaultValue;
-    DeclarationAt(index).registration = EnumParamRegistrationInfo{
-        name, range, defaultValue, valueNames, variable, std::move(onDSPChange), std::move(uiDelivery)};
-    registry_->nameIndex[name] = index;
-    return ParamHandle(this, index);
-}
-
-ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamWithHandler(
-    unsigned index, const String& name, value_range<unsigned> range, unsigned defaultValue,
-    const char* const* valueNames, unsigned* variable, boost::function<void(unsigned)> onDSPChange)
-{
-    return AddEnumParamFn(index, name, range, defaultValue, valueNames, variable, std::move(onDSPChange), {});
-}
+template ElementDispatcher::ParamHandle ElementDispatcher::AddParam(unsigned, ParamRegistrationInfo<float>);
+template ElementDispatcher::ParamHandle ElementDispatcher::AddParam(unsigned, ParamRegistrationInfo<bool>);
+template ElementDispatcher::ParamHandle ElementDispatcher::AddParam(unsigned, ParamRegistrationInfo<unsigned>);
 
 // ---- registration ----
 
@@ -329,53 +264,28 @@ bool ElementDispatcher::RefuseTakenName(const String& name, bool diagnose, unsig
     return true;
 }
 
-bool ElementDispatcher::Register(const FloatParamRegistrationInfo& declaration, const ElementParamInfo& info,
+template <typename T>
+bool ElementDispatcher::Register(const ParamRegistrationInfo<T>& declaration, const ElementParamInfo& info,
                                  unsigned& position)
 {
+    constexpr bool isEnum = std::is_same_v<T, unsigned>;
     ParamRegistry& registry = *registry_;
-    if (RefuseTakenName(declaration.name, true, position))
+    if (RefuseTakenName(declaration.name, !isEnum, position))
         return false;
     *declaration.variable = declaration.defaultValue;
-    position = registry.dispatchTable->Register<float>(declaration.variable, declaration.range,
-                                                       Guarded(declaration.onDSPChange, registry.dspFlagsOverride),
-                                                       Guarded(declaration.uiDelivery, registry.uiFlagsOverride));
-    SetHostNotifier<float>(position, declaration.name);
-    registry.params[declaration.name] = ElementParam<float>(std::make_shared<ElementDispatcherParam<float>>(
-        declaration.name, this, *registry.dispatchTable, position, declaration.range, declaration.defaultValue, info));
-    return true;
-}
-
-bool ElementDispatcher::Register(const BoolParamRegistrationInfo& declaration, const ElementParamInfo& info,
-                                 unsigned& position)
-{
-    ParamRegistry& registry = *registry_;
-    if (RefuseTakenName(declaration.name, true, position))
-        return false;
-    *declaration.variable = declaration.defaultValue;
-    const value_range<bool> range(false, true);
-    position = registry.dispatchTable->Register<bool>(declaration.variable, range,
-                                                      Guarded(declaration.onDSPChange, registry.dspFlagsOverride),
-                                                      Guarded(declaration.uiDelivery, registry.uiFlagsOverride));
-    SetHostNotifier<bool>(position, declaration.name);
-    registry.params[declaration.name] = ElementParam<bool>(std::make_shared<ElementDispatcherParam<bool>>(
-        declaration.name, this, *registry.dispatchTable, position, range, declaration.defaultValue, info));
-    return true;
-}
-
-bool ElementDispatcher::Register(const EnumParamRegistrationInfo& declaration, const ElementParamInfo& info,
-                                 unsigned& position)
-{
-    ParamRegistry& registry = *registry_;
-    if (RefuseTakenName(declaration.name, false, position))
-        return false;
-    *declaration.variable = declaration.defaultValue;
-    position = registry.dispatchTable->Register<unsigned>(declaration.variable, declaration.range,
-                                                          Guarded(declaration.onDSPChange, registry.dspFlagsOverride),
-                                                          Guarded(declaration.uiDelivery, registry.uiFlagsOverride));
-    SetHostNotifier<unsigned>(position, declaration.name);
-    registry.params[declaration.name] = ElementParamEnum(std::make_shared<ElementDispatcherParamEnum>(
-        declaration.name, this, *registry.dispatchTable, position, declaration.range, declaration.defaultValue, info,
-        declaration.valueNames));
+    position = registry.dispatchTable->Register<T>(declaration.variable, declaration.range,
+                                                   Guarded(declaration.onDSPChange, registry.dspFlagsOverride),
+                                                   Guarded(declaration.uiDelivery, registry.uiFlagsOverride));
+    SetHostNotifier<T>(position, declaration.name);
+    if constexpr (isEnum) {
+        registry.params[declaration.name] = ElementParamEnum(std::make_shared<ElementDispatcherParamEnum>(
+            declaration.name, this, *registry.dispatchTable, position, declaration.range, declaration.defaultValue,
+            info, declaration.valueNames));
+    } else {
+        registry.params[declaration.name] = ElementParam<T>(
+            std::make_shared<ElementDispatcherParam<T>>(declaration.name, this, *registry.dispatchTable, position,
+                                                        declaration.range, declaration.defaultValue, info));
+    }
     return true;
 }
 

@@ -37,31 +37,24 @@ public:
     // What GetParamIndex answers for a name that no registered parameter has.
     static constexpr unsigned kNoParamIndex = std::numeric_limits<unsigned>::max();
 
-    struct FloatParamRegistrationInfo {
+    // What one declaration registers with, for the three value types: float, bool, and unsigned
+    // for enumerations.
+    template <typename T>
+    struct ParamRegistrationInfo {
         String name;
-        value_range<float> range;
-        float defaultValue = 0.0f;
-        float* variable = nullptr;
-        boost::function<void(float)> onDSPChange;
-        boost::function<void(float)> uiDelivery;
-    };
-    struct BoolParamRegistrationInfo {
-        String name;
-        bool defaultValue = false;
-        bool* variable = nullptr;
-        boost::function<void(bool)> onDSPChange;
-        boost::function<void(bool)> uiDelivery;
-    };
-    struct EnumParamRegistrationInfo {
-        String name;
-        value_range<unsigned> range;
-        unsigned defaultValue = 0;
-        // One per value from the range's minimum, not terminated; read during registration only.
+        // Bool parameters always range over {false, true}, whatever is given here.
+        value_range<T> range;
+        T defaultValue{};
+        T* variable = nullptr;
+        boost::function<void(T)> onDSPChange;
+        boost::function<void(T)> uiDelivery;
+        // Enumerations only: one per value from the range's minimum, not terminated; read during
+        // registration only.
         const char* const* valueNames = nullptr;
-        unsigned* variable = nullptr;
-        boost::function<void(unsigned)> onDSPChange;
-        boost::function<void(unsigned)> uiDelivery;
     };
+    using FloatParamRegistrationInfo = ParamRegistrationInfo<float>;
+    using BoolParamRegistrationInfo = ParamRegistrationInfo<bool>;
+    using EnumParamRegistrationInfo = ParamRegistrationInfo<unsigned>;
 
     // One per parameter index while declaring.
     struct ParamDeclaration {
@@ -120,9 +113,19 @@ public:
     Controller::ControllerSet& GetControllerSet() override;
 
     // ---- declaring (constructing thread, before FinishParamRegistration) ----
-    // Each writes the default into the variable and replaces what the index declared before;
-    // nothing is checked until registration. Member callbacks are bound to this element; a null
-    // one gives no callback.
+    // Writes the default into the variable and replaces what the index declared before; nothing
+    // is checked until registration. An empty callback gives no callback. T is float, bool or
+    // unsigned (enumerations).
+    template <typename T>
+    ParamHandle AddParam(unsigned index, ParamRegistrationInfo<T> declaration);
+    // The same with the callbacks as member functions bound to this element; a null one gives no
+    // callback.
+    template <typename T, typename E>
+    ParamHandle AddParam(unsigned index, ParamRegistrationInfo<T> declaration, void (E::*onDSPChange)(T),
+                         std::type_identity_t<void (E::*)(T)> uiDelivery = nullptr);
+
+    // The declaring spellings by kind: plain, with member callbacks, with function objects (Fn),
+    // and with the DSP change callback only (WithHandler).
     ParamHandle AddFloatParam(unsigned index, const String& name, value_range<float> range, float defaultValue,
                               float* variable);
     template <typename E>
@@ -249,9 +252,8 @@ private:
     void PostByIndex(unsigned index, T value);
     // True on success, with the position in the dispatch table.
     bool RefuseTakenName(const String& name, bool diagnose, unsigned& position);
-    bool Register(const FloatParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
-    bool Register(const BoolParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
-    bool Register(const EnumParamRegistrationInfo& declaration, const ElementParamInfo& info, unsigned& position);
+    template <typename T>
+    bool Register(const ParamRegistrationInfo<T>& declaration, const ElementParamInfo& info, unsigned& position);
     template <typename T>
     void SetHostNotifier(unsigned position, const String& name);
     // The child's parameter position by name, or kNoParamIndex after a diagnostic.
@@ -299,14 +301,53 @@ private:
     unsigned index_;
 };
 
+template <typename T, typename E>
+ElementDispatcher::ParamHandle ElementDispatcher::AddParam(unsigned index, ParamRegistrationInfo<T> declaration,
+                                                           void (E::*onDSPChange)(T),
+                                                           std::type_identity_t<void (E::*)(T)> uiDelivery)
+{
+    declaration.onDSPChange = Bind<E, T>(onDSPChange);
+    declaration.uiDelivery = Bind<E, T>(uiDelivery);
+    return AddParam(index, std::move(declaration));
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParam(unsigned index, const String& name,
+                                                                       value_range<float> range, float defaultValue,
+                                                                       float* variable)
+{
+    return AddParam<float>(index, {name, range, defaultValue, variable, {}, {}, nullptr});
+}
+
 template <typename E>
 ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParam(unsigned index, const String& name,
                                                                 value_range<float> range, float defaultValue,
                                                                 float* variable, void (E::*onDSPChange)(float),
                                                                 std::type_identity_t<void (E::*)(float)> uiDelivery)
 {
-    return AddFloatParamFn(index, name, range, defaultValue, variable, Bind<E, float>(onDSPChange),
-                           Bind<E, float>(uiDelivery));
+    return AddParam<float, E>(index, {name, range, defaultValue, variable, {}, {}, nullptr}, onDSPChange, uiDelivery);
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamFn(unsigned index, const String& name,
+                                                                         value_range<float> range, float defaultValue,
+                                                                         float* variable,
+                                                                         boost::function<void(float)> onDSPChange,
+                                                                         boost::function<void(float)> uiDelivery)
+{
+    return AddParam<float>(
+        index, {name, range, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery), nullptr});
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddFloatParamWithHandler(
+    unsigned index, const String& name, value_range<float> range, float defaultValue, float* variable,
+    boost::function<void(float)> onDSPChange)
+{
+    return AddParam<float>(index, {name, range, defaultValue, variable, std::move(onDSPChange), {}, nullptr});
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParam(unsigned index, const String& name,
+                                                                      bool defaultValue, bool* variable)
+{
+    return AddParam<bool>(index, {name, {}, defaultValue, variable, {}, {}, nullptr});
 }
 
 template <typename E>
@@ -314,7 +355,30 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParam(unsigned index, c
                                                                bool* variable, void (E::*onDSPChange)(bool),
                                                                std::type_identity_t<void (E::*)(bool)> uiDelivery)
 {
-    return AddBoolParamFn(index, name, defaultValue, variable, Bind<E, bool>(onDSPChange), Bind<E, bool>(uiDelivery));
+    return AddParam<bool, E>(index, {name, {}, defaultValue, variable, {}, {}, nullptr}, onDSPChange, uiDelivery);
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamFn(unsigned index, const String& name,
+                                                                        bool defaultValue, bool* variable,
+                                                                        boost::function<void(bool)> onDSPChange,
+                                                                        boost::function<void(bool)> uiDelivery)
+{
+    return AddParam<bool>(index,
+                          {name, {}, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery), nullptr});
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParamWithHandler(
+    unsigned index, const String& name, bool defaultValue, bool* variable, boost::function<void(bool)> onDSPChange)
+{
+    return AddParam<bool>(index, {name, {}, defaultValue, variable, std::move(onDSPChange), {}, nullptr});
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParam(unsigned index, const String& name,
+                                                                      value_range<unsigned> range,
+                                                                      unsigned defaultValue,
+                                                                      const char* const* valueNames, unsigned* variable)
+{
+    return AddParam<unsigned>(index, {name, range, defaultValue, variable, {}, {}, valueNames});
 }
 
 template <typename E>
@@ -324,8 +388,24 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParam(unsigned index, c
                                                                void (E::*onDSPChange)(unsigned),
                                                                std::type_identity_t<void (E::*)(unsigned)> uiDelivery)
 {
-    return AddEnumParamFn(index, name, range, defaultValue, valueNames, variable, Bind<E, unsigned>(onDSPChange),
-                          Bind<E, unsigned>(uiDelivery));
+    return AddParam<unsigned, E>(index, {name, range, defaultValue, variable, {}, {}, valueNames}, onDSPChange,
+                                 uiDelivery);
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamFn(
+    unsigned index, const String& name, value_range<unsigned> range, unsigned defaultValue,
+    const char* const* valueNames, unsigned* variable, boost::function<void(unsigned)> onDSPChange,
+    boost::function<void(unsigned)> uiDelivery)
+{
+    return AddParam<unsigned>(
+        index, {name, range, defaultValue, variable, std::move(onDSPChange), std::move(uiDelivery), valueNames});
+}
+
+inline ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParamWithHandler(
+    unsigned index, const String& name, value_range<unsigned> range, unsigned defaultValue,
+    const char* const* valueNames, unsigned* variable, boost::function<void(unsigned)> onDSPChange)
+{
+    return AddParam<unsigned>(index, {name, range, defaultValue, variable, std::move(onDSPChange), {}, valueNames});
 }
 
 // A named parameter's range or default as the element has it; for a name without a parameter of

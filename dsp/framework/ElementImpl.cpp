@@ -24,7 +24,7 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config), channels_(GetChannelCount(config)),
       extraInputBuses_(settings.extraInputBuses), extraOutputBuses_(settings.extraOutputBuses),
       numInputs_(settings.numInputs), crossfadeSeconds_(settings.crossfadeSeconds),
-      reportsLatency_(settings.reportsLatency)
+      reportsLatency_(settings.reportsLatency), mailbox_(host, this)
 {
     SizePointerArrays();
     ramp_ = std::make_unique<CrossfadeRamp>(channels_, RampLength(true));
@@ -35,21 +35,7 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     ReserveBlockMemory();
 }
 
-ElementImpl::~ElementImpl()
-{
-    DSPCommand* command = nullptr;
-    while (lockedQueue_.Pop(command))
-        Dispose(command);
-    while (completionQueue_.Pop(command))
-        Dispose(command);
-    if (carried_ != nullptr)
-        Dispose(std::exchange(carried_, nullptr));
-    while (waitingHead_ != nullptr) {
-        DSPCommand* next = waitingHead_->nextWaiting_;
-        Dispose(waitingHead_);
-        waitingHead_ = next;
-    }
-}
+ElementImpl::~ElementImpl() = default;
 
 std::unique_ptr<FixedBlockAdapter> ElementImpl::MakeAdapter() const
 {
@@ -192,8 +178,8 @@ void ElementImpl::Reset()
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     for (auto& adapter : adapters_)
         adapter->Reset();
-    markerA_ = {};
-    markerB_ = {};
+    streamStart_ = {};
+    streamEnd_ = {};
     if (!resetFlag_)
         OnReset();
     for (auto& lines : dryDelayLines_) {
@@ -222,8 +208,8 @@ void ElementImpl::ResetAdapters()
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
     for (auto& adapter : adapters_)
         adapter->Reset();
-    markerA_ = {};
-    markerB_ = {};
+    streamStart_ = {};
+    streamEnd_ = {};
     OnResetAdapters();
 }
 
@@ -311,8 +297,8 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (process)
         resetFlag_ = false;
     if (host_->IsNewStreamPosition()) {
-        markerA_ = {0, true};
-        markerB_ = {0, true};
+        streamStart_ = {0, true};
+        streamEnd_ = {0, true};
     }
     host_->SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
@@ -365,7 +351,7 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
     FixedBlockAdapter& adapter = *adapters_[input];
     const bool fixed = adapter.GetBlockSize() > 0;
     float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
-    adapter.BeginBlock(frames, channels, separate ? combinedOutputs_.data() : nullptr, markerA_, markerB_);
+    adapter.BeginBlock(frames, channels, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
     const unsigned largest = GetMaxBlockSize();
     BlockTiming timing;
     while (const unsigned block = adapter.NextBlock(subBlockInputs_.data(), sideOutputs, timing)) {
@@ -437,154 +423,22 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
 
 // ---- mailbox ----
 
-void ElementImpl::Dispose(DSPCommand* command)
-{
-    host_->UntrackCommand(this, command);
-    delete command;
-}
-
-void ElementImpl::AppendWaiting(DSPCommand* command)
-{
-    command->nextWaiting_ = nullptr;
-    if (waitingTail_ != nullptr)
-        waitingTail_->nextWaiting_ = command;
-    else
-        waitingHead_ = command;
-    waitingTail_ = command;
-}
-
-bool ElementImpl::MoveWaitingIntoQueue()
-{
-    while (waitingHead_ != nullptr) {
-        if (!lockedQueue_.Push(waitingHead_))
-            return false;
-        DSPCommand* next = std::exchange(waitingHead_->nextWaiting_, nullptr);
-        waitingHead_ = next;
-        if (waitingHead_ == nullptr)
-            waitingTail_ = nullptr;
-    }
-    return true;
-}
-
-void ElementImpl::Requeue(DSPCommand* command)
-{
-    // Behind any that already wait, so that their order holds.
-    if (MoveWaitingIntoQueue() && lockedQueue_.Push(command))
-        return;
-    AppendWaiting(command);
-}
-
 bool ElementImpl::PostCommand(DSPCommand* command)
 {
-    if (command == nullptr)
-        return false;
-    host_->TrackCommand(this, command);
-    const bool queueOpen = MoveWaitingIntoQueue();
-    if (queueOpen && !host_->IsBusy()) {
-        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
-        if (lock.IsEntered()) {
-            // Earlier commands first, so that the order of posting is kept.
-            FlushCommands();
-            command->SetPending(command->ExecuteLocked());
-            if (command->IsPending())
-                command->SetPending(command->Execute());
-            if (command->IsPending())
-                Requeue(command);
-            else
-                Dispose(command);
-            return true;
-        }
-    }
-    if (queueOpen && lockedQueue_.Push(command))
-        return true;
-    // Queue A cannot grow: the change is refused as a whole, and the caller is told.
-    Dispose(command);
-    return false;
+    return mailbox_.Post(command, [this] { FlushCommands(); });
 }
 
 void ElementImpl::FlushCommands()
 {
     for (ElementImpl* child : children_)
         child->FlushCommands();
-    if (carried_ != nullptr) {
-        if (!completionQueue_.TryPush(carried_))
-            return;
-        carried_ = nullptr;
-    }
-    DSPCommand* command = nullptr;
-    // A command leaves queue A only while queue B has room, so that nothing is lost or allocated
-    // here; whatever stays runs at the next flush, after a drain made room. (The size seen from
-    // this side can only overstate what B holds.)
-    while (completionQueue_.GetSize() < kCompletionSlots) {
-        if (!lockedQueue_.Pop(command)) {
-            OnCommandsFlushed();
-            return;
-        }
-        if (command->IsPending())
-            command->SetPending(command->ExecuteLocked());
-        if (!completionQueue_.TryPush(command)) {
-            carried_ = command;
-            return;
-        }
-    }
-}
-
-// The completion step of a drain: a cancelled command is done; a pending one runs Execute, which
-// answers whether it must circulate once more.
-bool ElementImpl::RunCompletion(DSPCommand* command)
-{
-    if (command->IsCancelled())
-        command->SetPending(false);
-    if (command->IsPending())
-        command->SetPending(command->Execute());
-    return command->IsPending();
+    if (mailbox_.Flush())
+        OnCommandsFlushed();
 }
 
 void ElementImpl::DrainCommands()
 {
-    DSPCommand* command = nullptr;
-    while (completionQueue_.Pop(command)) {
-        if (RunCompletion(command))
-            Requeue(command);
-        else
-            Dispose(command);
-    }
-
-    if (!host_->IsBusy()) {
-        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
-        if (lock.IsEntered()) {
-            // Linked through the commands themselves: setting aside never allocates.
-            DSPCommand* asideHead = nullptr;
-            DSPCommand* asideTail = nullptr;
-            const auto setAside = [&](DSPCommand* pending) {
-                pending->nextWaiting_ = nullptr;
-                (asideTail != nullptr ? asideTail->nextWaiting_ : asideHead) = pending;
-                asideTail = pending;
-            };
-            // One whose locked step already ran only waits for its completion.
-            if (carried_ != nullptr) {
-                command = std::exchange(carried_, nullptr);
-                if (RunCompletion(command))
-                    setAside(command);
-                else
-                    Dispose(command);
-            }
-            while (lockedQueue_.Pop(command)) {
-                if (command->IsPending())
-                    command->SetPending(command->ExecuteLocked());
-                if (RunCompletion(command))
-                    setAside(command);
-                else
-                    Dispose(command);
-            }
-            while (asideHead != nullptr) {
-                DSPCommand* next = std::exchange(asideHead->nextWaiting_, nullptr);
-                Requeue(asideHead);
-                asideHead = next;
-            }
-        }
-    }
-
+    mailbox_.Drain();
     for (ElementImpl* child : children_)
         child->DrainCommands();
     OnCommandsDrained();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/framework/CommandQueue.h"
+#include "dsp/framework/CommandMailbox.h"
 #include "dsp/framework/CrossfadeDelayLine.h"
 #include "dsp/framework/CrossfadeRamp.h"
 #include "dsp/framework/DSPCommand.h"
@@ -27,11 +27,10 @@ namespace DSP {
 // that copy when its activity changes. All scratch comes from the host's pool, reserved on the UI
 // thread, so a block allocates nothing.
 //
-// The mailbox: a command's locked step runs under the host's processing lock in posting order, at
-// the latest at the start of the element's next block (children flushed before their parent);
-// its completion step runs on the UI thread in the drain (parents drained before their
-// children). The processing thread only moves pointers from queue A into queue B, whose one
-// block exists beforehand; commands are allocated and deleted on the UI thread.
+// The mailbox (CommandMailbox): a command's locked step runs under the host's processing lock in
+// posting order, at the latest at the start of the element's next block (children flushed before
+// their parent); its completion step runs on the UI thread in the drain (parents drained before
+// their children).
 class ElementImpl : public Element, public DSPCommandMailbox {
 public:
     struct Settings {
@@ -41,9 +40,6 @@ public:
         unsigned numInputs = 1;
         bool reportsLatency = false;
     };
-
-    // Usable slots of queue B: a flush that finds it full leaves the rest in queue A.
-    static constexpr size_t kCompletionSlots = 1023;
 
     // [ui-thread]
     ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings);
@@ -149,8 +145,10 @@ public:
     virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region, uint64_t sourceLength);
     // [processing-thread] Set by an offline render for each block it processes.
     const RenderPosition& GetRenderPosition() const { return renderPosition_; }
-    StreamMarker GetStreamMarkerA() const { return markerA_; }
-    StreamMarker GetStreamMarkerB() const { return markerB_; }
+    // At which frame of the block a stream starts, and after how many frames it ends (counted
+    // from the start when that is present).
+    StreamMarker GetStreamStart() const { return streamStart_; }
+    StreamMarker GetStreamEnd() const { return streamEnd_; }
 
     // ---- parameter visiting (ElementParamVisitor.cpp) ----
     // [ui-thread] Every parameter of GetParams, in name order, by its type.
@@ -216,15 +214,6 @@ private:
                       unsigned& offset);
     void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
-    void Dispose(DSPCommand* command);
-    // A command already in circulation goes back to queue A, or into the waiting line when the
-    // queue cannot take it; nothing is ever dropped.
-    bool RunCompletion(DSPCommand* command);
-    void Requeue(DSPCommand* command);
-    // False while some waiting command still finds no room in queue A.
-    bool MoveWaitingIntoQueue();
-    void AppendWaiting(DSPCommand* command);
-
     ElementHost* const host_;
     const String name_;
     float sampleRate_;
@@ -242,15 +231,8 @@ private:
     bool resetFlag_ = false;
     int tag_ = 0;
     std::vector<ElementImpl*> children_;
-    CommandQueue lockedQueue_;
-    CommandQueue completionQueue_;
-    // Under the processing lock: a command whose locked step ran but that queue B did not take.
-    DSPCommand* carried_ = nullptr;
-    // UI side: circulating commands that queue A could not take back, oldest first.
-    DSPCommand* waitingHead_ = nullptr;
-    DSPCommand* waitingTail_ = nullptr;
-    StreamMarker markerA_;
-    StreamMarker markerB_;
+    StreamMarker streamStart_;
+    StreamMarker streamEnd_;
     BlockTiming subBlockTiming_;
     unsigned subBlockFramesDone_ = 0;
     float* const* currentInputs_ = nullptr;
@@ -263,6 +245,9 @@ private:
     bool active_ = true;
     ElementImpl* parent_ = nullptr;
     bool reportsLatency_;
+    // Last, so that it is destroyed first: the commands it still holds are deleted while the rest
+    // of the element is intact.
+    CommandMailbox mailbox_;
 };
 
 }  // namespace DSP

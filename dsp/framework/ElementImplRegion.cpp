@@ -30,8 +30,8 @@ bool ElementImpl::ProcessRegion(RegionRenderSource& source, int argument)
     const bool result = DoProcessRegion(source, argument);
 
     renderPosition_ = {};
-    markerA_ = {};
-    markerB_ = {};
+    streamStart_ = {};
+    streamEnd_ = {};
     return result;
 }
 

@@ -81,8 +81,8 @@ unsigned FixedBlockAdapter::GetBufferedFrames() const
     return inputFifos_.empty() ? 0u : static_cast<unsigned>(inputFifos_[0].size()) - consumedFrames_;
 }
 
-void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float* const* outputs, StreamMarker markerA,
-                                   StreamMarker markerB)
+void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float* const* outputs,
+                                   StreamMarker streamStart, StreamMarker streamEnd)
 {
     inBlock_ = true;
     hostInputs_ = inputs;
@@ -92,8 +92,8 @@ void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float*
     inputChannels_ = CountChannels(GetNumInputChannels(), inputs);
     outputChannels_ = outputs != nullptr ? CountChannels(GetNumOutputChannels(), outputs) : 0;
     if (blockSize_ == 0) {
-        markerA_ = markerA;
-        markerB_ = markerB;
+        streamStart_ = streamStart;
+        streamEnd_ = streamEnd;
         return;
     }
     clean_ = false;
@@ -108,10 +108,10 @@ void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float*
         else
             AppendSilence(fifo, frames);
     }
-    markerA_ = markerA;
-    if (markerA_.present)
-        markerA_.offset += static_cast<int>(buffered);
-    markerB_ = markerB;
+    streamStart_ = streamStart;
+    if (streamStart_.present)
+        streamStart_.offset += static_cast<int>(buffered);
+    streamEnd_ = streamEnd;
 }
 
 unsigned FixedBlockAdapter::NextBlock(float** inputs, float** sideOutputs, BlockTiming& timing)
@@ -135,7 +135,7 @@ unsigned FixedBlockAdapter::NextBlock(float** inputs, float** sideOutputs, Block
             for (unsigned c = 0; c < GetNumOutputChannels(); ++c)
                 sideOutputs[c] = c < outputChannels_ ? hostOutputs_[c] : nullptr;
         }
-        timing = {markerA_, markerB_};
+        timing = {streamStart_, streamEnd_};
         consumedFrames_ = blockFrames_;
         return blockFrames_;
     }
@@ -158,15 +158,15 @@ unsigned FixedBlockAdapter::NextBlock(float** inputs, float** sideOutputs, Block
 
     const int consumed = static_cast<int>(consumedFrames_);
     const int size = static_cast<int>(n);
-    timing.start = markerA_;
-    if (markerA_.present) {
+    timing.start = streamStart_;
+    if (streamStart_.present) {
         // Only the block that holds the start says so; earlier and later ones do not.
-        const int d = markerA_.offset - consumed;
+        const int d = streamStart_.offset - consumed;
         timing.start = d >= 0 && d < size ? StreamMarker{d, true} : StreamMarker{0, false};
     }
-    timing.end = markerB_;
-    if (markerB_.present) {
-        const int d = markerB_.offset - consumed + (markerA_.present ? markerA_.offset : 0);
+    timing.end = streamEnd_;
+    if (streamEnd_.present) {
+        const int d = streamEnd_.offset - consumed + (streamStart_.present ? streamStart_.offset : 0);
         timing.end = {d > 0 && d <= size ? d : 0, d <= size};
     }
     consumedFrames_ += n;
@@ -229,7 +229,7 @@ void FixedBlockAdapter::EndBlock(bool modifies)
         fifo.erase(fifo.begin(), fifo.begin() + std::min<size_t>(consumed, fifo.size()));
 
     // 4. The markers count from the next block's start.
-    for (StreamMarker* marker : {&markerA_, &markerB_}) {
+    for (StreamMarker* marker : {&streamStart_, &streamEnd_}) {
         if (marker->present)
             marker->offset = std::max(marker->offset - static_cast<int>(consumed), 0);
     }

@@ -13,8 +13,8 @@ struct StreamMarker {
     bool operator==(const StreamMarker&) const = default;
 };
 
-// The two markers as one block sees them: the frame at which the stream starts (A) and after
-// how many frames it ends (B, counted from A when A is present).
+// The two markers as one block sees them: the frame at which the stream starts and after how
+// many frames it ends (counted from the start when the start is present).
 struct BlockTiming {
     StreamMarker start;
     StreamMarker end;
@@ -52,8 +52,8 @@ public:
     // silence and never written; a two-channel set whose second pointer is null is fed as mono.
     // Frames beyond the largest host block of Configure are the caller's to cut off: they would
     // grow the FIFOs.
-    void BeginBlock(unsigned frames, float* const* inputs, float* const* outputs, StreamMarker markerA,
-                    StreamMarker markerB);
+    void BeginBlock(unsigned frames, float* const* inputs, float* const* outputs, StreamMarker streamStart,
+                    StreamMarker streamEnd);
     // [processing-thread] The next block for the element: fills one pointer per input channel
     // into `inputs` and, with separate outputs, one per output channel into `sideOutputs`, sets
     // the block's timing and answers its frames; 0 when the host block has no further block
@@ -77,8 +77,8 @@ public:
     bool IsInBlock() const { return inBlock_; }
     // Input frames waiting for a whole block.
     unsigned GetBufferedFrames() const;
-    StreamMarker GetMarkerA() const { return markerA_; }
-    StreamMarker GetMarkerB() const { return markerB_; }
+    StreamMarker GetStreamStart() const { return streamStart_; }
+    StreamMarker GetStreamEnd() const { return streamEnd_; }
 
 private:
     static unsigned CountChannels(unsigned fifos, float* const* pointers);
@@ -97,8 +97,8 @@ private:
     float* const* hostOutputs_ = nullptr;
     unsigned inputChannels_ = 0;
     unsigned outputChannels_ = 0;
-    StreamMarker markerA_;
-    StreamMarker markerB_;
+    StreamMarker streamStart_;
+    StreamMarker streamEnd_;
     unsigned blockFrames_ = 0;
     unsigned consumedFrames_ = 0;
 };

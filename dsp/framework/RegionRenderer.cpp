@@ -157,8 +157,8 @@ bool RegionRenderer::Render(RegionRenderSource& source, const Region& region, do
             return false;
         const unsigned frames =
             wholeBlocks ? blockFrames : static_cast<unsigned>(std::clamp<uint64_t>(total - done, valid, blockFrames));
-        element.markerA_ = {0, i == 0};
-        element.markerB_ = read + valid >= length ? StreamMarker{static_cast<int>(valid), true} : StreamMarker{};
+        element.streamStart_ = {0, i == 0};
+        element.streamEnd_ = read + valid >= length ? StreamMarker{static_cast<int>(valid), true} : StreamMarker{};
         element.renderPosition_ = {1, true, start + read, true, 0.0f, false, true};
         element.Process(frames, pointers);
         read += valid;

@@ -414,17 +414,17 @@ TEST(BlockProcessingTest, MarkersRestartWithANewStreamPositionAndEndWithAReset)
     std::vector<float> left(8), right(8);
     float* channels[] = {left.data(), right.data()};
     element.Process(8, channels);
-    EXPECT_EQ(element.GetStreamMarkerA(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamStart(), StreamMarker{});
     host.BeginProcessingCall(std::nullopt, false, true);
     element.Process(8, channels);
     host.EndProcessingCall();
-    EXPECT_EQ(element.GetStreamMarkerA(), (StreamMarker{0, true}));
-    EXPECT_EQ(element.GetStreamMarkerB(), (StreamMarker{0, true}));
+    EXPECT_EQ(element.GetStreamStart(), (StreamMarker{0, true}));
+    EXPECT_EQ(element.GetStreamEnd(), (StreamMarker{0, true}));
     element.Process(8, channels);
-    EXPECT_EQ(element.GetStreamMarkerA(), (StreamMarker{0, true})) << "kept until something resets them";
+    EXPECT_EQ(element.GetStreamStart(), (StreamMarker{0, true})) << "kept until something resets them";
     element.ResetAdapters();
-    EXPECT_EQ(element.GetStreamMarkerA(), StreamMarker{});
-    EXPECT_EQ(element.GetStreamMarkerB(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamStart(), StreamMarker{});
+    EXPECT_EQ(element.GetStreamEnd(), StreamMarker{});
 }
 
 TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)

@@ -69,8 +69,8 @@ TEST(ParamHandOverTest, BusyHostCarriesEveryUISetToTheProcessingThread)
         wentBack = wentBack || record.GetUIValue() < shown;
         shown = record.GetUIValue();
     }
-    // The UI thread keeps draining while it waits: queue B holds only so many finished commands,
-    // and the rest run once a drain made room.
+    // The UI thread keeps draining while it waits: the completion queue holds only so many
+    // finished commands, and the rest run once a drain made room.
     while (record.GetPendingUpdates() != 0) {
         element.DrainCommands();
         std::this_thread::yield();
@@ -103,8 +103,8 @@ TEST(ParamHandOverTest, IdleHostRunsAtOnceOrDefersWithoutWaiting)
         element.GetTable().SetValue(index, kUISide, i, {0, 1});
         element.DrainCommands();
     }
-    // The UI thread keeps draining while it waits: queue B holds only so many finished commands,
-    // and the rest run once a drain made room.
+    // The UI thread keeps draining while it waits: the completion queue holds only so many
+    // finished commands, and the rest run once a drain made room.
     while (record.GetPendingUpdates() != 0) {
         element.DrainCommands();
         std::this_thread::yield();

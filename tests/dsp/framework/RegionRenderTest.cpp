@@ -141,7 +141,7 @@ protected:
     void OnResetAdapters() override { ++adapterResets; }
     void ProcessInPlace(unsigned frames, float* const* channels) override
     {
-        seen.push_back({frames, GetStreamMarkerA(), GetStreamMarkerB(), GetRenderPosition()});
+        seen.push_back({frames, GetStreamStart(), GetStreamEnd(), GetRenderPosition()});
         input.resize(GetNumChannels());
         for (unsigned c = 0; c < GetNumChannels(); ++c) {
             input[c].insert(input[c].end(), channels[c], channels[c] + frames);
@@ -310,8 +310,8 @@ TEST(RegionRenderTest, BlocksCarryMarkersAndTheRenderPosition)
         EXPECT_EQ(element.seen[i].position.samplePosition, expected[i].position);
     }
     EXPECT_FALSE(element.GetRenderPosition().valid);
-    EXPECT_FALSE(element.GetStreamMarkerA().present);
-    EXPECT_FALSE(element.GetStreamMarkerB().present);
+    EXPECT_FALSE(element.GetStreamStart().present);
+    EXPECT_FALSE(element.GetStreamEnd().present);
     // Every input sample past the range is zero.
     for (size_t n = 600; n < element.input[0].size(); ++n)
         ASSERT_EQ(element.input[0][n], 0.0f) << n;

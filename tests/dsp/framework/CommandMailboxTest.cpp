@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/framework/CommandMailbox.h"
 #include "dsp/framework/CommandQueue.h"
 #include "dsp/framework/DispatchInfo.h"
 #include "tests/support/AllocationCounter.h"
@@ -74,67 +75,74 @@ void Flush(TestHost& host, DSP::ElementImpl& element)
     element.FlushCommands();
 }
 
+// One mailbox on its own; the element only names the owner the host tracks the commands under.
+struct MailboxTest : ::testing::Test {
+    TestHost host;
+    PlainElement owner{&host};
+    DSP::CommandMailbox mailbox{&host, &owner};
+
+    void Flush()
+    {
+        ScopedLock lock(host.GetProcessingLock());
+        mailbox.Flush();
+    }
+};
+
 // Unsets the growth probe however a test ends.
 struct RefuseGrowth {
     RefuseGrowth() { DSP::CommandQueueProbe::SetGrowthRefused(true); }
     ~RefuseGrowth() { DSP::CommandQueueProbe::SetGrowthRefused(false); }
 };
 
-TEST(ElementTest, LockedStepsRunInPostingOrder)
+TEST_F(MailboxTest, LockedStepsRunInPostingOrder)
 {
-    TestHost host;
-    PlainElement element(&host);
     Log log;
     host.busy = true;
-    EXPECT_TRUE(element.PostCommand(new Noting("a", log)));
+    EXPECT_TRUE(mailbox.PostCommand(new Noting("a", log)));
     EXPECT_TRUE(log.empty()) << "a busy host only queues";
     host.busy = false;
-    EXPECT_TRUE(element.PostCommand(new Noting("b", log)));
+    EXPECT_TRUE(mailbox.PostCommand(new Noting("b", log)));
     // b got the lock and flushed a's locked step first; b completed at once, a waits for a drain.
     EXPECT_EQ(log, (Log{"a locked", "b locked", "b done", "b deleted"}));
-    element.DrainCommands();
+    mailbox.Drain();
     EXPECT_EQ(log, (Log{"a locked", "b locked", "b done", "b deleted", "a done", "a deleted"}));
     EXPECT_TRUE(host.GetTrackedCommands().empty());
-    EXPECT_FALSE(element.PostCommand(nullptr));
+    EXPECT_FALSE(mailbox.PostCommand(nullptr));
 }
 
-TEST(ElementTest, PendingCommandCirculatesAndCancelledOneIsDroppedUnrun)
+TEST_F(MailboxTest, PendingCommandCirculatesAndCancelledOneIsDroppedUnrun)
 {
-    TestHost host;
-    PlainElement element(&host);
     Log log;
     host.busy = true;
-    element.PostCommand(new Noting("shuttle", log, 1));
+    mailbox.PostCommand(new Noting("shuttle", log, 1));
     auto* cancelled = new Noting("cancelled", log);
-    element.PostCommand(cancelled);
+    mailbox.PostCommand(cancelled);
     for (int block = 0; block < 2; ++block) {
-        Flush(host, element);
+        Flush();
         if (block == 0)
             cancelled->Cancel();
-        element.DrainCommands();
+        mailbox.Drain();
     }
     EXPECT_EQ(log, (Log{"shuttle locked", "cancelled locked", "shuttle done", "cancelled deleted", "shuttle locked",
                         "shuttle done", "shuttle deleted"}));
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-TEST(ElementTest, IdleDrainRunsQueuedCommandsAndDropsCancelledOnesAfterTheirLockedStep)
+TEST_F(MailboxTest, IdleDrainRunsQueuedCommandsAndDropsCancelledOnesAfterTheirLockedStep)
 {
-    TestHost host;
-    PlainElement element(&host);
     Log log;
     host.busy = true;
-    element.PostCommand(new Noting("kept", log));
+    mailbox.PostCommand(new Noting("kept", log));
     auto* cancelled = new Noting("cancelled", log);
-    element.PostCommand(cancelled);
+    mailbox.PostCommand(cancelled);
     cancelled->Cancel();
     host.busy = false;
-    element.DrainCommands();
+    mailbox.Drain();
     EXPECT_EQ(log, (Log{"kept locked", "kept done", "kept deleted", "cancelled locked", "cancelled deleted"}));
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-TEST(ElementTest, DestroyingTheElementDeletesQueuedCommandsUnrun)
+TEST(ElementMailboxTest, DestroyingTheElementDeletesQueuedCommandsUnrun)
 {
     TestHost host;
     Log log;
@@ -151,7 +159,7 @@ TEST(ElementTest, DestroyingTheElementDeletesQueuedCommandsUnrun)
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-TEST(ElementTest, ChildrenAreFlushedBeforeTheirParentAndDrainedAfterIt)
+TEST(ElementMailboxTest, ChildrenAreFlushedBeforeTheirParentAndDrainedAfterIt)
 {
     class Hooked : public PlainElement {
     public:
@@ -177,77 +185,93 @@ TEST(ElementTest, ChildrenAreFlushedBeforeTheirParentAndDrainedAfterIt)
     EXPECT_EQ(log, (Log{"p done", "p deleted", "c done", "c deleted", "child drained", "parent drained"}));
 }
 
-TEST(ElementTest, AFullCompletionQueueStopsTheFlushAndLosesNothing)
+TEST_F(MailboxTest, AFullCompletionQueueStopsTheFlushAndLosesNothing)
 {
-    TestHost host;
-    PlainElement element(&host);
     Counts counts;
     constexpr int kCommands = 1100;
     host.busy = true;
     for (int i = 0; i < kCommands; ++i)
-        ASSERT_TRUE(element.PostCommand(new Counted(counts)));
+        ASSERT_TRUE(mailbox.PostCommand(new Counted(counts)));
 
-    Flush(host, element);
-    EXPECT_EQ(counts.locked.load(), static_cast<int>(DSP::ElementImpl::kCompletionSlots))
-        << "the rest waits in queue A, its locked step not run";
-    element.DrainCommands();
-    EXPECT_EQ(counts.deleted.load(), static_cast<int>(DSP::ElementImpl::kCompletionSlots));
+    Flush();
+    EXPECT_EQ(counts.locked.load(), static_cast<int>(DSP::CommandMailbox::kCompletionSlots))
+        << "the rest waits in the locked queue, its locked step not run";
+    mailbox.Drain();
+    EXPECT_EQ(counts.deleted.load(), static_cast<int>(DSP::CommandMailbox::kCompletionSlots));
 
-    Flush(host, element);
-    element.DrainCommands();
+    Flush();
+    mailbox.Drain();
     EXPECT_EQ(counts.locked.load(), kCommands);
     EXPECT_EQ(counts.executed.load(), kCommands);
     EXPECT_EQ(counts.deleted.load(), kCommands);
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-TEST(ElementTest, AQueueThatCannotGrowRefusesThePostAndKeepsCirculatingCommands)
+// The processing thread's side of the mailbox: moving commands from the locked queue into the
+// completion queue, also when the completion queue fills up and a command is carried over.
+TEST_F(MailboxTest, AFlushAllocatesNothingAlsoWhenTheCompletionQueueIsFull)
 {
-    TestHost host;
-    PlainElement element(&host);
+    Counts counts;
+    host.busy = true;
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_TRUE(mailbox.PostCommand(new Counted(counts)));
+    {
+        TestSupport::AllocationCounter counter;
+        Flush();
+        Flush();
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    while (counts.deleted.load() < 1100) {
+        mailbox.Drain();
+        Flush();
+    }
+    EXPECT_EQ(counts.executed.load(), 1100);
+}
+
+TEST_F(MailboxTest, AQueueThatCannotGrowRefusesThePostAndKeepsCirculatingCommands)
+{
     Log log;
     Counts counts;
     RefuseGrowth refuse;
     host.busy = true;
 
-    // The shuttle's locked step runs; it then waits in queue B while queue A fills up.
-    element.PostCommand(new Noting("shuttle", log, 1));
-    Flush(host, element);
+    // The shuttle's locked step runs; it then waits in the completion queue while the locked
+    // queue fills up.
+    mailbox.PostCommand(new Noting("shuttle", log, 1));
+    Flush();
     int accepted = 0;
-    while (element.PostCommand(new Counted(counts)))
+    while (mailbox.PostCommand(new Counted(counts)))
         ++accepted;
-    EXPECT_EQ(accepted, 1023) << "one block of queue A";
+    EXPECT_EQ(accepted, 1023) << "one block of the locked queue";
     EXPECT_EQ(counts.deleted.load(), 1) << "the refused command is deleted";
     EXPECT_EQ(counts.locked.load(), 0) << "... without running";
     EXPECT_EQ(host.GetTrackedCommands().size(), 1024u) << "... and untracked";
 
-    // The shuttle stays pending but finds queue A full: it must wait, not vanish; posts wait
+    // The shuttle stays pending but finds the locked queue full: it must wait, not vanish; posts wait
     // behind it.
-    element.DrainCommands();
+    mailbox.Drain();
     EXPECT_EQ(log, (Log{"shuttle locked", "shuttle done"}));
-    EXPECT_FALSE(element.PostCommand(new Counted(counts)));
+    EXPECT_FALSE(mailbox.PostCommand(new Counted(counts)));
 
-    Flush(host, element);
-    element.DrainCommands();
-    EXPECT_TRUE(element.PostCommand(new Counted(counts))) << "room again once queue A was flushed";
-    Flush(host, element);
-    element.DrainCommands();
+    Flush();
+    mailbox.Drain();
+    EXPECT_TRUE(mailbox.PostCommand(new Counted(counts))) << "room again once the locked queue was flushed";
+    Flush();
+    mailbox.Drain();
     EXPECT_EQ(log, (Log{"shuttle locked", "shuttle done", "shuttle locked", "shuttle done", "shuttle deleted"}));
     EXPECT_EQ(counts.locked.load(), 1024);
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-TEST(ElementTest, ARefusedParameterChangeIsNotCountedAsInFlight)
+TEST_F(MailboxTest, ARefusedParameterChangeIsNotCountedAsInFlight)
 {
-    TestHost host;
-    PlainElement element(&host);
     Counts counts;
     RefuseGrowth refuse;
     host.busy = true;
-    while (element.PostCommand(new Counted(counts))) {
+    while (mailbox.PostCommand(new Counted(counts))) {
     }
     float dspValue = 0.0f;
-    DispatchInfo<float> record(&dspValue, {0, 10}, &element);
+    DispatchInfo<float> record(&dspValue, {0, 10}, &mailbox);
     EXPECT_TRUE(record.Set(DSP::kUISide, 5.0f, {}));
     EXPECT_EQ(record.GetPendingUpdates(), 0) << "a stuck count would hide the parameter from later updates";
 }
@@ -255,9 +279,9 @@ TEST(ElementTest, ARefusedParameterChangeIsNotCountedAsInFlight)
 // A processing thread runs blocks while the UI thread posts and drains against a busy host:
 // every locked step runs on the processing thread, in posting order, every completion on the UI
 // thread after its locked step, and the processing thread allocates nothing.
-TEST(ElementTest, PostsFromTheUIThreadRunOnTheProcessingThreadInOrder)
+TEST(ElementMailboxTest, PostsFromTheUIThreadRunOnTheProcessingThreadInOrder)
 {
-    constexpr int kCommands = 3000;  // more than queue B holds between two drains
+    constexpr int kCommands = 3000;  // more than the completion queue holds between two drains
     struct Shared {
         std::array<int, kCommands> lockedOrder{};
         std::atomic<int> lockedCount{0};
@@ -334,9 +358,9 @@ TEST(ElementTest, PostsFromTheUIThreadRunOnTheProcessingThreadInOrder)
     EXPECT_TRUE(host.GetTrackedCommands().empty());
 }
 
-// A post while a block holds the lock waits in queue A; the next block runs its locked step
+// A post while a block holds the lock waits in the locked queue; the next block runs its locked step
 // before the element processes.
-TEST(ElementTest, APostDuringABlockRunsItsLockedStepBeforeTheNextBlock)
+TEST(ElementMailboxTest, APostDuringABlockRunsItsLockedStepBeforeTheNextBlock)
 {
     class Gated : public PlainElement {
     public:

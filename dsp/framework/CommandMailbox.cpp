@@ -1,0 +1,166 @@
+#include "dsp/framework/CommandMailbox.h"
+
+#include <utility>
+
+namespace DSP {
+
+CommandMailbox::~CommandMailbox()
+{
+    DSPCommand* command = nullptr;
+    while (lockedQueue_.Pop(command))
+        Dispose(command);
+    while (completionQueue_.Pop(command))
+        Dispose(command);
+    if (carried_ != nullptr)
+        Dispose(std::exchange(carried_, nullptr));
+    while (waitingHead_ != nullptr) {
+        DSPCommand* next = waitingHead_->nextWaiting_;
+        Dispose(waitingHead_);
+        waitingHead_ = next;
+    }
+}
+
+void CommandMailbox::Dispose(DSPCommand* command)
+{
+    host_->UntrackCommand(owner_, command);
+    delete command;
+}
+
+void CommandMailbox::AppendWaiting(DSPCommand* command)
+{
+    command->nextWaiting_ = nullptr;
+    if (waitingTail_ != nullptr)
+        waitingTail_->nextWaiting_ = command;
+    else
+        waitingHead_ = command;
+    waitingTail_ = command;
+}
+
+bool CommandMailbox::MoveWaitingIntoQueue()
+{
+    while (waitingHead_ != nullptr) {
+        if (!lockedQueue_.Push(waitingHead_))
+            return false;
+        DSPCommand* next = std::exchange(waitingHead_->nextWaiting_, nullptr);
+        waitingHead_ = next;
+        if (waitingHead_ == nullptr)
+            waitingTail_ = nullptr;
+    }
+    return true;
+}
+
+void CommandMailbox::Requeue(DSPCommand* command)
+{
+    // Behind any that already wait, so that their order holds.
+    if (MoveWaitingIntoQueue() && lockedQueue_.Push(command))
+        return;
+    AppendWaiting(command);
+}
+
+void CommandMailbox::RunAtOnce(DSPCommand* command)
+{
+    command->SetPending(command->ExecuteLocked());
+    if (command->IsPending())
+        command->SetPending(command->Execute());
+    if (command->IsPending())
+        Requeue(command);
+    else
+        Dispose(command);
+}
+
+bool CommandMailbox::Enqueue(bool queueOpen, DSPCommand* command)
+{
+    if (queueOpen && lockedQueue_.Push(command))
+        return true;
+    // The locked queue cannot grow: the change is refused as a whole, and the caller is told.
+    Dispose(command);
+    return false;
+}
+
+bool CommandMailbox::Flush()
+{
+    if (carried_ != nullptr) {
+        if (!completionQueue_.TryPush(carried_))
+            return false;
+        carried_ = nullptr;
+    }
+    DSPCommand* command = nullptr;
+    // A command leaves the locked queue only while the completion queue has room, so that
+    // nothing is lost or allocated here; whatever stays runs at the next flush, after a drain
+    // made room. (The size seen from this side can only overstate what the completion queue
+    // holds.)
+    while (completionQueue_.GetSize() < kCompletionSlots) {
+        if (!lockedQueue_.Pop(command))
+            return true;
+        if (command->IsPending())
+            command->SetPending(command->ExecuteLocked());
+        if (!completionQueue_.TryPush(command)) {
+            carried_ = command;
+            return false;
+        }
+    }
+    return false;
+}
+
+// The completion step of a drain: a cancelled command is done; a pending one runs Execute, which
+// answers whether it must circulate once more.
+bool CommandMailbox::RunCompletion(DSPCommand* command)
+{
+    if (command->IsCancelled())
+        command->SetPending(false);
+    if (command->IsPending())
+        command->SetPending(command->Execute());
+    return command->IsPending();
+}
+
+void CommandMailbox::RunLockedQueue()
+{
+    // Linked through the commands themselves: setting aside never allocates.
+    DSPCommand* asideHead = nullptr;
+    DSPCommand* asideTail = nullptr;
+    const auto setAside = [&](DSPCommand* pending) {
+        pending->nextWaiting_ = nullptr;
+        (asideTail != nullptr ? asideTail->nextWaiting_ : asideHead) = pending;
+        asideTail = pending;
+    };
+    DSPCommand* command = nullptr;
+    // One whose locked step already ran only waits for its completion.
+    if (carried_ != nullptr) {
+        command = std::exchange(carried_, nullptr);
+        if (RunCompletion(command))
+            setAside(command);
+        else
+            Dispose(command);
+    }
+    while (lockedQueue_.Pop(command)) {
+        if (command->IsPending())
+            command->SetPending(command->ExecuteLocked());
+        if (RunCompletion(command))
+            setAside(command);
+        else
+            Dispose(command);
+    }
+    while (asideHead != nullptr) {
+        DSPCommand* next = std::exchange(asideHead->nextWaiting_, nullptr);
+        Requeue(asideHead);
+        asideHead = next;
+    }
+}
+
+void CommandMailbox::Drain()
+{
+    DSPCommand* command = nullptr;
+    while (completionQueue_.Pop(command)) {
+        if (RunCompletion(command))
+            Requeue(command);
+        else
+            Dispose(command);
+    }
+    if (host_->IsBusy())
+        return;
+    Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
+    if (lock.IsEntered())
+        RunLockedQueue();
+}
+
+}  // namespace DSP

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+
+#include "dsp/framework/CommandQueue.h"
+#include "dsp/framework/DSPCommand.h"
+#include "dsp/framework/ElementHost.h"
+
+namespace DSP {
+
+class Element;
+
+// The command mailbox of one element. A command's locked step runs under the host's processing
+// lock in posting order, at the latest at the next flush; its completion step runs on the UI
+// thread in the drain. Two single-producer single-consumer queues carry the commands: the locked
+// queue (waiting for their locked step; filled on the UI side, emptied under the lock) and the
+// completion queue (waiting for their completion step; filled under the lock, emptied by the
+// drain). The processing thread only moves pointers from the locked queue into the completion
+// queue, whose one block exists beforehand; commands are allocated and deleted on the UI thread.
+//
+// The mailbox knows nothing of the element tree: the owner flushes its children around Flush and
+// drains them after Drain, and hands Post the flush that keeps the posting order.
+class CommandMailbox : public DSPCommandMailbox {
+public:
+    // Usable slots of the completion queue: a flush that finds it full leaves the rest in the
+    // locked queue.
+    static constexpr size_t kCompletionSlots = 1023;
+
+    // [ui-thread] The host tracks every command under `owner`; neither is owned.
+    CommandMailbox(ElementHost* host, Element* owner) : host_(host), owner_(owner) {}
+    // [ui-thread, while not processed] Deletes (and untracks) every command still queued, unrun.
+    ~CommandMailbox() override;
+    CommandMailbox(const CommandMailbox&) = delete;
+    CommandMailbox& operator=(const CommandMailbox&) = delete;
+
+    // [ui-thread] Never waits: when the host is idle and its lock is free, `flushEarlier` runs
+    // under the lock (the owner's whole flush, so that earlier commands keep their order), then
+    // the command's both steps; otherwise the command is queued. False (and the command deleted
+    // unrun) for a null command or when the locked queue cannot grow.
+    template <typename FlushEarlier>
+    bool Post(DSPCommand* command, FlushEarlier&& flushEarlier);
+    // [ui-thread] Post with this mailbox's own flush as the earlier one.
+    bool PostCommand(DSPCommand* command) override
+    {
+        return Post(command, [this] { Flush(); });
+    }
+
+    // [processing-thread, under the processing lock] Runs the locked step of every queued
+    // command while the completion queue has room; never blocks, never allocates. True when the
+    // locked queue ran empty.
+    bool Flush();
+    // [ui-thread] Completes what the last flush ran, then, when the host is idle and the lock is
+    // free, runs what is still queued.
+    void Drain();
+
+private:
+    // [ui-thread, under the processing lock] Both steps of a command that got the lock at once.
+    void RunAtOnce(DSPCommand* command);
+    // [ui-thread] Queues a command that did not get the lock, or refuses it.
+    bool Enqueue(bool queueOpen, DSPCommand* command);
+    void Dispose(DSPCommand* command);
+    static bool RunCompletion(DSPCommand* command);
+    // A command already in circulation goes back to the locked queue, or into the waiting line
+    // when the queue cannot take it; nothing is ever dropped.
+    void Requeue(DSPCommand* command);
+    // False while some waiting command still finds no room in the locked queue.
+    bool MoveWaitingIntoQueue();
+    void AppendWaiting(DSPCommand* command);
+    // [ui-thread, under the processing lock] The drain's locked phase.
+    void RunLockedQueue();
+
+    ElementHost* const host_;
+    Element* const owner_;
+    CommandQueue lockedQueue_;
+    CommandQueue completionQueue_;
+    // Under the processing lock: a command whose locked step ran but that the completion queue
+    // did not take.
+    DSPCommand* carried_ = nullptr;
+    // UI side: circulating commands that the locked queue could not take back, oldest first.
+    DSPCommand* waitingHead_ = nullptr;
+    DSPCommand* waitingTail_ = nullptr;
+};
+
+template <typename FlushEarlier>
+bool CommandMailbox::Post(DSPCommand* command, FlushEarlier&& flushEarlier)
+{
+    if (command == nullptr)
+        return false;
+    host_->TrackCommand(owner_, command);
+    const bool queueOpen = MoveWaitingIntoQueue();
+    if (queueOpen && !host_->IsBusy()) {
+        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
+        if (lock.IsEntered()) {
+            flushEarlier();
+            RunAtOnce(command);
+            return true;
+        }
+    }
+    return Enqueue(queueOpen, command);
+}
+
+}  // namespace DSP
