@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "QxBase/Util/LittleEndian.h"
+#include "QxBase/Util/ScopedFlag.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 
@@ -24,19 +25,6 @@ const char* const kStillDefaultKey = "PT Default State";
 // Deflate cannot expand a stream by more than this factor (a 258-byte match in under two bits), so
 // a length word beyond it can never be met and is refused before anything is allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
-
-// Marks a chunk or record as being applied for the scope; restores the mark it found.
-class ApplyingScope {
-public:
-    explicit ApplyingScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~ApplyingScope() { flag_ = previous_; }
-    ApplyingScope(const ApplyingScope&) = delete;
-    ApplyingScope& operator=(const ApplyingScope&) = delete;
-
-private:
-    bool& flag_;
-    const bool previous_;
-};
 
 // Names are compared by their bytes: String's own equality stops at a NUL.
 bool SameName(const String& a, const String& b)
@@ -95,7 +83,7 @@ bool StateChunk::SetStateChunk(uint32_t size, const uint8_t* data, uint32_t vers
     const auto text = DecompressChunk(size, data);
     if (!text)
         return false;
-    ApplyingScope applying(applying_);
+    Util::ScopedFlag applying(applying_);
     if (version >= instance_.GetStateFormatVersion())
         return ApplyStateBytes(*text);
     return ImportRecordBytes(*text, version);
@@ -408,6 +396,6 @@ bool StateChunk::ApplyStateBytes(std::span<const uint8_t> text)
 bool StateChunk::ImportRecordBytes(std::span<const uint8_t> bytes, uint32_t version)
 {
     // A record import counts as applying too: its reader cannot come back into SetStateChunk.
-    ApplyingScope applying(applying_);
+    Util::ScopedFlag applying(applying_);
     return instance_.ReadLegacyState(bytes, version);
 }
