@@ -3,7 +3,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # Shared settings of every library and program of ours: strict warnings, repository-rooted includes.
 function(qx_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
 endfunction()
 
 # qx_link_layer(<target> <PUBLIC|PRIVATE|INTERFACE>)

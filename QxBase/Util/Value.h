@@ -61,7 +61,12 @@ private:
 // the whole subtree.
 class Value {
 public:
+    // Scoped enumerators cannot be taken for the namespace's Bytes and Array, which the compiler's
+    // shadow warning does not know.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
     enum class Kind : uint8_t { UInt = 0, Int, Float, Bool, String, Bytes, Array, Dictionary };
+#pragma GCC diagnostic pop
 
     Value();
     Value(uint32_t value);
@@ -79,7 +84,10 @@ public:
     Value& operator=(Value&& other) noexcept;
     ~Value();
 
-    Kind GetKind() const { return static_cast<Kind>(content_.index()); }
+    Kind GetKind() const
+    {
+        return static_cast<Kind>(content_.index());
+    }
 
     // Each answers the content only when the value holds that alternative: an unsigned value is
     // no Int, and a float no number of any other kind.

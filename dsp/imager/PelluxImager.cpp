@@ -36,10 +36,10 @@ PelluxChainElement::ChainSettings ImagerChainSettings(unsigned bandCount)
 
 }  // namespace
 
-PelluxImager::PelluxImager(ElementHost* host, String name, float sampleRate, ChannelConfig config, unsigned bandCount,
-                           std::optional<unsigned> stereoizerModeDefault)
-    : PelluxChainElement(host, std::move(name), sampleRate, config, ImagerChainSettings(ClampBands(bandCount))),
-      MultibandParamMapper{ClampBands(bandCount), kFirstBandSlot, 2}
+PelluxImager::PelluxImager(ElementHost* host, String name, float sampleRate, ChannelConfig config,
+                           unsigned requestedBands, std::optional<unsigned> stereoizerModeDefault)
+    : PelluxChainElement(host, std::move(name), sampleRate, config, ImagerChainSettings(ClampBands(requestedBands))),
+      MultibandParamMapper{ClampBands(requestedBands), kFirstBandSlot, 2}
 {
     DeclareModuleParams(std::min(stereoizerModeDefault.value_or(0), 1u));
     FinishParamRegistration();

@@ -16,9 +16,9 @@ namespace DSPTest {
 // with an empty range. It notes the blocks and resets that reach it.
 class AutomatableElement : public DSP::ElementDispatcher {
 public:
-    AutomatableElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, int generation,
-                       std::vector<std::string>* journal)
-        : DSP::ElementDispatcher(host, name, sampleRate, config), generation(generation), journal_(journal)
+    AutomatableElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config,
+                       int generationNumber, std::vector<std::string>* journal)
+        : DSP::ElementDispatcher(host, name, sampleRate, config), generation(generationNumber), journal_(journal)
     {
         AddBoolParam(0, "Global Bypass", false, &globalBypass);
         AddBoolParam(1, "Enable Stereoizer", true, &enableStereoizer);

@@ -150,9 +150,10 @@ private:
 
 class CommandPipeTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ProbeCommand> Probe(const std::string& name, std::vector<bool> low, std::vector<bool> high)
+    std::unique_ptr<ProbeCommand> Probe(const std::string& name, std::vector<bool> lowAnswers,
+                                        std::vector<bool> highAnswers)
     {
-        return std::make_unique<ProbeCommand>(log, name, std::move(low), std::move(high));
+        return std::make_unique<ProbeCommand>(log, name, std::move(lowAnswers), std::move(highAnswers));
     }
     // Pushes at the High end, on the High thread.
     void PushHigh(std::unique_ptr<Command> command)

@@ -46,8 +46,8 @@ struct Lifetimes {
 class SetElement : public ElementDispatcher {
 public:
     SetElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, bool acceptsSetup,
-               Lifetimes* lifetimes, int generation)
-        : ElementDispatcher(host, std::move(name), sampleRate, config), generation(generation),
+               Lifetimes* lifetimes, int generationNumber)
+        : ElementDispatcher(host, std::move(name), sampleRate, config), generation(generationNumber),
           acceptsSetup_(acceptsSetup), lifetimes_(lifetimes)
     {
         AddFloatParam(0, "Width", {0.0f, 200.0f}, 100.0f, &width);
