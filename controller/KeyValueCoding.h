@@ -27,18 +27,18 @@ class KeyValueCoding {
 public:
     virtual ~KeyValueCoding();
 
-    // [owner-thread] The value published under one key; empty in the base.
+    // [any-thread, its owner's] The value published under one key; empty in the base.
     virtual boost::any ValueForKey(const String& key);
-    // [owner-thread] The value of ValueForKey when it holds exactly a KVCObject*; null otherwise.
+    // [any-thread, its owner's] The value of ValueForKey when it holds exactly a KVCObject*; null otherwise.
     virtual KVCObject* KVCObjectForKey(const String& key);
-    // [owner-thread] Splits at the first '.' only: the head is asked of this container, the rest
+    // [any-thread, its owner's] Splits at the first '.' only: the head is asked of this container, the rest
     // of the child that the head publishes as a KeyValueCoding*.
     virtual boost::any ValueForKeyPath(const String& keyPath);
     virtual KVCObject* KVCObjectForKeyPath(const String& keyPath);
-    // [owner-thread] The keys this container answers directly, in byte order; empty in the base.
+    // [any-thread, its owner's] The keys this container answers directly, in byte order; empty in the base.
     virtual std::set<String> AllKeys();
 
-    // [owner-thread] The object of class T at keyPath: the path's KVCObject cast to T when there
+    // [any-thread, its owner's] The object of class T at keyPath: the path's KVCObject cast to T when there
     // is one (null when it is not a T, without looking further); otherwise the value at the path
     // when it holds exactly a T*.
     template <class T>
@@ -65,13 +65,13 @@ class KeyValueCodingMap : public KeyValueCoding {
 public:
     using Map = std::map<String, boost::any>;
 
-    // [owner-thread] A copy of the stored value, empty when the key is absent.
+    // [any-thread, its owner's] A copy of the stored value, empty when the key is absent.
     boost::any ValueForKey(const String& key) override;
     std::set<String> AllKeys() override;
 
-    // [owner-thread] Adds or replaces an entry.
+    // [any-thread, its owner's] Adds or replaces an entry.
     void SetValueForKey(const String& key, boost::any value);
-    // [owner-thread] Removes an entry; absent keys are ignored.
+    // [any-thread, its owner's] Removes an entry; absent keys are ignored.
     void RemoveValueForKey(const String& key);
 
     Map& GetMap() { return map_; }

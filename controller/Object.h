@@ -20,7 +20,7 @@ public:
 
     const String& GetName() const { return name_; }
 
-    // [owner-thread] Takes ownership of child: it is deleted with this object. Ignored for null,
+    // [any-thread, its owner's] Takes ownership of child: it is deleted with this object. Ignored for null,
     // for a child that has (or ever had) a parent, for a child already in the list, and for this
     // object itself or one of its ancestors; the caller keeps ownership of an ignored child.
     void AdoptChild(Object* child);
@@ -49,7 +49,7 @@ public:
     DestructorObserver& operator=(const DestructorObserver&) = default;
     virtual ~DestructorObserver();
 
-    // [owner-thread]
+    // [any-thread, its owner's]
     Signal<>& GetDestroyedSignal() { return destroyed_; }
     const Signal<>& GetDestroyedSignal() const { return destroyed_; }
 

@@ -168,7 +168,7 @@ public:
     SignalInternals(const SignalInternals&) = delete;
     SignalInternals& operator=(const SignalInternals&) = delete;
 
-    // [owner-thread] Appends an entry and returns its id (0, 1, 2 ... never reused). Expired
+    // [any-thread, its owner's] Appends an entry and returns its id (0, 1, 2 ... never reused). Expired
     // entries are dropped first when the list is about to grow, unless a delivery is running.
     uint64_t AddSlot(std::weak_ptr<void> tracker, Callable callable)
     {
@@ -183,7 +183,7 @@ public:
         return id;
     }
 
-    // [owner-thread] Delivers to every live, unblocked slot, then every emission queued meanwhile.
+    // [any-thread, its owner's] Delivers to every live, unblocked slot, then every emission queued meanwhile.
     // An exception from a slot leaves at once, drops the queued emissions and leaves the signal
     // idle; an empty callable raises boost::bad_function_call when its turn comes.
     void Emit(Args... arguments)
@@ -216,7 +216,7 @@ public:
         }
     }
 
-    // [owner-thread] Drops expired entries, keeping the order of the others. Does nothing while a
+    // [any-thread, its owner's] Drops expired entries, keeping the order of the others. Does nothing while a
     // delivery runs: moving entries would pull them from under the running pass.
     void RemoveExpiredSlots()
     {
@@ -293,14 +293,14 @@ public:
     Connection& operator=(Connection&&) noexcept = default;
     ~Connection() = default;
 
-    // [owner-thread] Expires the entry at once (also for the rest of a running delivery) and
+    // [any-thread, its owner's] Expires the entry at once (also for the rest of a running delivery) and
     // empties this handle. Does nothing when the signal or the entry is gone, or when called twice.
     void Disconnect();
 
-    // [owner-thread] Disconnects the held connection, then takes over the other one.
+    // [any-thread, its owner's] Disconnects the held connection, then takes over the other one.
     void Reassign(Connection&& other);
 
-    // [owner-thread] True while the signal holds a live entry for this handle.
+    // [any-thread, its owner's] True while the signal holds a live entry for this handle.
     bool IsConnected() const;
 
     uint64_t GetId() const { return id_; }
@@ -319,7 +319,7 @@ private:
 // listens to. Blocks nest: only the blocker that set the block lifts it.
 class ConnectionBlocker {
 public:
-    // [owner-thread]
+    // [any-thread, its owner's]
     explicit ConnectionBlocker(const Connection& connection);
     ~ConnectionBlocker();
     ConnectionBlocker(const ConnectionBlocker&) = delete;
@@ -378,7 +378,7 @@ public:
     Signal& operator=(const Signal&) { return *this; }
     ~Signal() = default;
 
-    // [owner-thread] Connects a callable that dies with the tracker's object. The callable takes
+    // [any-thread, its owner's] Connects a callable that dies with the tracker's object. The callable takes
     // the signal's arguments, or none at all (it is then called without them).
     template <class F>
     Connection Connect(const Trackable& tracker, F&& slot) const
@@ -386,7 +386,7 @@ public:
         return Add(std::weak_ptr<void>(tracker.GetTrackableInternals()), Adapt(std::forward<F>(slot)));
     }
 
-    // [owner-thread] Connects a member function of an object that is its own tracker. Bound
+    // [any-thread, its owner's] Connects a member function of an object that is its own tracker. Bound
     // arguments (a button index, say) come first; the signal's arguments follow when the member
     // takes them and are dropped when it does not.
     template <class C, class M, class... Bound>
@@ -408,14 +408,14 @@ public:
         return Add(std::weak_ptr<void>(object->GetTrackableInternals()), Slot(std::move(call)));
     }
 
-    // [owner-thread] Same as Connect with a tracker; named for callers that keep callables apart.
+    // [any-thread, its owner's] Same as Connect with a tracker; named for callers that keep callables apart.
     template <class F>
     Connection ConnectCallable(const Trackable& tracker, F&& slot) const
     {
         return Connect(tracker, std::forward<F>(slot));
     }
 
-    // [owner-thread] Connects a callable that dies when the last strong reference to owner goes.
+    // [any-thread, its owner's] Connects a callable that dies when the last strong reference to owner goes.
     template <class T, class F>
     Connection ConnectOwned(const std::shared_ptr<T>& owner, F&& slot) const
     {
@@ -429,7 +429,7 @@ public:
         return ConnectOwned(owner.lock(), std::forward<F>(slot));
     }
 
-    // [owner-thread] Re-emits every emission on target (with target's own queuing rules) for as
+    // [any-thread, its owner's] Re-emits every emission on target (with target's own queuing rules) for as
     // long as target's shared state lives.
     Connection ConnectToSignal(const Signal& target) const
     {
@@ -439,7 +439,7 @@ public:
                    Slot([forwardTo](Args... arguments) { forwardTo->Emit(std::forward<Args>(arguments)...); }));
     }
 
-    // [owner-thread] A slot may destroy this Signal object; the emission still completes.
+    // [any-thread, its owner's] A slot may destroy this Signal object; the emission still completes.
     void Emit(Args... arguments) const
     {
         const std::shared_ptr<Internals> internals = internals_;  // no allocation, keeps state alive
@@ -474,7 +474,7 @@ private:
 
 namespace qx_signal_detail {
 
-// [owner-thread] Free-function spellings of the connect forms.
+// [any-thread, its owner's] Free-function spellings of the connect forms.
 template <class... Args, class F>
 Connection ConnectTracked(const Signal<Args...>& signal, const Trackable& tracker, F&& slot)
 {
@@ -496,7 +496,7 @@ decltype(auto) InvokeWithFirst(F& function, Tuple& arguments, std::index_sequenc
 
 }  // namespace qx_signal_detail
 
-// [owner-thread] Connects a handler that answers whether it handled the emission to a signal whose
+// [any-thread, its owner's] Connects a handler that answers whether it handled the emission to a signal whose
 // last argument points to that answer (a named command's signal of (invocation&, bool*)). The
 // handler takes all the signal's arguments or all but the flag; its result overwrites the flag.
 // The slot lives as long as tracker; the connection handle is not returned.

@@ -22,10 +22,10 @@ public:
     Trackable& operator=(const Trackable&) { return *this; }
     ~Trackable() = default;
 
-    // [owner-thread] The strong reference; connections are given weak references made from it.
+    // [any-thread, its owner's] The strong reference; connections are given weak references made from it.
     const std::shared_ptr<qx_signal_detail::TrackableInternals>& GetTrackableInternals() const { return internals_; }
 
-    // [owner-thread] Replaces the token with a fresh one: every connection tracked so far expires
+    // [any-thread, its owner's] Replaces the token with a fresh one: every connection tracked so far expires
     // at once, later connections are tracked by the new token.
     void ResetTracking();
 

@@ -11,16 +11,16 @@ class HostParameterSelectors {
 public:
     virtual ~HostParameterSelectors() = default;
 
-    // [thread of the index] Selectors 8 and 12: the list's size.
+    // [any-thread, the index's] Selectors 8 and 12: the list's size.
     virtual int32_t GetParameterCount(void* args) const = 0;
     virtual int32_t GetFullParameterCount(void* args) const = 0;
     // [ui-thread] Selectors 9 and 13: fills `count` entries at `entries`.
     virtual int32_t DescribeParameters(uint32_t count, void* entries) const = 0;
     virtual int32_t DescribeFullParameters(uint32_t count, void* entries) const = 0;
-    // [thread of the index] Selectors 10 and 14: a value as the host's float.
+    // [any-thread, the index's] Selectors 10 and 14: a value as the host's float.
     virtual int32_t GetParameterValue(uint32_t threadIndex, void* args) const = 0;
     virtual int32_t GetFullParameterValue(uint32_t threadIndex, void* args) const = 0;
-    // [thread of the index] Selectors 11 and 15: sets a value from the host's float.
+    // [any-thread, the index's] Selectors 11 and 15: sets a value from the host's float.
     virtual int32_t SetParameterValue(uint32_t threadIndex, void* args) = 0;
     virtual int32_t SetFullParameterValue(uint32_t threadIndex, void* args) = 0;
 };

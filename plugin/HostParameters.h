@@ -68,7 +68,7 @@ public:
 
     // ---- selectors; `args` is the selector's argument block (HostParameterBlocks.h) ----
 
-    // [either thread] Selectors 8 and 12: the list's size; 0.
+    // [any-thread] Selectors 8 and 12: the list's size; 0.
     int32_t GetParameterCount(void* args) const override;
     int32_t GetFullParameterCount(void* args) const override;
 
@@ -78,18 +78,18 @@ public:
     int32_t DescribeParameters(uint32_t count, void* entries) const override;
     int32_t DescribeFullParameters(uint32_t count, void* entries) const override;
 
-    // [thread of the index] Selectors 10 and 14: the value as the host's float; 6 for an index
+    // [any-thread, the index's] Selectors 10 and 14: the value as the host's float; 6 for an index
     // past the list, and for a full-list parameter whose element or parameter is missing now.
     // Index 0 never allocates.
     int32_t GetParameterValue(uint32_t threadIndex, void* args) const override;
     int32_t GetFullParameterValue(uint32_t threadIndex, void* args) const override;
 
-    // [thread of the index] Selectors 11 and 15: ApplyParameterValue (with the instance's
+    // [any-thread, the index's] Selectors 11 and 15: ApplyParameterValue (with the instance's
     // interceptor) and ApplyFullParameterValue, the instance told of what changed.
     int32_t SetParameterValue(uint32_t threadIndex, void* args) override;
     int32_t SetFullParameterValue(uint32_t threadIndex, void* args) override;
 
-    // [thread of the index] Converts the host's float by the record's kind and sets it, unless it
+    // [any-thread, the index's] Converts the host's float by the record's kind and sets it, unless it
     // is the current value. 6 for an index past the list (or a missing element or parameter of the
     // full list), nothing changed. An interceptor that answers 1 leaves the automatable parameter
     // alone and the answer 0. Index 0 never allocates.

@@ -21,7 +21,7 @@ public:
     // [any-thread] 0 with compensation off, the frozen samples while frozen, else the sum.
     uint32_t Reportable(uint32_t elementSum) const;
 
-    // [thread of the index] Stores the value as reported for index 0 or 1 and answers it when it
+    // [any-thread, the index's] Stores the value as reported for index 0 or 1 and answers it when it
     // differs from the one stored before (the value to tell the host); nothing for an unchanged
     // value or another index.
     std::optional<uint32_t> Store(uint32_t index, uint32_t value);

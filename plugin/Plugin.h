@@ -156,7 +156,7 @@ public:
     // [ui-thread] The current state chunk, as the re-preparation keeps it across the transform's
     // rebuild; false, and the chunk empty, when there is none.
     virtual bool GetStateChunk(std::vector<uint8_t>& chunk);
-    // [thread of the host call] The one state setter: the selector's set, the re-preparation's
+    // [any-thread, the host call's] The one state setter: the selector's set, the re-preparation's
     // hand-over and the transform's record import all apply their chunk here; the transform hears
     // of a chunk that was applied. Versions above INT32_MAX count as INT32_MAX.
     bool SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version) override;
@@ -180,10 +180,10 @@ public:
     bool IsStillDefault() override { return PluginCore::IsStillDefault(); }
 
     // ---- latency ----
-    // [thread of the index] Works out the index's reportable latency and stores it; tells the host
+    // [any-thread, the index's] Works out the index's reportable latency and stores it; tells the host
     // (host selector 2) when `report` is set and the value changed. Indices above 1 store nothing.
     void UpdateLatency(uint32_t threadIndex, bool report);
-    // [thread of the index] Reports the index's latency when a report of it is pending.
+    // [any-thread, the index's] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
     void MakeHostParameters();
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.

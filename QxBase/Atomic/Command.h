@@ -14,13 +14,13 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
-    // [low-thread] Just before the Low end queues it toward the High side.
+    // [any-thread, the Low side's] Just before the Low end queues it toward the High side.
     virtual void OnPushLow() {}
-    // [high-side] The work on the High side; true sends it on to the Low side's work again.
+    // [any-thread, the High side's] The work on the High side; true sends it on to the Low side's work again.
     virtual bool ExecuteHigh() { return false; }
-    // [high-thread] Just before the High end queues it toward the Low side.
+    // [any-thread, the High side's] Just before the High end queues it toward the Low side.
     virtual void OnPushHigh() {}
-    // [low-thread] The work on the Low side; true sends it on to the High side.
+    // [any-thread, the Low side's] The work on the Low side; true sends it on to the High side.
     virtual bool ExecuteLow() { return false; }
     virtual ~Command() = default;
 

@@ -17,13 +17,13 @@ namespace Atomic {
 // The High end of a pipe: what the High side's thread sees.
 class CommandPipeHigh {
 public:
-    // [high-thread] Claims the High side's queue and processes it on the calling thread.
+    // [any-thread, the High side's] Claims the High side's queue and processes it on the calling thread.
     virtual void Pause() = 0;
-    // [high-thread] Queues a command toward the Low side; never waits.
+    // [any-thread, the High side's] Queues a command toward the Low side; never waits.
     virtual void Push(std::unique_ptr<Command> command) = 0;
-    // [high-thread] Hands the claim back and processes the High side's queue once more.
+    // [any-thread, the High side's] Hands the claim back and processes the High side's queue once more.
     virtual void Resume() = 0;
-    // [high-thread] The condition woken when commands arrive for the High side; null for none.
+    // [any-thread, the High side's] The condition woken when commands arrive for the High side; null for none.
     virtual void SetHighWaitCondition(Tasks::WaitCondition* condition) = 0;
     virtual ~CommandPipeHigh() = default;
 };
@@ -31,12 +31,12 @@ public:
 // The Low end of a pipe: what the Low side's thread sees.
 class CommandPipeLow {
 public:
-    // [low-thread] Processes the Low side's queue, then the High side's when the High side does
+    // [any-thread, the Low side's] Processes the Low side's queue, then the High side's when the High side does
     // not claim it and the pipe's lock is free; never waits.
     virtual void Drain() = 0;
-    // [low-thread] Queues a command toward the High side; never waits.
+    // [any-thread, the Low side's] Queues a command toward the High side; never waits.
     virtual void PushFromLow(std::unique_ptr<Command> command) = 0;
-    // [low-thread] The condition woken when commands arrive for the Low side; null for none.
+    // [any-thread, the Low side's] The condition woken when commands arrive for the Low side; null for none.
     virtual void SetLowWaitCondition(Tasks::WaitCondition* condition) = 0;
     virtual ~CommandPipeLow() = default;
 };

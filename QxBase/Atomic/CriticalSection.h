@@ -22,7 +22,7 @@ public:
 
     // [any-thread] Blocks until the calling thread owns the lock.
     void Enter();
-    // [owner-thread] Leaves one level of ownership.
+    // [any-thread, its owner's] Leaves one level of ownership.
     void Leave();
     // [any-thread] Enters without waiting; true when the calling thread owns the lock now.
     bool TryEnter();

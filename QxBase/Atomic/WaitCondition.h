@@ -26,7 +26,7 @@ public:
     // and never waits.
     void Wake();
 
-    // [owner-thread] Sleeps until woken or until the time-out (milliseconds; absent: none) runs
+    // [any-thread, its owner's] Sleeps until woken or until the time-out (milliseconds; absent: none) runs
     // out; true when woken, also by a wake-up that came before the call. Waiters are serialised by
     // the condition's lock.
     bool Wait(std::optional<uint32_t> timeoutMs = std::nullopt);

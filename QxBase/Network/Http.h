@@ -35,28 +35,28 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // [owner-thread] Starts a GET with these header lines and time-out (negative: none). Throws
+    // [any-thread, its owner's] Starts a GET with these header lines and time-out (negative: none). Throws
     // Exception::ConnectionError "Request already pending." while the previous request runs.
     void Get(const String& url, const std::map<String, String>& headers, int32_t timeoutMs);
-    // [owner-thread] A GET without headers and a time-out of 90000 ms.
+    // [any-thread, its owner's] A GET without headers and a time-out of 90000 ms.
     void Get(const String& url);
-    // [owner-thread] Starts a POST of the form-encoded body; throws as Get does.
+    // [any-thread, its owner's] Starts a POST of the form-encoded body; throws as Get does.
     virtual void Post(const String& url, const String& body, int32_t timeoutMs);
 
-    // [owner-thread] True when the request is over; a request that is over has no thread left,
+    // [any-thread, its owner's] True when the request is over; a request that is over has no thread left,
     // so the next one may start at once.
     virtual bool Poll();
     // [any-thread] Empty while all goes well, else why the request failed.
     String GetError() const;
-    // [owner-thread] The response read as text up to its first zero byte.
+    // [any-thread, its owner's] The response read as text up to its first zero byte.
     String TakeResult();
-    // [owner-thread] Cancels the running request and waits up to kStopWaitMs for its thread to
+    // [any-thread, its owner's] Cancels the running request and waits up to kStopWaitMs for its thread to
     // end. A thread that is still busy then is reported (on standard error) and let go: it finishes
     // on its own, into its own request's state, and the client is free for the next request.
     void Stop();
 
 protected:
-    // [owner-thread] Makes the thread of one request.
+    // [any-thread, its owner's] Makes the thread of one request.
     virtual std::unique_ptr<HttpHelper> MakeRequestThread(std::shared_ptr<HttpExchange> exchange,
                                                           const std::map<String, String>& headers, const String& url,
                                                           const String& body, HttpHelper::Method method);

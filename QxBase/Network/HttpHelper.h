@@ -48,7 +48,7 @@ public:
     static String HeaderLines(const std::map<String, String>& headers);
 
 protected:
-    // [own-thread]
+    // [http-thread]
     void Run() override;
 
     const std::shared_ptr<HttpExchange>& GetExchange() const { return exchange_; }

@@ -60,7 +60,7 @@ public:
         first_.reset();  // the operations go before the arena they live in
     }
 
-    // [building thread] Appends a step that takes this chain's result; throws std::bad_alloc when
+    // [any-thread, the builder's] Appends a step that takes this chain's result; throws std::bad_alloc when
     // the chain's arena has no room for it.
     template <class Selector, class Work>
     auto Then(Selector selector, Work work) &&
@@ -88,7 +88,7 @@ private:
     detail_OperationChain::OperationParent<Out>* tail_ = nullptr;
 };
 
-// [building thread] A chain of one step, which takes no input, in an arena of its own.
+// [any-thread, the builder's] A chain of one step, which takes no input, in an arena of its own.
 template <class Selector, class Work>
 auto MakeChain(Selector selector, Work work)
 {
@@ -99,7 +99,7 @@ auto MakeChain(Selector selector, Work work)
     return Chain<typename First::Result>(std::move(arena), std::move(first), tail);
 }
 
-// [channel-0 thread] Runs the chain's first step in the context: inline when it belongs to the
+// [ui-thread] Runs the chain's first step in the context: inline when it belongs to the
 // current channel, else queued. The context takes over the chain's arena; the chain is left empty.
 template <class Out>
 void Start(ExecutionContext&& context, Chain<Out>&& chain)

@@ -15,7 +15,7 @@ class ExecutorMap;
 // operations. Moved, never copied; releasing it frees the arena.
 class ExecutionContext {
 public:
-    // [channel-0] A context on the map's immediate executor of the UI channel to itself, with an
+    // [ui-thread] A context on the map's immediate executor of the UI channel to itself, with an
     // arena of one block: a chain always starts as if on the UI channel. A null map gives a
     // context on no executor.
     explicit ExecutionContext(const std::shared_ptr<ExecutorMap>& map);

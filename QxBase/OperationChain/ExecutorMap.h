@@ -37,7 +37,7 @@ public:
     // null for an immediate executor or an unknown pair.
     WorkConsumer* GetWorkConsumer(ChannelPair pair, ExecutorKind kind) const;
 
-    // [channel's thread] Drains every queue that ends at the channel: in ascending order of the
+    // [any-thread, the channel's] Drains every queue that ends at the channel: in ascending order of the
     // source channel, the channel's own deferred work first when it comes first; each cross queue
     // gets a second pass for what its producer added during the first. Items that throw are
     // reported and the drain goes on. A channel not in the map drains nothing.

@@ -17,11 +17,11 @@ public:
     // cannot be had.
     explicit LockFreeQueueExecutor(std::size_t capacity);
 
-    // [source-channel] Queues the item; false when the queue is full, the item then stays with the
+    // [any-thread, the source channel's] Queues the item; false when the queue is full, the item then stays with the
     // caller.
     bool Execute(WorkItem&& item) override;
 
-    // [destination-channel] Runs queued items in posting order until the queue is empty, including
+    // [any-thread, the destination channel's] Runs queued items in posting order until the queue is empty, including
     // items posted while it runs. An item that throws is reported (see WorkErrorHandler.h) and
     // the drain goes on.
     void ConsumeWork() override;

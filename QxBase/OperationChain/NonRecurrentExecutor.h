@@ -14,10 +14,10 @@ class NonRecurrentExecutor final : public Executor, public WorkConsumer {
 public:
     explicit NonRecurrentExecutor(std::size_t capacity);
 
-    // [own-channel] False when the selected queue is full; the item then stays with the caller.
+    // [any-thread, its own channel's] False when the selected queue is full; the item then stays with the caller.
     bool Execute(WorkItem&& item) override;
 
-    // [own-channel] Flips the queues, then drains the one that was filling.
+    // [any-thread, its own channel's] Flips the queues, then drains the one that was filling.
     void ConsumeWork() override;
 
 private:

@@ -80,7 +80,7 @@ bool HasCycleThrough(OperationBase* operation);
 // Calls Abandon once on the operation and on every operation reachable from it.
 void AbandonReachable(OperationBase* operation);
 
-// [step's thread] Posts the step to its executor. A full road parks the step in its waiting room,
+// [any-thread, the step's channel's] Posts the step to its executor. A full road parks the step in its waiting room,
 // from where it tries again at the next drain; a step that cannot wait anywhere is dropped, counted
 // on the refusing executor and reported. With the executor gone the step is dropped and the chain
 // ends there.

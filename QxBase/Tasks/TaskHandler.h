@@ -18,7 +18,7 @@ class TaskMaster;
 // end on its thread. Made shared with std::make_shared; the pool job that runs the task holds it.
 class TaskHandler {
 public:
-    // [master-thread] Names its pipe "<name> Pipe", the pipe's lock "<name> Pipe CritSec" and its
+    // [any-thread, the task master's] Names its pipe "<name> Pipe", the pipe's lock "<name> Pipe CritSec" and its
     // wait condition "<name> Wait Condition"; gives the wait condition to the task and connects to
     // the block the task emits on now.
     TaskHandler(const String& name, const shared_ptr_nonnull<Task>& task, TaskMaster* master);
@@ -33,7 +33,7 @@ public:
     const std::shared_ptr<WaitCondition>& GetWaitCondition() const { return waitCondition_; }
 
 private:
-    // [task-thread]
+    // [any-thread, the task's]
     void Forward(std::unique_ptr<Atomic::Command> command);
 
     // Released first, so that the slots stop before the pipe goes.

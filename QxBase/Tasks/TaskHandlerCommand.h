@@ -30,7 +30,7 @@ public:
         : TaskHandlerCommand(master, taskId), which_(which)
     {
     }
-    // [master-thread]
+    // [any-thread, the task master's]
     bool ExecuteLow() override;
 
 private:
@@ -43,7 +43,7 @@ public:
         : TaskHandlerCommand(master, taskId), oldState_(oldState), newState_(newState)
     {
     }
-    // [master-thread]
+    // [any-thread, the task master's]
     bool ExecuteLow() override;
 
 private:
@@ -57,7 +57,7 @@ public:
         : TaskHandlerCommand(master, taskId), progress_(progress)
     {
     }
-    // [master-thread]
+    // [any-thread, the task master's]
     bool ExecuteLow() override;
 
 private:

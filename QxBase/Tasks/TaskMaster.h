@@ -43,7 +43,7 @@ public:
     // [any-thread] The same, telling the task that it came in with priority.
     virtual void AddPriorityTask(const shared_ptr_nonnull<Task>& task);
 
-    // [owner-thread] The tasks known from their submission until an update sees them Finished.
+    // [any-thread, its owner's] The tasks known from their submission until an update sees them Finished.
     virtual const TaskSet& GetTasks() const;
 
     // [any-thread] The signals observers connect to, by task id, once the task was added; valid
@@ -55,20 +55,20 @@ public:
     virtual Signal<State, State>& GetStateChangedSignal(uint32_t taskId);
     virtual Signal<float>& GetProgressSignal(uint32_t taskId);
 
-    // [owner-thread] Delivers what tasks emitted since the last update (at most one progress value
+    // [any-thread, its owner's] Delivers what tasks emitted since the last update (at most one progress value
     // per task: the first), counts the running tasks, forgets finished ones, resumes suspended
     // ones and starts waiting ones, as far as the limit allows.
     virtual void Update();
 
-    // [owner-thread] Stops every task, waits for the pooled ones to end, delivers what they
+    // [any-thread, its owner's] Stops every task, waits for the pooled ones to end, delivers what they
     // reported, forgets everything (waiting tasks too: none of them starts afterwards) and emits
     // tasksCleared.
     virtual void StopAll();
 
-    // [owner-thread] The number of tasks counted as running at the last update.
+    // [any-thread, its owner's] The number of tasks counted as running at the last update.
     uint32_t GetRunningCount() const;
 
-    // [master-thread] The work of the forwarded commands, run while Update drains the pipes.
+    // [any-thread, the task master's] The work of the forwarded commands, run while Update drains the pipes.
     void OnStateChanged(uint32_t taskId, State oldState, State newState);
     void OnProgress(uint32_t taskId, float progress);
     void OnTaskSignal(uint32_t taskId, uint32_t which);

@@ -29,7 +29,7 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // [owner-thread] Loads the library once, with the system's error dialogs off; does nothing when
+    // [any-thread, its owner's] Loads the library once, with the system's error dialogs off; does nothing when
     // it is loaded already or the path is empty. A failed load leaves it unloaded.
     void Load();
     bool IsLoaded() const { return handle_ != nullptr; }

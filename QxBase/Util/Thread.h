@@ -86,7 +86,7 @@ public:
     // [any-thread] Sets the stop request that the body reads through StopRequested.
     void RequestStop();
 
-    // [own-thread] True when the Util::Thread this is called on has been asked to stop; false on
+    // [any-thread, the thread's own] True when the Util::Thread this is called on has been asked to stop; false on
     // any other thread. Bodies that run long look at it between their steps.
     static bool StopRequested();
 
@@ -116,12 +116,12 @@ public:
     State GetState() const { return state_.load(); }
 
 protected:
-    // [own-thread] The body.
+    // [any-thread, the thread's own] The body.
     virtual void Run() = 0;
-    // [own-thread] Called after the body has returned, before the thread counts as Finished.
+    // [any-thread, the thread's own] Called after the body has returned, before the thread counts as Finished.
     virtual void OnFinished() {}
 
-    // [caller's thread, in Start] A body that owns everything it uses, run instead of Run; the
+    // [any-thread, the caller's, in Start] A body that owns everything it uses, run instead of Run; the
     // object may then be destroyed while the body goes on. Empty: the body is Run.
     virtual std::function<void()> SelfContainedBody() { return nullptr; }
 

@@ -8,6 +8,9 @@
 // round (0 is the UI thread, where a chain starts). The numbers are part of the protocol's bytes,
 // of the parameter sides' contract and of the chains' drain order: they never change. Code names
 // them through this header and converts with the functions below, never with a bare 0 or 1.
+// In thread tags, "[any-thread, the index's]" is the thread a thread index names, and
+// "[any-thread, the side's]" the thread of a parameter side: the UI side on the ui-thread, the DSP
+// side on the processing-thread.
 namespace Util {
 
 // The third argument of every protocol call, in both directions.

@@ -99,11 +99,11 @@ std::vector<AutomatableParam> BuildAutomatableParams(DSPSetBase& set, const std:
                                                      const AutomatableParamReport& report = {},
                                                      const AutomatableParamFetch& fetch = {});
 
-// [ui-thread for side 1; processing-thread for side 0] The handle's value on that side, tagged
+// [any-thread, the side's] The handle's value on that side, tagged
 // with its kind; an empty handle reads float 0. Never allocates.
 ElementParamValue GetAutomatableValue(const ElementParamVariant& handle, unsigned int side);
 
-// [ui-thread for side 1; processing-thread for side 0] Sets the value on that side as a change
+// [any-thread, the side's] Sets the value on that side as a change
 // the host made (so it is not told back) and answers true; answers false and changes nothing when
 // the handle is empty, the value is of another kind or equals the current value. Never allocates.
 bool SetAutomatableValue(const ElementParamVariant& handle, unsigned int side, const ElementParamValue& value);

@@ -43,18 +43,18 @@ public:
 
     ~DSPSetBase() override;
 
-    // [main context, while no block is processed] Creates or re-prepares every element.
+    // [ui-thread, while no block is processed] Creates or re-prepares every element.
     virtual void Prepare(float sampleRate, ChannelConfig config) = 0;
-    // [main context] The UI timer's tick.
+    // [ui-thread] The UI timer's tick.
     virtual void ServiceMainContext() = 0;
-    // [main context] A refresh asked for by the plug-in.
+    // [ui-thread] A refresh asked for by the plug-in.
     virtual void Refresh() = 0;
 
     virtual DSPSetPresetScope* GetPresetScope() { return nullptr; }
     virtual const DSPSetPresetScope* GetPresetScope() const { return nullptr; }
     virtual LazyDSPSet_detail::LazyDSPSetPresetInterface* GetPresetInterface() { return nullptr; }
 
-    // [main context] The main context's view: changed as soon as an element is created.
+    // [ui-thread] The main context's view: changed as soon as an element is created.
     virtual std::shared_ptr<ElementDispatcher> GetElement(const String& name) = 0;
     virtual const ElementMap& GetElements() const = 0;
     // [processing-thread] The processing context's view: changed only between blocks, when a new

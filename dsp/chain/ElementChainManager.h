@@ -111,7 +111,7 @@ public:
     ElementChain& GetUIChain() { return *uiChain_; }
     // [processing-thread, or ui-thread while not processed] The chain that runs.
     const ElementChain& GetAudioChain() const { return *audioChain_; }
-    // [any-thread but the processing one] The running chain as another thread may read it while
+    // [any-thread, not the processing one] The running chain as another thread may read it while
     // the processing thread swaps it; the chain it points at lives until the command that
     // replaced it is destroyed on the UI thread.
     const ElementChain& AudioChainForUI() const { return *audioChainView_.load(std::memory_order_acquire); }
@@ -143,7 +143,7 @@ protected:
 private:
     friend class SyncElementChainDSP;
 
-    // [under the processing lock] The command's locked step: exchanges chains and scratch.
+    // [any-thread, under the processing lock] The command's locked step: exchanges chains and scratch.
     void SwapAudioChain(std::unique_ptr<ElementChain>& chain, std::vector<std::shared_ptr<Element>>& scratch);
     static void ResetToDefaults(Element& element);
     static unsigned RecordSize(const std::vector<String>& names);

@@ -78,13 +78,13 @@ public:
     struct Setup {
         std::vector<ElementEntry> entries;
         std::function<std::unique_ptr<PresetScope>(LazyLoadingDSPSet&)> presetScopeFactory;
-        // [channel 1] After a new element was published.
+        // [processing-thread] After a new element was published.
         std::function<void(std::string&)> publishedCallback;
-        // [main context] Right after an element was created and its parameters bound.
+        // [ui-thread] Right after an element was created and its parameters bound.
         std::function<void(std::string&)> createdCallback;
     };
 
-    // [main context] Creates no element. Throws std::out_of_range for an entry that asks to be
+    // [ui-thread] Creates no element. Throws std::out_of_range for an entry that asks to be
     // published in a slot past the table.
     LazyLoadingDSPSet(ElementHost* host, Setup setup);
     ~LazyLoadingDSPSet() override;
@@ -94,14 +94,14 @@ public:
     std::set<String> AllKeys() override;
 
     // ---- DSPSetBase ----
-    // [main context, while no block is processed] Elements that accept the format are set up in
+    // [ui-thread, while no block is processed] Elements that accept the format are set up in
     // place, all others re-created (values are not carried over). Every element created here is
     // published and every replaced one released before it returns.
     void Prepare(float sampleRate, ChannelConfig config) override;
-    // [main context] Drains the elements' mailboxes and channel 0, loads what the predicates now
+    // [ui-thread] Drains the elements' mailboxes and channel 0, loads what the predicates now
     // want, and publishes when the host is idle. Skipped while another thread prepares.
     void ServiceMainContext() override;
-    // [main context] As the tick without the mailboxes, then pulls the elements' DSP-side changes.
+    // [ui-thread] As the tick without the mailboxes, then pulls the elements' DSP-side changes.
     void Refresh() override;
     PresetScope* GetPresetScope() override { return presetScope_.get(); }
     const PresetScope* GetPresetScope() const override { return presetScope_.get(); }
@@ -119,12 +119,12 @@ public:
     // when it is not.
     void ServiceProcessingContext() override;
 
-    // [main context] Replaces the entry's element by one in the given state (1 full, 2 stand-by);
+    // [ui-thread] Replaces the entry's element by one in the given state (1 full, 2 stand-by);
     // with preserve, the old element's values, extra bytes and suspend depth carry over.
     void LoadElement(size_t entryIndex, int state, bool preserve);
-    // [main context] Loads every entry whose predicate now wants another state.
+    // [ui-thread] Loads every entry whose predicate now wants another state.
     void LoadPendingElements();
-    // [main context] ServiceProcessingContext, unless the host is processing.
+    // [ui-thread] ServiceProcessingContext, unless the host is processing.
     void ConsumeProcessingWorkIfIdle();
 
     bool IsPrepared() const { return sampleRate_.has_value(); }
@@ -143,7 +143,7 @@ private:
     struct Released;
 
     int WantedState(const ElementEntry& entry);
-    // [holder of the set mutex, or the preparing thread which takes it]
+    // [any-thread, holding the set mutex, or the preparing thread which takes it]
     void ConsumeProcessingWorkLocked();
     void ConsumeBothChannels();
     void LaunchLoadChain(const std::shared_ptr<ElementDispatcher>& element, const ElementEntry& entry);

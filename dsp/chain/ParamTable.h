@@ -197,7 +197,7 @@ void FinishRow(E& element, ElementDispatcher::ParamHandle handle, const Row& row
 
 }  // namespace ParamTableDetail
 
-// [constructing thread] Declares every row of E's table at its position, then finishes the
+// [any-thread, the constructor's] Declares every row of E's table at its position, then finishes the
 // element's registration. A handler whose target does not know the named parameter is dropped
 // with a diagnostic.
 template <typename E>

@@ -25,11 +25,11 @@ public:
 
     // [processing-thread]
     void Process(unsigned frames, float* const* channels) override;
-    // [thread of the host call] False for a null or short message, a message whose byte count
+    // [any-thread, the host call's] False for a null or short message, a message whose byte count
     // runs past messageSize, a foreign product id or a slot index out of range; then nothing
     // changes.
     bool ApplyStateMessage(int32_t, const void* message, int32_t, uint32_t messageSize) override;
-    // [thread of the host call] Hands a copy of the bytes to the instance's state setter.
+    // [any-thread, the host call's] Hands a copy of the bytes to the instance's state setter.
     bool ApplyStateData(uint32_t byteCount, const uint8_t* bytes, uint32_t index) override;
 
     const String& GetInputMeterName() const { return inputMeterName_; }

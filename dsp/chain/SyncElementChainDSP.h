@@ -25,7 +25,7 @@ public:
     SyncElementChainDSP(const SyncElementChainDSP&) = delete;
     SyncElementChainDSP& operator=(const SyncElementChainDSP&) = delete;
 
-    // [under the processing lock] Swaps the copy in as the audio chain, resets the first element
+    // [any-thread, under the processing lock] Swaps the copy in as the audio chain, resets the first element
     // of every previous node that the new chain does not hold, tells the host that the latency may
     // have changed. Never allocates or frees; runs the swap once only.
     bool ExecuteLocked() override;

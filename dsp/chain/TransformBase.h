@@ -127,10 +127,10 @@ public:
     // [processing-thread] In place on the host's buffers; never allocates.
     virtual void ProcessBlock(unsigned, float* const*) {}
 
-    // [ui-thread for side 1; processing-thread for side 0] Side 1 finds the element parameter
+    // [any-thread, the side's] Side 1 finds the element parameter
     // now; side 0 uses the handle bound at the last Prepare. Float 0 for an index past the table.
     ElementParamValue GetAutomatableParam(unsigned int side, size_t index);
-    // [ui-thread for side 1; processing-thread for side 0] True when the value changed; false for
+    // [any-thread, the side's] True when the value changed; false for
     // an index past the table, a parameter that does not exist, a value of another kind or the
     // current value.
     bool SetAutomatableParam(unsigned int side, size_t index, const ElementParamValue& value);

@@ -23,9 +23,9 @@ public:
     // [any-thread] The product's identity in state messages and its number of state slots.
     virtual uint32_t GetStateMessageId() const { return 0; }
     virtual uint32_t GetStateSlotCount() const { return 0; }
-    // [thread of the host call] Tells the host the value of its one flag (low-latency buffers).
+    // [any-thread, the host call's] Tells the host the value of its one flag (low-latency buffers).
     virtual void SendHostFlag(bool) {}
-    // [thread of the host call] Applies a saved state chunk of `size` bytes, saved by `version`,
+    // [any-thread, the host call's] Applies a saved state chunk of `size` bytes, saved by `version`,
     // as the host's set-state call does; true when it was applied.
     virtual bool SetStateChunk(uint32_t /*size*/, const uint8_t* /*data*/, uint32_t /*version*/) { return false; }
 };

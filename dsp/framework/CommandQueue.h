@@ -16,11 +16,11 @@ public:
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
 
-    // [producer] Adds a block when full; false only when no block can be had.
+    // [any-thread, the producer's] Adds a block when full; false only when no block can be had.
     bool Push(DSPCommand* command);
-    // [producer] Never allocates; false when no slot is free.
+    // [any-thread, the producer's] Never allocates; false when no slot is free.
     bool TryPush(DSPCommand* command) { return queue_.try_enqueue(command); }
-    // [consumer] False when empty.
+    // [any-thread, the consumer's] False when empty.
     bool Pop(DSPCommand*& command) { return queue_.try_dequeue(command); }
     // [any-thread] Approximate: exact only when neither side is running.
     size_t GetSize() const { return queue_.size_approx(); }

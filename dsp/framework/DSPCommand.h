@@ -11,7 +11,7 @@ class DSPCommand {
 public:
     virtual ~DSPCommand() = default;
 
-    // [processing-thread or ui-thread, under the processing lock] True keeps the command pending.
+    // [any-thread, under the processing lock] True keeps the command pending.
     virtual bool ExecuteLocked() = 0;
     // [ui-thread] Runs only after a locked step that answered true. True keeps the command
     // pending: its locked step then runs again at the next flush.

@@ -26,7 +26,7 @@ public:
     {
     }
 
-    // [processing-thread or ui-thread, under the processing lock] Applies the value to the DSP
+    // [any-thread, under the processing lock] Applies the value to the DSP
     // copy; never stays pending, never allocates.
     bool ExecuteLocked() override;
 
@@ -46,7 +46,7 @@ public:
     virtual bool PullFromDSP() = 0;
     // [ui-thread] Announces what the last pull copied: the value signal, then the host.
     virtual void PublishToUI() = 0;
-    // [constructing thread, before processing starts] Runs the DSP change callback and the set
+    // [any-thread, the constructor's, before processing starts] Runs the DSP change callback and the set
     // listeners once with the DSP value as registered.
     virtual void ApplyInitialValue() = 0;
 };
@@ -80,7 +80,7 @@ public:
     DispatchInfo(const DispatchInfo&) = delete;
     DispatchInfo& operator=(const DispatchInfo&) = delete;
 
-    // [ui-thread for side 1; under the processing lock, or on the processing thread, for side 0]
+    // [any-thread, the side's; the DSP side also under the processing lock]
     // True when the addressed copy changed. The value is clamped to the range and shown to the set
     // listeners (also when it equals the current one) before the change test. A float NaN is
     // refused before anything runs: it never compares equal, so it would count as a change at
@@ -192,7 +192,7 @@ public:
         std::atomic_ref<T>(*dspVariable_).store(value, std::memory_order_relaxed);
     }
 
-    // [ui-thread raises, processing side lowers] For a command of the element's own that carries
+    // [any-thread, set by the UI, cleared by processing] For a command of the element's own that carries
     // this parameter: while raised, pulls leave the UI copy alone.
     void AddPendingUpdate() { pendingUpdates_.fetch_add(1); }
     void RemovePendingUpdate() { pendingUpdates_.fetch_sub(1); }

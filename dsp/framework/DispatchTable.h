@@ -28,7 +28,7 @@ public:
     DispatchTable(const DispatchTable&) = delete;
     DispatchTable& operator=(const DispatchTable&) = delete;
 
-    // [constructing thread] Appends a record over the element's variable (never null) and answers
+    // [any-thread, the constructor's] Appends a record over the element's variable (never null) and answers
     // its index. Its UI copy starts as the variable holds it.
     template <typename T>
     unsigned int Register(T* variable, value_range<T> range, typename DispatchInfo<T>::ChangeCallback onDSPChange = {},
@@ -54,7 +54,7 @@ public:
     }
     DispatchInfoBase* GetRecordBase(unsigned int index) const;
 
-    // [constructing thread]
+    // [any-thread, the constructor's]
     template <typename T>
     void AddSetListener(unsigned int index, typename DispatchInfo<T>::SetListener listener)
     {
@@ -80,7 +80,7 @@ public:
     // DSP copy, with no callback, listener, flags or change test.
     void WriteDSPValueDirect(unsigned int index, bool value);
 
-    // [ui-thread for side 1; processing side for side 0] DispatchInfo::Set when the value's kind is
+    // [any-thread, the side's] DispatchInfo::Set when the value's kind is
     // the record's; false without effect otherwise.
     bool SetValue(unsigned int index, unsigned int side, ElementParamValue value, ParamChangeFlags flags);
     // [ui-thread] DispatchInfo::PostToDSP when the kinds match; false otherwise.
@@ -92,7 +92,7 @@ public:
     // element whether anything changed, then publish every record. The publish pass runs in full
     // even when the hook or a publish throws; the first exception then leaves afterwards.
     void DispatchChanges(const boost::function<void(bool)>& onParamsChanged);
-    // [constructing thread] ApplyInitialValue on every record in index order.
+    // [any-thread, the constructor's] ApplyInitialValue on every record in index order.
     void ApplyInitialValues();
 
 private:
@@ -100,7 +100,7 @@ private:
     std::vector<Slot> slots_;
 };
 
-// [ui-thread for side 1] The kind of the slot with its UI copy (side 1) or its DSP value (side 0).
+// [ui-thread, for the UI side] The kind of the slot with its UI copy (side 1) or its DSP value (side 0).
 ElementParamValue ReadDispatchInfoValue(const DispatchTable::Slot& slot, unsigned int side);
 
 }  // namespace DSP

@@ -80,7 +80,7 @@ public:
     // [processing-thread] In place; input 0.
     virtual void Process(unsigned frames, float* const* channels) = 0;
     virtual void ProcessInput(unsigned input, unsigned frames, float* const* channels) = 0;
-    // [render-thread] Renders the source's region offline through the element; false when the
+    // [any-thread, the offline render's] Renders the source's region offline through the element; false when the
     // region is missing or empty, a piece cannot be rendered, the source refuses, or it is
     // cancelled. Real-time processing of the host goes on meanwhile.
     virtual bool ProcessRegion(RegionRenderSource& source, int argument) = 0;
@@ -108,16 +108,16 @@ public:
     // [ui-thread] The parameters by name.
     virtual const ElementParamMap& GetParams() const { return noParams_; }
     virtual ElementParamMap& GetParams() { return noParams_; }
-    // [ui-thread for side 1] The named parameter's value on that side, tagged with its kind; float
+    // [ui-thread, for the UI side] The named parameter's value on that side, tagged with its kind; float
     // 0 for a name that no parameter has.
     virtual ElementParamValue GetParamValue(unsigned int side, const String& name) const;
     // [ui-thread] The editor's controllers of the parameters.
     virtual Controller::ControllerSet& GetControllerSet();
     virtual unsigned GetNumParams() const { return 0; }
-    // [ui-thread for side 1] Sets the named parameter when the value has its kind; otherwise
+    // [ui-thread, for the UI side] Sets the named parameter when the value has its kind; otherwise
     // nothing.
     virtual void SetParamValue(unsigned int side, const String& name, const ElementParamValue& value);
-    // [constructing thread, ui-thread] The named parameter's info record; a default record for a
+    // [ui-thread, or the constructor's thread] The named parameter's info record; a default record for a
     // name that no parameter has.
     virtual ElementParamInfo& GetParamInfo(const String& name);
     // [ui-thread] Pulls the processing side's changes into the UI copies.
@@ -128,7 +128,7 @@ public:
     // [ui-thread] A copy of the named entry; an empty float handle for a name that no parameter has.
     ElementParamVariant FindParam(const String& name);
     ElementParamVariant FindParamConst(const String& name) const;
-    // [ui-thread for side 1] The value when the named parameter has that type, otherwise 0 (false).
+    // [ui-thread, for the UI side] The value when the named parameter has that type, otherwise 0 (false).
     float GetFloatValue(unsigned int side, const String& name) const;
     bool GetBoolValue(unsigned int side, const String& name) const;
     unsigned int GetEnumValue(unsigned int side, const String& name) const;

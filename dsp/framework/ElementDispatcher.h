@@ -105,7 +105,7 @@ public:
     void SetParamValue(unsigned int side, const String& name, const ElementParamValue& value) override;
     const ElementParamMap& GetParams() const override;
     ElementParamMap& GetParams() override;
-    // [constructing thread, ui-thread] While declaring, the declaration's record (what the
+    // [ui-thread, or the constructor's thread] While declaring, the declaration's record (what the
     // parameter will be registered with); afterwards the registered parameter's own copy.
     ElementParamInfo& GetParamInfo(const String& name) override;
     // [ui-thread] Made on first demand by CreateControllerSet and kept. Throws std::logic_error
@@ -185,7 +185,7 @@ public:
                                       const String& childName, std::optional<bool>& defaultValue);
 
     // ---- registration and lookup ----
-    // [constructing thread] Once, at the end of the concrete element's constructor; a second call
+    // [any-thread, the constructor's] Once, at the end of the concrete element's constructor; a second call
     // does nothing.
     void FinishParamRegistration();
     bool IsParamRegistrationFinished() const { return registry_->registrationFinished; }
@@ -196,7 +196,7 @@ public:
     String GetParamName(unsigned index) const;
 
     // ---- access by index and side ----
-    // [ui-thread for side 1; processing side for side 0] Clamps, runs the set listeners, updates
+    // [any-thread, the side's] Clamps, runs the set listeners, updates
     // that side when it differs. Nothing for an index beyond the parameters or of another kind.
     // The flags are the side's override while one is installed, otherwise {0, side}. Side 0 never
     // allocates.
@@ -207,12 +207,12 @@ public:
     // no signal, no host note. For UI delivery overrides.
     void SetFloatParamFromUI(unsigned index, float value);
     void SetEnumParamFromUI(unsigned index, unsigned value);
-    // [ui-thread raises, processing side lowers] For commands of the element's own that carry
+    // [any-thread, set by the UI, cleared by processing] For commands of the element's own that carry
     // parameters: while a parameter has updates pending, pulls leave its UI copy alone.
     void AddPendingUpdate(unsigned index);
     void RemovePendingUpdate(unsigned index);
     bool HasPendingUpdate(unsigned index) const;
-    // [constructing thread] DSP-side variables kept by the element, at fixed addresses; zero.
+    // [any-thread, the constructor's] DSP-side variables kept by the element, at fixed addresses; zero.
     float* NewFloatVariable();
     bool* NewBoolVariable();
     unsigned* NewUnsignedVariable();

@@ -55,7 +55,7 @@ public:
     // children first; never blocks, never allocates.
     void FlushCommands();
 
-    // [under the processing lock] Every adapter whose size differs gets the new one and restarts.
+    // [any-thread, under the processing lock] Every adapter whose size differs gets the new one and restarts.
     void SetFixedBlockSize(unsigned blockSize);
     // [ui-thread] Sizes every adapter for fixed blocks up to `capacity` frames.
     void ResizeFixedBlockAdapters(unsigned capacity);
@@ -138,7 +138,7 @@ public:
     virtual unsigned GetMaxBlockSize() { return host_->GetMaxBlockSize(); }
 
     // ---- offline region rendering (ElementImplRegion.cpp) ----
-    // [render-thread] Holds the host's processing lock for the whole render: the host's real-time
+    // [any-thread, the offline render's] Holds the host's processing lock for the whole render: the host's real-time
     // blocks of this element wait until it ends.
     bool ProcessRegion(RegionRenderSource& source, int argument) override;
     // [any-thread] The source samples that rendering each piece of the region reads and writes.

@@ -15,7 +15,7 @@ class ElementParamImplBase {
 public:
     virtual ~ElementParamImplBase() = default;
 
-    // [ui-thread for side 1; processing-thread for side 0]
+    // [any-thread, the side's]
     virtual T GetValue(unsigned int side) const = 0;
     virtual void SetValue(unsigned int side, const T& value, ParamChangeFlags flags) = 0;
     virtual value_range<T> GetRange() const = 0;

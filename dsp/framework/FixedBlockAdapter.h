@@ -37,11 +37,11 @@ public:
     // [ui-thread] Grows the FIFOs so that host blocks up to `largestHostBlock` frames in fixed
     // blocks up to `blockSizeCapacity` frames never allocate; does nothing unless one of them grows.
     void Configure(unsigned largestHostBlock, unsigned blockSizeCapacity);
-    // [under the processing lock] The new size takes effect at the next Reset.
+    // [any-thread, under the processing lock] The new size takes effect at the next Reset.
     void SetBlockSize(unsigned blockSize) { blockSize_ = blockSize; }
-    // [under the processing lock] Marks the adapter as holding state that a Reset must clear.
+    // [any-thread, under the processing lock] Marks the adapter as holding state that a Reset must clear.
     void MarkDirty() { clean_ = false; }
-    // [under the processing lock] Only when dirty: outside a block it empties the input and
+    // [any-thread, under the processing lock] Only when dirty: outside a block it empties the input and
     // refills the output with the block size's delay of zeros; inside one it only silences the
     // output waiting to be delivered.
     void Reset();

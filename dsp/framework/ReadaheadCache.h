@@ -11,7 +11,7 @@ namespace DSP {
 // reaches the source's storage in large reads. Lives for one render, on the rendering thread.
 class ReadaheadCache {
 public:
-    // [render-thread] Allocates the chunk buffer: chunkFrames per channel.
+    // [any-thread, the offline render's] Allocates the chunk buffer: chunkFrames per channel.
     ReadaheadCache(RegionRenderSource& source, unsigned channels, unsigned chunkFrames, uint64_t sourceLength);
 
     // Copies frames [first, first + count) of every channel into the destinations. A request

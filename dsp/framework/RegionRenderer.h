@@ -38,7 +38,7 @@ public:
 
     explicit RegionRenderer(ElementImpl& element) : element_(element) {}
 
-    // [render-thread] Renders one piece; progress goes from progressStart to progressEnd. False
+    // [any-thread, the offline render's] Renders one piece; progress goes from progressStart to progressEnd. False
     // when the mode is not available, when the source refuses a read or a write, or when the
     // render is cancelled; samples written before stay written.
     bool Render(RegionRenderSource& source, const Region& region, double progressStart, double progressEnd,

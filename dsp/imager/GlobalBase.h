@@ -23,7 +23,7 @@ public:
     // [ui-thread] Never emitted by the element: the DSP set forwards the chain manager's
     // chain-changed announcement into it.
     Signal<>& GetChainChangedSignal() { return chainChanged_; }
-    // [processing-thread emits] The new "Global Bypass" on every processing-side change.
+    // [processing-thread] Emits the new "Global Bypass" on every processing-side change.
     Signal<bool>& GetBypassChangedSignal() { return bypassChanged_; }
 
     // Processing-side values.

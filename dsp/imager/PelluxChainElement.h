@@ -66,7 +66,7 @@ protected:
     void OnAutoGainEnableChanged(bool value) override;
     void ProcessModule(unsigned frames, float* const* channels) override;
 
-    // [constructing thread] The derived constructor calls this once its registration has
+    // [any-thread, the constructor's] The derived constructor calls this once its registration has
     // finished: gives the pre-element meter's delays room for the module's largest latency.
     void SizePreMeterDelays();
 

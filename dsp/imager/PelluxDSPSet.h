@@ -42,7 +42,7 @@ public:
         std::vector<ElementEntry> extraEntries;
         // The modules of the chain at the first preparation, in order.
         std::vector<String> moduleOrder;
-        // [channel 1] After the lists were refreshed for a swapped element.
+        // [processing-thread] After the lists were refreshed for a swapped element.
         std::function<void(const String&)> elementsReplacedCallback;
         // Further text fields of the preset state.
         uint32_t presetStateSize = 0;
@@ -82,7 +82,7 @@ public:
     // [ui-thread] The phase meter's three displays follow whether the chain holds the imager.
     void UpdateStreamerMeters();
 
-    // [main context] A new element of the named module entry, made by the entry's factory for the
+    // [ui-thread] A new element of the named module entry, made by the entry's factory for the
     // given format; none for a name that no module entry carries. The serial chain controller
     // makes a module through it when a restored chain order names one that the set lacks.
     std::shared_ptr<ElementDispatcher> CreateModuleElement(const String& name, float rate, ChannelConfig channels);
@@ -98,13 +98,13 @@ public:
 private:
     static Setup MakeSetup(ElementHost* host, Config& config, PelluxDSPSet* self);
     static std::vector<ElementEntry> MakeElementEntries(ElementHost* host, const Config& config);
-    // [main context] The "ElementChain" entry's element; also makes the serial chain controller.
+    // [ui-thread] The "ElementChain" entry's element; also makes the serial chain controller.
     std::shared_ptr<ElementDispatcher> MakeChainManager(ElementHost* host, float rate, ChannelConfig channels,
                                                         const std::vector<String>& order);
 
     void BuildProcessingLists();
     void BuildList(ProcessingList& list, const uint32_t* slots, size_t count);
-    // [channel 1: the processing thread, or the UI thread while no block runs]
+    // [processing-thread, or the UI thread while no block runs]
     void OnElementsReplaced(const std::string& name);
     void OnElementCreated(const std::string& name);
     void PassProcessingFlag(Element& element) const;

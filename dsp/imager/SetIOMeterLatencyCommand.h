@@ -14,7 +14,7 @@ class SetIOMeterLatencyCommand : public DSPCommand {
 public:
     SetIOMeterLatencyCommand(PelluxLevelMeter* meter, uint32_t samples) : meter_(meter), samples_(samples) {}
 
-    // [under the processing lock] Applies the compensation; the command is then done.
+    // [any-thread, under the processing lock] Applies the compensation; the command is then done.
     bool ExecuteLocked() override;
 
     PelluxLevelMeter* GetMeter() const { return meter_; }

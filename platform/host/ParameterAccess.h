@@ -50,13 +50,13 @@ public:
 
     ParameterAccess(const PluginInstance& instance, ParameterList list) : instance_(instance), list_(list) {}
 
-    // [thread of the index] Selector 8 or 12.
+    // [any-thread, the index's] Selector 8 or 12.
     int32_t Count(uint32_t threadIndex, uint32_t& count) const;
     // [ui-thread] Selector 8 or 12, then 9 or 13 for that many entries.
     int32_t Describe(std::vector<ParameterInfo>& parameters) const;
-    // [thread of the index] Selector 10 or 14.
+    // [any-thread, the index's] Selector 10 or 14.
     int32_t Get(uint32_t threadIndex, uint32_t index, float& value) const;
-    // [thread of the index] Selector 11 or 15.
+    // [any-thread, the index's] Selector 11 or 15.
     int32_t Set(uint32_t threadIndex, uint32_t index, float value) const;
 
     // Reads one entry of the list's layout from `entry`.
@@ -79,7 +79,7 @@ struct ParameterAtPoint {
     std::optional<uint32_t> index;
 };
 
-// [thread of the index] Selector 16.
+// [any-thread, the index's] Selector 16.
 ParameterAtPoint FindParameterAtPoint(const PluginInstance& instance, uint32_t threadIndex, int32_t x, int32_t y);
 
 // How a host shows a value: "On"/"Off", an enumeration's text (its index when it has none), or

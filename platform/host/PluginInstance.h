@@ -38,7 +38,7 @@ public:
     int32_t CreateResult() const { return createResult_; }
     void* Get() const { return instance_; }
 
-    // [thread of the index] One call on this instance.
+    // [any-thread, the index's] One call on this instance.
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* args) const;
 
 private:

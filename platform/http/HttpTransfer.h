@@ -66,7 +66,7 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    // [transfer-thread] Runs the exchange to its end and leaves the reply's body in `body` (empty
+    // [http-thread] Runs the exchange to its end and leaves the reply's body in `body` (empty
     // unless the outcome is a success). The body grows chunk by chunk as data
     // arrives; nothing is sized from what the server announces. Returns Cancelled without any
     // network traffic when Cancel came first.

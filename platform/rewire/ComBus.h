@@ -32,11 +32,11 @@ public:
     PanelLink(const PanelLink&) = delete;
     PanelLink& operator=(const PanelLink&) = delete;
 
-    // [panel-thread] Queues one message for the device: kRWDOk, kRWDNoRoom, kRWDInvalidArgument
+    // [any-thread, the ReWire panel's] Queues one message for the device: kRWDOk, kRWDNoRoom, kRWDInvalidArgument
     // for an unknown pipe or a message above the pipe's largest, kRWDNotConnected once the device
     // destroyed the channel.
     int32_t Send(uint32_t pipe, const void* message, uint32_t size);
-    // [panel-thread] The next message the device sent on `pipe`, if any.
+    // [any-thread, the ReWire panel's] The next message the device sent on `pipe`, if any.
     std::optional<std::vector<uint8_t>> Receive(uint32_t pipe);
     // [any-thread] False once the device destroyed the channel.
     bool IsChannelOpen() const;

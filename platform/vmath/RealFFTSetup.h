@@ -36,13 +36,13 @@ public:
     // transforms allocate while they run, which the processing thread must never do.
     static constexpr int kMaxOrder = 20;
 
-    // [non-real-time] Plans both directions. Null, with the reason in *status when given, for an
+    // [any-thread, not the processing one] Plans both directions. Null, with the reason in *status when given, for an
     // order outside 0 to kMaxOrder (kFFTOrderError), an unknown flag (kFFTFlagError) or a
     // failed allocation (kMemoryAllocError). Serialised process-wide with every other Create and
     // destruction: the planner below is not thread-safe.
     static std::unique_ptr<RealFFTSetup> Create(int order, int flag, int hint, Status* status = nullptr);
 
-    // [non-real-time] Takes the planner's process-wide lock.
+    // [any-thread, not the processing one] Takes the planner's process-wide lock.
     ~RealFFTSetup();
     RealFFTSetup(const RealFFTSetup&) = delete;
     RealFFTSetup& operator=(const RealFFTSetup&) = delete;

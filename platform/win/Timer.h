@@ -27,7 +27,7 @@ public:
     // finishes, and the timer is not run again, even within the pump that is running it.
     bool Kill(uint32_t id);
 
-    // [owning thread] Runs each due timer of the calling thread once, in the order they were set;
+    // [any-thread, the timers' own] Runs each due timer of the calling thread once, in the order they were set;
     // the number run. A timer that fell behind runs once and is next due a full interval after
     // `now`, as the platform coalesces missed ticks. Callbacks may set and kill timers.
     size_t Pump(uint32_t now);
@@ -58,7 +58,7 @@ TimerRegistry& ProcessTimers();
 uint32_t SetTimer(uint32_t intervalMs, TimerProc proc);
 // [any-thread]
 bool KillTimer(uint32_t id);
-// [owning thread]
+// [any-thread, the timers' own]
 size_t PumpTimers();
 
 }  // namespace Win
