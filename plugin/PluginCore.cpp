@@ -299,38 +299,6 @@ int32_t PluginCore::GetAllocationLog(HostProtocol::AllocationLogBlock&)
 {
     return HostProtocol::kDone;
 }
-int32_t PluginCore::GetParameterCount(void* args)
-{
-    return hostParameters_->GetParameterCount(args);
-}
-int32_t PluginCore::DescribeParameters(uint32_t count, void* entries)
-{
-    return hostParameters_->DescribeParameters(count, entries);
-}
-int32_t PluginCore::GetParameterValue(uint32_t threadIndex, void* args)
-{
-    return hostParameters_->GetParameterValue(threadIndex, args);
-}
-int32_t PluginCore::SetParameterValue(uint32_t threadIndex, void* args)
-{
-    return hostParameters_->SetParameterValue(threadIndex, args);
-}
-int32_t PluginCore::GetFullParameterCount(void* args)
-{
-    return hostParameters_->GetFullParameterCount(args);
-}
-int32_t PluginCore::DescribeFullParameters(uint32_t count, void* entries)
-{
-    return hostParameters_->DescribeFullParameters(count, entries);
-}
-int32_t PluginCore::GetFullParameterValue(uint32_t threadIndex, void* args)
-{
-    return hostParameters_->GetFullParameterValue(threadIndex, args);
-}
-int32_t PluginCore::SetFullParameterValue(uint32_t threadIndex, void* args)
-{
-    return hostParameters_->SetFullParameterValue(threadIndex, args);
-}
 void PluginCore::SetHostParameters(HostParameterSelectors* parameters)
 {
     hostParameters_ = parameters != nullptr ? parameters : &noHostParameters_;

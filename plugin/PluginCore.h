@@ -158,14 +158,7 @@ public:
     // [any-thread, under its index's lock] Selectors 8 to 15 go to the installed host parameters
     // (count, describe, get and set of the automatable list, then of the full list); a core without
     // any answers 6.
-    int32_t GetParameterCount(void* args);
-    int32_t DescribeParameters(uint32_t count, void* entries);
-    int32_t GetParameterValue(uint32_t threadIndex, void* args);
-    int32_t SetParameterValue(uint32_t threadIndex, void* args);
-    int32_t GetFullParameterCount(void* args);
-    int32_t DescribeFullParameters(uint32_t count, void* entries);
-    int32_t GetFullParameterValue(uint32_t threadIndex, void* args);
-    int32_t SetFullParameterValue(uint32_t threadIndex, void* args);
+    HostParameterSelectors& GetHostParameterSelectors() const { return *hostParameters_; }
     // [ui-thread, under the processing and then the UI lock] What selectors 8 to 15 go to from
     // now on, kept alive by the caller while installed; null gives back the core's none.
     void SetHostParameters(HostParameterSelectors* parameters);

@@ -155,25 +155,25 @@ int32_t Run(Selector selector, uint32_t threadIndex, Plugin& plugin, void* args)
         plugin.Uninitialize();
         return kDone;
     case S::ParameterCount:
-        return plugin.GetParameterCount(args);
+        return plugin.GetHostParameterSelectors().GetParameterCount(args);
     case S::DescribeParameters: {
         const auto block = LoadBlock<DescribeParametersBlock>(args);
-        return plugin.DescribeParameters(block.count, block.entries);
+        return plugin.GetHostParameterSelectors().DescribeParameters(block.count, block.entries);
     }
     case S::GetParameterValue:
-        return plugin.GetParameterValue(threadIndex, args);
+        return plugin.GetHostParameterSelectors().GetParameterValue(threadIndex, args);
     case S::SetParameterValue:
-        return plugin.SetParameterValue(threadIndex, args);
+        return plugin.GetHostParameterSelectors().SetParameterValue(threadIndex, args);
     case S::FullParameterCount:
-        return plugin.GetFullParameterCount(args);
+        return plugin.GetHostParameterSelectors().GetFullParameterCount(args);
     case S::DescribeFullParameters: {
         const auto block = LoadBlock<DescribeParametersBlock>(args);
-        return plugin.DescribeFullParameters(block.count, block.entries);
+        return plugin.GetHostParameterSelectors().DescribeFullParameters(block.count, block.entries);
     }
     case S::GetFullParameterValue:
-        return plugin.GetFullParameterValue(threadIndex, args);
+        return plugin.GetHostParameterSelectors().GetFullParameterValue(threadIndex, args);
     case S::SetFullParameterValue:
-        return plugin.SetFullParameterValue(threadIndex, args);
+        return plugin.GetHostParameterSelectors().SetFullParameterValue(threadIndex, args);
     case S::FindParameterAtPoint:
         return plugin.FindParameterAtPoint(args);
     case S::SetSampleRateAndLayout: {

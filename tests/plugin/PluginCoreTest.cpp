@@ -274,11 +274,12 @@ std::vector<int32_t> CallParameterSelectors(PluginCore& core)
     std::vector<uint8_t> block(64, 0xA5);
     void* const args = block.data();
     const uint32_t ui = HostProtocol::kUIThread;
+    HostParameterSelectors& parameters = core.GetHostParameterSelectors();
     const std::vector<int32_t> answers = {
-        core.GetParameterCount(args),         core.DescribeParameters(0, nullptr),
-        core.GetParameterValue(ui, args),     core.SetParameterValue(ui, args),
-        core.GetFullParameterCount(args),     core.DescribeFullParameters(0, nullptr),
-        core.GetFullParameterValue(ui, args), core.SetFullParameterValue(ui, args),
+        parameters.GetParameterCount(args),         parameters.DescribeParameters(0, nullptr),
+        parameters.GetParameterValue(ui, args),     parameters.SetParameterValue(ui, args),
+        parameters.GetFullParameterCount(args),     parameters.DescribeFullParameters(0, nullptr),
+        parameters.GetFullParameterValue(ui, args), parameters.SetFullParameterValue(ui, args),
     };
     EXPECT_EQ(std::count(block.begin(), block.end(), 0xA5), 64);
     return answers;
