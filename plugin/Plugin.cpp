@@ -13,6 +13,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/ScopedFlag.h"
 #include "QxBase/Util/SystemInfo.h"
+#include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
@@ -466,7 +467,7 @@ std::optional<uint32_t> Plugin::SumLatency(uint32_t threadIndex)
 {
     if (!transform_)
         return 0;
-    const int side = static_cast<int>(threadIndex);
+    const int side = static_cast<int>(Util::SideOfThread(threadIndex));
     uint32_t sum = 0;
     const bool walked = ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
         if (transform_->CountsLatencyOf(side, name))
@@ -658,24 +659,20 @@ void Plugin::SaveRegistryParams()
 {
     if (!transform_)
         return;
-    for (const auto& [name, element] : transform_->GetDSPSet().GetElements()) {
-        if (!element)
-            continue;
-        for (const auto& [paramName, param] : element->GetParams())
+    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
+        for (const auto& [paramName, param] : element.GetParams())
             DSP::WriteRegistryParam({name, paramName, *settings_}, param);
-    }
+    });
 }
 
 void Plugin::LoadRegistryParams()
 {
     if (!transform_)
         return;
-    for (const auto& [name, element] : transform_->GetDSPSet().GetElements()) {
-        if (!element)
-            continue;
-        for (const auto& [paramName, param] : element->GetParams())
+    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
+        for (const auto& [paramName, param] : element.GetParams())
             DSP::ReadRegistryParam({name, paramName, *settings_}, param);
-    }
+    });
 }
 
 // ---- processing ----
