@@ -344,13 +344,9 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
     std::optional<Atomic::CriticalSection::ScopedLock> processingFirst;
     if (row->lock == Lock::OfIndexProcessingFirst && threadIndex == kUIThread)
         processingFirst.emplace(*instance->GetThreadController().GetProcessingLock());
-    Atomic::CriticalSection* const lock = LockFor(row->lock, threadIndex, *instance);
-    if (lock == nullptr) {
-        if (blockInside && args == nullptr)
-            return kNullBlock;
-        return Run(row->selector, threadIndex, *instance, args);
-    }
-    const Atomic::CriticalSection::ScopedLock guard(*lock);
+    std::optional<Atomic::CriticalSection::ScopedLock> guard;
+    if (Atomic::CriticalSection* const lock = LockFor(row->lock, threadIndex, *instance))
+        guard.emplace(*lock);
     if (blockInside && args == nullptr)
         return kNullBlock;
     return Run(row->selector, threadIndex, *instance, args);
