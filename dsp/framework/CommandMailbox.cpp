@@ -13,11 +13,8 @@ CommandMailbox::~CommandMailbox()
         Dispose(command);
     if (carried_ != nullptr)
         Dispose(std::exchange(carried_, nullptr));
-    while (waitingHead_ != nullptr) {
-        DSPCommand* next = waitingHead_->nextWaiting_;
-        Dispose(waitingHead_);
-        waitingHead_ = next;
-    }
+    while (DSPCommand* const waiting = waiting_.TakeFront())
+        Dispose(waiting);
 }
 
 void CommandMailbox::Dispose(DSPCommand* command)
@@ -26,25 +23,12 @@ void CommandMailbox::Dispose(DSPCommand* command)
     delete command;
 }
 
-void CommandMailbox::AppendWaiting(DSPCommand* command)
-{
-    command->nextWaiting_ = nullptr;
-    if (waitingTail_ != nullptr)
-        waitingTail_->nextWaiting_ = command;
-    else
-        waitingHead_ = command;
-    waitingTail_ = command;
-}
-
 bool CommandMailbox::MoveWaitingIntoQueue()
 {
-    while (waitingHead_ != nullptr) {
-        if (!lockedQueue_.Push(waitingHead_))
+    while (waiting_.head != nullptr) {
+        if (!lockedQueue_.Push(waiting_.head))
             return false;
-        DSPCommand* next = std::exchange(waitingHead_->nextWaiting_, nullptr);
-        waitingHead_ = next;
-        if (waitingHead_ == nullptr)
-            waitingTail_ = nullptr;
+        waiting_.TakeFront();
     }
     return true;
 }
@@ -54,7 +38,7 @@ void CommandMailbox::Requeue(DSPCommand* command)
     // Behind any that already wait, so that their order holds.
     if (MoveWaitingIntoQueue() && lockedQueue_.Push(command))
         return;
-    AppendWaiting(command);
+    waiting_.Append(command);
 }
 
 void CommandMailbox::RunAtOnce(DSPCommand* command)
@@ -115,20 +99,14 @@ bool CommandMailbox::RunCompletion(DSPCommand* command)
 
 void CommandMailbox::RunLockedQueue()
 {
-    // Linked through the commands themselves: setting aside never allocates.
-    DSPCommand* asideHead = nullptr;
-    DSPCommand* asideTail = nullptr;
-    const auto setAside = [&](DSPCommand* pending) {
-        pending->nextWaiting_ = nullptr;
-        (asideTail != nullptr ? asideTail->nextWaiting_ : asideHead) = pending;
-        asideTail = pending;
-    };
+    // What must circulate once more is set aside until the locked queue is through.
+    CommandLine aside;
     DSPCommand* command = nullptr;
     // One whose locked step already ran only waits for its completion.
     if (carried_ != nullptr) {
         command = std::exchange(carried_, nullptr);
         if (RunCompletion(command))
-            setAside(command);
+            aside.Append(command);
         else
             Dispose(command);
     }
@@ -136,15 +114,12 @@ void CommandMailbox::RunLockedQueue()
         if (command->IsPending())
             command->SetPending(command->ExecuteLocked());
         if (RunCompletion(command))
-            setAside(command);
+            aside.Append(command);
         else
             Dispose(command);
     }
-    while (asideHead != nullptr) {
-        DSPCommand* next = std::exchange(asideHead->nextWaiting_, nullptr);
-        Requeue(asideHead);
-        asideHead = next;
-    }
+    while (DSPCommand* const pending = aside.TakeFront())
+        Requeue(pending);
 }
 
 void CommandMailbox::Drain()

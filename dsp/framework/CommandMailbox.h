@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "dsp/framework/CommandQueue.h"
 #include "dsp/framework/DSPCommand.h"
@@ -65,7 +66,6 @@ private:
     void Requeue(DSPCommand* command);
     // False while some waiting command still finds no room in the locked queue.
     bool MoveWaitingIntoQueue();
-    void AppendWaiting(DSPCommand* command);
     // [ui-thread, under the processing lock] The drain's locked phase.
     void RunLockedQueue();
 
@@ -76,9 +76,33 @@ private:
     // Under the processing lock: a command whose locked step ran but that the completion queue
     // did not take.
     DSPCommand* carried_ = nullptr;
+    // Commands in a line of their own, linked through the commands themselves: lining one up
+    // never allocates.
+    struct CommandLine {
+        DSPCommand* head = nullptr;
+        DSPCommand* tail = nullptr;
+
+        void Append(DSPCommand* command)
+        {
+            command->nextWaiting_ = nullptr;
+            (tail != nullptr ? tail->nextWaiting_ : head) = command;
+            tail = command;
+        }
+        // The oldest command, taken out of the line; null when the line is empty.
+        DSPCommand* TakeFront()
+        {
+            DSPCommand* const command = head;
+            if (command != nullptr) {
+                head = std::exchange(command->nextWaiting_, nullptr);
+                if (head == nullptr)
+                    tail = nullptr;
+            }
+            return command;
+        }
+    };
+
     // UI side: circulating commands that the locked queue could not take back, oldest first.
-    DSPCommand* waitingHead_ = nullptr;
-    DSPCommand* waitingTail_ = nullptr;
+    CommandLine waiting_;
 };
 
 template <typename FlushEarlier>
