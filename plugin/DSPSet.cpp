@@ -6,7 +6,7 @@ namespace DSP {
 
 namespace {
 const char* const kImagerName = "Stereo Imager";
-constexpr uint32_t kImagerSlot = 14;
+constexpr uint32_t kImagerSlot = static_cast<uint32_t>(ProductElementQuickAccessIndex::Imager);
 }  // namespace
 
 std::shared_ptr<ElementDispatcher> CreateImagerModuleElement::operator()(float sampleRate, ChannelConfig config,

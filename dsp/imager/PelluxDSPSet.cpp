@@ -56,59 +56,71 @@ Entry MakeEntry(const char* name, uint32_t slot, Factory factory)
 std::vector<LazyLoadingDSPSet::ElementEntry> PelluxDSPSet::MakeElementEntries(ElementHost* host, const Config& config)
 {
     std::vector<Entry> entries;
-    entries.push_back(MakeEntry("Global", 0, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-        return std::make_shared<PelluxGlobal>(host, rate, channels);
-    }));
-    entries.push_back(MakeEntry("SpectrumState", 1, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-        return std::make_shared<Meter::SpectrumState::SpectrumState>(host, rate, channels);
-    }));
+    entries.push_back(MakeEntry("Global", Slot(PelluxDSPSet::Index::Global),
+                                [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<PelluxGlobal>(host, rate, channels);
+                                }));
+    entries.push_back(MakeEntry("SpectrumState", Slot(PelluxDSPSet::Index::SpectrumState),
+                                [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<Meter::SpectrumState::SpectrumState>(host, rate, channels);
+                                }));
     auto gain = [host](const char* name, int kind, bool trim) {
         return [host, name, kind, trim](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
             return std::make_shared<PelluxGain>(host, name, rate, channels, kind, trim);
         };
     };
-    entries.push_back(MakeEntry("Gain Input", 2, gain("Gain Input", Gain::Input, false)));
-    entries.push_back(MakeEntry("Level Meter Input", 3, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-        // Up to one second of compensation for the chain in front of the output.
-        return std::make_shared<PelluxLevelMeter>(
-            host, "Level Meter Input", rate, channels,
-            PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kInputMeter, static_cast<uint32_t>(rate)});
-    }));
-    const uint32_t presetStateSize = config.presetStateSize;
     entries.push_back(
-        MakeEntry("Preset State", 4, [host, presetStateSize](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-            return std::make_shared<PresetState::PresetState>(host, rate, channels, presetStateSize);
-        }));
-    entries.push_back(MakeEntry("Gain Output", 5, gain("Gain Output", Gain::Output, false)));
-    entries.push_back(MakeEntry("Gain Output Trim", 6, gain("Gain Output Trim", Gain::OutputTrim, true)));
+        MakeEntry("Gain Input", Slot(PelluxDSPSet::Index::InputGain), gain("Gain Input", Gain::Input, false)));
+    entries.push_back(
+        MakeEntry("Level Meter Input", Slot(PelluxDSPSet::Index::InputLevelMeter),
+                  [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                      // Up to one second of compensation for the chain in front of the output.
+                      return std::make_shared<PelluxLevelMeter>(
+                          host, "Level Meter Input", rate, channels,
+                          PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kInputMeter, static_cast<uint32_t>(rate)});
+                  }));
+    const uint32_t presetStateSize = config.presetStateSize;
+    entries.push_back(MakeEntry("Preset State", Slot(PelluxDSPSet::Index::PresetState),
+                                [host, presetStateSize](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<PresetState::PresetState>(host, rate, channels,
+                                                                                      presetStateSize);
+                                }));
+    entries.push_back(
+        MakeEntry("Gain Output", Slot(PelluxDSPSet::Index::OutputGain), gain("Gain Output", Gain::Output, false)));
+    entries.push_back(MakeEntry("Gain Output Trim", Slot(PelluxDSPSet::Index::OutputTrim),
+                                gain("Gain Output Trim", Gain::OutputTrim, true)));
     if (config.channelOps) {
-        entries.push_back(MakeEntry("ChannelOps", 8, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-            return std::make_shared<ChannelOps::ChannelOps>(host, rate, channels);
-        }));
+        entries.push_back(MakeEntry("ChannelOps", Slot(PelluxDSPSet::Index::ChannelOps),
+                                    [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                        return std::make_shared<ChannelOps::ChannelOps>(host, rate, channels);
+                                    }));
     }
     const bool streamerFlag = config.streamerFlag;
-    entries.push_back(
-        MakeEntry("AudioStreamer", 9, [host, streamerFlag](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-            return std::make_shared<PelluxAudioStreamer>(host, rate, channels, streamerFlag);
-        }));
-    entries.push_back(
-        MakeEntry("Smooth Audio Streamer", 10, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-            return std::make_shared<Meter::SmoothAudioStreamer>(host, "Smooth Audio Streamer", rate, channels);
-        }));
-    entries.push_back(MakeEntry("Spectrum", 11, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-        Meter::SpectrumMeter::Spectrum::Options options;
-        options.m_elementName = String("Spectrum");
-        auto spectrum = std::make_shared<Meter::SpectrumMeter::Spectrum>(host, rate, channels, options);
-        spectrum->AddUse(Meter::SpectrumMeter::Spectrum::kMid);
-        return spectrum;
-    }));
+    entries.push_back(MakeEntry("AudioStreamer", Slot(PelluxDSPSet::Index::AudioStreamer),
+                                [host, streamerFlag](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<PelluxAudioStreamer>(host, rate, channels, streamerFlag);
+                                }));
+    entries.push_back(MakeEntry("Smooth Audio Streamer", Slot(PelluxDSPSet::Index::SmoothAudioStreamer),
+                                [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<Meter::SmoothAudioStreamer>(host, "Smooth Audio Streamer",
+                                                                                        rate, channels);
+                                }));
+    entries.push_back(MakeEntry("Spectrum", Slot(PelluxDSPSet::Index::Spectrum),
+                                [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    Meter::SpectrumMeter::Spectrum::Options options;
+                                    options.m_elementName = String("Spectrum");
+                                    auto spectrum =
+                                        std::make_shared<Meter::SpectrumMeter::Spectrum>(host, rate, channels, options);
+                                    spectrum->AddUse(Meter::SpectrumMeter::Spectrum::kMid);
+                                    return spectrum;
+                                }));
     // Snapshots are not carried by any product of this system; the flag is kept for the record.
-    entries.push_back(
-        MakeEntry("Level Meter Output", 7, [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
-            return std::make_shared<PelluxLevelMeter>(
-                host, "Level Meter Output", rate, channels,
-                PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kOutputMeter, 0});
-        }));
+    entries.push_back(MakeEntry("Level Meter Output", Slot(PelluxDSPSet::Index::OutputLevelMeter),
+                                [host](float rate, ChannelConfig channels, LazyLoadingDSPSet&) {
+                                    return std::make_shared<PelluxLevelMeter>(
+                                        host, "Level Meter Output", rate, channels,
+                                        PelluxLevelMeter::MeterSettings{PelluxLevelMeter::kOutputMeter, 0});
+                                }));
     std::vector<String> order = config.moduleOrder;
     entries.push_back(MakeEntry(
         "ElementChain", kChainManagerSlot, [host, order](float rate, ChannelConfig channels, LazyLoadingDSPSet& set) {

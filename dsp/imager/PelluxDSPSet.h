@@ -11,10 +11,17 @@
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "dsp/chain/ModuleDSPSetBase.h"
+#include "product/DSPEnums.h"
 
 namespace DSP {
 
 class SerialChainController;
+
+// The set's slot of a fixed element entry.
+constexpr uint32_t Slot(SharedElementQuickAccessIndex index)
+{
+    return static_cast<uint32_t>(index);
+}
 
 // The family's DSP set: creates, owns and names every element of one instance, tells the
 // transform what runs before and after the element chain, and wires the elements together: the
@@ -22,12 +29,12 @@ class SerialChainController;
 // mutes the others, the processing flag reaches every module, the input meter is delayed by the
 // chain's latency and the phase meter runs only while the chain holds the imager.
 //
-// Published slots: 0 "Global", 1 "SpectrumState", 2 "Gain Input", 3 "Level Meter Input",
-// 4 "Preset State", 5 "Gain Output", 6 "Gain Output Trim", 7 "Level Meter Output",
-// 8 "ChannelOps", 9 "AudioStreamer", 10 "Smooth Audio Streamer", 11 "Spectrum", 13 "ElementChain";
-// the product's modules bring their own.
+// The fixed elements are published in the slots of SharedElementQuickAccessIndex (slot 12, the
+// snapshot, stays empty); the product's modules bring their own.
 class PelluxDSPSet : public ModuleDSPSetBase, public Trackable {
 public:
+    using Index = SharedElementQuickAccessIndex;
+
     struct Config {
         // Kept for the products that read them.
         bool flagA = true;
@@ -51,9 +58,12 @@ public:
         bool streamerFlag = true;
     };
 
-    static constexpr uint32_t kPreChainSlots[] = {2, 3};
-    static constexpr uint32_t kPostChainSlots[] = {5, 6, 8, 9, 10, 11, 7};
-    static constexpr uint32_t kChainManagerSlot = 13;
+    static constexpr uint32_t kPreChainSlots[] = {Slot(Index::InputGain), Slot(Index::InputLevelMeter)};
+    static constexpr uint32_t kPostChainSlots[] = {Slot(Index::OutputGain),          Slot(Index::OutputTrim),
+                                                   Slot(Index::ChannelOps),          Slot(Index::AudioStreamer),
+                                                   Slot(Index::SmoothAudioStreamer), Slot(Index::Spectrum),
+                                                   Slot(Index::OutputLevelMeter)};
+    static constexpr uint32_t kChainManagerSlot = Slot(Index::ElementChain);
 
     // [ui-thread] Creates no element.
     PelluxDSPSet(ElementHost* host, Config config);

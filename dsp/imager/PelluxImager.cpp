@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "product/DSPEnums.h"
+
 namespace DSP {
 
 namespace {
 
-const char* const kVectorscopeModeNames[] = {"Rectangular", "PolarSample", "PolarPeak"};
 const char* const kVisibleMeterNames[] = {"Crossover View", "Stereo Width Spectrum", "Correlation Trace"};
-const char* const kStereoizerModeNames[] = {"Haas", "Velvet"};
 const char* const kCrossoverTypeNames[] = {"Analog", "Digital", "Hybrid"};
 const char* const kBufferSizeNames[] = {"128", "256", "512", "1024", "2048", "4096", "8192"};
 const char* const kActiveBandNames[] = {"Band 1", "Band 2", "Band 3", "Band 4"};
@@ -52,13 +52,14 @@ void PelluxImager::DeclareModuleParams(unsigned stereoizerModeDefault)
 {
     const unsigned bands = bandCount;
     AddEnumParam(kSmoothVectorscopeMode, "SmoothVectorscope Mode", value_range<unsigned>(0, 2), 1,
-                 kVectorscopeModeNames, &smoothVectorscopeMode_);
+                 EnumReflection<UI::SmoothVectorscopeConstants::Mode>::Names().data(), &smoothVectorscopeMode_);
     AddEnumParam(kCurrentlyVisibleMeter, "Currently Visible Meter", value_range<unsigned>(0, 2), 2, kVisibleMeterNames,
                  &currentlyVisibleMeter_);
     AddBoolParam(kEnableCrossoverLearn, "Enable Crossover Learn", false, NewBoolVariable());
     AddBoolParam(kEnableStereoizer, "Enable Stereoizer", false, NewBoolVariable());
     AddEnumParam(kStereoizerMode, "Stereoizer Mode", value_range<unsigned>(0, 1), stereoizerModeDefault,
-                 kStereoizerModeNames, &stereoizerMode_, &PelluxImager::OnStereoizerModeChanged);
+                 EnumReflection<StereoizerMode>::Names().data(), &stereoizerMode_,
+                 &PelluxImager::OnStereoizerModeChanged);
     AddBoolParam(kPreventAntiphase, "Prevent Antiphase", false, NewBoolVariable());
     AddFloatParam(kStereoizerDelay, "Stereoizer Delay", value_range<float>(1.0f, 20.0f), 6.0f, NewFloatVariable())
         .SetName2("ms");

@@ -116,6 +116,28 @@ Status Add32fInPlace(const float* source, float* sourceDestination, int length)
     return Status::kNoError;
 }
 
+Status Convert32f64f(const float* source, double* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = source[i];
+    return Status::kNoError;
+}
+
+Status Convert64f32f(const double* source, float* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = static_cast<float>(source[i]);
+    return Status::kNoError;
+}
+
 namespace Probe {
 void SetFillObserver(FillObserver observer)
 {

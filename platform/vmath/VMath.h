@@ -49,6 +49,12 @@ Status Zero32f(float* destination, int length);
 // [any-thread] sourceDestination[i] += source[i] (in place). Errors as Copy32f.
 Status Add32fInPlace(const float* source, float* sourceDestination, int length);
 
+// [any-thread] destination[i] = source[i] widened to double, for the recursive filters that run
+// in double precision on float audio. Errors as Copy32f.
+Status Convert32f64f(const float* source, double* destination, int length);
+// [any-thread] destination[i] = source[i] rounded to the nearest float. Errors as Copy32f.
+Status Convert64f32f(const double* source, float* destination, int length);
+
 // Test probes: let a test watch the calls that the platform library would receive. Unset in
 // normal use; a set observer runs on the calling thread inside the routine.
 namespace Probe {

@@ -66,5 +66,27 @@ TEST(VMathTest, FillWritesExactlyTheGivenLength)
     EXPECT_EQ(Fill(0.5, nullptr, 4), Status::kNullPointerError);
 }
 
+TEST(VMathTest, ConversionsRoundTripAndRoundToNearest)
+{
+    const float floats[] = {0.1f, -3.5f, 1e-30f, 16777217.0f};
+    double doubles[5] = {-1, -1, -1, -1, -1};
+    ASSERT_EQ(Convert32f64f(floats, doubles, 4), Status::kNoError);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(doubles[i], static_cast<double>(floats[i]));
+    EXPECT_EQ(doubles[4], -1.0);
+
+    // 1 + 2^-24 lies halfway between two floats and rounds to the even one; 1 + 3 x 2^-25 rounds up.
+    const double wide[] = {1.0 + std::ldexp(1.0, -24), 1.0 + 3 * std::ldexp(1.0, -25)};
+    float narrow[3] = {-1, -1, -1};
+    ASSERT_EQ(Convert64f32f(wide, narrow, 2), Status::kNoError);
+    EXPECT_EQ(narrow[0], 1.0f);
+    EXPECT_EQ(narrow[1], 1.0f + std::ldexp(1.0f, -23));
+    EXPECT_EQ(narrow[2], -1.0f);
+
+    EXPECT_EQ(Convert32f64f(floats, doubles, 0), Status::kSizeError);
+    EXPECT_EQ(Convert32f64f(nullptr, doubles, 1), Status::kNullPointerError);
+    EXPECT_EQ(Convert64f32f(wide, nullptr, 1), Status::kNullPointerError);
+}
+
 }  // namespace
 }  // namespace VMath
