@@ -54,9 +54,12 @@ void Cascade(double* values, int length, const double* taps, double* delay)
     }
     for (int i = 0; i < length; ++i) {
         double x = values[i];
+        // Unrolled, so that the taps and states stay in registers rather than on the stack.
+#pragma GCC unroll 4
         for (int k = 0; k < K; ++k) {
-            const double y = b0[k] * x + s1[k];
-            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            // Grouped so that only one multiply and one subtraction wait for y.
+            const double y = s1[k] + b0[k] * x;
+            s1[k] = (s2[k] + b1[k] * x) - a1[k] * y;
             s2[k] = b2[k] * x - a2[k] * y;
             x = y;
         }
@@ -160,6 +163,11 @@ void IIRState64f::ZeroDelayLine()
 
 void IIRState64f::FilterDirect(double* values, int length)
 {
+    // A direct filter of order 2 is one biquad, with its taps in the same order.
+    if (order_ == 2) {
+        Cascade<1>(values, length, taps_.data(), delay_.data());
+        return;
+    }
     const int n = order_;
     const double* b = taps_.data();
     const double* a = taps_.data() + n;  // a[k] for k = 1..N
@@ -176,7 +184,8 @@ void IIRState64f::FilterDirect(double* values, int length)
 
 void IIRState64f::FilterBiquads(double* values, int length)
 {
-    // Passes of up to four sections over the buffer; most cascades here have two.
+    // Passes of up to four sections over the buffer: more would no longer fit the registers,
+    // and four already keep the arithmetic units busy.
     for (int first = 0; first < biquads_; first += 4) {
         const double* taps = taps_.data() + 5 * first;
         double* delay = delay_.data() + 2 * first;
