@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "dsp/crossover/ButterworthDesign.h"
@@ -15,29 +14,30 @@ namespace {
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 512;
 
-std::vector<float> Noise(size_t n, unsigned seed)
+// A sum of three tones, so that every section works on a signal that never settles.
+std::vector<float> Tones(size_t n, double phase)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<float> x(n);
-    for (float& v : x)
-        v = value(random);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i);
+        x[i] = static_cast<float>(0.4 * std::sin(0.01 * t + phase) + 0.3 * std::sin(0.37 * t) +
+                                  0.2 * std::sin(2.1 * t + phase));
+    }
     return x;
 }
 
 // `sections` Linkwitz-Riley low-pass sections at 1 kHz, B0 B1 B2 A0 A1 A2 each.
 std::vector<double> Sections(int sections)
 {
-    const ButterworthCoefficients design = DesignButterworthBiquad(ButterworthKind::LowPass, 1000.0 / kRate);
-    const auto section = design.Section(std::sqrt(design.gainFactor));
+    const auto pair = LinkwitzRileyBiquads(ButterworthKind::LowPass, 1000.0 / kRate);
     std::vector<double> taps;
     for (int s = 0; s < sections; ++s)
-        taps.insert(taps.end(), section.begin(), section.end());
+        taps.insert(taps.end(), pair.begin(), pair.begin() + 6);
     return taps;
 }
 
 struct Stereo {
-    std::vector<float> in[2] = {Noise(kBlock, 1), Noise(kBlock, 2)};
+    std::vector<float> in[2] = {Tones(kBlock, 0.0), Tones(kBlock, 1.0)};
     std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
     const float* sources[2] = {in[0].data(), in[1].data()};
     float* destinations[2] = {out[0].data(), out[1].data()};
@@ -50,7 +50,7 @@ void BM_LinkwitzRiley4Split(benchmark::State& state)
     std::vector<float> high[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
     float* highPointers[] = {high[0].data(), high[1].data()};
     DSP::Crossover2band stage(2, kRate, kBlock);
-    stage.Configure(Sections(2).data(), 10, 0, 0);
+    stage.Configure(LinkwitzRileyBiquads(ButterworthKind::LowPass, 1000.0 / kRate).data(), 10, 0, 0);
     for (auto _ : state) {
         stage.Process(io.sources, kBlock, io.destinations, highPointers, nullptr);
         benchmark::DoNotOptimize(io.out[0].data());

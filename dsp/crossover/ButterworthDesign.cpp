@@ -1,5 +1,6 @@
 #include "dsp/crossover/ButterworthDesign.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -87,4 +88,16 @@ ButterworthCoefficients DesignButterworthBiquad(ButterworthKind kind, double rat
     result.poleCount = 2;
     result.zeroCount = 2;
     return result;
+}
+
+std::array<double, 12> LinkwitzRileyBiquads(ButterworthKind kind, double ratio)
+{
+    const ButterworthCoefficients design = DesignButterworthBiquad(kind, ratio);
+    std::array<double, 6> section = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    if (design.poleCount > 0)
+        section = design.Section(std::sqrt(design.gainFactor));
+    std::array<double, 12> pair{};
+    std::copy(section.begin(), section.end(), pair.begin());
+    std::copy(section.begin(), section.end(), pair.begin() + 6);
+    return pair;
 }

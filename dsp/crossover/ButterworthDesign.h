@@ -33,3 +33,9 @@ struct ButterworthCoefficients {
 // sample rate and must lie strictly between 0 and 0.5: outside that (or NaN) the result has pole
 // and zero counts 0.
 ButterworthCoefficients DesignButterworthBiquad(ButterworthKind kind, double ratio);
+
+// [any-thread] The 12 coefficients of a fourth-order Linkwitz-Riley filter as DSP::IIRFilter takes
+// them: two identical sections of the design, each carrying half of the normalisation, so that
+// the pair has unit passband gain and -6.02 dB at the cut-off. Pass-through sections for a refused
+// ratio.
+std::array<double, 12> LinkwitzRileyBiquads(ButterworthKind kind, double ratio);

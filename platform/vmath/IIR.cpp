@@ -79,55 +79,39 @@ IIRState64f::IIRState64f(int order, int biquads) : order_(order), biquads_(biqua
 
 std::unique_ptr<IIRState64f> IIRState64f::CreateDirect(const double* taps, int order, Status* status)
 {
-    const auto fail = [status](Status reason) {
-        if (status != nullptr)
-            *status = reason;
-        return nullptr;
-    };
-    if (order < 1)
-        return fail(Status::kSizeError);
-    if (taps == nullptr)
-        return fail(Status::kNullPointerError);
-    if (HasZeroA0(taps, order, 1))
-        return fail(kDivByZeroError);
-    std::unique_ptr<IIRState64f> state(new (std::nothrow) IIRState64f(order, 0));
-    if (!state)
-        return fail(Status::kMemoryAllocError);
-    try {
-        state->taps_.resize(static_cast<size_t>(NormalisedTaps(order)));
-        state->delay_.assign(static_cast<size_t>(order), 0.0);
-    } catch (const std::bad_alloc&) {
-        return fail(Status::kMemoryAllocError);
-    }
-    Normalise(taps, order, 1, state->taps_.data());
-    if (status != nullptr)
-        *status = Status::kNoError;
-    return state;
+    return Create(taps, order, 0, status);
 }
 
 std::unique_ptr<IIRState64f> IIRState64f::CreateBiquad(const double* taps, int biquads, Status* status)
+{
+    // At least one: Create takes 0 for a direct filter.
+    return Create(taps, biquads >= 1 ? 2 : 0, biquads, status);
+}
+
+std::unique_ptr<IIRState64f> IIRState64f::Create(const double* taps, int order, int biquads, Status* status)
 {
     const auto fail = [status](Status reason) {
         if (status != nullptr)
             *status = reason;
         return nullptr;
     };
-    if (biquads < 1)
+    const int sections = biquads > 0 ? biquads : 1;
+    if (order < 1 || biquads < 0)
         return fail(Status::kSizeError);
     if (taps == nullptr)
         return fail(Status::kNullPointerError);
-    if (HasZeroA0(taps, 2, biquads))
+    if (HasZeroA0(taps, order, sections))
         return fail(kDivByZeroError);
-    std::unique_ptr<IIRState64f> state(new (std::nothrow) IIRState64f(2, biquads));
+    std::unique_ptr<IIRState64f> state(new (std::nothrow) IIRState64f(order, biquads));
     if (!state)
         return fail(Status::kMemoryAllocError);
     try {
-        state->taps_.resize(static_cast<size_t>(NormalisedTaps(2) * biquads));
-        state->delay_.assign(static_cast<size_t>(2 * biquads), 0.0);
+        state->taps_.resize(static_cast<size_t>(NormalisedTaps(order) * sections));
+        state->delay_.assign(static_cast<size_t>(order * sections), 0.0);
     } catch (const std::bad_alloc&) {
         return fail(Status::kMemoryAllocError);
     }
-    Normalise(taps, 2, biquads, state->taps_.data());
+    Normalise(taps, order, sections, state->taps_.data());
     if (status != nullptr)
         *status = Status::kNoError;
     return state;

@@ -51,6 +51,8 @@ public:
 
 private:
     IIRState64f(int order, int biquads);
+    // biquads 0 makes a direct filter.
+    static std::unique_ptr<IIRState64f> Create(const double* taps, int order, int biquads, Status* status);
 
     void FilterDirect(double* values, int length);
     void FilterBiquads(double* values, int length);

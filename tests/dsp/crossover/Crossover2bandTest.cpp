@@ -1,40 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "dsp/crossover/ButterworthDesign.h"
 #include "dsp/crossover/Crossover2band.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
+
+using DSPTest::Noise;
 
 using DSP::Crossover2band;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 64;
-
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
-
-std::vector<double> LowPassPair(double ratio)
-{
-    const ButterworthCoefficients design = DesignButterworthBiquad(ButterworthKind::LowPass, ratio);
-    const auto section = design.Section(std::sqrt(design.gainFactor));
-    std::vector<double> taps(section.begin(), section.end());
-    taps.insert(taps.end(), section.begin(), section.end());
-    return taps;
-}
 
 // The three outputs of a stereo stage over a whole signal, fed in blocks.
 struct StageRun {
@@ -90,7 +74,8 @@ TEST(Crossover2bandTest, TheBandsAddUpToTheInputDelayedByTheDirectAndInputDelays
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.direct << " " << c.input << " " << c.output << " " << c.block);
         Crossover2band stage(2, kRate, kBlock);
-        stage.Configure(LowPassPair(1000.0 / kRate).data(), c.direct, c.input, c.output);
+        stage.Configure(LinkwitzRileyBiquads(ButterworthKind::LowPass, 1000.0 / kRate).data(), c.direct, c.input,
+                        c.output);
         StageRun run(stage, input.channels, c.block);
         const size_t total = c.direct + c.input;
         for (int ch = 0; ch < 2; ++ch) {
@@ -110,7 +95,7 @@ TEST(Crossover2bandTest, TheLowBandIsTheFilteredInputAndBlocksBeyondTheMaximumRu
     Signal input(1000);
     Crossover2band small(2, kRate, kBlock);
     Crossover2band large(2, kRate, 1000);
-    const std::vector<double> taps = LowPassPair(2000.0 / kRate);
+    const auto taps = LinkwitzRileyBiquads(ButterworthKind::LowPass, 2000.0 / kRate);
     small.Configure(taps.data(), 4, 2, 6);
     large.Configure(taps.data(), 4, 2, 6);
     StageRun pieces(small, input.channels, 1000);  // 1000 > 64: pieces of 64 inside
@@ -142,7 +127,7 @@ TEST(Crossover2bandTest, TheLowBandIsTheFilteredInputAndBlocksBeyondTheMaximumRu
 TEST(Crossover2bandTest, AnEmptyBlockWritesNothingAndChangesNothing)
 {
     Signal input(256);
-    const std::vector<double> taps = LowPassPair(0.02);
+    const auto taps = LinkwitzRileyBiquads(ButterworthKind::LowPass, 0.02);
     Crossover2band a(2, kRate, kBlock), b(2, kRate, kBlock);
     a.Configure(taps.data(), 3, 4, 5);
     b.Configure(taps.data(), 3, 4, 5);
@@ -163,7 +148,7 @@ TEST(Crossover2bandTest, AnEmptyBlockWritesNothingAndChangesNothing)
 TEST(Crossover2bandTest, ReconfiguringWithinTheReservedDelaysAndProcessingAllocateNothing)
 {
     Crossover2band stage(2, kRate, 512);
-    const std::vector<double> taps = LowPassPair(0.01);
+    const auto taps = LinkwitzRileyBiquads(ButterworthKind::LowPass, 0.01);
     std::vector<float> left = Noise(512, 3), right = Noise(512, 4), outL(512), outR(512), highL(512), highR(512);
     const float* in[] = {left.data(), right.data()};
     float* low[] = {outL.data(), outR.data()};

@@ -1,36 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "dsp/crossover/ButterworthDesign.h"
 #include "dsp/crossover/IIRFilter.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
+// A Linkwitz-Riley low-pass at a twentieth of the sample rate.
+std::array<double, 12> LowPass()
+{
+    return LinkwitzRileyBiquads(ButterworthKind::LowPass, 0.05);
+}
+
+using DSPTest::Noise;
+
 using DSP::IIRFilter;
-
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
-
-// Two identical Linkwitz-Riley low-pass sections at a quarter of the sample rate.
-std::vector<double> LowPassPair(double ratio = 0.05)
-{
-    const ButterworthCoefficients design = DesignButterworthBiquad(ButterworthKind::LowPass, ratio);
-    const auto section = design.Section(std::sqrt(design.gainFactor));
-    std::vector<double> taps(section.begin(), section.end());
-    taps.insert(taps.end(), section.begin(), section.end());
-    return taps;
-}
 
 // One biquad as written, in double, rounded to float at the end: what a channel must give.
 std::vector<float> Reference(const std::vector<double>& taps, int sections, const std::vector<float>& x)
@@ -71,7 +60,7 @@ TEST(IIRFilterTest, EveryChannelFollowsTheRecursionInDoublePrecision)
 
 TEST(IIRFilterTest, RunsOfAnyLengthGiveTheSameSignalBitForBit)
 {
-    const std::vector<double> taps = LowPassPair();
+    const auto taps = LowPass();
     const std::vector<float> x = Noise(1000, 3);
     IIRFilter whole;
     whole.Init(2, taps.data(), 2, 1);
@@ -100,7 +89,7 @@ TEST(IIRFilterTest, RunsOfAnyLengthGiveTheSameSignalBitForBit)
 
 TEST(IIRFilterTest, NewCoefficientsKeepOrClearTheDelayLines)
 {
-    const std::vector<double> taps = LowPassPair();
+    const auto taps = LowPass();
     const std::vector<float> x = Noise(512, 4);
     IIRFilter reference;
     reference.Init(2, taps.data(), 2, 1);
@@ -165,7 +154,7 @@ TEST(IIRFilterTest, PassThroughCopiesTheInputExactly)
     IIRFilter initial;
     initial.Init(2, nullptr, 2, 1);
     IIRFilter updated;
-    updated.Init(2, LowPassPair().data(), 2, 1);
+    updated.Init(2, LowPass().data(), 2, 1);
     updated.UpdateCoefficients(nullptr, true);
     EXPECT_EQ(updated.GetCoefficients(), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
     for (IIRFilter* filter : {&initial, &updated}) {
@@ -205,7 +194,7 @@ TEST(IIRFilterTest, AnInvalidSetUpCopiesAndNoChannelWritesNothing)
 
 TEST(IIRFilterTest, AnEmptyCallWritesNothingAndLeavesTheDelayLine)
 {
-    const std::vector<double> taps = LowPassPair();
+    const auto taps = LowPass();
     const std::vector<float> x = Noise(128, 8);
     IIRFilter a, b;
     a.Init(2, taps.data(), 2, 1);
@@ -223,7 +212,7 @@ TEST(IIRFilterTest, AnEmptyCallWritesNothingAndLeavesTheDelayLine)
 
 TEST(IIRFilterTest, ProcessingAndCoefficientChangesAllocateNothing)
 {
-    const std::vector<double> taps = LowPassPair();
+    const auto taps = LowPass();
     IIRFilter filter;
     filter.Init(2, taps.data(), 2, 2);
     filter.SetMaxBlockSize(512);

@@ -2,25 +2,17 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "dsp/crossover/OversampledFilterbank.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
-using DSP::OversampledFilterbank;
+using DSPTest::Noise;
 
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = value(random);
-    return x;
-}
+using DSP::OversampledFilterbank;
 
 double ProductSum(const OversampledFilterbank& bank)
 {

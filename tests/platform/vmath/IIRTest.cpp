@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "platform/vmath/IIR.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 namespace VMath {
 namespace {
@@ -26,16 +26,6 @@ std::vector<double> Reference(const std::vector<double>& taps, int order, const 
         y[n] = sum / a[0];
     }
     return y;
-}
-
-std::vector<double> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = value(random);
-    return x;
 }
 
 void ExpectClose(const std::vector<double>& actual, const std::vector<double>& expected)
@@ -61,7 +51,7 @@ TEST(IIRTest, DirectFiltersOfSeveralOrdersFollowTheRecursion)
         {2, kSectionB},
         {3, {0.1, 0.3, 0.3, 0.1, 2.0, -1.0, 0.5, -0.1}},
     };
-    const std::vector<double> x = Noise(700, 1);
+    const std::vector<double> x = DSPTest::Noise<double>(700, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
         Status status = Status::kSizeError;
@@ -84,7 +74,7 @@ TEST(IIRTest, ABiquadCascadeIsItsSectionsOneAfterAnother)
     // pass boundary.
     const std::vector<double>* const sections[] = {&kSectionA, &kSectionB, &kSectionC,
                                                    &kSectionA, &kSectionC, &kSectionB};
-    const std::vector<double> x = Noise(513, 2);
+    const std::vector<double> x = DSPTest::Noise<double>(513, 2);
     for (int count = 1; count <= 6; ++count) {
         SCOPED_TRACE(count);
         std::vector<double> taps;
@@ -108,12 +98,12 @@ TEST(IIRTest, NewTapsKeepTheDelayLineAndZeroingClearsIt)
 {
     auto state = IIRState64f::CreateBiquad(kSectionA.data(), 1);
     ASSERT_NE(state, nullptr);
-    std::vector<double> warm = Noise(64, 3);
+    std::vector<double> warm = DSPTest::Noise<double>(64, 3);
     state->Filter(warm.data(), 64);
 
     // Same taps set again: the output goes on as if nothing happened.
     auto twin = IIRState64f::CreateBiquad(kSectionA.data(), 1);
-    std::vector<double> twinWarm = Noise(64, 3);
+    std::vector<double> twinWarm = DSPTest::Noise<double>(64, 3);
     twin->Filter(twinWarm.data(), 64);
     ASSERT_EQ(state->SetTaps(kSectionA.data()), Status::kNoError);
     std::vector<double> a(8, 0.0), b(8, 0.0);
@@ -163,7 +153,7 @@ TEST(IIRTest, RefusesWhatItCannotFilterAndChangesNothing)
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->SetTaps(taps.data()), kDivByZeroError);
     EXPECT_EQ(state->SetTaps(nullptr), Status::kNullPointerError);
-    std::vector<double> x = Noise(50, 4);
+    std::vector<double> x = DSPTest::Noise<double>(50, 4);
     std::vector<double> y = x;
     EXPECT_EQ(state->Filter(y.data(), 0), Status::kSizeError);
     EXPECT_EQ(state->Filter(nullptr, 5), Status::kNullPointerError);
@@ -176,7 +166,7 @@ TEST(IIRTest, FilteringAndNewTapsAllocateNothing)
 {
     auto state = IIRState64f::CreateBiquad(kSectionB.data(), 1);
     ASSERT_NE(state, nullptr);
-    std::vector<double> x = Noise(256, 5);
+    std::vector<double> x = DSPTest::Noise<double>(256, 5);
     TestSupport::AllocationCounter counter;
     state->Filter(x.data(), 256);
     state->SetTaps(kSectionA.data());
