@@ -15,9 +15,11 @@ Crossover2band::Crossover2band(uint32_t channelCount, float sampleRate, uint32_t
         filter->SetMaxBlockSize(maxBlock);
         filters_.push_back(std::move(filter));
     }
+    // The input buffer too, so that a stage processed before its Configure is a pass-through
+    // split (all low band) rather than a read through buffers that are not there.
     const int channels = static_cast<int>(channelCount);
-    low_.Configure(channels, static_cast<int>(maxBlock), 0);
-    high_.Configure(channels, static_cast<int>(maxBlock), 0);
+    for (DataTail* buffer : {&input_, &low_, &high_})
+        buffer->Configure(channels, static_cast<int>(maxBlock), 0);
     const int room = static_cast<int>(static_cast<double>(maxBlock) + 0.1 * static_cast<double>(sampleRate));
     for (DataTail* buffer : {&input_, &low_, &high_})
         buffer->Reserve(channels, room);

@@ -20,8 +20,9 @@ namespace DSP {
 // for the next stage of a cascade.
 class Crossover2band {
 public:
-    // [ui-thread, while the owner prepares] Pass-through filters; room for delays of up to
-    // 100 ms on top of the maximum block, so that Configure allocates nothing up to that bound.
+    // [ui-thread, while the owner prepares] Pass-through filters and no delays (until Configure,
+    // the low band is the input and the high band silence); room for delays of up to 100 ms on
+    // top of the maximum block, so that Configure allocates nothing up to that bound.
     Crossover2band(uint32_t channelCount, float sampleRate, uint32_t maxBlock);
     virtual ~Crossover2band();
     Crossover2band(const Crossover2band&) = delete;

@@ -50,16 +50,22 @@ struct Signal {
 
 TEST(Crossover2bandTest, PassThroughGivesTheDelayedInputAsLowBandAndSilenceAsHighBand)
 {
-    Crossover2band stage(2, kRate, kBlock);
-    stage.Configure(nullptr, 0, 5, 3);
-    Signal input(640);
-    StageRun run(stage, input.channels, kBlock);
-    for (int c = 0; c < 2; ++c) {
-        for (size_t k = 0; k < 640; ++k) {
-            const float expected = k >= 8 ? input.channels[c][k - 8] : 0.0f;
-            ASSERT_EQ(run.low[c][k], expected) << c << " " << k;
-            ASSERT_EQ(run.high[c][k], 0.0f);
-            ASSERT_EQ(run.undelayed[c][k], 0.0f);
+    // Configured with pass-through coefficients, and not configured at all.
+    for (bool configure : {true, false}) {
+        SCOPED_TRACE(configure);
+        Crossover2band stage(2, kRate, kBlock);
+        if (configure)
+            stage.Configure(nullptr, 0, 5, 3);
+        const size_t delay = configure ? 8 : 0;
+        Signal input(640);
+        StageRun run(stage, input.channels, kBlock);
+        for (int c = 0; c < 2; ++c) {
+            for (size_t k = 0; k < 640; ++k) {
+                const float expected = k >= delay ? input.channels[c][k - delay] : 0.0f;
+                ASSERT_EQ(run.low[c][k], expected) << c << " " << k;
+                ASSERT_EQ(run.high[c][k], 0.0f);
+                ASSERT_EQ(run.undelayed[c][k], 0.0f);
+            }
         }
     }
 }
