@@ -5,40 +5,60 @@
 
 namespace DSP {
 
-// A per-channel sample FIFO that keeps the last `tail length` samples between blocks: a block is
-// appended behind the held samples, read through ChannelPointers and consumed again, so the
-// reader always sees L samples of history before the new block. Set up on the UI thread; Append,
-// Consume and ChannelPointers run on the processing thread without allocating.
-class DataTail {
+// A per-channel linear sample buffer that keeps the last H samples (the history) in front of
+// every new block: a block is appended behind the valid samples, read through the channel
+// pointers and consumed again, so the reader always sees H samples of history before the new
+// block. Reading a channel from position 0 after appending n samples gives the input delayed by
+// exactly H; from position h, delayed by H - h. That makes it a delay line as well as a FIFO.
+//
+// Sizing (Setup, Configure, Reserve, SetCapacity) happens on the UI thread or while the owner
+// prepares; Configure allocates nothing when Reserve made the room before. Append, Consume,
+// Commit and ChannelPointers run on the processing thread without allocating.
+template <typename T>
+class DataTailT {
 public:
-    DataTail() = default;
-    virtual ~DataTail() = default;
-    DataTail(const DataTail&) = delete;
-    DataTail& operator=(const DataTail&) = delete;
+    DataTailT() = default;
+    virtual ~DataTailT() = default;
+    DataTailT(const DataTailT&) = delete;
+    DataTailT& operator=(const DataTailT&) = delete;
 
-    // [ui-thread] Sizes every channel to tailLength + blockCapacity zeroed samples and sets the
-    // fill to tailLength, so the tail starts as L zeros. Negative counts are taken as 0.
-    void Setup(int channels, int sampleRate, int blockCapacity, int tailLength);
+    // [ui-thread] channels, block capacity B and history H: every channel holds H + B zeroed
+    // samples, the fill count is H (the history starts as silence). Negative counts are taken
+    // as 0. Allocates only where a buffer has less room than H + B.
+    void Configure(int channels, int blockCapacity, int historyLength);
+    // [ui-thread] Configure that also records the sample rate of the owner.
+    void Setup(int channels, int sampleRate, int blockCapacity, int historyLength);
 
-    // [ui-thread] A new block capacity keeping the held tail (when L > 0; with L = 0 there is
-    // nothing to keep and the contents are dropped). A capacity that would leave no room at all
-    // becomes 1.
+    // [ui-thread] Room for n samples in each of `channels` buffers (and their pointers), so that
+    // a later Configure up to that size allocates nothing. Contents, lengths and the channel
+    // count stay.
+    void Reserve(int channels, int n);
+
+    // [ui-thread] A new block capacity keeping the history (its H samples and the fill count H;
+    // with H = 0 there is nothing to keep and the buffers are cleared). A capacity that would
+    // leave no room at all becomes 1.
     virtual void SetCapacity(int blockCapacity);
 
     // [processing-thread] Copies n samples of every source channel, from sourceOffset on, behind
-    // the held samples. Answers false and appends nothing when the block does not fit in the
-    // room left (fill + n > L + capacity) or n is negative; n = 0 appends nothing and succeeds.
-    bool Append(const float* const* source, int n, int sourceOffset);
+    // the valid ones. Answers false and appends nothing when the block does not fit in the room
+    // left (fill + n > H + B) or n is negative; n = 0 appends nothing and succeeds.
+    bool Append(const T* const* sources, int n, int sourceOffset = 0);
+    // [processing-thread] Counts n samples that the caller wrote in place behind the valid ones
+    // as valid. False, changing nothing, when they do not fit or n is negative.
+    bool Commit(int n);
 
-    // [processing-thread] Drops n samples from the front and keeps at most L of the rest.
-    // Consuming more than is held empties the tail.
+    // [processing-thread] Drops n samples from the front and keeps at most H of the rest.
+    // Consuming more than is held empties the buffer.
     void Consume(int n);
 
     // [processing-thread] One pointer per channel, offset samples into its buffer (entries of
     // zero-length buffers stay null). The array is rewritten by the next call.
-    float* const* ChannelPointers(int offset);
+    T* const* ChannelPointers(int offset);
+    // [processing-thread] The start of one channel's buffer; null for an empty one.
+    T* Channel(int channel) const { return channelPointers_[static_cast<size_t>(channel)]; }
 
-    int GetTailLength() const { return tailLength_; }
+    int GetTailLength() const { return historyLength_; }
+    int GetHistoryLength() const { return historyLength_; }
     int GetFill() const { return fill_; }
     int GetBlockCapacity() const { return blockCapacity_; }
     int GetChannels() const { return channels_; }
@@ -47,23 +67,32 @@ public:
 private:
     struct Buffer {
         struct Deleter {
-            void operator()(float* block) const;
+            void operator()(T* block) const;
         };
-        std::unique_ptr<float, Deleter> samples;
+        std::unique_ptr<T, Deleter> samples;
+        int capacity = 0;
         int length = 0;
     };
 
-    int Size() const { return tailLength_ + blockCapacity_; }
+    int Size() const { return historyLength_ + blockCapacity_; }
+    // Makes the buffer hold at least n samples, keeping its first `keep` ones.
+    static void Grow(Buffer& buffer, int n, int keep);
+    void RefreshPointers();
 
-    std::vector<float*> channelPointers_;
+    std::vector<T*> channelPointers_;
     std::vector<Buffer> buffers_;
-    std::vector<float*> pointerArray_;
-    int tailLength_ = 0;
+    std::vector<T*> pointerArray_;
+    int historyLength_ = 0;
     int fill_ = 0;
     int blockCapacity_ = 0;
     int channels_ = 0;
     int sampleRate_ = 0;
 };
+
+extern template class DataTailT<float>;
+
+// The float buffer of the framework's users (transforms, crossover stages, filterbank).
+using DataTail = DataTailT<float>;
 
 // The tail kind the oversampled filterbank keeps for its stages; it behaves as DataTail.
 class DataTailCirc : public DataTail {};

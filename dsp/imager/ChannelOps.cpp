@@ -1,6 +1,7 @@
 #include "dsp/imager/ChannelOps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace DSP {
 namespace ChannelOps {
@@ -8,6 +9,12 @@ namespace ChannelOps {
 ChannelOps::ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config)
     : ElementDispatcher(host, "ChannelOps", sampleRate, config)
 {
+    // Before the declarations: registration runs the amount's callback, which sets them.
+    for (unsigned c = 0; c < GetNumChannels(); ++c) {
+        auto filter = std::make_shared<IIRFilter>();
+        filter->Init(2, nullptr, 2, 1);
+        rotationFilters_.push_back(std::move(filter));
+    }
     scratch_.reserve(host->GetMaxBlockSize());
     AddFloatParam(0, "Phase Rotation Amount", {0.0f, 100.0f}, 0.0f, &amount_, &ChannelOps::OnRotationAmountChanged);
     AddBoolParam(1, "Mono", false, &mono_);
@@ -20,19 +27,43 @@ ChannelOps::ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config
 
 ChannelOps::~ChannelOps() = default;
 
-// The rotation all-pass filters come with the IIR filter; until then the rotation passes the
-// signal through and there is no filter state to clear.
-void ChannelOps::OnRotationAmountChanged(float)
+// The delay lines are cleared on every change: the new poles would ring with the old state.
+void ChannelOps::OnRotationAmountChanged(float amount)
 {
+    if (amount == 0.0f) {
+        for (const auto& filter : rotationFilters_)
+            filter->UpdateCoefficients(nullptr, false);
+        return;
+    }
+    const float p = amount * 0.01f;
+    const float r = 0.9f * p * p;
+    // 2 pi x 100 Hz over the rate.
+    const float w = static_cast<float>(628.3185307179587 / static_cast<double>(GetSampleRate()));
+    const float k = std::cos(w) * (-2.0f * r);
+    const double r2 = static_cast<double>(r) * static_cast<double>(r);
+    const double section[6] = {r2, k, 1.0, 1.0, k, r2};
+    double coefficients[12];
+    std::copy(section, section + 6, coefficients);
+    std::copy(section, section + 6, coefficients + 6);
+    for (const auto& filter : rotationFilters_)
+        filter->UpdateCoefficients(coefficients, false);
 }
 
 void ChannelOps::OnReset()
 {
+    for (const auto& filter : rotationFilters_)
+        filter->Reset();
 }
 
 void ChannelOps::ProcessInPlace(unsigned frames, float* const* channels)
 {
-    if (GetNumChannels() != 2 || channels == nullptr)
+    if (channels == nullptr)
+        return;
+    if (rotate_) {
+        for (unsigned c = 0; c < GetNumChannels() && c < rotationFilters_.size(); ++c)
+            rotationFilters_[c]->ProcessSingle(frames, channels[c]);
+    }
+    if (GetNumChannels() != 2)
         return;
     float* left = channels[0];
     float* right = channels[1];

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "dsp/crossover/IIRFilter.h"
 #include "dsp/framework/ElementDispatcher.h"
 
 namespace DSP {
@@ -32,6 +34,9 @@ protected:
 private:
     void OnRotationAmountChanged(float amount);
 
+    // One per channel of the configuration: two identical second-order all-passes each, whose
+    // poles sit at 100 Hz with a radius that grows with the amount.
+    std::vector<std::shared_ptr<IIRFilter>> rotationFilters_;
     // Reserved for the rotation filters' single-buffer use, so that a block never allocates.
     std::vector<float> scratch_;
     float amount_ = 0.0f;

@@ -171,6 +171,71 @@ TEST(DataTailTest, ASetupWithFewerChannelsAfterMoreStillWorks)
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 5, 6, 7}));
 }
 
+TEST(DataTailTest, ConfigureStartsWithSilentHistoryAndConsumeKeepsIt)
+{
+    DSP::DataTailT<float> tail;
+    tail.Configure(1, 4, 3);
+    std::vector<float> input = {1, 2, 3, 4};
+    const float* pointers[] = {input.data()};
+    ASSERT_TRUE(tail.Append(pointers, 4));
+    EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 0, 0, 1}));
+    tail.Consume(4);
+    EXPECT_EQ(tail.GetFill(), 3);
+    EXPECT_EQ(Read(tail, 0, 3), (std::vector<float>{2, 3, 4}));
+
+    // A new capacity keeps the history and its fill.
+    tail.SetCapacity(10);
+    EXPECT_EQ(tail.GetFill(), 3);
+    EXPECT_EQ(tail.GetBlockCapacity(), 10);
+    EXPECT_EQ(Read(tail, 0, 13), (std::vector<float>{2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    tail.SetCapacity(1);
+    EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{2, 3, 4, 0}));
+}
+
+TEST(DataTailTest, CommitCountsSamplesWrittenInPlace)
+{
+    DataTail tail;
+    tail.Configure(1, 3, 2);
+    float* samples = tail.Channel(0);
+    samples[2] = 5;
+    samples[3] = 6;
+    ASSERT_TRUE(tail.Commit(2));
+    EXPECT_EQ(tail.GetFill(), 4);
+    EXPECT_FALSE(tail.Commit(2));  // one sample of room left
+    EXPECT_FALSE(tail.Commit(-1));
+    EXPECT_EQ(tail.GetFill(), 4);
+    tail.Consume(2);
+    EXPECT_EQ(Read(tail, 0, 2), (std::vector<float>{5, 6}));
+}
+
+TEST(DataTailTest, ReservedRoomMakesLaterConfiguresAllocationFree)
+{
+    DataTail tail;
+    tail.Configure(1, 4, 1);
+    std::vector<float> input = {1, 2, 3};
+    const float* pointers[] = {input.data()};
+    ASSERT_TRUE(tail.Append(pointers, 3));
+    tail.Reserve(2, 1000);
+    // Contents, lengths and the channel count stay.
+    EXPECT_EQ(tail.GetChannels(), 1);
+    EXPECT_EQ(tail.GetFill(), 4);
+    EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 1, 2, 3}));
+
+    TestSupport::AllocationCounter counter;
+    tail.Configure(2, 64, 900);
+    tail.Configure(1, 500, 500);
+    tail.Configure(2, 10, 0);
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(tail.GetFill(), 0);
+    EXPECT_EQ(Read(tail, 1, 10), std::vector<float>(10, 0.0f));
+
+    // An empty buffer still gets storage, so its channel pointer is there once it has a length.
+    DataTail empty;
+    empty.Reserve(1, 0);
+    empty.Configure(1, 1, 0);
+    EXPECT_NE(empty.Channel(0), nullptr);
+}
+
 TEST(DataTailTest, BlockOperationsAllocateNothing)
 {
     DSP::DataTailCirc tail;
