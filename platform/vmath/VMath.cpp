@@ -116,6 +116,60 @@ Status Add32fInPlace(const float* source, float* sourceDestination, int length)
     return Status::kNoError;
 }
 
+Status Add32f(const float* a, const float* b, float* destination, int length)
+{
+    if (a == nullptr || b == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = a[i] + b[i];
+    return Status::kNoError;
+}
+
+Status Sub32f(const float* a, const float* b, float* destination, int length)
+{
+    if (a == nullptr || b == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = a[i] - b[i];
+    return Status::kNoError;
+}
+
+Status Sub32fInPlace(const float* source, float* sourceDestination, int length)
+{
+    return Sub32f(sourceDestination, source, sourceDestination, length);
+}
+
+Status MulC32f(const float* source, float value, float* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        destination[i] = source[i] * value;
+    return Status::kNoError;
+}
+
+Status MulC32fInPlace(float value, float* sourceDestination, int length)
+{
+    return MulC32f(sourceDestination, value, sourceDestination, length);
+}
+
+Status AddProductC32fInPlace(const float* source, float value, float* sourceDestination, int length)
+{
+    if (source == nullptr || sourceDestination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    for (int i = 0; i < length; ++i)
+        sourceDestination[i] += source[i] * value;
+    return Status::kNoError;
+}
+
 Status Convert32f64f(const float* source, double* destination, int length)
 {
     if (source == nullptr || destination == nullptr)
