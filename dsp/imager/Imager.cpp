@@ -95,12 +95,13 @@ void Imager::DeclareParams(bool bypassDefault)
                  kAmountConfigurationNames, &moduleAmountConfiguration_, &Imager::OnModuleAmountConfigurationChanged);
     AddEnumParam(kMeterView, "Meter View", value_range<unsigned>(0, 2), 0, kMeterViewNames, &meterView_);
     for (unsigned b = 0; b < bandCount_; ++b) {
-        AddFloatParamWithHandler(BandParamIndex(kBandWidthSlot, b), String("Band %1 Width Percent").Arg(static_cast<int32_t>(b + 1)),
-                                 value_range<float>(-100.0f, 100.0f), 0.0f, &widthPercent_[b],
-                                 [this, b](float) { SetBandWidth(b); });
+        AddFloatParamWithHandler(
+            BandParamIndex(kBandWidthSlot, b), String("Band %1 Width Percent").Arg(static_cast<int32_t>(b + 1)),
+            value_range<float>(-100.0f, 100.0f), 0.0f, &widthPercent_[b], [this, b](float) { SetBandWidth(b); });
     }
     for (unsigned b = 0; b < bandCount_; ++b) {
-        AddFloatParamWithHandler(BandParamIndex(kBandDelaySlot, b), String("Band %1 Band Delay").Arg(static_cast<int32_t>(b + 1)),
+        AddFloatParamWithHandler(BandParamIndex(kBandDelaySlot, b),
+                                 String("Band %1 Band Delay").Arg(static_cast<int32_t>(b + 1)),
                                  value_range<float>(-kMaxBandDelayMs, kMaxBandDelayMs), 0.0f, &delayMs_[b],
                                  [this, b](float) { SetBandDelay(b); });
     }
@@ -122,9 +123,9 @@ unsigned Imager::GetExtraScratchBytes() const
     unsigned bytes = 0;
     for (const VelvetDecorrelator& decorrelator : decorrelators_)
         bytes += decorrelator.GetScratchBytes();
-    // M, S and the stereoizer's copy, each one PooledFloatBuffer of a block.
+    // The stereoizer's copy of the mid, one PooledFloatBuffer of a block.
     const unsigned block = GetHost()->GetMaxBlockSize();
-    return bytes + 3 * (4 * block + 4);
+    return bytes + 4 * block + 4;
 }
 
 float Imager::EffectiveWidthPercent(unsigned band) const
@@ -266,26 +267,16 @@ void Imager::ProcessInPlace(unsigned frames, float* const* channels)
 void Imager::ProcessVelvet(unsigned band, float width, unsigned frames, float* left, float* right)
 {
     const int n = static_cast<int>(frames);
-    PooledFloatBuffer mid(GetHost(), frames);
-    PooledFloatBuffer side(GetHost(), frames);
-    float* m = mid.GetData();
-    float* s = side.GetData();
-    // (M + S) x 0.5 as M x 0.5 + S x 0.5: halving is exact, so this is the same arithmetic with
-    // the halving folded into the passes that scale anyway.
-    VMath::Add32f(left, right, m, n);
-    VMath::MulC32fInPlace(0.5f, m, n);
-    VMath::Sub32f(left, right, s, n);
-    VMath::MulC32fInPlace(width * 0.5f, s, n);
-    VMath::Add32f(m, s, left, n);
-    VMath::Sub32f(m, s, right, n);
-    if (!enableStereoizer_ || !(width > 1.0f))
+    if (!enableStereoizer_ || !(width > 1.0f)) {
+        VMath::StereoWidth32fInPlace(left, right, width, n);
         return;
-    PooledFloatBuffer copy(GetHost(), frames);
-    float* c = copy.GetData();
-    VMath::Copy32f(m, c, n);
+    }
+    PooledFloatBuffer mid(GetHost(), frames);
+    float* c = mid.GetData();
+    VMath::Add32f(left, right, c, n);
+    VMath::StereoWidth32fInPlace(left, right, width, n);
     decorrelators_[band].Process(frames, &c, 1);
-    // The filter is linear and halving exact: the half mid's output scaled by twice the amount.
-    const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * stereoizeGain_ * 2.0f;
+    const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * stereoizeGain_;
     VMath::AddProductC32fInPlace(c, amount, left, n);
     VMath::AddProductC32fInPlace(c, -amount, right, n);
 }

@@ -56,7 +56,7 @@ public:
 
     bool IsActive(int) override { return !bypass_ && !soloMute_; }
     // Pool bytes a block borrows beyond the framework's own: every decorrelator's two sums and
-    // the Velvet path's three block buffers.
+    // the Velvet stereoizer's copy of the mid.
     unsigned GetExtraScratchBytes() const;
 
     unsigned GetBandCount() const { return bandCount_; }

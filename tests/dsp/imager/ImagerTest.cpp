@@ -409,7 +409,7 @@ TEST(Imager, ProcessingAllocatesNothingWhileParametersArriveThroughTheMailbox)
         Imager& imager = *f.imager;
         // The memory stack holds what a block borrows, so nothing falls back to the heap.
         EXPECT_GE(f.host.GetMemoryStack().GetSize(), imager.GetExtraScratchBytes());
-        EXPECT_EQ(imager.GetExtraScratchBytes(), 4 * 8 * (960 + 8192) + 3 * (4 * 8192 + 4));
+        EXPECT_EQ(imager.GetExtraScratchBytes(), 4 * 8 * (960 + 8192) + 4 * 8192 + 4);
         f.host.busy = true;  // the UI side queues its changes for the processing thread
         const std::vector<float> input = Noise(8192, 8);
         std::vector<float> left = input, right = input;
