@@ -11,6 +11,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr float kRate = 48000.0f;
 constexpr DSP::ChannelConfig kStereo = 1;
 constexpr DSP::ChannelConfig kMono = 0;
 constexpr unsigned kBlock = 512;
-
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> distribution(-0.9f, 0.9f);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = distribution(generator);
-    return values;
-}
 
 // An imager as the module builds it, on a host whose memory stack was reserved while it
 // initialized; parameters are set on the processing side unless a test says otherwise.
@@ -234,8 +225,8 @@ TEST(Imager, MatchesAnIndependentReferenceOverSecondsOfNoise)
         {"Haas stereoizer at 0", StereoizerMode::Haas, 0, 0, true, {1.0}},
         {"Velvet stereoizer at -50", StereoizerMode::Velvet, -50, 0, true, {0.5}},
     };
-    const std::vector<float> inLeft = Noise(3 * 48000, 1);
-    const std::vector<float> inRight = Noise(3 * 48000, 2);
+    const std::vector<float> inLeft = DSPTest::Noise(3 * 48000, 1, 0.9f);
+    const std::vector<float> inRight = DSPTest::Noise(3 * 48000, 2, 0.9f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
@@ -263,8 +254,8 @@ TEST(Imager, VelvetStereoizerAddsADecorrelatedMidAboveFullWidth)
     f.SetMode(StereoizerMode::Velvet);
     f.SetFloat("Band 1 Width Percent", 100.0f);
     f.SetBool("Enable Stereoizer", true);
-    const std::vector<float> inLeft = Noise(4096, 3);
-    const std::vector<float> inRight = Noise(4096, 4);
+    const std::vector<float> inLeft = DSPTest::Noise(4096, 3, 0.9f);
+    const std::vector<float> inRight = DSPTest::Noise(4096, 4, 0.9f);
     std::vector<float> left = inLeft, right = inRight;
     f.Run(left, right);
     double added = 0.0;
@@ -284,7 +275,7 @@ TEST(Imager, BandDelaysAreImmediateFirstThenCrossfadeOver127Samples)
     EXPECT_EQ(f.imager->GetBandLine(0, 1).GetDelay(), 0u);
     EXPECT_FALSE(f.imager->GetBandLine(0, 0).NeedsCrossfade()) << "the first delay takes effect at once";
 
-    const std::vector<float> input = Noise(4 * kBlock, 5);
+    const std::vector<float> input = DSPTest::Noise(4 * kBlock, 5, 0.9f);
     std::vector<float> left = input, right = input;
     f.Run(left, right);
     for (size_t i = 0; i < left.size(); ++i) {
@@ -293,7 +284,7 @@ TEST(Imager, BandDelaysAreImmediateFirstThenCrossfadeOver127Samples)
     }
 
     f.SetFloat("Band 1 Band Delay", 5.0f);
-    const std::vector<float> next = Noise(kBlock, 6);
+    const std::vector<float> next = DSPTest::Noise(kBlock, 6, 0.9f);
     left = next;
     right = next;
     f.Run(left, right);
@@ -358,7 +349,7 @@ TEST(Imager, PreventAntiphaseHalvesTheSideOfOppositeChannelsInHaasModeOnly)
         f.SetMode(c.mode);
         f.SetBool("Prevent Antiphase", c.prevent);
         f.SetFloat("Band 1 Width Percent", 100.0f);
-        const std::vector<float> input = Noise(2 * kBlock, 7);
+        const std::vector<float> input = DSPTest::Noise(2 * kBlock, 7, 0.9f);
         std::vector<float> left = input, right(input.size());
         for (size_t i = 0; i < input.size(); ++i)
             right[i] = -input[i];
@@ -411,7 +402,7 @@ TEST(Imager, ProcessingAllocatesNothingWhileParametersArriveThroughTheMailbox)
         EXPECT_GE(f.host.GetMemoryStack().GetSize(), imager.GetExtraScratchBytes());
         EXPECT_EQ(imager.GetExtraScratchBytes(), 4 * 8 * (960 + 8192) + 4 * 8192 + 4);
         f.host.busy = true;  // the UI side queues its changes for the processing thread
-        const std::vector<float> input = Noise(8192, 8);
+        const std::vector<float> input = DSPTest::Noise(8192, 8, 0.9f);
         std::vector<float> left = input, right = input;
         for (int round = 0; round < 3; ++round) {
             const float step = static_cast<float>(round);

@@ -7,22 +7,13 @@
 #include "dsp/imager/VelvetDecorrelator.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
 using DSP::Imager::VelvetDecorrelator;
 
 constexpr float kRate = 48000.0f;
-
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = distribution(generator);
-    return values;
-}
 
 // A decorrelator as the imager builds it, on a host whose stack holds its scratch.
 struct Fixture {
@@ -175,7 +166,7 @@ TEST(VelvetDecorrelator, FiltersAsTheDirectConvolutionOfItsTapsAcrossBlocks)
         Fixture f;
         f.Configure(c.density, c.lengthMs, c.segments);
         f.decorrelator.SetSegmentGain(1, 0.5f);
-        const std::vector<float> x = Noise(6000, 7);
+        const std::vector<float> x = DSPTest::Noise(6000, 7);
         const std::vector<float> y = f.Run(x, c.blocks);
 
         std::vector<double> expected(x.size(), 0.0);
@@ -212,7 +203,7 @@ TEST(VelvetDecorrelator, ZeroingTheHistorySilencesTheTail)
 {
     Fixture f;
     f.Configure(2100, 7, 4);
-    f.Run(Noise(512, 3), {512});
+    f.Run(DSPTest::Noise(512, 3), {512});
     f.decorrelator.ZeroHistory();
     const std::vector<float> silence = f.Run(std::vector<float>(512, 0.0f), {512});
     EXPECT_EQ(silence, std::vector<float>(512, 0.0f));
@@ -221,7 +212,7 @@ TEST(VelvetDecorrelator, ZeroingTheHistorySilencesTheTail)
 TEST(VelvetDecorrelator, ProcessingAndRebuildingAllocateNothing)
 {
     Fixture f;
-    std::vector<float> x = Noise(512, 5);
+    std::vector<float> x = DSPTest::Noise(512, 5);
     float* channel = x.data();
     TestSupport::AllocationCounter counter;
     for (float density : {1.0f, 4000.0f, 2100.0f}) {
