@@ -48,7 +48,7 @@ public:
     // [processing-thread] GenerateImpulses from the current settings, then the impulses dealt to
     // the segments in order.
     void Rebuild();
-    // [processing-thread] Filters min(channelCount, the history's channels) channels in place,
+    // [processing-thread] Filters min(channelCount, the history's channels, 16) channels in place,
     // continuing the tail of the previous block.
     void Process(uint32_t frames, float* const* channels, uint32_t channelCount);
     // [processing-thread] Clears the tail: the next block depends on its own input only.
