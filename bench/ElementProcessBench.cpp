@@ -2,22 +2,12 @@
 
 #include <vector>
 
-#include "dsp/framework/ElementHostImpl.h"
+#include "bench/BenchElementHost.h"
 #include "dsp/framework/ElementImpl.h"
 
 namespace {
 
-// The host machinery alone; nothing here is asked for while processing.
-class BenchHost : public DSP::ElementHostImpl {
-public:
-    BenchHost() : DSP::ElementHostImpl("Bench Processing CritSec") {}
-    void NotifyLatencyChanged(int) override {}
-    Util::TaskQueue* GetTaskQueue() override { return nullptr; }
-    bool IsEditorOpen() override { return false; }
-    void BeginParamGesture(DSP::Element*, const String&) override {}
-    void EndParamGesture(DSP::Element*, const String&) override {}
-    void NotifyParamValueChanged(DSP::Element*, const String&) override {}
-};
+using Bench::BenchHost;
 
 // Processes nothing itself, so that what is measured is the framework around it.
 class NoOpElement : public DSP::ElementImpl {

@@ -10,6 +10,30 @@
 namespace VMath {
 namespace {
 std::atomic<Probe::FillObserver> g_fillObserver{nullptr};
+
+// The loop shape that -O2 vectorises: GCC's cheap cost model takes no variable-length loop that
+// needs an alias check, but it does turn a block of a fixed count, loaded whole before anything
+// is stored, into vector instructions. Destinations may therefore equal a source, but must not
+// overlap one partially.
+constexpr int kBlock = 8;
+
+template <typename Op>
+void Map(const float* a, const float* b, float* destination, int length, Op op)
+{
+    int i = 0;
+    for (; length - i >= kBlock; i += kBlock) {
+        float x[kBlock], y[kBlock];
+        for (int k = 0; k < kBlock; ++k) {
+            x[k] = a[i + k];
+            y[k] = b[i + k];
+        }
+        for (int k = 0; k < kBlock; ++k)
+            destination[i + k] = op(x[k], y[k]);
+    }
+    for (; i < length; ++i)
+        destination[i] = op(a[i], b[i]);
+}
+
 }  // namespace
 
 Status NormL2(const float* source, int length, float* norm)
@@ -111,8 +135,89 @@ Status Add32fInPlace(const float* source, float* sourceDestination, int length)
         return Status::kNullPointerError;
     if (length <= 0)
         return Status::kSizeError;
-    for (int i = 0; i < length; ++i)
-        sourceDestination[i] += source[i];
+    Map(sourceDestination, source, sourceDestination, length, [](float d, float x) { return d + x; });
+    return Status::kNoError;
+}
+
+Status Add32f(const float* a, const float* b, float* destination, int length)
+{
+    if (a == nullptr || b == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    Map(a, b, destination, length, [](float x, float y) { return x + y; });
+    return Status::kNoError;
+}
+
+Status Sub32f(const float* a, const float* b, float* destination, int length)
+{
+    if (a == nullptr || b == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    Map(a, b, destination, length, [](float x, float y) { return x - y; });
+    return Status::kNoError;
+}
+
+Status Sub32fInPlace(const float* source, float* sourceDestination, int length)
+{
+    return Sub32f(sourceDestination, source, sourceDestination, length);
+}
+
+Status MulC32f(const float* source, float value, float* destination, int length)
+{
+    if (source == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    Map(source, source, destination, length, [value](float x, float) { return x * value; });
+    return Status::kNoError;
+}
+
+Status MulC32fInPlace(float value, float* sourceDestination, int length)
+{
+    return MulC32f(sourceDestination, value, sourceDestination, length);
+}
+
+Status AddProductC32fInPlace(const float* source, float value, float* sourceDestination, int length)
+{
+    if (source == nullptr || sourceDestination == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    Map(sourceDestination, source, sourceDestination, length, [value](float d, float x) { return d + x * value; });
+    return Status::kNoError;
+}
+
+Status StereoWidth32fInPlace(float* left, float* right, float width, int length)
+{
+    if (left == nullptr || right == nullptr)
+        return Status::kNullPointerError;
+    if (length <= 0)
+        return Status::kSizeError;
+    // One pass over both channels: the mid/side round trip is what a stereo block spends most on.
+    const auto block = [width](float& l, float& r) {
+        const float m = l + r;
+        const float s = (l - r) * width;
+        l = (m + s) * 0.5f;
+        r = (m - s) * 0.5f;
+    };
+    int i = 0;
+    for (; length - i >= kBlock; i += kBlock) {
+        float x[kBlock], y[kBlock];
+        for (int k = 0; k < kBlock; ++k) {
+            x[k] = left[i + k];
+            y[k] = right[i + k];
+        }
+        for (int k = 0; k < kBlock; ++k)
+            block(x[k], y[k]);
+        for (int k = 0; k < kBlock; ++k) {
+            left[i + k] = x[k];
+            right[i + k] = y[k];
+        }
+    }
+    for (; i < length; ++i)
+        block(left[i], right[i]);
     return Status::kNoError;
 }
 

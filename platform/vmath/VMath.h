@@ -49,6 +49,25 @@ Status Zero32f(float* destination, int length);
 // [any-thread] sourceDestination[i] += source[i] (in place). Errors as Copy32f.
 Status Add32fInPlace(const float* source, float* sourceDestination, int length);
 
+// [any-thread] destination[i] = a[i] + b[i]. Errors as Copy32f; the destination may be one of
+// the sources, but no other overlap is allowed (this holds for every routine below).
+Status Add32f(const float* a, const float* b, float* destination, int length);
+// [any-thread] destination[i] = a[i] - b[i]. Errors as Add32f.
+Status Sub32f(const float* a, const float* b, float* destination, int length);
+// [any-thread] sourceDestination[i] -= source[i] (in place). Errors as Copy32f.
+Status Sub32fInPlace(const float* source, float* sourceDestination, int length);
+// [any-thread] destination[i] = source[i] * value. Errors as Copy32f; the destination may be the
+// source.
+Status MulC32f(const float* source, float value, float* destination, int length);
+// [any-thread] sourceDestination[i] *= value (in place). Errors as Zero32f.
+Status MulC32fInPlace(float value, float* sourceDestination, int length);
+// [any-thread] sourceDestination[i] += source[i] * value (in place). Errors as Copy32f.
+Status AddProductC32fInPlace(const float* source, float value, float* sourceDestination, int length);
+
+// [any-thread] The stereo width of a left/right pair, in place: with M = L + R and
+// S = (L - R) x width, L = (M + S) x 0.5 and R = (M - S) x 0.5. Errors as Copy32f.
+Status StereoWidth32fInPlace(float* left, float* right, float width, int length);
+
 // [any-thread] destination[i] = source[i] widened to double, for the recursive filters that run
 // in double precision on float audio. Errors as Copy32f.
 Status Convert32f64f(const float* source, double* destination, int length);

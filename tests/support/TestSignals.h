@@ -1,17 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <random>
 #include <vector>
 
 namespace DSPTest {
 
-// n uniformly distributed values in [-1, 1), the same for the same seed: a broadband signal
-// whose faults do not hide in symmetry.
+// n values of uniform white noise in [-amplitude, amplitude): a broadband signal whose faults do
+// not hide in symmetry. The same seed gives the same samples within a build (the distribution's
+// algorithm is the standard library's), so tests compare within a run.
 template <typename T = float>
-std::vector<T> Noise(size_t n, unsigned seed)
+std::vector<T> Noise(std::size_t n, unsigned seed, T amplitude = T(1))
 {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<T> value(T(-1), T(1));
+    std::uniform_real_distribution<T> value(-amplitude, amplitude);
     std::vector<T> x(n);
     for (T& v : x)
         v = value(random);

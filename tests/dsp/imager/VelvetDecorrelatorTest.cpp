@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "dsp/imager/VelvetDecorrelator.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
+
+namespace {
+
+using DSP::Imager::VelvetDecorrelator;
+
+constexpr float kRate = 48000.0f;
+
+// A decorrelator as the imager builds it, on a host whose stack holds its scratch.
+struct Fixture {
+    explicit Fixture(uint32_t maxBlock = 512) : decorrelator(&host, kRate, 1, 20.0f, 4000.0f, maxBlock)
+    {
+        host.SetInitializing(true);
+        host.ReserveProcessingMemory(decorrelator.GetScratchBytes());
+        host.SetInitializing(false);
+    }
+    void Configure(float density, float lengthMs, uint32_t segments)
+    {
+        decorrelator.ZeroHistory();
+        decorrelator.SetDensity(density);
+        decorrelator.SetLength(lengthMs);
+        decorrelator.SetSegmentCount(segments);
+        decorrelator.Rebuild();
+    }
+    // The signal through the decorrelator in blocks of the given sizes, cycled.
+    std::vector<float> Run(std::vector<float> signal, const std::vector<uint32_t>& blocks)
+    {
+        size_t done = 0;
+        for (size_t b = 0; done < signal.size(); ++b) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(blocks[b % blocks.size()], signal.size() - done));
+            float* channel = signal.data() + done;
+            decorrelator.Process(n, &channel, 1);
+            done += n;
+        }
+        return signal;
+    }
+
+    DSPTest::TestHost host;
+    VelvetDecorrelator decorrelator;
+};
+
+TEST(VelvetDecorrelator, StartsWithTheDefaultSettingsAndHistoryForTheLongestFilter)
+{
+    Fixture f;
+    const VelvetDecorrelator& d = f.decorrelator;
+    EXPECT_EQ(d.GetLength(), 6.0f);
+    EXPECT_EQ(d.GetSegmentCount(), 4u);
+    EXPECT_EQ(d.GetDensity(), 1000.0f);
+    const float gains[] = {0.85f, 0.55f, 0.35f, 0.2f, 0.18f, 0.14f, 0.1f, 0.05f};
+    for (unsigned k = 0; k < 8; ++k)
+        EXPECT_EQ(d.GetSegmentGain(k), gains[k]) << k;
+    EXPECT_EQ(d.GetHistoryLength(), 960u + 512 - 1);
+    EXPECT_EQ(d.GetScratchBytes(), 8u * (960 + 512));
+    EXPECT_EQ(d.GetImpulses().size(), 6u);
+}
+
+TEST(VelvetDecorrelator, ImpulseCountFollowsDensityAndLength)
+{
+    struct Case {
+        float density, lengthMs;
+        size_t impulses;
+    };
+    const Case cases[] = {
+        {1000, 7, 7}, {2100, 7, 14}, {4000, 20, 79}, {1, 7, 1}, {1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.density);
+        Fixture f;
+        f.Configure(c.density, c.lengthMs, 4);
+        const auto& impulses = f.decorrelator.GetImpulses();
+        ASSERT_EQ(impulses.size(), c.impulses);
+        // Every tap lies inside the filter, in order of the growing intervals.
+        const int64_t filterSamples = static_cast<int64_t>(c.lengthMs * 48);
+        for (size_t i = 0; i < impulses.size(); ++i) {
+            EXPECT_TRUE(impulses[i].sign == 1 || impulses[i].sign == -1);
+            EXPECT_GE(impulses[i].position, 0);
+            EXPECT_LT(impulses[i].position, filterSamples);
+            if (i > 0) {
+                EXPECT_GE(impulses[i].position, impulses[i - 1].position);
+            }
+        }
+    }
+}
+
+TEST(VelvetDecorrelator, ThePatternComesFromTheGeneratorSeededAfreshOneDrawPerValue)
+{
+    Fixture a;
+    a.Configure(1000, 7, 4);
+    // Seed 42 draws 1608637542, 3421126067, 4083286876, 787846414: signs from the 1st and 3rd,
+    // places within the first two intervals (3.16 and 6.10 samples) from the 2nd and 4th.
+    const auto& impulses = a.decorrelator.GetImpulses();
+    ASSERT_EQ(impulses.size(), 7u);
+    EXPECT_EQ(impulses[0].position, 2);
+    EXPECT_EQ(impulses[0].sign, -1);
+    EXPECT_EQ(impulses[1].position, 4);
+    EXPECT_EQ(impulses[1].sign, 1);
+
+    // Another decorrelator, or this one after other settings, gives the same pattern again.
+    Fixture b;
+    b.Configure(3000, 15, 2);
+    b.Configure(1000, 7, 4);
+    ASSERT_EQ(b.decorrelator.GetImpulses().size(), impulses.size());
+    for (size_t i = 0; i < impulses.size(); ++i) {
+        EXPECT_EQ(b.decorrelator.GetImpulses()[i].position, impulses[i].position);
+        EXPECT_EQ(b.decorrelator.GetImpulses()[i].sign, impulses[i].sign);
+    }
+}
+
+TEST(VelvetDecorrelator, ImpulsesAreDealtToTheSegmentsInOrder)
+{
+    struct Case {
+        uint32_t segments;
+        std::vector<size_t> sizes;
+    };
+    const Case cases[] = {
+        {4, {4, 3, 4, 3, 0, 0, 0, 0}},
+        {1, {14, 0, 0, 0, 0, 0, 0, 0}},
+        {8, {2, 2, 2, 1, 2, 2, 2, 1}},  // 7 = 7 x 1.75 opens segment 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        Fixture f;
+        f.Configure(2100, 7, c.segments);
+        const auto& impulses = f.decorrelator.GetImpulses();
+        size_t next = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            const auto& segment = f.decorrelator.GetSegment(k);
+            EXPECT_EQ(segment.positive.size() + segment.negative.size(), c.sizes[k]) << k;
+            // In impulse order: each list holds the next impulses of its sign.
+            size_t p = 0, n = 0;
+            for (size_t i = next; i < next + c.sizes[k]; ++i) {
+                if (impulses[i].sign == 1) {
+                    EXPECT_EQ(segment.positive.at(p++), impulses[i].position);
+                } else {
+                    EXPECT_EQ(segment.negative.at(n++), impulses[i].position);
+                }
+            }
+            next += c.sizes[k];
+        }
+    }
+}
+
+TEST(VelvetDecorrelator, FiltersAsTheDirectConvolutionOfItsTapsAcrossBlocks)
+{
+    struct Case {
+        float density, lengthMs;
+        uint32_t segments;
+        std::vector<uint32_t> blocks;
+    };
+    const Case cases[] = {
+        {1000, 7, 4, {64}},    {2100, 7, 8, {1, 511, 37, 512}},
+        {4000, 20, 4, {512}},  {4000, 20, 1, {2000}},  // longer than the largest block: in pieces
+        {300, 3, 2, {7, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.density);
+        Fixture f;
+        f.Configure(c.density, c.lengthMs, c.segments);
+        f.decorrelator.SetSegmentGain(1, 0.5f);
+        const std::vector<float> x = DSPTest::Noise(6000, 7);
+        const std::vector<float> y = f.Run(x, c.blocks);
+
+        std::vector<double> expected(x.size(), 0.0);
+        for (unsigned k = 0; k < c.segments; ++k) {
+            const auto& segment = f.decorrelator.GetSegment(k);
+            const double gain = f.decorrelator.GetSegmentGain(k);
+            for (auto [list, sign] : {std::pair{&segment.positive, 1.0}, std::pair{&segment.negative, -1.0}}) {
+                for (int64_t p : *list) {
+                    for (size_t i = static_cast<size_t>(p); i < x.size(); ++i)
+                        expected[i] += sign * gain * x[i - static_cast<size_t>(p)];
+                }
+            }
+        }
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(y[i], expected[i], 1e-5) << i;
+    }
+}
+
+TEST(VelvetDecorrelator, ASingleImpulseDelaysAndScalesIntoTheNextBlock)
+{
+    Fixture f;
+    f.Configure(1, 7, 1);
+    ASSERT_EQ(f.decorrelator.GetImpulses().size(), 1u);
+    const int64_t p = f.decorrelator.GetImpulses()[0].position;
+    const float sign = static_cast<float>(f.decorrelator.GetImpulses()[0].sign);
+    std::vector<float> x(400, 0.0f);
+    x[60] = 1.0f;
+    const std::vector<float> y = f.Run(x, {64});
+    for (size_t i = 0; i < y.size(); ++i)
+        EXPECT_EQ(y[i], static_cast<int64_t>(i) == 60 + p ? sign * 0.85f : 0.0f) << i;
+}
+
+TEST(VelvetDecorrelator, ZeroingTheHistorySilencesTheTail)
+{
+    Fixture f;
+    f.Configure(2100, 7, 4);
+    f.Run(DSPTest::Noise(512, 3), {512});
+    f.decorrelator.ZeroHistory();
+    const std::vector<float> silence = f.Run(std::vector<float>(512, 0.0f), {512});
+    EXPECT_EQ(silence, std::vector<float>(512, 0.0f));
+}
+
+TEST(VelvetDecorrelator, ProcessingAndRebuildingAllocateNothing)
+{
+    Fixture f;
+    std::vector<float> x = DSPTest::Noise(512, 5);
+    float* channel = x.data();
+    TestSupport::AllocationCounter counter;
+    for (float density : {1.0f, 4000.0f, 2100.0f}) {
+        f.decorrelator.SetDensity(density);
+        f.decorrelator.SetLength(20.0f);
+        f.decorrelator.SetSegmentCount(8);
+        f.decorrelator.Rebuild();
+        f.decorrelator.Process(512, &channel, 1);
+    }
+    EXPECT_EQ(counter.Count(), 0u) << "lists reserved, scratch from the stack";
+    EXPECT_EQ(f.host.GetUsedProcessingMemory(), 0u);
+}
+
+}  // namespace
