@@ -8,16 +8,17 @@
 #include <fftw3.h>
 #include <xmmintrin.h>
 
-namespace VMath {
-namespace {
+#include "platform/vmath/PlannerLock.h"
 
-// FFTW's planner and plan destruction share global state and are not thread-safe; execution of
-// a finished plan on new arrays is.
+namespace VMath {
+
 std::mutex& PlannerMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
+
+namespace {
 
 // Set-ups that made plans, under the planner mutex. FFTW keeps its planner's tables until it is
 // cleaned up, and a plug-in library is unloaded together with FFTW, so the tables are handed back
