@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace VMath {
 namespace {
@@ -66,6 +66,93 @@ Status AddProductCCS32f(const float* a, const float* b, float* accumulator, int 
         MulBin(a + 2 * i, b + 2 * i, &re, &im);
         accumulator[2 * i] += re;
         accumulator[2 * i + 1] += im;
+    }
+    return Status::kNoError;
+}
+
+namespace {
+
+// Per pair of bins two running sums: a * (br, br) and a * (bi, bi). The second, lanes exchanged
+// and its re lanes negated once at the end, is the ai*bi and ar*bi part of every product; so
+// each term costs two shuffles of b and no shuffle of a. Answers the first bin not done.
+int SumOfProductsSSE(const float* const* a, const float* const* b, int count, float* destination, int first, int bins)
+{
+    const __m128 negateRe = _mm_set_ps(1.0f, -1.0f, 1.0f, -1.0f);
+    int i = first;
+    for (; bins - i >= 2; i += 2) {
+        const int at = 2 * i;
+        __m128 byRe = _mm_setzero_ps();
+        __m128 byIm = _mm_setzero_ps();
+        for (int m = 0; m < count; ++m) {
+            const __m128 x = _mm_loadu_ps(a[m] + at);
+            const __m128 y = _mm_loadu_ps(b[m] + at);
+            byRe = _mm_add_ps(byRe, _mm_mul_ps(x, _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 2, 0, 0))));
+            byIm = _mm_add_ps(byIm, _mm_mul_ps(x, _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 3, 1, 1))));
+        }
+        const __m128 swapped = _mm_shuffle_ps(byIm, byIm, _MM_SHUFFLE(2, 3, 0, 1));
+        _mm_storeu_ps(destination + at, _mm_add_ps(byRe, _mm_mul_ps(swapped, negateRe)));
+    }
+    return i;
+}
+
+// The same sums four bins to a register with fused multiply-adds, on processors that have them:
+// the sum of products is most of a long kernel's convolution cost.
+__attribute__((target("avx2,fma"))) int SumOfProductsAVX2(const float* const* a, const float* const* b, int count,
+                                                          float* destination, int bins)
+{
+    int i = 0;
+    for (; bins - i >= 8; i += 8) {
+        const int at = 2 * i;
+        __m256 byRe0 = _mm256_setzero_ps();
+        __m256 byIm0 = _mm256_setzero_ps();
+        __m256 byRe1 = _mm256_setzero_ps();
+        __m256 byIm1 = _mm256_setzero_ps();
+        for (int m = 0; m < count; ++m) {
+            const __m256 x0 = _mm256_loadu_ps(a[m] + at);
+            const __m256 x1 = _mm256_loadu_ps(a[m] + at + 8);
+            const __m256 y0 = _mm256_loadu_ps(b[m] + at);
+            const __m256 y1 = _mm256_loadu_ps(b[m] + at + 8);
+            byRe0 = _mm256_fmadd_ps(x0, _mm256_moveldup_ps(y0), byRe0);
+            byIm0 = _mm256_fmadd_ps(x0, _mm256_movehdup_ps(y0), byIm0);
+            byRe1 = _mm256_fmadd_ps(x1, _mm256_moveldup_ps(y1), byRe1);
+            byIm1 = _mm256_fmadd_ps(x1, _mm256_movehdup_ps(y1), byIm1);
+        }
+        // addsub: re lanes byRe - swapped, im lanes byRe + swapped.
+        _mm256_storeu_ps(destination + at, _mm256_addsub_ps(byRe0, _mm256_permute_ps(byIm0, _MM_SHUFFLE(2, 3, 0, 1))));
+        _mm256_storeu_ps(destination + at + 8,
+                         _mm256_addsub_ps(byRe1, _mm256_permute_ps(byIm1, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    return i;
+}
+
+// Decided once: the processor does not change under a running process.
+const bool g_hasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+
+}  // namespace
+
+Status SumOfProductsCCS32f(const float* const* a, const float* const* b, int count, float* destination, int bins)
+{
+    if (a == nullptr || b == nullptr || destination == nullptr)
+        return Status::kNullPointerError;
+    if (count <= 0 || bins <= 0)
+        return Status::kSizeError;
+    for (int m = 0; m < count; ++m)
+        if (a[m] == nullptr || b[m] == nullptr)
+            return Status::kNullPointerError;
+    int i = g_hasAVX2 ? SumOfProductsAVX2(a, b, count, destination, bins) : 0;
+    i = SumOfProductsSSE(a, b, count, destination, i, bins);
+    for (; i < bins; ++i) {
+        float re = 0.0f;
+        float im = 0.0f;
+        for (int m = 0; m < count; ++m) {
+            float productRe = 0.0f;
+            float productIm = 0.0f;
+            MulBin(a[m] + 2 * i, b[m] + 2 * i, &productRe, &productIm);
+            re += productRe;
+            im += productIm;
+        }
+        destination[2 * i] = re;
+        destination[2 * i + 1] = im;
     }
     return Status::kNoError;
 }

@@ -14,6 +14,12 @@ namespace VMath {
 Status MulCCS32f(const float* a, const float* b, float* destination, int bins);
 // [any-thread] accumulator bin k += a bin k * b bin k. Errors as MulCCS32f.
 Status AddProductCCS32f(const float* a, const float* b, float* accumulator, int bins);
+// [any-thread] destination bin k = the sum over m < count of a[m] bin k * b[m] bin k: the
+// frequency-domain sum of a partitioned convolution in one pass over the bins, the running sums
+// kept in registers. destination may be none of the sources. kSizeError for a count or bins of 0
+// or less, kNullPointerError for a null pointer (tables or entries); nothing is written on an
+// error.
+Status SumOfProductsCCS32f(const float* const* a, const float* const* b, int count, float* destination, int bins);
 // [any-thread] magnitudes[k] = |bin k| = sqrt(re^2 + im^2), one float per bin. Errors as
 // MulCCS32f.
 Status MagnitudeCCS32f(const float* spectrum, float* magnitudes, int bins);

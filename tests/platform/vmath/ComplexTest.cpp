@@ -48,6 +48,36 @@ TEST(ComplexTest, MultiplyAndMultiplyAccumulateEveryBin)
     }
 }
 
+TEST(ComplexTest, SumOfProductsAddsEveryPairBinByBin)
+{
+    // Bin counts around the four-bin vector step, and one to many terms.
+    for (int bins : {1, 3, 4, 5, 8, 513}) {
+        for (int count : {1, 2, 15}) {
+            SCOPED_TRACE(testing::Message() << bins << " bins, " << count << " terms");
+            std::vector<std::vector<float>> as, bs;
+            std::vector<const float*> a, b;
+            for (int m = 0; m < count; ++m) {
+                as.push_back(Bins(bins, 0.3f + 0.1f * static_cast<float>(m)));
+                bs.push_back(Bins(bins, 0.7f + 0.05f * static_cast<float>(m)));
+            }
+            for (int m = 0; m < count; ++m) {
+                a.push_back(as[m].data());
+                b.push_back(bs[m].data());
+            }
+            std::vector<float> sum(2 * static_cast<size_t>(bins), -1.0f);
+            ASSERT_EQ(SumOfProductsCCS32f(a.data(), b.data(), count, sum.data(), bins), Status::kNoError);
+            for (int k = 0; k < bins; ++k) {
+                std::complex<float> expected;
+                for (int m = 0; m < count; ++m)
+                    expected += Bin(as[m], k) * Bin(bs[m], k);
+                // Float sums of many terms in another order: relative to the sum's size.
+                EXPECT_NEAR(sum[2 * k], expected.real(), 1e-5f * (1.0f + std::abs(expected))) << k;
+                EXPECT_NEAR(sum[2 * k + 1], expected.imag(), 1e-5f * (1.0f + std::abs(expected))) << k;
+            }
+        }
+    }
+}
+
 TEST(ComplexTest, MagnitudesOfPackedAndSplitValues)
 {
     const std::vector<float> packed{3.0f, 0.0f, 3.0f, -4.0f, 0.0f, -2.0f};
@@ -83,6 +113,8 @@ TEST(ComplexTest, EmptyAndNullArgumentsAreRefusedWithoutWriting)
 {
     float f[4] = {7.0f, 7.0f, 7.0f, 7.0f};
     double d[2] = {7.0, 7.0};
+    const float* table[2] = {f, f};
+    const float* withNull[2] = {f, nullptr};
     struct Case {
         const char* name;
         Status status;
@@ -93,6 +125,10 @@ TEST(ComplexTest, EmptyAndNullArgumentsAreRefusedWithoutWriting)
         {"multiply, null", MulCCS32f(nullptr, f, f, 1), Status::kNullPointerError},
         {"accumulate, negative", AddProductCCS32f(f, f, f, -1), Status::kSizeError},
         {"accumulate, null", AddProductCCS32f(f, f, nullptr, 1), Status::kNullPointerError},
+        {"sum, no terms", SumOfProductsCCS32f(table, table, 0, f, 1), Status::kSizeError},
+        {"sum, no bins", SumOfProductsCCS32f(table, table, 1, f, 0), Status::kSizeError},
+        {"sum, null entry", SumOfProductsCCS32f(table, withNull, 2, f, 1), Status::kNullPointerError},
+        {"sum, null table", SumOfProductsCCS32f(nullptr, table, 1, f, 1), Status::kNullPointerError},
         {"packed magnitude, null", MagnitudeCCS32f(nullptr, f, 1), Status::kNullPointerError},
         {"packed magnitude, no bins", MagnitudeCCS32f(f, f, 0), Status::kSizeError},
         {"magnitude, null", Magnitude64f(d, nullptr, d, 1), Status::kNullPointerError},
