@@ -106,7 +106,9 @@ void PartConvNoLock::Allocate(uint32_t initialLength, bool useHostFFTPool)
     accumulators_.assign(static_cast<size_t>(inputCount_) * kernelCount_, std::vector<float>(2 * maxSize_, 0.0f));
     spectraRing_.assign(inputCount_, {});
     kernelSpectra_.assign(kernelCount_, {});
-    frequencyAccumulator_.assign(SpectrumFloats(maxSize_), 0.0f);
+    product_.assign(SpectrumFloats(maxSize_), 0.0f);
+    frequencyAccumulators_.assign(static_cast<size_t>(inputCount_) * kernelCount_,
+                                  std::vector<float>(SpectrumFloats(maxSize_), 0.0f));
     if (host_ != nullptr)
         host_->ReserveProcessingMemory(CallScratch::PoolBytes(maxSize_));
 
@@ -176,12 +178,15 @@ void PartConvNoLock::Plan(uint32_t length)
     const size_t slots = static_cast<size_t>(uniformCount_) * RingSlotFloats(maxSize_);
     for (auto& ring : spectraRing_)
         ring.assign(slots, 0.0f);
+    segmentTable_.assign(uniformCount_, nullptr);
+    partitionTable_.assign(uniformCount_, nullptr);
     if (host_ == nullptr) {
         time_.assign(2 * static_cast<size_t>(historySize_), 0.0f);
         spectrum_.assign(SpectrumFloats(historySize_), 0.0f);
     }
     for (auto& accumulator : accumulators_)
         std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    uniformPending_ = false;
     inputPosition_ = 0;
     outputPosition_ = 0;
     ringIndex_ = 0;
@@ -230,7 +235,9 @@ void PartConvNoLock::Reset()
         std::fill(accumulator.begin(), accumulator.end(), 0.0f);
     for (auto& ring : spectraRing_)
         std::fill(ring.begin(), ring.end(), 0.0f);
-    std::fill(frequencyAccumulator_.begin(), frequencyAccumulator_.end(), 0.0f);
+    for (auto& sum : frequencyAccumulators_)
+        std::fill(sum.begin(), sum.end(), 0.0f);
+    uniformPending_ = false;
     std::fill(levelPositions_.begin(), levelPositions_.end(), 0u);
     inputPosition_ = 0;
     outputPosition_ = 0;
@@ -257,6 +264,11 @@ const float* PartConvNoLock::KernelSpectrum(uint32_t kernel, size_t partition) c
     return kernelSpectra_[kernel].data() + spectrumOffsets_[partition];
 }
 
+float* PartConvNoLock::FrequencyAccumulator(uint32_t input, uint32_t kernel)
+{
+    return frequencyAccumulators_[static_cast<size_t>(input) * kernelCount_ + kernel].data();
+}
+
 float* PartConvNoLock::RingSlot(uint32_t input, uint32_t slot)
 {
     return spectraRing_[input].data() + static_cast<size_t>(slot) * RingSlotFloats(maxSize_);
@@ -271,37 +283,60 @@ void PartConvNoLock::ConvolveSegment(uint32_t input, size_t partition, uint32_t 
     // in a block when B = M) only its zero tail would land.
     const int count = static_cast<int>(std::min(2 * size, 2 * maxSize_ - offset));
     for (uint32_t k = 0; k < kernelCount_; ++k) {
-        VMath::MulCCS32f(spectrum, KernelSpectrum(k, partition), frequencyAccumulator_.data(),
-                         static_cast<int>(size + 1));
-        setup->InverseFromCCS(frequencyAccumulator_.data(), time, work);
+        VMath::MulCCS32f(spectrum, KernelSpectrum(k, partition), product_.data(), static_cast<int>(size + 1));
+        setup->InverseFromCCS(product_.data(), time, work);
         VMath::Add32fInPlace(time, Accumulator(input, k) + offset, count);
     }
 }
 
-void PartConvNoLock::ConvolveUniform(uint32_t input, size_t level, float* time, uint8_t* work)
+void PartConvNoLock::ConvolveUniform(uint32_t input, size_t level, float* time, uint8_t* work, bool segmentInRing)
 {
     const VMath::RealFFTSetup* setup = SetupFor(maxSize_);
     const uint32_t count = uniformCount_;
+    if (!segmentInRing)
+        setup->ForwardToCCS(time, RingSlot(input, ringIndex_), work);
+    // The oldest segment meets the last partition, the newest (slot ringIndex_) the first
+    // uniform one.
+    for (uint32_t m = 0; m < count; ++m)
+        segmentTable_[m] = RingSlot(input, (ringIndex_ + m + 1) % count);
+    for (uint32_t k = 0; k < kernelCount_; ++k) {
+        for (uint32_t m = 0; m < count; ++m)
+            partitionTable_[m] = KernelSpectrum(k, level + count - m);
+        VMath::SumOfProductsCCS32f(segmentTable_.data(), partitionTable_.data(), static_cast<int>(count),
+                                   FrequencyAccumulator(input, k), static_cast<int>(maxSize_ + 1));
+    }
+}
+
+void PartConvNoLock::FlushUniform(float* time, uint8_t* work)
+{
+    const VMath::RealFFTSetup* setup = SetupFor(maxSize_);
+    for (uint32_t i = 0; i < inputCount_; ++i) {
+        for (uint32_t k = 0; k < kernelCount_; ++k) {
+            setup->InverseFromCCS(FrequencyAccumulator(i, k), time, work);
+            VMath::Add32fInPlace(time, Accumulator(i, k), static_cast<int>(2 * maxSize_));
+        }
+    }
+    uniformPending_ = false;
+}
+
+void PartConvNoLock::ConvolveWholeBlock(uint32_t input, float* time, uint8_t* work)
+{
+    const VMath::RealFFTSetup* setup = SetupFor(maxSize_);
+    const float* segment = RingSlot(input, ringIndex_);
     setup->ForwardToCCS(time, RingSlot(input, ringIndex_), work);
     const int bins = static_cast<int>(maxSize_ + 1);
-    float* sum = frequencyAccumulator_.data();
     for (uint32_t k = 0; k < kernelCount_; ++k) {
-        // The oldest segment meets the last partition, the newest (slot ringIndex_) the first
-        // uniform one.
-        for (uint32_t m = 0; m < count; ++m) {
-            const float* segment = RingSlot(input, (ringIndex_ + m + 1) % count);
-            const float* partition = KernelSpectrum(k, level + count - m);
-            if (m == 0)
-                VMath::MulCCS32f(segment, partition, sum, bins);
-            else
-                VMath::AddProductCCS32f(segment, partition, sum, bins);
-        }
+        float* sum = FrequencyAccumulator(input, k);
+        if (uniformPending_)
+            VMath::AddProductCCS32f(segment, KernelSpectrum(k, 0), sum, bins);
+        else
+            VMath::MulCCS32f(segment, KernelSpectrum(k, 0), sum, bins);
         setup->InverseFromCCS(sum, time, work);
         VMath::Add32fInPlace(time, Accumulator(input, k), static_cast<int>(2 * maxSize_));
     }
 }
 
-void PartConvNoLock::RunLevels(float* time, float* spectrum, uint8_t* work)
+void PartConvNoLock::RunLevels(float* time, float* spectrum, uint8_t* work, bool wholeBlock)
 {
     for (size_t level = 0; level < levelSizes_.size(); ++level) {
         const uint32_t size = levelSizes_[level];
@@ -310,15 +345,22 @@ void PartConvNoLock::RunLevels(float* time, float* spectrum, uint8_t* work)
             continue;
         const bool uniform = size == maxSize_;
         for (uint32_t i = 0; i < inputCount_; ++i) {
-            VMath::Copy32f(histories_[i].data() + position, time, static_cast<int>(size));
-            VMath::Zero32f(time + size, static_cast<int>(size));
+            if (!(uniform && wholeBlock)) {
+                VMath::Copy32f(histories_[i].data() + position, time, static_cast<int>(size));
+                VMath::Zero32f(time + size, static_cast<int>(size));
+            }
             if (uniform)
-                ConvolveUniform(i, level, time, work);
+                ConvolveUniform(i, level, time, work, wholeBlock);
             else
                 ConvolveSegment(i, level + 1, size, 0, time, spectrum, work);
         }
-        if (uniform)
+        if (uniform) {
             ringIndex_ = (ringIndex_ + 1) % uniformCount_;
+            uniformPending_ = true;
+            // Only with B = M can the next block's first partition take the sums along.
+            if (blockSize_ != maxSize_)
+                FlushUniform(time, work);
+        }
         position += size;
         if (position >= historySize_)
             position -= historySize_;
@@ -339,19 +381,28 @@ void PartConvNoLock::Process(uint32_t n, const float* const* inputs, float* cons
     }
     CallScratch scratch(host_, maxSize_, time_, spectrum_);
     uint8_t* work = ProcessingWorkBuffer();
+    const bool blocksAreSegments = blockSize_ == maxSize_ && uniformCount_ > 0;
     uint32_t done = 0;
     while (done < n) {
         // A chunk never crosses a boundary of the B grid, where the later partitions run.
         const uint32_t chunk = std::min(n - done, blockSize_ - outputPosition_);
+        const bool wholeBlock = blocksAreSegments && chunk == blockSize_;
+        // The pending uniform sums are due from the first sample of this block on.
+        if (uniformPending_ && !wholeBlock)
+            FlushUniform(scratch.time, work);
         for (uint32_t i = 0; i < inputCount_; ++i)
             VMath::Copy32f(inputs[i] + done, histories_[i].data() + inputPosition_, static_cast<int>(chunk));
         for (uint32_t i = 0; i < inputCount_; ++i) {
             VMath::Copy32f(histories_[i].data() + inputPosition_, scratch.time, static_cast<int>(chunk));
             VMath::Zero32f(scratch.time + chunk, static_cast<int>(2 * blockSize_ - chunk));
-            ConvolveSegment(i, 0, blockSize_, outputPosition_, scratch.time, scratch.spectrum, work);
+            if (wholeBlock)
+                ConvolveWholeBlock(i, scratch.time, work);
+            else
+                ConvolveSegment(i, 0, blockSize_, outputPosition_, scratch.time, scratch.spectrum, work);
             for (uint32_t k = 0; k < kernelCount_; ++k)
                 VMath::Copy32f(Accumulator(i, k) + outputPosition_, outputs[k][i] + done, static_cast<int>(chunk));
         }
+        uniformPending_ = uniformPending_ && !wholeBlock;
         outputPosition_ += chunk;
         inputPosition_ += chunk;
         if (outputPosition_ == blockSize_) {
@@ -362,7 +413,7 @@ void PartConvNoLock::Process(uint32_t n, const float* const* inputs, float* cons
             }
             outputPosition_ = 0;
             if (partitionSizes_.size() > 1)
-                RunLevels(scratch.time, scratch.spectrum, work);
+                RunLevels(scratch.time, scratch.spectrum, work, wholeBlock);
         }
         if (inputPosition_ == historySize_)
             inputPosition_ = 0;

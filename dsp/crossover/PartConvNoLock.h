@@ -78,15 +78,24 @@ private:
     uint8_t* ProcessingWorkBuffer() const;
     float* Accumulator(uint32_t input, uint32_t kernel);
     const float* KernelSpectrum(uint32_t kernel, size_t partition) const;
+    float* FrequencyAccumulator(uint32_t input, uint32_t kernel);
     float* RingSlot(uint32_t input, uint32_t slot);
     // Convolves segment (held in time[0, size), the rest zero) of input with partition of every
     // kernel and adds the results into the accumulators at offset.
     void ConvolveSegment(uint32_t input, size_t partition, uint32_t size, uint32_t offset, float* time, float* spectrum,
                          uint8_t* work);
-    // The uniform partitions against the last U segment spectra, newest first.
-    void ConvolveUniform(uint32_t input, size_t level, float* time, uint8_t* work);
+    // The uniform partitions against the last U segment spectra, newest first, into the
+    // frequency accumulators. The newest segment is transformed from time unless the block's
+    // first partition already put its spectrum into the ring.
+    void ConvolveUniform(uint32_t input, size_t level, float* time, uint8_t* work, bool segmentInRing);
+    // Adds the frequency accumulators of every input and kernel into the output accumulators.
+    void FlushUniform(float* time, uint8_t* work);
+    // The first partition of one whole B block when B = M: the block is the uniform level's next
+    // segment, so its spectrum goes straight into the ring, and the uniform sums still pending
+    // from the previous block share its inverse transform.
+    void ConvolveWholeBlock(uint32_t input, float* time, uint8_t* work);
     // Runs every level whose segment completed with the samples just taken in.
-    void RunLevels(float* time, float* spectrum, uint8_t* work);
+    void RunLevels(float* time, float* spectrum, uint8_t* work, bool wholeBlock);
 
     ElementHost* host_ = nullptr;
     bool useHostFFTPool_ = false;
@@ -120,8 +129,16 @@ private:
     // Per input, U slots; slot stride padded so every slot suits the aligned transforms.
     std::vector<std::vector<float>> spectraRing_;
     uint32_t ringIndex_ = 0;
-    // The product or sum of products of one input and one kernel before its inverse transform.
-    std::vector<float> frequencyAccumulator_;
+    // The segment and partition spectra that meet in one uniform sum, sized by Plan.
+    std::vector<const float*> segmentTable_;
+    std::vector<const float*> partitionTable_;
+    // The product of one segment and one partition before its inverse transform.
+    std::vector<float> product_;
+    // Per (input, kernel), 2M + 2 floats: the uniform partitions' sum of products. With B = M it
+    // waits for the next block's first partition, whose output starts where its own does, and
+    // both go through one inverse transform.
+    std::vector<std::vector<float>> frequencyAccumulators_;
+    bool uniformPending_ = false;
     // Standalone scratch (with a host, each call borrows the host's memory pool instead).
     std::vector<float> time_;
     std::vector<float> spectrum_;

@@ -157,6 +157,7 @@ TEST(PartConvNoLock, EqualsDirectConvolutionForRandomKernelsAndSignals)
         {"kernel shorter than B", 6, 9, 50, 2, 1, {64, 3}, false, false},
         {"kernel of exactly B", 6, 9, 64, 1, 2, {30, 64}, true, true},
         {"uniform partitions only (B = M)", 6, 6, 1000, 1, 2, {64, 10}, true, false},
+        {"B = M in whole blocks, in place", 6, 6, 1000, 2, 2, {64, 128}, true, true},
         {"the digital crossover's form", 10, 10, 1024, 2, 4, {512, 1024, 300}, true, true},
         {"long kernel, small blocks", 4, 8, 5000, 1, 1, {16, 50}, false, false},
         {"one-sample grid", 0, 3, 40, 1, 1, {1, 5}, false, true},
