@@ -27,7 +27,11 @@ inline void MulBin(const float* a, const float* b, float* re, float* im)
 
 }  // namespace
 
-Status MulCCS32f(const float* a, const float* b, float* destination, int bins)
+namespace {
+
+// destination = a * b, or destination += a * b when Accumulate.
+template <bool Accumulate>
+Status MultiplyBins(const float* a, const float* b, float* destination, int bins)
 {
     if (a == nullptr || b == nullptr || destination == nullptr)
         return Status::kNullPointerError;
@@ -36,38 +40,31 @@ Status MulCCS32f(const float* a, const float* b, float* destination, int bins)
     int i = 0;
     for (; bins - i >= 2; i += 2) {
         const int at = 2 * i;
-        _mm_storeu_ps(destination + at, MulBins(_mm_loadu_ps(a + at), _mm_loadu_ps(b + at)));
+        __m128 product = MulBins(_mm_loadu_ps(a + at), _mm_loadu_ps(b + at));
+        if (Accumulate)
+            product = _mm_add_ps(_mm_loadu_ps(destination + at), product);
+        _mm_storeu_ps(destination + at, product);
     }
     if (i < bins) {
         float re = 0.0f;
         float im = 0.0f;
         MulBin(a + 2 * i, b + 2 * i, &re, &im);
-        destination[2 * i] = re;
-        destination[2 * i + 1] = im;
+        destination[2 * i] = Accumulate ? destination[2 * i] + re : re;
+        destination[2 * i + 1] = Accumulate ? destination[2 * i + 1] + im : im;
     }
     return Status::kNoError;
 }
 
+}  // namespace
+
+Status MulCCS32f(const float* a, const float* b, float* destination, int bins)
+{
+    return MultiplyBins<false>(a, b, destination, bins);
+}
+
 Status AddProductCCS32f(const float* a, const float* b, float* accumulator, int bins)
 {
-    if (a == nullptr || b == nullptr || accumulator == nullptr)
-        return Status::kNullPointerError;
-    if (bins <= 0)
-        return Status::kSizeError;
-    int i = 0;
-    for (; bins - i >= 2; i += 2) {
-        const int at = 2 * i;
-        const __m128 product = MulBins(_mm_loadu_ps(a + at), _mm_loadu_ps(b + at));
-        _mm_storeu_ps(accumulator + at, _mm_add_ps(_mm_loadu_ps(accumulator + at), product));
-    }
-    if (i < bins) {
-        float re = 0.0f;
-        float im = 0.0f;
-        MulBin(a + 2 * i, b + 2 * i, &re, &im);
-        accumulator[2 * i] += re;
-        accumulator[2 * i + 1] += im;
-    }
-    return Status::kNoError;
+    return MultiplyBins<true>(a, b, accumulator, bins);
 }
 
 namespace {

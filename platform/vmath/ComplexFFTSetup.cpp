@@ -6,7 +6,7 @@
 
 #include <fftw3.h>
 
-#include "platform/vmath/PlannerLock.h"
+#include "platform/vmath/FFTSupport.h"
 
 namespace VMath {
 namespace {
@@ -21,16 +21,6 @@ int g_plannedSetups = 0;
 // interleaved copy is ours to destroy.
 constexpr unsigned kFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DESTROY_INPUT;
 
-// The interleaved copy starts at this boundary inside the caller's work buffer, so it always
-// suits the plans, which were made on the planner's own aligned array.
-constexpr uintptr_t kScratchAlignment = 64;
-
-void Report(Status* status, Status value)
-{
-    if (status != nullptr)
-        *status = value;
-}
-
 }  // namespace
 
 ComplexFFTSetup::ComplexFFTSetup(int order, double forwardScale, double inverseScale)
@@ -40,33 +30,15 @@ ComplexFFTSetup::ComplexFFTSetup(int order, double forwardScale, double inverseS
 
 std::unique_ptr<ComplexFFTSetup> ComplexFFTSetup::Create(int order, int flag, int /*hint*/, Status* status)
 {
-    if (order < 0 || order > kMaxOrder) {
-        Report(status, Status::kFFTOrderError);
-        return nullptr;
-    }
-    const int length = 1 << order;
     double forwardScale = 1.0;
     double inverseScale = 1.0;
-    switch (flag) {
-    case kFFTDivForwardByN:
-        forwardScale = 1.0 / length;
-        break;
-    case kFFTDivInverseByN:
-        inverseScale = 1.0 / length;
-        break;
-    case kFFTDivBySqrtN:
-        forwardScale = inverseScale = 1.0 / std::sqrt(static_cast<double>(length));
-        break;
-    case kFFTNoDivByAny:
-        break;
-    default:
-        Report(status, Status::kFFTFlagError);
+    if (!CheckSetupRequest(order, kMaxOrder, flag, &forwardScale, &inverseScale, status))
         return nullptr;
-    }
+    const int length = 1 << order;
 
     std::unique_ptr<ComplexFFTSetup> setup(new (std::nothrow) ComplexFFTSetup(order, forwardScale, inverseScale));
     if (!setup) {
-        Report(status, Status::kMemoryAllocError);
+        ReportStatus(status, Status::kMemoryAllocError);
         return nullptr;
     }
     fftw_complex* values = fftw_alloc_complex(static_cast<size_t>(length));
@@ -81,10 +53,10 @@ std::unique_ptr<ComplexFFTSetup> ComplexFFTSetup::Create(int order, int flag, in
     }
     fftw_free(values);
     if (!made) {
-        Report(status, Status::kMemoryAllocError);
+        ReportStatus(status, Status::kMemoryAllocError);
         return nullptr;  // the destructor destroys whatever plans were made
     }
-    Report(status, Status::kNoError);
+    ReportStatus(status, Status::kNoError);
     return setup;
 }
 
@@ -101,7 +73,7 @@ ComplexFFTSetup::~ComplexFFTSetup()
 
 int ComplexFFTSetup::WorkBufferSize() const
 {
-    return static_cast<int>(kScratchAlignment) + 2 * length_ * static_cast<int>(sizeof(double));
+    return static_cast<int>(kWorkAlignment) + 2 * length_ * static_cast<int>(sizeof(double));
 }
 
 Status ComplexFFTSetup::Run(fftw_plan_s* plan, const double* re, const double* im, double* outRe, double* outIm,
@@ -109,9 +81,7 @@ Status ComplexFFTSetup::Run(fftw_plan_s* plan, const double* re, const double* i
 {
     if (re == nullptr || im == nullptr || outRe == nullptr || outIm == nullptr || work == nullptr)
         return Status::kNullPointerError;
-    const auto address = reinterpret_cast<uintptr_t>(work);
-    const uintptr_t aligned = (address + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
-    double* values = reinterpret_cast<double*>(work + (aligned - address));
+    double* values = reinterpret_cast<double*>(AlignedWork(work));
     for (int i = 0; i < length_; ++i) {
         values[2 * i] = re[i];
         values[2 * i + 1] = im[i];
