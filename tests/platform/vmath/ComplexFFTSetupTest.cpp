@@ -1,4 +1,5 @@
 #include "platform/vmath/ComplexFFTSetup.h"
+#include "tests/platform/vmath/FFTSetupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ namespace {
 
 std::unique_ptr<ComplexFFTSetup> Make(int order, int flag = kFFTDivInverseByN)
 {
-    Status status = Status::kSizeError;
-    auto setup = ComplexFFTSetup::Create(order, flag, kAlgHintFast, &status);
-    EXPECT_EQ(status, Status::kNoError);
-    return setup;
+    return MakeSetup<ComplexFFTSetup>(order, flag);
 }
 
 // Energy in every bin, real and imaginary parts unrelated, no symmetry to hide a wrong index.
