@@ -19,7 +19,9 @@ class ElementHost;
 // order): the first is convolved with each chunk of input as it arrives, each later one when the
 // input segment of its own size completes, which is exactly when its contribution starts to be
 // due, so output sample t depends on input samples up to t. The partitions of size M share one
-// transform of each segment (a frequency-domain delay line).
+// transform of each segment (a frequency-domain delay line). With B = M a whole block is itself
+// the next such segment, so its first partition and the uniform sums share one forward and one
+// inverse transform: calls of whole blocks of B are the cheapest way to run it.
 //
 // With an element host, transforms come from the host's FFT pool (when asked for) and each
 // block's scratch from the host's memory pool; standalone, from a pool and buffers of its own.
@@ -47,8 +49,8 @@ public:
     // Allocates when the plan needs more memory than the largest one so far.
     void Plan(uint32_t length);
     // [processing-thread] kernels holds K pointers to `length` samples each (a null pointer is a
-    // silent kernel). A length other than the planned one plans anew first (that allocates and
-    // clears the state). Transforms come from the host's FFT pool when there is a host and
+    // silent kernel). A length other than the planned one plans anew first (that clears the
+    // state, and allocates when the plan needs more memory than any before). Transforms come from the host's FFT pool when there is a host and
     // useHostFFTPool is set (only orders prepared by Allocate are used), otherwise from a
     // temporary pool made for this call (that allocates). The audio state is kept.
     void SetImpulseResponses(uint32_t length, const float* const* kernels, bool useHostFFTPool);
