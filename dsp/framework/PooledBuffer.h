@@ -60,6 +60,12 @@ public:
     using PooledArray::PooledArray;
 };
 
+// One block's double scratch buffer, aligned to 16 bytes (two doubles per vector register).
+class PooledDoubleBuffer : public pooled_buffer_detail::PooledArray<double, 16> {
+public:
+    using PooledArray::PooledArray;
+};
+
 // One block's array of channel pointers, aligned to 8 bytes.
 class PooledPointerArray : public pooled_buffer_detail::PooledArray<float*, 8> {
 public:

@@ -8,16 +8,10 @@
 #include <fftw3.h>
 #include <xmmintrin.h>
 
+#include "platform/vmath/FFTSupport.h"
+
 namespace VMath {
 namespace {
-
-// FFTW's planner and plan destruction share global state and are not thread-safe; execution of
-// a finished plan on new arrays is.
-std::mutex& PlannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 // Set-ups that made plans, under the planner mutex. FFTW keeps its planner's tables until it is
 // cleaned up, and a plug-in library is unloaded together with FFTW, so the tables are handed back
@@ -31,10 +25,6 @@ int g_plannedSetups = 0;
 // which is always our own copy in the work buffer.
 constexpr unsigned kForwardFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_PRESERVE_INPUT;
 constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DESTROY_INPUT;
-
-// The inverse's copy of its input starts at this boundary inside the caller's work buffer, so it
-// always suits the aligned plans whatever buffer the caller hands in.
-constexpr uintptr_t kScratchAlignment = 64;
 
 bool IsAligned(const float* p)
 {
@@ -64,12 +54,6 @@ void Scale(float* values, int count, float factor)
         ScaledCopy(values, values, count, factor);
 }
 
-void Report(Status* status, Status value)
-{
-    if (status != nullptr)
-        *status = value;
-}
-
 }  // namespace
 
 RealFFTSetup::RealFFTSetup(int order, float forwardScale, float inverseScale)
@@ -80,33 +64,16 @@ RealFFTSetup::RealFFTSetup(int order, float forwardScale, float inverseScale)
 
 std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hint*/, Status* status)
 {
-    if (order < 0 || order > kMaxOrder) {
-        Report(status, Status::kFFTOrderError);
+    double forwardScale = 1.0;
+    double inverseScale = 1.0;
+    if (!CheckSetupRequest(order, kMaxOrder, flag, &forwardScale, &inverseScale, status))
         return nullptr;
-    }
     const int length = 1 << order;
-    float forwardScale = 1.0f;
-    float inverseScale = 1.0f;
-    switch (flag) {
-    case kFFTDivForwardByN:
-        forwardScale = 1.0f / static_cast<float>(length);
-        break;
-    case kFFTDivInverseByN:
-        inverseScale = 1.0f / static_cast<float>(length);
-        break;
-    case kFFTDivBySqrtN:
-        forwardScale = inverseScale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(length)));
-        break;
-    case kFFTNoDivByAny:
-        break;
-    default:
-        Report(status, Status::kFFTFlagError);
-        return nullptr;
-    }
 
-    std::unique_ptr<RealFFTSetup> setup(new (std::nothrow) RealFFTSetup(order, forwardScale, inverseScale));
+    std::unique_ptr<RealFFTSetup> setup(
+        new (std::nothrow) RealFFTSetup(order, static_cast<float>(forwardScale), static_cast<float>(inverseScale)));
     if (!setup) {
-        Report(status, Status::kMemoryAllocError);
+        ReportStatus(status, Status::kMemoryAllocError);
         return nullptr;
     }
 
@@ -129,10 +96,10 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     fftwf_free(packed);
     fftwf_free(real);
     if (!made) {
-        Report(status, Status::kMemoryAllocError);
+        ReportStatus(status, Status::kMemoryAllocError);
         return nullptr;  // the destructor destroys whatever plans were made
     }
-    Report(status, Status::kNoError);
+    ReportStatus(status, Status::kNoError);
     return setup;
 }
 
@@ -149,14 +116,12 @@ RealFFTSetup::~RealFFTSetup()
 
 int RealFFTSetup::WorkBufferSize() const
 {
-    return static_cast<int>(kScratchAlignment) + CCSLength() * static_cast<int>(sizeof(float));
+    return static_cast<int>(kWorkAlignment) + CCSLength() * static_cast<int>(sizeof(float));
 }
 
 float* RealFFTSetup::Scratch(uint8_t* work) const
 {
-    const auto address = reinterpret_cast<uintptr_t>(work);
-    const uintptr_t aligned = (address + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
-    return reinterpret_cast<float*>(work + (aligned - address));
+    return reinterpret_cast<float*>(AlignedWork(work));
 }
 
 Status RealFFTSetup::ForwardToCCS(const float* source, float* destination, uint8_t* work) const

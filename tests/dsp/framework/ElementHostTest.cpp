@@ -102,8 +102,12 @@ TEST(ElementHostTest, PooledBuffersAlignTheirDataAndGiveBackTheirBytes)
         DSP::PooledPointerArray pointers(&host, 2);
         EXPECT_EQ(host.GetUsedProcessingMemory(), 3u + 44 + 2 * 8 + 8);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(pointers.GetData()) % 8, 0u);
+        DSP::PooledDoubleBuffer doubles(&host, 3);
+        EXPECT_EQ(host.GetUsedProcessingMemory(), 3u + 44 + 24 + 3 * 8 + 16);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(doubles.GetData()) % 16, 0u);
         floats.GetData()[9] = 1.0f;
         pointers.GetData()[1] = nullptr;
+        doubles.GetData()[2] = 1.0;
         DSP::PooledFloatBuffer none(&host, 0);
         EXPECT_EQ(none.GetData(), nullptr);
         EXPECT_EQ(counter.Count(), 0u) << "stack blocks allocate nothing";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/vmath/RealFFTSetup.h"
+#include "tests/platform/vmath/FFTSetupTestSupport.h"
 
 namespace VMath {
 namespace {
@@ -45,10 +46,7 @@ private:
 
 std::unique_ptr<RealFFTSetup> Make(int order, int flag = kFFTDivInverseByN)
 {
-    Status status = Status::kSizeError;
-    auto setup = RealFFTSetup::Create(order, flag, kAlgHintFast, &status);
-    EXPECT_EQ(status, Status::kNoError);
-    return setup;
+    return MakeSetup<RealFFTSetup>(order, flag);
 }
 
 // A signal with energy in every bin and no symmetry that a wrong index could hide behind.

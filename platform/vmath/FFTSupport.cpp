@@ -1,0 +1,58 @@
+#include "platform/vmath/FFTSupport.h"
+
+#include <cmath>
+
+#include "platform/vmath/RealFFTSetup.h"
+
+namespace VMath {
+
+std::mutex& PlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool CheckSetupRequest(int order, int maxOrder, int flag, double* forward, double* inverse, Status* status)
+{
+    if (order < 0 || order > maxOrder) {
+        ReportStatus(status, Status::kFFTOrderError);
+        return false;
+    }
+    const double length = static_cast<double>(int64_t{1} << order);
+    double forwardScale = 1.0;
+    double inverseScale = 1.0;
+    switch (flag) {
+    case kFFTDivForwardByN:
+        forwardScale = 1.0 / length;
+        break;
+    case kFFTDivInverseByN:
+        inverseScale = 1.0 / length;
+        break;
+    case kFFTDivBySqrtN:
+        forwardScale = inverseScale = 1.0 / std::sqrt(length);
+        break;
+    case kFFTNoDivByAny:
+        break;
+    default:
+        ReportStatus(status, Status::kFFTFlagError);
+        return false;
+    }
+    *forward = forwardScale;
+    *inverse = inverseScale;
+    return true;
+}
+
+void ReportStatus(Status* status, Status value)
+{
+    if (status != nullptr)
+        *status = value;
+}
+
+uint8_t* AlignedWork(uint8_t* work)
+{
+    const auto address = reinterpret_cast<uintptr_t>(work);
+    const uintptr_t aligned = (address + kWorkAlignment - 1) & ~(kWorkAlignment - 1);
+    return work + (aligned - address);
+}
+
+}  // namespace VMath
