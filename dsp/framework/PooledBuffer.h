@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "dsp/framework/ProcessingPools.h"
 
@@ -19,7 +20,9 @@ public:
         if (count == 0)
             return;
         if (pool == nullptr) {
-            raw_ = new T[count];
+            // A block that cannot be had leaves the buffer null rather than throwing into the
+            // processing loop.
+            raw_ = new (std::nothrow) T[count];
             data_ = static_cast<T*>(raw_);
             return;
         }

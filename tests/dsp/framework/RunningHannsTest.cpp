@@ -2,13 +2,15 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "dsp/framework/RunningHanns.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
+
+using DSPTest::Noise;
 
 // The weighted mean written out: the Hann weights of N taps over the last N inputs, inputs
 // before the start taken as the initial value.
@@ -25,16 +27,6 @@ std::vector<double> DirectHann(const std::vector<float>& input, unsigned halfWid
         out.push_back(sum / n);
     }
     return out;
-}
-
-std::vector<float> Noise(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> samples(count);
-    for (float& s : samples)
-        s = value(random);
-    return samples;
 }
 
 TEST(RunningHannsTest, AnImpulseThroughThreeTapsGivesTheHannWeights)
