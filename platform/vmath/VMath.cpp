@@ -34,6 +34,22 @@ void Map(const float* a, const float* b, float* destination, int length, Op op)
         destination[i] = op(a[i], b[i]);
 }
 
+// Element-wise conversion in the same vectorisable block shape as Map.
+template <typename From, typename To>
+void Convert(const From* source, To* destination, int length)
+{
+    int i = 0;
+    for (; length - i >= kBlock; i += kBlock) {
+        From x[kBlock];
+        for (int k = 0; k < kBlock; ++k)
+            x[k] = source[i + k];
+        for (int k = 0; k < kBlock; ++k)
+            destination[i + k] = static_cast<To>(x[k]);
+    }
+    for (; i < length; ++i)
+        destination[i] = static_cast<To>(source[i]);
+}
+
 }  // namespace
 
 Status NormL2(const float* source, int length, float* norm)
@@ -227,8 +243,7 @@ Status Convert32f64f(const float* source, double* destination, int length)
         return Status::kNullPointerError;
     if (length <= 0)
         return Status::kSizeError;
-    for (int i = 0; i < length; ++i)
-        destination[i] = source[i];
+    Convert(source, destination, length);
     return Status::kNoError;
 }
 
@@ -238,8 +253,7 @@ Status Convert64f32f(const double* source, float* destination, int length)
         return Status::kNullPointerError;
     if (length <= 0)
         return Status::kSizeError;
-    for (int i = 0; i < length; ++i)
-        destination[i] = static_cast<float>(source[i]);
+    Convert(source, destination, length);
     return Status::kNoError;
 }
 
