@@ -8,6 +8,7 @@
 #include "dsp/crossover/CrossOverDesign.h"
 #include "dsp/crossover/Crossover2band.h"
 #include "dsp/crossover/IIRFilter.h"
+#include "tests/dsp/crossover/LinkwitzRileyReference.h"
 
 namespace {
 
@@ -204,38 +205,6 @@ TEST(CrossOverDesignTest, HybridBandsSumToTheDelayedInput)
     }
 }
 
-// An independent Linkwitz-Riley band: the textbook bilinear Butterworth section (Q = 1/sqrt 2)
-// with its taps rounded to single precision, run twice in plain double precision.
-struct ReferenceSection {
-    double b[3];
-    double a[3];
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-    ReferenceSection(bool high, double hz)
-    {
-        const double k = std::tan(std::numbers::pi * hz / kRate);
-        const double norm = 1.0 / (1.0 + std::numbers::sqrt2 * k + k * k);
-        const double g = high ? norm : k * k * norm;
-        const double mid = high ? -2.0 : 2.0;
-        const double taps[] = {g, mid * g, g, 2.0 * (k * k - 1.0) * norm,
-                               (1.0 - std::numbers::sqrt2 * k + k * k) * norm};
-        for (int i = 0; i < 3; ++i)
-            b[i] = static_cast<float>(taps[i]);
-        a[0] = 1.0;
-        a[1] = static_cast<float>(taps[3]);
-        a[2] = static_cast<float>(taps[4]);
-    }
-    double Run(double x)
-    {
-        const double y = b[0] * x + b[1] * x1 + b[2] * x2 - a[1] * y1 - a[2] * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
 TEST(CrossOverDesignTest, AnalogBandsMatchAnIndependentDoubleCascade)
 {
     const CrossOverValues values = Values(4, {500.0f, 1000.0f, 6000.0f});
@@ -244,11 +213,11 @@ TEST(CrossOverDesignTest, AnalogBandsMatchAnIndependentDoubleCascade)
     // Band j: the sections of its low-pass (upper cut-off) then of its high-pass (lower one).
     const double lift = 1.0 + 6.0 * std::pow(500.0 / 1000.0, 3);
     const double lift2 = 1.0 + 6.0 * std::pow(1000.0 / 6000.0, 3);
-    std::vector<std::vector<ReferenceSection>> reference = {
-        {{false, 500}, {false, 500}},
-        {{false, 1000}, {false, 1000}, {true, 500}, {true, 500}},
-        {{false, 6000}, {false, 6000}, {true, 1000}, {true, 1000}},
-        {{true, 6000}, {true, 6000}},
+    std::vector<std::vector<DSPTest::ReferenceSection>> reference = {
+        {{kRate, false, 500}, {kRate, false, 500}},
+        {{kRate, false, 1000}, {kRate, false, 1000}, {kRate, true, 500}, {kRate, true, 500}},
+        {{kRate, false, 6000}, {kRate, false, 6000}, {kRate, true, 1000}, {kRate, true, 1000}},
+        {{kRate, true, 6000}, {kRate, true, 6000}},
     };
     const double gains[] = {1.0, lift, lift2, 1.0};
 
@@ -272,7 +241,7 @@ TEST(CrossOverDesignTest, AnalogBandsMatchAnIndependentDoubleCascade)
         }
         for (uint32_t t = 0; t < n; ++t) {
             double y = input[t];
-            for (ReferenceSection& s : reference[b])
+            for (DSPTest::ReferenceSection& s : reference[b])
                 y = s.Run(y);
             ASSERT_NEAR(out[t], y * gains[b], 1e-5) << "sample " << t;
         }
