@@ -6,7 +6,6 @@
 
 #include "dsp/crossover/Crossover2band.h"
 #include "dsp/crossover/Fir.h"
-#include "dsp/crossover/IIRFilter.h"
 #include "dsp/crossover/PartConvNoLock.h"
 #include "dsp/framework/ElementHost.h"
 
@@ -47,27 +46,14 @@ void AddAntiDenormalOffsetMulti(unsigned frames, unsigned channels, float* const
     counter = c;
 }
 
-std::shared_ptr<IIRFilter> PassThroughFilter()
-{
-    auto filter = std::make_shared<IIRFilter>();
-    filter->Init(2, nullptr, 2, 1);
-    return filter;
-}
-
 }  // namespace
 
 // ---- FilterSet ----
 
 CrossOver::FilterSet::FilterSet(unsigned channelCount, float sampleRate, unsigned maxBlock, unsigned flags)
-    : channels(channelCount)
 {
-    for (Channel& channel : channels) {
-        for (unsigned b = 0; b < kMaxBands; ++b) {
-            channel.band[b] = PassThroughFilter();
-            if (b == 1 || b == 2)
-                channel.second[b] = PassThroughFilter();
-        }
-    }
+    for (auto& band : bands)
+        band = std::make_unique<BandCascade>(channelCount);
     if ((flags & kNoHybrid) == 0) {
         for (unsigned s = 0; s < kMaxCutoffs; ++s)
             stages.push_back(std::make_unique<Crossover2band>(channelCount, sampleRate, maxBlock));
@@ -78,13 +64,8 @@ CrossOver::FilterSet::~FilterSet() = default;
 
 void CrossOver::FilterSet::Reset()
 {
-    for (Channel& channel : channels) {
-        for (unsigned b = 0; b < kMaxBands; ++b) {
-            channel.band[b]->Reset();
-            if (channel.second[b])
-                channel.second[b]->Reset();
-        }
-    }
+    for (auto& band : bands)
+        band->Reset();
     for (size_t s = 0; s < stages.size(); ++s) {
         const HybridStage& d = stageDesigns[s];
         stages[s]->Configure(d.taps.data(), d.directDelay, d.inputDelay, d.outputDelay);
@@ -334,13 +315,12 @@ void CrossOver::InstallAnalogBand(const BiquadTaps& band, float displayGain, flo
     if (band.count == 0 || index >= kMaxBands)
         return;
     StartFilterSetChange(0);
-    for (FilterSet::Channel& channel : filterSets_[activeSet_]->channels) {
-        channel.band[index]->UpdateCoefficients(band.data(), keepState);
-        if (band.count > 12 && channel.second[index])
-            channel.second[index]->UpdateCoefficients(band.data() + 12, keepState);
-        channel.displayGain[index] = displayGain;
-        channel.appliedGain[index] = appliedGain;
-    }
+    FilterSet& set = *filterSets_[activeSet_];
+    set.bands[index]->SetPair(0, band.data(), keepState);
+    if (band.count > 12 && (index == 1 || index == 2))
+        set.bands[index]->SetPair(1, band.data() + 12, keepState);
+    set.displayGain[index] = displayGain;
+    set.appliedGain[index] = appliedGain;
 }
 
 void CrossOver::InstallHybridStage(const HybridStage& stage, unsigned index)
@@ -638,28 +618,30 @@ void CrossOver::ProcessWithFilterSet(FilterSet& set, unsigned frames, float* con
         return;
     }
 
-    uint8_t counter = outputCounter_;
-    for (unsigned c = 0; c < channels_; ++c) {
-        FilterSet::Channel& channel = set.channels[c];
-        if (e <= 1) {
+    if (e <= 1) {
+        for (unsigned c = 0; c < channels_; ++c)
             std::copy_n(input[c], frames, bands[c]);
-        } else {
-            for (unsigned j = 0; j < e; ++j) {
-                float* out = bands[j * channels_ + c];
-                channel.band[j]->ProcessSingleTo(frames, input[c], out);
+    } else {
+        uint8_t counter = outputCounter_;
+        for (unsigned j = 0; j < e; ++j) {
+            float* const* out = bands + j * channels_;
+            set.bands[j]->ProcessPair(0, frames, input, out);
+            const float gain = set.appliedGain[j];
+            for (unsigned c = 0; c < channels_; ++c) {
+                // Before the gain and the second pair, so that silence never drives the recursion
+                // into denormal numbers.
                 counter = outputCounter_;
-                AddAntiDenormalOffset(frames, out, counter, true);
-                const float gain = channel.appliedGain[j];
+                AddAntiDenormalOffset(frames, out[c], counter, true);
                 for (unsigned t = 0; t < frames; ++t)
-                    out[t] *= gain;
-                if (j + 1 < e && channel.second[j])
-                    channel.second[j]->ProcessSingle(frames, out);
+                    out[c][t] *= gain;
             }
+            if (j + 1 < e && (j == 1 || j == 2))
+                set.bands[j]->ProcessPair(1, frames, out, out);
         }
-        zeroRest(c);
-    }
-    if (e > 1)
         outputCounter_ = counter;
+    }
+    for (unsigned c = 0; c < channels_; ++c)
+        zeroRest(c);
 }
 
 void CrossOver::ProcessDigital(unsigned frames, float* const* input, float* const* bands)

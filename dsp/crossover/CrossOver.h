@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controller/Signal.h"
+#include "dsp/crossover/BandCascade.h"
 #include "dsp/crossover/CrossOverDesign.h"
 #include "dsp/crossover/LinearPhaseDesign.h"
 #include "dsp/framework/DSPCommand.h"
@@ -15,7 +16,6 @@ class Fir;
 
 namespace DSP {
 class Crossover2band;
-class IIRFilter;
 class PartConvNoLock;
 }  // namespace DSP
 
@@ -83,14 +83,11 @@ public:
         // [any-thread] The first stage's input-line and output-line histories; 0 without stages.
         uint32_t HybridLatency() const;
 
-        struct Channel {
-            std::array<std::shared_ptr<IIRFilter>, kMaxBands> band;
-            // Only bands 1 and 2: the high-pass half of a middle band.
-            std::array<std::shared_ptr<IIRFilter>, kMaxBands> second;
-            std::array<float, kMaxBands> displayGain{1.0f, 1.0f, 1.0f, 1.0f};
-            std::array<float, kMaxBands> appliedGain{1.0f, 1.0f, 1.0f, 1.0f};
-        };
-        std::vector<Channel> channels;
+        // Per band, every channel: the band's low-pass pair, then for bands 1 and 2 the high-pass
+        // pair of their lower cut-off.
+        std::array<std::unique_ptr<BandCascade>, kMaxBands> bands;
+        std::array<float, kMaxBands> displayGain{1.0f, 1.0f, 1.0f, 1.0f};
+        std::array<float, kMaxBands> appliedGain{1.0f, 1.0f, 1.0f, 1.0f};
         std::vector<std::unique_ptr<Crossover2band>> stages;
         // What each stage was configured with, for Reset.
         HybridDesign stageDesigns{};
