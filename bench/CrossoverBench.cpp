@@ -42,8 +42,8 @@ void CrossoverBlock(benchmark::State& state)
     settings.defaultBands = static_cast<int>(bands);
     CrossOver element(&host, kRate, 1, settings);
     host.SetInitializing(false);
-    // The smallest fixed block, so that each call of the Digital type runs whole blocks.
-    element.SetEnumParamValue(0, CrossOver::kBufferSize, 0);
+    // The Digital type at its default "Buffer Size" (1024): the fixed-block adapter collects
+    // two 512-frame calls (or sixteen of 64) per convolver block, so the figure is an average.
     std::vector<float> left = Tones(frames, 0.0);
     std::vector<float> right = Tones(frames, 1.0);
     float* channels[] = {left.data(), right.data()};

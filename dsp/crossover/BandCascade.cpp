@@ -45,6 +45,47 @@ void RunPair(const std::array<double, 5>* sections, double* state, unsigned n, c
     state[7] = s2b[1];
 }
 
+// The four sections of a band with the offset and gain between its pairs, in one pass: the
+// recursions of the sections are independent of each other from sample to sample, so running
+// them in one loop lets them overlap instead of waiting on one another.
+void RunBand(const std::array<double, 5>* sections, double* state, unsigned n, const float* in0, const float* in1,
+             float* out0, float* out1, float gain, float offset, uint8_t counter)
+{
+    Lanes b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4];
+    for (int k = 0; k < 4; ++k) {
+        b0[k] = Lanes{sections[k][0], sections[k][0]};
+        b1[k] = Lanes{sections[k][1], sections[k][1]};
+        b2[k] = Lanes{sections[k][2], sections[k][2]};
+        a1[k] = Lanes{sections[k][3], sections[k][3]};
+        a2[k] = Lanes{sections[k][4], sections[k][4]};
+        s1[k] = Lanes{state[4 * k], state[4 * k + 1]};
+        s2[k] = Lanes{state[4 * k + 2], state[4 * k + 3]};
+    }
+    const Lanes g = {gain, gain};
+    for (unsigned t = 0; t < n; ++t) {
+        Lanes x = {in0[t], in1 != nullptr ? in1[t] : 0.0f};
+        for (int k = 0; k < 4; ++k) {
+            const Lanes y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            x = y;
+            if (k == 1) {
+                const double o = ((counter + t) & 0x80) != 0 ? -offset : offset;
+                x = (x + Lanes{o, o}) * g;
+            }
+        }
+        out0[t] = static_cast<float>(x[0]);
+        if (out1 != nullptr)
+            out1[t] = static_cast<float>(x[1]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        state[4 * k] = s1[k][0];
+        state[4 * k + 1] = s1[k][1];
+        state[4 * k + 2] = s2[k][0];
+        state[4 * k + 3] = s2[k][1];
+    }
+}
+
 }  // namespace
 
 BandCascade::BandCascade(unsigned channels)
@@ -87,6 +128,34 @@ void BandCascade::ProcessPair(unsigned pair, unsigned n, const float* const* sou
         RunPair(&sections_[2 * pair], state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
                 both ? destinations[c + 1] : nullptr);
     }
+}
+
+}  // namespace DSP::CrossOver
+
+namespace DSP::CrossOver {
+
+uint8_t BandCascade::ProcessBand(unsigned n, const float* const* sources, float* const* destinations, float gain,
+                                 float offset, uint8_t counter, bool withSecondPair)
+{
+    const unsigned stride = 2 * kPairs * kStatePerSection;
+    for (unsigned c = 0; c < channels_; c += 2) {
+        const bool both = c + 1 < channels_;
+        double* state = state_.data() + (c / 2) * stride;
+        if (withSecondPair) {
+            RunBand(sections_.data(), state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
+                    both ? destinations[c + 1] : nullptr, gain, offset, counter);
+            continue;
+        }
+        RunPair(sections_.data(), state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
+                both ? destinations[c + 1] : nullptr);
+        for (unsigned k = c; k < std::min(c + 2, channels_); ++k) {
+            for (unsigned t = 0; t < n; ++t) {
+                const float o = ((counter + t) & 0x80) != 0 ? -offset : offset;
+                destinations[k][t] = (destinations[k][t] + o) * gain;
+            }
+        }
+    }
+    return static_cast<uint8_t>(counter + n);
 }
 
 }  // namespace DSP::CrossOver

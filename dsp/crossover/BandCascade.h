@@ -28,6 +28,13 @@ public:
     // destination.
     void ProcessPair(unsigned pair, unsigned n, const float* const* sources, float* const* destinations);
 
+    // [processing-thread] The whole band in one pass: pair 0, then the anti-denormal offset
+    // (+-offset flipping sign on bit 7 of counter + t, the counter stepping once per sample and
+    // the same for every channel), then the gain, then pair 1 when withSecondPair. Answers the
+    // counter after the block.
+    uint8_t ProcessBand(unsigned n, const float* const* sources, float* const* destinations, float gain, float offset,
+                        uint8_t counter, bool withSecondPair);
+
     unsigned GetChannelCount() const { return channels_; }
     // Normalised B0 B1 B2 A1 A2 of section s (0 .. 3).
     std::array<double, 5> GetSection(unsigned s) const { return sections_[s]; }

@@ -23,17 +23,8 @@ constexpr float kAntiDenormal = 1e-10f;
 constexpr unsigned kLargestDigitalBlock = 8192;
 constexpr unsigned kMaxLatency = kLargestDigitalBlock + kDigitalExtraLatency;
 
-// Adds +-1e-10, flipping sign every 128 samples on bit 7 of a counter that steps per sample.
-void AddAntiDenormalOffset(unsigned frames, float* samples, uint8_t& counter, bool keepCounter)
-{
-    uint8_t c = counter;
-    for (unsigned i = 0; i < frames; ++i, ++c)
-        samples[i] += (c & 0x80) != 0 ? -kAntiDenormal : kAntiDenormal;
-    if (keepCounter)
-        counter = c;
-}
-
-// The same on every channel from the same counter value, twice as large on odd channels.
+// Adds +-1e-10 to every channel from the same counter value (twice as much on odd channels),
+// flipping sign every 128 samples on bit 7 of a counter that steps per sample.
 void AddAntiDenormalOffsetMulti(unsigned frames, unsigned channels, float* const* samples, uint8_t& counter)
 {
     uint8_t c = counter;
@@ -622,21 +613,14 @@ void CrossOver::ProcessWithFilterSet(FilterSet& set, unsigned frames, float* con
         for (unsigned c = 0; c < channels_; ++c)
             std::copy_n(input[c], frames, bands[c]);
     } else {
+        // Every band and channel starts from the same output counter; it moves on once per block.
         uint8_t counter = outputCounter_;
         for (unsigned j = 0; j < e; ++j) {
-            float* const* out = bands + j * channels_;
-            set.bands[j]->ProcessPair(0, frames, input, out);
-            const float gain = set.appliedGain[j];
-            for (unsigned c = 0; c < channels_; ++c) {
-                // Before the gain and the second pair, so that silence never drives the recursion
-                // into denormal numbers.
-                counter = outputCounter_;
-                AddAntiDenormalOffset(frames, out[c], counter, true);
-                for (unsigned t = 0; t < frames; ++t)
-                    out[c][t] *= gain;
-            }
-            if (j + 1 < e && (j == 1 || j == 2))
-                set.bands[j]->ProcessPair(1, frames, out, out);
+            // The offset goes in before the gain and the second pair, so that silence never drives
+            // the recursion into denormal numbers.
+            const bool second = j + 1 < e && (j == 1 || j == 2);
+            counter = set.bands[j]->ProcessBand(frames, input, bands + j * channels_, set.appliedGain[j], kAntiDenormal,
+                                                outputCounter_, second);
         }
         outputCounter_ = counter;
     }
