@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchElementHost.h"
+#include "bench/BenchSignals.h"
 #include "dsp/crossover/CrossOver.h"
 
 // Block cost of the crossover element, 48 kHz stereo, for every type and band count, and beside
@@ -18,17 +19,6 @@ using DSP::CrossOver::CrossOver;
 
 constexpr float kRate = 48000.0f;
 constexpr unsigned kChannels = 2;
-
-std::vector<float> Tones(size_t n, double phase)
-{
-    std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i);
-        x[i] = static_cast<float>(0.4 * std::sin(0.01 * t + phase) + 0.3 * std::sin(0.37 * t) +
-                                  0.2 * std::sin(2.1 * t + phase));
-    }
-    return x;
-}
 
 void CrossoverBlock(benchmark::State& state)
 {
@@ -44,8 +34,8 @@ void CrossoverBlock(benchmark::State& state)
     host.SetInitializing(false);
     // The Digital type at its default "Buffer Size" (1024): the fixed-block adapter collects
     // two 512-frame calls (or sixteen of 64) per convolver block, so the figure is an average.
-    std::vector<float> left = Tones(frames, 0.0);
-    std::vector<float> right = Tones(frames, 1.0);
+    std::vector<float> left = Bench::Tones(frames, 0.0);
+    std::vector<float> right = Bench::Tones(frames, 1.0);
     float* channels[] = {left.data(), right.data()};
     for (auto _ : state) {
         element.Process(frames, channels);
@@ -94,7 +84,7 @@ void ScalarCascade(benchmark::State& state)
                 {{false, cutoffs[j]}, {false, cutoffs[j]}, {true, cutoffs[j - 1]}, {true, cutoffs[j - 1]}});
         channel.push_back({{true, cutoffs[2]}, {true, cutoffs[2]}});
     }
-    std::vector<std::vector<float>> input = {Tones(frames, 0.0), Tones(frames, 1.0)};
+    std::vector<std::vector<float>> input = {Bench::Tones(frames, 0.0), Bench::Tones(frames, 1.0)};
     std::vector<std::vector<std::vector<float>>> out(kChannels,
                                                      std::vector<std::vector<float>>(4, std::vector<float>(frames)));
     for (auto _ : state) {

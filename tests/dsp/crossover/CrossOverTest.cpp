@@ -139,6 +139,31 @@ TEST(CrossOver, TwoAnalogBandsMatchAnIndependentCascadeAndSumToAnAllPass)
         EXPECT_EQ(f.bands[k][0][100], Fixture::kUntouched) << "bus " << k;
 }
 
+TEST(CrossOver, FourAnalogBandsMatchAnIndependentCascadeWithTheirLifts)
+{
+    Fixture f;
+    f.SetCutoffs({500.0f, 1000.0f, 6000.0f});
+    const std::vector<float> input = DSPTest::Noise(4096, 12, 0.5f);
+    f.Run(input, 333);
+    using Section = DSPTest::ReferenceSection;
+    std::vector<std::vector<Section>> reference = {
+        {{kRate, false, 500}, {kRate, false, 500}},
+        {{kRate, false, 1000}, {kRate, false, 1000}, {kRate, true, 500}, {kRate, true, 500}},
+        {{kRate, false, 6000}, {kRate, false, 6000}, {kRate, true, 1000}, {kRate, true, 1000}},
+        {{kRate, true, 6000}, {kRate, true, 6000}},
+    };
+    const double lifts[] = {1.0, 1.75, 1.0 + 6.0 / 216.0, 1.0};
+    for (unsigned b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        for (size_t t = 0; t < input.size(); ++t) {
+            double y = input[t];
+            for (Section& s : reference[b])
+                y = s.Run(y);
+            ASSERT_NEAR(f.bands[b][0][t], y * lifts[b], 1e-5) << t;
+        }
+    }
+}
+
 TEST(CrossOver, OneBandOrInvalidCutoffsCarryTheInputInBandZero)
 {
     struct Case {
