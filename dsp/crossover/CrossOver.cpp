@@ -45,6 +45,10 @@ CrossOver::FilterSet::FilterSet(unsigned channelCount, float sampleRate, unsigne
 {
     for (auto& band : bands)
         band = std::make_unique<BandCascade>(channelCount);
+    // Until a stage is installed, a Reset configures it as the pass-through split it was built as.
+    for (HybridStage& design : stageDesigns)
+        for (unsigned k : {0u, 3u, 6u, 9u})
+            design.taps[k] = 1.0;
     if ((flags & kNoHybrid) == 0) {
         for (unsigned s = 0; s < kMaxCutoffs; ++s)
             stages.push_back(std::make_unique<Crossover2band>(channelCount, sampleRate, maxBlock));

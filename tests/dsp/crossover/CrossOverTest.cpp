@@ -164,6 +164,19 @@ TEST(CrossOver, FourAnalogBandsMatchAnIndependentCascadeWithTheirLifts)
     }
 }
 
+TEST(CrossOver, SilenceGivesAnalogBandsOfTheOffsetsSize)
+{
+    Fixture f;
+    f.Run(std::vector<float>(4096, 0.0f));
+    for (unsigned b = 0; b < 4; ++b) {
+        float largest = 0.0f;
+        for (float x : f.bands[b][1])
+            largest = std::max(largest, std::abs(x));
+        EXPECT_GT(largest, 0.0f) << b;
+        EXPECT_LT(largest, kOffsetSize) << b;
+    }
+}
+
 TEST(CrossOver, OneBandOrInvalidCutoffsCarryTheInputInBandZero)
 {
     struct Case {
