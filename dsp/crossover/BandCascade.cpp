@@ -11,78 +11,70 @@ typedef double Lanes __attribute__((vector_size(16)));
 
 constexpr unsigned kStatePerSection = 4;  // s1 and s2 of two lanes
 
-// Two sections in cascade over n samples of the lane pair (in1, out1 null for a lone channel).
-void RunPair(const std::array<double, 5>* sections, double* state, unsigned n, const float* in0, const float* in1,
-             float* out0, float* out1)
+// One band of a joint run: its sections and state, where it writes, its gain.
+struct BandRun {
+    const std::array<double, 5>* sections = nullptr;
+    double* state = nullptr;
+    float* out0 = nullptr;
+    float* out1 = nullptr;
+    double gain = 1.0;
+};
+
+// Bands of SA and SB sections (SB 0: one band) from the same input in one pass, the offset and
+// gain after each band's second section. The recursions of all sections are independent of
+// each other from sample to sample, so one loop lets them overlap instead of waiting on one
+// another.
+template <int SA, int SB>
+void RunJoint(const BandRun& a, const BandRun& b, unsigned n, const float* in0, const float* in1, double offset,
+              uint8_t counter)
 {
-    const Lanes b0a = {sections[0][0], sections[0][0]}, b1a = {sections[0][1], sections[0][1]},
-                b2a = {sections[0][2], sections[0][2]}, a1a = {sections[0][3], sections[0][3]},
-                a2a = {sections[0][4], sections[0][4]};
-    const Lanes b0b = {sections[1][0], sections[1][0]}, b1b = {sections[1][1], sections[1][1]},
-                b2b = {sections[1][2], sections[1][2]}, a1b = {sections[1][3], sections[1][3]},
-                a2b = {sections[1][4], sections[1][4]};
-    Lanes s1a = {state[0], state[1]}, s2a = {state[2], state[3]};
-    Lanes s1b = {state[4], state[5]}, s2b = {state[6], state[7]};
+    constexpr int S = SA + SB;
+    Lanes b0[S], b1[S], b2[S], a1[S], a2[S], s1[S], s2[S];
+    for (int k = 0; k < S; ++k) {
+        const std::array<double, 5>& c = k < SA ? a.sections[k] : b.sections[k - SA];
+        const double* st = k < SA ? a.state + kStatePerSection * k : b.state + kStatePerSection * (k - SA);
+        b0[k] = Lanes{c[0], c[0]};
+        b1[k] = Lanes{c[1], c[1]};
+        b2[k] = Lanes{c[2], c[2]};
+        a1[k] = Lanes{c[3], c[3]};
+        a2[k] = Lanes{c[4], c[4]};
+        s1[k] = Lanes{st[0], st[1]};
+        s2[k] = Lanes{st[2], st[3]};
+    }
+    const Lanes ga = {a.gain, a.gain};
+    const Lanes gb = {b.gain, b.gain};
     for (unsigned t = 0; t < n; ++t) {
         const Lanes x = {in0[t], in1 != nullptr ? in1[t] : 0.0f};
-        const Lanes ya = b0a * x + s1a;
-        s1a = b1a * x - a1a * ya + s2a;
-        s2a = b2a * x - a2a * ya;
-        const Lanes yb = b0b * ya + s1b;
-        s1b = b1b * ya - a1b * yb + s2b;
-        s2b = b2b * ya - a2b * yb;
-        out0[t] = static_cast<float>(yb[0]);
-        if (out1 != nullptr)
-            out1[t] = static_cast<float>(yb[1]);
-    }
-    state[0] = s1a[0];
-    state[1] = s1a[1];
-    state[2] = s2a[0];
-    state[3] = s2a[1];
-    state[4] = s1b[0];
-    state[5] = s1b[1];
-    state[6] = s2b[0];
-    state[7] = s2b[1];
-}
-
-// The four sections of a band with the offset and gain between its pairs, in one pass: the
-// recursions of the sections are independent of each other from sample to sample, so running
-// them in one loop lets them overlap instead of waiting on one another.
-void RunBand(const std::array<double, 5>* sections, double* state, unsigned n, const float* in0, const float* in1,
-             float* out0, float* out1, float gain, float offset, uint8_t counter)
-{
-    Lanes b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4];
-    for (int k = 0; k < 4; ++k) {
-        b0[k] = Lanes{sections[k][0], sections[k][0]};
-        b1[k] = Lanes{sections[k][1], sections[k][1]};
-        b2[k] = Lanes{sections[k][2], sections[k][2]};
-        a1[k] = Lanes{sections[k][3], sections[k][3]};
-        a2[k] = Lanes{sections[k][4], sections[k][4]};
-        s1[k] = Lanes{state[4 * k], state[4 * k + 1]};
-        s2[k] = Lanes{state[4 * k + 2], state[4 * k + 3]};
-    }
-    const Lanes g = {gain, gain};
-    for (unsigned t = 0; t < n; ++t) {
-        Lanes x = {in0[t], in1 != nullptr ? in1[t] : 0.0f};
-        for (int k = 0; k < 4; ++k) {
-            const Lanes y = b0[k] * x + s1[k];
-            s1[k] = b1[k] * x - a1[k] * y + s2[k];
-            s2[k] = b2[k] * x - a2[k] * y;
-            x = y;
-            if (k == 1) {
-                const double o = ((counter + t) & 0x80) != 0 ? -offset : offset;
-                x = (x + Lanes{o, o}) * g;
-            }
+        const double o = ((counter + t) & 0x80) != 0 ? -offset : offset;
+        const Lanes off = {o, o};
+        Lanes ya = x;
+        Lanes yb = x;
+        for (int k = 0; k < S; ++k) {
+            Lanes& v = k < SA ? ya : yb;
+            const Lanes y = b0[k] * v + s1[k];
+            s1[k] = (b1[k] * v + s2[k]) - a1[k] * y;
+            s2[k] = b2[k] * v - a2[k] * y;
+            v = y;
+            if (k == 1)
+                ya = (ya + off) * ga;
+            if (k == SA + 1)
+                yb = (yb + off) * gb;
         }
-        out0[t] = static_cast<float>(x[0]);
-        if (out1 != nullptr)
-            out1[t] = static_cast<float>(x[1]);
+        a.out0[t] = static_cast<float>(ya[0]);
+        if (a.out1 != nullptr)
+            a.out1[t] = static_cast<float>(ya[1]);
+        if constexpr (SB > 0) {
+            b.out0[t] = static_cast<float>(yb[0]);
+            if (b.out1 != nullptr)
+                b.out1[t] = static_cast<float>(yb[1]);
+        }
     }
-    for (int k = 0; k < 4; ++k) {
-        state[4 * k] = s1[k][0];
-        state[4 * k + 1] = s1[k][1];
-        state[4 * k + 2] = s2[k][0];
-        state[4 * k + 3] = s2[k][1];
+    for (int k = 0; k < S; ++k) {
+        double* st = k < SA ? a.state + kStatePerSection * k : b.state + kStatePerSection * (k - SA);
+        st[0] = s1[k][0];
+        st[1] = s1[k][1];
+        st[2] = s2[k][0];
+        st[3] = s2[k][1];
     }
 }
 
@@ -117,19 +109,6 @@ void BandCascade::Reset()
     std::fill(state_.begin(), state_.end(), 0.0);
 }
 
-void BandCascade::ProcessPair(unsigned pair, unsigned n, const float* const* sources, float* const* destinations)
-{
-    if (pair >= kPairs)
-        return;
-    const unsigned stride = 2 * kPairs * kStatePerSection;
-    for (unsigned c = 0; c < channels_; c += 2) {
-        const bool both = c + 1 < channels_;
-        double* state = state_.data() + (c / 2) * stride + 2 * pair * kStatePerSection;
-        RunPair(&sections_[2 * pair], state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
-                both ? destinations[c + 1] : nullptr);
-    }
-}
-
 }  // namespace DSP::CrossOver
 
 namespace DSP::CrossOver {
@@ -137,23 +116,45 @@ namespace DSP::CrossOver {
 uint8_t BandCascade::ProcessBand(unsigned n, const float* const* sources, float* const* destinations, float gain,
                                  float offset, uint8_t counter, bool withSecondPair)
 {
+    return ProcessBands(n, sources, {this, destinations, gain, withSecondPair}, {}, offset, counter);
+}
+
+uint8_t BandCascade::ProcessBands(unsigned n, const float* const* sources, const Job& first, const Job& second,
+                                  float offset, uint8_t counter)
+{
     const unsigned stride = 2 * kPairs * kStatePerSection;
-    for (unsigned c = 0; c < channels_; c += 2) {
-        const bool both = c + 1 < channels_;
-        double* state = state_.data() + (c / 2) * stride;
-        if (withSecondPair) {
-            RunBand(sections_.data(), state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
-                    both ? destinations[c + 1] : nullptr, gain, offset, counter);
-            continue;
-        }
-        RunPair(sections_.data(), state, n, sources[c], both ? sources[c + 1] : nullptr, destinations[c],
-                both ? destinations[c + 1] : nullptr);
-        for (unsigned k = c; k < std::min(c + 2, channels_); ++k) {
-            for (unsigned t = 0; t < n; ++t) {
-                const float o = ((counter + t) & 0x80) != 0 ? -offset : offset;
-                destinations[k][t] = (destinations[k][t] + o) * gain;
-            }
-        }
+    const unsigned channels = first.band->channels_;
+    for (unsigned c = 0; c < channels; c += 2) {
+        const bool both = c + 1 < channels;
+        const auto run = [&](const Job& job) {
+            BandRun band;
+            if (job.band == nullptr)
+                return band;
+            band.sections = job.band->sections_.data();
+            band.state = job.band->state_.data() + (c / 2) * stride;
+            band.out0 = job.destinations[c];
+            band.out1 = both ? job.destinations[c + 1] : nullptr;
+            band.gain = job.gain;
+            return band;
+        };
+        const BandRun a = run(first);
+        const BandRun b = run(second);
+        const float* in0 = sources[c];
+        const float* in1 = both ? sources[c + 1] : nullptr;
+        const int sa = first.withSecondPair ? 4 : 2;
+        const int sb = second.band == nullptr ? 0 : second.withSecondPair ? 4 : 2;
+        if (sa == 2 && sb == 0)
+            RunJoint<2, 0>(a, b, n, in0, in1, offset, counter);
+        else if (sa == 4 && sb == 0)
+            RunJoint<4, 0>(a, b, n, in0, in1, offset, counter);
+        else if (sa == 2 && sb == 2)
+            RunJoint<2, 2>(a, b, n, in0, in1, offset, counter);
+        else if (sa == 4 && sb == 4)
+            RunJoint<4, 4>(a, b, n, in0, in1, offset, counter);
+        else if (sa == 4 && sb == 2)
+            RunJoint<4, 2>(a, b, n, in0, in1, offset, counter);
+        else
+            RunJoint<2, 4>(a, b, n, in0, in1, offset, counter);
     }
     return static_cast<uint8_t>(counter + n);
 }

@@ -7,7 +7,7 @@
 namespace DSP::CrossOver {
 
 // The biquad sections of one analog crossover band for every channel: up to two Linkwitz-Riley
-// pairs (four sections), each pair run over a whole block at a time. Two channels share one
+// pairs (four sections) run over a whole block in one pass. Two channels share one
 // double-precision vector lane pair, so a stereo band runs its recursion once per sample instead
 // of once per channel; the recursion is in double precision (transposed direct form II), samples
 // in and out are floats. Every channel keeps its own state from block to block.
@@ -24,16 +24,24 @@ public:
     void SetPair(unsigned pair, const double* taps, bool keepState);
     // [processing-thread] Every state to zero.
     void Reset();
-    // [processing-thread] Pair p over n samples of every channel; a source may be its own
-    // destination.
-    void ProcessPair(unsigned pair, unsigned n, const float* const* sources, float* const* destinations);
-
     // [processing-thread] The whole band in one pass: pair 0, then the anti-denormal offset
     // (+-offset flipping sign on bit 7 of counter + t, the counter stepping once per sample and
     // the same for every channel), then the gain, then pair 1 when withSecondPair. Answers the
     // counter after the block.
     uint8_t ProcessBand(unsigned n, const float* const* sources, float* const* destinations, float gain, float offset,
                         uint8_t counter, bool withSecondPair);
+
+    // One band's part in ProcessBands; a null band takes no part.
+    struct Job {
+        BandCascade* band = nullptr;
+        float* const* destinations = nullptr;
+        float gain = 1.0f;
+        bool withSecondPair = false;
+    };
+    // [processing-thread] Two bands of the same channels from the same sources in one pass, as
+    // ProcessBand each: independent recursions side by side keep the arithmetic units busy.
+    static uint8_t ProcessBands(unsigned n, const float* const* sources, const Job& first, const Job& second,
+                                float offset, uint8_t counter);
 
     unsigned GetChannelCount() const { return channels_; }
     // Normalised B0 B1 B2 A1 A2 of section s (0 .. 3).

@@ -619,13 +619,18 @@ void CrossOver::ProcessWithFilterSet(FilterSet& set, unsigned frames, float* con
     } else {
         // Every band and channel starts from the same output counter; it moves on once per block.
         uint8_t counter = outputCounter_;
-        for (unsigned j = 0; j < e; ++j) {
+        const auto job = [&](unsigned j) {
             // The offset goes in before the gain and the second pair, so that silence never drives
             // the recursion into denormal numbers.
             const bool second = j + 1 < e && (j == 1 || j == 2);
-            counter = set.bands[j]->ProcessBand(frames, input, bands + j * channels_, set.appliedGain[j], kAntiDenormal,
-                                                outputCounter_, second);
-        }
+            return BandCascade::Job{set.bands[j].get(), bands + j * channels_, set.appliedGain[j], second};
+        };
+        // Two bands per pass: the outer ones (two sections each), then the middle ones.
+        counter = BandCascade::ProcessBands(frames, input, job(0), job(e - 1), kAntiDenormal, outputCounter_);
+        if (e == 3)
+            BandCascade::ProcessBands(frames, input, job(1), {}, kAntiDenormal, outputCounter_);
+        else if (e == 4)
+            BandCascade::ProcessBands(frames, input, job(1), job(2), kAntiDenormal, outputCounter_);
         outputCounter_ = counter;
     }
     for (unsigned c = 0; c < channels_; ++c)

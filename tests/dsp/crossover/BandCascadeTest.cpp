@@ -45,8 +45,7 @@ TEST(BandCascade, MatchesOneRecursiveFilterPerChannel)
             in[c] = signal[c].data() + done;
             o[c] = out[c].data() + done;
         }
-        cascade.ProcessPair(0, n, in, o);
-        cascade.ProcessPair(1, n, o, o);
+        cascade.ProcessBand(n, in, o, 1.0f, 0.0f, 0, true);
         done += n;
     }
     for (unsigned c = 0; c < kChannels; ++c)
@@ -59,13 +58,13 @@ TEST(BandCascade, MatchesOneRecursiveFilterPerChannel)
     const float* in[] = {&one, &one, &one};
     float* o[] = {&y, &y, &y};
     cascade.Reset();
-    cascade.ProcessPair(0, 1, in, o);
+    cascade.ProcessBand(1, in, o, 1.0f, 0.0f, 0, false);
     const float fromSilence = y;
     cascade.SetPair(0, low.data(), true);
-    cascade.ProcessPair(0, 1, in, o);
+    cascade.ProcessBand(1, in, o, 1.0f, 0.0f, 0, false);
     EXPECT_NE(y, fromSilence);
     cascade.SetPair(0, low.data(), false);
-    cascade.ProcessPair(0, 1, in, o);
+    cascade.ProcessBand(1, in, o, 1.0f, 0.0f, 0, false);
     EXPECT_EQ(y, fromSilence);
 }
 
