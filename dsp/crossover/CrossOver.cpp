@@ -270,16 +270,17 @@ uint32_t CrossOver::ComputeLatency(unsigned side) const
 
 unsigned CrossOver::DoGetLatency(int side)
 {
-    return side == kDSPSide ? latency_ : ComputeLatency(kUISide);
+    return side == kDSPSide ? latency_.load() : ComputeLatency(kUISide);
 }
 
 unsigned CrossOver::DoGetMaxLatency()
 {
-    return std::max(kMaxLatency, filterSets_[activeSet_]->HybridLatency());
+    return std::max(kMaxLatency, activeHybridLatency_.load());
 }
 
 void CrossOver::UpdateLatency()
 {
+    activeHybridLatency_ = filterSets_[activeSet_]->HybridLatency();
     const uint32_t latency = ComputeLatency(kDSPSide);
     if (latency == latency_)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -200,7 +201,10 @@ private:
     std::vector<float> fadeOut_;
     // Set by Reset, cleared by every block: a crossfade started before it is dropped.
     bool resetPending_ = true;
-    uint32_t latency_ = 0;
+    // Written by the processing thread, read by any: the reported latency and the active set's
+    // hybrid latency.
+    std::atomic<uint32_t> latency_{0};
+    std::atomic<uint32_t> activeHybridLatency_{0};
     bool constructed_ = false;
     uint8_t inputCounter_ = 0;
     uint8_t outputCounter_ = 0;
