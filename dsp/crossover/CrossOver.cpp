@@ -448,8 +448,13 @@ void CrossOver::OnBandCountChanged(unsigned value)
         return;
     CrossOverValues values = Values(kUISide);
     values.bandCount = value;
-    if (value >= 3)
-        std::sort(values.cutoffs.begin(), values.cutoffs.begin() + std::min(value - 1, kMaxCutoffs));
+    if (value >= 3) {
+        // At most three values: an insertion sort in place.
+        const unsigned count = std::min(value - 1, kMaxCutoffs);
+        for (unsigned i = 1; i < count; ++i)
+            for (unsigned j = i; j > 0 && values.cutoffs[j] < values.cutoffs[j - 1]; --j)
+                std::swap(values.cutoffs[j], values.cutoffs[j - 1]);
+    }
     PostParams(values, false);
 }
 
