@@ -392,6 +392,19 @@ TEST(CrossOver, UIEditsDrawTheCurvesAndSilenceTheBandsAboveTheEffectiveCount)
     EXPECT_EQ(f.element->GetLatency(0), 1534u);
 }
 
+TEST(CrossOver, ProcessingSideChangesRedrawTheCurvesWhenTheUICopiesFollow)
+{
+    Fixture f;
+    std::vector<float>& frequencies = f.element->GetDisplayFrequencies();
+    std::fill(frequencies.begin(), frequencies.end(), 700.0f);
+    f.SetEnum(CrossOver::kBandCount, 2);
+    f.SetFloat(CrossOver::kCutoff1, 700.0f);  // automation: no command, no curve yet
+    EXPECT_EQ(f.element->GetCurve(0)[0], -400.0f);
+    f.element->DispatchParamChanges();
+    EXPECT_NEAR(f.element->GetCurve(0)[0], -6.02, 0.01);
+    EXPECT_NEAR(f.element->GetCurve(1)[0], -6.02, 0.01);
+}
+
 TEST(CrossOver, ProcessingAllocatesNothingThroughSetSwitchesAndTypeChanges)
 {
     Fixture f;
