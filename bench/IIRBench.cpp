@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchSignals.h"
 #include "dsp/crossover/ButterworthDesign.h"
 #include "dsp/crossover/Crossover2band.h"
 #include "dsp/crossover/IIRFilter.h"
@@ -15,17 +16,6 @@ constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 512;
 
 // A sum of three tones, so that every section works on a signal that never settles.
-std::vector<float> Tones(size_t n, double phase)
-{
-    std::vector<float> x(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i);
-        x[i] = static_cast<float>(0.4 * std::sin(0.01 * t + phase) + 0.3 * std::sin(0.37 * t) +
-                                  0.2 * std::sin(2.1 * t + phase));
-    }
-    return x;
-}
-
 // `sections` Linkwitz-Riley low-pass sections at 1 kHz, B0 B1 B2 A0 A1 A2 each.
 std::vector<double> Sections(int sections)
 {
@@ -37,7 +27,7 @@ std::vector<double> Sections(int sections)
 }
 
 struct Stereo {
-    std::vector<float> in[2] = {Tones(kBlock, 0.0), Tones(kBlock, 1.0)};
+    std::vector<float> in[2] = {Bench::Tones(kBlock, 0.0), Bench::Tones(kBlock, 1.0)};
     std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
     const float* sources[2] = {in[0].data(), in[1].data()};
     float* destinations[2] = {out[0].data(), out[1].data()};

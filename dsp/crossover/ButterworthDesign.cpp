@@ -4,29 +4,39 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <vector>
 
 namespace {
 
 using Complex = std::complex<double>;
 
+// The roots of one design: order 2, so at most two poles and two zeros. Fixed arrays, so that a
+// design on the processing thread (automation of a cut-off) allocates nothing.
+struct Roots {
+    std::array<Complex, 2> values{};
+    size_t count = 0;
+
+    void Add(Complex root) { values[count++] = root; }
+};
+
 // The monic polynomial with the given roots, lowest power first, multiplied out one factor at
 // a time from the constant 1.
-std::vector<Complex> Expand(const std::vector<Complex>& roots)
+std::array<Complex, 3> Expand(const Roots& roots)
 {
-    std::vector<Complex> poly{Complex(1.0)};
-    for (const Complex& root : roots) {
-        std::vector<Complex> next(poly.size() + 1, Complex(0.0));
-        for (size_t k = 0; k < poly.size(); ++k) {
+    std::array<Complex, 3> poly{Complex(1.0)};
+    size_t size = 1;
+    for (size_t r = 0; r < roots.count; ++r) {
+        std::array<Complex, 3> next{};
+        for (size_t k = 0; k < size; ++k) {
             next[k + 1] += poly[k];
-            next[k] -= root * poly[k];
+            next[k] -= roots.values[r] * poly[k];
         }
-        poly = std::move(next);
+        poly = next;
+        ++size;
     }
     return poly;
 }
 
-Complex Evaluate(const std::vector<Complex>& poly, Complex z)
+Complex Evaluate(const std::array<Complex, 3>& poly, Complex z)
 {
     Complex sum(0.0);
     for (size_t k = poly.size(); k-- > 0;)
@@ -49,33 +59,34 @@ ButterworthCoefficients DesignButterworthBiquad(ButterworthKind kind, double rat
     const double pi = std::numbers::pi;
 
     // The prototype's left-half-plane poles on the unit circle.
-    std::vector<Complex> poles;
+    Roots poles;
     for (int i = 0; i < 4; ++i) {
         const double theta = (i + 0.5) * pi / 2.0;
         if (std::cos(theta) < 0.0)
-            poles.push_back(std::polar(1.0, theta));
+            poles.Add(std::polar(1.0, theta));
     }
     // Prewarped so that the bilinear transform puts the cut-off where it was asked for.
     const double w = 2.0 * pi * std::tan(pi * ratio) / pi;
-    std::vector<Complex> zeros;
-    for (Complex& p : poles) {
+    Roots zeros;
+    for (size_t i = 0; i < poles.count; ++i) {
+        Complex& p = poles.values[i];
         if (kind == ButterworthKind::HighPass) {
             p = w / p;
-            zeros.emplace_back(0.0);
+            zeros.Add(0.0);
         } else {
             p *= w;
         }
     }
     const auto bilinear = [](Complex s) { return (2.0 + s) / (2.0 - s); };
-    for (Complex& p : poles)
-        p = bilinear(p);
-    for (Complex& z : zeros)
-        z = bilinear(z);
-    while (zeros.size() < poles.size())
-        zeros.emplace_back(-1.0);
+    for (size_t i = 0; i < poles.count; ++i)
+        poles.values[i] = bilinear(poles.values[i]);
+    for (size_t i = 0; i < zeros.count; ++i)
+        zeros.values[i] = bilinear(zeros.values[i]);
+    while (zeros.count < poles.count)
+        zeros.Add(-1.0);
 
-    const std::vector<Complex> numerator = Expand(zeros);
-    const std::vector<Complex> denominator = Expand(poles);
+    const std::array<Complex, 3> numerator = Expand(zeros);
+    const std::array<Complex, 3> denominator = Expand(poles);
     const Complex at = kind == ButterworthKind::HighPass ? Complex(-1.0) : Complex(1.0);
     const double gain = std::abs(Evaluate(numerator, at) / Evaluate(denominator, at));
 

@@ -29,7 +29,7 @@ struct ButterworthCoefficients {
     std::array<double, 6> Section(double scale = 1.0) const;
 };
 
-// [any-thread] Pole placement and the bilinear transform, order 2. ratio is the cut-off over the
+// [any-thread] Pole placement and the bilinear transform, order 2; allocates nothing. ratio is the cut-off over the
 // sample rate and must lie strictly between 0 and 0.5: outside that (or NaN) the result has pole
 // and zero counts 0.
 ButterworthCoefficients DesignButterworthBiquad(ButterworthKind kind, double ratio);
