@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/AllocationCounter.h"
+
 namespace {
 
 constexpr int kChannels = 2;
@@ -172,6 +174,22 @@ TEST(ReadaheadBandSplitter, ProcessIntoMatchesProcessAndResetRestarts)
                     ASSERT_EQ(bands[b].Channel(c)[t], expected[b][c][t]);
         splitter.Reset();
     }
+}
+
+TEST(ReadaheadBandSplitter, SplittingBlocksWithinTheSetUpSizeAllocatesNothing)
+{
+    Crossover splitter;
+    Design(splitter, 256);
+    const auto input = Noise(256, 6);
+    std::vector<std::vector<float>> buffers(kChannels, std::vector<float>(3 * 256));
+    float* channels[] = {buffers[0].data(), buffers[1].data()};
+    TestSupport::AllocationCounter counter;
+    for (int b = 0; b < 8; ++b) {
+        for (int c = 0; c < kChannels; ++c)
+            std::copy(input[c].begin(), input[c].end(), buffers[c].begin());
+        splitter.Process(channels, 256, channels);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 TEST(ReadaheadBandSplitter, OversizedTransformLeavesTheSplitterUnchanged)
