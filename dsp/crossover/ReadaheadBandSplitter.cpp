@@ -54,8 +54,17 @@ Crossover::~Crossover() = default;
 
 void Crossover::Setup(int channels, int sampleRate, int maxBlockSize)
 {
+    const bool channelsChanged = channels != channels_;
     AudioProcessor::Setup(channels, sampleRate, maxBlockSize);
     inputCopy_.Configure(channels, maxBlockSize, 0);
+    // Convolvers and delay line were made for the old channel count: reading them with the new
+    // one would run past their buffers.
+    if (bandCount_ > 1 && channelsChanged) {
+        for (auto& convolver : convolvers_)
+            convolver.reset();
+        const Design design = design_;
+        DesignBands(design.transformLength, design.c0, design.c1, design.fs, design.width, design.beta);
+    }
     // A larger block must still fit behind the delay line's history.
     if (bandCount_ > 1 && delayLine_.GetBlockCapacity() != maxBlockSize)
         delayLine_.SetCapacity(maxBlockSize);
@@ -74,6 +83,7 @@ void Crossover::DesignBands(uint32_t transformLength, double c0, double c1, doub
         outputTable_.assign(static_cast<size_t>(std::max(channels_, 0) * bandCount_), nullptr);
         bandRows_.assign(static_cast<size_t>(bandCount_), nullptr);
     }
+    design_ = {h, c0, c1, fs, width, beta};
     const double s = 1.0 - std::min(1.0, width);
     c0 = std::max(c0, kLowestCutoff);
     c1 = std::max(c1, kLowestCutoff);

@@ -29,7 +29,8 @@ public:
     Crossover(const Crossover&) = delete;
     Crossover& operator=(const Crossover&) = delete;
 
-    // [render-thread] Sizes the in-place input copy and the pointer tables; keeps the design.
+    // [render-thread] Sizes the in-place input copy and the pointer tables; keeps the design
+    // (made anew for a new channel count).
     void Setup(int channels, int sampleRate, int maxBlockSize) override;
     // [render-thread] Three bands split at c0 < c1 Hz with kernels of transformLength - 1 taps
     // (a power of two) for the sample rate fs; width 1 gives rectangular responses shaped only by
@@ -56,7 +57,17 @@ private:
     // its table row, the top band is the delayed input minus the FIR bands.
     void Split(const float* const* inputs, int n, float* const* const* bandOutputs);
 
+    struct Design {
+        uint32_t transformLength = 0;
+        double c0 = 0.0;
+        double c1 = 0.0;
+        double fs = 0.0;
+        double width = 0.0;
+        double beta = 0.0;
+    };
+
     std::unique_ptr<Fir> fir_;
+    Design design_;
     int bandCount_ = 1;
     int latency_ = 0;
     std::vector<std::unique_ptr<DSP::PartConvNoLock>> convolvers_;

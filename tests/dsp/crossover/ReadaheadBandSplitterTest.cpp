@@ -86,6 +86,32 @@ TEST(ReadaheadBandSplitter, BandsSumToTheInputDelayedByTheKernelCentre)
         }
 }
 
+TEST(ReadaheadBandSplitter, ANewChannelCountKeepsTheDesign)
+{
+    // Designed before its channels are known, then set up for fewer and more of them.
+    for (int channels : {kChannels, 1}) {
+        SCOPED_TRACE(channels);
+        Crossover splitter;
+        splitter.DesignBands(1024, 200.0, 2000.0, kRate, 1.0, 15.0);
+        splitter.Setup(3, static_cast<int>(kRate), 256);
+        splitter.Setup(channels, static_cast<int>(kRate), 256);
+        ASSERT_EQ(splitter.GetLatency(), 511);
+        const auto input = Noise(1024, 8);
+        std::vector<std::vector<float>> out(kChannels, std::vector<float>(3 * 256));
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (int at = 0; at < 1024; at += 256) {
+            const float* inputs[] = {input[0].data() + at, input[1].data() + at};
+            splitter.Process(inputs, 256, outputs);
+            for (int c = 0; c < channels; ++c)
+                for (int j = 0; j < 256; ++j) {
+                    const int t = at + j;
+                    const float delayed = t >= 511 ? input[c][t - 511] : 0.0f;
+                    ASSERT_NEAR(out[c][j] + out[c][256 + j] + out[c][512 + j], delayed, 1e-5) << t;
+                }
+        }
+    }
+}
+
 TEST(ReadaheadBandSplitter, RectangularDesignIsZeroOrOneAtTheCutoffs)
 {
     Crossover splitter;
