@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "dsp/crossover/CrossOver.h"
+#include "dsp/crossover/CrossoverElementWrapper.h"
+#include "dsp/imager/Imager.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
+
+namespace {
+
+using DSP::CrossOver::CrossOver;
+using DSP::Imager::Imager;
+
+constexpr float kRate = 48000.0f;
+constexpr unsigned kBlock = 512;
+
+// The crossover wrapper as the module builds it: an imager per band behind four Analog bands.
+struct Fixture {
+    Fixture()
+    {
+        host.SetInitializing(true);
+        DSP::MultibandElementWrapper::Config chain;
+        chain.bandCount = 4;
+        wrapper = std::make_unique<DSP::CrossoverElementWrapper>(
+            &host, "Pellux Imager Crossover Wrapper", kRate, 1,
+            [](DSP::ElementHost* h, const String&, float rate, DSP::ChannelConfig config) {
+                return std::make_shared<Imager>(h, rate, config, false, 1);
+            },
+            [](DSP::ElementHost* h, float rate, DSP::ChannelConfig config, unsigned bands) {
+                DSP::CrossOver::CrossOverSettings settings;
+                settings.maxBands = bands;
+                return std::make_shared<CrossOver>(h, rate, config, settings);
+            },
+            [](DSP::ElementDispatcher& crossover, unsigned band) {
+                return static_cast<CrossOver&>(crossover).GetOutputBusBuffers() + band * crossover.GetNumChannels();
+            },
+            chain, std::vector<float>{140.0f, 2000.0f, 10000.0f}, 1);
+        wrapper->ReserveBlockMemory();
+        host.SetInitializing(false);
+    }
+    void SetWidth(unsigned band, float percent)
+    {
+        wrapper->SetFloatParamValue(DSP::kDSPSide,
+                                    wrapper->GetParamIndex(String("Band %1 Band 1 Width Percent").Arg(band)), percent);
+    }
+    // Uncorrelated stereo noise in, the side signal (L - R) of the output's last block out.
+    double SideEnergy(unsigned blocks)
+    {
+        double energy = 0.0;
+        for (unsigned k = 0; k < blocks; ++k) {
+            std::vector<float> left = DSPTest::Noise(kBlock, 1 + k), right = DSPTest::Noise(kBlock, 100 + k);
+            float* channels[] = {left.data(), right.data()};
+            wrapper->Process(kBlock, channels);
+            energy = 0.0;
+            for (unsigned i = 0; i < kBlock; ++i)
+                energy += double(left[i] - right[i]) * (left[i] - right[i]);
+        }
+        return energy;
+    }
+
+    DSPTest::TestHost host;
+    std::unique_ptr<DSP::CrossoverElementWrapper> wrapper;
+};
+
+TEST(CrossoverWrapperImagerTest, EveryBandGetsItsOwnImager)
+{
+    Fixture f;
+    EXPECT_EQ(f.wrapper->GetBandChain().GetSubElements().size(), 4u);
+    EXPECT_FALSE(f.wrapper->GetBandChain().IsShared());
+    const double wide = f.SideEnergy(4);
+    // Width -100 % on every band folds each band to mono: no side signal is left.
+    for (unsigned b = 0; b < 4; ++b)
+        f.SetWidth(b, -100.0f);
+    f.wrapper->ForceReset();
+    EXPECT_LT(f.SideEnergy(4), 1e-6 * wide);
+}
+
+TEST(CrossoverWrapperImagerTest, ProcessingWithImagersDoesNotAllocate)
+{
+    Fixture f;
+    for (unsigned b = 0; b < 4; ++b)
+        f.SetWidth(b, 40.0f);
+    f.SideEnergy(2);
+    std::vector<float> left = DSPTest::Noise(kBlock, 5), right = DSPTest::Noise(kBlock, 6);
+    float* channels[] = {left.data(), right.data()};
+    TestSupport::AllocationCounter counter;
+    for (int k = 0; k < 8; ++k)
+        f.wrapper->Process(kBlock, channels);
+    f.wrapper->SetBoolParamValue(DSP::kDSPSide, f.wrapper->GetParamIndex("Band 2 Active"), false);
+    f.wrapper->SetBoolParamValue(DSP::kDSPSide, f.wrapper->GetParamIndex("Band 1 Bypass"), true);
+    for (int k = 0; k < 8; ++k)
+        f.wrapper->Process(kBlock, channels);
+    EXPECT_EQ(counter.Count(), 0u);
+}
+
+}  // namespace
