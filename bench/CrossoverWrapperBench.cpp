@@ -7,9 +7,10 @@
 
 #include "bench/BenchElementHost.h"
 #include "bench/BenchSignals.h"
+#include "bench/LinkwitzRileyBands.h"
 #include "dsp/crossover/CrossOver.h"
-#include "dsp/crossover/CrossoverElementWrapper.h"
 #include "dsp/imager/Imager.h"
+#include "dsp/imager/ImagerCrossoverWrapper.h"
 
 // Block cost of the crossover wrapper as the module runs it: four Analog bands, an imager per
 // band, stereo 48 kHz, 512 frames. Beside it its parts (the crossover alone, four imagers alone)
@@ -34,22 +35,7 @@ void SetRealTimeFactor(benchmark::State& state, unsigned frames)
 
 std::unique_ptr<DSP::CrossoverElementWrapper> MakeWrapper(DSP::ElementHost* host)
 {
-    DSP::MultibandElementWrapper::Config chain;
-    chain.bandCount = kBands;
-    auto wrapper = std::make_unique<DSP::CrossoverElementWrapper>(
-        host, "Pellux Imager Crossover Wrapper", kRate, 1,
-        [](DSP::ElementHost* h, const String&, float rate, DSP::ChannelConfig config) {
-            return std::make_shared<Imager>(h, rate, config, false, 1);
-        },
-        [](DSP::ElementHost* h, float rate, DSP::ChannelConfig config, unsigned bands) {
-            DSP::CrossOver::CrossOverSettings settings;
-            settings.maxBands = bands;
-            return std::make_shared<CrossOver>(h, rate, config, settings);
-        },
-        [](DSP::ElementDispatcher& crossover, unsigned band) {
-            return static_cast<CrossOver&>(crossover).GetOutputBusBuffers() + band * crossover.GetNumChannels();
-        },
-        chain, std::vector<float>{140.0f, 2000.0f, 10000.0f}, 1);
+    auto wrapper = DSP::Imager::MakeImagerCrossoverWrapper(host, kRate, 1, kBands);
     for (unsigned b = 0; b < kBands; ++b)
         wrapper->SetFloatParamValue(
             DSP::kDSPSide, wrapper->GetParamIndex(String("Band %1 Band 1 Width Percent").Arg(b)), kWidthPercent);
@@ -117,52 +103,17 @@ void FourImagersAlone(benchmark::State& state)
     SetRealTimeFactor(state, frames);
 }
 
-// One biquad section over a block in doubles, its state kept between blocks.
-struct Section {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0.0, z2 = 0.0;
-
-    Section(bool high, double hz)
-    {
-        const double k = std::tan(std::numbers::pi * hz / kRate);
-        const double norm = 1.0 / (1.0 + std::numbers::sqrt2 * k + k * k);
-        b0 = high ? norm : k * k * norm;
-        b1 = (high ? -2.0 : 2.0) * b0;
-        b2 = b0;
-        a1 = 2.0 * (k * k - 1.0) * norm;
-        a2 = (1.0 - std::numbers::sqrt2 * k + k * k) * norm;
-    }
-    // Transposed direct form II, in place.
-    void Run(double* x, unsigned n)
-    {
-        for (unsigned i = 0; i < n; ++i) {
-            const double in = x[i];
-            const double y = b0 * in + z1;
-            z1 = b1 * in - a1 * y + z2;
-            z2 = b2 * in - a2 * y;
-            x[i] = y;
-        }
-    }
-};
-
 // The reference: the same four parallel Linkwitz-Riley bands, a mid/side width per band and the
 // sum, with plain loops over whole blocks that the compiler is free to schedule.
 void PlainSplitWidthSum(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     const double cutoffs[] = {140.0, 2000.0, 10000.0};
-    std::vector<std::vector<std::vector<Section>>> bands(kChannels);
-    for (auto& channel : bands) {
-        channel.push_back({{false, cutoffs[0]}, {false, cutoffs[0]}});
-        for (int j = 1; j < 3; ++j)
-            channel.push_back(
-                {{false, cutoffs[j]}, {false, cutoffs[j]}, {true, cutoffs[j - 1]}, {true, cutoffs[j - 1]}});
-        channel.push_back({{true, cutoffs[2]}, {true, cutoffs[2]}});
-    }
+    auto bands = Bench::FourLinkwitzRileyBands<Bench::Biquad>(kChannels, cutoffs);
     std::vector<float> left = Bench::Tones(frames, 0.0);
     std::vector<float> right = Bench::Tones(frames, 1.0);
     std::vector<float> outLeft(frames), outRight(frames);
-    std::vector<double> work[kChannels] = {std::vector<double>(frames), std::vector<double>(frames)};
+    std::vector<float> work[kChannels] = {std::vector<float>(frames), std::vector<float>(frames)};
     const float side = 1.0f + kWidthPercent / 100.0f;
     for (auto _ : state) {
         std::fill(outLeft.begin(), outLeft.end(), 0.0f);
@@ -170,13 +121,17 @@ void PlainSplitWidthSum(benchmark::State& state)
         for (unsigned b = 0; b < kBands; ++b) {
             for (unsigned c = 0; c < kChannels; ++c) {
                 const std::vector<float>& in = c == 0 ? left : right;
-                std::copy(in.begin(), in.end(), work[c].begin());
-                for (Section& s : bands[c][b])
-                    s.Run(work[c].data(), frames);
+                std::vector<Bench::Biquad>& sections = bands[c][b];
+                for (unsigned t = 0; t < frames; ++t) {
+                    double v = in[t];
+                    for (Bench::Biquad& s : sections)
+                        v = s.Run(v);
+                    work[c][t] = static_cast<float>(v);
+                }
             }
             for (unsigned i = 0; i < frames; ++i) {
-                const float l = static_cast<float>(work[0][i]);
-                const float r = static_cast<float>(work[1][i]);
+                const float l = work[0][i];
+                const float r = work[1][i];
                 const float mid = 0.5f * (l + r);
                 const float sideValue = 0.5f * (l - r) * side;
                 outLeft[i] += mid + sideValue;

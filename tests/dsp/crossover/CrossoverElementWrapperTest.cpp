@@ -18,6 +18,7 @@ namespace {
 using DSP::CrossoverElementWrapper;
 using DSP::CrossOver::CrossOver;
 using DSP::CrossOver::CrossOverType;
+using DSPTest::ParamNames;
 using DSPTest::ProbeElement;
 
 constexpr float kRate = 48000.0f;
@@ -72,14 +73,6 @@ struct Fixture {
     DSPTest::TestHost host;
     std::unique_ptr<CrossoverElementWrapper> wrapper;
 };
-
-std::vector<String> ParamNames(DSP::ElementDispatcher& element)
-{
-    std::vector<String> names;
-    for (unsigned i = 0; i < element.GetNumParams(); ++i)
-        names.push_back(element.GetParamName(i));
-    return names;
-}
 
 TEST(CrossoverElementWrapperTest, BandActiveModeForwardsTheParametersUnderItsNames)
 {

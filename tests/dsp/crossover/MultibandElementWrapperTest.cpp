@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dsp/crossover/MultibandElementWrapper.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/dsp/crossover/ProbeBandElement.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestElementHost.h"
 
 namespace {
@@ -16,6 +16,7 @@ using DSP::MultibandElementWrapper;
 constexpr float kRate = 48000.0f;
 constexpr DSP::ChannelConfig kStereo = 1;
 
+using DSPTest::ParamNames;
 using DSPTest::ProbeElement;
 
 struct Fixture {
@@ -59,14 +60,6 @@ struct Fixture {
     int made = 0;
     std::unique_ptr<MultibandElementWrapper> wrapper;
 };
-
-std::vector<String> ParamNames(DSP::ElementDispatcher& element)
-{
-    std::vector<String> names;
-    for (unsigned i = 0; i < element.GetNumParams(); ++i)
-        names.push_back(element.GetParamName(i));
-    return names;
-}
 
 TEST(MultibandElementWrapperTest, PerBandElementsAndParametersAreNamedAfterTheirBands)
 {

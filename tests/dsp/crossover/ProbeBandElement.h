@@ -54,4 +54,13 @@ private:
     unsigned pos_[2] = {0, 0};
 };
 
+// The element's parameter names in index order.
+inline std::vector<String> ParamNames(DSP::ElementDispatcher& element)
+{
+    std::vector<String> names;
+    for (unsigned i = 0; i < element.GetNumParams(); ++i)
+        names.push_back(element.GetParamName(i));
+    return names;
+}
+
 }  // namespace DSPTest

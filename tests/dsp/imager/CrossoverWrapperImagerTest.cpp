@@ -5,17 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/crossover/CrossOver.h"
-#include "dsp/crossover/CrossoverElementWrapper.h"
-#include "dsp/imager/Imager.h"
+#include "dsp/imager/ImagerCrossoverWrapper.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestElementHost.h"
 #include "tests/support/TestSignals.h"
 
 namespace {
-
-using DSP::CrossOver::CrossOver;
-using DSP::Imager::Imager;
 
 constexpr float kRate = 48000.0f;
 constexpr unsigned kBlock = 512;
@@ -25,22 +20,7 @@ struct Fixture {
     Fixture()
     {
         host.SetInitializing(true);
-        DSP::MultibandElementWrapper::Config chain;
-        chain.bandCount = 4;
-        wrapper = std::make_unique<DSP::CrossoverElementWrapper>(
-            &host, "Pellux Imager Crossover Wrapper", kRate, 1,
-            [](DSP::ElementHost* h, const String&, float rate, DSP::ChannelConfig config) {
-                return std::make_shared<Imager>(h, rate, config, false, 1);
-            },
-            [](DSP::ElementHost* h, float rate, DSP::ChannelConfig config, unsigned bands) {
-                DSP::CrossOver::CrossOverSettings settings;
-                settings.maxBands = bands;
-                return std::make_shared<CrossOver>(h, rate, config, settings);
-            },
-            [](DSP::ElementDispatcher& crossover, unsigned band) {
-                return static_cast<CrossOver&>(crossover).GetOutputBusBuffers() + band * crossover.GetNumChannels();
-            },
-            chain, std::vector<float>{140.0f, 2000.0f, 10000.0f}, 1);
+        wrapper = DSP::Imager::MakeImagerCrossoverWrapper(&host, kRate, 1, 4);
         wrapper->ReserveBlockMemory();
         host.SetInitializing(false);
     }
