@@ -81,6 +81,14 @@ CrossoverElementWrapper::CrossoverElementWrapper(ElementHost* host, String name,
         }
     }
     FinishParamRegistration();
+    if (!bandActiveMode_) {
+        // The links pass changes on; the start must agree as well, or the crossover would split
+        // into more bands than are summed.
+        for (unsigned side : {kDSPSide, kUISide}) {
+            bandChain_->SetEnumParamValue(side, bandChain_->GetParamIndex(chainBandCount), *numBands_);
+            crossover_->SetEnumParamValue(side, crossoverBandCountIndex_, *numBands_);
+        }
+    }
 
     scratchFrames_ = std::max(1u, GetMaxBlockSize());
     scratch_.assign(static_cast<size_t>(GetNumChannels()) * scratchFrames_, 0.0f);

@@ -110,6 +110,15 @@ TEST(CrossoverElementWrapperTest, BandCountModeDrivesBothBandCounts)
     EXPECT_EQ(numBands.GetRange().maximum, 4u);
     EXPECT_EQ(numBands.GetValueName(1), String("Band 1"));
     EXPECT_EQ(numBands.GetValueName(4), String("Band 4"));
+    // All three agree from the start: one band split, one band summed.
+    EXPECT_EQ(f.Crossover().EffectiveBandCount(DSP::kDSPSide), 1u);
+    EXPECT_EQ(f.wrapper->GetBandChain().GetEnumValue(DSP::kDSPSide, "Num Bands"), 1u);
+    const std::vector<float> input = DSPTest::Noise(2 * kBlock, 9);
+    const std::vector<float> output = f.Run(input);
+    double error = 0.0;
+    for (size_t i = 0; i < input.size(); ++i)
+        error = std::max(error, std::abs(double(output[i]) - input[i]));
+    EXPECT_LT(error, 1e-5);
     f.wrapper->SetEnumParamValue(DSP::kDSPSide, f.Index("Num Bands"), 3);
     EXPECT_EQ(f.wrapper->ActiveBandCount(DSP::kDSPSide), 3u);
     EXPECT_EQ(f.Crossover().EffectiveBandCount(DSP::kDSPSide), 3u);
