@@ -7,6 +7,7 @@
 
 #include "bench/BenchElementHost.h"
 #include "bench/BenchSignals.h"
+#include "bench/LinkwitzRileyBands.h"
 #include "dsp/crossover/CrossOver.h"
 
 // Block cost of the crossover element, 48 kHz stereo, for every type and band count, and beside
@@ -44,57 +45,24 @@ void CrossoverBlock(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
 }
 
-// One plain biquad: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, in doubles.
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-    Biquad(bool high, double hz)
-    {
-        const double k = std::tan(std::numbers::pi * hz / kRate);
-        const double norm = 1.0 / (1.0 + std::numbers::sqrt2 * k + k * k);
-        b0 = high ? norm : k * k * norm;
-        b1 = (high ? -2.0 : 2.0) * b0;
-        b2 = b0;
-        a1 = 2.0 * (k * k - 1.0) * norm;
-        a2 = (1.0 - std::numbers::sqrt2 * k + k * k) * norm;
-    }
-    double Run(double x)
-    {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
 // The reference: four parallel bands at 120, 2000 and 10000 Hz, per channel and per band its
 // cascade of Linkwitz-Riley pairs, sample by sample.
 void ScalarCascade(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     const double cutoffs[] = {120.0, 2000.0, 10000.0};
-    std::vector<std::vector<std::vector<Biquad>>> bands(kChannels);
-    for (auto& channel : bands) {
-        channel.push_back({{false, cutoffs[0]}, {false, cutoffs[0]}});
-        for (int j = 1; j < 3; ++j)
-            channel.push_back(
-                {{false, cutoffs[j]}, {false, cutoffs[j]}, {true, cutoffs[j - 1]}, {true, cutoffs[j - 1]}});
-        channel.push_back({{true, cutoffs[2]}, {true, cutoffs[2]}});
-    }
+    auto bands = Bench::FourLinkwitzRileyBands<Bench::Biquad>(kChannels, cutoffs);
     std::vector<std::vector<float>> input = {Bench::Tones(frames, 0.0), Bench::Tones(frames, 1.0)};
     std::vector<std::vector<std::vector<float>>> out(kChannels,
                                                      std::vector<std::vector<float>>(4, std::vector<float>(frames)));
     for (auto _ : state) {
         for (unsigned c = 0; c < kChannels; ++c) {
             for (unsigned b = 0; b < 4; ++b) {
-                std::vector<Biquad>& sections = bands[c][b];
+                std::vector<Bench::Biquad>& sections = bands[c][b];
                 float* y = out[c][b].data();
                 for (unsigned t = 0; t < frames; ++t) {
                     double v = input[c][t];
-                    for (Biquad& s : sections)
+                    for (Bench::Biquad& s : sections)
                         v = s.Run(v);
                     y[t] = static_cast<float>(v);
                 }

@@ -113,6 +113,12 @@ public:
     void ReadExtraBytes(std::span<const uint8_t>) override {}
     String GetNumBandsParamName() override { return String(); }
     String GetCrossoverParamName(unsigned) override { return String(); }
+    // How many bands the element processes by itself through ProcessBand; 1 when it knows no
+    // bands, so that a multiband owner runs one instance per band.
+    virtual unsigned GetBandCount() const { return 1; }
+    // [processing-thread] One band of a band-split block in place, through the block entry; an
+    // element without bands processes it as any block.
+    virtual void ProcessBand(unsigned, unsigned frames, float* const* channels) { Process(frames, channels); }
     void Reset() override;
     void Process(unsigned frames, float* const* channels) override { ProcessInput(0, frames, channels); }
     // [processing-thread] Enters the processing lock (blocking), flushes the mailbox and runs the

@@ -52,14 +52,14 @@ public:
 
     // [processing-thread] Processes `band` of a block through the framework's entry (mailbox,
     // sub-blocks); a band beyond the band count leaves the audio alone.
-    void ProcessBand(unsigned band, unsigned frames, float* const* channels);
+    void ProcessBand(unsigned band, unsigned frames, float* const* channels) override;
 
     bool IsActive(int) override { return !bypass_ && !soloMute_; }
     // Pool bytes a block borrows beyond the framework's own: every decorrelator's two sums and
     // the Velvet stereoizer's copy of the mid.
     unsigned GetExtraScratchBytes() const;
 
-    unsigned GetBandCount() const { return bandCount_; }
+    unsigned GetBandCount() const override { return bandCount_; }
     // The parameter index of per-band slot kBandWidthSlot or kBandDelaySlot of a band.
     unsigned BandParamIndex(unsigned slot, unsigned band) const { return mapper_.BandParamIndex(slot, band); }
     // Processing-side derived values.

@@ -1,0 +1,198 @@
+#include "dsp/crossover/CrossoverElementWrapper.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace DSP {
+
+bool CrossoverElementWrapper::SetBandActiveCommand::ExecuteLocked()
+{
+    if (chain_->GetBandMode() == 1)
+        chain_->SetBandActive(band_, active_);
+    return SetParamWithoutCallbacksCommand<bool>::ExecuteLocked();
+}
+
+CrossoverElementWrapper::CrossoverElementWrapper(ElementHost* host, String name, float sampleRate, ChannelConfig config,
+                                                 BandElementFactory bandElementFactory,
+                                                 CrossoverFactory crossoverFactory, BandBufferGetter bandBufferGetter,
+                                                 const MultibandElementWrapper::Config& chainConfig,
+                                                 const std::vector<float>& defaultCutoffs, int bandActiveMode)
+    : ElementDispatcher(host, name, sampleRate, config), bandElementFactory_(std::move(bandElementFactory)),
+      crossoverFactory_(std::move(crossoverFactory)), bandBufferGetter_(std::move(bandBufferGetter)),
+      bandActiveMode_(bandActiveMode != 0)
+{
+    crossover_ = crossoverFactory_(host, sampleRate, config, chainConfig.bandCount);
+    MultibandElementWrapper::Config chain = chainConfig;
+    chain.bandMode = bandActiveMode_ ? 1 : 0;
+    bandChain_ = std::make_shared<MultibandElementWrapper>(host, name, sampleRate, config, bandElementFactory_, chain);
+    AddChild(crossover_.get());
+    AddChild(bandChain_.get());
+
+    const String crossoverBandCount = crossover_->GetNumBandsParamName();
+    crossoverBandCountIndex_ = crossover_->GetParamIndex(crossoverBandCount);
+    busCount_ = std::max(1u, GetElementEnumParamRange(*crossover_, crossoverBandCount).maximum);
+
+    unsigned index = 0;
+    const String chainBandCount = bandChain_->GetNumBandsParamName();
+    for (const auto& [paramName, param] : bandChain_->GetParams()) {
+        if (paramName != chainBandCount)
+            AddForwardedParam(index++, paramName, bandChain_.get(), paramName);
+    }
+
+    const unsigned cutoffCount = busCount_ - 1;
+    const bool cutoffDefaults = defaultCutoffs.size() == cutoffCount;
+    for (const auto& [paramName, param] : crossover_->GetParams()) {
+        if (paramName == crossoverBandCount)
+            continue;
+        const String forwardedName = String("Crossover %1").Arg(paramName);
+        std::optional<unsigned> cutoff;
+        for (unsigned i = 0; i < cutoffCount && cutoffDefaults; ++i) {
+            if (crossover_->GetCrossoverParamName(i) == paramName)
+                cutoff = i;
+        }
+        if (cutoff) {
+            std::optional<float> defaultValue = defaultCutoffs[*cutoff];
+            AddForwardedFloatParam(index++, forwardedName, crossover_.get(), paramName,
+                                   GetElementFloatParamRange(*crossover_, paramName), defaultValue);
+        } else {
+            AddForwardedParam(index++, forwardedName, crossover_.get(), paramName);
+        }
+    }
+
+    if (!bandActiveMode_) {
+        for (unsigned b = 1; b <= busCount_; ++b)
+            bandValueNames_.push_back(String("Band %1").Arg(b));
+        for (const String& valueName : bandValueNames_)
+            bandValueNamePointers_.push_back(valueName.CString());
+        numBands_ = NewUnsignedVariable();
+        numBandsIndex_ = index;
+        AddEnumParam(index++, "Num Bands", value_range<unsigned>(1, busCount_), 1, bandValueNamePointers_.data(),
+                     numBands_)
+            .AddEnumHandler(bandChain_.get(), bandChain_->GetParamIndex(chainBandCount))
+            .AddEnumHandler(crossover_.get(), crossoverBandCountIndex_);
+    } else {
+        firstActiveIndex_ = index;
+        for (unsigned b = 0; b < busCount_; ++b) {
+            active_.push_back(NewBoolVariable());
+            AddBoolParamFn(
+                index++, String("Band %1 Active").Arg(b), true, active_[b],
+                [this, b](bool value) { OnBandActiveProcessing(b, value); },
+                [this, b](bool value) { OnBandActiveChanged(b, value); });
+        }
+    }
+    FinishParamRegistration();
+    if (!bandActiveMode_) {
+        // The links pass changes on; the start must agree as well, or the crossover would split
+        // into more bands than are summed.
+        for (unsigned side : {kDSPSide, kUISide}) {
+            bandChain_->SetEnumParamValue(side, bandChain_->GetParamIndex(chainBandCount), *numBands_);
+            crossover_->SetEnumParamValue(side, crossoverBandCountIndex_, *numBands_);
+        }
+    }
+
+    scratchFrames_ = std::max(1u, GetMaxBlockSize());
+    scratch_.assign(static_cast<size_t>(GetNumChannels()) * scratchFrames_, 0.0f);
+    for (unsigned c = 0; c < GetNumChannels(); ++c)
+        scratchChannels_.push_back(scratch_.data() + static_cast<size_t>(c) * scratchFrames_);
+}
+
+CrossoverElementWrapper::~CrossoverElementWrapper() = default;
+
+String CrossoverElementWrapper::GetNumBandsParamName()
+{
+    return bandActiveMode_ ? String() : String("Num Bands");
+}
+
+String CrossoverElementWrapper::GetCrossoverParamName(unsigned index)
+{
+    return String("Crossover %1").Arg(crossover_->GetCrossoverParamName(index));
+}
+
+unsigned CrossoverElementWrapper::ActiveBandCount(unsigned side) const
+{
+    if (!bandActiveMode_) {
+        if (side == kDSPSide)
+            return *numBands_;
+        return GetEnumValue(side, "Num Bands");
+    }
+    unsigned count = 0;
+    for (unsigned b = 0; b < active_.size(); ++b) {
+        const bool on = side == kDSPSide ? *active_[b] : GetBoolValue(side, String("Band %1 Active").Arg(b));
+        count += on ? 1 : 0;
+    }
+    return count;
+}
+
+unsigned CrossoverElementWrapper::BandForSlot(unsigned slot) const
+{
+    if (!bandActiveMode_)
+        return slot;
+    unsigned seen = 0;
+    for (unsigned b = 0; b < active_.size(); ++b) {
+        if (*active_[b] && seen++ == slot)
+            return b;
+    }
+    return static_cast<unsigned>(active_.size());
+}
+
+void CrossoverElementWrapper::OnBandActiveChanged(unsigned band, bool value)
+{
+    // The UI copy of this band already holds the value.
+    crossover_->SetEnumParamValue(kUISide, crossoverBandCountIndex_, ActiveBandCount(kUISide));
+    const unsigned index = firstActiveIndex_ + band;
+    AddPendingUpdate(index);
+    PostCommand(new SetBandActiveCommand(this, index, value, bandChain_, band, value));
+}
+
+void CrossoverElementWrapper::OnBandActiveProcessing(unsigned band, bool value)
+{
+    if (bandChain_->GetBandMode() == 1)
+        bandChain_->SetBandActive(band, value);
+    crossover_->SetEnumParamValue(kDSPSide, crossoverBandCountIndex_, ActiveBandCount(kDSPSide));
+    GetHost()->RequestDeferredRefresh();
+}
+
+unsigned CrossoverElementWrapper::DoGetLatency(int side)
+{
+    return crossover_->GetLatency(side) + bandChain_->GetLatency(side);
+}
+
+unsigned CrossoverElementWrapper::DoGetMaxLatency()
+{
+    return crossover_->GetMaxLatency() + bandChain_->GetMaxLatency();
+}
+
+void CrossoverElementWrapper::OnReset()
+{
+    bandChain_->ForceReset();
+    crossover_->ForceReset();
+    std::fill(scratch_.begin(), scratch_.end(), 0.0f);
+}
+
+void CrossoverElementWrapper::ProcessInPlace(unsigned frames, float* const* channels)
+{
+    const unsigned channelCount = GetNumChannels();
+    // The framework hands over at most the host's largest block, which the scratch holds.
+    frames = std::min(frames, scratchFrames_);
+    crossover_->Process(frames, channels);
+    for (unsigned c = 0; c < channelCount; ++c)
+        std::fill_n(channels[c], frames, 0.0f);
+    const unsigned count = ActiveBandCount(kDSPSide);
+    for (unsigned slot = 0; slot < count; ++slot) {
+        float* const* band = bandBufferGetter_(*crossover_, slot);
+        for (unsigned c = 0; c < channelCount; ++c)
+            std::copy_n(band[c], frames, scratchChannels_[c]);
+        const unsigned target = BandForSlot(slot);
+        if (bandHook_)
+            bandHook_(target, frames, scratchChannels_.data());
+        bandChain_->ProcessBand(target, frames, scratchChannels_.data());
+        for (unsigned c = 0; c < channelCount; ++c) {
+            float* out = channels[c];
+            const float* in = scratchChannels_[c];
+            for (unsigned i = 0; i < frames; ++i)
+                out[i] += in[i];
+        }
+    }
+}
+
+}  // namespace DSP
