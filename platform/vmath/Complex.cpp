@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "platform/vmath/ArgumentCheck.h"
+
 namespace VMath {
 namespace {
 
@@ -33,10 +35,8 @@ namespace {
 template <bool Accumulate>
 Status MultiplyBins(const float* a, const float* b, float* destination, int bins)
 {
-    if (a == nullptr || b == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (bins <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(bins, a, b, destination); status != Status::kNoError)
+        return status;
     int i = 0;
     for (; bins - i >= 2; i += 2) {
         const int at = 2 * i;
@@ -156,10 +156,8 @@ Status SumOfProductsCCS32f(const float* const* a, const float* const* b, int cou
 
 Status MagnitudeCCS32f(const float* spectrum, float* magnitudes, int bins)
 {
-    if (spectrum == nullptr || magnitudes == nullptr)
-        return Status::kNullPointerError;
-    if (bins <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(bins, spectrum, magnitudes); status != Status::kNoError)
+        return status;
     for (int k = 0; k < bins; ++k) {
         const float re = spectrum[2 * k];
         const float im = spectrum[2 * k + 1];
@@ -170,10 +168,8 @@ Status MagnitudeCCS32f(const float* spectrum, float* magnitudes, int bins)
 
 Status Magnitude64f(const double* re, const double* im, double* magnitudes, int length)
 {
-    if (re == nullptr || im == nullptr || magnitudes == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, re, im, magnitudes); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i)
         magnitudes[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]);
     return Status::kNoError;
@@ -181,10 +177,8 @@ Status Magnitude64f(const double* re, const double* im, double* magnitudes, int 
 
 Status ThresholdLT64fInPlace(double* values, int length, double level)
 {
-    if (values == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, values); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i)
         values[i] = values[i] < level ? level : values[i];
     return Status::kNoError;
@@ -192,10 +186,8 @@ Status ThresholdLT64fInPlace(double* values, int length, double level)
 
 Status Ln64f(const double* source, double* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i)
         destination[i] = std::log(source[i]);
     return Status::kNoError;
@@ -203,10 +195,8 @@ Status Ln64f(const double* source, double* destination, int length)
 
 Status PolarToCart64f(const double* magnitudes, const double* phases, double* re, double* im, int length)
 {
-    if (magnitudes == nullptr || phases == nullptr || re == nullptr || im == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, magnitudes, phases, re, im); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i) {
         const double magnitude = magnitudes[i];
         const double phase = phases[i];

@@ -7,6 +7,8 @@
 
 #include <emmintrin.h>
 
+#include "platform/vmath/ArgumentCheck.h"
+
 namespace VMath {
 namespace {
 std::atomic<Probe::FillObserver> g_fillObserver{nullptr};
@@ -54,10 +56,8 @@ void Convert(const From* source, To* destination, int length)
 
 Status NormL2(const float* source, int length, float* norm)
 {
-    if (source == nullptr || norm == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, norm); status != Status::kNoError)
+        return status;
     // Summed in double: a meter block of a few thousand squares would lose the quiet samples'
     // share in a float sum.
     __m128d low = _mm_setzero_pd();
@@ -86,10 +86,8 @@ Status Fill(double value, double* destination, int length)
     if (Probe::FillObserver observer = g_fillObserver.load(std::memory_order_acquire)) {
         observer(value, destination, length);
     }
-    if (destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, destination); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i)
         destination[i] = value;
     return Status::kNoError;
@@ -111,30 +109,24 @@ void Free(void* block)
 
 Status Copy32f(const float* source, float* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     std::memcpy(destination, source, static_cast<size_t>(length) * sizeof(float));
     return Status::kNoError;
 }
 
 Status Move32f(const float* source, float* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     std::memmove(destination, source, static_cast<size_t>(length) * sizeof(float));
     return Status::kNoError;
 }
 
 Status Set32f(float value, float* destination, int length)
 {
-    if (destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, destination); status != Status::kNoError)
+        return status;
     for (int i = 0; i < length; ++i)
         destination[i] = value;
     return Status::kNoError;
@@ -147,30 +139,24 @@ Status Zero32f(float* destination, int length)
 
 Status Add32fInPlace(const float* source, float* sourceDestination, int length)
 {
-    if (source == nullptr || sourceDestination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, sourceDestination); status != Status::kNoError)
+        return status;
     Map(sourceDestination, source, sourceDestination, length, [](float d, float x) { return d + x; });
     return Status::kNoError;
 }
 
 Status Add32f(const float* a, const float* b, float* destination, int length)
 {
-    if (a == nullptr || b == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, a, b, destination); status != Status::kNoError)
+        return status;
     Map(a, b, destination, length, [](float x, float y) { return x + y; });
     return Status::kNoError;
 }
 
 Status Sub32f(const float* a, const float* b, float* destination, int length)
 {
-    if (a == nullptr || b == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, a, b, destination); status != Status::kNoError)
+        return status;
     Map(a, b, destination, length, [](float x, float y) { return x - y; });
     return Status::kNoError;
 }
@@ -182,10 +168,8 @@ Status Sub32fInPlace(const float* source, float* sourceDestination, int length)
 
 Status MulC32f(const float* source, float value, float* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     Map(source, source, destination, length, [value](float x, float) { return x * value; });
     return Status::kNoError;
 }
@@ -197,20 +181,16 @@ Status MulC32fInPlace(float value, float* sourceDestination, int length)
 
 Status AddProductC32fInPlace(const float* source, float value, float* sourceDestination, int length)
 {
-    if (source == nullptr || sourceDestination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, sourceDestination); status != Status::kNoError)
+        return status;
     Map(sourceDestination, source, sourceDestination, length, [value](float d, float x) { return d + x * value; });
     return Status::kNoError;
 }
 
 Status StereoWidth32fInPlace(float* left, float* right, float width, int length)
 {
-    if (left == nullptr || right == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, left, right); status != Status::kNoError)
+        return status;
     // One pass over both channels: the mid/side round trip is what a stereo block spends most on.
     const auto block = [width](float& l, float& r) {
         const float m = l + r;
@@ -239,20 +219,16 @@ Status StereoWidth32fInPlace(float* left, float* right, float width, int length)
 
 Status Convert32f64f(const float* source, double* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     Convert(source, destination, length);
     return Status::kNoError;
 }
 
 Status Convert64f32f(const double* source, float* destination, int length)
 {
-    if (source == nullptr || destination == nullptr)
-        return Status::kNullPointerError;
-    if (length <= 0)
-        return Status::kSizeError;
+    if (const Status status = CheckArguments(length, source, destination); status != Status::kNoError)
+        return status;
     Convert(source, destination, length);
     return Status::kNoError;
 }
