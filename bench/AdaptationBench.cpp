@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSignals.h"
 #include "dsp/crossover/CrossoverAdaptation.h"
 #include "dsp/crossover/ReadaheadBandSplitter.h"
 
@@ -16,12 +17,7 @@ constexpr uint32_t kBins = 4097;
 
 std::vector<float> Spectrum()
 {
-    std::mt19937 generator(1);
-    std::uniform_real_distribution<float> value(0.0f, 1.0f);
-    std::vector<float> x(kBins);
-    for (float& v : x)
-        v = value(generator);
-    return x;
+    return Bench::Noise(kBins, 1, 0.0f, 1.0f);
 }
 
 // The reference: every output its own weighted sum (weights tabulated once), mirrored at the

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <random>
 #include <vector>
 
 namespace Bench {
@@ -15,6 +16,17 @@ inline std::vector<float> Tones(size_t n, double phase)
         x[i] = static_cast<float>(0.4 * std::sin(0.01 * t + phase) + 0.3 * std::sin(0.37 * t) +
                                   0.2 * std::sin(2.1 * t + phase));
     }
+    return x;
+}
+
+// n uniform values in [low, high), the same for the same seed.
+inline std::vector<float> Noise(size_t n, unsigned seed, float low = -1.0f, float high = 1.0f)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> value(low, high);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = value(generator);
     return x;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QxBase/Util/FFTPool.h"
+#include "bench/BenchSignals.h"
 #include "dsp/crossover/PartConvNoLock.h"
 #include "platform/vmath/Complex.h"
 #include "platform/vmath/VMath.h"
@@ -20,15 +21,7 @@ namespace {
 
 constexpr uint32_t kChannels = 2;
 
-std::vector<float> Noise(size_t length, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> values(length);
-    for (float& v : values)
-        v = value(generator);
-    return values;
-}
+using Bench::Noise;
 
 // A decaying noise kernel, as a reverberant or long linear-phase filter would be.
 std::vector<float> Kernel(size_t taps)

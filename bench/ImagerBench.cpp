@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchElementHost.h"
+#include "bench/BenchSignals.h"
 #include "dsp/imager/Imager.h"
 #include "product/DSPEnums.h"
 
@@ -22,12 +23,8 @@ enum class Case { VelvetWidth, VelvetStereoizer, HaasPreventAntiphase };
 // material a stereoizer is for: the width then leaves it as it is, so repeating a block keeps
 // ordinary numbers instead of growing to infinity (the arithmetic costs the same for any width).
 struct Stereo {
-    explicit Stereo(unsigned frames) : left(frames), right(frames)
+    explicit Stereo(unsigned frames) : left(Bench::Noise(frames, 1, -0.5f, 0.5f)), right(left)
     {
-        std::mt19937 generator(1);
-        std::uniform_real_distribution<float> distribution(-0.5f, 0.5f);
-        for (unsigned i = 0; i < frames; ++i)
-            left[i] = right[i] = distribution(generator);
         original = left;
         channels[0] = left.data();
         channels[1] = right.data();
