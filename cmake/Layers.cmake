@@ -31,7 +31,7 @@ qx_layer(dsp_framework dsp/framework USES controller dsp_layouts)
 qx_layer(dsp_chain dsp/chain USES dsp_framework QxBase_Tasks)
 # The filters and the crossover; the meters filter through them too.
 qx_layer(dsp_crossover dsp/crossover USES dsp_framework)
-qx_layer(dsp_meter dsp/meter USES dsp_framework)
+qx_layer(dsp_meter dsp/meter USES dsp_crossover)
 qx_layer(dsp_spectrum dsp/spectrum USES dsp_meter)
 qx_layer(dsp_imager dsp/imager USES dsp_chain dsp_spectrum dsp_crossover product)
 
