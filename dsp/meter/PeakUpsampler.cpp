@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace DSP {
 namespace {
@@ -20,44 +21,70 @@ constexpr float kBs1770Taps[48] = {
     0.0292968750000f,  0.0109863281250f,  -0.0083007812500f, -0.0189208984375f, -0.0291748046875f, 0.0017089843750f,
 };
 
-// Blocks of a fixed count: the loop shape that the compiler vectorises.
-constexpr int kBlock = 16;
+// Eight floats in one value of the compiler's vector extension, loaded and stored unaligned
+// through memcpy. The clones below let the processor's widest vectors take the loops where they
+// exist.
+using Vec8 = float __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
 
-void Magnitudes(const float* source, float* destination, int n)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void Magnitudes(const float* source, float* destination,
+                                                                            int n)
 {
     int i = 0;
-    for (; n - i >= kBlock; i += kBlock) {
-        float x[kBlock];
-        for (int k = 0; k < kBlock; ++k)
-            x[k] = source[i + k];
-        for (int k = 0; k < kBlock; ++k)
-            destination[i + k] = std::fabs(x[k]);
+    for (; n - i >= kLanes; i += kLanes) {
+        Vec8 x;
+        std::memcpy(&x, source + i, sizeof x);
+        x = x < 0 ? -x : x;
+        std::memcpy(destination + i, &x, sizeof x);
     }
     for (; i < n; ++i)
         destination[i] = std::fabs(source[i]);
 }
 
 // The largest of n values and the index of its first occurrence; false for n <= 0. The maximum
-// is found in vector blocks, then its first index by a scan that stops there.
-bool FindMax(const float* values, int n, float* maximum, int* index)
+// is found in vector blocks, then the first stretch that holds it and its place there. NaNs are
+// passed over, as std::max passes them.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool FindMax(const float* values, int n, float* maximum,
+                                                                         int* index)
 {
     if (n <= 0)
         return false;
     float best = values[0];
     int i = 0;
-    if (n >= kBlock) {
-        float lanes[kBlock];
-        std::copy_n(values, kBlock, lanes);
-        for (i = kBlock; n - i >= kBlock; i += kBlock) {
-            for (int k = 0; k < kBlock; ++k)
-                lanes[k] = std::max(lanes[k], values[i + k]);
+    if (n >= kLanes) {
+        Vec8 lanes;
+        std::memcpy(&lanes, values, sizeof lanes);
+        for (i = kLanes; n - i >= kLanes; i += kLanes) {
+            Vec8 x;
+            std::memcpy(&x, values + i, sizeof x);
+            lanes = lanes < x ? x : lanes;
         }
-        best = *std::max_element(lanes, lanes + kBlock);
+        for (int k = 0; k < kLanes; ++k)
+            best = std::max(best, lanes[k]);
     }
     for (; i < n; ++i)
         best = std::max(best, values[i]);
     *maximum = best;
-    *index = static_cast<int>(std::find(values, values + n, best) - values);
+    // The first stretch of 64 whose maximum is the best holds its first occurrence.
+    constexpr int kStretch = 8 * kLanes;
+    int block = 0;
+    for (; n - block >= kStretch; block += kStretch) {
+        Vec8 lanes;
+        std::memcpy(&lanes, values + block, sizeof lanes);
+        for (int k = kLanes; k < kStretch; k += kLanes) {
+            Vec8 x;
+            std::memcpy(&x, values + block + k, sizeof x);
+            lanes = lanes < x ? x : lanes;
+        }
+        float stretchMax = lanes[0];
+        for (int k = 1; k < kLanes; ++k)
+            stretchMax = std::max(stretchMax, lanes[k]);
+        if (stretchMax == best)
+            break;
+    }
+    // A NaN maximum (a NaN first value) is found nowhere: its place is then the start.
+    const int found = static_cast<int>(std::find(values + block, values + n, best) - values);
+    *index = found < n ? found : 0;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/vmath/Multirate.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/vmath/ArgumentCheck.h"
 
@@ -18,21 +19,33 @@ void Report(Status* status, Status value)
         *status = value;
 }
 
+// Eight floats in one value of the compiler's vector extension: kept in registers (two of them
+// where the processor's vectors hold four), loaded and stored unaligned through memcpy.
+using Vec8 = float __attribute__((vector_size(32)));
+
 // One phase's outputs for `count` inputs: out[i * stride] = sum of taps[j] * g[i + j] over
-// j < length. The fixed block is the loop shape that the compiler turns into vector instructions;
-// the clones let the processor's widest vectors take it where they exist.
-__attribute__((target_clones("arch=haswell", "default"))) void DotPhase(const float* taps, int length, const float* g,
-                                                                        int count, float* out, int stride)
+// j < length. Sixteen outputs at a time stay in registers across the taps; the clones let the
+// processor's widest vectors (and fused multiply-adds) take the loop where they exist.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void DotPhase(const float* taps, int length, const float* g,
+                                                                          int count, float* out, int stride)
 {
     int i = 0;
     for (; count - i >= kBlock; i += kBlock) {
-        float acc[kBlock] = {};
+        Vec8 low = {};
+        Vec8 high = {};
+        const float* x = g + i;
         for (int j = 0; j < length; ++j) {
             const float c = taps[j];
-            const float* x = g + i + j;
-            for (int q = 0; q < kBlock; ++q)
-                acc[q] += c * x[q];
+            const Vec8 tap = {c, c, c, c, c, c, c, c};
+            Vec8 a, b;
+            std::memcpy(&a, x + j, sizeof a);
+            std::memcpy(&b, x + j + 8, sizeof b);
+            low += tap * a;
+            high += tap * b;
         }
+        float acc[kBlock];
+        std::memcpy(acc, &low, sizeof low);
+        std::memcpy(acc + 8, &high, sizeof high);
         for (int q = 0; q < kBlock; ++q)
             out[(i + q) * stride] = acc[q];
     }
