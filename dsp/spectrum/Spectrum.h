@@ -7,19 +7,22 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "dsp/chain/Layouts/MultichannelBuffer.h"
 #include "dsp/framework/ElementDispatcher.h"
 
 namespace DSP {
 namespace Meter {
 namespace SpectrumMeter {
 
+struct AnalysisSettings;
+
 // Measures the spectrum of the signal passing through, as up to four magnitude spectra (mid,
 // side, left, right), and carries the spectrum display's settings as element parameters. The
 // audio is never changed. An analysis runs only while its owner holds a use of it.
 //
-// For now the element keeps its settings, its per-analysis configuration (window length, output
-// count, retained samples, averaging ring) and its pre-delay lines; frames are not yet fed or
-// analysed and nothing is published.
+// Each block passes through the pre-delay lines into a copy of its own; while the results have a
+// subscriber the copy feeds the analyses' frames, a full frame of a running analysis is analysed
+// (FrameAnalysis.h) and the finished spectra are published.
 class Spectrum : public ElementDispatcher {
 public:
     struct Options {
@@ -84,6 +87,9 @@ public:
     // [ui-thread] Emits the destroyed-analyser signal first.
     ~Spectrum() override;
 
+    // [processing-thread] True while the results have a subscriber: only then are frames fed.
+    bool IsFeeding() const;
+
     // [any-thread] Samples between frames: N - N x overlap, from the given side's settings.
     int32_t GetHopLength(unsigned side) const;
 
@@ -110,8 +116,19 @@ private:
     void OnSettingChanged(unsigned);
     void OnPreDelayChanged(float value);
     void Reconfigure();
-    void InitializeAnalysis(Analysis& analysis);
+    AnalysisSettings CurrentSettings() const;
     unsigned UsedAnalysisCount() const { return m_analysisMode == 1 ? 1u : unsigned{kAnalysisCount}; }
+    // [processing-thread] Passes `frames` frames from `offset` of the block through the active
+    // delay lines and points the analysis input at them.
+    void RunPreDelays(unsigned offset, unsigned frames, float* const* channels);
+    // [processing-thread] Feeds the analysis input to the frames in chunks that end where a frame
+    // fills, analyses full frames and publishes after each chunk that analysed one.
+    void Feed(unsigned frames);
+    // [processing-thread] Writes `count` samples from `offset` of the analysis input at every
+    // running analysis's fill position.
+    void WriteChunk(unsigned offset, unsigned count);
+    // [processing-thread] Copies pending spectra into a result and hands it on.
+    void Publish();
 
     uint32_t m_analysisMode;
     bool m_showPeakHold = false;
@@ -126,6 +143,9 @@ private:
     uint32_t m_displayMode = 0;
     float m_preDelay = 0.0f;
     std::vector<PreDelayLine> m_preDelayLines;
+    MultichannelBuffer m_work;
+    // Per channel: the delayed copy in m_work, or the block itself while its line is inactive.
+    std::vector<const float*> m_analysisInput;
     uint32_t m_effectiveWindowIndex = 3;
     uint8_t m_timeDither = 0;
     uint8_t m_spectrumDither = 0;

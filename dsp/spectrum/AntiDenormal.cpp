@@ -1,0 +1,24 @@
+#include "dsp/spectrum/AntiDenormal.h"
+
+#include <algorithm>
+
+void AddAntiDenormalOffset(int count, float* samples, uint8_t* counter, bool keep)
+{
+    if (count <= 0 || samples == nullptr || counter == nullptr)
+        return;
+    constexpr float kOffset = 1e-10f;
+    // The sign changes every 128 samples, so the samples go in runs of one offset each; a run of
+    // a constant add is a loop the compiler vectorises.
+    uint8_t position = *counter;
+    int i = 0;
+    while (i < count) {
+        const int run = std::min(count - i, 128 - (position & 127));
+        const float offset = (position & 0x80) != 0 ? -kOffset : kOffset;
+        for (int k = 0; k < run; ++k)
+            samples[i + k] += offset;
+        i += run;
+        position = static_cast<uint8_t>(position + run);
+    }
+    if (keep)
+        *counter = position;
+}
