@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "dsp/crossover/KaiserWindow.h"
 #include "dsp/spectrum/AntiDenormal.h"
 #include "platform/vmath/VMath.h"
@@ -64,6 +66,43 @@ uint32_t FramesPerSubAverage(uint32_t averageIndex)
     return static_cast<uint32_t>(std::ceil(Spectrum::kAveragingTimesMs[averageIndex] * 4.0 / 10000.0));
 }
 
+// Runs op<kBlock>(j) on whole blocks, then op<1>(j) on the rest. An op loads its block into
+// locals before it stores anything: a fixed trip count without an alias check is the loop shape
+// that -O2 vectorises.
+constexpr size_t kBlock = 8;
+template <typename Op>
+void InBlocks(size_t count, Op op)
+{
+    size_t j = 0;
+    for (; count - j >= kBlock; j += kBlock)
+        op.template operator()<kBlock>(j);
+    for (; j < count; ++j)
+        op.template operator()<1>(j);
+}
+
+// The magnitudes of the first `bins` CCS pairs, times `scale`, packed to the front of the same
+// buffer: bin j lands at index j, which its own pair or an earlier one held. Four bins at a time
+// with the platform's vector square root (the library call's error handling keeps the compiler
+// from vectorising std::sqrt).
+void PackMagnitudes(float* ccs, uint32_t bins, float scale)
+{
+    const __m128 factor = _mm_set1_ps(scale);
+    uint32_t j = 0;
+    for (; bins - j >= 4; j += 4) {
+        const __m128 low = _mm_loadu_ps(ccs + 2 * j);
+        const __m128 high = _mm_loadu_ps(ccs + 2 * j + 4);
+        const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+        _mm_storeu_ps(ccs + j, _mm_mul_ps(_mm_sqrt_ps(power), factor));
+    }
+    for (; j < bins; ++j) {
+        const float re = ccs[2 * j];
+        const float im = ccs[2 * j + 1];
+        ccs[j] = std::sqrt(re * re + im * im) * scale;
+    }
+}
+
 // Merges new magnitudes into an analysis's values by its averaging mode; one per frame.
 class Averager {
 public:
@@ -89,31 +128,45 @@ public:
         }
     }
 
-    // The Linear spectrum: every bin, with the mode's loop chosen once.
-    void UpdateBins(const float* transform, uint32_t bins, float scale)
+    // The Linear spectrum: every bin's magnitude, with the mode's loop chosen once.
+    void UpdateAll(const float* magnitudes, uint32_t count)
     {
         float* values = a_.m_values.data();
-        auto magnitude = [transform, scale](uint32_t j) {
-            const float re = transform[2 * j];
-            const float im = transform[2 * j + 1];
-            return std::sqrt(re * re + im * im) * scale;
-        };
         if (mode_ == kRealTimeAverage) {
-            for (uint32_t j = 0; j < bins; ++j)
-                values[j] = std::max(values[j], magnitude(j));
+            InBlocks(count, [&]<size_t W>(size_t j) {
+                float v[W], m[W];
+                for (size_t k = 0; k < W; ++k) {
+                    v[k] = values[j + k];
+                    m[k] = magnitudes[j + k];
+                }
+                for (size_t k = 0; k < W; ++k)
+                    values[j + k] = std::max(v[k], m[k]);
+            });
         } else if (mode_ == kInfiniteAverage) {
             const float weight = a_.m_infiniteCount;
             const float inverse = 1.0f / (weight + 1.0f);
-            for (uint32_t j = 0; j < bins; ++j)
-                values[j] = (weight * values[j] + magnitude(j)) * inverse;
+            InBlocks(count, [&]<size_t W>(size_t j) {
+                float v[W], m[W];
+                for (size_t k = 0; k < W; ++k) {
+                    v[k] = values[j + k];
+                    m[k] = magnitudes[j + k];
+                }
+                for (size_t k = 0; k < W; ++k)
+                    values[j + k] = (weight * v[k] + m[k]) * inverse;
+            });
         } else {
             float* accumulator = a_.m_accumulator.data();
-            for (uint32_t j = 0; j < bins; ++j)
-                accumulator[j] += magnitude(j);
-            if (closing_) {
-                for (uint32_t j = 0; j < bins; ++j)
-                    CloseSubAverage(j);
-            }
+            InBlocks(count, [&]<size_t W>(size_t j) {
+                float s[W], m[W];
+                for (size_t k = 0; k < W; ++k) {
+                    s[k] = accumulator[j + k];
+                    m[k] = magnitudes[j + k];
+                }
+                for (size_t k = 0; k < W; ++k)
+                    accumulator[j + k] = s[k] + m[k];
+            });
+            if (closing_)
+                CloseSubAverages(count);
         }
     }
 
@@ -162,6 +215,45 @@ private:
         else
             value = (filled * value + v) / (filled + 1.0f);
         slot_[k] = v;
+    }
+
+    // CloseSubAverage for values 0 .. count - 1, with the ring's state looked at once.
+    void CloseSubAverages(uint32_t count)
+    {
+        float* accumulator = a_.m_accumulator.data();
+        float* values = a_.m_values.data();
+        float* slot = slot_;
+        const float perFrame = 1.0f / static_cast<float>(perSubAverage_);
+        if (slot == nullptr) {
+            for (uint32_t k = 0; k < count; ++k)
+                CloseSubAverage(k);
+            return;
+        }
+        const auto filled = static_cast<float>(a_.m_historyFilled);
+        const bool full = a_.m_historyFilled == ringSize_;
+        // Full: the oldest slot leaves the mean as the new one enters; else the mean grows by one.
+        const float drop = full ? 1.0f : 0.0f;
+        const float inverse = 1.0f / (full ? filled : filled + 1.0f);
+        InBlocks(count, [&]<size_t W>(size_t j) {
+            float s[W], v[W], old[W];
+            for (size_t k = 0; k < W; ++k) {
+                s[k] = accumulator[j + k];
+                v[k] = values[j + k];
+                old[k] = slot[j + k];
+            }
+            float mean[W];
+            for (size_t k = 0; k < W; ++k) {
+                mean[k] = s[k] * perFrame;
+                v[k] = (filled * v[k] - drop * old[k] + mean[k]) * inverse;
+            }
+            // One array at a time: interleaved stores to three arrays would need an alias check.
+            for (size_t k = 0; k < W; ++k)
+                accumulator[j + k] = mean[k];
+            for (size_t k = 0; k < W; ++k)
+                values[j + k] = v[k];
+            for (size_t k = 0; k < W; ++k)
+                slot[j + k] = mean[k];
+        });
     }
 
     Spectrum::Analysis& a_;
@@ -361,9 +453,12 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
 
     Averager averager(analysis, settings.averageIndex);
     const std::span<const float> edges = BandEdges(settings.spectrumType);
-    if (edges.empty())
-        averager.UpdateBins(transform, std::min(n / 2 + 1, analysis.m_outputCount), 2.0f / static_cast<float>(n));
-    else
+    if (edges.empty()) {
+        // The transform is not read again: its front takes the magnitudes.
+        const uint32_t bins = std::min(n / 2 + 1, analysis.m_outputCount);
+        PackMagnitudes(transform, bins, 2.0f / static_cast<float>(n));
+        averager.UpdateAll(transform, bins);
+    } else
         BandSpectrum(analysis, edges, n, settings.sampleRate, averager);
     averager.Finish();
 
