@@ -71,7 +71,7 @@ uint32_t FramesPerSubAverage(uint32_t averageIndex)
 // that -O2 vectorises.
 constexpr size_t kBlock = 8;
 template <typename Op>
-void InBlocks(size_t count, Op op)
+[[gnu::always_inline]] inline void InBlocks(size_t count, Op op)
 {
     size_t j = 0;
     for (; count - j >= kBlock; j += kBlock)
@@ -123,6 +123,7 @@ public:
             values[k] = (a_.m_infiniteCount * values[k] + m) / (a_.m_infiniteCount + 1.0f);
         } else {
             a_.m_accumulator[k] += m;
+            accumulated_ = true;
             if (closing_)
                 CloseSubAverage(k);
         }
@@ -133,7 +134,7 @@ public:
     {
         float* values = a_.m_values.data();
         if (mode_ == kRealTimeAverage) {
-            InBlocks(count, [&]<size_t W>(size_t j) {
+            InBlocks(count, [=]<size_t W>(size_t j) {
                 float v[W], m[W];
                 for (size_t k = 0; k < W; ++k) {
                     v[k] = values[j + k];
@@ -145,7 +146,7 @@ public:
         } else if (mode_ == kInfiniteAverage) {
             const float weight = a_.m_infiniteCount;
             const float inverse = 1.0f / (weight + 1.0f);
-            InBlocks(count, [&]<size_t W>(size_t j) {
+            InBlocks(count, [=]<size_t W>(size_t j) {
                 float v[W], m[W];
                 for (size_t k = 0; k < W; ++k) {
                     v[k] = values[j + k];
@@ -154,9 +155,13 @@ public:
                 for (size_t k = 0; k < W; ++k)
                     values[j + k] = (weight * v[k] + m[k]) * inverse;
             });
+        } else if (perSubAverage_ == 1 && slot_ != nullptr) {
+            // A sub-average of one frame is the frame: the accumulator would only pass it through.
+            EnterRing(magnitudes, count);
         } else {
+            accumulated_ = true;
             float* accumulator = a_.m_accumulator.data();
-            InBlocks(count, [&]<size_t W>(size_t j) {
+            InBlocks(count, [=]<size_t W>(size_t j) {
                 float s[W], m[W];
                 for (size_t k = 0; k < W; ++k) {
                     s[k] = accumulator[j + k];
@@ -192,7 +197,8 @@ public:
             a_.m_historyWrite = a_.m_historyWrite + 1 >= ringSize_ ? 0 : a_.m_historyWrite + 1;
         }
         if (++a_.m_frameCount >= perSubAverage_) {
-            std::fill(a_.m_accumulator.begin(), a_.m_accumulator.end(), 0.0f);
+            if (accumulated_)
+                std::fill(a_.m_accumulator.begin(), a_.m_accumulator.end(), 0.0f);
             a_.m_frameCount = 0;
         }
     }
@@ -220,35 +226,43 @@ private:
     // CloseSubAverage for values 0 .. count - 1, with the ring's state looked at once.
     void CloseSubAverages(uint32_t count)
     {
-        float* accumulator = a_.m_accumulator.data();
-        float* values = a_.m_values.data();
-        float* slot = slot_;
-        const float perFrame = 1.0f / static_cast<float>(perSubAverage_);
-        if (slot == nullptr) {
+        if (slot_ == nullptr) {
             for (uint32_t k = 0; k < count; ++k)
                 CloseSubAverage(k);
             return;
         }
+        float* accumulator = a_.m_accumulator.data();
+        const float perFrame = 1.0f / static_cast<float>(perSubAverage_);
+        InBlocks(count, [=]<size_t W>(size_t j) {
+            float s[W];
+            for (size_t k = 0; k < W; ++k)
+                s[k] = accumulator[j + k];
+            for (size_t k = 0; k < W; ++k)
+                accumulator[j + k] = s[k] * perFrame;
+        });
+        EnterRing(accumulator, count);
+    }
+
+    // The sub-averages `means` enter the current ring slot, and the values become the ring's mean.
+    void EnterRing(const float* means, uint32_t count)
+    {
+        float* values = a_.m_values.data();
+        float* slot = slot_;
         const auto filled = static_cast<float>(a_.m_historyFilled);
         const bool full = a_.m_historyFilled == ringSize_;
         // Full: the oldest slot leaves the mean as the new one enters; else the mean grows by one.
         const float drop = full ? 1.0f : 0.0f;
         const float inverse = 1.0f / (full ? filled : filled + 1.0f);
-        InBlocks(count, [&]<size_t W>(size_t j) {
-            float s[W], v[W], old[W];
+        InBlocks(count, [=]<size_t W>(size_t j) {
+            float mean[W], v[W], old[W];
             for (size_t k = 0; k < W; ++k) {
-                s[k] = accumulator[j + k];
+                mean[k] = means[j + k];
                 v[k] = values[j + k];
                 old[k] = slot[j + k];
             }
-            float mean[W];
-            for (size_t k = 0; k < W; ++k) {
-                mean[k] = s[k] * perFrame;
-                v[k] = (filled * v[k] - drop * old[k] + mean[k]) * inverse;
-            }
-            // One array at a time: interleaved stores to three arrays would need an alias check.
             for (size_t k = 0; k < W; ++k)
-                accumulator[j + k] = mean[k];
+                v[k] = (filled * v[k] - drop * old[k] + mean[k]) * inverse;
+            // One array at a time: interleaved stores to two arrays would need an alias check.
             for (size_t k = 0; k < W; ++k)
                 values[j + k] = v[k];
             for (size_t k = 0; k < W; ++k)
@@ -262,6 +276,8 @@ private:
     const bool closing_;
     const uint32_t ringSize_;
     float* const slot_;
+    // The accumulator holds this frame's sums and must be emptied with its sub-average.
+    bool accumulated_ = false;
 };
 
 void BuildWindow(Spectrum::Analysis& analysis, uint32_t type, uint32_t n)
