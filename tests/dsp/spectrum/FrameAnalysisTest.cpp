@@ -181,6 +181,42 @@ TEST(SpectrumFrameAnalysis, BandsAreTheRootMeanSquareOfTheirBinsBetweenTheEdges)
     }
 }
 
+TEST(SpectrumFrameAnalysis, ABandWithoutABinOfItsOwnTakesANeighboursValue)
+{
+    struct Case {
+        const char* name;
+        float sampleRate;
+        // Band that borrows, and the band it takes its value from.
+        uint32_t band, source;
+        // Bands left without any value.
+        std::vector<uint32_t> empty;
+    };
+    // 1/3 octaves of 8192-sample frames. At 229432 Hz the bins lie 28 Hz apart: the first one is
+    // in band 1 and band 0 takes its value. At 192 kHz (23.4 Hz apart) the second bin skips bands
+    // 1 and 2, so band 2 takes band 1's (none), and the third skips band 4, which takes band 3's.
+    const Case cases[] = {
+        {"first bin above the first band", 229432.0f, 0, 1, {}},
+        {"bins skipping bands", 192000.0f, 4, 3, {1, 2}},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> signal(8192);
+    for (float& v : signal)
+        v = noise(random);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisSettings settings = Settings(kThirdOctave, kRealTime, 4, 8192);
+        settings.sampleRate = c.sampleRate;
+        AnalysisFixture fixture(settings);
+        fixture.Analyse([&](uint32_t i) { return signal[i]; });
+        const std::vector<float>& values = fixture.analysis.m_values;
+        EXPECT_GT(values[c.source], 0.0f);
+        EXPECT_EQ(values[c.band], values[c.source]);
+        for (uint32_t band : c.empty)
+            EXPECT_EQ(values[band], 0.0f) << band;
+    }
+}
+
 TEST(SpectrumFrameAnalysis, NothingAtOrBelowTwentyHertzEntersABand)
 {
     AnalysisFixture fixture(Settings(kOctave, kRealTime, 4, 8192));
