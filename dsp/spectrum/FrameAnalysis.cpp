@@ -420,8 +420,11 @@ void ConfigureAnalysis(Spectrum::Analysis& analysis, const AnalysisSettings& set
     analysis.m_infiniteCount = 0.0f;
     analysis.m_retained = static_cast<uint32_t>(static_cast<float>(n) * settings.overlap);
     analysis.m_overlapSave.resize(analysis.m_retained);
-    if (!IsTimed(settings.averageIndex))
+    if (!IsTimed(settings.averageIndex)) {
+        // No ring in these modes; the storage keeps its room.
+        analysis.m_historySlots.clear();
         return;
+    }
     const auto hop = static_cast<uint32_t>((1.0f - settings.overlap) * static_cast<float>(n));
     const uint32_t ring =
         hop != 0 ? RingSize(Spectrum::kAveragingTimesMs[settings.averageIndex], settings.sampleRate, hop) : 0;
