@@ -69,11 +69,23 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     FinishParamRegistration();
 
     OnTypeOrSizeChanged(m_spectrumType);
+    m_delegate =
+        std::make_unique<ResultDelegate>(this, streamName_, [this](SpectrumMeterResult* r) { InitializeResult(r); });
 }
 
 Spectrum::~Spectrum()
 {
     m_destroyed.Emit();
+    m_delegate.reset();
+}
+
+void Spectrum::InitializeResult(SpectrumMeterResult* result)
+{
+    std::vector<float>* const arrays[] = {&result->fMidResults, &result->fSideResults, &result->fLeftResults,
+                                          &result->fRightResults};
+    const unsigned sized = m_analysisMode == 0 ? unsigned{kAnalysisCount} : m_analysisMode == 1 ? 1u : 0u;
+    for (unsigned i = 0; i < sized; ++i)
+        arrays[i]->assign(m_analyses[i].m_values.capacity(), 0.0f);
 }
 
 int32_t Spectrum::GetHopLength(unsigned side) const
@@ -283,14 +295,43 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         VMath::Copy32f(second, right, length);
 }
 
-// Result delivery is not wired yet: nothing subscribes, so nothing is fed.
 bool Spectrum::IsFeeding() const
 {
-    return false;
+    return m_delegate != nullptr && m_delegate->HasSubscribers();
 }
 
 void Spectrum::Publish()
 {
+    // A newer spectrum overwrites the one still waiting; it keeps that one's time stamp.
+    const std::vector<SpectrumMeterResult*>& waiting = m_delegate->GetManager().GetFilledResults();
+    const bool retaken = !waiting.empty();
+    SpectrumMeterResult* const result = retaken ? waiting.back() : m_delegate->AcquireResult();
+    if (result == nullptr)
+        return;
+    std::vector<float>* const arrays[] = {&result->fMidResults, &result->fSideResults, &result->fLeftResults,
+                                          &result->fRightResults};
+    for (unsigned i = 0; i < UsedAnalysisCount(); ++i) {
+        Analysis& analysis = m_analyses[i];
+        if (analysis.m_useCount == 0 || !analysis.m_pendingCopy)
+            continue;
+        const auto count = static_cast<int>(std::min<size_t>(analysis.m_outputCount, arrays[i]->size()));
+        if (count > 0)
+            VMath::Copy32f(analysis.m_values.data(), arrays[i]->data(), count);
+        analysis.m_pendingCopy = false;
+        analysis.m_decayPending = true;
+    }
+    const Analysis& mid = m_analyses[kMid];
+    result->uBands = mid.m_outputCount;
+    result->uFFTSize = kWindowLengths[std::min(m_windowSizeIndex, kLargestWindowIndex)];
+    if (mid.m_generationCounter != nullptr) {
+        if (mid.m_countGenerations)
+            ++*mid.m_generationCounter;
+        result->uGenCount = *mid.m_generationCounter;
+    } else {
+        result->uGenCount = mid.m_generationValue;
+    }
+    if (!retaken)
+        m_delegate->SubmitResult(result);
 }
 
 }  // namespace SpectrumMeter

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "controller/Signal.h"
 #include "dsp/chain/Layouts/MultichannelBuffer.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/meter/MeterResultDelegate.h"
+#include "dsp/spectrum/SpectrumMeterResult.h"
 
 namespace DSP {
 namespace Meter {
@@ -38,6 +41,8 @@ public:
         // Element name; "Spectrum Meter" when absent.
         std::optional<String> m_elementName;
     };
+
+    using ResultDelegate = MeterResultDelegate<SpectrumMeterResult>;
 
     enum AnalysisIndex : unsigned { kMid = 0, kSide = 1, kLeft = 2, kRight = 3, kAnalysisCount = 4 };
 
@@ -90,6 +95,12 @@ public:
     // [processing-thread] True while the results have a subscriber: only then are frames fed.
     bool IsFeeding() const;
 
+    // [ui-thread] Sizes a result's arrays for the largest spectrum of each analysis that the mode
+    // uses (the reserved room of its values), zero-filled, so that publishing never allocates.
+    void InitializeResult(SpectrumMeterResult* result);
+    // The stream under the stream name, through which subscribers receive the spectra.
+    ResultDelegate& GetResultDelegate() { return *m_delegate; }
+
     // [any-thread] Samples between frames: N - N x overlap, from the given side's settings.
     int32_t GetHopLength(unsigned side) const;
 
@@ -127,7 +138,9 @@ private:
     // [processing-thread] Writes `count` samples from `offset` of the analysis input at every
     // running analysis's fill position.
     void WriteChunk(unsigned offset, unsigned count);
-    // [processing-thread] Copies pending spectra into a result and hands it on.
+    // [processing-thread] Copies the pending spectra into a result and hands it on: into the
+    // result still waiting for the shuttle when there is one, so that at most one spectrum
+    // waits, else into a free one. Without a result the spectra stay pending.
     void Publish();
 
     uint32_t m_analysisMode;
@@ -152,6 +165,7 @@ private:
     std::array<Analysis, kAnalysisCount> m_analyses;
     float m_inverseChannelCount = 1.0f;
     String streamName_;
+    std::unique_ptr<ResultDelegate> m_delegate;
     Signal<> m_destroyed;
 };
 
