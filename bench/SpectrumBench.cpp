@@ -6,13 +6,18 @@
 #include <fftw3.h>
 
 #include "QxBase/Util/FFTPool.h"
+#include "bench/BenchElementHost.h"
 #include "bench/BenchSignals.h"
+#include "controller/Trackable.h"
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/spectrum/FrameAnalysis.h"
+#include "dsp/spectrum/Spectrum.h"
 
 namespace {
 
 using DSP::Meter::SpectrumMeter::AnalysisSettings;
 using DSP::Meter::SpectrumMeter::Spectrum;
+using DSP::Meter::SpectrumMeter::SpectrumMeterResult;
 
 // The analyser's defaults: Linear, 4096 samples, 50 % overlap, Hann, "1 sec", at 48 kHz. One hop
 // of 2048 frames is four blocks of 512 frames and needs one transform; every benchmark here runs
@@ -69,5 +74,35 @@ void BM_FrameAnalysisPerHop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameAnalysisPerHop);
+
+// The analyser as the host runs it: stereo blocks of 512 frames with a subscriber, whose results
+// the UI side takes every 100 ms (about every 9 blocks), as the plug-in's timer does.
+void BM_AnalyserPerHop(benchmark::State& state)
+{
+    Bench::BenchHost host;
+    Spectrum::Options options;
+    options.m_elementName = String("Spectrum");
+    Spectrum element(&host, 48000.0f, 1, options);
+    element.AddUse(Spectrum::kMid);
+    Trackable tracker;
+    size_t delivered = 0;
+    element.GetResultDelegate().GetResultsSignal().Connect(
+        tracker,
+        [&delivered](boost::any*, const std::vector<SpectrumMeterResult*>& batch) { delivered += batch.size(); });
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+    element.DrainCommands();
+    std::vector<float> left = Bench::Noise(kBlock * kBlocksPerHop, 1), right = Bench::Noise(kBlock * kBlocksPerHop, 2);
+    unsigned blocks = 0;
+    for (auto _ : state) {
+        for (unsigned b = 0; b < kBlocksPerHop; ++b) {
+            float* channels[] = {left.data() + b * kBlock, right.data() + b * kBlock};
+            element.Process(kBlock, channels);
+            if (++blocks % 9 == 0)
+                element.DrainCommands();
+        }
+    }
+    state.counters["results"] = static_cast<double>(delivered);
+}
+BENCHMARK(BM_AnalyserPerHop);
 
 }  // namespace
