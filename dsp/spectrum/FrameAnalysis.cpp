@@ -80,6 +80,21 @@ template <typename Op>
         op.template operator()<1>(j);
 }
 
+// target[i] = op(target[i], source[i]) for i below count, in vectorisable blocks.
+template <typename Op>
+[[gnu::always_inline]] inline void Combine(float* target, const float* source, size_t count, Op op)
+{
+    InBlocks(count, [=]<size_t W>(size_t j) {
+        float t[W], s[W];
+        for (size_t k = 0; k < W; ++k) {
+            t[k] = target[j + k];
+            s[k] = source[j + k];
+        }
+        for (size_t k = 0; k < W; ++k)
+            target[j + k] = op(t[k], s[k]);
+    });
+}
+
 // The magnitudes of the first `bins` CCS pairs, times `scale`, packed to the front of the same
 // buffer: bin j lands at index j, which its own pair or an earlier one held. Four bins at a time
 // with the platform's vector square root (the library call's error handling keeps the compiler
@@ -134,42 +149,17 @@ public:
     {
         float* values = a_.m_values.data();
         if (mode_ == kRealTimeAverage) {
-            InBlocks(count, [=]<size_t W>(size_t j) {
-                float v[W], m[W];
-                for (size_t k = 0; k < W; ++k) {
-                    v[k] = values[j + k];
-                    m[k] = magnitudes[j + k];
-                }
-                for (size_t k = 0; k < W; ++k)
-                    values[j + k] = std::max(v[k], m[k]);
-            });
+            Combine(values, magnitudes, count, [](float v, float m) { return std::max(v, m); });
         } else if (mode_ == kInfiniteAverage) {
             const float weight = a_.m_infiniteCount;
             const float inverse = 1.0f / (weight + 1.0f);
-            InBlocks(count, [=]<size_t W>(size_t j) {
-                float v[W], m[W];
-                for (size_t k = 0; k < W; ++k) {
-                    v[k] = values[j + k];
-                    m[k] = magnitudes[j + k];
-                }
-                for (size_t k = 0; k < W; ++k)
-                    values[j + k] = (weight * v[k] + m[k]) * inverse;
-            });
+            Combine(values, magnitudes, count, [=](float v, float m) { return (weight * v + m) * inverse; });
         } else if (perSubAverage_ == 1 && slot_ != nullptr) {
             // A sub-average of one frame is the frame: the accumulator would only pass it through.
             EnterRing(magnitudes, count);
         } else {
             accumulated_ = true;
-            float* accumulator = a_.m_accumulator.data();
-            InBlocks(count, [=]<size_t W>(size_t j) {
-                float s[W], m[W];
-                for (size_t k = 0; k < W; ++k) {
-                    s[k] = accumulator[j + k];
-                    m[k] = magnitudes[j + k];
-                }
-                for (size_t k = 0; k < W; ++k)
-                    accumulator[j + k] = s[k] + m[k];
-            });
+            Combine(a_.m_accumulator.data(), magnitudes, count, [](float sum, float m) { return sum + m; });
             if (closing_)
                 CloseSubAverages(count);
         }
@@ -232,14 +222,7 @@ private:
             return;
         }
         float* accumulator = a_.m_accumulator.data();
-        const float perFrame = 1.0f / static_cast<float>(perSubAverage_);
-        InBlocks(count, [=]<size_t W>(size_t j) {
-            float s[W];
-            for (size_t k = 0; k < W; ++k)
-                s[k] = accumulator[j + k];
-            for (size_t k = 0; k < W; ++k)
-                accumulator[j + k] = s[k] * perFrame;
-        });
+        VMath::MulC32fInPlace(1.0f / static_cast<float>(perSubAverage_), accumulator, static_cast<int>(count));
         EnterRing(accumulator, count);
     }
 
