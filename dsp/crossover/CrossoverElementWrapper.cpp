@@ -90,10 +90,8 @@ CrossoverElementWrapper::CrossoverElementWrapper(ElementHost* host, String name,
         }
     }
 
-    scratchFrames_ = std::max(1u, GetMaxBlockSize());
-    scratch_.assign(static_cast<size_t>(GetNumChannels()) * scratchFrames_, 0.0f);
-    for (unsigned c = 0; c < GetNumChannels(); ++c)
-        scratchChannels_.push_back(scratch_.data() + static_cast<size_t>(c) * scratchFrames_);
+    maxFrames_ = std::max(1u, GetMaxBlockSize());
+    bandChannels_.assign(busCount_, nullptr);
 }
 
 CrossoverElementWrapper::~CrossoverElementWrapper() = default;
@@ -166,32 +164,65 @@ void CrossoverElementWrapper::OnReset()
 {
     bandChain_->ForceReset();
     crossover_->ForceReset();
-    std::fill(scratch_.begin(), scratch_.end(), 0.0f);
 }
 
 void CrossoverElementWrapper::ProcessInPlace(unsigned frames, float* const* channels)
 {
     const unsigned channelCount = GetNumChannels();
-    // The framework hands over at most the host's largest block, which the scratch holds.
-    frames = std::min(frames, scratchFrames_);
+    // The framework hands over at most the host's largest block, which the bands hold.
+    frames = std::min(frames, maxFrames_);
     crossover_->Process(frames, channels);
-    for (unsigned c = 0; c < channelCount; ++c)
-        std::fill_n(channels[c], frames, 0.0f);
-    const unsigned count = ActiveBandCount(kDSPSide);
+    // Each band is processed where the crossover put it, which it writes anew every block, and
+    // the processed bands are summed into the output in one pass.
+    const unsigned count = std::min(ActiveBandCount(kDSPSide), static_cast<unsigned>(bandChannels_.size()));
     for (unsigned slot = 0; slot < count; ++slot) {
         float* const* band = bandBufferGetter_(*crossover_, slot);
-        for (unsigned c = 0; c < channelCount; ++c)
-            std::copy_n(band[c], frames, scratchChannels_[c]);
+        bandChannels_[slot] = band;
         const unsigned target = BandForSlot(slot);
         if (bandHook_)
-            bandHook_(target, frames, scratchChannels_.data());
-        bandChain_->ProcessBand(target, frames, scratchChannels_.data());
-        for (unsigned c = 0; c < channelCount; ++c) {
-            float* out = channels[c];
-            const float* in = scratchChannels_[c];
-            for (unsigned i = 0; i < frames; ++i)
-                out[i] += in[i];
-        }
+            bandHook_(target, frames, band);
+        bandChain_->ProcessBand(target, frames, band);
+    }
+    for (unsigned c = 0; c < channelCount; ++c)
+        SumBands(frames, c, count, channels[c]);
+}
+
+void CrossoverElementWrapper::SumBands(unsigned frames, unsigned channel, unsigned count, float* out) const
+{
+    if (count == 0) {
+        std::fill_n(out, frames, 0.0f);
+        return;
+    }
+    // Added band after band from the first, as into a zeroed output; up to four bands in one
+    // pass. The whole groups of eight are loops the compiler vectorises.
+    const unsigned whole = frames & ~7u;
+    const auto sum = [&](auto one) {
+        for (unsigned i = 0; i < whole; ++i)
+            one(i);
+        for (unsigned i = whole; i < frames; ++i)
+            one(i);
+    };
+    const auto band = [&](unsigned slot) -> const float* { return bandChannels_[slot][channel]; };
+    float* __restrict o = out;
+    const float* __restrict a = band(0);
+    if (count == 1) {
+        std::copy_n(a, frames, o);
+    } else if (count == 2) {
+        const float* __restrict b = band(1);
+        sum([&](unsigned i) { o[i] = a[i] + b[i]; });
+    } else if (count == 3) {
+        const float* __restrict b = band(1);
+        const float* __restrict d = band(2);
+        sum([&](unsigned i) { o[i] = (a[i] + b[i]) + d[i]; });
+    } else {
+        const float* __restrict b = band(1);
+        const float* __restrict d = band(2);
+        const float* __restrict e = band(3);
+        sum([&](unsigned i) { o[i] = ((a[i] + b[i]) + d[i]) + e[i]; });
+    }
+    for (unsigned slot = 4; slot < count; ++slot) {
+        const float* __restrict in = band(slot);
+        sum([&](unsigned i) { o[i] += in[i]; });
     }
 }
 
