@@ -250,11 +250,100 @@ __attribute__((target("avx2,fma"))) void HandVectorisedBlock(HandVectorisedBands
     }
 }
 
+// GCC 12's eight-lane headers build their "undefined" vectors from themselves, which its own
+// uninitialised-use warnings report wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The same with eight-lane vectors where the processor has them: the first pair of all four
+// bands in one vector, the second pair of the middle bands in a four-lane one.
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) void HandVectorisedBlock8(HandVectorisedBands& bands, float width,
+                                                                              uint8_t counter, unsigned frames,
+                                                                              const float* inLeft,
+                                                                              const float* inRight, float* outLeft,
+                                                                              float* outRight)
+{
+    alignas(64) double lanes[8];
+    const auto join = [&lanes](const double* low, const double* high) {
+        std::copy_n(low, 4, lanes);
+        std::copy_n(high, 4, lanes + 4);
+    };
+    __m512d taps[2][5], s1[2], s2[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < 5; ++j) {
+            join(bands.taps[k][j], bands.taps[k + 2][j]);
+            taps[k][j] = _mm512_load_pd(lanes);
+        }
+        join(bands.state[k][0], bands.state[k + 2][0]);
+        s1[k] = _mm512_load_pd(lanes);
+        join(bands.state[k][1], bands.state[k + 2][1]);
+        s2[k] = _mm512_load_pd(lanes);
+    }
+    join(bands.gains[0], bands.gains[1]);
+    const __m512d gain = _mm512_load_pd(lanes);
+    __m256d t1[2], t2[2];
+    for (int k = 0; k < 2; ++k) {
+        t1[k] = _mm256_load_pd(bands.state[k + 4][0]);
+        t2[k] = _mm256_load_pd(bands.state[k + 4][1]);
+    }
+    const __m512d plus = _mm512_set1_pd(1e-10);
+    const __m512d minus = _mm512_set1_pd(-1e-10);
+    const __m128 w = _mm_set1_ps(width);
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (unsigned t = 0; t < frames; ++t) {
+        const __m512d x =
+            _mm512_broadcast_f64x4(_mm256_cvtps_pd(_mm_setr_ps(inLeft[t], inRight[t], inLeft[t], inRight[t])));
+        __m512d v = x;
+        for (int k = 0; k < 2; ++k) {
+            const __m512d y = _mm512_fmadd_pd(taps[k][0], v, s1[k]);
+            s1[k] = _mm512_fnmadd_pd(taps[k][3], y, _mm512_fmadd_pd(taps[k][1], v, s2[k]));
+            s2[k] = _mm512_fnmadd_pd(taps[k][4], y, _mm512_mul_pd(taps[k][2], v));
+            v = y;
+        }
+        v = _mm512_mul_pd(_mm512_add_pd(v, ((counter + t) & 0x80) != 0 ? minus : plus), gain);
+        __m256d u = _mm512_extractf64x4_pd(v, 1);
+        for (int k = 0; k < 2; ++k) {
+            const double* c = &bands.taps[k + 4][0][0];
+            const __m256d y = _mm256_fmadd_pd(_mm256_load_pd(c), u, t1[k]);
+            t1[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 12), y, _mm256_fmadd_pd(_mm256_load_pd(c + 4), u, t2[k]));
+            t2[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 16), y, _mm256_mul_pd(_mm256_load_pd(c + 8), u));
+            u = y;
+        }
+        __m128 sum = _mm_setzero_ps();
+        for (const __m128 band : {_mm256_cvtpd_ps(_mm512_castpd512_pd256(v)), _mm256_cvtpd_ps(u)}) {
+            const __m128 swapped = _mm_shuffle_ps(band, band, _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 mid = _mm_add_ps(band, swapped);
+            const __m128 side = _mm_mul_ps(_mm_sub_ps(band, swapped), w);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(mid, side), half));
+        }
+        sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+        outLeft[t] = _mm_cvtss_f32(sum);
+        outRight[t] = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    for (int k = 0; k < 2; ++k) {
+        _mm512_store_pd(lanes, s1[k]);
+        std::copy_n(lanes, 4, bands.state[k][0]);
+        std::copy_n(lanes + 4, 4, bands.state[k + 2][0]);
+        _mm512_store_pd(lanes, s2[k]);
+        std::copy_n(lanes, 4, bands.state[k][1]);
+        std::copy_n(lanes + 4, 4, bands.state[k + 2][1]);
+        _mm256_store_pd(bands.state[k + 4][0], t1[k]);
+        _mm256_store_pd(bands.state[k + 4][1], t2[k]);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+// Range 1: the lanes per vector, 4 or 8.
 void HandVectorisedSplitWidthSum(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
-    if (!DSP::CrossOver::BandCascade::HasWideLanes()) {
-        state.SkipWithError("no four-lane double vectors with fused multiply-add here");
+    const bool eight = state.range(1) == 8;
+    __builtin_cpu_init();
+    if (!DSP::CrossOver::BandCascade::HasWideLanes() ||
+        (eight && !(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")))) {
+        state.SkipWithError("no such vectors with fused multiply-add here");
         return;
     }
     DSP::CrossOver::AnalogDesign design;
@@ -281,7 +370,12 @@ void HandVectorisedSplitWidthSum(benchmark::State& state)
     const float width = 1.0f + kWidthPercent / 100.0f;
     uint8_t counter = 0;
     for (auto _ : state) {
-        HandVectorisedBlock(bands, width, counter, frames, left.data(), right.data(), outLeft.data(), outRight.data());
+        if (eight)
+            HandVectorisedBlock8(bands, width, counter, frames, left.data(), right.data(), outLeft.data(),
+                                 outRight.data());
+        else
+            HandVectorisedBlock(bands, width, counter, frames, left.data(), right.data(), outLeft.data(),
+                                outRight.data());
         counter = static_cast<uint8_t>(counter + frames);
         benchmark::DoNotOptimize(outLeft[0]);
         benchmark::DoNotOptimize(outRight[0]);
@@ -294,6 +388,6 @@ BENCHMARK(CrossoverAlone)->Arg(512)->ArgName("frames");
 BENCHMARK(BandFilters)->Args({512, 1})->Args({512, 0})->ArgNames({"frames", "wide"});
 BENCHMARK(FourImagersAlone)->Arg(512)->ArgName("frames");
 BENCHMARK(PlainSplitWidthSum)->Arg(512)->ArgName("frames");
-BENCHMARK(HandVectorisedSplitWidthSum)->Arg(512)->ArgName("frames");
+BENCHMARK(HandVectorisedSplitWidthSum)->Args({512, 4})->Args({512, 8})->ArgNames({"frames", "lanes"});
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace DSP::CrossOver {
 // The biquad sections of one analog crossover band for every channel: up to two Linkwitz-Riley
 // pairs (four sections) run over a whole block in one pass. Two channels share one
 // double-precision vector lane pair, so a stereo band runs its recursion once per sample instead
-// of once per channel; the recursion is in double precision (transposed direct form II), samples
-// in and out are floats. Every channel keeps its own state from block to block.
+// of once per channel; ProcessBandSet puts two bands of a channel pair in one vector where the
+// processor has wider ones. The recursion is in double precision (transposed direct form II),
+// samples in and out are floats. Every channel keeps its own state from block to block.
 class BandCascade {
 public:
     static constexpr unsigned kPairs = 2;

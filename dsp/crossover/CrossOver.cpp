@@ -19,6 +19,8 @@ const char* const kBufferSizeNames[] = {"128", "256", "512", "1024", "2048", "40
 
 constexpr float kCutoffDefaults[kMaxCutoffs] = {120.0f, 2000.0f, 10000.0f};
 constexpr float kAntiDenormal = 1e-10f;
+// Floats between the starts of two band channel buffers beyond the largest block: 512 bytes.
+constexpr size_t kBandBufferSkew = 128;
 // The largest fixed block of the Digital type.
 constexpr unsigned kLargestDigitalBlock = 8192;
 constexpr unsigned kMaxLatency = kLargestDigitalBlock + kDigitalExtraLatency;
@@ -127,14 +129,17 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
 
     analogCurvesChanged_.ConnectToSignal(curvesChanged_);
     digitalCurvesChanged_.ConnectToSignal(curvesChanged_);
-    const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * maxBlock_;
+    // Channel buffers of a whole number of pages would all start on the same cache sets, and a
+    // block writes and reads every one of them at once: each starts an eighth of a page further.
+    const size_t stride = maxBlock_ + kBandBufferSkew;
+    const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * stride;
     bandBuffer_.assign(bandFloats, 0.0f);
     previousBuffer_.assign(bandFloats, 0.0f);
     busPointers_.resize(static_cast<size_t>(kMaxBands) * channels_);
     previousPointers_.resize(busPointers_.size());
     for (size_t i = 0; i < busPointers_.size(); ++i) {
-        busPointers_[i] = bandBuffer_.data() + i * maxBlock_;
-        previousPointers_[i] = previousBuffer_.data() + i * maxBlock_;
+        busPointers_[i] = bandBuffer_.data() + i * stride;
+        previousPointers_[i] = previousBuffer_.data() + i * stride;
     }
     if ((settings_.flags & kNoHybrid) == 0) {
         for (unsigned r = 0; r < 2; ++r) {

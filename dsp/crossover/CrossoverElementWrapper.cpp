@@ -187,7 +187,7 @@ void CrossoverElementWrapper::ProcessInPlace(unsigned frames, float* const* chan
         SumBands(frames, c, count, channels[c]);
 }
 
-void CrossoverElementWrapper::SumBands(unsigned frames, unsigned channel, unsigned count, float* out) const
+void CrossoverElementWrapper::SumBands(unsigned frames, unsigned channel, unsigned count, float* __restrict out) const
 {
     if (count == 0) {
         std::fill_n(out, frames, 0.0f);
@@ -196,33 +196,39 @@ void CrossoverElementWrapper::SumBands(unsigned frames, unsigned channel, unsign
     // Added band after band from the first, as into a zeroed output; up to four bands in one
     // pass. The whole groups of eight are loops the compiler vectorises.
     const unsigned whole = frames & ~7u;
-    const auto sum = [&](auto one) {
+    const float* __restrict a = bandChannels_[0][channel];
+    const float* __restrict b = count > 1 ? bandChannels_[1][channel] : nullptr;
+    const float* __restrict d = count > 2 ? bandChannels_[2][channel] : nullptr;
+    const float* __restrict e = count > 3 ? bandChannels_[3][channel] : nullptr;
+    switch (std::min(count, 4u)) {
+    case 1:
+        std::copy_n(a, frames, out);
+        break;
+    case 2:
         for (unsigned i = 0; i < whole; ++i)
-            one(i);
+            out[i] = a[i] + b[i];
         for (unsigned i = whole; i < frames; ++i)
-            one(i);
-    };
-    const auto band = [&](unsigned slot) -> const float* { return bandChannels_[slot][channel]; };
-    float* __restrict o = out;
-    const float* __restrict a = band(0);
-    if (count == 1) {
-        std::copy_n(a, frames, o);
-    } else if (count == 2) {
-        const float* __restrict b = band(1);
-        sum([&](unsigned i) { o[i] = a[i] + b[i]; });
-    } else if (count == 3) {
-        const float* __restrict b = band(1);
-        const float* __restrict d = band(2);
-        sum([&](unsigned i) { o[i] = (a[i] + b[i]) + d[i]; });
-    } else {
-        const float* __restrict b = band(1);
-        const float* __restrict d = band(2);
-        const float* __restrict e = band(3);
-        sum([&](unsigned i) { o[i] = ((a[i] + b[i]) + d[i]) + e[i]; });
+            out[i] = a[i] + b[i];
+        break;
+    case 3:
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] = (a[i] + b[i]) + d[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] = (a[i] + b[i]) + d[i];
+        break;
+    default:
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] = ((a[i] + b[i]) + d[i]) + e[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] = ((a[i] + b[i]) + d[i]) + e[i];
+        break;
     }
     for (unsigned slot = 4; slot < count; ++slot) {
-        const float* __restrict in = band(slot);
-        sum([&](unsigned i) { o[i] += in[i]; });
+        const float* __restrict in = bandChannels_[slot][channel];
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] += in[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] += in[i];
     }
 }
 
