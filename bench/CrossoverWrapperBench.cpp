@@ -259,10 +259,10 @@ __attribute__((target("avx2,fma"))) void HandVectorisedBlock(HandVectorisedBands
 // The same with eight-lane vectors where the processor has them: the first pair of all four
 // bands in one vector, the second pair of the middle bands in a four-lane one.
 __attribute__((target("avx512f,avx512vl,avx2,fma"))) void HandVectorisedBlock8(HandVectorisedBands& bands, float width,
-                                                                              uint8_t counter, unsigned frames,
-                                                                              const float* inLeft,
-                                                                              const float* inRight, float* outLeft,
-                                                                              float* outRight)
+                                                                               uint8_t counter, unsigned frames,
+                                                                               const float* inLeft,
+                                                                               const float* inRight, float* outLeft,
+                                                                               float* outRight)
 {
     alignas(64) double lanes[8];
     const auto join = [&lanes](const double* low, const double* high) {
