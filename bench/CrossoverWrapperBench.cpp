@@ -203,12 +203,29 @@ struct HandVectorisedBands {
     alignas(32) double gains[2][4]{};
 };
 
+// Two vectors of lanes L R L R (two bands each): mid and side per band, the width, summed back
+// to L and R at sample t.
+__attribute__((target("avx2"), always_inline)) inline void WidenAndSum(__m128 first, __m128 second, float width,
+                                                                       unsigned t, float* outLeft, float* outRight)
+{
+    const __m128 w = _mm_set1_ps(width);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128 sum = _mm_setzero_ps();
+    for (const __m128 band : {first, second}) {
+        const __m128 swapped = _mm_shuffle_ps(band, band, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 mid = _mm_add_ps(band, swapped);
+        const __m128 side = _mm_mul_ps(_mm_sub_ps(band, swapped), w);
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(mid, side), half));
+    }
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    outLeft[t] = _mm_cvtss_f32(sum);
+    outRight[t] = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
 __attribute__((target("avx2,fma"))) void HandVectorisedBlock(HandVectorisedBands& bands, float width, uint8_t counter,
                                                              unsigned frames, const float* inLeft, const float* inRight,
                                                              float* outLeft, float* outRight)
 {
-    const __m128 w = _mm_set1_ps(width);
-    const __m128 half = _mm_set1_ps(0.5f);
     const __m256d plus = _mm256_set1_pd(1e-10);
     const __m256d minus = _mm256_set1_pd(-1e-10);
     const __m256d gains[2] = {_mm256_load_pd(bands.gains[0]), _mm256_load_pd(bands.gains[1])};
@@ -231,18 +248,7 @@ __attribute__((target("avx2,fma"))) void HandVectorisedBlock(HandVectorisedBands
             if (k == 1 || k == 3)
                 v[q] = _mm256_mul_pd(_mm256_add_pd(v[q], offset), gains[q]);
         }
-        // Lanes L R L R of two bands per vector: mid and side per band, the width, back to L R.
-        __m128 sum = _mm_setzero_ps();
-        for (int q = 0; q < 2; ++q) {
-            const __m128 band = _mm256_cvtpd_ps(v[q]);
-            const __m128 swapped = _mm_shuffle_ps(band, band, _MM_SHUFFLE(2, 3, 0, 1));
-            const __m128 mid = _mm_add_ps(band, swapped);
-            const __m128 side = _mm_mul_ps(_mm_sub_ps(band, swapped), w);
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(mid, side), half));
-        }
-        sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-        outLeft[t] = _mm_cvtss_f32(sum);
-        outRight[t] = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+        WidenAndSum(_mm256_cvtpd_ps(v[0]), _mm256_cvtpd_ps(v[1]), width, t, outLeft, outRight);
     }
     for (int k = 0; k < 6; ++k) {
         _mm256_store_pd(bands.state[k][0], s1[k]);
@@ -289,8 +295,6 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void HandVectorisedBlock8(H
     }
     const __m512d plus = _mm512_set1_pd(1e-10);
     const __m512d minus = _mm512_set1_pd(-1e-10);
-    const __m128 w = _mm_set1_ps(width);
-    const __m128 half = _mm_set1_ps(0.5f);
     for (unsigned t = 0; t < frames; ++t) {
         const __m512d x =
             _mm512_broadcast_f64x4(_mm256_cvtps_pd(_mm_setr_ps(inLeft[t], inRight[t], inLeft[t], inRight[t])));
@@ -310,16 +314,7 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void HandVectorisedBlock8(H
             t2[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 16), y, _mm256_mul_pd(_mm256_load_pd(c + 8), u));
             u = y;
         }
-        __m128 sum = _mm_setzero_ps();
-        for (const __m128 band : {_mm256_cvtpd_ps(_mm512_castpd512_pd256(v)), _mm256_cvtpd_ps(u)}) {
-            const __m128 swapped = _mm_shuffle_ps(band, band, _MM_SHUFFLE(2, 3, 0, 1));
-            const __m128 mid = _mm_add_ps(band, swapped);
-            const __m128 side = _mm_mul_ps(_mm_sub_ps(band, swapped), w);
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(mid, side), half));
-        }
-        sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-        outLeft[t] = _mm_cvtss_f32(sum);
-        outRight[t] = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+        WidenAndSum(_mm256_cvtpd_ps(_mm512_castpd512_pd256(v)), _mm256_cvtpd_ps(u), width, t, outLeft, outRight);
     }
     for (int k = 0; k < 2; ++k) {
         _mm512_store_pd(lanes, s1[k]);

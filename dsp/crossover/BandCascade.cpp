@@ -156,6 +156,17 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLanes(float* con
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+// One section of four lanes on v, its taps b0 b1 b2 a1 a2 four lanes each from `taps`; the
+// recursion as RunJoint's, with fused multiply-adds.
+__attribute__((target("avx2,fma"), always_inline)) inline void QuadSection(const double* taps, __m256d& v, __m256d& s1,
+                                                                           __m256d& s2)
+{
+    const __m256d y = _mm256_fmadd_pd(_mm256_load_pd(taps), v, s1);
+    s1 = _mm256_fnmadd_pd(_mm256_load_pd(taps + 12), y, _mm256_fmadd_pd(_mm256_load_pd(taps + 4), v, s2));
+    s2 = _mm256_fnmadd_pd(_mm256_load_pd(taps + 16), y, _mm256_mul_pd(_mm256_load_pd(taps + 8), v));
+    v = y;
+}
+
 // Four lanes of `low` and four of `high` as one eight-lane vector.
 __attribute__((target("avx512f,avx512vl,avx2,fma"), always_inline)) inline __m512d Join(const double* low,
                                                                                         const double* high)
@@ -208,11 +219,7 @@ __attribute__((target("avx2,fma"))) void RunQuads(QuadRun* quads, unsigned n, co
             const int last = q < Q2 ? 1 : 3;
             if (j == 0)
                 v[q] = x;
-            const double* c = taps[k];
-            const __m256d y = _mm256_fmadd_pd(_mm256_load_pd(c), v[q], s1[k]);
-            s1[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 12), y, _mm256_fmadd_pd(_mm256_load_pd(c + 4), v[q], s2[k]));
-            s2[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 16), y, _mm256_mul_pd(_mm256_load_pd(c + 8), v[q]));
-            v[q] = y;
+            QuadSection(taps[k], v[q], s1[k], s2[k]);
             if (j == 1)
                 v[q] = _mm256_mul_pd(_mm256_add_pd(v[q], off), gain[q]);
             if (j == last)
@@ -270,13 +277,8 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void RunQuadPair(QuadRun* q
         }
         v = _mm512_mul_pd(_mm512_add_pd(v, off), gain);
         __m256d w = _mm512_extractf64x4_pd(v, 1);
-        for (int k = 0; k < 2; ++k) {
-            const double* c = &b.taps[k + 2][0][0];
-            const __m256d y = _mm256_fmadd_pd(_mm256_load_pd(c), w, s1b[k]);
-            s1b[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 12), y, _mm256_fmadd_pd(_mm256_load_pd(c + 4), w, s2b[k]));
-            s2b[k] = _mm256_fnmadd_pd(_mm256_load_pd(c + 16), y, _mm256_mul_pd(_mm256_load_pd(c + 8), w));
-            w = y;
-        }
+        for (int k = 0; k < 2; ++k)
+            QuadSection(&b.taps[k + 2][0][0], w, s1b[k], s2b[k]);
         StoreLanes(out[0], t, _mm256_cvtpd_ps(_mm512_castpd512_pd256(v)));
         StoreLanes(out[1], t, _mm256_cvtpd_ps(w));
     }
@@ -291,6 +293,12 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void RunQuadPair(QuadRun* q
 }
 
 #pragma GCC diagnostic pop
+
+using QuadKernel = void (*)(QuadRun*, unsigned, const float*, const float*, double, uint8_t);
+// By the number of two-section and of four-section quads.
+constexpr QuadKernel kQuadKernels[3][3] = {{nullptr, &RunQuads<0, 1>, &RunQuads<0, 2>},
+                                           {&RunQuads<1, 0>, &RunQuads<1, 1>, &RunQuads<1, 2>},
+                                           {&RunQuads<2, 0>, &RunQuads<2, 1>, &RunQuads<2, 2>}};
 
 bool DetectWideLanes()
 {
@@ -447,35 +455,8 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
             setUp(quads[q], longJobs[j], j + 1 < longCount ? longJobs[j + 1] : nullptr);
         const float* in0 = sources[c];
         const float* in1 = both ? sources[c + 1] : nullptr;
-        switch (q2 * 3 + q4) {
-        case 1:
-            RunQuads<0, 1>(quads, n, in0, in1, offset, counter);
-            break;
-        case 2:
-            RunQuads<0, 2>(quads, n, in0, in1, offset, counter);
-            break;
-        case 3:
-            RunQuads<1, 0>(quads, n, in0, in1, offset, counter);
-            break;
-        case 4:
-            if (kEightLanes)
-                RunQuadPair(quads, n, in0, in1, offset, counter);
-            else
-                RunQuads<1, 1>(quads, n, in0, in1, offset, counter);
-            break;
-        case 5:
-            RunQuads<1, 2>(quads, n, in0, in1, offset, counter);
-            break;
-        case 6:
-            RunQuads<2, 0>(quads, n, in0, in1, offset, counter);
-            break;
-        case 7:
-            RunQuads<2, 1>(quads, n, in0, in1, offset, counter);
-            break;
-        default:
-            RunQuads<2, 2>(quads, n, in0, in1, offset, counter);
-            break;
-        }
+        const QuadKernel kernel = q2 == 1 && q4 == 1 && kEightLanes ? &RunQuadPair : kQuadKernels[q2][q4];
+        kernel(quads, n, in0, in1, offset, counter);
         for (int k = 0; k < q; ++k)
             StoreQuadState(quads[k]);
     }
