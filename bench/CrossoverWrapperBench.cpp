@@ -86,6 +86,16 @@ void CrossoverAlone(benchmark::State& state)
     SetRealTimeFactor(state, frames);
 }
 
+// The crossover's four Analog bands at the wrapper's cut-offs.
+DSP::CrossOver::AnalogDesign WrapperDesign()
+{
+    DSP::CrossOver::AnalogDesign design;
+    DSP::CrossOver::CrossOverValues values;
+    values.cutoffs = {140.0f, 2000.0f, 10000.0f};
+    DSP::CrossOver::DesignAnalogBands(values, kRate, design);
+    return design;
+}
+
 // The crossover's band filters alone, as the Analog type runs them for four bands: the four-lane
 // pass where the processor has it (range 1), and the two-lane pass (range 0).
 void BandFilters(benchmark::State& state)
@@ -97,10 +107,7 @@ void BandFilters(benchmark::State& state)
         state.SkipWithError("no four-lane double vectors with fused multiply-add here");
         return;
     }
-    DSP::CrossOver::AnalogDesign design;
-    DSP::CrossOver::CrossOverValues values;
-    values.cutoffs = {140.0f, 2000.0f, 10000.0f};
-    DSP::CrossOver::DesignAnalogBands(values, kRate, design);
+    const DSP::CrossOver::AnalogDesign design = WrapperDesign();
     std::vector<std::unique_ptr<BandCascade>> bands;
     std::vector<std::vector<float>> out(kBands * kChannels, std::vector<float>(frames));
     std::vector<std::array<float*, kChannels>> outPointers(kBands);
@@ -341,10 +348,7 @@ void HandVectorisedSplitWidthSum(benchmark::State& state)
         state.SkipWithError("no such vectors with fused multiply-add here");
         return;
     }
-    DSP::CrossOver::AnalogDesign design;
-    DSP::CrossOver::CrossOverValues values;
-    values.cutoffs = {140.0f, 2000.0f, 10000.0f};
-    DSP::CrossOver::DesignAnalogBands(values, kRate, design);
+    const DSP::CrossOver::AnalogDesign design = WrapperDesign();
     const unsigned lanesBand[2][2] = {{0, 3}, {1, 2}};
     HandVectorisedBands bands;
     for (int k = 0; k < 6; ++k) {
