@@ -168,6 +168,19 @@ __attribute__((target("avx2,fma"), always_inline)) inline void QuadSection(const
 }
 
 // Four lanes of `low` and four of `high` as one eight-lane vector.
+// Four samples of four lanes, rows[u] the lanes of sample t + u, as one store per lane; lane 0
+// last as in StoreLanes.
+__attribute__((target("avx2"), always_inline)) inline void StoreLaneGroups(float* const* out, unsigned t,
+                                                                           const __m128* rows)
+{
+    __m128 r0 = rows[0], r1 = rows[1], r2 = rows[2], r3 = rows[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(out[3] + t, r3);
+    _mm_storeu_ps(out[2] + t, r2);
+    _mm_storeu_ps(out[1] + t, r1);
+    _mm_storeu_ps(out[0] + t, r0);
+}
+
 __attribute__((target("avx512f,avx512vl,avx2,fma"), always_inline)) inline __m512d Join(const double* low,
                                                                                         const double* high)
 {
@@ -240,6 +253,7 @@ __attribute__((target("avx2,fma"))) void RunQuads(QuadRun* quads, unsigned n, co
 // One quad of two sections and one of four, the common shape of three and four bands, with
 // eight-lane vectors: the first pair of both quads in one vector, the second pair of the long
 // quad in a four-lane one. The same arithmetic as RunQuads<1, 1>, lane for lane.
+template <bool Stereo>
 __attribute__((target("avx512f,avx512vl,avx2,fma"))) void RunQuadPair(QuadRun* quads, unsigned n, const float* in0,
                                                                       const float* in1, double offset, uint8_t counter)
 {
@@ -263,24 +277,43 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void RunQuadPair(QuadRun* q
         out[0][lane] = a.out[lane];
         out[1][lane] = b.out[lane];
     }
-    for (unsigned t = 0; t < n; ++t) {
-        const float l = in0[t];
-        const float r = in1 != nullptr ? in1[t] : 0.0f;
-        const __m512d x = _mm512_broadcast_f64x4(_mm256_cvtps_pd(_mm_setr_ps(l, r, l, r)));
-        const __m512d off = ((counter + t) & 0x80) != 0 ? minus : plus;
-        __m512d v = x;
-        for (int k = 0; k < 2; ++k) {
-            const __m512d y = _mm512_fmadd_pd(taps[k][0], v, s1[k]);
-            s1[k] = _mm512_fnmadd_pd(taps[k][3], y, _mm512_fmadd_pd(taps[k][1], v, s2[k]));
-            s2[k] = _mm512_fnmadd_pd(taps[k][4], y, _mm512_mul_pd(taps[k][2], v));
-            v = y;
+    // Four samples at a time, so that each lane's outputs go out as one store; the samples
+    // beyond the block in its last group are not computed.
+    for (unsigned t = 0; t < n; t += 4) {
+        const unsigned count = std::min(4u, n - t);
+        __m128 low[4], high[4];
+#pragma GCC unroll 4
+        for (unsigned u = 0; u < 4; ++u) {
+            low[u] = high[u] = _mm_setzero_ps();
+            if (u >= count)
+                continue;
+            const float l = in0[t + u];
+            const float r = Stereo ? in1[t + u] : 0.0f;
+            const __m512d x = _mm512_broadcast_f64x4(_mm256_cvtps_pd(_mm_setr_ps(l, r, l, r)));
+            const __m512d off = ((counter + t + u) & 0x80) != 0 ? minus : plus;
+            __m512d v = x;
+            for (int k = 0; k < 2; ++k) {
+                const __m512d y = _mm512_fmadd_pd(taps[k][0], v, s1[k]);
+                s1[k] = _mm512_fnmadd_pd(taps[k][3], y, _mm512_fmadd_pd(taps[k][1], v, s2[k]));
+                s2[k] = _mm512_fnmadd_pd(taps[k][4], y, _mm512_mul_pd(taps[k][2], v));
+                v = y;
+            }
+            v = _mm512_mul_pd(_mm512_add_pd(v, off), gain);
+            __m256d w = _mm512_extractf64x4_pd(v, 1);
+            for (int k = 0; k < 2; ++k)
+                QuadSection(&b.taps[k + 2][0][0], w, s1b[k], s2b[k]);
+            low[u] = _mm256_cvtpd_ps(_mm512_castpd512_pd256(v));
+            high[u] = _mm256_cvtpd_ps(w);
         }
-        v = _mm512_mul_pd(_mm512_add_pd(v, off), gain);
-        __m256d w = _mm512_extractf64x4_pd(v, 1);
-        for (int k = 0; k < 2; ++k)
-            QuadSection(&b.taps[k + 2][0][0], w, s1b[k], s2b[k]);
-        StoreLanes(out[0], t, _mm256_cvtpd_ps(_mm512_castpd512_pd256(v)));
-        StoreLanes(out[1], t, _mm256_cvtpd_ps(w));
+        if (count == 4) {
+            StoreLaneGroups(out[0], t, low);
+            StoreLaneGroups(out[1], t, high);
+        } else {
+            for (unsigned u = 0; u < count; ++u) {
+                StoreLanes(out[0], t + u, low[u]);
+                StoreLanes(out[1], t + u, high[u]);
+            }
+        }
     }
     for (int k = 0; k < 2; ++k) {
         _mm256_store_pd(a.state[k][0], _mm512_castpd512_pd256(s1[k]));
@@ -455,7 +488,8 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
             setUp(quads[q], longJobs[j], j + 1 < longCount ? longJobs[j + 1] : nullptr);
         const float* in0 = sources[c];
         const float* in1 = both ? sources[c + 1] : nullptr;
-        const QuadKernel kernel = q2 == 1 && q4 == 1 && kEightLanes ? &RunQuadPair : kQuadKernels[q2][q4];
+        const QuadKernel pair = both ? &RunQuadPair<true> : &RunQuadPair<false>;
+        const QuadKernel kernel = q2 == 1 && q4 == 1 && kEightLanes ? pair : kQuadKernels[q2][q4];
         kernel(quads, n, in0, in1, offset, counter);
         for (int k = 0; k < q; ++k)
             StoreQuadState(quads[k]);
