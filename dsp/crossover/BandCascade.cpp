@@ -167,7 +167,6 @@ __attribute__((target("avx2,fma"), always_inline)) inline void QuadSection(const
     v = y;
 }
 
-// Four lanes of `low` and four of `high` as one eight-lane vector.
 // Four samples of four lanes, rows[u] the lanes of sample t + u, as one store per lane; lane 0
 // last as in StoreLanes.
 __attribute__((target("avx2"), always_inline)) inline void StoreLaneGroups(float* const* out, unsigned t,
@@ -181,6 +180,7 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLaneGroups(float
     _mm_storeu_ps(out[0] + t, r0);
 }
 
+// Four lanes of `low` and four of `high` as one eight-lane vector.
 __attribute__((target("avx512f,avx512vl,avx2,fma"), always_inline)) inline __m512d Join(const double* low,
                                                                                         const double* high)
 {
@@ -442,35 +442,37 @@ bool BandCascade::HasWideLanes()
 uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, const Job* jobs, unsigned count,
                                     float offset, uint8_t counter, bool wide)
 {
-    count = std::min(count, kMaxJobs);
-    if (count == 0)
-        return static_cast<uint8_t>(counter + n);
-    if (!wide || !kWideLanes) {
-        // Two bands a pass: the first with the last, then the ones between.
-        const uint8_t after = ProcessBands(n, sources, jobs[0], count > 1 ? jobs[count - 1] : Job{}, offset, counter);
-        if (count > 2)
-            ProcessBands(n, sources, jobs[1], count > 3 ? jobs[2] : Job{}, offset, counter);
-        return after;
-    }
-    // Bands of two sections share quads, and so do bands of four.
+    const uint8_t after = static_cast<uint8_t>(counter + n);
+    // The bands that take part; those of two sections share quads, and so do those of four.
+    const Job* present[kMaxJobs];
     const Job* shortJobs[kMaxJobs];
     const Job* longJobs[kMaxJobs];
+    int presentCount = 0;
     int shortCount = 0;
     int longCount = 0;
-    for (unsigned j = 0; j < count; ++j) {
+    for (unsigned j = 0; j < std::min(count, kMaxJobs); ++j) {
         if (jobs[j].band == nullptr)
             continue;
+        present[presentCount++] = &jobs[j];
         if (jobs[j].withSecondPair)
             longJobs[longCount++] = &jobs[j];
         else
             shortJobs[shortCount++] = &jobs[j];
     }
+    if (presentCount == 0)
+        return after;
+    if (!wide || !kWideLanes) {
+        // Two bands a pass: the first with the last, then the ones between.
+        const int last = presentCount - 1;
+        ProcessBands(n, sources, *present[0], last > 0 ? *present[last] : Job{}, offset, counter);
+        if (presentCount > 2)
+            ProcessBands(n, sources, *present[1], presentCount > 3 ? *present[2] : Job{}, offset, counter);
+        return after;
+    }
     const int q2 = (shortCount + 1) / 2;
     const int q4 = (longCount + 1) / 2;
-    if (q2 + q4 == 0)
-        return static_cast<uint8_t>(counter + n);
     const unsigned stride = 2 * kPairs * kStatePerSection;
-    const unsigned channels = (shortCount > 0 ? shortJobs[0] : longJobs[0])->band->channels_;
+    const unsigned channels = present[0]->band->channels_;
     QuadRun quads[kMaxJobs];
     for (unsigned c = 0; c < channels; c += 2) {
         const bool both = c + 1 < channels;
@@ -494,7 +496,7 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
         for (int k = 0; k < q; ++k)
             StoreQuadState(quads[k]);
     }
-    return static_cast<uint8_t>(counter + n);
+    return after;
 }
 
 }  // namespace DSP::CrossOver

@@ -79,7 +79,8 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
         const char* name;
         std::vector<bool> second;  // per band: whether it runs its second pair
         unsigned channels;
-        bool toggle;  // band 1's second pair off for every other block
+        bool toggle;      // band 1's second pair off for every other block
+        int absent = -1;  // a band whose job has no cascade: it takes no part
     };
     const Case cases[] = {
         {"two bands", {false, false}, 2, false},
@@ -90,6 +91,7 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
         {"four short bands", {false, false, false, false}, 2, false},
         {"three long bands and a short one", {true, true, false, true}, 3, false},
         {"second pair switched on and off", {false, true, true, false}, 2, true},
+        {"the first job without a band", {false, true, true, false}, 2, false, 0},
     };
     constexpr unsigned kFrames = 2500;
     const double cutoffs[] = {150.0, 900.0, 4000.0, 12000.0};
@@ -138,8 +140,9 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
                 alone.cascades[b]->ProcessBand(n, in.data(), o.data(), gain, 1e-3f, counter, second(b));
                 narrowOut.push_back(pointers(narrow, b));
                 wideOut.push_back(pointers(wide, b));
-                narrowJobs[b] = {narrow.cascades[b].get(), narrowOut[b].data(), gain, second(b)};
-                wideJobs[b] = {wide.cascades[b].get(), wideOut[b].data(), gain, second(b)};
+                const bool takesPart = static_cast<int>(b) != c.absent;
+                narrowJobs[b] = {takesPart ? narrow.cascades[b].get() : nullptr, narrowOut[b].data(), gain, second(b)};
+                wideJobs[b] = {takesPart ? wide.cascades[b].get() : nullptr, wideOut[b].data(), gain, second(b)};
             }
             const uint8_t next = static_cast<uint8_t>(counter + n);
             EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), narrowJobs, bands, 1e-3f, counter, false), next);
@@ -150,6 +153,11 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
         for (unsigned b = 0; b < bands; ++b) {
             for (unsigned ch = 0; ch < c.channels; ++ch) {
                 for (unsigned t = 0; t < kFrames; ++t) {
+                    if (static_cast<int>(b) == c.absent) {
+                        ASSERT_EQ(narrow.out[b][ch][t], 0.0f) << "nothing written for it";
+                        ASSERT_EQ(wide.out[b][ch][t], 0.0f) << "nothing written for it";
+                        continue;
+                    }
                     ASSERT_EQ(narrow.out[b][ch][t], alone.out[b][ch][t]) << b << " " << ch << " " << t;
                     ASSERT_NEAR(wide.out[b][ch][t], alone.out[b][ch][t], 1e-6) << b << " " << ch << " " << t;
                 }
