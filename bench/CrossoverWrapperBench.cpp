@@ -40,12 +40,16 @@ void SetRealTimeFactor(benchmark::State& state, unsigned frames)
         benchmark::Counter(static_cast<double>(state.iterations()) * frames / kRate, benchmark::Counter::kIsRate);
 }
 
-std::unique_ptr<DSP::CrossoverElementWrapper> MakeWrapper(DSP::ElementHost* host)
+// `mode` the imagers' stereoizer mode (its stereoizer stays off): 0 Haas, the imager's own
+// default, or 1 Velvet, the module's.
+std::unique_ptr<DSP::CrossoverElementWrapper> MakeWrapper(DSP::ElementHost* host, unsigned mode)
 {
     auto wrapper = DSP::Imager::MakeImagerCrossoverWrapper(host, kRate, 1, kBands);
-    for (unsigned b = 0; b < kBands; ++b)
+    for (unsigned b = 0; b < kBands; ++b) {
         wrapper->SetFloatParamValue(
             DSP::kDSPSide, wrapper->GetParamIndex(String("Band %1 Band 1 Width Percent").Arg(b)), kWidthPercent);
+        wrapper->SetEnumParamValue(DSP::kDSPSide, wrapper->GetParamIndex(String("Band %1 Sterioze Mode").Arg(b)), mode);
+    }
     return wrapper;
 }
 
@@ -54,7 +58,7 @@ void WrapperBlock(benchmark::State& state)
     const auto frames = static_cast<unsigned>(state.range(0));
     Bench::BenchHost host;
     host.SetInitializing(true);
-    auto wrapper = MakeWrapper(&host);
+    auto wrapper = MakeWrapper(&host, static_cast<unsigned>(state.range(1)));
     wrapper->ReserveBlockMemory();
     host.SetInitializing(false);
     std::vector<float> left = Bench::Tones(frames, 0.0);
@@ -382,7 +386,7 @@ void HandVectorisedSplitWidthSum(benchmark::State& state)
     SetRealTimeFactor(state, frames);
 }
 
-BENCHMARK(WrapperBlock)->Arg(512)->ArgName("frames");
+BENCHMARK(WrapperBlock)->Args({512, 0})->Args({512, 1})->ArgNames({"frames", "velvet"});
 BENCHMARK(CrossoverAlone)->Arg(512)->ArgName("frames");
 BENCHMARK(BandFilters)->Args({512, 1})->Args({512, 0})->ArgNames({"frames", "wide"});
 BENCHMARK(FourImagersAlone)->Arg(512)->ArgName("frames");

@@ -285,13 +285,13 @@ void Imager::ProcessVelvet(unsigned band, float width, unsigned frames, float* l
 {
     const int n = static_cast<int>(frames);
     if (!enableStereoizer_ || !(width > 1.0f)) {
-        VMath::StereoWidth32fInPlace(left, right, width, n);
+        ApplyWidth(left, right, width, frames);
         return;
     }
     PooledFloatBuffer mid(GetHost(), frames);
     float* c = mid.GetData();
     VMath::Add32f(left, right, c, n);
-    VMath::StereoWidth32fInPlace(left, right, width, n);
+    ApplyWidth(left, right, width, frames);
     decorrelators_[band].Process(frames, &c, 1);
     const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * stereoizeGain_;
     VMath::AddProductC32fInPlace(c, amount, left, n);
