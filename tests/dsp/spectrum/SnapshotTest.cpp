@@ -9,7 +9,9 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include "QxBase/Util/Value.h"
 #include "controller/Trackable.h"
+#include "dsp/framework/ElementParamData.h"
 #include "dsp/spectrum/Snapshot.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
@@ -231,6 +233,26 @@ TEST(Snapshot, CurvesRoundTripThroughTheExtraBytesAndTheExcludedOneIsLeftAlone)
     EXPECT_EQ(all.GetSnapshot(0), SampleCurve(1, 4));
     EXPECT_EQ(all.GetSnapshot(6), SampleCurve(7, 10));
     EXPECT_EQ(all.GetSnapshot(7).m_name, String("Snapshot 7"));
+}
+
+TEST(Snapshot, TheStateRecordCarriesTheCurvesThroughItsTypedText)
+{
+    std::vector<Bytes> blobs;
+    for (int i = 1; i < 8; ++i)
+        blobs.push_back(Snapshot::WriteCurveBlob(SampleCurve(20 + i)));
+    SnapshotFixture saved;
+    saved.element.ReadExtraBytes(ExtraBytes(blobs));
+    // As the state writer stores it and reads it back.
+    const std::string text = Util::ValueToJsonText(DSP::ElementParamData::WriteState(saved.element));
+    std::optional<Util::Dictionary> parsed = Util::ValueFromJsonText(text.data(), text.size());
+    ASSERT_TRUE(parsed);
+    DSP::ElementParamData record(*parsed);
+    SnapshotFixture restored;
+    DSP::ElementParamData::ReadState(restored.element, record);
+    EXPECT_EQ(restored.changes, 1);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(restored.element.GetSnapshot(i), SampleCurve(20 + i)) << i;
+    EXPECT_EQ(restored.element.GetSnapshot(0), saved.element.GetSnapshot(0));
 }
 
 TEST(Snapshot, LengthsThatTheBlobCannotHoldGiveTheDefaultCurve)
