@@ -24,10 +24,13 @@ public:
     void RequestDeferredRefresh() override { ++refreshes; }
 };
 
+// Built as the instance builds its modules: while the host initializes, so that the scratch of
+// the bypass crossfade is reserved.
 struct Fixture {
     explicit Fixture(unsigned bands = 1, std::optional<unsigned> mode = 1u)
-        : imager(&host, "Stereo Imager", 48000.0f, 2, bands, mode)
+        : imager((host.SetInitializing(true), &host), "Stereo Imager", 48000.0f, 2, bands, mode)
     {
+        host.SetInitializing(false);
     }
     RefreshCountingHost host;
     PelluxImager imager;

@@ -1,12 +1,71 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/meter/PhaseMeter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
+using DSP::Meter::MeterResultDelegate;
+using DSP::Meter::MeterResultProvider;
+using DSP::Meter::MeterSubscriberSentry;
+using DSP::Meter::SingleValueResult;
+using DSP::Meter::TraceResult;
+using DSP::Meter::Phase::BalanceResult;
+using DSP::Meter::Phase::CorrelationResult;
 using DSP::Meter::Phase::Phase;
+using ScopedLock = Atomic::CriticalSection::ScopedLock;
+
+constexpr DSP::ChannelConfig kMono = 0;
+constexpr DSP::ChannelConfig kStereo = 1;
+constexpr DSP::ChannelConfig kFourChannels = 5;
+
+// The pair's correlation as the averages stand.
+float Correlation(const Phase& phase, unsigned r, unsigned c)
+{
+    const Phase::PairStats& s = phase.GetPairStats(r, c);
+    const float rmsR = std::sqrt(s.meanSquareR);
+    const float rmsC = std::sqrt(s.meanSquareC);
+    return rmsR > 1e-4f && rmsC > 1e-4f ? s.meanProduct / (rmsR * rmsC) : 0.0f;
+}
+
+// Channels made by a generator of (frame, channel), fed in blocks.
+struct Feed {
+    Feed(unsigned channels, unsigned frames, const std::function<float(unsigned, unsigned)>& sample)
+        : data(channels, std::vector<float>(frames))
+    {
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            for (unsigned i = 0; i < frames; ++i)
+                data[ch][i] = sample(i, ch);
+            pointers.push_back(data[ch].data());
+        }
+    }
+    void Into(Phase& phase, unsigned block = 512)
+    {
+        const auto frames = static_cast<unsigned>(data[0].size());
+        for (unsigned at = 0; at < frames; at += block) {
+            std::vector<float*> offset;
+            for (float* p : pointers)
+                offset.push_back(p + at);
+            phase.Process(std::min(block, frames - at), offset.data());
+        }
+    }
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+float Tone(unsigned i)
+{
+    return 0.5f * std::sin(0.05f * static_cast<float>(i));
+}
 
 TEST(PhaseMeter, RegistersItsThreeSavedSwitchesOn)
 {
@@ -53,12 +112,333 @@ TEST(PhaseMeter, SwitchesFollowTheProcessingSide)
     EXPECT_TRUE(phase.IsBalanceEnabled());
 }
 
-TEST(PhaseMeter, PassesAudioThroughWithoutAllocating)
+TEST(PhaseMeter, CorrelationOfIdenticalOppositeAndSilentChannels)
+{
+    struct Case {
+        const char* name;
+        std::function<float(unsigned, unsigned)> sample;
+        float expected;
+    };
+    const Case cases[] = {
+        {"identical", [](unsigned i, unsigned) { return Tone(i); }, 1.0f},
+        {"opposite", [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i) : -Tone(i); }, -1.0f},
+        {"right silent", [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i) : 0.0f; }, 0.0f},
+        // Below the sample floor a channel counts as silence.
+        {"right below the floor", [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i) : 1e-13f; }, 0.0f},
+        {"quadrature", [](unsigned i, unsigned ch) { return 0.5f * std::sin(0.05f * i + (ch ? 1.5707964f : 0.0f)); },
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DSPTest::TestHost host;
+        Phase phase(&host, 48000.0f, kStereo, "Phase", false);
+        Feed(2, 9600, c.sample).Into(phase);
+        EXPECT_NEAR(Correlation(phase, 0, 1), c.expected, 0.02f);
+        // Each channel is fully correlated with itself, a silent one has no correlation at all.
+        EXPECT_NEAR(Correlation(phase, 0, 0), 1.0f, 1e-5f);
+    }
+}
+
+TEST(PhaseMeter, MonoIsItsOwnMainPairAndHasNoBalance)
 {
     DSPTest::TestHost host;
-    Phase phase(&host, 48000.0f, 1, "Phase", true);
-    MeterTest::ExpectTransparentWithoutAllocation(phase, host.GetMaxBlockSize());
+    Phase phase(&host, 48000.0f, kMono, "Phase", false);
+    Feed(1, 4800, [](unsigned i, unsigned) { return Tone(i) - 0.1f; }).Into(phase);
+    EXPECT_NEAR(Correlation(phase, 0, 0), 1.0f, 1e-5f);
     EXPECT_EQ(phase.GetBalance(), 0.0f);
+}
+
+TEST(PhaseMeter, FourChannelsRunAllTenPairs)
+{
+    DSPTest::TestHost host;
+    Phase phase(&host, 48000.0f, kFourChannels, "Phase", false);
+    Feed(4, 1000, [](unsigned i, unsigned ch) { return Tone(i + 7 * ch) * static_cast<float>(ch + 1); }).Into(phase);
+    unsigned used = 0;
+    for (unsigned r = 0; r < 4; ++r) {
+        for (unsigned c = 0; c < 4; ++c) {
+            const Phase::PairStats& s = phase.GetPairStats(r, c);
+            if (r <= c) {
+                ++used;
+                EXPECT_GT(s.meanSquareR, 0.0f);
+                EXPECT_EQ(s.counter, 1000u % phase.GetDecimation());
+            } else {
+                EXPECT_EQ(s.meanSquareR, 0.0f);
+                EXPECT_EQ(s.counter, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(used, 10u);
+}
+
+TEST(PhaseMeter, BalanceLeansToTheLouderChannel)
+{
+    struct Case {
+        const char* name;
+        float left, right;
+        float expected;
+    };
+    // (sqrt(mR) - sqrt(mL)) / (sqrt(mR) + sqrt(mL)): the RMS ratio of a tone is its gain ratio.
+    const Case cases[] = {
+        {"centre", 0.5f, 0.5f, 0.0f},     {"right louder", 0.25f, 0.75f, 0.5f}, {"left only", 0.5f, 0.0f, -1.0f},
+        {"right only", 0.0f, 0.5f, 1.0f}, {"silence", 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DSPTest::TestHost host;
+        Phase phase(&host, 48000.0f, kStereo, "Phase", false);
+        Feed(2, 9600, [&](unsigned i, unsigned ch) {
+            return (ch == 0 ? c.left : c.right) * std::sin(0.05f * static_cast<float>(i));
+        }).Into(phase);
+        EXPECT_NEAR(phase.GetBalance(), c.expected, 0.01f);
+    }
+}
+
+TEST(PhaseMeter, DisabledMetersStandStillAndResetClearsOnlyTheBalance)
+{
+    DSPTest::TestHost host;
+    Phase phase(&host, 48000.0f, kStereo, "Phase", false);
+    Feed feed(2, 2000, [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i) : 0.3f * Tone(i); });
+    feed.Into(phase);
+    const Phase::PairStats before = phase.GetPairStats(0, 1);
+    const float balance = phase.GetBalance();
+    EXPECT_NEAR(balance, -0.7f / 1.3f, 0.01f);
+    phase.SetBoolParamValue(0, phase.GetParamIndex("PhaseMeter Enable Correlation Meter"), false);
+    phase.SetBoolParamValue(0, phase.GetParamIndex("PhaseMeter Enable Balance Meter"), false);
+    Feed(2, 2000, [](unsigned, unsigned) { return 0.9f; }).Into(phase);
+    EXPECT_EQ(phase.GetPairStats(0, 1).meanProduct, before.meanProduct);
+    EXPECT_EQ(phase.GetPairStats(0, 1).counter, before.counter);
+    EXPECT_EQ(phase.GetBalance(), balance);
+
+    phase.Reset();
+    EXPECT_EQ(phase.GetBalance(), 0.0f);
+    EXPECT_EQ(phase.GetPairStats(0, 1).meanProduct, before.meanProduct);
+    // The balance starts from silence again: one quiet right block leans hard left.
+    phase.SetBoolParamValue(0, phase.GetParamIndex("PhaseMeter Enable Balance Meter"), true);
+    Feed(2, 64, [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i + 1) : 0.0f; }).Into(phase);
+    EXPECT_NEAR(phase.GetBalance(), -1.0f, 1e-3f);
+}
+
+TEST(PhaseMeter, PassesAudioThroughWithoutAllocating)
+{
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        DSPTest::TestHost host;
+        Phase phase(&host, 48000.0f, kStereo, "Phase", smooth);
+        MeterTest::ExpectTransparentWithoutAllocation(phase, host.GetMaxBlockSize());
+        EXPECT_NE(phase.GetBalance(), 0.0f);
+    }
+}
+
+// One subscription as a meter window holds it: connected to the results, with a sentry; each
+// delivered result is copied.
+template <class R>
+struct Listener {
+    void Bind(MeterResultProvider<R>& provider)
+    {
+        provider.GetResultsSignal().Connect(tracker, [this](boost::any*, const std::vector<R*>& batch) {
+            for (const R* result : batch)
+                received.push_back(*result);
+        });
+        sentry = std::make_shared<MeterSubscriberSentry>(&provider);
+    }
+    Trackable tracker;
+    std::vector<R> received;
+    std::shared_ptr<MeterSubscriberSentry> sentry;
+};
+
+// A phase meter with every stream subscribed and flowing, on a busy host: commands wait for a
+// block, as while the host plays.
+struct PhaseDelivery {
+    PhaseDelivery(DSP::ChannelConfig config, unsigned channels) : phase(&host, 48000.0f, config, "Phase", false)
+    {
+        host.busy = true;
+        correlationResults.Bind(phase.GetCorrelationResults());
+        balanceResults.Bind(phase.GetBalanceResults());
+        trace.Bind(phase.GetCorrelationTrace());
+        correlation.Bind(phase.GetCorrelation());
+        stereoBalance.Bind(phase.GetStereoBalance());
+        // Two trips: the pools are issued, then the shuttles reach the element.
+        Settle();
+        for (unsigned ch = 0; ch < channels; ++ch)
+            audio.emplace_back(512);
+    }
+    // Two trips of the shuttles: whatever the blocks so far filled has reached the listeners.
+    void Settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            {
+                ScopedLock lock(host.GetProcessingLock());
+                phase.FlushCommands();
+            }
+            phase.DrainCommands();
+        }
+    }
+    // [processing-thread] One block of `frames`, then the trips that carry its results.
+    void Block(unsigned frames, const std::function<float(unsigned frame, unsigned channel)>& sample)
+    {
+        std::vector<float*> pointers;
+        for (unsigned ch = 0; ch < audio.size(); ++ch) {
+            for (unsigned i = 0; i < frames; ++i)
+                audio[ch][i] = sample(at + i, ch);
+            pointers.push_back(audio[ch].data());
+        }
+        {
+            TestSupport::AllocationCounter counter;
+            phase.Process(frames, pointers.data());
+            allocations += counter.Count();
+        }
+        at += frames;
+        Settle();
+    }
+
+    DSPTest::TestHost host;
+    Phase phase;
+    std::vector<std::vector<float>> audio;
+    unsigned at = 0;
+    size_t allocations = 0;
+    Listener<CorrelationResult> correlationResults;
+    Listener<BalanceResult> balanceResults;
+    Listener<TraceResult> trace;
+    Listener<SingleValueResult> correlation;
+    Listener<SingleValueResult> stereoBalance;
+};
+
+TEST(PhaseMeterResults, TheStreamsArePublishedUnderTheirNames)
+{
+    DSPTest::TestHost host;
+    Phase phase(&host, 48000.0f, kStereo, "Phase", false);
+    const DSP::Element::KeyValues values = phase.GetKeyValues();
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<CorrelationResult>*>(values.at("Correlation Result")),
+              &phase.GetCorrelationResults());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<BalanceResult>*>(values.at("Stereo Balance Result")),
+              &phase.GetBalanceResults());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<TraceResult>*>(values.at("Correlation Trace")),
+              &phase.GetCorrelationTrace());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<SingleValueResult>*>(values.at("Correlation")),
+              &phase.GetCorrelation());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<SingleValueResult>*>(values.at("Stereo Balance")),
+              &phase.GetStereoBalance());
+    EXPECT_EQ(phase.GetBalanceResults().GetResultInterval(), 50u);
+    EXPECT_EQ(phase.GetCorrelation().GetResultInterval(), 1u);
+}
+
+// The pair's counter runs on across blocks: with 512-frame blocks at 48 kHz the first value of
+// every pair falls on sample 959, in the second block, and one follows every 960 samples.
+TEST(PhaseMeterResults, CorrelationValuesComeEvery960SamplesWhateverTheBlocks)
+{
+    PhaseDelivery meter(kStereo, 2);
+    for (size_t expected : {0u, 1u}) {
+        meter.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+        EXPECT_EQ(meter.correlation.received.size(), expected);
+    }
+    for (int b = 2; b < 12; ++b)
+        meter.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+    EXPECT_EQ(meter.allocations, 0u);
+
+    // 12 x 512 = 6144 samples: values at 959, 1919, ..., 5759.
+    ASSERT_EQ(meter.correlation.received.size(), 6u);
+    ASSERT_EQ(meter.trace.received.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const SingleValueResult& single = meter.correlation.received[k];
+        const unsigned expected = 959 + 960 * static_cast<unsigned>(k);
+        // Stamped at the sample's place in its block plus one period (the host's clock stands at
+        // 0 here).
+        EXPECT_EQ(single.time, expected % 512 + 960);
+        EXPECT_NEAR(single.value, 1.0f, 1e-6f);
+        EXPECT_EQ(single.sampleFrames, 960u);
+        EXPECT_FALSE(single.hasChannel);
+        const TraceResult& point = meter.trace.received[k];
+        EXPECT_EQ(point.time, single.time);
+        EXPECT_NEAR(point.value, 1.0f, 1e-6f);
+        EXPECT_EQ(point.samplesPerPoint, 960u);
+    }
+    // Every pair, (0, 0), (0, 1), (1, 1), at each of the six points.
+    ASSERT_EQ(meter.correlationResults.received.size(), 18u);
+    const unsigned pairs[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+    for (size_t k = 0; k < 18; ++k) {
+        const CorrelationResult& result = meter.correlationResults.received[k];
+        EXPECT_EQ(result.firstChannel, pairs[k % 3][0]) << k;
+        EXPECT_EQ(result.secondChannel, pairs[k % 3][1]) << k;
+        EXPECT_EQ(result.samplesPerValue, 960u);
+        EXPECT_NEAR(result.correlation, 1.0f, 1e-6f);
+    }
+
+    // Blocks of another size keep the rhythm: 100-frame blocks from sample 6144 on.
+    for (int b = 0; b < 20; ++b)
+        meter.Block(100, [](unsigned i, unsigned) { return Tone(i); });
+    ASSERT_EQ(meter.correlation.received.size(), 8u);
+    EXPECT_EQ(meter.correlation.received[6].time, (6719u - 6144u) % 100u + 960u);
+}
+
+TEST(PhaseMeterResults, FourChannelsPostEveryPairButNoMainPairValues)
+{
+    PhaseDelivery meter(kFourChannels, 4);
+    for (int b = 0; b < 4; ++b)
+        meter.Block(512, [](unsigned i, unsigned ch) { return Tone(i + 11 * ch); });
+    // Two points (959, 1919) of ten pairs.
+    ASSERT_EQ(meter.correlationResults.received.size(), 20u);
+    std::vector<std::pair<unsigned, unsigned>> seen;
+    for (size_t k = 0; k < 10; ++k)
+        seen.emplace_back(meter.correlationResults.received[k].firstChannel,
+                          meter.correlationResults.received[k].secondChannel);
+    const std::vector<std::pair<unsigned, unsigned>> expected = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 1},
+                                                                 {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 3}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(meter.correlation.received.empty());
+    EXPECT_TRUE(meter.trace.received.empty());
+    // The balance of the first two channels still goes out.
+    EXPECT_EQ(meter.stereoBalance.received.size(), 4u);
+}
+
+TEST(PhaseMeterResults, BalanceGoesOutEveryBlockAndItsResultsOneInFifty)
+{
+    PhaseDelivery stereo(kStereo, 2);
+    const auto louderRight = [](unsigned i, unsigned ch) { return (ch == 0 ? 0.25f : 0.75f) * Tone(i); };
+    for (int b = 0; b < 49; ++b)
+        stereo.Block(64, louderRight);
+    EXPECT_TRUE(stereo.balanceResults.received.empty());
+    stereo.Block(64, louderRight);
+    EXPECT_EQ(stereo.balanceResults.received.size(), 1u);
+    for (int b = 50; b < 120; ++b)
+        stereo.Block(64, louderRight);
+    EXPECT_EQ(stereo.allocations, 0u);
+    ASSERT_EQ(stereo.stereoBalance.received.size(), 120u);
+    EXPECT_NEAR(stereo.stereoBalance.received.back().value, 0.5f, 0.01f);
+    ASSERT_EQ(stereo.balanceResults.received.size(), 2u);
+    EXPECT_NEAR(stereo.balanceResults.received[1].balance, 0.5f, 0.01f);
+
+    // Mono has no balance to post, and its own pair is the main pair.
+    PhaseDelivery mono(kMono, 1);
+    for (int b = 0; b < 4; ++b)
+        mono.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+    EXPECT_TRUE(mono.stereoBalance.received.empty());
+    EXPECT_TRUE(mono.balanceResults.received.empty());
+    EXPECT_EQ(mono.correlation.received.size(), 2u);
+    EXPECT_EQ(mono.correlationResults.received.size(), 2u);
+}
+
+TEST(PhaseMeterResults, ASingleValueNamesItsFramesAndOnlyAGivenChannel)
+{
+    SingleValueResult result;
+    EXPECT_EQ(result.GetSize(), 56u);
+    result.value = 0.5f;
+    result.sampleFrames = 960;
+    Util::Dictionary plain = result.ToDictionary();
+    EXPECT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain["Value"].GetFloat(), 0.5f);
+    EXPECT_EQ(plain["Sample Frames"].GetUInt(), 960u);
+    result.time = (uint64_t{1} << 32) + 7;
+    result.timeSet = true;
+    result.channelIndex = 1;
+    result.hasChannel = true;
+    Util::Dictionary full = result.ToDictionary();
+    EXPECT_EQ(full.size(), 4u);
+    EXPECT_EQ(full["Time"].GetUInt(), 7u);
+    EXPECT_EQ(full["Channel"].GetUInt(), 1u);
+    EXPECT_EQ(TraceResult{}.GetSize(), 48u);
+    EXPECT_EQ(BalanceResult{}.GetSize(), 48u);
+    EXPECT_EQ(CorrelationResult{}.GetSize(), 56u);
 }
 
 }  // namespace
