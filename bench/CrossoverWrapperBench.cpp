@@ -100,15 +100,15 @@ DSP::CrossOver::AnalogDesign WrapperDesign()
     return design;
 }
 
-// The crossover's band filters alone, as the Analog type runs them for four bands: the four-lane
-// pass where the processor has it (range 1), and the two-lane pass (range 0).
+// The crossover's band filters alone, as the Analog type runs them for four bands, with vectors
+// of at most range(1) doubles (8, 4 or 2) where the processor has them.
 void BandFilters(benchmark::State& state)
 {
     using DSP::CrossOver::BandCascade;
     const auto frames = static_cast<unsigned>(state.range(0));
-    const bool wide = state.range(1) != 0;
-    if (wide && !BandCascade::HasWideLanes()) {
-        state.SkipWithError("no four-lane double vectors with fused multiply-add here");
+    const auto lanes = static_cast<unsigned>(state.range(1));
+    if (lanes > BandCascade::WidestLanes()) {
+        state.SkipWithError("no such vectors with fused multiply-add here");
         return;
     }
     const DSP::CrossOver::AnalogDesign design = WrapperDesign();
@@ -130,7 +130,7 @@ void BandFilters(benchmark::State& state)
     const float* sources[] = {left.data(), right.data()};
     uint8_t counter = 0;
     for (auto _ : state) {
-        counter = BandCascade::ProcessBandSet(frames, sources, jobs, kBands, 1e-10f, counter, wide);
+        counter = BandCascade::ProcessBandSet(frames, sources, jobs, kBands, 1e-10f, counter, lanes);
         benchmark::DoNotOptimize(out[0][0]);
     }
     SetRealTimeFactor(state, frames);
@@ -346,9 +346,7 @@ void HandVectorisedSplitWidthSum(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     const bool eight = state.range(1) == 8;
-    __builtin_cpu_init();
-    if (!DSP::CrossOver::BandCascade::HasWideLanes() ||
-        (eight && !(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")))) {
+    if (static_cast<unsigned>(state.range(1)) > DSP::CrossOver::BandCascade::WidestLanes()) {
         state.SkipWithError("no such vectors with fused multiply-add here");
         return;
     }
@@ -388,7 +386,7 @@ void HandVectorisedSplitWidthSum(benchmark::State& state)
 
 BENCHMARK(WrapperBlock)->Args({512, 0})->Args({512, 1})->ArgNames({"frames", "velvet"});
 BENCHMARK(CrossoverAlone)->Arg(512)->ArgName("frames");
-BENCHMARK(BandFilters)->Args({512, 1})->Args({512, 0})->ArgNames({"frames", "wide"});
+BENCHMARK(BandFilters)->Args({512, 8})->Args({512, 4})->Args({512, 2})->ArgNames({"frames", "lanes"});
 BENCHMARK(FourImagersAlone)->Arg(512)->ArgName("frames");
 BENCHMARK(PlainSplitWidthSum)->Arg(512)->ArgName("frames");
 BENCHMARK(HandVectorisedSplitWidthSum)->Args({512, 4})->Args({512, 8})->ArgNames({"frames", "lanes"});

@@ -218,25 +218,43 @@ __attribute__((target("avx2,fma"))) void RunQuads(QuadRun* quads, unsigned n, co
     for (int q = 0; q < Q; ++q)
         for (int lane = 0; lane < kQuadLanes; ++lane)
             out[q][lane] = quads[q].out[lane];
-    for (unsigned t = 0; t < n; ++t) {
-        const float l = in0[t];
-        const float r = in1 != nullptr ? in1[t] : 0.0f;
-        const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(l, r, l, r));
-        const __m256d off = ((counter + t) & 0x80) != 0 ? minus : plus;
-        __m256d v[Q];
+    // Four samples at a time, as RunQuadPair.
+    for (unsigned t = 0; t < n; t += 4) {
+        const unsigned count = std::min(4u, n - t);
+        __m128 rows[Q][4];
+#pragma GCC unroll 4
+        for (unsigned u = 0; u < 4; ++u) {
+            for (int q = 0; q < Q; ++q)
+                rows[q][u] = _mm_setzero_ps();
+            if (u >= count)
+                continue;
+            const float l = in0[t + u];
+            const float r = in1 != nullptr ? in1[t + u] : 0.0f;
+            const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(l, r, l, r));
+            const __m256d off = ((counter + t + u) & 0x80) != 0 ? minus : plus;
+            __m256d v[Q];
 #pragma GCC unroll 12
-        for (int k = 0; k < V; ++k) {
-            // Section j of quad q: the two-section quads first, then the four-section ones.
-            const int q = k < 2 * Q2 ? k / 2 : Q2 + (k - 2 * Q2) / 4;
-            const int j = k < 2 * Q2 ? k % 2 : (k - 2 * Q2) % 4;
-            const int last = q < Q2 ? 1 : 3;
-            if (j == 0)
-                v[q] = x;
-            QuadSection(taps[k], v[q], s1[k], s2[k]);
-            if (j == 1)
-                v[q] = _mm256_mul_pd(_mm256_add_pd(v[q], off), gain[q]);
-            if (j == last)
-                StoreLanes(out[q], t, _mm256_cvtpd_ps(v[q]));
+            for (int k = 0; k < V; ++k) {
+                // Section j of quad q: the two-section quads first, then the four-section ones.
+                const int q = k < 2 * Q2 ? k / 2 : Q2 + (k - 2 * Q2) / 4;
+                const int j = k < 2 * Q2 ? k % 2 : (k - 2 * Q2) % 4;
+                const int last = q < Q2 ? 1 : 3;
+                if (j == 0)
+                    v[q] = x;
+                QuadSection(taps[k], v[q], s1[k], s2[k]);
+                if (j == 1)
+                    v[q] = _mm256_mul_pd(_mm256_add_pd(v[q], off), gain[q]);
+                if (j == last)
+                    rows[q][u] = _mm256_cvtpd_ps(v[q]);
+            }
+        }
+        for (int q = 0; q < Q; ++q) {
+            if (count == 4) {
+                StoreLaneGroups(out[q], t, rows[q]);
+            } else {
+                for (unsigned u = 0; u < count; ++u)
+                    StoreLanes(out[q], t + u, rows[q][u]);
+            }
         }
     }
     {
@@ -434,13 +452,13 @@ uint8_t BandCascade::ProcessBands(unsigned n, const float* const* sources, const
 
 namespace DSP::CrossOver {
 
-bool BandCascade::HasWideLanes()
+unsigned BandCascade::WidestLanes()
 {
-    return kWideLanes;
+    return kEightLanes ? 8 : kWideLanes ? 4 : 2;
 }
 
 uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, const Job* jobs, unsigned count,
-                                    float offset, uint8_t counter, bool wide)
+                                    float offset, uint8_t counter, unsigned maxLanes)
 {
     const uint8_t after = static_cast<uint8_t>(counter + n);
     // The bands that take part; those of two sections share quads, and so do those of four.
@@ -461,7 +479,7 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
     }
     if (presentCount == 0)
         return after;
-    if (!wide || !kWideLanes) {
+    if (maxLanes < 4 || !kWideLanes) {
         // Two bands a pass: the first with the last, then the ones between.
         const int last = presentCount - 1;
         ProcessBands(n, sources, *present[0], last > 0 ? *present[last] : Job{}, offset, counter);
@@ -491,7 +509,7 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
         const float* in0 = sources[c];
         const float* in1 = both ? sources[c + 1] : nullptr;
         const QuadKernel pair = both ? &RunQuadPair<true> : &RunQuadPair<false>;
-        const QuadKernel kernel = q2 == 1 && q4 == 1 && kEightLanes ? pair : kQuadKernels[q2][q4];
+        const QuadKernel kernel = q2 == 1 && q4 == 1 && kEightLanes && maxLanes >= 8 ? pair : kQuadKernels[q2][q4];
         kernel(quads, n, in0, in1, offset, counter);
         for (int k = 0; k < q; ++k)
             StoreQuadState(quads[k]);

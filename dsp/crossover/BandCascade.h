@@ -46,13 +46,14 @@ public:
     // [processing-thread] Up to kMaxJobs bands of the same channels from the same sources, as
     // ProcessBand each, in as few passes as the processor allows: where it has four-lane double
     // vectors with fused multiply-add, one pass runs all bands of a channel pair (two bands per
-    // vector, the sections with a second pair in the second vector); otherwise two bands a pass
-    // as ProcessBands. `wide` false keeps to the two-lane passes everywhere.
+    // vector, the sections with a second pair in the second vector; with eight-lane vectors the
+    // first pair of four bands in one); otherwise two bands a pass as ProcessBands. maxLanes
+    // caps the vectors' width in doubles (2, 4 or 8).
     static constexpr unsigned kMaxJobs = 4;
     static uint8_t ProcessBandSet(unsigned n, const float* const* sources, const Job* jobs, unsigned count,
-                                  float offset, uint8_t counter, bool wide = true);
-    // Whether this processor runs ProcessBandSet's four-lane pass.
-    static bool HasWideLanes();
+                                  float offset, uint8_t counter, unsigned maxLanes = 8);
+    // The widest vectors in doubles that ProcessBandSet uses on this processor: 2, 4 or 8.
+    static unsigned WidestLanes();
 
     unsigned GetChannelCount() const { return channels_; }
     // Normalised B0 B1 B2 A1 A2 of section s (0 .. 3).

@@ -69,8 +69,8 @@ TEST(BandCascade, MatchesOneRecursiveFilterPerChannel)
     EXPECT_EQ(y, fromSilence);
 }
 
-// Bands run together as ProcessBandSet runs them (four-lane where the processor has it, two-lane
-// always) against each band alone; bands with and without their second pair, odd channel
+// Bands run together as ProcessBandSet runs them (with two-lane vectors, and with four and eight
+// lanes where the processor has them) against each band alone; bands with and without their second pair, odd channel
 // counts, uneven blocks, a sign flip of the offset in the middle of a block, and a band whose
 // second pair is switched off and on again, so that its unused state must stay where it was.
 TEST(BandCascade, BandSetsMatchEachBandAlone)
@@ -118,7 +118,7 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
             }
             return run;
         };
-        Run alone = makeRun(), narrow = makeRun(), wide = makeRun();
+        Run alone = makeRun(), narrow = makeRun(), wide = makeRun(), widest = makeRun();
         uint8_t counter = 100;
         for (unsigned done = 0, block = 0; done < kFrames; ++block) {
             const unsigned n = std::min(kFrames - done, 37 + (block * 211) % 700);
@@ -132,21 +132,25 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
                     o.push_back(run.out[b][ch].data() + done);
                 return o;
             };
-            std::vector<std::vector<float*>> narrowOut, wideOut;
-            BandCascade::Job narrowJobs[BandCascade::kMaxJobs], wideJobs[BandCascade::kMaxJobs];
+            std::vector<std::vector<float*>> narrowOut, wideOut, widestOut;
+            BandCascade::Job narrowJobs[BandCascade::kMaxJobs], wideJobs[BandCascade::kMaxJobs],
+                widestJobs[BandCascade::kMaxJobs];
             for (unsigned b = 0; b < bands; ++b) {
                 const float gain = 0.5f + 0.25f * static_cast<float>(b);
                 std::vector<float*> o = pointers(alone, b);
                 alone.cascades[b]->ProcessBand(n, in.data(), o.data(), gain, 1e-3f, counter, second(b));
                 narrowOut.push_back(pointers(narrow, b));
                 wideOut.push_back(pointers(wide, b));
+                widestOut.push_back(pointers(widest, b));
                 const bool takesPart = static_cast<int>(b) != c.absent;
                 narrowJobs[b] = {takesPart ? narrow.cascades[b].get() : nullptr, narrowOut[b].data(), gain, second(b)};
                 wideJobs[b] = {takesPart ? wide.cascades[b].get() : nullptr, wideOut[b].data(), gain, second(b)};
+                widestJobs[b] = {takesPart ? widest.cascades[b].get() : nullptr, widestOut[b].data(), gain, second(b)};
             }
             const uint8_t next = static_cast<uint8_t>(counter + n);
-            EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), narrowJobs, bands, 1e-3f, counter, false), next);
-            EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), wideJobs, bands, 1e-3f, counter, true), next);
+            EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), narrowJobs, bands, 1e-3f, counter, 2), next);
+            EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), wideJobs, bands, 1e-3f, counter, 4), next);
+            EXPECT_EQ(BandCascade::ProcessBandSet(n, in.data(), widestJobs, bands, 1e-3f, counter, 8), next);
             counter = next;
             done += n;
         }
@@ -156,10 +160,13 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
                     if (static_cast<int>(b) == c.absent) {
                         ASSERT_EQ(narrow.out[b][ch][t], 0.0f) << "nothing written for it";
                         ASSERT_EQ(wide.out[b][ch][t], 0.0f) << "nothing written for it";
+                        ASSERT_EQ(widest.out[b][ch][t], 0.0f) << "nothing written for it";
                         continue;
                     }
                     ASSERT_EQ(narrow.out[b][ch][t], alone.out[b][ch][t]) << b << " " << ch << " " << t;
                     ASSERT_NEAR(wide.out[b][ch][t], alone.out[b][ch][t], 1e-6) << b << " " << ch << " " << t;
+                    // Four and eight lanes do the same arithmetic lane for lane.
+                    ASSERT_EQ(widest.out[b][ch][t], wide.out[b][ch][t]) << b << " " << ch << " " << t;
                 }
             }
         }
