@@ -258,6 +258,9 @@ void PelluxImager::ApplyCrossoverType()
     }
     wrapper_->GetCrossover().SetEnumParamValue(kDSPSide, CrossOver::CrossOver::kType, crossoverTypeInForce_);
     GetHost()->NotifyLatencyChanged(0);
+    // The crossover's editor side must learn the type before it next posts a filter set, which
+    // carries the type along.
+    GetHost()->RequestDeferredRefresh();
     // The hold counts from here: the crossover has its new filters.
     typeSwitcher_->ReleaseHold();
 }
@@ -270,6 +273,7 @@ void PelluxImager::ApplyCrossoverBufferSize()
     }
     wrapper_->GetCrossover().SetEnumParamValue(kDSPSide, CrossOver::CrossOver::kBufferSize, bufferSizeInForce_);
     GetHost()->NotifyLatencyChanged(0);
+    GetHost()->RequestDeferredRefresh();
     bufferSizeSwitcher_->ReleaseHold();
 }
 

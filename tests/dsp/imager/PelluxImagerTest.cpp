@@ -385,6 +385,14 @@ TEST(PelluxImager, CrossoverTypeChangeFadesOutHoldsAndFadesIn)
         f.Run(block, 900 + ms);
     EXPECT_FALSE(f.imager.GetTypeSwitcher().IsBusy());
     EXPECT_GT(f.Energy(), 0.2 * steady);
+    // The switch asked for the editor's values to be refreshed: once they are, an editor change of
+    // the crossover (whose command carries the type) keeps the new type.
+    EXPECT_GT(f.host.refreshes, 0);
+    f.imager.DispatchParamChanges();
+    f.imager.SetParamValue(kUISide, "Crossover Cutoff 1", ElementParamValue(300.0f));
+    f.Run(block, 2000);
+    EXPECT_FLOAT_EQ(f.Crossover().GetFloatValue(kDSPSide, "Cutoff 1"), 300.0f);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Type"), 1u);
 }
 
 TEST(PelluxImager, ActiveBandsGiveTheCutoffCount)
