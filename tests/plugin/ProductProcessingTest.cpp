@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
+#include "dsp/meter/MeterResultDelegate.h"
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/TestSignals.h"
 
@@ -60,6 +66,52 @@ TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
     EXPECT_EQ(counter.Count(), 0u);
     for (size_t i = 0; i < left.size(); ++i)
         ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
+}
+
+// Every result stream that an element of the set publishes, its children's included, subscribed.
+void SubscribeEveryStream(DSP::Element& element, std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry>>& out)
+{
+    for (const auto& [name, object] : element.GetKeyValueObjects()) {
+        if (auto* stream = dynamic_cast<DSP::Meter::MeterResultDelegateBase*>(object))
+            out.push_back(std::make_shared<DSP::Meter::MeterSubscriberSentry>(stream));
+    }
+    for (unsigned i = 0; i < element.GetNumChildren(); ++i)
+        SubscribeEveryStream(*element.GetChild(i), out);
+}
+
+// The same through the product's transform in this program, with every meter stream that the
+// elements publish subscribed, so that the meters measure and deliver while the blocks run.
+TEST(ProductProcessingTest, WithEveryMeterSubscribedBlocksAllocateNothing)
+{
+    Host::HostSide host;
+    std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
+    DSP::TransformBase* transform = plugin->GetTransform();
+    ASSERT_NE(transform, nullptr);
+    std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry>> sentries;
+    for (const auto& [name, element] : transform->GetDSPSet().GetElements())
+        SubscribeEveryStream(*element, sentries);
+    DSP::ElementDispatcher* imager = transform->GetDSPSet().FindElement("Stereo Imager");
+    ASSERT_NE(imager, nullptr);
+    imager->SetParamValue(DSP::kUISide, "Band 1 Width Percent", DSP::ElementParamValue(50.0f));
+    imager->SetParamValue(DSP::kUISide, "Enable Stereoizer", DSP::ElementParamValue(true));
+
+    const std::vector<float> sourceLeft = DSPTest::Noise(4096, 5, 0.3f), sourceRight = DSPTest::Noise(4096, 6, 0.3f);
+    std::vector<float> left(4096), right(4096);
+    float* channels[2] = {left.data(), right.data()};
+    auto run = [&](unsigned frames) {
+        std::copy(sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy(sourceRight.begin(), sourceRight.end(), right.begin());
+        transform->ProcessBlock(frames, channels);
+    };
+    for (unsigned frames : {512u, 4096u, 64u, 1u})
+        run(frames);
+    SCOPED_TRACE(testing::Message() << sentries.size() << " streams subscribed");
+    TestSupport::AllocationCounter counter;
+    for (int k = 0; k < 8; ++k) {
+        for (unsigned frames : {64u, 512u, 4096u, 1u, 333u})
+            run(frames);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 }  // namespace
