@@ -2,9 +2,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#include "platform/vmath/VMath.h"
 
 namespace DSP {
 namespace ChannelOps {
+
+namespace {
+
+void Scale(float* samples, unsigned n, float factor)
+{
+    VMath::MulC32fInPlace(factor, samples, static_cast<int>(n));
+}
+
+// Both loops work in blocks of a fixed count, each loaded whole before anything is stored: the
+// shape that -O2 turns into vector instructions for two buffers that it cannot prove apart.
+constexpr size_t kBlock = 8;
+
+void SwapScaled(float* left, float* right, size_t n, float signLeft, float signRight)
+{
+    size_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        float l[kBlock], r[kBlock];
+        for (size_t k = 0; k < kBlock; ++k) {
+            l[k] = left[i + k];
+            r[k] = right[i + k];
+        }
+        for (size_t k = 0; k < kBlock; ++k)
+            left[i + k] = r[k] * signLeft;
+        for (size_t k = 0; k < kBlock; ++k)
+            right[i + k] = l[k] * signRight;
+    }
+    for (; i < n; ++i) {
+        const float l = right[i] * signLeft;
+        const float r = left[i] * signRight;
+        left[i] = l;
+        right[i] = r;
+    }
+}
+
+void FoldDown(float* left, float* right, size_t n, bool swap, float signLeft, float signRight)
+{
+    // After a swap the left input lands on the right side and takes the right side's sign. The
+    // sum is the same either way round.
+    const float fromLeft = swap ? signRight : signLeft;
+    const float fromRight = swap ? signLeft : signRight;
+    size_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        float l[kBlock], r[kBlock];
+        for (size_t k = 0; k < kBlock; ++k) {
+            l[k] = left[i + k];
+            r[k] = right[i + k];
+        }
+        for (size_t k = 0; k < kBlock; ++k)
+            left[i + k] = (l[k] * fromLeft + r[k] * fromRight) * 0.5f;
+        for (size_t k = 0; k < kBlock; ++k)
+            right[i + k] = (l[k] * fromLeft + r[k] * fromRight) * 0.5f;
+    }
+    for (; i < n; ++i) {
+        const float m = (left[i] * fromLeft + right[i] * fromRight) * 0.5f;
+        left[i] = m;
+        right[i] = m;
+    }
+}
+
+}  // namespace
 
 ChannelOps::ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config)
     : ElementDispatcher(host, "ChannelOps", sampleRate, config)
@@ -67,18 +130,24 @@ void ChannelOps::ProcessInPlace(unsigned frames, float* const* channels)
         return;
     float* left = channels[0];
     float* right = channels[1];
-    if (swap_ && frames > 0)
-        std::swap_ranges(left, left + frames, right);
-    // After the swap: with both on, "Invert L" inverts what came in on the right.
-    if (invertLeft_)
-        std::transform(left, left + frames, left, [](float x) { return -x; });
-    if (invertRight_)
-        std::transform(right, right + frames, right, [](float x) { return -x; });
-    if (mono_) {
-        for (unsigned i = 0; i < frames; ++i)
-            left[i] = (left[i] + right[i]) * 0.5f;
-        std::copy(left, left + frames, right);
+    if (left == nullptr || right == nullptr || frames == 0)
+        return;
+    // Swap, then inversion, then fold-down, as one pass: the inversion acts on the swapped
+    // buffers, so with both on "Invert L" inverts what came in on the right, and the fold-down
+    // sees the inverted channels. Multiplying by -1 is the exact negation.
+    const float signLeft = invertLeft_ ? -1.0f : 1.0f;
+    const float signRight = invertRight_ ? -1.0f : 1.0f;
+    if (!swap_ && !mono_) {
+        if (invertLeft_)
+            Scale(left, frames, signLeft);
+        if (invertRight_)
+            Scale(right, frames, signRight);
+        return;
     }
+    if (mono_)
+        FoldDown(left, right, frames, swap_, signLeft, signRight);
+    else
+        SwapScaled(left, right, frames, signLeft, signRight);
 }
 
 }  // namespace ChannelOps

@@ -117,14 +117,38 @@ void PelluxChainElement::WriteDefaultExtraBytes(std::span<uint8_t> buffer)
 
 void PelluxChainElement::ReadExtraBytes(std::span<const uint8_t> buffer)
 {
+    // The slices lie one after the other, as WriteExtraBytes put them. A child of variable size
+    // says only how large it is now, not how much it wrote: it can be handed the rest of the
+    // buffer when it is the last child with bytes, and otherwise nothing after it can be found.
+    bool found = false;
+    bool variableBeforeLast = false;
+    for (unsigned i = GetNumChildren(); i-- > 0;) {
+        Element* child = GetChild(i);
+        if (child->GetExtraBytesSize() == 0)
+            continue;
+        if (found && child->HasExtraBytes())
+            variableBeforeLast = true;
+        found = true;
+    }
+
+    size_t offset = 0;
+    bool first = true;
     for (unsigned i = 0; i < GetNumChildren(); ++i) {
         Element* child = GetChild(i);
         const unsigned size = child->GetExtraBytesSize();
         if (size == 0)
             continue;
-        const size_t length = child->HasExtraBytes() ? buffer.size() : std::min<size_t>(size, buffer.size());
-        child->ReadExtraBytes(buffer.subspan(0, length));
-        return;
+        // A record shorter than the children's sum (an older or damaged one) restores what it
+        // holds; a child whose slice lies wholly past its end keeps its bytes.
+        if (!first && offset >= buffer.size())
+            return;
+        const size_t rest = buffer.size() - std::min(offset, buffer.size());
+        const size_t length = child->HasExtraBytes() ? rest : std::min<size_t>(size, rest);
+        child->ReadExtraBytes(buffer.subspan(std::min(offset, buffer.size()), length));
+        if (variableBeforeLast)
+            return;
+        offset += size;
+        first = false;
     }
 }
 
@@ -138,6 +162,8 @@ void PelluxChainElement::OnReset()
     ResetModule();
     preMeter_->Reset();
     postMeter_->Reset();
+    if (AutoGain* autoGain = GetAutoGain())
+        autoGain->Reset();
 }
 
 void PelluxChainElement::ProcessInPlace(unsigned frames, float* const* channels)
@@ -178,6 +204,8 @@ void PelluxChainElement::ProcessModule(unsigned frames, float* const* channels)
 
 void PelluxChainElement::SizePreMeterDelays()
 {
+    // The dry copy of the bypass crossfade is delayed by the latency too, up to the same maximum.
+    EnableBypassCrossfade();
     const unsigned maximum = GetMaxLatency();
     std::vector<DelayLine>& delays = preMeter_->GetDelays();
     if (!delays.empty() && delays.front().GetMaxSamples() == maximum)

@@ -49,9 +49,9 @@ public:
     unsigned GetDefaultExtraBytesSize() override;
     void WriteExtraBytes(std::span<uint8_t> buffer) override;
     void WriteDefaultExtraBytes(std::span<uint8_t> buffer) override;
-    // Only the first child with bytes reads, from the start of the buffer: that is how the saved
-    // records have always been read back, so the slices of later children are written but never
-    // restored.
+    // Each child reads its slice where WriteExtraBytes put it; a child of variable size gets the
+    // rest of the buffer. When such a child is followed by another child with bytes, the slices
+    // after it cannot be found: then only the first child with bytes reads, from the start.
     void ReadExtraBytes(std::span<const uint8_t> buffer) override;
 
     // [ui-thread, while not processed] Runs the module child (when one is set) as the module's
@@ -66,8 +66,9 @@ protected:
     void OnAutoGainEnableChanged(bool value) override;
     void ProcessModule(unsigned frames, float* const* channels) override;
 
-    // [any-thread, the constructor's] The derived constructor calls this once its registration has
-    // finished: gives the pre-element meter's delays room for the module's largest latency.
+    // [ui-thread, the constructor's] The derived constructor calls this once its registration has
+    // finished: gives the pre-element meter's delays, and the dry copy of the bypass crossfade,
+    // room for the module's largest latency.
     void SizePreMeterDelays();
 
 private:

@@ -5,6 +5,7 @@
 
 #include "dsp/framework/DispatchTable.h"
 #include "dsp/framework/ParamChangeFlags.h"
+#include "platform/vmath/VMath.h"
 
 namespace DSP {
 
@@ -26,6 +27,8 @@ PelluxElement::PelluxElement(ElementHost* host, String name, float sampleRate, C
                              const Settings& settings)
     : ElementDispatcher(host, std::move(name), sampleRate, config, BlockSettings(settings)), settings_(settings)
 {
+    if (settings_.createAutoGain)
+        autoGain_ = std::make_unique<AutoGain>(GetNumChannels(), GetSampleRate());
     if (!settings_.registerParams)
         return;
     const unsigned first = settings_.firstParamIndex;
@@ -47,6 +50,53 @@ bool PelluxElement::IsActive(int side)
 {
     const unsigned s = static_cast<unsigned>(side);
     return !IsBypassed(s) && !IsGlobalBypassed(s) && !IsPresetChangingBypassed(s);
+}
+
+void PelluxElement::OnReset()
+{
+    ResetModule();
+    if (autoGain_)
+        autoGain_->Reset();
+}
+
+void PelluxElement::OnProcessedAudio(unsigned frames, float* const* channels)
+{
+    pendingOutput_ = channels;
+    pendingFrames_ = frames;
+}
+
+void PelluxElement::OnDryAudio(unsigned frames, float* const* channels)
+{
+    FollowInputLevel(frames, channels);
+    if (pendingOutput_ != nullptr)
+        ApplyAutoGain(pendingFrames_, pendingOutput_);
+    pendingOutput_ = nullptr;
+    pendingFrames_ = 0;
+}
+
+void PelluxElement::FollowInputLevel(unsigned frames, float* const* channels)
+{
+    if (autoGain_)
+        autoGain_->FollowInput(frames, channels);
+}
+
+void PelluxElement::ApplyAutoGain(unsigned frames, float* const* channels)
+{
+    if (!autoGain_)
+        return;
+    autoGain_->FollowOutput(frames, channels);
+    if (!autoGainEnable_ || channels == nullptr)
+        return;
+    const float ratio = autoGain_->GetRatio();
+    for (unsigned c = 0; c < GetNumChannels(); ++c) {
+        if (channels[c] != nullptr)
+            VMath::MulC32fInPlace(ratio, channels[c], static_cast<int>(frames));
+    }
+}
+
+void PelluxElement::EnableBypassCrossfade()
+{
+    SetCrossfadeEnabled(true);
 }
 
 bool PelluxElement::ReadCommonParam(unsigned offset, unsigned side, bool dspValue)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/imager/AutoGain.h"
 
 namespace DSP {
 
@@ -12,6 +14,12 @@ namespace DSP {
 // the switches "Bypass", "Global Bypass", "Preset Changing Bypass" and "Auto Gain Enable" at
 // indices F.. and the activity rule built on them. The DSP set drives "Global Bypass" and
 // "Preset Changing Bypass" from outside; neither is ever stored, so both start off.
+//
+// With the auto-gain stage, the element follows its level before and after its own processing
+// and, while "Auto Gain Enable" is on, scales its output by the ratio of the two. Both followers
+// are fed by the framework's bypass crossfade (the processed block and its latency-aligned dry
+// copy), which a module element always has: it is also what makes an inactive element fall back
+// to its input.
 class PelluxElement : public ElementDispatcher {
 public:
     struct Settings {
@@ -53,14 +61,32 @@ public:
     // Whatever a module may report beyond its parameters; nothing in this family answers.
     virtual bool QueryModuleExtra() { return false; }
 
+    // Null without the auto-gain stage. [processing-thread] for its levels and ratio.
+    AutoGain* GetAutoGain() { return autoGain_.get(); }
+    const AutoGain* GetAutoGain() const { return autoGain_.get(); }
+
+    // [processing-thread] The framework's view of a block: first the processed output, then the
+    // dry input. They reach FollowInputLevel and ApplyAutoGain input first.
+    void OnProcessedAudio(unsigned frames, float* const* channels) override;
+    void OnDryAudio(unsigned frames, float* const* channels) override;
+
     Signal<> SuspendedSignal;
     Signal<> ResumedSignal;
 
 protected:
     void OnSuspend() override { SuspendedSignal.Emit(); }
     void OnResume() override { ResumedSignal.Emit(); }
-    void OnReset() override { ResetModule(); }
+    void OnReset() override;
     void ProcessInPlace(unsigned frames, float* const* channels) override { ProcessModule(frames, channels); }
+
+    // [processing-thread] After a processed block: the unprocessed input into the input level,
+    // then the processed output into the output level, scaled while "Auto Gain Enable" is on.
+    virtual void FollowInputLevel(unsigned frames, float* const* channels);
+    virtual void ApplyAutoGain(unsigned frames, float* const* channels);
+
+    // [ui-thread, the derived constructor's, once its latency is known] Lets the framework fade
+    // the element to its input while it is inactive and feed the auto-gain followers.
+    void EnableBypassCrossfade();
 
     // [processing-thread] Parameter callbacks; empty here.
     virtual void OnBypassChanged(bool) {}
@@ -74,6 +100,10 @@ private:
     bool ReadCommonParam(unsigned offset, unsigned side, bool dspValue);
 
     Settings settings_;
+    std::unique_ptr<AutoGain> autoGain_;
+    // The processed block of the current chunk, until its dry copy arrives.
+    float* const* pendingOutput_ = nullptr;
+    unsigned pendingFrames_ = 0;
     bool bypass_ = false;
     bool globalBypass_ = false;
     bool presetChangingBypass_ = false;

@@ -48,6 +48,7 @@ PelluxGain::PelluxGain(ElementHost* host, String name, float sampleRate, Channel
     for (unsigned i = 0; i < std::size(kMirroredNames); ++i)
         AddForwardedParam(i, kMirroredNames[i], record_->gain.get(), kMirroredNames[i]);
     FinishParamRegistration();
+    EnableBypassCrossfade();
 }
 
 PelluxGain::~PelluxGain() = default;

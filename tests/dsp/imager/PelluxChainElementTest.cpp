@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dsp/imager/PelluxChainElement.h"
@@ -32,10 +33,14 @@ public:
         for (uint8_t& byte : buffer)
             byte = static_cast<uint8_t>(pattern_ + 1);
     }
-    void ReadExtraBytes(std::span<const uint8_t> buffer) override { read.assign(buffer.begin(), buffer.end()); }
+    void ReadExtraBytes(std::span<const uint8_t> buffer) override
+    {
+        read.assign(buffer.begin(), buffer.end());
+        ++readCalls;
+    }
 
     std::vector<uint8_t> read;
-    bool readCalled() const { return !read.empty(); }
+    int readCalls = 0;
 
 private:
     unsigned size_;
@@ -74,7 +79,10 @@ protected:
 TEST(PelluxChainElement, PreElementMeterFollowsTheModuleLatencyUpToItsMaximum)
 {
     DSPTest::TestHost host;
+    // As the instance builds its modules: the bypass crossfade's scratch is reserved meanwhile.
+    host.SetInitializing(true);
     LatencyModule module(&host);
+    host.SetInitializing(false);
     const unsigned maximum = module.GetPreElementMeter().GetDelays().front().GetMaxSamples();
     EXPECT_GE(maximum, 2048u);
     struct Case {
@@ -140,28 +148,100 @@ TEST(PelluxChainElement, ShortBufferIsZeroedAndNeverWrittenPast)
     EXPECT_EQ(written, (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x00}));
 }
 
-TEST(PelluxChainElement, OnlyTheFirstChildWithBytesReads)
+TEST(PelluxChainElement, EachChildReadsItsSliceWhereItWasWritten)
 {
-    struct Case {
+    struct Child {
+        unsigned size;
         bool variable;
-        size_t expectedLength;
     };
-    // A variable-sized child reads the whole buffer, a fixed one its own size.
-    const Case cases[] = {{false, 3}, {true, 5}};
+    struct Case {
+        const char* name;
+        std::vector<Child> children;
+        size_t stored;
+        // What each child was handed; absent: not asked to read.
+        std::vector<std::optional<std::vector<uint8_t>>> read;
+    };
+    using Bytes = std::vector<uint8_t>;
+    const Case cases[] = {
+        {"two fixed children", {{3, false}, {0, false}, {2, false}}, 5, {Bytes{1, 2, 3}, std::nullopt, Bytes{4, 5}}},
+        {"a variable child last gets the rest", {{2, false}, {1, true}}, 5, {Bytes{1, 2}, Bytes{3, 4, 5}}},
+        // After a variable child nothing can be found: only the first reads, the whole buffer.
+        {"a variable child first", {{3, true}, {2, false}}, 5, {Bytes{1, 2, 3, 4, 5}, std::nullopt}},
+        {"a variable child in between", {{1, false}, {1, true}, {1, false}}, 3, {Bytes{1}, std::nullopt, std::nullopt}},
+        // A shorter record restores what it holds.
+        {"a short record", {{3, false}, {2, false}, {2, false}}, 4, {Bytes{1, 2, 3}, Bytes{4}, std::nullopt}},
+        {"an empty record", {{3, false}, {2, false}}, 0, {Bytes{}, std::nullopt}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.variable);
+        SCOPED_TRACE(c.name);
         DSPTest::TestHost host;
-        BytesChild empty(&host, 0, 0, false);
-        BytesChild first(&host, 3, 0x11, c.variable);
-        BytesChild second(&host, 2, 0x22, false);
-        BytesModule module(&host, {&empty, &first, &second});
-        EXPECT_EQ(module.HasExtraBytes(), c.variable);
-        const std::vector<uint8_t> stored{1, 2, 3, 4, 5};
+        std::vector<std::unique_ptr<BytesChild>> owned;
+        std::vector<BytesChild*> children;
+        for (const Child& child : c.children) {
+            owned.push_back(std::make_unique<BytesChild>(&host, child.size, 0x40, child.variable));
+            children.push_back(owned.back().get());
+        }
+        BytesModule module(&host, children);
+        Bytes stored(c.stored);
+        for (size_t i = 0; i < stored.size(); ++i)
+            stored[i] = static_cast<uint8_t>(i + 1);
         module.ReadExtraBytes(stored);
-        EXPECT_EQ(first.read, std::vector<uint8_t>(stored.begin(), stored.begin() + c.expectedLength));
-        EXPECT_FALSE(second.readCalled());
-        EXPECT_FALSE(empty.readCalled());
+        for (size_t i = 0; i < children.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(children[i]->readCalls > 0, c.read[i].has_value());
+            if (c.read[i]) {
+                EXPECT_EQ(children[i]->read, *c.read[i]);
+            }
+        }
     }
+}
+
+TEST(PelluxChainElement, TwoChildrensBytesSurviveARoundTrip)
+{
+    DSPTest::TestHost host;
+    BytesChild first(&host, 3, 0x11, false);
+    BytesChild second(&host, 2, 0x22, false);
+    BytesModule module(&host, {&first, &second});
+    std::vector<uint8_t> written(module.GetExtraBytesSize());
+    module.WriteExtraBytes(written);
+
+    BytesChild restoredFirst(&host, 3, 0, false);
+    BytesChild restoredSecond(&host, 2, 0, false);
+    BytesModule restored(&host, {&restoredFirst, &restoredSecond});
+    restored.ReadExtraBytes(written);
+    EXPECT_EQ(restoredFirst.read, (std::vector<uint8_t>{0x11, 0x11, 0x11}));
+    EXPECT_EQ(restoredSecond.read, (std::vector<uint8_t>{0x22, 0x22}));
+}
+
+TEST(PelluxChainElement, SoloMuteSilencesTheModuleOnItsSideOnly)
+{
+    DSPTest::TestHost host;
+    BytesModule module(&host, {});
+    EXPECT_TRUE(module.IsActive(0));
+    module.SetBoolParamValue(1, module.GetParamIndex("Solo Mute"), true);
+    EXPECT_FALSE(module.IsActive(1));
+    module.SetBoolParamValue(0, module.GetParamIndex("Solo Mute"), true);
+    EXPECT_FALSE(module.IsActive(0));
+    // "Solo" itself does not change the module's own activity.
+    module.SetBoolParamValue(0, module.GetParamIndex("Solo Mute"), false);
+    module.SetBoolParamValue(0, module.GetParamIndex("Solo"), true);
+    EXPECT_TRUE(module.IsActive(0));
+}
+
+TEST(PelluxChainElement, AResetClearsTheAutoGainLevels)
+{
+    DSPTest::TestHost host;
+    LatencyModule module(&host);
+    module.SetBoolParamValue(0, module.GetParamIndex("Auto Gain Enable"), true);
+    std::vector<float> left(256, 0.5f), right(256, -0.5f);
+    float* channels[] = {left.data(), right.data()};
+    module.Process(256, channels);
+    ASSERT_NE(module.GetAutoGain(), nullptr);
+    EXPECT_GT(module.GetAutoGain()->GetInputLevel(), 0.0f);
+    EXPECT_GT(module.GetAutoGain()->GetOutputLevel(), 0.0f);
+    module.Reset();
+    EXPECT_EQ(module.GetAutoGain()->GetInputLevel(), 0.0f);
+    EXPECT_EQ(module.GetAutoGain()->GetOutputLevel(), 0.0f);
 }
 
 }  // namespace

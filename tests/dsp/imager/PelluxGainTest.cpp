@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,7 +96,10 @@ TEST(PelluxGain, ActivityFollowsTheBypasses)
 TEST(PelluxGain, HookRunsBeforeEveryBlockAndAudioPassesWithoutAllocating)
 {
     DSPTest::TestHost host;
+    // As the instance builds its elements: the bypass crossfade's scratch is reserved meanwhile.
+    host.SetInitializing(true);
     PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+    host.SetInitializing(false);
     int calls = 0;
     PelluxGain* seen = nullptr;
     gain.SetPreProcessHook(PelluxGain::PreProcessHook([&](PelluxGain& stage) {
@@ -123,6 +127,97 @@ TEST(PelluxGain, HookRunsBeforeEveryBlockAndAudioPassesWithoutAllocating)
     gain.SetPreProcessHook(std::nullopt);
     gain.Process(256, channels);
     EXPECT_EQ(calls, 2);
+}
+
+// A stereo sine of amplitude 0.25 through a stage in blocks of 512, block after block.
+class StageRun {
+public:
+    explicit StageRun(PelluxGain& gain) : gain_(gain) {}
+
+    // The largest absolute output sample over `seconds` of processing, from the last block.
+    float Run(double seconds)
+    {
+        float peak = 0.0f;
+        const auto blocks = static_cast<unsigned>(seconds * 48000.0 / kBlock);
+        for (unsigned b = 0; b < blocks; ++b) {
+            for (unsigned i = 0; i < kBlock; ++i) {
+                left_[i] = 0.25f * std::sin(0.05f * static_cast<float>(position_ + i));
+                right_[i] = left_[i];
+            }
+            position_ += kBlock;
+            float* channels[] = {left_.data(), right_.data()};
+            gain_.Process(kBlock, channels);
+            peak = 0.0f;
+            for (unsigned i = 0; i < kBlock; ++i)
+                peak = std::max(peak, std::fabs(left_[i]));
+        }
+        return peak;
+    }
+
+private:
+    static constexpr unsigned kBlock = 512;
+    PelluxGain& gain_;
+    std::vector<float> left_ = std::vector<float>(kBlock);
+    std::vector<float> right_ = std::vector<float>(kBlock);
+    unsigned position_ = 0;
+};
+
+TEST(PelluxGain, AMirroredLevelReachesTheAudio)
+{
+    DSPTest::TestHost host;
+    PelluxGain gain(&host, "Gain Output", 48000.0f, 2, 1, false);
+    gain.SetParamValue(kUISide, "Gain Output Locked", ElementParamValue(-6.0f));
+    StageRun run(gain);
+    EXPECT_NEAR(run.Run(0.1), 0.25 * std::pow(10.0, -6.0 / 20.0), 1e-3);
+}
+
+TEST(PelluxGain, AutoGainBringsARaisedSignalBackToItsInputLevel)
+{
+    struct Case {
+        bool autoGain;
+        double afterOneSecond;  // at most
+        double settled;
+    };
+    // +6 dB doubles the amplitude; with auto gain the output returns to the input's 0.25.
+    const Case cases[] = {{false, 0.51, 0.5}, {true, 0.35, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoGain);
+        DSPTest::TestHost host;
+        PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+        gain.SetParamValue(kDSPSide, "Gain Input Locked", ElementParamValue(20.0f * std::log10(2.0f)));
+        gain.SetParamValue(kDSPSide, "Auto Gain Enable", ElementParamValue(c.autoGain));
+        ASSERT_NE(gain.GetAutoGain(), nullptr);
+        StageRun run(gain);
+        EXPECT_LE(run.Run(1.0), c.afterOneSecond);
+        EXPECT_NEAR(run.Run(5.0), c.settled, 0.01);
+        const float ratio = gain.GetAutoGain()->GetRatio();
+        EXPECT_GE(ratio, DSP::AutoGain::kMinimumRatio);
+        EXPECT_LE(ratio, DSP::AutoGain::kMaximumRatio);
+
+        // A reset forgets both levels: the next block is not scaled.
+        gain.Reset();
+        EXPECT_EQ(gain.GetAutoGain()->GetRatio(), 1.0f);
+    }
+    DSPTest::TestHost host;
+    PelluxGain trim(&host, "Gain Output Trim", 48000.0f, 2, 3, true);
+    EXPECT_EQ(trim.GetAutoGain(), nullptr);
+}
+
+TEST(PelluxGain, AnInactiveStageFadesToItsInput)
+{
+    const char* const bypasses[] = {"Bypass", "Global Bypass", "Preset Changing Bypass"};
+    for (const char* name : bypasses) {
+        SCOPED_TRACE(name);
+        DSPTest::TestHost host;
+        PelluxGain gain(&host, "Gain Input", 48000.0f, 2, 0, false);
+        gain.SetParamValue(kDSPSide, "Gain Input Locked", ElementParamValue(-20.0f));
+        StageRun run(gain);
+        EXPECT_NEAR(run.Run(0.05), 0.025, 1e-3);
+        gain.SetParamValue(kDSPSide, name, ElementParamValue(true));
+        EXPECT_NEAR(run.Run(0.05), 0.25, 1e-3);
+        gain.SetParamValue(kDSPSide, name, ElementParamValue(false));
+        EXPECT_NEAR(run.Run(0.05), 0.025, 1e-3);
+    }
 }
 
 }  // namespace

@@ -29,10 +29,13 @@ public:
 
 constexpr float kRate = 48000.0f;
 
+// Built as the instance builds its modules: while the host initializes, so that the scratch of
+// the bypass crossfade is reserved.
 struct Fixture {
     explicit Fixture(unsigned bands = 1, std::optional<unsigned> mode = 1u)
-        : imager(&host, "Stereo Imager", kRate, 2, bands, mode)
+        : imager((host.SetInitializing(true), &host), "Stereo Imager", kRate, 2, bands, mode)
     {
+        host.SetInitializing(false);
     }
     // Band b's imager.
     DSP::ElementDispatcher& BandImager(unsigned b = 0)

@@ -1,0 +1,146 @@
+#include "dsp/imager/AutoGain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace DSP {
+
+AutoGain::AutoGain(uint32_t channelCount, float sampleRate)
+    : channelCount_(channelCount), sampleRate_(sampleRate), coefficient_(Coefficient(sampleRate, kTimeConstant))
+{
+}
+
+AutoGain::~AutoGain() = default;
+
+float AutoGain::Coefficient(float sampleRate, float timeConstant)
+{
+    const float seconds = std::clamp(timeConstant, 0.0f, 4.0f);
+    if (!(seconds > 0.0f))
+        return 1.0f;
+    // The product in single precision, as the rate and the time are kept.
+    const float samples = sampleRate * seconds;
+    return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(samples)));
+}
+
+namespace {
+
+// Frames taken at once by the blocked form of the recursion.
+constexpr size_t kGroup = 8;
+
+// L(n) = a L(n - 1) + c s(n) with a = 1 - c, G = 8 frames at once:
+//   L(n + G - 1) = a^G L(n - 1) + sum over k of c a^(G - 1 - k) s(n + k).
+// The sum does not depend on the level, so only one multiply-add per group lies on the chain
+// from frame to frame, where the frame-by-frame form has three operations per frame. Every
+// intermediate level is at least a^G L(n - 1), the sample sums being positive: while that stays
+// above the floor no frame of the group would have been snapped to 0, and the group's result is
+// the frame-by-frame one up to rounding. Below it the frames go one by one.
+struct GroupWeights {
+    explicit GroupWeights(float coefficient)
+    {
+        const double c = coefficient;
+        const double a = 1.0 - c;
+        double power = 1.0;
+        for (size_t k = kGroup; k-- > 0;) {
+            weights[k] = static_cast<float>(c * power);
+            power *= a;
+        }
+        decay = static_cast<float>(power);
+        // Twice the floor leaves room for the rounding of the blocked form.
+        guard = decay > 0.0f ? 2.0f * AutoGain::kLevelFloor / decay : std::numeric_limits<float>::infinity();
+    }
+    float weights[kGroup];
+    float decay;
+    // The least level from which a whole group cannot reach the floor.
+    float guard;
+};
+
+template <typename Sum>
+void Smooth(unsigned frames, float coefficient, float& level, Sum sum)
+{
+    float value = level;
+    // Indices as size_t: an unsigned one may wrap, which keeps the compiler from seeing the
+    // frames of a group side by side.
+    size_t i = 0;
+    if (frames >= kGroup && coefficient < 1.0f) {
+        const GroupWeights group(coefficient);
+        while (i + kGroup <= frames) {
+            if (!(value >= group.guard)) {
+                // One frame at a time until the level is clear of the floor.
+                value += (sum(i) - value) * coefficient;
+                if (value < AutoGain::kLevelFloor)
+                    value = 0.0f;
+                ++i;
+                continue;
+            }
+            float terms[kGroup];
+            for (size_t k = 0; k < kGroup; ++k)
+                terms[k] = sum(i + k);
+            for (size_t k = 0; k < kGroup; ++k)
+                terms[k] *= group.weights[k];
+            // A fixed tree, so that the additions need not wait for one another.
+            const float input =
+                ((terms[0] + terms[1]) + (terms[2] + terms[3])) + ((terms[4] + terms[5]) + (terms[6] + terms[7]));
+            value = group.decay * value + input;
+            i += kGroup;
+        }
+    }
+    for (; i < frames; ++i) {
+        value += (sum(i) - value) * coefficient;
+        // The floor keeps a decaying follower out of the denormal range and lets silence read as 0.
+        if (value < AutoGain::kLevelFloor)
+            value = 0.0f;
+    }
+    level = value;
+}
+
+}  // namespace
+
+void AutoGain::Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
+                      float& level)
+{
+    if (channels == nullptr || channelCount == 0)
+        return;
+    if (channelCount == 1) {
+        const float* x0 = channels[0];
+        Smooth(frames, coefficient, level, [x0](size_t i) { return std::fabs(x0[i]); });
+    } else if (channelCount == 2) {
+        const float* x0 = channels[0];
+        const float* x1 = channels[1];
+        Smooth(frames, coefficient, level, [x0, x1](size_t i) { return std::fabs(x0[i]) + std::fabs(x1[i]); });
+    } else {
+        Smooth(frames, coefficient, level, [channels, channelCount](size_t i) {
+            float s = 0.0f;
+            for (uint32_t c = 0; c < channelCount; ++c)
+                s += std::fabs(channels[c][i]);
+            return s;
+        });
+    }
+}
+
+void AutoGain::FollowInput(unsigned frames, const float* const* channels)
+{
+    Follow(frames, channelCount_, channels, coefficient_, inputLevel_);
+}
+
+void AutoGain::FollowOutput(unsigned frames, const float* const* channels)
+{
+    Follow(frames, channelCount_, channels, coefficient_, outputLevel_);
+}
+
+float AutoGain::GetRatio() const
+{
+    if (!(inputLevel_ > 0.0f) || !(outputLevel_ > 0.0f))
+        return 1.0f;
+    const float ratio = (inputLevel_ + kLevelFloor) / (outputLevel_ + kLevelFloor);
+    return std::clamp(ratio, kMinimumRatio, kMaximumRatio);
+}
+
+void AutoGain::Reset()
+{
+    inputLevel_ = 0.0f;
+    outputLevel_ = 0.0f;
+}
+
+}  // namespace DSP

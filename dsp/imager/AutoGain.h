@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace DSP {
+
+// The level followers with which a module element measures its signal before and after its own
+// processing, and the gain that would bring the processed level back to the unprocessed one. A
+// level is the smoothed sum of the channels' absolute values per frame (not of squares), so the
+// ratio compares amplitudes. Both levels are 0 or at least 1e-9.
+class AutoGain {
+public:
+    // Seconds; the followers' time constant.
+    static constexpr float kTimeConstant = 1.0f;
+    static constexpr float kLevelFloor = 1e-9f;
+    static constexpr float kMinimumRatio = 0.03f;
+    static constexpr float kMaximumRatio = 10.0f;
+
+    // [ui-thread]
+    AutoGain(uint32_t channelCount, float sampleRate);
+    virtual ~AutoGain();
+
+    // The one-pole coefficient 1 - exp(-1 / (fs * T)), T clamped to 0..4 s; 1 when T is not above 0.
+    static float Coefficient(float sampleRate, float timeConstant);
+
+    // [processing-thread] Advances one follower over a block of `channelCount` channels.
+    static void Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
+                       float& level);
+    // [processing-thread]
+    void FollowInput(unsigned frames, const float* const* channels);
+    void FollowOutput(unsigned frames, const float* const* channels);
+
+    // [processing-thread] Input level over output level, within 0.03..10; 1 until both followers
+    // have heard something.
+    float GetRatio() const;
+
+    // [processing-thread] Both levels back to 0.
+    void Reset();
+
+    uint32_t GetChannelCount() const { return channelCount_; }
+    float GetSampleRate() const { return sampleRate_; }
+    float GetCoefficient() const { return coefficient_; }
+    float GetOutputLevel() const { return outputLevel_; }
+    float GetInputLevel() const { return inputLevel_; }
+
+private:
+    uint32_t channelCount_;
+    float sampleRate_;
+    float coefficient_;
+    float outputLevel_ = 0.0f;
+    float inputLevel_ = 0.0f;
+};
+
+}  // namespace DSP
