@@ -8,6 +8,7 @@
 
 #include "controller/KeyValueCoding.h"
 #include "dsp/chain/ElementChainManager.h"
+#include "dsp/imager/AutoGain.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxElement.h"
 #include "dsp/imager/PelluxGain.h"
@@ -28,17 +29,18 @@ BoolParam* FindBool(DSP::PelluxDSPSet& set, const String& element, const char* p
     return KeyValueCoding::FindByKeyPath<BoolParam>(set, String(fmt::format("{}.{}", element.CString(), param)));
 }
 
-// The elements' own auto-gain stages are what the module element base keeps; until one reports a
-// ratio, an element leaves the product unchanged.
-float NoRatio(DSP::ElementDispatcher&)
+// The ratio of a module element's own auto-gain stage; 1 for an element without one.
+float AutoGainRatio(DSP::ElementDispatcher& element)
 {
-    return 1.0f;
+    auto* module = dynamic_cast<DSP::PelluxElement*>(&element);
+    const DSP::AutoGain* stage = module != nullptr ? module->GetAutoGain() : nullptr;
+    return stage != nullptr ? stage->GetRatio() : 1.0f;
 }
 
 }  // namespace
 
 BypassAutoGainController::BypassAutoGainController(DSP::PelluxDSPSet& set, RatioReader ratioReader)
-    : set_(set), ratioReader_(ratioReader ? std::move(ratioReader) : RatioReader(&NoRatio)),
+    : set_(set), ratioReader_(ratioReader ? std::move(ratioReader) : RatioReader(&AutoGainRatio)),
       linkValue_(std::make_unique<BoolParamMemory>(true)), autoGainFlag_(std::make_unique<PersistentBoolParam>(false))
 {
     set_.ElementsChangedSignal.Connect(*this, [this] { Relink(); });

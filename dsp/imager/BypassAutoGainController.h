@@ -34,7 +34,8 @@ public:
     // levels.
     using RatioReader = std::function<float(DSP::ElementDispatcher&)>;
 
-    // [ui-thread] The set must hold its "Global" element and outlive the controller.
+    // [ui-thread] The set must outlive the controller. Without a reader the ratios are those of
+    // the module elements' own auto-gain stages.
     explicit BypassAutoGainController(DSP::PelluxDSPSet& set, RatioReader ratioReader = {});
     virtual ~BypassAutoGainController();
 

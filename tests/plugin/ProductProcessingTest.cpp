@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
+#include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
 #include "platform/host/ArgumentBlock.h"
@@ -17,6 +19,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
+#include "plugin/Plugin.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
@@ -112,6 +115,47 @@ TEST(ProductProcessingTest, WithEveryMeterSubscribedBlocksAllocateNothing)
             run(frames);
     }
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+// Uncorrelated noise widened to +100 % is about 4 dB louder; with the auto-gain button on (as a
+// new instance has it, the legacy behaviour: the module corrects its own level and the output
+// trim is left alone), the output keeps the input's loudness.
+TEST(ProductProcessingTest, AutoGainKeepsTheLoudnessOfAWidenedSignal)
+{
+    const std::vector<float> sourceLeft = DSPTest::Noise(48000 * 4, 7, 0.2f);
+    const std::vector<float> sourceRight = DSPTest::Noise(48000 * 4, 8, 0.2f);
+    // Output level over input level in dB, over the last second.
+    auto gainDb = [&](bool autoGain) {
+        Host::HostSide host;
+        std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
+        DSP::TransformBase* transform = plugin->GetTransform();
+        const std::shared_ptr<Controller::BypassAutoGainController>& controller = plugin->GetBypassAutoGainController();
+        EXPECT_NE(controller, nullptr);
+        if (controller == nullptr)
+            return 0.0;
+        DSP::DSPSetBase& set = transform->GetDSPSet();
+        controller->GetAutoGainFlag().SetValue(autoGain);
+        set.FindElement("Stereo Imager")
+            ->SetParamValue(DSP::kUISide, "Band 1 Width Percent", DSP::ElementParamValue(100.0f));
+        std::vector<float> left(512), right(512);
+        double in = 0.0, out = 0.0;
+        for (size_t at = 0; at + 512 <= sourceLeft.size(); at += 512) {
+            std::copy_n(sourceLeft.begin() + static_cast<std::ptrdiff_t>(at), 512, left.begin());
+            std::copy_n(sourceRight.begin() + static_cast<std::ptrdiff_t>(at), 512, right.begin());
+            float* channels[2] = {left.data(), right.data()};
+            transform->ProcessBlock(512, channels);
+            if (at < sourceLeft.size() - 48000)
+                continue;
+            for (size_t i = 0; i < 512; ++i) {
+                in +=
+                    double(sourceLeft[at + i]) * sourceLeft[at + i] + double(sourceRight[at + i]) * sourceRight[at + i];
+                out += double(left[i]) * left[i] + double(right[i]) * right[i];
+            }
+        }
+        return 10.0 * std::log10(out / in);
+    };
+    EXPECT_GT(gainDb(false), 3.0);
+    EXPECT_NEAR(gainDb(true), 0.0, 0.5);
 }
 
 }  // namespace
