@@ -73,7 +73,8 @@ void BypassAutoGainController::FollowLegacySwitch()
 
 BypassAutoGainController::~BypassAutoGainController()
 {
-    RemoveUpdater();
+    if (trimState_)
+        trimState_->detached.store(true, std::memory_order_release);
     legacyTracker_.reset();
     link_.reset();
     autoGainFlag_.reset();
@@ -161,6 +162,8 @@ void BypassAutoGainController::Relink()
             trimState_ = MakeTrimState(gain->GetParamIndex(kGainOutputTrim));
             trimStage_ = trim;
             gain->SetPreProcessHook(DSP::PelluxGain::PreProcessHook([state = trimState_](DSP::PelluxGain& stage) {
+                if (state->detached.load(std::memory_order_acquire))
+                    return;
                 const float x = state->enabled.load(std::memory_order_relaxed) ? Correction(*state) : 0.0f;
                 stage.SetFloatParamValue(DSP::kDSPSide, state->trimIndex, x);
                 stage.GetHost()->RequestDeferredRefresh();

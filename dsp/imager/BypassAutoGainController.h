@@ -24,10 +24,11 @@ namespace Controller {
 // an updater that sets "Gain Output Trim" to the correction of the path's auto-gain ratios.
 //
 // The updater runs on the processing thread and never reaches back into this controller: it owns
-// a share of everything it reads (the element list, the flag's value as an atomic), and a
-// replacement reaches the trim stage under the processing lock, so it is never swapped while a
-// block runs inside it. The destructor removes it the same way and returns only when no block
-// can still be inside it.
+// a share of everything it reads (the element list, the flag's value as an atomic), so a block
+// may still be inside it while the controller goes, and a replacement reaches the trim stage
+// under the processing lock, so it is never swapped while a block runs inside it. The destructor
+// takes no lock (destroying an instance never waits for a block): it detaches the updater, which
+// from then on leaves the trim alone.
 class BypassAutoGainController : public Trackable {
 public:
     // [processing-thread] An element's ratio of input to output level, 1 for one that keeps no
@@ -61,6 +62,8 @@ private:
     // stage keeps the updater.
     struct TrimState {
         std::atomic<bool> enabled{false};
+        // Set when the controller is gone.
+        std::atomic<bool> detached{false};
         unsigned trimIndex = 0;
         // The elements whose ratios multiply: the running chain's modules, "Global", "Gain Input"
         // and "Gain Output".

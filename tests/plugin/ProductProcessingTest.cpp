@@ -10,6 +10,7 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/meter/MeterResultDelegate.h"
@@ -134,6 +135,11 @@ TEST(ProductProcessingTest, AutoGainKeepsTheLoudnessOfAWidenedSignal)
         if (controller == nullptr)
             return 0.0;
         DSP::DSPSetBase& set = transform->GetDSPSet();
+        // A machine-wide setting, which another program may have left otherwise.
+        set.FindElement("Global")
+            ->GetControllerSet()
+            .GetBoolController("Global AutoGain Legacy Behavior")
+            ->SetValue(true);
         controller->GetAutoGainFlag().SetValue(autoGain);
         set.FindElement("Stereo Imager")
             ->SetParamValue(DSP::kUISide, "Band 1 Width Percent", DSP::ElementParamValue(100.0f));

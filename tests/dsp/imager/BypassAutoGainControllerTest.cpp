@@ -166,8 +166,8 @@ TEST(BypassAutoGainController, RepreparingRelinksWithTheFlagsValue)
 }
 
 // Controllers come and go (and relink) on this thread while another thread runs trim blocks
-// without pause: the updater is never called after its controller is gone, and once a
-// controller is destroyed the trim keeps the value it was given.
+// without pause: nothing an updater reads goes away under it, and once its controller is
+// destroyed the trim keeps the value it is given.
 TEST(BypassAutoGainController, DestroyingTheControllerWhileBlocksRun)
 {
     Fixture f;
@@ -193,7 +193,7 @@ TEST(BypassAutoGainController, DestroyingTheControllerWhileBlocksRun)
         controller.reset();
     }
     const unsigned trimIndex = f.Trim().GetParamIndex("Gain Output Trim");
-    f.Trim().SetFloatParamValue(kDSPSide, trimIndex, 1.5f);
+    f.Trim().SetFloatParamValue(kUISide, trimIndex, 1.5f);
     const unsigned seen = blocks.load();
     while (blocks.load() < seen + 4)
         std::this_thread::yield();
