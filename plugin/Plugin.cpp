@@ -21,6 +21,8 @@
 #include "dsp/crossover/RegionSplitterFilters.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
+#include "dsp/imager/BypassAutoGainController.h"
+#include "dsp/imager/PelluxDSPSet.h"
 #include "platform/win/Folders.h"
 #include "platform/win/Timer.h"
 #include "plugin/HostParameters.h"
@@ -65,6 +67,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     if (transform_)
         transform_->Initialize();
     MakeHostParameters();
+    MakeBypassAutoGainController();
 
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
@@ -104,6 +107,7 @@ Plugin::~Plugin()
     hostParameters_.reset();
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
+    bypassAutoGain_.reset();
     transform_.reset();
 }
 
@@ -365,12 +369,21 @@ void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
     const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
     {
         const Util::ScopedFlag replacing(preparingTransform_, true, false);
+        bypassAutoGain_.reset();
         transform_ = std::move(transform);
+        MakeBypassAutoGainController();
         background_ = BackgroundCursor();
         MakeHostParameters();
     }
     UpdateLatency(HostProtocol::kUIThread, false);
     UpdateLatency(HostProtocol::kProcessingThread, false);
+}
+
+void Plugin::MakeBypassAutoGainController()
+{
+    bypassAutoGain_.reset();
+    if (auto* set = transform_ ? dynamic_cast<DSP::PelluxDSPSet*>(&transform_->GetDSPSet()) : nullptr)
+        bypassAutoGain_ = std::make_shared<Controller::BypassAutoGainController>(*set);
 }
 
 // ---- host parameters ----

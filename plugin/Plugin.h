@@ -26,6 +26,10 @@
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
 
+namespace Controller {
+class BypassAutoGainController;
+}
+
 namespace DSP {
 class DSPSetBase;
 class TransformBase;
@@ -99,6 +103,11 @@ public:
     void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
+    // [ui-thread] Null without a transform or when its DSP set is not the family's.
+    const std::shared_ptr<Controller::BypassAutoGainController>& GetBypassAutoGainController() const
+    {
+        return bypassAutoGain_;
+    }
     // [ui-thread] The instance's context, made by the factory while the instance is built; set up
     // by selector 5.
     Context::ContextBase& GetContext() const { return *context_; }
@@ -186,6 +195,8 @@ public:
     // [any-thread, the index's] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
     void MakeHostParameters();
+    // [ui-thread] For the current transform's DSP set.
+    void MakeBypassAutoGainController();
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
     // [ui-thread] Switches delay compensation and keeps the choice in the settings.
@@ -292,4 +303,7 @@ private:
     std::unique_ptr<DSP::TransformBase> transform_;
     // Over the transform: made with it, gone before it.
     std::unique_ptr<HostParameters> hostParameters_;
+    // Links the auto-gain switches of the transform's DSP set and keeps the output trim matched;
+    // made with the transform, gone before it.
+    std::shared_ptr<Controller::BypassAutoGainController> bypassAutoGain_;
 };

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "dsp/crossover/CrossoverAdaptation.h"
+#include "dsp/crossover/CrossoverElementWrapper.h"
+#include "dsp/crossover/FadeSwitcher.h"
 #include "dsp/imager/MultibandParamMapper.h"
 #include "dsp/imager/PelluxChainElement.h"
 
@@ -17,9 +21,12 @@ namespace DSP {
 // after them: from 22 for one band, from 37 for four. Indices leave no gap for two or three
 // bands either, since registration refuses unregistered indices below the last one.
 //
-// The parameters of the crossover, the imager and the crossover adaptation are the module's
-// own for now, with the ranges and defaults those children give them; once the children are
-// built they become forwarded parameters under the same names and indices.
+// Behind the parameters: a crossover wrapper that splits the block into the bands and runs a
+// stereo imager on each, a crossover adaptation that learns cut-offs from the input, and two
+// fade switchers that mute the output around the crossover changes that rebuild filters (type
+// and buffer size), so that those changes never click. Most parameters pass every change on to
+// a child; their names, indices, ranges and descriptions are the module's own, so the saved
+// state and the host's parameter list do not depend on how the children name theirs.
 class PelluxImager : public PelluxChainElement, public MultibandParamMapper {
 public:
     static constexpr unsigned kMaxBands = 4;
@@ -69,15 +76,31 @@ public:
     // What the crossover adaptation is told: one cut-off fewer than the active bands.
     unsigned GetActiveCutoffCount() const { return activeCutoffCount_; }
 
+    CrossoverElementWrapper& GetCrossoverWrapper() { return *wrapper_; }
+    CrossoverAdaptation::CrossoverAdaptation& GetAdaptation() { return *adaptation_; }
+    FadeSwitcher& GetTypeSwitcher() { return *typeSwitcher_; }
+    FadeSwitcher& GetBufferSizeSwitcher() { return *bufferSizeSwitcher_; }
+
     // Re-emits every change of the crossover display's data.
     Signal<> ChangedSignal;
 
 protected:
+    unsigned DoGetLatency(int side) override;
+    unsigned DoGetMaxLatency() override;
     void ResetModule() override;
     void ProcessModule(unsigned frames, float* const* channels) override;
 
 private:
     void DeclareModuleParams(unsigned stereoizerModeDefault);
+    // The wrapper's index of a parameter of band b's imager.
+    unsigned BandImagerParam(unsigned band, const char* name) const;
+    // Passes every change of the declared parameter on to the wrapper's parameter of that index,
+    // which starts at the declared default.
+    template <typename T>
+    void Forward(ParamHandle handle, unsigned wrapperIndex, T defaultValue);
+    // The same for the parameter of that name of every band's imager.
+    template <typename T>
+    void ForwardToEveryBand(ParamHandle handle, const char* imagerName, T defaultValue);
     void OnStereoizerModeChanged(unsigned mode);
     void OnCrossoverTypeChanged(unsigned value);
     void OnCrossoverBufferSizeChanged(unsigned value);
@@ -101,6 +124,13 @@ private:
     bool bufferSizePending_ = false;
     std::array<bool, kMaxBands> bandActive_{};
     unsigned activeCutoffCount_ = 0;
+    std::unique_ptr<CrossoverElementWrapper> wrapper_;
+    std::unique_ptr<CrossoverAdaptation::CrossoverAdaptation> adaptation_;
+    std::unique_ptr<FadeSwitcher> typeSwitcher_;
+    std::unique_ptr<FadeSwitcher> bufferSizeSwitcher_;
+    // The wrapper's indices of every band's "Sterioze Mode" and "Sterioze Gain".
+    std::vector<unsigned> stereoizeModeIndices_;
+    std::vector<unsigned> stereoizeGainIndices_;
     // "Band 1" .. "Band B" for "Num Bands"; read by the registration only.
     std::vector<String> bandCountNames_;
     std::vector<const char*> bandCountNamePointers_;

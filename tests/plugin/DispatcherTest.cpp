@@ -341,7 +341,9 @@ TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
     // The first blocks may set up what the host's clock needs, and let the width settle.
     for (int block = 0; block < 8; ++block)
         ASSERT_EQ(runBlock(kFrames), 0);
-    EXPECT_EQ(right, input) << "the block did not reach the chain";
+    // To float precision: the chain's filters add anti-denormal offsets.
+    for (uint32_t i = 0; i < kFrames; ++i)
+        ASSERT_NEAR(right[i], input[i], 1e-6f) << "the block did not reach the chain, frame " << i;
 
     ArgumentBlock secondary(24);
     for (uint32_t frames : {0u, 64u, kFrames}) {

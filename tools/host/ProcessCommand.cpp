@@ -184,6 +184,20 @@ bool Check(int32_t result, const char* what, std::ostream& err)
     return false;
 }
 
+// How many times faster than the audio plays the run was; below a measurable time the factor is
+// not worth printing.
+std::string RealTimeFactorLine(int64_t frames, uint32_t sampleRate, double seconds)
+{
+    const double audioSeconds = sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0;
+    char line[160];
+    if (seconds < 1e-6 || audioSeconds <= 0.0)
+        std::snprintf(line, sizeof line, "real-time factor: not measurable (%.3f s of audio)\n", audioSeconds);
+    else
+        std::snprintf(line, sizeof line, "real-time factor: %.1f (%.3f s of audio in %.4f s)\n", audioSeconds / seconds,
+                      audioSeconds, seconds);
+    return line;
+}
+
 // A name beside the output, so that the output itself appears only when complete.
 std::string PartialName(const std::string& output)
 {
@@ -228,6 +242,9 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
     std::optional<uint32_t> latency;
     std::optional<uint32_t> laterLatency;
     std::string failure;
+    // Wall-clock time of the run: reading, every block and writing, as a user waits for it.
+    std::chrono::steady_clock::time_point runStart;
+    double runSeconds = 0.0;
     {
         Host::CreateSettings settings;
         settings.hostText = "pellux-host";
@@ -250,6 +267,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
 
         Progress progress;
         ProgressBar bar(err, format.frames, format.frames > kProgressSeconds * format.sampleRate);
+        runStart = std::chrono::steady_clock::now();
         std::thread processing([&] { Render(*input, *output, host, instance, options.blockSize, progress); });
         // The instance's timers were set on this thread, which created it; they run while it
         // waits, as a host's UI thread runs its message loop.
@@ -261,6 +279,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
                 break;
         }
         processing.join();
+        runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
         Win::PumpTimers();
         if (progress.failure.empty())
             bar.Show(format.frames);
@@ -317,6 +336,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
             << " frames during processing; the output is aligned to the first report\n";
     if (options.rateCheck)
         out << "rate check: the output has the input's rate and length\n";
+    out << RealTimeFactorLine(format.frames, format.sampleRate, runSeconds);
     return 0;
 }
 

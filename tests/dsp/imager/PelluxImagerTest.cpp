@@ -4,10 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/crossover/CrossOver.h"
+#include "dsp/imager/Imager.h"
 #include "dsp/imager/PelluxImager.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ParamRowCheck.h"
 #include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
@@ -24,16 +27,41 @@ public:
     void RequestDeferredRefresh() override { ++refreshes; }
 };
 
+constexpr float kRate = 48000.0f;
+
 // Built as the instance builds its modules: while the host initializes, so that the scratch of
 // the bypass crossfade is reserved.
 struct Fixture {
     explicit Fixture(unsigned bands = 1, std::optional<unsigned> mode = 1u)
-        : imager((host.SetInitializing(true), &host), "Stereo Imager", 48000.0f, 2, bands, mode)
+        : imager((host.SetInitializing(true), &host), "Stereo Imager", kRate, 2, bands, mode)
     {
         host.SetInitializing(false);
     }
+    // Band b's imager.
+    DSP::ElementDispatcher& BandImager(unsigned b = 0)
+    {
+        return *imager.GetCrossoverWrapper().GetBandChain().GetSubElements().at(b);
+    }
+    DSP::ElementDispatcher& Crossover() { return imager.GetCrossoverWrapper().GetCrossover(); }
+    // One block of stereo noise through the module; the output stays in left and right.
+    void Run(unsigned frames, unsigned seed = 1)
+    {
+        left = DSPTest::Noise(frames, seed, 0.5f);
+        right = DSPTest::Noise(frames, seed + 1000, 0.5f);
+        float* channels[] = {left.data(), right.data()};
+        imager.Process(frames, channels);
+    }
+    double Energy() const
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < left.size(); ++i)
+            sum += double(left[i]) * left[i] + double(right[i]) * right[i];
+        return sum;
+    }
+
     RefreshCountingHost host;
     PelluxImager imager;
+    std::vector<float> left, right;
 };
 
 TEST(PelluxImager, OneBandLayoutOfTheModuleAndItsBase)
@@ -142,7 +170,6 @@ TEST(PelluxImager, PreElementMeterNameKeepsItsTrailingBlank)
     Fixture f;
     EXPECT_EQ(f.imager.GetPreElementMeter().GetName(), String("Stereo Imager Pre Element Level Meter "));
     EXPECT_EQ(f.imager.GetPostElementMeter().GetName(), String("Stereo Imager Post Element Level Meter "));
-    EXPECT_EQ(f.imager.GetNumChildren(), 2u);
 }
 
 TEST(PelluxImager, ActivityFollowsEveryBypassAndSoloMute)
@@ -178,27 +205,133 @@ TEST(PelluxImager, EditorSideActivityReadsTheEditorValues)
     f.host.busy = false;
 }
 
-TEST(PelluxImager, ProcessingPassesTheBlockBitExactWithoutAllocating)
+// Every forwarded parameter reaches the child that processes it, on the side it was set on.
+TEST(PelluxImager, ForwardedParametersReachTheirChildren)
 {
-    Fixture f;
-    std::vector<float> left(1000), right(1000);
-    for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = std::sin(0.003f * static_cast<float>(i)) * 0.9f;
-        right[i] = std::cos(0.017f * static_cast<float>(i)) * -0.3f;
+    struct Case {
+        const char* name;
+        ElementParamValue value;
+        // 'i' band b's imager, 'c' the crossover, 'a' the adaptation, 'w' the wrapper.
+        char child;
+        const char* childName;
+        unsigned band;
+    };
+    const Case cases[] = {
+        {"Enable Crossover Learn", ElementParamValue(true), 'a', "Enable", 0},
+        {"Enable Stereoizer", ElementParamValue(true), 'i', "Enable Stereoizer", 0},
+        {"Enable Stereoizer", ElementParamValue(true), 'i', "Enable Stereoizer", 3},
+        {"Prevent Antiphase", ElementParamValue(true), 'i', "Prevent Antiphase", 2},
+        {"Stereoizer Delay", ElementParamValue(12.5f), 'i', "Stereoizer Delay", 1},
+        {"Module Amount", ElementParamValue(150.0f), 'i', "Module Amount", 3},
+        {"Crossover Cutoff 2", ElementParamValue(3000.0f), 'c', "Cutoff 2", 0},
+        {"Crossover Q", ElementParamValue(9.0f), 'c', "Crossover Q", 0},
+        {"Band 3 Width Percent", ElementParamValue(55.0f), 'i', "Band 1 Width Percent", 2},
+        {"Band 4 Band Delay", ElementParamValue(-4.0f), 'i', "Band 1 Band Delay", 3},
+        {"Band 1 Bypass", ElementParamValue(true), 'w', "Band 1 Bypass", 0},
+        {"Band 2 Solo", ElementParamValue(true), 'w', "Band 2 Solo", 0},
+        {"Band 2 Active", ElementParamValue(true), 'w', "Band 2 Active", 0},
+    };
+    for (unsigned side : {kDSPSide, kUISide}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " to band " + std::to_string(c.band) + " side " + std::to_string(side));
+            Fixture f(4);
+            DSP::ElementDispatcher& child = c.child == 'i'   ? f.BandImager(c.band)
+                                            : c.child == 'c' ? f.Crossover()
+                                            : c.child == 'a'
+                                                ? static_cast<DSP::ElementDispatcher&>(f.imager.GetAdaptation())
+                                                : f.imager.GetCrossoverWrapper();
+            f.imager.SetParamValue(side, c.name, c.value);
+            if (side == kUISide)
+                f.imager.Process(0, nullptr);
+            if (c.value.Holds<float>())
+                EXPECT_FLOAT_EQ(child.GetFloatValue(kDSPSide, c.childName), c.value.Get<float>());
+            else
+                EXPECT_EQ(child.GetBoolValue(kDSPSide, c.childName), c.value.Get<bool>());
+        }
     }
-    const std::vector<float> leftIn = left, rightIn = right;
-    float* channels[] = {left.data(), right.data()};
-    TestSupport::AllocationCounter counter;
-    f.imager.Process(1000, channels);
-    f.imager.Process(1, channels);
-    f.imager.Reset();
-    f.imager.Process(0, channels);
-    EXPECT_EQ(counter.Count(), 0u);
-    EXPECT_EQ(left, leftIn);
-    EXPECT_EQ(right, rightIn);
 }
 
-TEST(PelluxImager, CrossoverChangesTakeEffectAndTellTheHostAboutLatency)
+TEST(PelluxImager, ChildrenStartAtTheModulesDefaults)
+{
+    Fixture f(2);
+    for (unsigned b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_FLOAT_EQ(f.BandImager(b).GetFloatValue(kDSPSide, "Stereoizer Delay"), 6.0f);
+        EXPECT_FLOAT_EQ(f.BandImager(b).GetFloatValue(kUISide, "Stereoizer Delay"), 6.0f);
+    }
+    EXPECT_FLOAT_EQ(f.Crossover().GetFloatValue(kDSPSide, "Cutoff 1"), 140.0f);
+    EXPECT_FLOAT_EQ(f.Crossover().GetFloatValue(kDSPSide, "Cutoff 3"), 10000.0f);
+    // The crossover's own default is Analog; the module's Hybrid and "1024" reach it through the
+    // switch callbacks at once, since no block has enabled the switchers yet.
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Type"), 2u);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kUISide, "Type"), 2u);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Buffer Size"), 3u);
+    // Only band 0 is on: the crossover splits into one band.
+    EXPECT_TRUE(f.imager.GetCrossoverWrapper().GetBoolValue(kDSPSide, "Band 0 Active"));
+    EXPECT_FALSE(f.imager.GetCrossoverWrapper().GetBoolValue(kDSPSide, "Band 1 Active"));
+    EXPECT_EQ(f.imager.GetCrossoverWrapper().ActiveBandCount(kDSPSide), 1u);
+}
+
+// A new module of this product is in Velvet mode from its first block on, with the density it
+// asks for through the editor's path.
+TEST(PelluxImager, NewModuleStereoizesWithVelvetFromTheFirstBlock)
+{
+    Fixture f;
+    f.Run(64);
+    DSP::ElementDispatcher& imager = f.BandImager();
+    EXPECT_EQ(imager.GetEnumValue(kDSPSide, "Sterioze Mode"), 1u);
+    EXPECT_FLOAT_EQ(imager.GetFloatValue(kDSPSide, "Sterioze Gain"), 0.25f);
+    EXPECT_FLOAT_EQ(imager.GetFloatValue(kDSPSide, "Velvet Density"), 2100.0f);
+}
+
+TEST(PelluxImager, StereoizerModeSetsTheImagersModeAndGain)
+{
+    Fixture f(2, 0u);
+    DSP::ElementDispatcher& imager = f.BandImager(1);
+    EXPECT_EQ(imager.GetEnumValue(kDSPSide, "Sterioze Mode"), 0u);
+    EXPECT_FLOAT_EQ(imager.GetFloatValue(kDSPSide, "Sterioze Gain"), 1.0f);
+    f.imager.SetParamValue(kDSPSide, "Stereoizer Mode", ElementParamValue(1u));
+    EXPECT_EQ(imager.GetEnumValue(kDSPSide, "Sterioze Mode"), 1u);
+    EXPECT_FLOAT_EQ(imager.GetFloatValue(kDSPSide, "Sterioze Gain"), 0.25f);
+    imager.SetParamValue(kDSPSide, "Sterioze Gain", ElementParamValue(1.7f));
+    f.imager.SetParamValue(kDSPSide, "Stereoizer Mode", ElementParamValue(0u));
+    EXPECT_EQ(f.BandImager(0).GetEnumValue(kDSPSide, "Sterioze Mode"), 0u);
+    EXPECT_FLOAT_EQ(imager.GetFloatValue(kDSPSide, "Sterioze Gain"), 1.0f);
+}
+
+TEST(PelluxImager, WidthActsOnTheSignalWithoutAllocating)
+{
+    Fixture f(1, 0u);
+    f.imager.SetParamValue(kDSPSide, "Band 1 Width Percent", ElementParamValue(-100.0f));
+    f.Run(512);
+    std::vector<float> left = DSPTest::Noise(4096, 5, 0.5f), right = DSPTest::Noise(4096, 6, 0.5f);
+    float* channels[] = {left.data(), right.data()};
+    TestSupport::AllocationCounter counter;
+    for (unsigned frames : {512u, 512u, 1u, 64u, 4096u})
+        f.imager.Process(frames, channels);
+    f.imager.Reset();
+    f.imager.Process(0, channels);
+    f.imager.Process(4096, channels);
+    EXPECT_EQ(counter.Count(), 0u);
+    double side = 0.0, energy = 0.0;
+    for (size_t i = 0; i < left.size(); ++i) {
+        side += std::abs(left[i] - right[i]);
+        energy += double(left[i]) * left[i];
+    }
+    EXPECT_LT(side, 1e-3);
+    EXPECT_GT(energy, 1.0);
+}
+
+TEST(PelluxImager, LatencyIsTheAdaptationsAndTheWrappers)
+{
+    Fixture f;
+    DSP::CrossoverElementWrapper& wrapper = f.imager.GetCrossoverWrapper();
+    EXPECT_EQ(f.imager.GetLatency(kDSPSide), wrapper.GetLatency(kDSPSide) + f.imager.GetAdaptation().GetLatency(0));
+    EXPECT_EQ(f.imager.GetMaxLatency(), wrapper.GetMaxLatency() + f.imager.GetAdaptation().GetMaxLatency());
+    EXPECT_GT(f.imager.GetMaxLatency(), 0u);
+}
+
+TEST(PelluxImager, CrossoverChangesBeforeTheFirstBlockApplyAtOnce)
 {
     Fixture f;
     EXPECT_EQ(f.imager.GetCrossoverTypeInForce(), 2u);
@@ -206,10 +339,63 @@ TEST(PelluxImager, CrossoverChangesTakeEffectAndTellTheHostAboutLatency)
     const int notes = f.host.latencyNotes;
     f.imager.SetParamValue(kDSPSide, "Crossover Type", ElementParamValue(1u));
     EXPECT_EQ(f.imager.GetCrossoverTypeInForce(), 1u);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Type"), 1u);
     EXPECT_EQ(f.host.latencyNotes, notes + 1);
+    f.Run(64);
+    f.imager.Reset();
     f.imager.SetParamValue(kDSPSide, "Crossover Buffer Size", ElementParamValue(6u));
     EXPECT_EQ(f.imager.GetCrossoverBufferSizeInForce(), 6u);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Buffer Size"), 6u);
     EXPECT_EQ(f.host.latencyNotes, notes + 2);
+    EXPECT_FALSE(f.imager.GetBufferSizeSwitcher().IsBusy());
+}
+
+// A type change while audio runs: 30 ms fading out, the switch (with its latency note), 350 ms
+// of silence, 150 ms fading in. Two requests within the fade-out apply only the last one.
+TEST(PelluxImager, CrossoverTypeChangeFadesOutHoldsAndFadesIn)
+{
+    Fixture f;
+    const unsigned block = 48;  // 1 ms
+    for (unsigned k = 0; k < 100; ++k)
+        f.Run(block, k);
+    const double steady = f.Energy();
+    ASSERT_GT(steady, 0.0);
+    const int notes = f.host.latencyNotes;
+    f.imager.SetParamValue(kDSPSide, "Crossover Type", ElementParamValue(0u));
+    f.imager.SetParamValue(kDSPSide, "Crossover Type", ElementParamValue(1u));
+    // Milliseconds 0..28: fading, nothing switched yet.
+    for (unsigned ms = 0; ms < 29; ++ms) {
+        f.Run(block, 200 + ms);
+        EXPECT_EQ(f.host.latencyNotes, notes) << ms;
+    }
+    EXPECT_EQ(f.imager.GetCrossoverTypeInForce(), 2u);
+    // The fade-out ends with the 30th millisecond, and the switch runs there: the last request,
+    // one latency note.
+    f.Run(block, 300);
+    EXPECT_LT(f.Energy(), 0.01 * steady);
+    EXPECT_EQ(f.imager.GetCrossoverTypeInForce(), 1u);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Type"), 1u);
+    EXPECT_EQ(f.host.latencyNotes, notes + 1);
+    // The hold counts from the block after the switch: 350 ms of silence.
+    for (unsigned ms = 0; ms < 350; ++ms) {
+        f.Run(block, 400 + ms);
+        ASSERT_EQ(f.Energy(), 0.0) << ms;
+    }
+    f.Run(block, 800);
+    EXPECT_GT(f.Energy(), 0.0);
+    EXPECT_EQ(f.imager.GetTypeSwitcher().GetState(), DSP::FadeSwitcher::kFadingIn);
+    for (unsigned ms = 0; ms < 160; ++ms)
+        f.Run(block, 900 + ms);
+    EXPECT_FALSE(f.imager.GetTypeSwitcher().IsBusy());
+    EXPECT_GT(f.Energy(), 0.2 * steady);
+    // The switch asked for the editor's values to be refreshed: once they are, an editor change of
+    // the crossover (whose command carries the type) keeps the new type.
+    EXPECT_GT(f.host.refreshes, 0);
+    f.imager.DispatchParamChanges();
+    f.imager.SetParamValue(kUISide, "Crossover Cutoff 1", ElementParamValue(300.0f));
+    f.Run(block, 2000);
+    EXPECT_FLOAT_EQ(f.Crossover().GetFloatValue(kDSPSide, "Cutoff 1"), 300.0f);
+    EXPECT_EQ(f.Crossover().GetEnumValue(kDSPSide, "Type"), 1u);
 }
 
 TEST(PelluxImager, ActiveBandsGiveTheCutoffCount)
@@ -232,7 +418,9 @@ TEST(PelluxImager, ActiveBandsGiveTheCutoffCount)
         for (unsigned b : c.switchedOff)
             f.imager.SetParamValue(kDSPSide, String("Band %1 Active").Arg(b), ElementParamValue(false));
         EXPECT_EQ(f.imager.GetActiveCutoffCount(), c.expected);
-        EXPECT_EQ(f.host.refreshes - refreshes, static_cast<int>(c.switchedOn.size() + c.switchedOff.size()));
+        EXPECT_EQ(f.imager.GetAdaptation().GetEnumValue(kDSPSide, "Num Cutoffs"), c.expected);
+        // Each change asks for a refresh of the editor's values (the wrapper asks too).
+        EXPECT_GE(f.host.refreshes - refreshes, static_cast<int>(c.switchedOn.size() + c.switchedOff.size()));
     }
 }
 

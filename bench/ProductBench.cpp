@@ -1,0 +1,145 @@
+// The whole product per block as the instance runs it (input gain and meter, the imager module
+// with its crossover, imager and stereoizer, output gains, channel operations, streamers,
+// spectrum and output meter), 48 kHz stereo with Width +50 % and the Velvet stereoizer on. "RTF"
+// is seconds of audio per second of processing on one core. Beside it, as the reference, a
+// general-purpose measurement of the same audio: loudness (momentary, short-term, integrated,
+// range), true peak and correlation through libebur128.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <ebur128.h>
+
+#include "bench/BenchSignals.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
+#include "dsp/framework/ElementParamValue.h"
+#include "platform/host/HostSide.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+// Seconds of noise the blocks cycle through, so that no block sees the same input twice in a row.
+constexpr size_t kSourceFrames = 48000;
+
+struct ProductRun {
+    ProductRun()
+        : plugin(&Host::HostSide::Callback, &host, "", Info(), kRate, 1, false),
+          sourceLeft(Bench::Noise(kSourceFrames, 1, -0.5f, 0.5f)),
+          sourceRight(Bench::Noise(kSourceFrames, 2, -0.5f, 0.5f))
+    {
+        DSP::TransformBase* transform = plugin.GetTransform();
+        DSP::ElementDispatcher* imager = transform->GetDSPSet().FindElement("Stereo Imager");
+        imager->SetParamValue(DSP::kUISide, "Band 1 Width Percent", DSP::ElementParamValue(50.0f));
+        imager->SetParamValue(DSP::kUISide, "Enable Stereoizer", DSP::ElementParamValue(true));
+    }
+    static HostProtocol::HostInfoBlock Info()
+    {
+        HostProtocol::HostInfoBlock info{};
+        info.formatKind = 11;
+        return info;
+    }
+    // One block of `frames` from the running position of the source.
+    void Block(unsigned frames)
+    {
+        if (position + frames > kSourceFrames)
+            position = 0;
+        std::copy_n(sourceLeft.begin() + static_cast<std::ptrdiff_t>(position), frames, left.begin());
+        std::copy_n(sourceRight.begin() + static_cast<std::ptrdiff_t>(position), frames, right.begin());
+        position += frames;
+        std::array<float*, 2> channels{left.data(), right.data()};
+        plugin.GetTransform()->ProcessBlock(frames, channels.data());
+    }
+
+    Host::HostSide host;
+    Plugin plugin;
+    std::vector<float> sourceLeft, sourceRight;
+    std::vector<float> left = std::vector<float>(8192), right = std::vector<float>(8192);
+    size_t position = 0;
+};
+
+void BM_ProductBlock(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    ProductRun run;
+    // Past the parameter changes and the first blocks' set-up.
+    for (unsigned k = 0; k < 48000 / frames + 1; ++k)
+        run.Block(frames);
+    std::vector<double> seconds;
+    seconds.reserve(1 << 20);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.Block(frames);
+        const auto end = std::chrono::steady_clock::now();
+        if (seconds.size() < seconds.capacity())
+            seconds.push_back(std::chrono::duration<double>(end - start).count());
+        benchmark::DoNotOptimize(run.left.data());
+    }
+    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
+    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    if (!seconds.empty()) {
+        const size_t at =
+            std::min(seconds.size() - 1, static_cast<size_t>(0.999 * static_cast<double>(seconds.size())));
+        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(at), seconds.end());
+        const double period = frames / kRate;
+        state.counters["p99.9_us"] = seconds[at] * 1e6;
+        state.counters["p99.9_of_period_%"] = 100.0 * seconds[at] / period;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
+}
+BENCHMARK(BM_ProductBlock)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
+
+// The reference: loudness, loudness range, true peak and correlation of the same audio.
+void BM_ReferenceMeasurement(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    ebur128_state* meter = ebur128_init(2, static_cast<unsigned long>(kRate),
+                                        EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+    const std::vector<float> left = Bench::Noise(kSourceFrames, 1, -0.5f, 0.5f);
+    const std::vector<float> right = Bench::Noise(kSourceFrames, 2, -0.5f, 0.5f);
+    std::vector<float> interleaved(2 * static_cast<size_t>(frames));
+    size_t position = 0;
+    constexpr unsigned kReadingFrames = 4800;
+    unsigned sinceReading = 0;
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+    for (auto _ : state) {
+        if (position + frames > kSourceFrames)
+            position = 0;
+        for (unsigned i = 0; i < frames; ++i) {
+            const float l = left[position + i], r = right[position + i];
+            interleaved[2 * i] = l;
+            interleaved[2 * i + 1] = r;
+            lr += double(l) * r;
+            ll += double(l) * l;
+            rr += double(r) * r;
+        }
+        position += frames;
+        ebur128_add_frames_float(meter, interleaved.data(), frames);
+        // A meter display reads the values ten times a second, not every block.
+        sinceReading += frames;
+        if (sinceReading >= kReadingFrames) {
+            sinceReading = 0;
+            double loudness = 0.0, peak = 0.0;
+            ebur128_loudness_momentary(meter, &loudness);
+            ebur128_loudness_shortterm(meter, &loudness);
+            ebur128_true_peak(meter, 0, &peak);
+            benchmark::DoNotOptimize(loudness);
+            benchmark::DoNotOptimize(peak);
+        }
+    }
+    benchmark::DoNotOptimize(lr / std::sqrt(ll * rr + 1e-30));
+    ebur128_destroy(&meter);
+    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
+    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
+}
+BENCHMARK(BM_ReferenceMeasurement)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
+
+}  // namespace
