@@ -1,0 +1,54 @@
+#include "dsp/meter/DoubleBlockBuffer.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace DSP {
+namespace Meter {
+
+namespace {
+
+DoubleBlockBuffer::Layout Normalised(DoubleBlockBuffer::Layout layout, uint32_t hop)
+{
+    if (layout.window == 0)
+        layout.window = hop;
+    return layout;
+}
+
+}  // namespace
+
+DoubleBlockBuffer::DoubleBlockBuffer(unsigned channels, uint32_t hop, Layout layout)
+    : buffer_(channels, 0), hop_(hop), layout_(Normalised(layout, hop)),
+      total_(layout_.window + layout_.leadIn + layout_.leadOut)
+{
+    if (hop_ == 0 || total_ < hop_)
+        throw std::invalid_argument("a block buffer needs a hop of at least one frame and a block of at least the hop");
+    // Blocks are handed out as views, which hold no more channels.
+    if (channels > MultichannelBufferView<float>::kMaxChannels)
+        throw std::bad_alloc();
+    buffer_.Reserve(total_);
+    buffer_.SetFrames(total_);
+    buffer_.UpdateChannelPointers();
+    Clear();
+}
+
+void DoubleBlockBuffer::Clear()
+{
+    write_ = layout_.startAtZero ? 0 : layout_.leadIn;
+    float* const* channels = buffer_.GetChannelPointers();
+    for (unsigned c = 0; c < buffer_.GetNumChannels(); ++c)
+        VMath::Zero32f(channels[c], static_cast<int>(total_));
+}
+
+void DoubleBlockBuffer::CopyIn(const MultichannelBufferView<float>& input, uint32_t from, uint32_t frames)
+{
+    if (frames == 0)
+        return;
+    float* const* channels = buffer_.GetChannelPointers();
+    const unsigned count = std::min(buffer_.GetNumChannels(), input.GetNumChannels());
+    for (unsigned c = 0; c < count; ++c)
+        VMath::Copy32f(input.GetChannel(c) + from, channels[c] + write_, static_cast<int>(frames));
+}
+
+}  // namespace Meter
+}  // namespace DSP
