@@ -279,7 +279,7 @@ private:
             Region::ScanIntervals(x, edges_, intervals_);
             Cover();
             for (unsigned bin = 0; bin < bins_; ++bin)
-                weights_[bin] = smoother_.ProcessSample(bin, cover_[bin]) * smoother_.GetScale(bin);
+                weights_[bin] = smoother_[bin].Mean(cover_[bin]);
         }
     }
 
