@@ -18,6 +18,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
+#include "dsp/crossover/RegionSplitterFilters.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RegistryParam.h"
 #include "platform/win/Folders.h"
@@ -57,6 +58,8 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     ReadLatencySettings();
 
     SetSampleRate(sampleRate_);
+    // Before the elements exist: their offline region renders split bands and mask bins with these.
+    SetRegionSplitters(std::make_shared<DSP::RegionSplitterFilters>());
     SetInitializing(true);
     transform_.reset(PluginFactoryImpl::GetInstance()->CreateTransform(*this));
     if (transform_)

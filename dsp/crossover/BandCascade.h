@@ -9,8 +9,9 @@ namespace DSP::CrossOver {
 // The biquad sections of one analog crossover band for every channel: up to two Linkwitz-Riley
 // pairs (four sections) run over a whole block in one pass. Two channels share one
 // double-precision vector lane pair, so a stereo band runs its recursion once per sample instead
-// of once per channel; the recursion is in double precision (transposed direct form II), samples
-// in and out are floats. Every channel keeps its own state from block to block.
+// of once per channel; ProcessBandSet puts two bands of a channel pair in one vector where the
+// processor has wider ones. The recursion is in double precision (transposed direct form II),
+// samples in and out are floats. Every channel keeps its own state from block to block.
 class BandCascade {
 public:
     static constexpr unsigned kPairs = 2;
@@ -42,6 +43,16 @@ public:
     // ProcessBand each: independent recursions side by side keep the arithmetic units busy.
     static uint8_t ProcessBands(unsigned n, const float* const* sources, const Job& first, const Job& second,
                                 float offset, uint8_t counter);
+    // [processing-thread] Up to kMaxJobs bands of the same channels from the same sources, as
+    // ProcessBand each, in as few passes as the processor allows: where it has four-lane double
+    // vectors with fused multiply-add, one pass runs all bands of a channel pair (two bands per
+    // vector, the sections with a second pair in the second vector); otherwise two bands a pass
+    // as ProcessBands. `wide` false keeps to the two-lane passes everywhere.
+    static constexpr unsigned kMaxJobs = 4;
+    static uint8_t ProcessBandSet(unsigned n, const float* const* sources, const Job* jobs, unsigned count,
+                                  float offset, uint8_t counter, bool wide = true);
+    // Whether this processor runs ProcessBandSet's four-lane pass.
+    static bool HasWideLanes();
 
     unsigned GetChannelCount() const { return channels_; }
     // Normalised B0 B1 B2 A1 A2 of section s (0 .. 3).

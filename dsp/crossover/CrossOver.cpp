@@ -19,6 +19,8 @@ const char* const kBufferSizeNames[] = {"128", "256", "512", "1024", "2048", "40
 
 constexpr float kCutoffDefaults[kMaxCutoffs] = {120.0f, 2000.0f, 10000.0f};
 constexpr float kAntiDenormal = 1e-10f;
+// Floats between the starts of two band channel buffers beyond the largest block: 512 bytes.
+constexpr size_t kBandBufferSkew = 128;
 // The largest fixed block of the Digital type.
 constexpr unsigned kLargestDigitalBlock = 8192;
 constexpr unsigned kMaxLatency = kLargestDigitalBlock + kDigitalExtraLatency;
@@ -27,14 +29,25 @@ constexpr unsigned kMaxLatency = kLargestDigitalBlock + kDigitalExtraLatency;
 // flipping sign every 128 samples on bit 7 of a counter that steps per sample.
 void AddAntiDenormalOffsetMulti(unsigned frames, unsigned channels, float* const* samples, uint8_t& counter)
 {
-    uint8_t c = counter;
     for (unsigned k = 0; k < channels; ++k) {
-        c = counter;
         const float offset = kAntiDenormal * static_cast<float>(1 + k % 2);
-        for (unsigned i = 0; i < frames; ++i, ++c)
-            samples[k][i] += (c & 0x80) != 0 ? -offset : offset;
+        // Runs of one sign, up to the next step of bit 7, each a loop the compiler vectorises.
+        uint8_t c = counter;
+        for (unsigned i = 0; i < frames;) {
+            const unsigned run = std::min(frames - i, 128u - (c & 0x7Fu));
+            const float value = (c & 0x80) != 0 ? -offset : offset;
+            float* __restrict p = samples[k] + i;
+            const unsigned whole = run & ~7u;
+            for (unsigned j = 0; j < whole; ++j)
+                p[j] += value;
+            for (unsigned j = whole; j < run; ++j)
+                p[j] += value;
+            i += run;
+            c = static_cast<uint8_t>(c + run);
+        }
     }
-    counter = c;
+    if (channels > 0)
+        counter = static_cast<uint8_t>(counter + frames);
 }
 
 }  // namespace
@@ -116,14 +129,17 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
 
     analogCurvesChanged_.ConnectToSignal(curvesChanged_);
     digitalCurvesChanged_.ConnectToSignal(curvesChanged_);
-    const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * maxBlock_;
+    // Channel buffers of a whole number of pages would all start on the same cache sets, and a
+    // block writes and reads every one of them at once: each starts an eighth of a page further.
+    const size_t stride = maxBlock_ + kBandBufferSkew;
+    const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * stride;
     bandBuffer_.assign(bandFloats, 0.0f);
     previousBuffer_.assign(bandFloats, 0.0f);
     busPointers_.resize(static_cast<size_t>(kMaxBands) * channels_);
     previousPointers_.resize(busPointers_.size());
     for (size_t i = 0; i < busPointers_.size(); ++i) {
-        busPointers_[i] = bandBuffer_.data() + i * maxBlock_;
-        previousPointers_[i] = previousBuffer_.data() + i * maxBlock_;
+        busPointers_[i] = bandBuffer_.data() + i * stride;
+        previousPointers_[i] = previousBuffer_.data() + i * stride;
     }
     if ((settings_.flags & kNoHybrid) == 0) {
         for (unsigned r = 0; r < 2; ++r) {
@@ -624,20 +640,16 @@ void CrossOver::ProcessWithFilterSet(FilterSet& set, unsigned frames, float* con
             std::copy_n(input[c], frames, bands[c]);
     } else {
         // Every band and channel starts from the same output counter; it moves on once per block.
-        uint8_t counter = outputCounter_;
         const auto job = [&](unsigned j) {
             // The offset goes in before the gain and the second pair, so that silence never drives
             // the recursion into denormal numbers.
             const bool second = j + 1 < e && (j == 1 || j == 2);
             return BandCascade::Job{set.bands[j].get(), bands + j * channels_, set.appliedGain[j], second};
         };
-        // Two bands per pass: the outer ones (two sections each), then the middle ones.
-        counter = BandCascade::ProcessBands(frames, input, job(0), job(e - 1), kAntiDenormal, outputCounter_);
-        if (e == 3)
-            BandCascade::ProcessBands(frames, input, job(1), {}, kAntiDenormal, outputCounter_);
-        else if (e == 4)
-            BandCascade::ProcessBands(frames, input, job(1), job(2), kAntiDenormal, outputCounter_);
-        outputCounter_ = counter;
+        BandCascade::Job jobs[kMaxBands];
+        for (unsigned j = 0; j < e; ++j)
+            jobs[j] = job(j);
+        outputCounter_ = BandCascade::ProcessBandSet(frames, input, jobs, e, kAntiDenormal, outputCounter_);
     }
     for (unsigned c = 0; c < channels_; ++c)
         zeroRest(c);

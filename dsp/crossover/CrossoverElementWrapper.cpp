@@ -90,10 +90,8 @@ CrossoverElementWrapper::CrossoverElementWrapper(ElementHost* host, String name,
         }
     }
 
-    scratchFrames_ = std::max(1u, GetMaxBlockSize());
-    scratch_.assign(static_cast<size_t>(GetNumChannels()) * scratchFrames_, 0.0f);
-    for (unsigned c = 0; c < GetNumChannels(); ++c)
-        scratchChannels_.push_back(scratch_.data() + static_cast<size_t>(c) * scratchFrames_);
+    maxFrames_ = std::max(1u, GetMaxBlockSize());
+    bandChannels_.assign(busCount_, nullptr);
 }
 
 CrossoverElementWrapper::~CrossoverElementWrapper() = default;
@@ -166,32 +164,71 @@ void CrossoverElementWrapper::OnReset()
 {
     bandChain_->ForceReset();
     crossover_->ForceReset();
-    std::fill(scratch_.begin(), scratch_.end(), 0.0f);
 }
 
 void CrossoverElementWrapper::ProcessInPlace(unsigned frames, float* const* channels)
 {
     const unsigned channelCount = GetNumChannels();
-    // The framework hands over at most the host's largest block, which the scratch holds.
-    frames = std::min(frames, scratchFrames_);
+    // The framework hands over at most the host's largest block, which the bands hold.
+    frames = std::min(frames, maxFrames_);
     crossover_->Process(frames, channels);
-    for (unsigned c = 0; c < channelCount; ++c)
-        std::fill_n(channels[c], frames, 0.0f);
-    const unsigned count = ActiveBandCount(kDSPSide);
+    // Each band is processed where the crossover put it, which it writes anew every block, and
+    // the processed bands are summed into the output in one pass.
+    const unsigned count = std::min(ActiveBandCount(kDSPSide), static_cast<unsigned>(bandChannels_.size()));
     for (unsigned slot = 0; slot < count; ++slot) {
         float* const* band = bandBufferGetter_(*crossover_, slot);
-        for (unsigned c = 0; c < channelCount; ++c)
-            std::copy_n(band[c], frames, scratchChannels_[c]);
+        bandChannels_[slot] = band;
         const unsigned target = BandForSlot(slot);
         if (bandHook_)
-            bandHook_(target, frames, scratchChannels_.data());
-        bandChain_->ProcessBand(target, frames, scratchChannels_.data());
-        for (unsigned c = 0; c < channelCount; ++c) {
-            float* out = channels[c];
-            const float* in = scratchChannels_[c];
-            for (unsigned i = 0; i < frames; ++i)
-                out[i] += in[i];
-        }
+            bandHook_(target, frames, band);
+        bandChain_->ProcessBand(target, frames, band);
+    }
+    for (unsigned c = 0; c < channelCount; ++c)
+        SumBands(frames, c, count, channels[c]);
+}
+
+void CrossoverElementWrapper::SumBands(unsigned frames, unsigned channel, unsigned count, float* __restrict out) const
+{
+    if (count == 0) {
+        std::fill_n(out, frames, 0.0f);
+        return;
+    }
+    // Added band after band from the first, as into a zeroed output; up to four bands in one
+    // pass. The whole groups of eight are loops the compiler vectorises.
+    const unsigned whole = frames & ~7u;
+    const float* __restrict a = bandChannels_[0][channel];
+    const float* __restrict b = count > 1 ? bandChannels_[1][channel] : nullptr;
+    const float* __restrict d = count > 2 ? bandChannels_[2][channel] : nullptr;
+    const float* __restrict e = count > 3 ? bandChannels_[3][channel] : nullptr;
+    switch (std::min(count, 4u)) {
+    case 1:
+        std::copy_n(a, frames, out);
+        break;
+    case 2:
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] = a[i] + b[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] = a[i] + b[i];
+        break;
+    case 3:
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] = (a[i] + b[i]) + d[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] = (a[i] + b[i]) + d[i];
+        break;
+    default:
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] = ((a[i] + b[i]) + d[i]) + e[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] = ((a[i] + b[i]) + d[i]) + e[i];
+        break;
+    }
+    for (unsigned slot = 4; slot < count; ++slot) {
+        const float* __restrict in = bandChannels_[slot][channel];
+        for (unsigned i = 0; i < whole; ++i)
+            out[i] += in[i];
+        for (unsigned i = whole; i < frames; ++i)
+            out[i] += in[i];
     }
 }
 

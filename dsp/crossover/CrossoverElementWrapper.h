@@ -78,6 +78,8 @@ protected:
 private:
     void OnBandActiveChanged(unsigned band, bool value);
     void OnBandActiveProcessing(unsigned band, bool value);
+    // Channel `channel` of the first `count` bands of this block, summed into out.
+    void SumBands(unsigned frames, unsigned channel, unsigned count, float* out) const;
 
     Signal<> changed_;
     std::shared_ptr<ElementDispatcher> crossover_;
@@ -95,9 +97,9 @@ private:
     unsigned firstActiveIndex_ = kNoParamIndex;
     std::vector<String> bandValueNames_;
     std::vector<const char*> bandValueNamePointers_;
-    std::vector<float> scratch_;
-    std::vector<float*> scratchChannels_;
-    unsigned scratchFrames_ = 0;
+    // The crossover's band buffers of this block, slot by slot.
+    std::vector<float* const*> bandChannels_;
+    unsigned maxFrames_ = 0;
 };
 
 }  // namespace DSP

@@ -16,6 +16,7 @@ namespace DSP {
 
 class DSPCommand;
 class Element;
+class RegionSplitterFactory;
 
 // What elements need from the object that runs them: the processing lock, scratch memory and FFT
 // setups, command tracking, parameter gestures, block and transport answers, latency
@@ -62,6 +63,9 @@ public:
     virtual unsigned GetSubBlockOffset() { return 0; }
     // [ui-thread]
     virtual bool IsEditorOpen() = 0;
+    // [any-thread] What makes the band splits and filterbanks of offline region renders; null
+    // where the build has none, and those renders are refused.
+    virtual const RegionSplitterFactory* GetRegionSplitters() { return nullptr; }
 
     // [processing-thread] Transport answers of the current processing call; all absent outside
     // one.

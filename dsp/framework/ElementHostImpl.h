@@ -12,6 +12,7 @@
 #include "QxBase/Util/TickCount.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/framework/ProcessingMemoryStack.h"
+#include "dsp/framework/RegionSplitters.h"
 
 namespace DSP {
 
@@ -59,6 +60,7 @@ public:
     uint64_t GetSampleTime() override { return sampleCounter_ + subBlockOffset_; }
     void SetSubBlockOffset(unsigned offset) override { subBlockOffset_ = offset; }
     unsigned GetSubBlockOffset() override { return subBlockOffset_; }
+    const RegionSplitterFactory* GetRegionSplitters() override { return regionSplitters_.get(); }
 
     PlayState GetPlayState() override { return Transport::GetPlayState(Record()); }
     std::optional<int64_t> GetSamplePosition() override { return Transport::GetSamplePosition(Record()); }
@@ -91,6 +93,11 @@ public:
     void SetReconfiguring(bool reconfiguring) { reconfiguring_.store(reconfiguring); }
     // [ui-thread] Used for the samples to the next beat when the record does not give them.
     void SetSampleRate(double sampleRate) { sampleRate_ = sampleRate; }
+    // [ui-thread, while the host is set up] The filters its elements' region renders use.
+    void SetRegionSplitters(std::shared_ptr<const RegionSplitterFactory> splitters)
+    {
+        regionSplitters_ = std::move(splitters);
+    }
 
     // [ui-thread] Cancels every tracked command in order and, on re-preparation, hands each to
     // its element's FinishCancelledCommand; the pairs stay until their elements finish them.
@@ -106,6 +113,7 @@ private:
     ProcessingMemoryStack memory_;
     Util::FFTPool fftPool_;
     std::vector<std::pair<Element*, DSPCommand*>> tracked_;
+    std::shared_ptr<const RegionSplitterFactory> regionSplitters_;
 
     std::atomic<bool> inCall_{false};
     // Written by the processing thread, read by the UI thread for IsBusy.

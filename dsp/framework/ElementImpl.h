@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/chain/Layouts/MultichannelBufferView.h"
 #include "dsp/framework/CommandMailbox.h"
 #include "dsp/framework/CrossfadeDelayLine.h"
 #include "dsp/framework/CrossfadeRamp.h"
@@ -149,6 +150,9 @@ public:
     bool ProcessRegion(RegionRenderSource& source, int argument) override;
     // [any-thread] The source samples that rendering each piece of the region reads and writes.
     virtual void GetRegionRanges(std::vector<Region::TimeRange>& results, const Region& region, uint64_t sourceLength);
+    // [any-thread, the offline render's] The side data of the block an offline render is about to
+    // process, when its source has some; valid until that block has been processed.
+    virtual void ProcessBufferView(MultichannelBufferView<float> sideData) { static_cast<void>(sideData); }
     // [processing-thread] Set by an offline render for each block it processes.
     const RenderPosition& GetRenderPosition() const { return renderPosition_; }
     // At which frame of the block a stream starts, and after how many frames it ends (counted

@@ -62,8 +62,10 @@ bool ElementImpl::DoProcessRegion(RegionRenderSource& source, int argument)
     const std::vector<std::shared_ptr<Region>> pieces = Region::Build(*region, GetRegionPadding());
     // A piece that cannot be rendered fails the region before any piece is written, so that a
     // refused render leaves the source as it was.
+    const RegionSplitterFactory* splitters = host_->GetRegionSplitters();
     for (const auto& piece : pieces) {
-        if (!RegionRenderer::IsModeAvailable(RegionRenderer::ChooseMode(*piece, sampleRate_, ModifiesAudio())))
+        if (!RegionRenderer::IsModeAvailable(RegionRenderer::ChooseMode(*piece, sampleRate_, ModifiesAudio()),
+                                             splitters))
             return false;
     }
 

@@ -100,6 +100,30 @@ public:
     // group, so overlapping polygons always share a piece.
     static std::vector<std::shared_ptr<Region>> Build(const Region& region, uint64_t gap);
 
+    // The edges of every polygon's loops, prepared for scanning the region along x.
+    struct EdgeTable {
+        struct Edge {
+            double x0, y0, x1, y1;
+        };
+        // Per polygon, the edges of its outer loop and its holes together.
+        std::vector<std::vector<Edge>> polygons;
+        // Scratch of ScanIntervals, kept so that a scan allocates only until it has seen the most
+        // crossings.
+        std::vector<double> crossings;
+    };
+    // A y interval in Hz, low <= high.
+    struct Interval {
+        double low;
+        double high;
+        bool operator==(const Interval&) const = default;
+    };
+    // [any-thread] The scan state of the region's polygons.
+    static EdgeTable BuildEdgeTable(const Region& region);
+    // [any-thread] The y intervals that the polygons cover at x (holes excluded), ascending and
+    // merged where they touch. An edge counts from its smaller x up to, not including, its
+    // larger one, so a vertical line through a vertex crosses the loop once per side.
+    static void ScanIntervals(double x, EdgeTable& scan, std::vector<Interval>& intervals);
+
     // Seconds of the filterbank crossfade: short for short regions, long for narrow bands, in
     // [0.001, 2].
     float ComputeCrossfadeLength(float sampleRate) const;

@@ -5,6 +5,7 @@
 #include "QxBase/Util/String.h"
 #include "dsp/framework/Region.h"
 #include "dsp/framework/RegionRenderSource.h"
+#include "dsp/framework/RegionSplitters.h"
 
 namespace DSP {
 
@@ -21,9 +22,12 @@ class RegionRenderer {
 public:
     // Plain for an element that does not change the audio.
     static RegionRenderMode ChooseMode(const Region& region, float sampleRate, bool modifiesAudio);
-    // The band split and the filterbank mask need the crossover's offline splitters, which this
-    // build does not have; a render that needs them fails before it reads or writes anything.
-    static bool IsModeAvailable(RegionRenderMode mode) { return mode == RegionRenderMode::Plain; }
+    // The band split and the filterbank mask need the filters of the element's host; without
+    // them a render that needs them fails before it reads or writes anything.
+    static bool IsModeAvailable(RegionRenderMode mode, const RegionSplitterFactory* splitters)
+    {
+        return mode == RegionRenderMode::Plain || splitters != nullptr;
+    }
 
     // Samples of the time fade: the region's fade, at most half its length.
     static uint64_t FadeSamples(const Region& region, float sampleRate);
@@ -38,9 +42,10 @@ public:
 
     explicit RegionRenderer(ElementImpl& element) : element_(element) {}
 
-    // [any-thread, the offline render's] Renders one piece; progress goes from progressStart to progressEnd. False
-    // when the mode is not available, when the source refuses a read or a write, or when the
-    // render is cancelled; samples written before stay written.
+    // [any-thread, the offline render's] Renders one piece; progress goes from progressStart to
+    // progressEnd. False when the mode is not available or its filters cannot be made, when the
+    // source refuses a read or a write or hands side data of more channels than a view holds, or
+    // when the render is cancelled; samples written before stay written.
     bool Render(RegionRenderSource& source, const Region& region, double progressStart, double progressEnd,
                 const String& label);
 

@@ -51,6 +51,23 @@ double UpdateMean(RunningExp<double>& mean, double x, bool symmetric)
     return mean.current;
 }
 
+// Mid/side width in place, as the sample loop computes it: m = L + R, s = (L - R) x width, L =
+// (m + s) / 2, R = (m - s) / 2. The whole groups of eight are a loop the compiler vectorises.
+void ApplyWidth(float* __restrict left, float* __restrict right, float width, unsigned frames)
+{
+    const auto one = [width](float& l, float& r) {
+        const float m = l + r;
+        const float s = (l - r) * width;
+        l = (m + s) * 0.5f;
+        r = (m - s) * 0.5f;
+    };
+    const unsigned whole = frames & ~7u;
+    for (unsigned i = 0; i < whole; ++i)
+        one(left[i], right[i]);
+    for (unsigned i = whole; i < frames; ++i)
+        one(left[i], right[i]);
+}
+
 }  // namespace
 
 Imager::Imager(ElementHost* host, float sampleRate, ChannelConfig config, bool bypassDefault, unsigned bandCount)
@@ -268,13 +285,13 @@ void Imager::ProcessVelvet(unsigned band, float width, unsigned frames, float* l
 {
     const int n = static_cast<int>(frames);
     if (!enableStereoizer_ || !(width > 1.0f)) {
-        VMath::StereoWidth32fInPlace(left, right, width, n);
+        ApplyWidth(left, right, width, frames);
         return;
     }
     PooledFloatBuffer mid(GetHost(), frames);
     float* c = mid.GetData();
     VMath::Add32f(left, right, c, n);
-    VMath::StereoWidth32fInPlace(left, right, width, n);
+    ApplyWidth(left, right, width, frames);
     decorrelators_[band].Process(frames, &c, 1);
     const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * stereoizeGain_;
     VMath::AddProductC32fInPlace(c, amount, left, n);
@@ -298,6 +315,8 @@ void Imager::ProcessHaas(unsigned band, float width, unsigned frames, float* lef
     CrossfadeDelayLine<float>& stereoizerLine = stereoizerLines_[band];
     const bool stereoize = enableStereoizer_ && width > 1.0f;
     const float stereoizeAmount = std::max(width - 1.0f, 0.0f);
+    if (!preventAntiphase_ && ProcessHaasBlock(band, width, frames, left, right))
+        return;
     for (unsigned i = 0; i < frames; ++i) {
         const float l = leftLine.Process(left[i]);
         const float r = rightLine.Process(right[i]);
@@ -322,6 +341,43 @@ void Imager::ProcessHaas(unsigned band, float width, unsigned frames, float* lef
             right[i] -= c;
         }
     }
+}
+
+bool Imager::ProcessHaasBlock(unsigned band, float width, unsigned frames, float* left, float* right)
+{
+    // Without the antiphase limit nothing in Haas mode depends on the sample before but the delay
+    // lines, and their block forms give exactly what the sample loop gives: the same output, and
+    // the same ring, so that a delay set later crossfades from the history it would have had.
+    PooledFloatBuffer scratch(GetHost(), frames);
+    float* spare = scratch.GetData();
+    if (spare == nullptr)
+        return false;
+    const auto delay = [frames, spare](CrossfadeDelayLine<float>& line, float* samples) {
+        if (line.NeedsCrossfade()) {
+            line.ProcessBlockWithCrossfade(frames, samples);
+        } else if (line.GetDelay() == 0) {
+            // The samples are their own output; the line only has to keep them.
+            line.ProcessLongBlock(samples, spare, frames);
+        } else {
+            std::copy_n(samples, frames, spare);
+            line.ProcessLongBlock(spare, samples, frames);
+        }
+    };
+    delay(bandLines_[band * 2], left);
+    delay(bandLines_[band * 2 + 1], right);
+    ApplyWidth(left, right, width, frames);
+    if (!enableStereoizer_ || !(width > 1.0f))
+        return true;
+    const float amount = std::max(width - 1.0f, 0.0f);
+    const float gain = stereoizeGain_;
+    VMath::Add32f(left, right, spare, static_cast<int>(frames));
+    stereoizerLines_[band].ProcessBlockWithCrossfade(frames, spare);
+    for (unsigned i = 0; i < frames; ++i) {
+        const float c = spare[i] * 0.5f * amount * gain;
+        left[i] += c;
+        right[i] -= c;
+    }
+    return true;
 }
 
 }  // namespace Imager

@@ -98,6 +98,8 @@ private:
     void OnSegmentGainsChanged(float);
     void ProcessVelvet(unsigned band, float width, unsigned frames, float* left, float* right);
     void ProcessHaas(unsigned band, float width, unsigned frames, float* left, float* right);
+    // False when the block's scratch cannot be had: the sample loop then does the work.
+    bool ProcessHaasBlock(unsigned band, float width, unsigned frames, float* left, float* right);
 
     // Processing-side parameter variables.
     bool bypass_ = false;

@@ -21,12 +21,32 @@ float Flushed(float x)
     return std::fabs(x) < kSampleFloor ? 0.0f : x;
 }
 
+// A result from the stream, filled and handed over; nothing when the stream gives none (nobody
+// listens, or its pool is out until the next trip).
+template <class R, class Fill>
+void Post(MeterResultDelegate<R>& stream, ResultTiming timing, Fill fill)
+{
+    if (R* result = stream.AcquireResult()) {
+        fill(*result);
+        stream.SubmitResult(result, timing);
+    }
+}
+
 }  // namespace
 
 Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String name, bool smoothStream)
     : ElementDispatcher(host, std::move(name), sampleRate, config, 0, 0, 1), smoothStream_(smoothStream),
       channels_(GetNumChannels())
 {
+    correlationTrace_ = std::make_unique<MeterResultDelegate<TraceResult>>(this, "Correlation Trace");
+    correlationResults_ = std::make_unique<MeterResultDelegate<CorrelationResult>>(this, "Correlation Result");
+    balanceResults_ = std::make_unique<MeterResultDelegate<BalanceResult>>(this, "Stereo Balance Result");
+    correlation_ = std::make_unique<MeterResultDelegate<SingleValueResult>>(this, "Correlation");
+    stereoBalance_ = std::make_unique<MeterResultDelegate<SingleValueResult>>(this, "Stereo Balance");
+    // The balance results thin out to one in 50 computations; subscribers re-read the interval
+    // on the settings signal.
+    balanceResults_->SetResultInterval(50);
+    balanceResults_->GetSettingsSignal().Emit();
     pairStats_.assign(size_t{channels_} * channels_, PairStats{});
     decimatedValues_.reserve(host->GetMaxBlockSize());
     if (smoothStream_)
@@ -59,8 +79,17 @@ void Phase::ProcessInPlace(unsigned frames, float* const* channels)
 {
     if (correlationEnabled_) {
         for (unsigned r = 0; r < channels_; ++r) {
-            for (unsigned c = r; c < channels_; ++c)
+            for (unsigned c = r; c < channels_; ++c) {
                 ProcessPair(frames, channels, r, c);
+                for (float value : decimatedValues_) {
+                    Post(*correlationResults_, {}, [&](CorrelationResult& result) {
+                        result.correlation = value;
+                        result.firstChannel = r;
+                        result.secondChannel = c;
+                        result.samplesPerValue = decimation_;
+                    });
+                }
+            }
         }
     }
     if (balanceEnabled_)
@@ -98,6 +127,17 @@ void Phase::ProcessPair(unsigned frames, const float* const* channels, unsigned 
             stats.counter = 0;
             if (decimatedValues_.size() < decimatedValues_.capacity())
                 decimatedValues_.push_back(rho);
+            if (main) {
+                const ResultTiming timing{i + decimation_, true};
+                Post(*correlationTrace_, timing, [&](TraceResult& result) {
+                    result.value = rho;
+                    result.samplesPerPoint = decimation_;
+                });
+                Post(*correlation_, timing, [&](SingleValueResult& result) {
+                    result.value = rho;
+                    result.sampleFrames = decimation_;
+                });
+            }
         }
     }
 }
@@ -127,6 +167,9 @@ void Phase::ProcessBalance(unsigned frames, const float* const* channels)
     const float rmsLeft = std::sqrt(maxLeft);
     const float rmsRight = std::sqrt(maxRight);
     balance_ = (rmsRight - rmsLeft) / (std::fabs(rmsRight) + std::fabs(rmsLeft) + 1e-5f);
+    const float balance = balance_;
+    Post(*balanceResults_, {}, [balance](BalanceResult& result) { result.balance = balance; });
+    Post(*stereoBalance_, {}, [balance](SingleValueResult& result) { result.value = balance; });
 }
 
 }  // namespace Phase

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RunningExp.h"
+#include "dsp/meter/MeterResultDelegate.h"
+#include "dsp/meter/PhaseMeterResults.h"
 
 namespace DSP {
 namespace Meter {
@@ -13,7 +16,8 @@ namespace Phase {
 // The correlation and balance meter behind the correlation meter, the balance meter and the
 // vectorscope's correlation trace. For every pair of channels it keeps the normalised
 // correlation of 50 ms averages, decimated to 50 values a second; from the first two channels
-// it measures the stereo balance of 30 ms mean squares. It never writes its input.
+// it measures the stereo balance of 30 ms mean squares. It never writes its input. Its values
+// leave through five result streams, published in the element under their names.
 class Phase : public ElementDispatcher {
 public:
     // Mean squares and mean product of one channel pair (r <= c).
@@ -28,6 +32,15 @@ public:
     // input's minimum and maximum ("Phase Smooth Data Stream").
     Phase(ElementHost* host, float sampleRate, ChannelConfig config, String name, bool smoothStream);
     ~Phase() override;
+
+    // [ui-thread] The streams: every pair's decimated correlation, the balance (one result per 50
+    // computations), and the main pair's correlation as a trace and as single values, and the
+    // balance as single values.
+    MeterResultDelegate<CorrelationResult>& GetCorrelationResults() { return *correlationResults_; }
+    MeterResultDelegate<BalanceResult>& GetBalanceResults() { return *balanceResults_; }
+    MeterResultDelegate<TraceResult>& GetCorrelationTrace() { return *correlationTrace_; }
+    MeterResultDelegate<SingleValueResult>& GetCorrelation() { return *correlation_; }
+    MeterResultDelegate<SingleValueResult>& GetStereoBalance() { return *stereoBalance_; }
 
     bool HasSmoothStream() const { return smoothStream_; }
     // 50 ms one-pole coefficient of the correlation averages.
@@ -55,6 +68,13 @@ private:
     void ProcessBalance(unsigned frames, const float* const* channels);
     bool IsMainPair(unsigned r, unsigned c) const;
 
+    // Declared in the order they go last to first: the single values before the trace and the
+    // result streams.
+    std::unique_ptr<MeterResultDelegate<CorrelationResult>> correlationResults_;
+    std::unique_ptr<MeterResultDelegate<BalanceResult>> balanceResults_;
+    std::unique_ptr<MeterResultDelegate<TraceResult>> correlationTrace_;
+    std::unique_ptr<MeterResultDelegate<SingleValueResult>> correlation_;
+    std::unique_ptr<MeterResultDelegate<SingleValueResult>> stereoBalance_;
     const bool smoothStream_;
     const unsigned channels_;
     bool correlationEnabled_ = true;

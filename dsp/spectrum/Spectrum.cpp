@@ -1,7 +1,11 @@
 #include "dsp/spectrum/Spectrum.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include "dsp/spectrum/FrameAnalysis.h"
+#include "platform/vmath/VMath.h"
 
 namespace DSP {
 namespace Meter {
@@ -20,30 +24,15 @@ const char* const kDisplayModeNames[] = {"Follow Module",           "Stereo Aver
                                          "Hybrid Stereo Width"};
 
 constexpr unsigned kLinearType = 0;
-constexpr unsigned kRealTimeAverage = 0;
-constexpr unsigned kInfiniteAverage = 5;
 constexpr unsigned kLargestWindowIndex = 4;
-constexpr uint32_t kLargestWindow = 8192;
-// Values per band spectrum: 1/3 octave, critical, full octave.
-constexpr uint32_t kBandCounts[] = {32, 26, 11};
-constexpr uint32_t kLongestAveragingMs = 10000;
-
-uint32_t OutputCount(unsigned type, uint32_t windowLength)
-{
-    return type == kLinearType ? windowLength / 2 + 1 : kBandCounts[std::min(type, 3u) - 1];
-}
-
-// Ring slots of sub-averages for an averaging time: a quarter of the frames it spans.
-uint32_t RingSize(double averagingMs, double sampleRate, uint32_t hop)
-{
-    return static_cast<uint32_t>(std::ceil(std::max(0.0, averagingMs * 0.001 * sampleRate / hop * 0.25)));
-}
+constexpr unsigned kSingleAnalysisMode = 1;
+constexpr unsigned kFFTOrders[] = {9, 10, 11, 12, 13};
 
 }  // namespace
 
 Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options)
     : ElementDispatcher(host, options.m_elementName.value_or(String("Spectrum Meter")), sampleRate, config),
-      m_analysisMode(options.m_analysisMode),
+      m_analysisMode(options.m_analysisMode), m_work(GetNumChannels(), host->GetMaxBlockSize()),
       streamName_(options.m_streamName.value_or(String("Spectrum meter stream")))
 {
     const unsigned channels = GetNumChannels();
@@ -52,10 +41,11 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
         for (PreDelayLine& line : m_preDelayLines)
             line.m_buffer.reserve(options.m_maxPreDelay);
     }
+    m_analysisInput.assign(channels, nullptr);
     m_inverseChannelCount = channels != 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
     for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
-        InitializeAnalysis(m_analyses[i]);
-    for (unsigned order = 9; order <= 13; ++order)
+        ReserveAnalysis(m_analyses[i], GetSampleRate());
+    for (unsigned order : kFFTOrders)
         host->PrepareFFT(order);
 
     const double maxPreDelay = options.m_maxPreDelay;
@@ -79,35 +69,23 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     FinishParamRegistration();
 
     OnTypeOrSizeChanged(m_spectrumType);
+    m_delegate =
+        std::make_unique<ResultDelegate>(this, streamName_, [this](SpectrumMeterResult* r) { InitializeResult(r); });
 }
 
 Spectrum::~Spectrum()
 {
     m_destroyed.Emit();
+    m_delegate.reset();
 }
 
-void Spectrum::InitializeAnalysis(Analysis& analysis)
+void Spectrum::InitializeResult(SpectrumMeterResult* result)
 {
-    analysis.m_frame.reserve(kLargestWindow);
-    analysis.m_transform.reserve(kLargestWindow + 2);
-    analysis.m_overlapSave.reserve(kLargestWindow);
-    analysis.m_window.reserve(kLargestWindow);
-    analysis.m_values.reserve(kLargestWindow / 2 + 1);
-    analysis.m_accumulator.reserve(kLargestWindow / 2 + 1);
-    analysis.m_bandSums.reserve(kBandCounts[0]);
-    analysis.m_bandCounts.reserve(kBandCounts[0]);
-    // The longest averaging with the shortest hop (N / 8) of every window length, so that no
-    // setting sends a reconfiguration on the processing thread to the heap.
-    const double fs = GetSampleRate();
-    size_t slots = 0;
-    size_t storage = 0;
-    for (uint32_t n : kWindowLengths) {
-        const size_t ring = RingSize(kLongestAveragingMs, fs, n / 8);
-        slots = std::max(slots, ring);
-        storage = std::max(storage, ring * (n / 2 + 1));
-    }
-    analysis.m_historySlots.reserve(slots);
-    analysis.m_historyStorage.reserve(storage);
+    std::vector<float>* const arrays[] = {&result->fMidResults, &result->fSideResults, &result->fLeftResults,
+                                          &result->fRightResults};
+    const unsigned sized = m_analysisMode == 0 ? unsigned{kAnalysisCount} : m_analysisMode == 1 ? 1u : 0u;
+    for (unsigned i = 0; i < sized; ++i)
+        arrays[i]->assign(m_analyses[i].m_values.capacity(), 0.0f);
 }
 
 int32_t Spectrum::GetHopLength(unsigned side) const
@@ -155,37 +133,25 @@ void Spectrum::OnPreDelayChanged(float value)
     }
 }
 
+AnalysisSettings Spectrum::CurrentSettings() const
+{
+    AnalysisSettings settings;
+    settings.spectrumType = m_spectrumType;
+    settings.averageIndex = std::min<uint32_t>(m_averageIndex, static_cast<uint32_t>(kAveragingTimesMs.size() - 1));
+    settings.windowType = m_windowType;
+    settings.windowLength = kWindowLengths[m_effectiveWindowIndex];
+    settings.overlap = kOverlapFractions[std::min<size_t>(m_overlapIndex, kOverlapFractions.size() - 1)];
+    settings.sampleRate = GetSampleRate();
+    return settings;
+}
+
 // Empties the frames, clears the spectra and marks them for copying, so the display is cleared
 // with the next result. Stays within the capacities reserved at construction.
 void Spectrum::Reconfigure()
 {
-    const uint32_t n = kWindowLengths[m_effectiveWindowIndex];
-    const float overlap = kOverlapFractions[std::min<size_t>(m_overlapIndex, kOverlapFractions.size() - 1)];
-    const uint32_t outputCount = OutputCount(m_spectrumType, n);
-    const unsigned averageIndex = std::min<unsigned>(m_averageIndex, kInfiniteAverage);
-    for (unsigned i = 0; i < UsedAnalysisCount(); ++i) {
-        Analysis& analysis = m_analyses[i];
-        analysis.m_frame.assign(n, 0.0f);
-        analysis.m_fillPosition = 0;
-        analysis.m_outputCount = outputCount;
-        analysis.m_values.assign(outputCount, 0.0f);
-        analysis.m_accumulator.assign(outputCount, 0.0f);
-        analysis.m_frameCount = 0;
-        analysis.m_pendingCopy = true;
-        analysis.m_infiniteCount = 0.0f;
-        analysis.m_retained = static_cast<uint32_t>(static_cast<float>(n) * overlap);
-        analysis.m_overlapSave.resize(analysis.m_retained);
-        if (averageIndex == kRealTimeAverage || averageIndex == kInfiniteAverage)
-            continue;
-        const auto hop = static_cast<uint32_t>((1.0f - overlap) * static_cast<float>(n));
-        const uint32_t ring = RingSize(kAveragingTimesMs[averageIndex], GetSampleRate(), hop);
-        analysis.m_historySlots.resize(ring);
-        analysis.m_historyStorage.resize(size_t{ring} * outputCount);
-        for (uint32_t slot = 0; slot < ring; ++slot)
-            analysis.m_historySlots[slot] = analysis.m_historyStorage.data() + size_t{slot} * outputCount;
-        analysis.m_historyWrite = 0;
-        analysis.m_historyFilled = 0;
-    }
+    const AnalysisSettings settings = CurrentSettings();
+    for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
+        ConfigureAnalysis(m_analyses[i], settings);
 }
 
 void Spectrum::OnReset()
@@ -201,10 +167,171 @@ void Spectrum::OnReset()
     Reconfigure();
 }
 
-// Frames are fed only while the result stream has a subscriber, and there is none until result
-// delivery exists.
-void Spectrum::ProcessInPlace(unsigned, float* const*)
+void Spectrum::ProcessInPlace(unsigned frames, float* const* channels)
 {
+    if (channels == nullptr || m_analysisInput.empty())
+        return;
+    // The framework's pieces never exceed the host's largest block; the copy is that long.
+    for (unsigned done = 0; done < frames;) {
+        const unsigned piece = std::min(frames - done, m_work.GetCapacity());
+        if (piece == 0)
+            return;
+        RunPreDelays(done, piece, channels);
+        if (!IsFeeding())
+            return;
+        Feed(piece);
+        done += piece;
+    }
+}
+
+void Spectrum::RunPreDelays(unsigned offset, unsigned frames, float* const* channels)
+{
+    float* const* work = m_work.GetChannelPointers();
+    for (size_t c = 0; c < m_analysisInput.size(); ++c) {
+        PreDelayLine& line = m_preDelayLines[c];
+        const uint32_t length = static_cast<uint32_t>(line.m_buffer.size());
+        if (!line.m_active || length == 0) {
+            m_analysisInput[c] = channels[c] + offset;
+            continue;
+        }
+        const float* in = channels[c] + offset;
+        float* out = work[c];
+        float* stored = line.m_buffer.data();
+        if (frames <= length) {
+            // Out goes what was stored at the position, in comes the input in its place.
+            unsigned done = 0;
+            while (done < frames) {
+                const unsigned run = std::min(frames - done, length - line.m_position);
+                VMath::Copy32f(stored + line.m_position, out + done, static_cast<int>(run));
+                VMath::Copy32f(in + done, stored + line.m_position, static_cast<int>(run));
+                line.m_position = line.m_position + run == length ? 0 : line.m_position + run;
+                done += run;
+            }
+        } else {
+            // The stored samples in order, then the block's head; its tail is what stays stored.
+            const uint32_t tail = length - line.m_position;
+            VMath::Copy32f(stored + line.m_position, out, static_cast<int>(tail));
+            if (line.m_position != 0)
+                VMath::Copy32f(stored, out + tail, static_cast<int>(line.m_position));
+            VMath::Copy32f(in, out + length, static_cast<int>(frames - length));
+            VMath::Copy32f(in + (frames - length), stored, static_cast<int>(length));
+            line.m_position = 0;
+        }
+        m_analysisInput[c] = out;
+    }
+}
+
+void Spectrum::Feed(unsigned frames)
+{
+    const unsigned used = UsedAnalysisCount();
+    const AnalysisSettings settings = CurrentSettings();
+    const auto order = static_cast<unsigned>(std::countr_zero(settings.windowLength));
+    for (unsigned offset = 0; offset < frames;) {
+        unsigned chunk = frames - offset;
+        for (unsigned i = 0; i < used; ++i) {
+            const Analysis& analysis = m_analyses[i];
+            chunk = std::min<unsigned>(chunk, static_cast<unsigned>(analysis.m_frame.size()) - analysis.m_fillPosition);
+        }
+        if (chunk == 0)
+            return;
+        WriteChunk(offset, chunk);
+        bool analysed = false;
+        for (unsigned i = 0; i < used; ++i) {
+            Analysis& analysis = m_analyses[i];
+            analysis.m_fillPosition += chunk;
+            if (analysis.m_fillPosition < analysis.m_frame.size())
+                continue;
+            if (analysis.m_useCount != 0) {
+                DitherCounters dither{m_timeDither, m_spectrumDither};
+                AnalyseFrame(analysis, settings, GetHost()->GetFFT(order), GetHost()->GetWorkBuffer(), dither);
+                m_timeDither = dither.time;
+                m_spectrumDither = dither.spectrum;
+                analysed = true;
+            } else {
+                analysis.m_fillPosition = analysis.m_retained;
+            }
+        }
+        if (analysed)
+            Publish();
+        offset += chunk;
+    }
+}
+
+// Only running analyses are written: a stopped one drops every frame unread, so its samples
+// would never be looked at.
+void Spectrum::WriteChunk(unsigned offset, unsigned count)
+{
+    const auto channels = static_cast<unsigned>(m_analysisInput.size());
+    const float* first = m_analysisInput[0] + offset;
+    const float* second = channels >= 2 ? m_analysisInput[1] + offset : first;
+    const int length = static_cast<int>(count);
+    auto target = [this](unsigned i) -> float* {
+        Analysis& analysis = m_analyses[i];
+        return analysis.m_useCount != 0 ? analysis.m_frame.data() + analysis.m_fillPosition : nullptr;
+    };
+    if (float* mid = target(kMid)) {
+        if (channels >= 2) {
+            VMath::Add32f(first, second, mid, length);
+            for (unsigned c = 2; c < channels; ++c)
+                VMath::Add32fInPlace(m_analysisInput[c] + offset, mid, length);
+            VMath::MulC32fInPlace(m_inverseChannelCount, mid, length);
+        } else {
+            VMath::Copy32f(first, mid, length);
+        }
+    }
+    if (m_analysisMode == kSingleAnalysisMode)
+        return;
+    if (float* side = target(kSide)) {
+        if (channels >= 2) {
+            VMath::Sub32f(first, second, side, length);
+            VMath::MulC32fInPlace(m_inverseChannelCount, side, length);
+        } else {
+            VMath::Copy32f(first, side, length);
+        }
+    }
+    if (float* left = target(kLeft))
+        VMath::Copy32f(first, left, length);
+    if (float* right = target(kRight))
+        VMath::Copy32f(second, right, length);
+}
+
+bool Spectrum::IsFeeding() const
+{
+    return m_delegate != nullptr && m_delegate->HasSubscribers();
+}
+
+void Spectrum::Publish()
+{
+    // A newer spectrum overwrites the one still waiting; it keeps that one's time stamp.
+    const std::vector<SpectrumMeterResult*>& waiting = m_delegate->GetManager().GetFilledResults();
+    const bool retaken = !waiting.empty();
+    SpectrumMeterResult* const result = retaken ? waiting.back() : m_delegate->AcquireResult();
+    if (result == nullptr)
+        return;
+    std::vector<float>* const arrays[] = {&result->fMidResults, &result->fSideResults, &result->fLeftResults,
+                                          &result->fRightResults};
+    for (unsigned i = 0; i < UsedAnalysisCount(); ++i) {
+        Analysis& analysis = m_analyses[i];
+        if (analysis.m_useCount == 0 || !analysis.m_pendingCopy)
+            continue;
+        const auto count = static_cast<int>(std::min<size_t>(analysis.m_outputCount, arrays[i]->size()));
+        if (count > 0)
+            VMath::Copy32f(analysis.m_values.data(), arrays[i]->data(), count);
+        analysis.m_pendingCopy = false;
+        analysis.m_decayPending = true;
+    }
+    const Analysis& mid = m_analyses[kMid];
+    result->uBands = mid.m_outputCount;
+    result->uFFTSize = kWindowLengths[std::min(m_windowSizeIndex, kLargestWindowIndex)];
+    if (mid.m_generationCounter != nullptr) {
+        if (mid.m_countGenerations)
+            ++*mid.m_generationCounter;
+        result->uGenCount = *mid.m_generationCounter;
+    } else {
+        result->uGenCount = mid.m_generationValue;
+    }
+    if (!retaken)
+        m_delegate->SubmitResult(result);
 }
 
 }  // namespace SpectrumMeter

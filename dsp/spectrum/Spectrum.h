@@ -2,24 +2,30 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "dsp/chain/Layouts/MultichannelBuffer.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/meter/MeterResultDelegate.h"
+#include "dsp/spectrum/SpectrumMeterResult.h"
 
 namespace DSP {
 namespace Meter {
 namespace SpectrumMeter {
 
+struct AnalysisSettings;
+
 // Measures the spectrum of the signal passing through, as up to four magnitude spectra (mid,
 // side, left, right), and carries the spectrum display's settings as element parameters. The
 // audio is never changed. An analysis runs only while its owner holds a use of it.
 //
-// For now the element keeps its settings, its per-analysis configuration (window length, output
-// count, retained samples, averaging ring) and its pre-delay lines; frames are not yet fed or
-// analysed and nothing is published.
+// Each block passes through the pre-delay lines into a copy of its own; while the results have a
+// subscriber the copy feeds the analyses' frames, a full frame of a running analysis is analysed
+// (FrameAnalysis.h) and the finished spectra are published.
 class Spectrum : public ElementDispatcher {
 public:
     struct Options {
@@ -35,6 +41,8 @@ public:
         // Element name; "Spectrum Meter" when absent.
         std::optional<String> m_elementName;
     };
+
+    using ResultDelegate = MeterResultDelegate<SpectrumMeterResult>;
 
     enum AnalysisIndex : unsigned { kMid = 0, kSide = 1, kLeft = 2, kRight = 3, kAnalysisCount = 4 };
 
@@ -84,6 +92,15 @@ public:
     // [ui-thread] Emits the destroyed-analyser signal first.
     ~Spectrum() override;
 
+    // [processing-thread] True while the results have a subscriber: only then are frames fed.
+    bool IsFeeding() const;
+
+    // [ui-thread] Sizes a result's arrays for the largest spectrum of each analysis that the mode
+    // uses (the reserved room of its values), zero-filled, so that publishing never allocates.
+    void InitializeResult(SpectrumMeterResult* result);
+    // The stream under the stream name, through which subscribers receive the spectra.
+    ResultDelegate& GetResultDelegate() { return *m_delegate; }
+
     // [any-thread] Samples between frames: N - N x overlap, from the given side's settings.
     int32_t GetHopLength(unsigned side) const;
 
@@ -110,8 +127,21 @@ private:
     void OnSettingChanged(unsigned);
     void OnPreDelayChanged(float value);
     void Reconfigure();
-    void InitializeAnalysis(Analysis& analysis);
+    AnalysisSettings CurrentSettings() const;
     unsigned UsedAnalysisCount() const { return m_analysisMode == 1 ? 1u : unsigned{kAnalysisCount}; }
+    // [processing-thread] Passes `frames` frames from `offset` of the block through the active
+    // delay lines and points the analysis input at them.
+    void RunPreDelays(unsigned offset, unsigned frames, float* const* channels);
+    // [processing-thread] Feeds the analysis input to the frames in chunks that end where a frame
+    // fills, analyses full frames and publishes after each chunk that analysed one.
+    void Feed(unsigned frames);
+    // [processing-thread] Writes `count` samples from `offset` of the analysis input at every
+    // running analysis's fill position.
+    void WriteChunk(unsigned offset, unsigned count);
+    // [processing-thread] Copies the pending spectra into a result and hands it on: into the
+    // result still waiting for the shuttle when there is one, so that at most one spectrum
+    // waits, else into a free one. Without a result the spectra stay pending.
+    void Publish();
 
     uint32_t m_analysisMode;
     bool m_showPeakHold = false;
@@ -126,12 +156,16 @@ private:
     uint32_t m_displayMode = 0;
     float m_preDelay = 0.0f;
     std::vector<PreDelayLine> m_preDelayLines;
+    MultichannelBuffer m_work;
+    // Per channel: the delayed copy in m_work, or the block itself while its line is inactive.
+    std::vector<const float*> m_analysisInput;
     uint32_t m_effectiveWindowIndex = 3;
     uint8_t m_timeDither = 0;
     uint8_t m_spectrumDither = 0;
     std::array<Analysis, kAnalysisCount> m_analyses;
     float m_inverseChannelCount = 1.0f;
     String streamName_;
+    std::unique_ptr<ResultDelegate> m_delegate;
     Signal<> m_destroyed;
 };
 

@@ -168,6 +168,48 @@ TEST(CrossoverElementWrapperTest, ActiveBandsFeedTheirOwnBandElements)
     EXPECT_LT(worst, 1e-6);
 }
 
+// Every band count from one to all four: the output is the sum of the processed bands, each
+// band element scaling its own band, in both channels.
+TEST(CrossoverElementWrapperTest, TheOutputSumsEveryProcessedBand)
+{
+    for (unsigned count = 1; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        Fixture f;
+        for (unsigned b = count; b < 4; ++b)
+            f.wrapper->SetBoolParamValue(DSP::kDSPSide, f.Index(String("Band %1 Active").Arg(b)), false);
+        for (unsigned b = 0; b < count; ++b)
+            f.wrapper->SetFloatParamValue(DSP::kDSPSide, f.Index(String("Band %1 Gain").Arg(b)), 0.5f + b);
+        DSPTest::TestHost host;
+        host.SetInitializing(true);
+        auto reference = MakeCrossover(&host, kRate, kStereo, 4);
+        host.SetInitializing(false);
+        reference->SetEnumParamValue(DSP::kDSPSide, CrossOver::kBandCount, count);
+        for (unsigned i = 0; i < 3; ++i)
+            reference->SetFloatParamValue(DSP::kDSPSide, CrossOver::kCutoff1 + i,
+                                          f.Crossover().Values(DSP::kDSPSide).cutoffs[i]);
+        double worst = 0.0;
+        for (unsigned block = 0; block < 4; ++block) {
+            const std::vector<float> inLeft = DSPTest::Noise(kBlock, 20 + block);
+            const std::vector<float> inRight = DSPTest::Noise(kBlock, 40 + block);
+            std::vector<float> left = inLeft, right = inRight;
+            float* channels[] = {left.data(), right.data()};
+            f.wrapper->Process(kBlock, channels);
+            std::vector<float> refLeft = inLeft, refRight = inRight;
+            float* refChannels[] = {refLeft.data(), refRight.data()};
+            reference->Process(kBlock, refChannels);
+            for (unsigned c = 0; c < 2; ++c) {
+                for (unsigned i = 0; i < kBlock; ++i) {
+                    double expected = 0.0;
+                    for (unsigned b = 0; b < count; ++b)
+                        expected += (0.5 + b) * CrossoverBand(*reference, b)[c][i];
+                    worst = std::max(worst, std::abs(double(channels[c][i]) - expected));
+                }
+            }
+        }
+        EXPECT_LT(worst, 1e-5);
+    }
+}
+
 TEST(CrossoverElementWrapperTest, NoActiveBandGivesSilence)
 {
     Fixture f;

@@ -18,6 +18,7 @@
 #include "dsp/framework/RegionRenderSource.h"
 #include "dsp/framework/RegionRenderer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/MemoryRenderSource.h"
 #include "tests/support/TestElementHost.h"
 
 namespace {
@@ -33,75 +34,26 @@ public:
     unsigned GetMaxBlockSize() override { return maxBlock; }
 };
 
-// Audio in memory, with notes of what the render asked of it.
-class MemorySource : public DSP::RegionRenderSource {
+// Audio in memory whose samples are known from their position alone.
+class MemorySource : public DSPTest::MemoryRenderSource {
 public:
-    MemorySource(unsigned channels, uint64_t length) : audio(channels, std::vector<float>(length))
-    {
-        for (unsigned c = 0; c < channels; ++c) {
-            for (uint64_t n = 0; n < length; ++n)
-                audio[c][n] = Original(c, n);
-        }
-    }
+    MemorySource(unsigned channels, uint64_t length) : MemoryRenderSource(Make(channels, length)) {}
 
     static float Original(unsigned channel, uint64_t n)
     {
         return 0.25f + static_cast<float>((n * 7 + channel * 3) % 101) / 101.0f;
     }
 
-    std::vector<std::vector<float>> audio;
-    std::shared_ptr<Region> region;
-    unsigned selectionCount = 1;
-    int cancelAtProgressCall = -1;
-    int refuseReadCall = -1;
-    int refuseWriteCall = -1;
-    int reads = 0;
-    int writes = 0;
-    uint64_t firstWritten = UINT64_MAX;
-    uint64_t lastWritten = 0;
-    std::vector<std::string> messages;
-    std::vector<double> progress;
-    int blockSize = 0;
-    bool blockFlag = false;
-
-    uint64_t GetLength() override { return audio.empty() ? 0 : audio[0].size(); }
-    void GetSelection(Range& range, unsigned& count, int) override
+private:
+    static std::vector<std::vector<float>> Make(unsigned channels, uint64_t length)
     {
-        range = {0, GetLength() - 1};
-        count = selectionCount;
+        std::vector<std::vector<float>> audio(channels, std::vector<float>(length));
+        for (unsigned c = 0; c < channels; ++c) {
+            for (uint64_t n = 0; n < length; ++n)
+                audio[c][n] = Original(c, n);
+        }
+        return audio;
     }
-    std::shared_ptr<Region> GetRegion() override { return region; }
-    void SetBlockOptions(int size, bool flag) override
-    {
-        blockSize = size;
-        blockFlag = flag;
-    }
-    bool Read(uint64_t position, unsigned count, float* const* channels) override
-    {
-        if (reads++ == refuseReadCall || position + count > GetLength())
-            return false;
-        for (size_t c = 0; c < audio.size(); ++c)
-            std::copy_n(audio[c].begin() + static_cast<long>(position), count, channels[c]);
-        return true;
-    }
-    bool Write(uint64_t position, unsigned count, const float* const* channels) override
-    {
-        if (writes++ == refuseWriteCall || position + count > GetLength())
-            return false;
-        firstWritten = std::min(firstWritten, position);
-        lastWritten = std::max(lastWritten, position + count - 1);
-        for (size_t c = 0; c < audio.size(); ++c)
-            std::copy_n(channels[c], count, audio[c].begin() + static_cast<long>(position));
-        return true;
-    }
-    bool IsCancelled() override
-    {
-        return cancelAtProgressCall >= 0 && static_cast<int>(progress.size()) > cancelAtProgressCall;
-    }
-    void SetProgress(double fraction, unsigned) override { progress.push_back(fraction); }
-    void SetMessage(const String& text) override { messages.emplace_back(text.CString()); }
-    bool HasSideData() override { return false; }
-    void GetSideData(DSP::MultichannelBuffer&, uint64_t, unsigned) override {}
 };
 
 struct Seen {
@@ -317,6 +269,121 @@ TEST(RegionRenderTest, BlocksCarryMarkersAndTheRenderPosition)
         ASSERT_EQ(element.input[0][n], 0.0f) << n;
 }
 
+// Notes the side data each block was handed before it ran.
+class SideDataElement : public DSPTest::PlainElement {
+public:
+    explicit SideDataElement(DSP::ElementHost* host) : PlainElement(host, "Side", kRate) {}
+
+    struct Block {
+        uint64_t position;
+        unsigned frames;
+        unsigned sideChannels;
+        unsigned sideFrames;
+        float first;  // of each channel, its first and last side sample
+        float last;
+        float secondFirst;
+    };
+    std::vector<Block> blocks;
+    int views = 0;
+
+    void ProcessBufferView(DSP::MultichannelBufferView<float> sideData) override
+    {
+        ++views;
+        pending_ = sideData;
+    }
+
+protected:
+    void ProcessInPlace(unsigned frames, float* const*) override
+    {
+        Block block{GetRenderPosition().samplePosition,
+                    frames,
+                    pending_.GetNumChannels(),
+                    pending_.GetNumFrames(),
+                    -1.0f,
+                    -1.0f,
+                    -1.0f};
+        if (!pending_.IsEmpty()) {
+            block.first = pending_.GetChannel(0)[0];
+            block.last = pending_.GetChannel(0)[pending_.GetNumFrames() - 1];
+            if (pending_.GetNumChannels() > 1)
+                block.secondFirst = pending_.GetChannel(1)[0];
+        }
+        blocks.push_back(block);
+        pending_.clear();
+    }
+
+private:
+    DSP::MultichannelBufferView<float> pending_;
+};
+
+TEST(RegionRenderTest, EveryBlockIsHandedItsSideDataBeforeItRuns)
+{
+    RenderHost host;
+    host.maxBlock = 256;
+    SideDataElement element(&host);
+    MemorySource source(2, 5000);
+    source.region = Region::MakeRectangle(1000, 1599, 0, 24000);
+    // Side sample j of a block at position p is p + j on channel 0 and 10000 more on channel 1.
+    source.sideData = [](DSP::MultichannelBuffer& out, uint64_t position, unsigned count) {
+        ASSERT_LE(count, out.GetNumFrames());
+        for (unsigned c = 0; c < out.GetNumChannels(); ++c) {
+            for (unsigned j = 0; j < count; ++j)
+                out.GetChannelPointers()[c][j] = static_cast<float>(position + j + 10000 * c);
+        }
+    };
+    ASSERT_TRUE(element.ProcessRegion(source, 0));
+    const uint64_t positions[] = {1000, 1256, 1512};
+    const unsigned frames[] = {256, 256, 88};
+    ASSERT_EQ(element.blocks.size(), std::size(positions));
+    for (size_t i = 0; i < std::size(positions); ++i) {
+        SCOPED_TRACE(i);
+        const SideDataElement::Block& b = element.blocks[i];
+        EXPECT_EQ(b.position, positions[i]);
+        EXPECT_EQ(b.frames, frames[i]);
+        EXPECT_EQ(b.sideChannels, 2u);
+        EXPECT_EQ(b.sideFrames, frames[i]);
+        EXPECT_EQ(b.first, static_cast<float>(positions[i]));
+        EXPECT_EQ(b.last, static_cast<float>(positions[i] + frames[i] - 1));
+        EXPECT_EQ(b.secondFirst, static_cast<float>(positions[i] + 10000));
+    }
+}
+
+TEST(RegionRenderTest, SideDataGoesOnlyWhereTheSourceHasItAndFitsAView)
+{
+    struct Case {
+        const char* name;
+        unsigned sideChannels;  // 0: the source has none
+        bool result;
+        int views;
+    };
+    const Case cases[] = {
+        {"no side data", 0, true, 0},
+        {"one channel", 1, true, 3},
+        {"as many channels as a view holds", 24, true, 3},
+        // More than a view can carry: the render stops before the first block runs.
+        {"more channels than a view holds", 25, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderHost host;
+        host.maxBlock = 256;
+        SideDataElement element(&host);
+        MemorySource source(2, 5000);
+        source.region = Region::MakeRectangle(1000, 1599, 0, 24000);
+        if (c.sideChannels > 0) {
+            source.sideData = [&](DSP::MultichannelBuffer& out, uint64_t, unsigned count) {
+                out = DSP::MultichannelBuffer(c.sideChannels, count);
+            };
+        }
+        EXPECT_EQ(element.ProcessRegion(source, 0), c.result);
+        EXPECT_EQ(element.views, c.views);
+        if (!c.result) {
+            EXPECT_TRUE(element.blocks.empty());
+            EXPECT_EQ(source.firstWritten, UINT64_MAX);
+        }
+    }
+}
+
 TEST(RegionRenderTest, PiecesFartherApartThanThePaddingRenderOneAfterAnother)
 {
     struct Case {
@@ -419,7 +486,7 @@ TEST(RegionRenderTest, FailuresAndNothingToDo)
         {"nothing selected", fullBand(), 0, -1, -1, -1, true, false},
         {"no region", nullptr, 1, -1, -1, -1, false, false},
         {"empty region", std::make_shared<Region>(), 1, -1, -1, -1, false, false},
-        // The band split and the filterbank are not available: refused before any audio moves.
+        // A host without the band split and the filterbank: refused before any audio moves.
         {"band-limited rectangle", Region::MakeRectangle(1000, 9999, 100, 2000), 1, -1, -1, -1, false, false},
         {"polygon", triangle, 1, -1, -1, -1, false, false},
         {"band-limited second piece", bandSecond, 1, -1, -1, -1, false, false},
@@ -487,9 +554,10 @@ TEST(RegionRenderTest, ModeFollowsTheRegionShape)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DSP::RegionRenderer::ChooseMode(*c.region, kRate, c.modifies), c.mode);
     }
-    EXPECT_TRUE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Plain));
-    EXPECT_FALSE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Band));
-    EXPECT_FALSE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Mask));
+    // Without the host's filters only the plain mode renders.
+    EXPECT_TRUE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Plain, nullptr));
+    EXPECT_FALSE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Band, nullptr));
+    EXPECT_FALSE(DSP::RegionRenderer::IsModeAvailable(DSP::RegionRenderMode::Mask, nullptr));
 }
 
 TEST(RegionRenderTest, RegionRangesReachAsFarAsTheFades)

@@ -463,4 +463,47 @@ TEST(RegionTest, CrossfadeLengthFollowsWidthAndHeight)
     EXPECT_FLOAT_EQ(Region().ComputeCrossfadeLength(48000.0f), 0.05f);
 }
 
+TEST(RegionTest, ScanningFindsTheFrequenciesCoveredAtATime)
+{
+    using Intervals = std::vector<Region::Interval>;
+    // A rectangle with a hole, and a second rectangle overlapping its top.
+    auto framed = std::make_shared<Region>();
+    unsigned outer = 0;
+    unsigned hole = 0;
+    framed->AddEdgeLoop({{0, 100}, {100, 100}, {100, 1000}, {0, 1000}, {0, 100}}, &outer);
+    framed->AddEdgeLoop({{20, 300}, {20, 500}, {80, 500}, {80, 300}, {20, 300}}, &hole);
+    framed->AddPolygon(outer, {hole});
+    framed->AddRectangle(50, 150, 900, 2000);
+    // An open loop (no repeated first vertex) is closed all the same.
+    auto open = std::make_shared<Region>();
+    unsigned loop = 0;
+    open->AddEdgeLoop({{0, 0}, {100, 0}, {0, 1000}}, &loop);
+    open->AddPolygon(loop);
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<Region> region;
+        double x;
+        Intervals intervals;
+    };
+    const Case cases[] = {
+        {"triangle at its start", Triangle(0, 100, 0, 1000), 0, {{0, 1000}}},
+        {"triangle halfway", Triangle(0, 100, 0, 1000), 50, {{0, 500}}},
+        {"open triangle halfway", open, 50, {{0, 500}}},
+        {"past the end", Triangle(0, 100, 0, 1000), 100, {}},
+        {"before the start", Triangle(0, 100, 0, 1000), -0.5, {}},
+        {"beside the hole", framed, 10, {{100, 1000}}},
+        {"through the hole", framed, 30, {{100, 300}, {500, 1000}}},
+        {"through the hole and the overlap", framed, 60, {{100, 300}, {500, 2000}}},
+        {"past the frame", framed, 120, {{900, 2000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Region::EdgeTable scan = Region::BuildEdgeTable(*c.region);
+        Intervals intervals{{-1, -1}};
+        Region::ScanIntervals(c.x, scan, intervals);
+        EXPECT_EQ(intervals, c.intervals);
+    }
+}
+
 }  // namespace

@@ -310,6 +310,100 @@ TEST(Imager, BandDelaysAreImmediateFirstThenCrossfadeOver127Samples)
     EXPECT_FALSE(f.imager->GetBandLine(0, 1).NeedsCrossfade());
 }
 
+// Haas mode one sample at a time, as the imager's delay lines define it: each sample through the
+// line's own Process, then the width, then the stereoizer.
+struct SampleBySampleHaas {
+    DSP::CrossfadeDelayLine<float> left{1442};
+    DSP::CrossfadeDelayLine<float> right{1442};
+    DSP::CrossfadeDelayLine<float> stereoizer{961};
+
+    void Run(float width, bool stereoize, float gain, unsigned n, float* l, float* r)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            const float dl = left.Process(l[i]);
+            const float dr = right.Process(r[i]);
+            const float m = dl + dr;
+            const float s = (dl - dr) * width;
+            l[i] = (m + s) * 0.5f;
+            r[i] = (m - s) * 0.5f;
+            if (stereoize && width > 1.0f) {
+                const float c = stereoizer.Process(l[i] + r[i]) * 0.5f * (width - 1.0f) * gain;
+                l[i] += c;
+                r[i] -= c;
+            }
+        }
+    }
+};
+
+// Without the antiphase limit Haas mode runs block-wise; it must give the sample loop's output
+// bit for bit, and leave the lines as the loop would, so that a delay set after blocks at zero
+// delay crossfades from the real history instead of jumping from silence.
+TEST(Imager, HaasBlocksEqualTheSampleLoopAcrossDelayChanges)
+{
+    struct Step {
+        float delayMs;  // the band delay before the block
+        unsigned frames;
+    };
+    // Zero first (nothing to delay), then a delay on a running line (a crossfade), a change in
+    // the middle of that crossfade, a block shorter than the fade, a switch of channel, blocks
+    // longer than the lines with and without a delay, and back to zero.
+    const Step steps[] = {{0, 512},    {0, 300},     {-5, 100}, {-10, 64}, {-10, 512}, {7.5f, 2000},
+                          {7.5f, 512}, {7.5f, 2000}, {0, 40},   {0, 512},  {0, 1600},  {-0.5f, 512}};
+    for (const bool stereoize : {false, true}) {
+        SCOPED_TRACE(stereoize ? "stereoizer" : "width only");
+        Fixture f;
+        f.SetFloat("Band 1 Width Percent", 60.0f);
+        f.SetBool("Enable Stereoizer", stereoize);
+        f.SetFloat("Sterioze Gain", 1.5f);
+        f.SetFloat("Stereoizer Delay", 20.0f);
+        SampleBySampleHaas reference;
+        reference.stereoizer.SetDelay(960);
+        const float width = f.imager->GetWidthFactor(0);
+        const std::vector<float> inLeft = DSPTest::Noise(16384, 21, 0.9f);
+        const std::vector<float> inRight = DSPTest::Noise(16384, 22, 0.9f);
+        size_t done = 0;
+        float delayMs = 0.0f;
+        for (const Step& step : steps) {
+            // The imager's lines hear of a delay when it changes, and only then.
+            if (step.delayMs != delayMs) {
+                f.SetFloat("Band 1 Band Delay", step.delayMs);
+                const uint32_t delay = f.imager->GetBandDelaySamples(0);
+                reference.left.SetDelay(step.delayMs < 0 ? delay : 0);
+                reference.right.SetDelay(step.delayMs < 0 ? 0 : delay);
+                delayMs = step.delayMs;
+            }
+            std::vector<float> left(inLeft.begin() + done, inLeft.begin() + done + step.frames);
+            std::vector<float> right(inRight.begin() + done, inRight.begin() + done + step.frames);
+            std::vector<float> expectedLeft = left, expectedRight = right;
+            reference.Run(width, stereoize, 1.5f, step.frames, expectedLeft.data(), expectedRight.data());
+            float* channels[] = {left.data(), right.data()};
+            f.imager->ProcessBand(0, step.frames, channels);
+            for (unsigned i = 0; i < step.frames; ++i) {
+                ASSERT_EQ(left[i], expectedLeft[i]) << done + i;
+                ASSERT_EQ(right[i], expectedRight[i]) << done + i;
+            }
+            done += step.frames;
+        }
+        // The antiphase limit takes the sample loop; its lines go on from where the blocks left them.
+        f.SetBool("Prevent Antiphase", true);
+        f.SetFloat("Band 1 Band Delay", -2.0f);
+        std::vector<float> left(inLeft.begin() + done, inLeft.begin() + done + 256);
+        std::vector<float> right(inRight.begin() + done, inRight.begin() + done + 256);
+        float* channels[] = {left.data(), right.data()};
+        f.imager->ProcessBand(0, 256, channels);
+        reference.left.SetDelay(96);
+        reference.right.SetDelay(0);
+        std::vector<float> expectedLeft(inLeft.begin() + done, inLeft.begin() + done + 256);
+        std::vector<float> expectedRight(inRight.begin() + done, inRight.begin() + done + 256);
+        reference.Run(1.0f, false, 1.5f, 256, expectedLeft.data(), expectedRight.data());
+        EXPECT_EQ(f.imager->GetBandLine(0, 0).GetDelay(), reference.left.GetDelay());
+        // Identical channels in (width 1 in the reference): the delayed left against the right
+        // shows the line's history; the limit only scales the side.
+        for (unsigned i = 0; i < 256; ++i)
+            ASSERT_NEAR(left[i] + right[i], expectedLeft[i] + expectedRight[i], 1e-6) << i;
+    }
+}
+
 TEST(Imager, AntiphaseLimitIsTheRatioOfMidToSideBetweenHalfAndTwenty)
 {
     struct Case {

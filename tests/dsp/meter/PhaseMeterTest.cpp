@@ -5,14 +5,24 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/meter/PhaseMeter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
 #include "tests/support/TestSignals.h"
 
 namespace {
 
+using DSP::Meter::MeterResultDelegate;
+using DSP::Meter::MeterResultProvider;
+using DSP::Meter::MeterSubscriberSentry;
+using DSP::Meter::SingleValueResult;
+using DSP::Meter::TraceResult;
+using DSP::Meter::Phase::BalanceResult;
+using DSP::Meter::Phase::CorrelationResult;
 using DSP::Meter::Phase::Phase;
+using ScopedLock = Atomic::CriticalSection::ScopedLock;
 
 constexpr DSP::ChannelConfig kMono = 0;
 constexpr DSP::ChannelConfig kStereo = 1;
@@ -217,6 +227,218 @@ TEST(PhaseMeter, PassesAudioThroughWithoutAllocating)
         MeterTest::ExpectTransparentWithoutAllocation(phase, host.GetMaxBlockSize());
         EXPECT_NE(phase.GetBalance(), 0.0f);
     }
+}
+
+// One subscription as a meter window holds it: connected to the results, with a sentry; each
+// delivered result is copied.
+template <class R>
+struct Listener {
+    void Bind(MeterResultProvider<R>& provider)
+    {
+        provider.GetResultsSignal().Connect(tracker, [this](boost::any*, const std::vector<R*>& batch) {
+            for (const R* result : batch)
+                received.push_back(*result);
+        });
+        sentry = std::make_shared<MeterSubscriberSentry>(&provider);
+    }
+    Trackable tracker;
+    std::vector<R> received;
+    std::shared_ptr<MeterSubscriberSentry> sentry;
+};
+
+// A phase meter with every stream subscribed and flowing, on a busy host: commands wait for a
+// block, as while the host plays.
+struct PhaseDelivery {
+    PhaseDelivery(DSP::ChannelConfig config, unsigned channels) : phase(&host, 48000.0f, config, "Phase", false)
+    {
+        host.busy = true;
+        correlationResults.Bind(phase.GetCorrelationResults());
+        balanceResults.Bind(phase.GetBalanceResults());
+        trace.Bind(phase.GetCorrelationTrace());
+        correlation.Bind(phase.GetCorrelation());
+        stereoBalance.Bind(phase.GetStereoBalance());
+        // Two trips: the pools are issued, then the shuttles reach the element.
+        Settle();
+        for (unsigned ch = 0; ch < channels; ++ch)
+            audio.emplace_back(512);
+    }
+    // Two trips of the shuttles: whatever the blocks so far filled has reached the listeners.
+    void Settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            {
+                ScopedLock lock(host.GetProcessingLock());
+                phase.FlushCommands();
+            }
+            phase.DrainCommands();
+        }
+    }
+    // [processing-thread] One block of `frames`, then the trips that carry its results.
+    void Block(unsigned frames, const std::function<float(unsigned frame, unsigned channel)>& sample)
+    {
+        std::vector<float*> pointers;
+        for (unsigned ch = 0; ch < audio.size(); ++ch) {
+            for (unsigned i = 0; i < frames; ++i)
+                audio[ch][i] = sample(at + i, ch);
+            pointers.push_back(audio[ch].data());
+        }
+        {
+            TestSupport::AllocationCounter counter;
+            phase.Process(frames, pointers.data());
+            allocations += counter.Count();
+        }
+        at += frames;
+        Settle();
+    }
+
+    DSPTest::TestHost host;
+    Phase phase;
+    std::vector<std::vector<float>> audio;
+    unsigned at = 0;
+    size_t allocations = 0;
+    Listener<CorrelationResult> correlationResults;
+    Listener<BalanceResult> balanceResults;
+    Listener<TraceResult> trace;
+    Listener<SingleValueResult> correlation;
+    Listener<SingleValueResult> stereoBalance;
+};
+
+TEST(PhaseMeterResults, TheStreamsArePublishedUnderTheirNames)
+{
+    DSPTest::TestHost host;
+    Phase phase(&host, 48000.0f, kStereo, "Phase", false);
+    const DSP::Element::KeyValues values = phase.GetKeyValues();
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<CorrelationResult>*>(values.at("Correlation Result")),
+              &phase.GetCorrelationResults());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<BalanceResult>*>(values.at("Stereo Balance Result")),
+              &phase.GetBalanceResults());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<TraceResult>*>(values.at("Correlation Trace")),
+              &phase.GetCorrelationTrace());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<SingleValueResult>*>(values.at("Correlation")),
+              &phase.GetCorrelation());
+    EXPECT_EQ(boost::any_cast<MeterResultProvider<SingleValueResult>*>(values.at("Stereo Balance")),
+              &phase.GetStereoBalance());
+    EXPECT_EQ(phase.GetBalanceResults().GetResultInterval(), 50u);
+    EXPECT_EQ(phase.GetCorrelation().GetResultInterval(), 1u);
+}
+
+// The pair's counter runs on across blocks: with 512-frame blocks at 48 kHz the first value of
+// every pair falls on sample 959, in the second block, and one follows every 960 samples.
+TEST(PhaseMeterResults, CorrelationValuesComeEvery960SamplesWhateverTheBlocks)
+{
+    PhaseDelivery meter(kStereo, 2);
+    for (size_t expected : {0u, 1u}) {
+        meter.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+        EXPECT_EQ(meter.correlation.received.size(), expected);
+    }
+    for (int b = 2; b < 12; ++b)
+        meter.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+    EXPECT_EQ(meter.allocations, 0u);
+
+    // 12 x 512 = 6144 samples: values at 959, 1919, ..., 5759.
+    ASSERT_EQ(meter.correlation.received.size(), 6u);
+    ASSERT_EQ(meter.trace.received.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const SingleValueResult& single = meter.correlation.received[k];
+        const unsigned expected = 959 + 960 * static_cast<unsigned>(k);
+        // Stamped at the sample's place in its block plus one period (the host's clock stands at
+        // 0 here).
+        EXPECT_EQ(single.time, expected % 512 + 960);
+        EXPECT_NEAR(single.value, 1.0f, 1e-6f);
+        EXPECT_EQ(single.sampleFrames, 960u);
+        EXPECT_FALSE(single.hasChannel);
+        const TraceResult& point = meter.trace.received[k];
+        EXPECT_EQ(point.time, single.time);
+        EXPECT_NEAR(point.value, 1.0f, 1e-6f);
+        EXPECT_EQ(point.samplesPerPoint, 960u);
+    }
+    // Every pair, (0, 0), (0, 1), (1, 1), at each of the six points.
+    ASSERT_EQ(meter.correlationResults.received.size(), 18u);
+    const unsigned pairs[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+    for (size_t k = 0; k < 18; ++k) {
+        const CorrelationResult& result = meter.correlationResults.received[k];
+        EXPECT_EQ(result.firstChannel, pairs[k % 3][0]) << k;
+        EXPECT_EQ(result.secondChannel, pairs[k % 3][1]) << k;
+        EXPECT_EQ(result.samplesPerValue, 960u);
+        EXPECT_NEAR(result.correlation, 1.0f, 1e-6f);
+    }
+
+    // Blocks of another size keep the rhythm: 100-frame blocks from sample 6144 on.
+    for (int b = 0; b < 20; ++b)
+        meter.Block(100, [](unsigned i, unsigned) { return Tone(i); });
+    ASSERT_EQ(meter.correlation.received.size(), 8u);
+    EXPECT_EQ(meter.correlation.received[6].time, (6719u - 6144u) % 100u + 960u);
+}
+
+TEST(PhaseMeterResults, FourChannelsPostEveryPairButNoMainPairValues)
+{
+    PhaseDelivery meter(kFourChannels, 4);
+    for (int b = 0; b < 4; ++b)
+        meter.Block(512, [](unsigned i, unsigned ch) { return Tone(i + 11 * ch); });
+    // Two points (959, 1919) of ten pairs.
+    ASSERT_EQ(meter.correlationResults.received.size(), 20u);
+    std::vector<std::pair<unsigned, unsigned>> seen;
+    for (size_t k = 0; k < 10; ++k)
+        seen.emplace_back(meter.correlationResults.received[k].firstChannel,
+                          meter.correlationResults.received[k].secondChannel);
+    const std::vector<std::pair<unsigned, unsigned>> expected = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 1},
+                                                                 {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 3}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(meter.correlation.received.empty());
+    EXPECT_TRUE(meter.trace.received.empty());
+    // The balance of the first two channels still goes out.
+    EXPECT_EQ(meter.stereoBalance.received.size(), 4u);
+}
+
+TEST(PhaseMeterResults, BalanceGoesOutEveryBlockAndItsResultsOneInFifty)
+{
+    PhaseDelivery stereo(kStereo, 2);
+    const auto louderRight = [](unsigned i, unsigned ch) { return (ch == 0 ? 0.25f : 0.75f) * Tone(i); };
+    for (int b = 0; b < 49; ++b)
+        stereo.Block(64, louderRight);
+    EXPECT_TRUE(stereo.balanceResults.received.empty());
+    stereo.Block(64, louderRight);
+    EXPECT_EQ(stereo.balanceResults.received.size(), 1u);
+    for (int b = 50; b < 120; ++b)
+        stereo.Block(64, louderRight);
+    EXPECT_EQ(stereo.allocations, 0u);
+    ASSERT_EQ(stereo.stereoBalance.received.size(), 120u);
+    EXPECT_NEAR(stereo.stereoBalance.received.back().value, 0.5f, 0.01f);
+    ASSERT_EQ(stereo.balanceResults.received.size(), 2u);
+    EXPECT_NEAR(stereo.balanceResults.received[1].balance, 0.5f, 0.01f);
+
+    // Mono has no balance to post, and its own pair is the main pair.
+    PhaseDelivery mono(kMono, 1);
+    for (int b = 0; b < 4; ++b)
+        mono.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+    EXPECT_TRUE(mono.stereoBalance.received.empty());
+    EXPECT_TRUE(mono.balanceResults.received.empty());
+    EXPECT_EQ(mono.correlation.received.size(), 2u);
+    EXPECT_EQ(mono.correlationResults.received.size(), 2u);
+}
+
+TEST(PhaseMeterResults, ASingleValueNamesItsFramesAndOnlyAGivenChannel)
+{
+    SingleValueResult result;
+    EXPECT_EQ(result.GetSize(), 56u);
+    result.value = 0.5f;
+    result.sampleFrames = 960;
+    Util::Dictionary plain = result.ToDictionary();
+    EXPECT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain["Value"].GetFloat(), 0.5f);
+    EXPECT_EQ(plain["Sample Frames"].GetUInt(), 960u);
+    result.time = (uint64_t{1} << 32) + 7;
+    result.timeSet = true;
+    result.channelIndex = 1;
+    result.hasChannel = true;
+    Util::Dictionary full = result.ToDictionary();
+    EXPECT_EQ(full.size(), 4u);
+    EXPECT_EQ(full["Time"].GetUInt(), 7u);
+    EXPECT_EQ(full["Channel"].GetUInt(), 1u);
+    EXPECT_EQ(TraceResult{}.GetSize(), 48u);
+    EXPECT_EQ(BalanceResult{}.GetSize(), 48u);
+    EXPECT_EQ(CorrelationResult{}.GetSize(), 56u);
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST(Spectrum, SettingsReconfigureTheAnalyses)
                 EXPECT_EQ(analysis.m_historyStorage.size(), size_t{c.ring} * c.outputs);
                 EXPECT_EQ(analysis.m_historySlots.back(),
                           analysis.m_historyStorage.data() + size_t{c.ring - 1} * c.outputs);
+            } else {
+                // "Real Time" and "Infinite" keep no ring, also after a mode that had one.
+                EXPECT_TRUE(analysis.m_historySlots.empty());
             }
         }
     }
