@@ -16,12 +16,13 @@ void Scale(float* samples, unsigned n, float factor)
     VMath::MulC32fInPlace(factor, samples, static_cast<int>(n));
 }
 
-// Both loops work in blocks of a fixed count, each loaded whole before anything is stored: the
-// shape that -O2 turns into vector instructions for two buffers that it cannot prove apart.
-constexpr size_t kBlock = 8;
-
-void SwapScaled(float* left, float* right, size_t n, float signLeft, float signRight)
+// Writes left[i] = toLeft(l, r) and right[i] = toRight(l, r) from the inputs l = left[i] and
+// r = right[i], in blocks of a fixed count loaded whole before anything is stored: the shape that
+// -O2 turns into vector instructions for two buffers that it cannot prove apart.
+template <typename ToLeft, typename ToRight>
+void MapPair(float* left, float* right, size_t n, ToLeft toLeft, ToRight toRight)
 {
+    constexpr size_t kBlock = 8;
     size_t i = 0;
     for (; n - i >= kBlock; i += kBlock) {
         float l[kBlock], r[kBlock];
@@ -30,40 +31,15 @@ void SwapScaled(float* left, float* right, size_t n, float signLeft, float signR
             r[k] = right[i + k];
         }
         for (size_t k = 0; k < kBlock; ++k)
-            left[i + k] = r[k] * signLeft;
+            left[i + k] = toLeft(l[k], r[k]);
         for (size_t k = 0; k < kBlock; ++k)
-            right[i + k] = l[k] * signRight;
+            right[i + k] = toRight(l[k], r[k]);
     }
     for (; i < n; ++i) {
-        const float l = right[i] * signLeft;
-        const float r = left[i] * signRight;
-        left[i] = l;
-        right[i] = r;
-    }
-}
-
-void FoldDown(float* left, float* right, size_t n, bool swap, float signLeft, float signRight)
-{
-    // After a swap the left input lands on the right side and takes the right side's sign. The
-    // sum is the same either way round.
-    const float fromLeft = swap ? signRight : signLeft;
-    const float fromRight = swap ? signLeft : signRight;
-    size_t i = 0;
-    for (; n - i >= kBlock; i += kBlock) {
-        float l[kBlock], r[kBlock];
-        for (size_t k = 0; k < kBlock; ++k) {
-            l[k] = left[i + k];
-            r[k] = right[i + k];
-        }
-        for (size_t k = 0; k < kBlock; ++k)
-            left[i + k] = (l[k] * fromLeft + r[k] * fromRight) * 0.5f;
-        for (size_t k = 0; k < kBlock; ++k)
-            right[i + k] = (l[k] * fromLeft + r[k] * fromRight) * 0.5f;
-    }
-    for (; i < n; ++i) {
-        const float m = (left[i] * fromLeft + right[i] * fromRight) * 0.5f;
-        left[i] = m;
-        right[i] = m;
+        const float l = left[i];
+        const float r = right[i];
+        left[i] = toLeft(l, r);
+        right[i] = toRight(l, r);
     }
 }
 
@@ -78,7 +54,6 @@ ChannelOps::ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config
         filter->Init(2, nullptr, 2, 1);
         rotationFilters_.push_back(std::move(filter));
     }
-    scratch_.reserve(host->GetMaxBlockSize());
     AddFloatParam(0, "Phase Rotation Amount", {0.0f, 100.0f}, 0.0f, &amount_, &ChannelOps::OnRotationAmountChanged);
     AddBoolParam(1, "Mono", false, &mono_);
     AddBoolParam(2, "Switch L/R", false, &swap_);
@@ -144,10 +119,18 @@ void ChannelOps::ProcessInPlace(unsigned frames, float* const* channels)
             Scale(right, frames, signRight);
         return;
     }
-    if (mono_)
-        FoldDown(left, right, frames, swap_, signLeft, signRight);
-    else
-        SwapScaled(left, right, frames, signLeft, signRight);
+    if (!mono_) {
+        MapPair(
+            left, right, frames, [signLeft](float, float r) { return r * signLeft; },
+            [signRight](float l, float) { return l * signRight; });
+        return;
+    }
+    // After a swap the left input lands on the right side and takes the right side's sign; the
+    // sum is the same either way round.
+    const float fromLeft = swap_ ? signRight : signLeft;
+    const float fromRight = swap_ ? signLeft : signRight;
+    const auto fold = [fromLeft, fromRight](float l, float r) { return (l * fromLeft + r * fromRight) * 0.5f; };
+    MapPair(left, right, frames, fold, fold);
 }
 
 }  // namespace ChannelOps

@@ -14,7 +14,7 @@ namespace ChannelOps {
 // transparent: every switch off, amount 0.
 class ChannelOps : public ElementDispatcher {
 public:
-    // [ui-thread] The scratch is sized for the host's largest block of this moment.
+    // [ui-thread]
     ChannelOps(ElementHost* host, float sampleRate, ChannelConfig config);
     ~ChannelOps() override;
 
@@ -37,8 +37,6 @@ private:
     // One per channel of the configuration: two identical second-order all-passes each, whose
     // poles sit at 100 Hz with a radius that grows with the amount.
     std::vector<std::shared_ptr<IIRFilter>> rotationFilters_;
-    // Reserved for the rotation filters' single-buffer use, so that a block never allocates.
-    std::vector<float> scratch_;
     float amount_ = 0.0f;
     bool mono_ = false;
     bool swap_ = false;

@@ -1,5 +1,7 @@
 #include "dsp/imager/PelluxAudioStreamer.h"
 
+#include "dsp/imager/ResultStreams.h"
+
 namespace DSP {
 
 namespace {
@@ -18,6 +20,8 @@ PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, Ch
     AddChild(record_->audioStreamer.get());
     record_->phaseMeter = std::make_unique<Meter::Phase::Phase>(host, sampleRate, config, "Phase", true);
     AddChild(record_->phaseMeter.get());
+    // The vectorscope's stream, found under this element.
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->phaseMeter, "Phase Smooth Data Stream");
 
     AddBoolParam(0, "Vectorscope History", false, &record_->vectorscopeHistory);
     AddEnumParam(2, "Vectorscope Mode", {0u, 2u}, 1u, kVectorscopeModeNames, &record_->vectorscopeMode);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "dsp/imager/ResultStreams.h"
+
 namespace DSP {
 
 PelluxElement::Settings PelluxChainElement::BaseSettings(const ChainSettings& settings)
@@ -30,6 +32,9 @@ PelluxChainElement::PelluxChainElement(ElementHost* host, String name, float sam
         std::make_unique<SimpleLevelMeter>(host, sampleRate, config, String("%1 Post Element Level Meter ").Arg(name));
     AddChild(preMeter_.get());
     AddChild(postMeter_.get());
+    // The editor finds the meters' results through the module.
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *preMeter_);
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *postMeter_);
     if (chainSettings_.registerParams) {
         AddBoolParam(chainSettings_.firstParamIndex, "Solo", false, &solo_).SetAttribute(2);
         AddBoolParam(chainSettings_.firstParamIndex + 1, "Solo Mute", false, &soloMute_).SetAttribute(2);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "dsp/imager/ResultStreams.h"
 #include "dsp/imager/SetIOMeterLatencyCommand.h"
 
 namespace DSP {
@@ -62,6 +63,8 @@ PelluxLevelMeter::PelluxLevelMeter(ElementHost* host, String name, float sampleR
     record_->compensationLimit = settings.compensationLimit;
     record_->meter = std::make_unique<Meter::Level::Level>(host, sampleRate, config, name, MakeLevelConfig());
     AddChild(record_->meter.get());
+    // The inner meter's result streams are found under this element's name.
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->meter);
 
     for (unsigned i = 0; i < std::size(kMirroredNames); ++i) {
         if (i == kDisplayTypeIndex) {

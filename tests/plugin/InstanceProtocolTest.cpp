@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
@@ -17,6 +16,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/host/StateChunkAccess.h"
+#include "tests/support/ForeignChunk.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -146,25 +146,7 @@ TEST_F(InstanceProtocolTest, AnInstanceIsNotMadeForAnUnusableSampleRate)
 
 // ---- state chunks from another writer ----
 
-std::vector<uint8_t> Deflate(const std::string& text)
-{
-    uLongf length = compressBound(static_cast<uLong>(text.size()));
-    std::vector<uint8_t> stream(length);
-    EXPECT_EQ(compress2(stream.data(), &length, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
-    stream.resize(length);
-    return stream;
-}
-
-// A chunk as a writer other than ours makes it: the length word, then the best-compressed stream.
-std::vector<uint8_t> ChunkOf(const std::string& text)
-{
-    const auto length = static_cast<uint32_t>(text.size());
-    std::vector<uint8_t> chunk{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                               static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
-    const std::vector<uint8_t> stream = Deflate(text);
-    chunk.insert(chunk.end(), stream.begin(), stream.end());
-    return chunk;
-}
+using PluginTest::ChunkOf;
 
 // The imager's record in compact typed JSON, with the width given as its text.
 std::string ImagerRecord(const std::string& width)

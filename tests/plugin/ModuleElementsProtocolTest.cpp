@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ThreadRoles.h"
 #include "QxBase/Util/Value.h"
@@ -18,6 +16,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/StateChunkAccess.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "tests/support/ForeignChunk.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -25,33 +24,7 @@ namespace {
 constexpr uint32_t kUI = Util::kUIThread;
 constexpr uint32_t kSavedByThisVersion = 2000;
 
-// The text inside a chunk: the length word, then the zlib stream of that many bytes.
-std::string TextOf(const std::vector<uint8_t>& chunk)
-{
-    if (chunk.size() < 4)
-        return {};
-    const uint32_t length = chunk[0] | (chunk[1] << 8) | (chunk[2] << 16) | (uint32_t{chunk[3]} << 24);
-    std::string text(length, '\0');
-    uLongf size = length;
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, chunk.data() + 4,
-                   static_cast<uLong>(chunk.size() - 4)) != Z_OK)
-        return {};
-    text.resize(size);
-    return text;
-}
-
-// The same text as a writer other than ours stores it: best compression, no closing NUL.
-std::vector<uint8_t> ChunkOf(const std::string& text)
-{
-    const auto length = static_cast<uint32_t>(text.size());
-    std::vector<uint8_t> chunk{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                               static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::vector<uint8_t> stream(size);
-    EXPECT_EQ(compress2(stream.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
-    chunk.insert(chunk.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(size));
-    return chunk;
-}
+using PluginTest::ChunkOf;
 
 // Every element record's "Extra Bytes", by element name, wherever the records sit in the tree.
 void CollectExtraBytes(const Util::Dictionary& tree, std::map<std::string, Util::Bytes>& found)
@@ -68,7 +41,7 @@ void CollectExtraBytes(const Util::Dictionary& tree, std::map<std::string, Util:
 
 std::map<std::string, Util::Bytes> ExtraBytesOf(const std::vector<uint8_t>& chunk)
 {
-    const std::string text = TextOf(chunk);
+    const std::string text = PluginTest::TextOfChunk(chunk);
     const std::optional<Util::Dictionary> tree = Util::ValueFromJsonText(text.data(), text.size());
     EXPECT_TRUE(tree.has_value());
     std::map<std::string, Util::Bytes> found;
@@ -167,7 +140,7 @@ TEST_F(ModuleElementsProtocolTest, MachineWideSettingsOutliveTheInstanceAndStayO
         ASSERT_EQ(Full().Set(kUI, IndexOf(c.name), c.value), 0);
     }
     // The instance state carries none of them.
-    const std::string text = TextOf(Chunk());
+    const std::string text = PluginTest::TextOfChunk(Chunk());
     ASSERT_FALSE(text.empty());
     for (const Case& c : cases)
         EXPECT_EQ(text.find(c.name), std::string::npos) << c.name;
@@ -200,10 +173,12 @@ TEST_F(ModuleElementsProtocolTest, AStateChunkRoundTripKeepsEveryElementsExtraBy
 
     // Written again by another writer, the same state comes back with every element's bytes.
     bool failed = true;
-    ASSERT_EQ(Host::StateChunkAccess(*instance_).Set(ChunkOf(TextOf(saved)), kSavedByThisVersion, failed), 0);
+    ASSERT_EQ(
+        Host::StateChunkAccess(*instance_).Set(ChunkOf(PluginTest::TextOfChunk(saved)), kSavedByThisVersion, failed),
+        0);
     EXPECT_FALSE(failed);
     EXPECT_EQ(ExtraBytesOf(Chunk()), before);
-    EXPECT_EQ(TextOf(Chunk()), TextOf(saved));
+    EXPECT_EQ(PluginTest::TextOfChunk(Chunk()), PluginTest::TextOfChunk(saved));
 
     // And through a second instance, as a host restores a session.
     Host::HostSide otherHost;
