@@ -20,7 +20,7 @@ void BM_RunningHannsProcessSample(benchmark::State& state)
     for (auto _ : state) {
         float sum = 0.0f;
         for (float x : input)
-            sum += hann.ProcessSample(0, x);
+            sum += hann[0].Push(x);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kBlock);

@@ -41,9 +41,8 @@ void CommandMailbox::Requeue(DSPCommand* command)
     waiting_.Append(command);
 }
 
-void CommandMailbox::RunAtOnce(DSPCommand* command)
+void CommandMailbox::Complete(DSPCommand* command)
 {
-    command->SetPending(command->ExecuteLocked());
     if (command->IsPending())
         command->SetPending(command->Execute());
     if (command->IsPending())
@@ -101,18 +100,23 @@ void CommandMailbox::RunLockedQueue()
 {
     // What must circulate once more is set aside until the locked queue is through.
     CommandLine aside;
-    DSPCommand* command = nullptr;
-    // One whose locked step already ran only waits for its completion.
-    if (carried_ != nullptr) {
-        command = std::exchange(carried_, nullptr);
-        if (RunCompletion(command))
-            aside.Append(command);
-        else
-            Dispose(command);
-    }
-    while (lockedQueue_.Pop(command)) {
-        if (command->IsPending())
-            command->SetPending(command->ExecuteLocked());
+    for (;;) {
+        DSPCommand* command = nullptr;
+        {
+            Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(),
+                                                     Atomic::CriticalSection::ScopedLock::Try);
+            if (!lock.IsEntered())
+                break;
+            // One whose locked step already ran only waits for its completion.
+            if (carried_ != nullptr) {
+                command = std::exchange(carried_, nullptr);
+            } else {
+                if (!lockedQueue_.Pop(command))
+                    break;
+                if (command->IsPending())
+                    command->SetPending(command->ExecuteLocked());
+            }
+        }
         if (RunCompletion(command))
             aside.Append(command);
         else
@@ -131,10 +135,7 @@ void CommandMailbox::Drain()
         else
             Dispose(command);
     }
-    if (host_->IsBusy())
-        return;
-    Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
-    if (lock.IsEntered())
+    if (!host_->IsBusy())
         RunLockedQueue();
 }
 

@@ -13,7 +13,9 @@ class Element;
 
 // The command mailbox of one element. A command's locked step runs under the host's processing
 // lock in posting order, at the latest at the next flush; its completion step runs on the UI
-// thread in the drain. Two single-producer single-consumer queues carry the commands: the locked
+// thread in the drain, never under the processing lock (completion steps run subscriber code,
+// which a block must not wait for), and a command circulates again only once its completion step
+// has returned. Two single-producer single-consumer queues carry the commands: the locked
 // queue (waiting for their locked step; filled on the UI side, emptied under the lock) and the
 // completion queue (waiting for their completion step; filled under the lock, emptied by the
 // drain). The processing thread only moves pointers from the locked queue into the completion
@@ -55,8 +57,9 @@ public:
     void Drain();
 
 private:
-    // [ui-thread, under the processing lock] Both steps of a command that got the lock at once.
-    void RunAtOnce(DSPCommand* command);
+    // [ui-thread, outside the processing lock] The completion step of a command whose locked step
+    // just ran on this thread; then it circulates or is deleted.
+    void Complete(DSPCommand* command);
     // [ui-thread] Queues a command that did not get the lock, or refuses it.
     bool Enqueue(bool queueOpen, DSPCommand* command);
     void Dispose(DSPCommand* command);
@@ -66,7 +69,8 @@ private:
     void Requeue(DSPCommand* command);
     // False while some waiting command still finds no room in the locked queue.
     bool MoveWaitingIntoQueue();
-    // [ui-thread, under the processing lock] The drain's locked phase.
+    // [ui-thread] The drain's locked phase: each queued command's locked step under the lock, its
+    // completion step after the lock is left again.
     void RunLockedQueue();
 
     ElementHost* const host_;
@@ -113,10 +117,18 @@ bool CommandMailbox::Post(DSPCommand* command, FlushEarlier&& flushEarlier)
     host_->TrackCommand(owner_, command);
     const bool queueOpen = MoveWaitingIntoQueue();
     if (queueOpen && !host_->IsBusy()) {
-        Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(), Atomic::CriticalSection::ScopedLock::Try);
-        if (lock.IsEntered()) {
-            flushEarlier();
-            RunAtOnce(command);
+        bool ran = false;
+        {
+            Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock(),
+                                                     Atomic::CriticalSection::ScopedLock::Try);
+            if (lock.IsEntered()) {
+                flushEarlier();
+                command->SetPending(command->ExecuteLocked());
+                ran = true;
+            }
+        }
+        if (ran) {
+            Complete(command);
             return true;
         }
     }

@@ -13,8 +13,8 @@ public:
 
     // [any-thread, under the processing lock] True keeps the command pending.
     virtual bool ExecuteLocked() = 0;
-    // [ui-thread] Runs only after a locked step that answered true. True keeps the command
-    // pending: its locked step then runs again at the next flush.
+    // [ui-thread, outside the processing lock] Runs only after a locked step that answered true.
+    // True keeps the command pending: its locked step then runs again at the next flush.
     virtual bool Execute() { return false; }
 
     bool IsPending() const { return pending_; }

@@ -22,6 +22,11 @@
 
 namespace DSP {
 
+namespace Meter {
+template <class R>
+class MeterResultProvider;
+}  // namespace Meter
+
 // The base of every element with parameters. Its constructor (and the constructors of the
 // elements above it) declare each parameter at a fixed index under a unique name, tied to a plain
 // member that the processing code reads (the DSP side); FinishParamRegistration, at the end of
@@ -227,6 +232,19 @@ public:
 
     // Hands a developer diagnostic of registration to OnParamDiagnostic.
     void ComposeParamDiagnostic(const String& text) { OnParamDiagnostic(text); }
+
+    // ---- meter result streams ----
+    // [ui-thread, while the element is built] Publishes a result stream under its name, so that key
+    // paths ending in "<this element>.<stream name>" find it: as a provider pointer among the key
+    // values (replacing whatever the name held) and as a key-value child object. An element may
+    // publish the stream of a child of its own as well; the provider is not owned.
+    template <class R>
+    void AddMeterResultProvider(Meter::MeterResultProvider<R>* provider)
+    {
+        const String name = provider->GetName();
+        GetKeyValueMap()[name] = boost::any(provider);
+        GetKeyValueObjects()[name] = provider;
+    }
 
 protected:
     // [ui-thread] The element's controller set; overridden by elements with a set of their own.

@@ -4,14 +4,16 @@
 #include <vector>
 
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/framework/RunningExp.h"
 
 namespace DSP {
 namespace Meter {
 namespace Phase {
 
 // The correlation and balance meter behind the correlation meter, the balance meter and the
-// vectorscope's correlation trace. It never writes its input. Until result delivery exists it
-// holds its switches, its rate-dependent constants and its statistics, and publishes nothing.
+// vectorscope's correlation trace. For every pair of channels it keeps the normalised
+// correlation of 50 ms averages, decimated to 50 values a second; from the first two channels
+// it measures the stereo balance of 30 ms mean squares. It never writes its input.
 class Phase : public ElementDispatcher {
 public:
     // Mean squares and mean product of one channel pair (r <= c).
@@ -33,6 +35,8 @@ public:
     // Samples per decimated correlation value: 50 values per second.
     uint32_t GetDecimation() const { return decimation_; }
     float GetBalance() const { return balance_; }
+    // [processing-thread] The statistics of the pair (r, c), r <= c.
+    const PairStats& GetPairStats(unsigned r, unsigned c) const { return pairStats_[r * channels_ + c]; }
     // Processing-side values.
     bool IsBalanceEnabled() const { return balanceEnabled_; }
     bool IsCorrelationEnabled() const { return correlationEnabled_; }
@@ -40,13 +44,22 @@ public:
 
 protected:
     void OnReset() override;
-    // [processing-thread] Reads the block; never writes it, never allocates.
+    // [processing-thread] Reads the block; never writes it, never allocates while frames does not
+    // exceed the host's largest block.
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:
+    // Runs the pair's averages over the block, collecting its decimated values (and, for the
+    // main pair in smooth-stream mode, its per-sample values).
+    void ProcessPair(unsigned frames, const float* const* channels, unsigned r, unsigned c);
+    void ProcessBalance(unsigned frames, const float* const* channels);
+    bool IsMainPair(unsigned r, unsigned c) const;
+
     const bool smoothStream_;
+    const unsigned channels_;
     bool correlationEnabled_ = true;
     bool balanceEnabled_ = true;
+    // Saved with the element; no step reads it: the trace follows the correlation switch.
     bool traceEnabled_ = true;
     // C x C, of which the entries (r, c) with r <= c are used.
     std::vector<PairStats> pairStats_;
@@ -55,8 +68,8 @@ private:
     float alpha_ = 0.0f;
     uint32_t decimation_ = 0;
     float balance_ = 0.0f;
-    double balanceLeft_ = 0.0;
-    double balanceRight_ = 0.0;
+    // Channels 0 and 1.
+    RunningExps<double> balanceAverages_;
 };
 
 }  // namespace Phase

@@ -419,3 +419,52 @@ TEST(ElementMailboxTest, APostDuringABlockRunsItsLockedStepBeforeTheNextBlock)
 }
 
 }  // namespace
+
+// Completion steps run code of the UI side (meter subscribers among it), which a block must never
+// wait for: they run after the lock is left, also when the UI thread ran the locked step itself,
+// and a circulating command is queued again only once its completion step returned.
+TEST_F(MailboxTest, CompletionStepsRunOutsideTheProcessingLock)
+{
+    class Probing : public DSP::DSPCommand {
+    public:
+        Probing(TestHost& host, DSP::CommandMailbox& mailbox, Log& log, int rounds)
+            : host_(host), mailbox_(mailbox), log_(log), rounds_(rounds)
+        {
+        }
+        bool ExecuteLocked() override
+        {
+            log_.push_back("locked");
+            return true;
+        }
+        bool Execute() override
+        {
+            bool entered = false;
+            std::thread other([&] {
+                entered = host_.GetProcessingLock().TryEnter();
+                if (entered)
+                    host_.GetProcessingLock().Leave();
+            });
+            other.join();
+            log_.push_back(entered ? "done, lock free" : "done under the lock");
+            // Not back in the locked queue yet: a flush now must not run this command.
+            {
+                ScopedLock lock(host_.GetProcessingLock());
+                mailbox_.Flush();
+            }
+            return rounds_-- > 0;
+        }
+
+    private:
+        TestHost& host_;
+        DSP::CommandMailbox& mailbox_;
+        Log& log_;
+        int rounds_;
+    };
+
+    Log log;
+    // Run at once by the post, then by the drain's locked phase.
+    EXPECT_TRUE(mailbox.PostCommand(new Probing(host, mailbox, log, 1)));
+    mailbox.Drain();
+    EXPECT_EQ(log, (Log{"locked", "done, lock free", "locked", "done, lock free"}));
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
