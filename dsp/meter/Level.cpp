@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/framework/PooledBuffer.h"
+#include "dsp/meter/PeakUpsampler.h"
 
 namespace DSP {
 namespace Meter {
@@ -97,6 +98,16 @@ void Level::Setup(const LevelConfig& levelConfig)
     const int largestBlock = static_cast<int>(GetHost()->GetMaxBlockSize());
     const double rate = GetSampleRate();
 
+    // The result streams exist from the start, so that subscribers can find them by name.
+    if (levelDelegates_.empty()) {
+        for (uint32_t i = 0; i < config_.streamCount; ++i) {
+            const String name = String("LevelMeter Stream Level ") + String::Number(i);
+            levelDelegates_.push_back(std::make_shared<MeterResultDelegate<LevelResult>>(this, name));
+        }
+        loudnessDelegate_ = std::make_unique<MeterResultDelegate<LoudnessHistoryResult>>(this, "LevelMeter Loudness");
+        surroundDelegate_ = std::make_unique<MeterResultDelegate<SurroundResult>>(this, "LevelMeter Surround Level");
+    }
+
     // Made anew in place: a stream holds buffers that neither copy nor move.
     std::vector<StreamState>(config_.streamCount).swap(streams_);
     for (StreamState& stream : streams_) {
@@ -125,6 +136,23 @@ void Level::Setup(const LevelConfig& levelConfig)
         Resize(stream.powerMinimum, channels, 1e12);
         Resize(stream.powerMaximum, channels, 0.0);
         stream.magnitudes.Configure(static_cast<int>(channels), largestBlock, 0);
+        stream.truePeak = std::make_unique<PeakUpsampler>();
+        stream.truePeak->Setup(static_cast<int>(channels), largestBlock, !config_.basicTruePeak);
+    }
+
+    if (!config_.noLoudness) {
+        momentaryWindow_ = RoundCount(rate * 0.3);
+        shortTermWindow_ = RoundCount(rate * 2.0);
+        momentaryHalfWidth_ = RoundCount(rate * 0.07 / kChunkLength);
+        shortTermHalfWidth_ = RoundCount(rate * 0.7 / kChunkLength);
+        for (StreamState& stream : streams_)
+            SetupLoudness(stream);
+        weighted_.Configure(static_cast<int>(channels), largestBlock, 0);
+        leqWeighted_.Configure(static_cast<int>(channels), largestBlock, 0);
+    }
+    if (config_.sampleStatistics) {
+        for (StreamState& stream : streams_)
+            stream.powerSmoother.Setup(channels, RoundCount(rate * 0.05), 0.0f);
     }
 
     midSide_.Configure(static_cast<int>(channels), largestBlock, 0);
@@ -152,8 +180,13 @@ uint32_t Level::GetScratchBytes() const
 
 bool Level::ShouldProcess()
 {
-    // Without a subscriber nobody would see a measurement; result delivery is not wired up yet.
-    return false;
+    if (!bools_[kEnable] || bools_[kBypass])
+        return false;
+    // Without a subscriber nobody would see a measurement: the meter rests.
+    const bool subscribed =
+        loudnessDelegate_->HasSubscribers() || surroundDelegate_->HasSubscribers() ||
+        std::any_of(levelDelegates_.begin(), levelDelegates_.end(), [](const auto& d) { return d->HasSubscribers(); });
+    return subscribed;
 }
 
 void Level::OnReset()
@@ -198,14 +231,21 @@ void Level::OnLUFSTarget()
     lufsTargetGain_ = relative ? std::pow(10.0f, -floats_[kLoudnessTarget - kIntegratedLoudnessValue] / 20.0f) : 1.0f;
 }
 
-void Level::OnTruePeakMode(unsigned)
+void Level::OnTruePeakMode(unsigned mode)
 {
+    // "Minimal BS.1770-3" searches the standard's interpolation, "High-quality" the sinc
+    // interpolation, "Safest" both.
+    for (StreamState& stream : streams_) {
+        stream.truePeak->SetUseBs1770Path(mode == 0 || mode == 2);
+        stream.truePeak->SetUseSincPath(mode == 1 || mode == 2);
+    }
 }
 
 void Level::OnLUFSGate()
 {
     if (!streams_.empty())
         std::fill(streams_.front().updateFlags.begin(), streams_.front().updateFlags.end(), true);
+    UpdateIntegrated();
 }
 
 void Level::Settle(bool full)
@@ -219,6 +259,7 @@ void Level::Settle(bool full)
 void Level::SettleStream(StreamState& stream, bool full)
 {
     const unsigned channels = GetNumChannels();
+    stream.truePeak->Reset();
     for (unsigned c = 0; c < channels; ++c) {
         stream.currentRMS[c] = 0.0f;
         stream.currentPeak[c] = 0.0f;
@@ -261,7 +302,11 @@ void Level::SettleStream(StreamState& stream, bool full)
         stream.largestShortTermPosition = {};
     }
     stream.chunkCount = 0;
+    if (!config_.noLoudness)
+        SettleLoudness(stream);
     stream.rmsAverages.Reset();
+    for (uint32_t c = 0; c < stream.powerSmoother.Size(); ++c)
+        stream.powerSmoother[c].Prime();
     stream.sampleCount = 0;
     stream.fullResetRequested = false;
     std::fill(stream.updateFlags.begin(), stream.updateFlags.end(), true);
@@ -328,38 +373,160 @@ void Level::ProcessInPlace(unsigned frames, float* const* channels)
         measured = midSide;
     }
 
+    const bool truePeak = bools_[kDetectIntersamplePeaks] || (IsLUFSOn() && !bools_[kAllowDisabling]);
+    if (truePeak)
+        stream.truePeak->Process(measured, frames);
+    if (IsLUFSOn() || IsLeqOn())
+        WeightBlock(stream, measured, frames);
+
     if (channelCount > kMaxMeasuredChannels)
         return;
     PooledFloatBuffer scratch(GetHost(), frames * channelCount);
     if (scratch.GetData() == nullptr)
         return;
 
-    float* const* magnitudes = stream.magnitudes.ChannelPointers(0);
-    for (unsigned c = 0; c < channelCount; ++c) {
-        const float* x = measured[c];
-        float* m = magnitudes[c];
-        for (unsigned i = 0; i < frames; ++i)
-            m[i] = std::fabs(x[i]);
+    if (!truePeak) {
+        float* const* magnitudes = stream.magnitudes.ChannelPointers(0);
+        for (unsigned c = 0; c < channelCount; ++c) {
+            const float* x = measured[c];
+            float* m = magnitudes[c];
+            for (unsigned i = 0; i < frames; ++i)
+                m[i] = std::fabs(x[i]);
+        }
     }
 
     const float target = std::pow(10.0f, floats_[kPeakTarget - kIntegratedLoudnessValue] / 20.0f) + 0.000001f;
+    if (config_.sampleStatistics)
+        MeasureSampleStatistics(stream, measured, frames, truePeak, target, scratch.GetData());
 
-    if (config_.sampleStatistics) {
-        for (unsigned c = 0; c < channelCount; ++c) {
-            const float* x = measured[c];
-            float* squares = scratch.GetData() + static_cast<size_t>(c) * frames;
-            if (bools_[kEnableRMS] || config_.rmsStatistics) {
-                double sum = 0.0;
-                for (unsigned i = 0; i < frames; ++i) {
-                    squares[i] = x[i] * x[i];
-                    sum += squares[i];
-                }
-                stream.sumOfSquares[c] += sum;
-            }
+    for (unsigned offset = 0; offset < frames; offset += kChunkLength) {
+        const unsigned length = std::min(kChunkLength, frames - offset);
+        MeasureChunk(stream, measured, offset, length, target, truePeak);
+    }
+
+    std::fill(stream.updateFlags.begin(), stream.updateFlags.end(), true);
+    PostResults(stream, frames);
+    UpdateAutomation(stream);
+    resultsReset_ = false;
+}
+
+void Level::PostResults(const StreamState& stream, unsigned frames)
+{
+    const unsigned channels = GetNumChannels();
+    if (LoudnessHistoryResult* result = loudnessDelegate_->AcquireResult()) {
+        result->values[kIntegratedPower] = stream.integrated;
+        result->values[kMomentaryPower] = stream.momentary;
+        result->values[kShortTermPower] = stream.shortTerm;
+        result->values[kDialogueIntegratedPower] = stream.dialogueIntegrated;
+        double sum = 0.0;
+        for (unsigned c = 0; c < channels; ++c)
+            sum += stream.currentRMS[c];
+        result->values[kMeanRMSPower] = channels > 0 ? static_cast<float>(sum / channels) : 0.0f;
+        result->stream = currentStream_;
+        result->frameCount = frames;
+        result->reset = resultsReset_;
+        result->firstFrame = totalFrames_;
+        loudnessDelegate_->SubmitResult(result);
+    }
+    totalFrames_ += frames;
+
+    const float k = RMSScale();
+    if (SurroundResult* result = surroundDelegate_->AcquireResult()) {
+        for (unsigned c = 0; c < channels && c < result->levels.size(); ++c) {
+            const float level = std::sqrt(stream.currentRMS[c]) * k;
+            result->levels[c] = std::isfinite(level) ? level : 0.0f;
+        }
+        result->frameCount = frames;
+        result->reset = resultsReset_;
+        surroundDelegate_->SubmitResult(result);
+    }
+
+    for (uint32_t i = 0; i < levelDelegates_.size(); ++i) {
+        MeterResultDelegate<LevelResult>& delegate = *levelDelegates_[i];
+        if (LevelResult* result = delegate.AcquireResult()) {
+            FillLevels(i, result->records);
+            result->frameCount = frames;
+            result->channelCount = channels;
+            delegate.SubmitResult(result);
+        }
+    }
+}
+
+void Level::MeasureSampleStatistics(StreamState& stream, float* const* measured, unsigned frames, bool truePeak,
+                                    float target, float* squares)
+{
+    float* const* magnitudes = stream.magnitudes.ChannelPointers(0);
+    for (unsigned c = 0; c < GetNumChannels(); ++c) {
+        const float* x = measured[c];
+        float* slice = squares + static_cast<size_t>(c) * frames;
+        for (unsigned i = 0; i < frames; ++i)
+            slice[i] = x[i] * x[i];
+        if (bools_[kEnableRMS] || config_.rmsStatistics) {
             double sum = 0.0;
             for (unsigned i = 0; i < frames; ++i)
-                sum += x[i];
-            stream.sumOfSamples[c] += sum;
+                sum += slice[i];
+            stream.sumOfSquares[c] += sum;
+            RunningHann<float>& smoother = stream.powerSmoother[c];
+            smoother.SmoothBlock(slice, slice, frames, 0.0f);
+            // The first 2h values after a settle come from a partly filled window.
+            const int64_t h = smoother.halfWidth;
+            const int64_t skip =
+                std::max<int64_t>(0, std::min<int64_t>(frames, 2 * h + 1 - static_cast<int64_t>(stream.sampleCount)));
+            if (skip < frames) {
+                const unsigned rest = frames - static_cast<unsigned>(skip);
+                unsigned lowest = 0, highest = 0;
+                float minimum = slice[skip], maximum = slice[skip];
+                for (unsigned j = 1; j < rest; ++j) {
+                    const float v = slice[skip + j];
+                    if (v < minimum) {
+                        minimum = v;
+                        lowest = j;
+                    }
+                    if (v > maximum) {
+                        maximum = v;
+                        highest = j;
+                    }
+                }
+                // The smoothed value stands for the sample h back, at the window's centre.
+                const auto at = [&](unsigned j) {
+                    const int64_t position = static_cast<int64_t>(stream.sampleCount) + j + skip - h;
+                    return SamplePosition{static_cast<uint64_t>(std::max<int64_t>(0, position)), true};
+                };
+                if (minimum < stream.powerMinimum[c]) {
+                    stream.powerMinimum[c] = minimum;
+                    stream.powerMinimumPositions[c] = at(lowest);
+                }
+                if (maximum > stream.powerMaximum[c]) {
+                    stream.powerMaximum[c] = maximum;
+                    stream.powerMaximumPositions[c] = at(highest);
+                }
+            }
+        }
+        double sum = 0.0;
+        for (unsigned i = 0; i < frames; ++i)
+            sum += x[i];
+        stream.sumOfSamples[c] += sum;
+
+        if (truePeak) {
+            for (unsigned j = 0; j < frames; ++j) {
+                const float magnitude = std::fabs(x[j]);
+                if (magnitude > stream.largestSampleMagnitude[c]) {
+                    stream.largestSampleMagnitude[c] = magnitude;
+                    stream.samplePeakPositions[c] = {stream.sampleCount + j, true};
+                }
+            }
+            float q = 0.0f;
+            const float peak = stream.truePeak->GetPeak(c, 0, frames, &q);
+            if (peak > stream.largestTruePeak[c]) {
+                stream.largestTruePeak[c] = peak;
+                // The detector's position may lie in the previous block (negative).
+                const int64_t position = static_cast<int64_t>(stream.sampleCount) + std::llround(q);
+                const SamplePosition found{static_cast<uint64_t>(std::max<int64_t>(0, position)), true};
+                stream.truePeakPositions[c] = found;
+                if (peak >= target)
+                    stream.targetTruePeakPositions[c] = found;
+            }
+        } else {
             unsigned j = 0;
             const float largest = MaxWithIndex(magnitudes[c], frames, j);
             if (largest > stream.largestSampleMagnitude[c]) {
@@ -368,18 +535,10 @@ void Level::ProcessInPlace(unsigned frames, float* const* channels)
             }
         }
     }
-
-    for (unsigned offset = 0; offset < frames; offset += kChunkLength) {
-        const unsigned length = std::min(kChunkLength, frames - offset);
-        MeasureChunk(stream, measured, offset, length, target);
-    }
-
-    std::fill(stream.updateFlags.begin(), stream.updateFlags.end(), true);
-    totalFrames_ += frames;
-    resultsReset_ = false;
 }
 
-void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target)
+void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target,
+                         bool truePeak)
 {
     const bool peak = bools_[kEnablePeak];
     const bool rms = bools_[kEnableRMS];
@@ -396,25 +555,34 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
             }
             const float* m = magnitudes[e] + offset;
             unsigned index = 0;
-            const float chunkPeak = MaxWithIndex(m, length, index);
+            const float chunkPeak =
+                truePeak ? stream.truePeak->GetPeak(e, offset, length) : MaxWithIndex(m, length, index);
             if (config_.countClips) {
                 int32_t clips = 0;
-                for (unsigned i = 0; i < length; ++i)
-                    clips += m[i] >= target ? 1 : 0;
+                if (truePeak) {
+                    clips = stream.truePeak->CountAtOrAbove(e, offset, length, target);
+                } else {
+                    for (unsigned i = 0; i < length; ++i)
+                        clips += m[i] >= target ? 1 : 0;
+                }
                 if (clips > 0) {
                     stream.clipFlags[e] = true;
                     // Saturates: hours of clipping must not wrap the count to a negative one.
                     stream.clipCounts[e] += std::min(clips, std::numeric_limits<int32_t>::max() - stream.clipCounts[e]);
                 }
             }
+            if (IsLUFSOn())
+                LoudnessPerSample(stream, e, offset, length);
             if (peak)
                 UpdatePeak(stream, e, chunkPeak);
             if (rms)
                 UpdateRMS(stream, e, meanSquare);
+            LoudnessAfterChannel(stream, e, offset, length);
         }
     }
     ++stream.chunkCount;
     stream.sampleCount += length;
+    LoudnessAfterChunk(stream);
 }
 
 void Level::UpdatePeak(StreamState& stream, unsigned e, float chunkPeak)

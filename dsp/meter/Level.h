@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/meter/LevelResults.h"
 #include "dsp/meter/LevelStream.h"
+#include "dsp/meter/MeterResultDelegate.h"
 
 namespace DSP {
 namespace Meter {
@@ -109,6 +111,11 @@ public:
     // records.
     bool FillLevels(uint32_t stream, std::vector<ChannelLevels>& records) const;
 
+    // [processing-thread, or under the processing lock] Integrated loudness and loudness range of
+    // the current stream from its histograms (or, with the gate off, the ungated mean); runs every
+    // 16 chunks and when the gate is switched.
+    void UpdateIntegrated();
+
     // Scratch the meter takes from the host's pool for one block.
     uint32_t GetScratchBytes() const;
 
@@ -117,6 +124,12 @@ public:
     const StreamState& GetStream(uint32_t stream) const { return streams_.at(stream); }
     // Frames since the last settle.
     uint64_t GetTotalFrames() const { return totalFrames_; }
+
+    // The result streams: "LevelMeter Stream Level <n>" per stream, "LevelMeter Loudness",
+    // "LevelMeter Surround Level". Subscribers find them by key path in this element.
+    MeterResultDelegate<LevelResult>& GetLevelDelegate(uint32_t stream) { return *levelDelegates_.at(stream); }
+    MeterResultDelegate<LoudnessHistoryResult>& GetLoudnessDelegate() { return *loudnessDelegate_; }
+    MeterResultDelegate<SurroundResult>& GetSurroundDelegate() { return *surroundDelegate_; }
     bool GetResultsResetFlag() const { return resultsReset_; }
 
 protected:
@@ -139,17 +152,42 @@ private:
     // values, clips and statistics since the last full one.
     void Settle(bool full);
     void SettleStream(StreamState& stream, bool full);
-    void MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target);
+    void MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target,
+                      bool truePeak);
     void UpdatePeak(StreamState& stream, unsigned channel, float chunkPeak);
     void UpdateRMS(StreamState& stream, unsigned channel, float meanSquare);
+    void MeasureSampleStatistics(StreamState& stream, float* const* measured, unsigned frames, bool truePeak,
+                                 float target, float* squares);
 
+    // The loudness side (LevelLoudness.cpp).
+    void SetupLoudness(StreamState& stream);
+    void SettleLoudness(StreamState& stream);
+    void WeightBlock(StreamState& stream, float* const* measured, unsigned frames);
+    // Chunk steps: the window pushes of one channel, that channel after the chunk, the chunk
+    // after all channels.
+    void LoudnessPerSample(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
+    void LoudnessAfterChannel(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
+    void LoudnessAfterChunk(StreamState& stream);
+    void AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const;
+    void UpdateAutomation(const StreamState& stream);
+    // Hands the block's results to every stream that has a free one; adds the block to the total.
+    void PostResults(const StreamState& stream, unsigned frames);
+
+    // "Enable LUFS" stays off without loudness measurement (its variable is then a spare one).
     bool IsLUFSOn() const { return bools_[kEnableLUFS]; }
+    bool IsLeqOn() const { return bools_[kEnableLeq] && !config_.noLoudness; }
     float RMSScale() const;
 
     LevelConfig config_;
     std::vector<StreamState> streams_;
     uint32_t currentStream_ = 0;
     DataTailT<float> midSide_;
+    // The K-weighted signal of loudness, and the A- or M-weighted one of Leq.
+    DataTailT<float> weighted_;
+    DataTailT<float> leqWeighted_;
+    // Window lengths in samples and smoother half widths in chunks.
+    uint32_t momentaryWindow_ = 0, shortTermWindow_ = 0;
+    uint32_t momentaryHalfWidth_ = 0, shortTermHalfWidth_ = 0;
     std::vector<float> binPowers_;
     uint32_t consumerCount_ = 1;
     bool resultsReset_ = false;
@@ -173,6 +211,10 @@ private:
     float peakChunkDecay_ = 0.0f;
     float kSystemGain_ = 10.0f;
     float lufsTargetGain_ = 1.0f;
+
+    std::vector<std::shared_ptr<MeterResultDelegate<LevelResult>>> levelDelegates_;
+    std::unique_ptr<MeterResultDelegate<LoudnessHistoryResult>> loudnessDelegate_;
+    std::unique_ptr<MeterResultDelegate<SurroundResult>> surroundDelegate_;
 };
 
 }  // namespace Level

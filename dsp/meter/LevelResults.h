@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "dsp/meter/MeterResult.h"
+
 namespace DSP {
 namespace Meter {
 namespace Level {
@@ -82,10 +84,10 @@ enum LoudnessValue : uint32_t {
 };
 
 // One block's per-channel levels of one measurement stream.
-struct LevelResult {
+struct LevelResult : ResultBase {
     LevelResult() : records(kLevelRecordCount) {}
     // The pool size follows from it.
-    uint32_t GetSize() const { return 72 + 264 * static_cast<uint32_t>(records.size()); }
+    uint32_t GetSize() const override { return 72 + 264 * static_cast<uint32_t>(records.size()); }
 
     uint32_t frameCount = 0;
     uint32_t channelCount = 0;
@@ -93,9 +95,9 @@ struct LevelResult {
 };
 
 // One block's loudness of the element's current stream (values by LoudnessValue).
-struct LoudnessHistoryResult {
+struct LoudnessHistoryResult : ResultBase {
     LoudnessHistoryResult() : values(kLoudnessValueCount, 0.0f) {}
-    uint32_t GetSize() const { return 96 + 4 * static_cast<uint32_t>(values.size()); }
+    uint32_t GetSize() const override { return 96 + 4 * static_cast<uint32_t>(values.size()); }
 
     uint32_t frameCount = 0;
     // The element's frames since its last settle before this block.
@@ -107,9 +109,9 @@ struct LoudnessHistoryResult {
 };
 
 // One block's RMS level of every channel.
-struct SurroundResult {
+struct SurroundResult : ResultBase {
     SurroundResult() : levels(kLevelRecordCount, 0.0f) {}
-    uint32_t GetSize() const { return 80 + 4 * static_cast<uint32_t>(levels.size()); }
+    uint32_t GetSize() const override { return 80 + 4 * static_cast<uint32_t>(levels.size()); }
 
     uint32_t frameCount = 0;
     std::vector<float> levels;

@@ -5,26 +5,17 @@
 #include <vector>
 
 #include "dsp/meter/Level.h"
+#include "tests/dsp/meter/LevelFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ParamRowCheck.h"
 #include "tests/support/TestElementHost.h"
+#include "tests/support/TestSignals.h"
 
 namespace {
 
 using DSP::Meter::Level::ChannelLevels;
-using DSP::Meter::Level::Level;
-using DSP::Meter::Level::LevelConfig;
-using DSP::Meter::Level::StreamState;
-
-LevelConfig MachineWideConfig()
-{
-    LevelConfig config;
-    config.streamCount = 2;
-    config.parameterKind = true;
-    config.countClips = true;
-    config.enableLUFS = true;
-    return config;
-}
+using namespace LevelTest;
+using StereoFixture = LevelFixture;
 
 TEST(LevelMeterElement, RegistersThirtyParametersWithTheConfiguredKind)
 {
@@ -72,59 +63,6 @@ TEST(LevelMeterElement, ConfigurationDecidesDefaultsAndOfferedDisplayTypes)
         {28, "Loudness Target", 'f', -46, 0, -16, 0},
     };
     DSPTest::ExpectParamRows(meter, rows);
-}
-
-// A meter that measures every block as if its results had a subscriber.
-class MeasuringLevel : public Level {
-public:
-    using Level::Level;
-
-protected:
-    bool ShouldProcess() override { return true; }
-};
-
-// Stereo blocks of the meter's own: every call measures a block of `frames` frames.
-struct StereoFixture {
-    explicit StereoFixture(LevelConfig config = MachineWideConfig(), float rate = 48000.0f)
-        : meter(&Initializing(host), rate, 2, "Meter", config)
-    {
-        host.SetInitializing(false);
-    }
-    // The host takes the meter's scratch reservation only while it initializes.
-    static DSPTest::TestHost& Initializing(DSPTest::TestHost& host)
-    {
-        host.SetInitializing(true);
-        return host;
-    }
-
-    // Left carries the samples, right silence.
-    void Run(const std::vector<float>& samples)
-    {
-        left = samples;
-        right.assign(samples.size(), 0.0f);
-        float* channels[] = {left.data(), right.data()};
-        meter.Process(static_cast<unsigned>(samples.size()), channels);
-    }
-    void RunSilence(unsigned frames, int blocks = 1)
-    {
-        for (int b = 0; b < blocks; ++b)
-            Run(std::vector<float>(frames, 0.0f));
-    }
-    void SetBool(const char* name, bool value) { meter.SetBoolParamValue(0, meter.GetParamIndex(name), value); }
-    void SetEnum(const char* name, unsigned value) { meter.SetEnumParamValue(0, meter.GetParamIndex(name), value); }
-    void SetFloat(const char* name, float value) { meter.SetFloatParamValue(0, meter.GetParamIndex(name), value); }
-    const StreamState& Stream(uint32_t index = 0) const { return meter.GetStream(index); }
-
-    DSPTest::TestHost host;
-    MeasuringLevel meter;
-    std::vector<float> left, right;
-};
-
-LevelConfig PlainConfig()
-{
-    LevelConfig config = MachineWideConfig();
-    config.enableLUFS = false;
-    return config;
 }
 
 // The peak decay per 128-sample chunk at the default "RMS Time" (300 ms): the square root of the
@@ -231,10 +169,7 @@ TEST(LevelMeterReset, ResetChannelKeepsToItsRowAndChannel)
     StereoFixture f(PlainConfig());
     std::vector<float> samples(256, 0.0f);
     samples[10] = 0.9f;
-    f.left = samples;
-    f.right = samples;
-    float* channels[] = {f.left.data(), f.right.data()};
-    f.meter.Process(256, channels);
+    f.Feed({samples, samples});
 
     // Out of range: nothing happens (and nothing is written beyond the vectors).
     f.meter.ResetChannel(2, 0, true);
@@ -274,17 +209,42 @@ TEST(LevelMeterReset, ResetAllSettlesEveryStreamAndTheFrameTotal)
     EXPECT_FALSE(f.meter.GetResultsResetFlag());
 }
 
+TEST(LevelMeterReset, TheFrameworkResetStartsAnewUnlessSkipSettleIsOn)
+{
+    StereoFixture f(PlainConfig());
+    f.Run(std::vector<float>(1000, 0.3f));
+    f.SetBool("Skip Settle", true);
+    f.meter.Reset();
+    EXPECT_EQ(f.Stream().sampleCount, 1000u);
+    EXPECT_FALSE(f.Stream().fullResetRequested);
+
+    // The framework resets an element once between blocks.
+    f.RunSilence(10);
+    f.SetBool("Skip Settle", false);
+    f.meter.Reset();
+    // The partial settle keeps the largest values; the request makes the next block settle fully.
+    EXPECT_EQ(f.Stream().sampleCount, 0u);
+    EXPECT_FLOAT_EQ(f.Stream().largestPeak[0], 0.3f);
+    EXPECT_TRUE(f.Stream().fullResetRequested);
+    f.RunSilence(10);
+    EXPECT_EQ(f.Stream().largestPeak[0], 0.0f);
+}
+
 TEST(LevelMeterSource, MidSideMeasuresMidAndSideWithoutLoudness)
 {
     StereoFixture f(PlainConfig());
     f.SetEnum("Meter Source", 1);
-    f.left.assign(128, 0.6f);
-    f.right.assign(128, 0.2f);
-    float* channels[] = {f.left.data(), f.right.data()};
+    std::vector<float> left(128, 0.6f), right(128, 0.2f);
+    float* channels[] = {left.data(), right.data()};
     f.meter.Process(128, channels);
     EXPECT_FLOAT_EQ(f.Stream().largestPeak[0], 0.4f);
     EXPECT_FLOAT_EQ(f.Stream().largestPeak[1], 0.2f);
-    EXPECT_EQ(f.left, std::vector<float>(128, 0.6f));
+    EXPECT_EQ(left, std::vector<float>(128, 0.6f));
+
+    // Measuring loudness, the meter measures left and right whatever the source.
+    f.SetBool("Enable LUFS", true);
+    f.meter.Process(128, channels);
+    EXPECT_GT(f.Stream().largestPeak[0], 0.59f);
 }
 
 TEST(LevelMeterResults, DisabledMeasurementsWriteConstructedValues)
@@ -345,16 +305,25 @@ TEST(LevelMeterElement, NeverChangesTheAudioAndAllocatesNothing)
     LevelConfig config = MachineWideConfig();
     config.sampleStatistics = true;
     StereoFixture f(config);
-    f.SetEnum("Meter Source", 1);
-    std::vector<float> left(300, 0.25f), right(300, -0.75f);
+    f.SetBool("Enable Leq", true);
+    f.SetEnum("Peak Hold Time", 0);
+    std::vector<float> left = DSPTest::Noise<float>(8192, 1, 0.9f), right = DSPTest::Noise<float>(8192, 2, 0.9f);
+    const std::vector<float> leftBefore = left, rightBefore = right;
     float* channels[] = {left.data(), right.data()};
-    TestSupport::AllocationCounter counter;
-    f.meter.Process(300, channels);
-    f.meter.Process(300, channels);
-    EXPECT_EQ(counter.Count(), 0u);
-    EXPECT_EQ(left, std::vector<float>(300, 0.25f));
-    EXPECT_EQ(right, std::vector<float>(300, -0.75f));
-    EXPECT_GT(f.Stream().largestPeak[1], 0.0f);
+    {
+        // Loudness with Leq, true peak, clips and statistics; then mid/side sample peaks.
+        TestSupport::AllocationCounter counter;
+        for (unsigned frames : {300u, 8192u, 64u, 1u})
+            f.meter.Process(frames, channels);
+        f.SetBool("Enable LUFS", false);
+        f.SetEnum("Meter Source", 1);
+        for (unsigned frames : {300u, 8192u})
+            f.meter.Process(frames, channels);
+        f.meter.ResetAll(true);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_EQ(left, leftBefore);
+    EXPECT_EQ(right, rightBefore);
 }
 
 }  // namespace
