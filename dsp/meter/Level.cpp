@@ -652,40 +652,24 @@ bool Level::FillLevels(uint32_t streamIndex, std::vector<ChannelLevels>& records
     const auto root = [](float power) { return std::sqrt(power); };
     for (unsigned c = 0; c < channels; ++c) {
         ChannelLevels& r = records[c];
-        // A disabled measurement writes the record's constructed values: a pooled result must not
-        // carry what an earlier block left in it.
+        // A disabled measurement writes the record's constructed values (0, so their K-System
+        // copies are 0 as well): a pooled result must not carry what an earlier block left in it.
         const ChannelLevels fresh;
-        if (bools_[kEnablePeak]) {
-            r.peak = s.currentPeak[c];
-            r.heldPeak = s.heldPeak[c];
-            r.largestPeak = s.largestPeak[c];
-            r.singlePeak = s.singlePeak;
-            r.kPeak = r.peak * kSystemGain_;
-            r.kHeldPeak = r.heldPeak * kSystemGain_;
-            r.kLargestPeak = r.largestPeak * kSystemGain_;
-        } else {
-            r.peak = fresh.peak;
-            r.heldPeak = fresh.heldPeak;
-            r.largestPeak = fresh.largestPeak;
-            r.singlePeak = fresh.singlePeak;
-            r.kPeak = fresh.kPeak;
-            r.kHeldPeak = fresh.kHeldPeak;
-            r.kLargestPeak = fresh.kLargestPeak;
-        }
-        if (bools_[kEnableRMS]) {
-            const float rms = std::sqrt(s.currentRMS[c]) * k;
-            r.rms = std::isfinite(rms) ? rms : 0.0f;
-            r.heldRMS = std::sqrt(s.heldRMS[c]) * k;
-            r.largestRMS = std::sqrt(s.largestRMS[c]) * k;
-            r.kRMS = r.rms * kSystemGain_;
-            r.kHeldRMS = r.heldRMS * kSystemGain_;
-        } else {
-            r.rms = fresh.rms;
-            r.heldRMS = fresh.heldRMS;
-            r.largestRMS = fresh.largestRMS;
-            r.kRMS = fresh.kRMS;
-            r.kHeldRMS = fresh.kHeldRMS;
-        }
+        const bool peak = bools_[kEnablePeak];
+        r.peak = peak ? s.currentPeak[c] : fresh.peak;
+        r.heldPeak = peak ? s.heldPeak[c] : fresh.heldPeak;
+        r.largestPeak = peak ? s.largestPeak[c] : fresh.largestPeak;
+        r.singlePeak = peak ? s.singlePeak : fresh.singlePeak;
+        r.kPeak = r.peak * kSystemGain_;
+        r.kHeldPeak = r.heldPeak * kSystemGain_;
+        r.kLargestPeak = r.largestPeak * kSystemGain_;
+        const bool rms = bools_[kEnableRMS];
+        const float currentRMS = std::sqrt(s.currentRMS[c]) * k;
+        r.rms = rms && std::isfinite(currentRMS) ? currentRMS : fresh.rms;
+        r.heldRMS = rms ? std::sqrt(s.heldRMS[c]) * k : fresh.heldRMS;
+        r.largestRMS = rms ? std::sqrt(s.largestRMS[c]) * k : fresh.largestRMS;
+        r.kRMS = r.rms * kSystemGain_;
+        r.kHeldRMS = r.heldRMS * kSystemGain_;
         r.rangeLow = s.rangeLow;
         r.rangeHigh = s.rangeHigh;
         r.dialogueRangeLow = s.dialogueRangeLow;
