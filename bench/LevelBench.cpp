@@ -74,19 +74,28 @@ void BM_Level(benchmark::State& state)
 }
 BENCHMARK(BM_Level)->ArgNames({"frames", "tpmode"})->ArgsProduct({{64, 512, 8192}, {0, 2}});
 
+// Range 1: the frames between two readings of momentary and short-term loudness. The library
+// sums its whole window at each reading, so read per block (0, as the meter delivers them) it
+// costs most; read every 100 ms (4800), as a meter display refreshes, it costs least.
 void BM_ReferenceLibrary(benchmark::State& state)
 {
     const auto frames = static_cast<size_t>(state.range(0));
+    const auto readEvery = static_cast<size_t>(state.range(1));
     const Signal signal(frames);
     ebur128_state* meter = ebur128_init(2, kRate,
                                         EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
                                             EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
     size_t sinceIntegration = 0;
+    size_t sinceReading = 0;
     for (auto _ : state) {
         ebur128_add_frames_float(meter, signal.interleaved.data(), frames);
         double value = 0.0;
-        ebur128_loudness_momentary(meter, &value);
-        ebur128_loudness_shortterm(meter, &value);
+        sinceReading += frames;
+        if (sinceReading >= readEvery) {
+            sinceReading = 0;
+            ebur128_loudness_momentary(meter, &value);
+            ebur128_loudness_shortterm(meter, &value);
+        }
         for (unsigned channel = 0; channel < 2; ++channel) {
             ebur128_prev_sample_peak(meter, channel, &value);
             ebur128_prev_true_peak(meter, channel, &value);
@@ -102,6 +111,6 @@ void BM_ReferenceLibrary(benchmark::State& state)
     ebur128_destroy(&meter);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
-BENCHMARK(BM_ReferenceLibrary)->ArgName("frames")->Arg(64)->Arg(512)->Arg(8192);
+BENCHMARK(BM_ReferenceLibrary)->ArgNames({"frames", "readevery"})->ArgsProduct({{64, 512, 8192}, {0, 4800}});
 
 }  // namespace
