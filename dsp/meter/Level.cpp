@@ -316,6 +316,9 @@ void Level::ResetChannel(uint32_t row, uint32_t channel, bool full)
 {
     if (row >= streams_.size() || channel >= GetNumChannels())
         return;
+    // The lock is recursive: a caller that holds it already (as the windows do) loses nothing,
+    // one that forgot cannot tear a block's measurement.
+    Atomic::CriticalSection::ScopedLock lock(GetHost()->GetProcessingLock());
     StreamState& stream = streams_[row];
     stream.heldPeak[channel] = 0.0f;
     stream.largestPeak[channel] = 0.0f;
@@ -332,6 +335,7 @@ void Level::ClearClip(uint32_t row, uint32_t channel)
 {
     if (row >= streams_.size() || channel >= GetNumChannels())
         return;
+    Atomic::CriticalSection::ScopedLock lock(GetHost()->GetProcessingLock());
     StreamState& stream = streams_[row];
     stream.clipFlags[channel] = false;
     stream.overFlags[channel] = false;

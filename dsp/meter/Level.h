@@ -95,11 +95,11 @@ public:
 
     const LevelConfig& GetConfig() const { return config_; }
 
-    // [ui-thread, under the processing lock or as a command] Zeroes the channel's held and
+    // [ui-thread, takes the processing lock] Zeroes the channel's held and
     // largest peak and RMS and the stream's largest loudness values; full also asks for a full
     // settle before the stream's next block. A row or channel out of range changes nothing.
     void ResetChannel(uint32_t row, uint32_t channel, bool full);
-    // [ui-thread, under the processing lock or as a command] Clears the channel's clip and over
+    // [ui-thread, takes the processing lock] Clears the channel's clip and over
     // flags and its clip count; a row or channel out of range changes nothing.
     void ClearClip(uint32_t row, uint32_t channel);
     // [ui-thread] ResetChannel for every channel of every stream, then a full settle under the

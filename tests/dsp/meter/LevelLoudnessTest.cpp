@@ -187,6 +187,12 @@ TEST(LevelMeterLoudness, OverLightsAboveTheThresholdAndClearsAfterItsHold)
     EXPECT_EQ(cleared - lastOver, 75);
     EXPECT_FALSE(f.Stream().overFlags[1]);
 
+    // A settle takes the over with its hold counter: a flag left behind would never clear.
+    f.Run(std::vector<float>(loud.begin(), loud.begin() + 1280));
+    ASSERT_TRUE(f.Stream().overFlags[0]);
+    f.meter.Reset();
+    EXPECT_FALSE(f.Stream().overFlags[0]);
+
     // Below the threshold there is no over; without LUFS not even above it.
     LevelFixture quiet(MachineWideConfig());
     quiet.Feed({Sine(0.5, 375.0, 20.0 * std::log10(0.9))});
