@@ -248,6 +248,23 @@ TEST(LevelMeterLoudness, RangeOfGeneratedToneSequences)
     }
 }
 
+TEST(LevelMeterLoudness, AutomationOutputWritesTheIntegratedLoudnessBack)
+{
+    LevelFixture f;
+    f.SetFloat("Loudness Target", -30.0f);
+    // Blocks of 16 chunks: every block ends on a chunk count that is a multiple of 16, where the
+    // value is written.
+    const std::vector<float> x = Sine(2048.0 * 40 / 48000.0, 1000.0, -20.0);
+    f.Feed({x, x}, 2048);
+    EXPECT_EQ(f.meter.GetParamValue(DSP::kDSPSide, "Integrated Loudness Value"), DSP::ElementParamValue(0.0f));
+    f.SetBool("Enable Loudness Automation Output", true);
+    f.Feed({x, x}, 2048);
+    const float written = f.meter.GetParamValue(DSP::kDSPSide, "Integrated Loudness Value").Get<float>();
+    EXPECT_NEAR(written, Lufs(f.Stream().integrated), 1e-3);
+    EXPECT_NEAR(written, -20.0, 0.5);
+    EXPECT_EQ(f.meter.GetParamValue(DSP::kDSPSide, "Loudness Overflow"), DSP::ElementParamValue(true));
+}
+
 // Noise through two one-pole low-passes at 4 kHz: a programme-like spectrum. White noise would
 // put so much near half the rate that every interpolator reads its own true peak.
 std::vector<float> ProgrammeNoise(size_t n, unsigned seed, float amplitude)
