@@ -1,0 +1,297 @@
+// The loudness side of the level meter: K-weighting, momentary and short-term windows, gating
+// histograms, integrated loudness and range, and Leq.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "dsp/meter/Level.h"
+#include "dsp/meter/LevelWeighting.h"
+#include "dsp/meter/LoudnessChannels.h"
+
+namespace DSP {
+namespace Meter {
+namespace Level {
+
+namespace {
+
+// Powers below this are taken as silence.
+constexpr double kPowerFloor = 1e-30;
+// Histograms start here; bins are 1/40 dB wide.
+constexpr double kHistogramFloorDb = -70.0;
+constexpr double kBinsPerDb = 40.0;
+// Below this 10 log10 reads -400 ("no level").
+constexpr double kDecibelFloorPower = 1e-20;
+constexpr double kNoLevelDb = -400.0;
+constexpr double kEndWeight = 0.999;
+// Gates below the mean of the absolutely gated blocks: for integrated loudness and for the range.
+constexpr double kIntegratedRelativeGateDb = -10.0;
+constexpr double kRangeRelativeGateDb = -20.0;
+
+double PowerToDecibels(double power)
+{
+    return power < kDecibelFloorPower ? kNoLevelDb : 10.0 * std::log10(power);
+}
+
+// The first bin at or above a gate in dB (0 for gates below the floor).
+uint32_t GateBin(double gateDb)
+{
+    const double bin = std::rint((gateDb - kHistogramFloorDb) * kBinsPerDb);
+    return bin <= 0.0 ? 0u : bin >= kHistogramBins ? kHistogramBins : static_cast<uint32_t>(bin);
+}
+
+template <typename T>
+void CountUp(T& counter)
+{
+    if (counter < std::numeric_limits<T>::max())
+        ++counter;
+}
+
+}  // namespace
+
+void Level::SetupLoudness(StreamState& stream)
+{
+    const unsigned channels = GetNumChannels();
+    const WeightingFilters& set = ChooseWeightingFilters(GetSampleRate());
+    LoudnessState& l = stream.loudness;
+    l.kShelf.Init(2, set.kShelf.data(), 1, channels);
+    l.kHighPass.Init(2, set.kHighPass.data(), 1, channels);
+    l.aFilter.Init(set.order, set.aWeighting.data(), 1, channels);
+    l.mFilter.Init(set.order, set.itu468.data(), 1, channels);
+    l.momentarySums.Setup(channels, momentaryWindow_, 0.0, kEndWeight);
+    l.shortTermSums.Setup(channels, shortTermWindow_, 0.0, kEndWeight);
+    l.momentarySmoothers.Setup(channels, momentaryHalfWidth_, 0.0);
+    l.shortTermSmoothers.Setup(channels, shortTermHalfWidth_, 0.0);
+    l.channelMomentary.assign(channels, 0.0f);
+    l.channelShortTerm.assign(channels, 0.0f);
+    l.momentaryHistogram.assign(kHistogramBins, 0);
+    l.shortTermHistogram.assign(kHistogramBins, 0);
+    l.dialogueHistogram.assign(kHistogramBins, 0);
+    l.channelEnergy.assign(channels, 0.0);
+    l.leqMomentarySums.Setup(channels, momentaryWindow_, 0.0, kEndWeight);
+    l.leqShortTermSums.Setup(channels, shortTermWindow_, 0.0, kEndWeight);
+    l.leqMomentarySmoother.Setup(1, momentaryHalfWidth_, 0.0);
+    l.leqShortTermSmoother.Setup(1, shortTermHalfWidth_, 0.0);
+    SettleLoudness(stream);
+}
+
+void Level::SettleLoudness(StreamState& stream)
+{
+    LoudnessState& l = stream.loudness;
+    for (RunningSums<double>* sums : {&l.momentarySums, &l.shortTermSums, &l.leqMomentarySums, &l.leqShortTermSums})
+        sums->Reset();
+    std::fill(l.momentaryHistogram.begin(), l.momentaryHistogram.end(), 0);
+    std::fill(l.shortTermHistogram.begin(), l.shortTermHistogram.end(), 0);
+    for (RunningHanns<double>* smoothers :
+         {&l.momentarySmoothers, &l.shortTermSmoothers, &l.leqMomentarySmoother, &l.leqShortTermSmoother}) {
+        for (uint32_t c = 0; c < smoothers->Size(); ++c)
+            (*smoothers)[c].Prime();
+    }
+    for (IIRFilter* filter : {&l.kShelf, &l.kHighPass, &l.aFilter, &l.mFilter})
+        filter->Reset();
+    l.gatedMomentarySum = l.gatedShortTermSum = 0.0;
+    l.gatedMomentaryCount = l.gatedShortTermCount = 0;
+    l.dialogueSum = 0.0;
+    l.dialogueCount = 0;
+    std::fill(l.channelMomentary.begin(), l.channelMomentary.end(), 0.0f);
+    std::fill(l.channelShortTerm.begin(), l.channelShortTerm.end(), 0.0f);
+    std::fill(l.channelEnergy.begin(), l.channelEnergy.end(), 0.0);
+    l.leqEnergy = 0.0;
+    l.leqMomentaryChunk = l.leqShortTermChunk = 0.0;
+    stream.chunkCount = 0;
+    stream.leqMomentary = stream.leqShortTerm = stream.leqLongTerm = 0.0f;
+}
+
+void Level::WeightBlock(StreamState& stream, float* const* measured, unsigned frames)
+{
+    LoudnessState& l = stream.loudness;
+    if (IsLUFSOn()) {
+        float* const* weighted = weighted_.ChannelPointers(0);
+        l.kShelf.Process(frames, measured, weighted);
+        l.kHighPass.Process(frames, weighted, weighted);
+    }
+    if (IsLeqOn()) {
+        IIRFilter& filter = enums_[kLeqWeightingFilter - kPeakRMSScaleType] == 0 ? l.aFilter : l.mFilter;
+        filter.Process(frames, measured, leqWeighted_.ChannelPointers(0));
+    }
+}
+
+void Level::LoudnessPerSample(StreamState& stream, unsigned e, unsigned offset, unsigned length)
+{
+    LoudnessState& l = stream.loudness;
+    const float* y = weighted_.Channel(static_cast<int>(e)) + offset;
+    RunningSum<double>& momentary = l.momentarySums[e];
+    RunningSum<double>& shortTerm = l.shortTermSums[e];
+    double momentarySum = 0.0, shortTermSum = 0.0, energy = 0.0;
+    for (unsigned i = 0; i < length; ++i) {
+        const double square = static_cast<double>(y[i]) * y[i];
+        momentarySum = momentary.Push(square);
+        shortTermSum = shortTerm.Push(square);
+        energy += square;
+    }
+    l.channelMomentary[e] = static_cast<float>(momentarySum);
+    l.channelShortTerm[e] = static_cast<float>(shortTermSum);
+    // The energy since the settle, for the ungated integrated value.
+    double& total = l.channelEnergy[e];
+    total += energy;
+    if (total < kPowerFloor)
+        total = 0.0;
+}
+
+void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offset, unsigned length)
+{
+    LoudnessState& l = stream.loudness;
+    if (IsLUFSOn()) {
+        const auto smoothed = [](RunningHann<double>& smoother, double windowSum, uint32_t window) {
+            double mean = windowSum / window;
+            if (mean < kPowerFloor)
+                mean = 0.0;
+            return static_cast<float>(smoother.FlooredMean(mean));
+        };
+        l.channelMomentary[e] = smoothed(l.momentarySmoothers[e], l.channelMomentary[e], momentaryWindow_);
+        l.channelShortTerm[e] = smoothed(l.shortTermSmoothers[e], l.channelShortTerm[e], shortTermWindow_);
+    }
+    if (IsLeqOn()) {
+        const float* y = leqWeighted_.Channel(static_cast<int>(e)) + offset;
+        RunningSum<double>& momentary = l.leqMomentarySums[e];
+        RunningSum<double>& shortTerm = l.leqShortTermSums[e];
+        double energy = 0.0;
+        for (unsigned i = 0; i < length; ++i) {
+            const double square = static_cast<double>(y[i]) * y[i];
+            momentary.Push(square);
+            shortTerm.Push(square);
+            energy += square;
+        }
+        l.leqMomentaryChunk += momentary.Current();
+        l.leqShortTermChunk += shortTerm.Current();
+        l.leqEnergy += energy;
+    }
+}
+
+void Level::AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const
+{
+    const double level = PowerToDecibels(power);
+    if (level <= kHistogramFloorDb)
+        return;
+    const uint32_t bin = std::min<uint32_t>(GateBin(level), kHistogramBins - 1);
+    ++histogram[bin];
+    sum += binPowers_[bin];
+    ++count;
+}
+
+void Level::LoudnessAfterChunk(StreamState& stream)
+{
+    LoudnessState& l = stream.loudness;
+    const ChannelConfig config = GetChannelConfig();
+    if (IsLUFSOn()) {
+        stream.momentary = WeightedChannelSum(config, l.channelMomentary.data());
+        stream.shortTerm = WeightedChannelSum(config, l.channelShortTerm.data());
+
+        // A maximum is dated back by the windows' delay: half the window and the smoother's
+        // centre, and half a chunk.
+        const auto dated = [&](uint32_t halfWidth, uint32_t window) {
+            const int64_t back = static_cast<int64_t>(kChunkLength) * halfWidth + window / 2 + kChunkLength / 2;
+            const int64_t position = static_cast<int64_t>(stream.sampleCount) - back;
+            return SamplePosition{static_cast<uint64_t>(std::max<int64_t>(0, position)), true};
+        };
+        if (stream.momentary > stream.largestMomentary) {
+            stream.largestMomentary = stream.momentary;
+            stream.largestMomentaryPosition = dated(momentaryHalfWidth_, momentaryWindow_);
+        }
+        if (stream.shortTerm > stream.largestShortTerm) {
+            stream.largestShortTerm = stream.shortTerm;
+            stream.largestShortTermPosition = dated(shortTermHalfWidth_, shortTermWindow_);
+        }
+
+        if (stream.heldMomentary < stream.momentary) {
+            stream.heldMomentary = stream.momentary;
+            stream.momentaryHoldCounter = 0;
+        } else {
+            CountUp(stream.momentaryHoldCounter);
+            if (peakHoldChunks_ != 0 && stream.momentaryHoldCounter > peakHoldChunks_) {
+                const float decayed = std::max(stream.heldMomentary * rmsChunkDecay_, stream.momentary);
+                stream.heldMomentary = decayed > 1e-12f ? decayed : 0.0f;
+            }
+        }
+
+        AddToHistogram(l.momentaryHistogram, l.gatedMomentarySum, l.gatedMomentaryCount, stream.momentary);
+        AddToHistogram(l.shortTermHistogram, l.gatedShortTermSum, l.gatedShortTermCount, stream.shortTerm);
+        if ((stream.chunkCount & integrationMask_) == 0)
+            UpdateIntegrated();
+    }
+    if (IsLeqOn()) {
+        stream.leqMomentary =
+            static_cast<float>(l.leqMomentarySmoother[0].FlooredMean(l.leqMomentaryChunk / momentaryWindow_));
+        stream.leqShortTerm =
+            static_cast<float>(l.leqShortTermSmoother[0].FlooredMean(l.leqShortTermChunk / shortTermWindow_));
+        stream.leqLongTerm =
+            stream.sampleCount > 0 ? static_cast<float>(l.leqEnergy / static_cast<double>(stream.sampleCount)) : 0.0f;
+        l.leqMomentaryChunk = l.leqShortTermChunk = 0.0;
+    }
+    if (IsLUFSOn() && !bools_[kEnableLUFSGate]) {
+        stream.integrated = stream.sampleCount > 0
+                                ? static_cast<float>(WeightedChannelSum(config, l.channelEnergy.data()) /
+                                                     static_cast<double>(stream.sampleCount))
+                                : 0.0f;
+        stream.largestIntegrated = std::max(stream.largestIntegrated, stream.integrated);
+    }
+}
+
+void Level::UpdateIntegrated()
+{
+    if (config_.noLoudness || currentStream_ >= streams_.size())
+        return;
+    StreamState& stream = streams_[currentStream_];
+    LoudnessState& l = stream.loudness;
+    if (bools_[kEnableLUFSGate] && l.gatedMomentaryCount > 0) {
+        const double gate = PowerToDecibels(l.gatedMomentarySum / static_cast<double>(l.gatedMomentaryCount)) +
+                            kIntegratedRelativeGateDb;
+        const uint32_t first = GateBin(gate);
+        double power = 0.0;
+        uint64_t count = 0;
+        for (uint32_t k = first; k < kHistogramBins; ++k) {
+            power += static_cast<double>(l.momentaryHistogram[k]) * binPowers_[k];
+            count += l.momentaryHistogram[k];
+        }
+        stream.integrated = count > 0 ? static_cast<float>(power / static_cast<double>(count)) : 0.0f;
+        stream.largestIntegrated = std::max(stream.largestIntegrated, stream.integrated);
+    } else if (IsLUFSOn() && !bools_[kEnableLUFSGate]) {
+        stream.integrated = stream.sampleCount > 0
+                                ? static_cast<float>(WeightedChannelSum(GetChannelConfig(), l.channelEnergy.data()) /
+                                                     static_cast<double>(stream.sampleCount))
+                                : 0.0f;
+        stream.largestIntegrated = std::max(stream.largestIntegrated, stream.integrated);
+    }
+
+    if (l.gatedShortTermCount > 0) {
+        const double gate =
+            PowerToDecibels(l.gatedShortTermSum / static_cast<double>(l.gatedShortTermCount)) + kRangeRelativeGateDb;
+        const uint32_t first = GateBin(gate);
+        stream.rangeLow = stream.rangeHigh = static_cast<float>(kNoLevelDb);
+        if (first < kHistogramBins) {
+            const uint64_t* bins = l.shortTermHistogram.data() + first;
+            const uint32_t n = kHistogramBins - first;
+            const uint64_t total = HistogramTotal(bins, n);
+            if (total > 0) {
+                const auto level = [&](float percent) {
+                    return static_cast<float>((HistogramPercentile(bins, n, percent, total) + first) / kBinsPerDb +
+                                              kHistogramFloorDb);
+                };
+                stream.rangeLow = level(10.0f);
+                stream.rangeHigh = level(95.0f);
+            }
+        }
+    }
+}
+
+void Level::UpdateAutomation(const StreamState& stream)
+{
+    if (!bools_[kEnableLoudnessAutomationOutput] || (stream.chunkCount & integrationMask_) != 0)
+        return;
+    const float value = static_cast<float>(PowerToDecibels(stream.integrated));
+    SetFloatParamValue(0, kIntegratedLoudnessValue, value);
+    SetBoolParamValue(0, kLoudnessOverflow, value > floats_[kLoudnessTarget - kIntegratedLoudnessValue]);
+}
+
+}  // namespace Level
+}  // namespace Meter
+}  // namespace DSP
