@@ -6,7 +6,7 @@
 #include "QxBase/Util/String.h"
 #include "dsp/chain/Layouts/MultichannelBuffer.h"
 #include "dsp/meter/MeterResult.h"
-#include "dsp/meter/MultichannelBufferView.h"
+#include "dsp/chain/Layouts/MultichannelBufferView.h"
 
 namespace DSP {
 namespace Meter {

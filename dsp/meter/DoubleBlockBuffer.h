@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/meter/MultichannelBufferView.h"
+#include "dsp/chain/Layouts/MultichannelBufferView.h"
 #include "platform/vmath/VMath.h"
 
 namespace DSP {

@@ -9,7 +9,7 @@
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/DoubleBlockBuffer.h"
 #include "dsp/meter/MeterResultDelegate.h"
-#include "dsp/meter/MultichannelBufferView.h"
+#include "dsp/chain/Layouts/MultichannelBufferView.h"
 
 namespace DSP {
 namespace Meter {

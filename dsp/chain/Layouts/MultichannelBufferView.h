@@ -73,6 +73,15 @@ public:
         view.frames_ = std::min(frames_, n);
         return view;
     }
+    // `count` channels from `first` on, within the view's channels.
+    MultichannelBufferView Channels(uint32_t first, uint32_t count) const
+    {
+        MultichannelBufferView view;
+        view.frames_ = frames_;
+        view.channels_ = first < channels_ ? std::min(count, channels_ - first) : 0;
+        std::copy_n(pointers_.begin() + std::min(first, channels_), view.channels_, view.pointers_.begin());
+        return view;
+    }
     // Copies the samples of a view of the same channel and frame counts; any other shape copies
     // nothing.
     template <typename U>
