@@ -30,4 +30,20 @@ inline std::vector<float> Noise(size_t n, unsigned seed, float low = -1.0f, floa
     return x;
 }
 
+// Stereo noise in [-0.8, 0.8), as two channels and interleaved, for a meter and a reference
+// library that reads interleaved frames.
+struct StereoNoise {
+    explicit StereoNoise(size_t frames) : left(Noise(frames, 1, -0.8f, 0.8f)), right(Noise(frames, 2, -0.8f, 0.8f))
+    {
+        interleaved.reserve(2 * frames);
+        for (size_t i = 0; i < frames; ++i) {
+            interleaved.push_back(left[i]);
+            interleaved.push_back(right[i]);
+        }
+    }
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> interleaved;
+};
+
 }  // namespace Bench

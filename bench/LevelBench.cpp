@@ -21,19 +21,7 @@ constexpr unsigned kRate = 48000;
 // Integrated loudness and range are brought up to date every this many frames (16 chunks).
 constexpr size_t kIntegrationFrames = 2048;
 
-struct Signal {
-    explicit Signal(size_t frames)
-        : left(Bench::Noise(frames, 1, -0.8f, 0.8f)), right(Bench::Noise(frames, 2, -0.8f, 0.8f))
-    {
-        for (size_t i = 0; i < frames; ++i) {
-            interleaved.push_back(left[i]);
-            interleaved.push_back(right[i]);
-        }
-    }
-    std::vector<float> left;
-    std::vector<float> right;
-    std::vector<float> interleaved;
-};
+using Signal = Bench::StereoNoise;
 
 DSP::Meter::Level::LevelConfig ProductConfig()
 {

@@ -14,19 +14,7 @@ namespace {
 
 constexpr unsigned kRate = 48000;
 
-struct Signal {
-    explicit Signal(size_t frames)
-        : left(Bench::Noise(frames, 1, -0.8f, 0.8f)), right(Bench::Noise(frames, 2, -0.8f, 0.8f))
-    {
-        for (size_t i = 0; i < frames; ++i) {
-            interleaved.push_back(left[i]);
-            interleaved.push_back(right[i]);
-        }
-    }
-    std::vector<float> left;
-    std::vector<float> right;
-    std::vector<float> interleaved;
-};
+using Signal = Bench::StereoNoise;
 
 // One block through the detector and one whole-block query per channel, as the level meter
 // asks. Range 1 selects the paths: 0 both (as set up), 1 only the 4x standard filter, 2 only the
