@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/vmath/TargetClones.h"
+
 namespace DSP {
 namespace {
 
@@ -27,8 +29,7 @@ constexpr float kBs1770Taps[48] = {
 using Vec8 = float __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void Magnitudes(const float* source, float* destination,
-                                                                            int n)
+QX_TARGET_CLONES_V3 void Magnitudes(const float* source, float* destination, int n)
 {
     int i = 0;
     for (; n - i >= kLanes; i += kLanes) {
@@ -44,8 +45,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void Magnitudes(cons
 // The largest of n values and the index of its first occurrence; false for n <= 0. The maximum
 // is found in vector blocks, then the first stretch that holds it and its place there. NaNs are
 // passed over, as std::max passes them.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool FindMax(const float* values, int n, float* maximum,
-                                                                         int* index)
+QX_TARGET_CLONES_V3 bool FindMax(const float* values, int n, float* maximum, int* index)
 {
     if (n <= 0)
         return false;

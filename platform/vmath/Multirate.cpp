@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/vmath/ArgumentCheck.h"
+#include "platform/vmath/TargetClones.h"
 
 namespace VMath {
 namespace {
@@ -26,8 +27,7 @@ using Vec8 = float __attribute__((vector_size(32)));
 // One phase's outputs for `count` inputs: out[i * stride] = sum of taps[j] * g[i + j] over
 // j < length. Sixteen outputs at a time stay in registers across the taps; the clones let the
 // processor's widest vectors (and fused multiply-adds) take the loop where they exist.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void DotPhase(const float* taps, int length, const float* g,
-                                                                          int count, float* out, int stride)
+QX_TARGET_CLONES_V3 void DotPhase(const float* taps, int length, const float* g, int count, float* out, int stride)
 {
     int i = 0;
     for (; count - i >= kBlock; i += kBlock) {

@@ -126,14 +126,23 @@ TEST(ParamsCommandTest, AStateAboveTheLimitIsRefusedBeforeItIsRead)
     struct Case {
         uintmax_t size;
         const char* mentions;
-        // The program's peak memory stays below this when the file is not read, 0 for no check.
-        long peakBelowKb;
+        // Whether the program's peak memory must stay well below the file's size: the file is not
+        // read.
+        bool checkPeak;
     };
+    // What the host takes for a state it reads and refuses at once, whatever the build's own
+    // overhead (a sanitizer's shadow memory, say).
+    long baselineKb = 0;
+    {
+        const std::filesystem::path small = folder.File("small.bin");
+        std::ofstream(small, std::ios::binary).put('x');
+        baselineKb = RunHost({"params", "--load-state", small.string()}).maxResidentKb;
+    }
     // Sparse files: their size costs no disk. The smallest one is read and refused by the library.
     const Case cases[] = {
-        {200u << 20, "larger than 67108864 bytes", 150 << 10},
-        {(64u << 20) + 1, "larger than 67108864 bytes", 0},
-        {64u << 20, "refused the state", 0},
+        {200u << 20, "larger than 67108864 bytes", true},
+        {(64u << 20) + 1, "larger than 67108864 bytes", false},
+        {64u << 20, "refused the state", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -145,8 +154,8 @@ TEST(ParamsCommandTest, AStateAboveTheLimitIsRefusedBeforeItIsRead)
         EXPECT_NE(outcome.err.find(c.mentions), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
         EXPECT_TRUE(outcome.out.empty()) << outcome.out;
-        if (c.peakBelowKb != 0) {
-            EXPECT_LT(outcome.maxResidentKb, c.peakBelowKb);
+        if (c.checkPeak) {
+            EXPECT_LT(outcome.maxResidentKb, baselineKb + static_cast<long>(c.size >> 11)) << baselineKb;
         }
     }
 }
