@@ -1,5 +1,7 @@
 #include "dsp/imager/PelluxAudioStreamer.h"
 
+#include <stdexcept>
+
 #include "dsp/imager/ResultStreams.h"
 
 namespace DSP {
@@ -8,20 +10,26 @@ namespace {
 
 const char* const kVectorscopeModeNames[] = {"Liss.", "Polar S", "Polar L"};
 const char* const kDetectionMethodNames[] = {"Peak", "RMS", "Envelope"};
+const char* const kSmoothDataStream = "Phase Smooth Data Stream";
 
 }  // namespace
 
 PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, ChannelConfig config, bool streamerFlag)
     : ElementDispatcher(host, "AudioStreamer", sampleRate, config, 0, 0, 1), record_(std::make_unique<Record>())
 {
-    record_->streamerFlag = streamerFlag;
     record_->audioStreamer =
         std::make_unique<Meter::AudioStreamer::AudioStreamer>(host, sampleRate, config, "Audio Streamer");
     AddChild(record_->audioStreamer.get());
+    // One stream: the block as it leaves the chain. Its stream registers itself in this element.
+    if (streamerFlag)
+        record_->streamTap = std::make_unique<Meter::AudioStreamer::StreamTap>(this, 1);
     record_->phaseMeter = std::make_unique<Meter::Phase::Phase>(host, sampleRate, config, "Phase", true);
     AddChild(record_->phaseMeter.get());
-    // The vectorscope's stream, found under this element.
-    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->phaseMeter, "Phase Smooth Data Stream");
+    // The vectorscope's stream, found under this element. The vectorscope cannot work without
+    // it: a phase meter that lacks it is a broken set, refused here rather than shown blank.
+    if (record_->phaseMeter->GetKeyValueObjects().count(kSmoothDataStream) == 0)
+        throw std::out_of_range("the phase meter has no \"Phase Smooth Data Stream\"");
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->phaseMeter, kSmoothDataStream);
 
     AddBoolParam(0, "Vectorscope History", false, &record_->vectorscopeHistory);
     AddEnumParam(2, "Vectorscope Mode", {0u, 2u}, 1u, kVectorscopeModeNames, &record_->vectorscopeMode);
@@ -33,9 +41,10 @@ PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, Ch
     FinishParamRegistration();
 }
 
-// The children go before the record and the dispatcher base.
+// The tap and the children go before the record and the dispatcher base.
 PelluxAudioStreamer::~PelluxAudioStreamer()
 {
+    record_->streamTap.reset();
     record_->phaseMeter.reset();
     record_->audioStreamer.reset();
 }
@@ -59,12 +68,16 @@ void PelluxAudioStreamer::OnReset()
 {
     record_->audioStreamer->Reset();
     record_->phaseMeter->Reset();
+    if (record_->streamTap)
+        record_->streamTap->Reset();
 }
 
 void PelluxAudioStreamer::ProcessInPlace(unsigned frames, float* const* channels)
 {
     record_->audioStreamer->Process(frames, channels);
     record_->phaseMeter->Process(frames, channels);
+    if (record_->streamTap)
+        record_->streamTap->Process(frames, channels);
 }
 
 }  // namespace DSP

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace DSP {
 namespace Meter {
@@ -15,6 +16,10 @@ constexpr float kAverageFloor = 1e-20f;
 constexpr double kBalanceFloor = 1e-30;
 // Below this RMS a channel has no meaningful phase: the correlation is 0.
 constexpr float kRmsFloor = 1e-4f;
+
+// The smooth data stream's streams, one channel each.
+enum SmoothStream { kCorrelationStream = 0, kMinStream = 1, kMaxStream = 2 };
+const std::map<int, int> kSmoothChannelCounts{{kCorrelationStream, 1}, {kMinStream, 1}, {kMaxStream, 1}};
 
 float Flushed(float x)
 {
@@ -38,6 +43,18 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
     : ElementDispatcher(host, std::move(name), sampleRate, config, 0, 0, 1), smoothStream_(smoothStream),
       channels_(GetNumChannels())
 {
+    if (smoothStream_) {
+        smoothDataStream_ = std::make_unique<MeterResultDelegate<DataStreamResult>>(
+            this, "Phase Smooth Data Stream", [](DataStreamResult* result) {
+                result->Setup({{kCorrelationStream, "Smooth Correlation Trace"},
+                               {kMinStream, "Input Audio Min"},
+                               {kMaxStream, "Input Audio Max"}},
+                              kSmoothChannelCounts);
+            });
+        smoothTap_.emplace(
+            StreamTapConfig{kSmoothChannelCounts, DataStreamResult::kBlockFrames, smoothDataStream_.get()});
+        smoothTap_->ReserveStaging(host->GetMaxBlockSize());
+    }
     correlationTrace_ = std::make_unique<MeterResultDelegate<TraceResult>>(this, "Correlation Trace");
     correlationResults_ = std::make_unique<MeterResultDelegate<CorrelationResult>>(this, "Correlation Result");
     balanceResults_ = std::make_unique<MeterResultDelegate<BalanceResult>>(this, "Stereo Balance Result");
@@ -61,7 +78,12 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
     balanceAverages_.Configure(2, 0.03f, sampleRate, 0.0);
 }
 
-Phase::~Phase() = default;
+Phase::~Phase()
+{
+    scope_.Release();
+    smoothTap_.reset();
+    smoothDataStream_.reset();
+}
 
 // Only the balance state starts over; the correlation statistics run on.
 void Phase::OnReset()
@@ -78,6 +100,11 @@ bool Phase::IsMainPair(unsigned r, unsigned c) const
 void Phase::ProcessInPlace(unsigned frames, float* const* channels)
 {
     if (correlationEnabled_) {
+        if (smoothTap_) {
+            smoothTap_->Stage(frames);
+            scope_.Open(*smoothTap_);
+            StageMinMax(frames, channels);
+        }
         for (unsigned r = 0; r < channels_; ++r) {
             for (unsigned c = r; c < channels_; ++c) {
                 ProcessPair(frames, channels, r, c);
@@ -91,6 +118,8 @@ void Phase::ProcessInPlace(unsigned frames, float* const* channels)
                 }
             }
         }
+        // Pushes the staged block into the tap, which hands on every completed 1024 frames.
+        scope_.Release();
     }
     if (balanceEnabled_)
         ProcessBalance(frames, channels);
@@ -138,6 +167,33 @@ void Phase::ProcessPair(unsigned frames, const float* const* channels, unsigned 
                     result.sampleFrames = decimation_;
                 });
             }
+        }
+    }
+    if (collectSamples) {
+        const MultichannelBufferView<float> trace = scope_.GetView(kCorrelationStream);
+        if (trace.GetNumChannels() == 1)
+            std::copy_n(sampleValues_.begin(), std::min<size_t>(sampleValues_.size(), trace.GetNumFrames()),
+                        trace.GetChannel(0));
+    }
+}
+
+void Phase::StageMinMax(unsigned frames, const float* const* channels)
+{
+    const MultichannelBufferView<float> low = scope_.GetView(kMinStream);
+    const MultichannelBufferView<float> high = scope_.GetView(kMaxStream);
+    if (low.GetNumChannels() != 1 || high.GetNumChannels() != 1)
+        return;
+    // The staging buffer holds at most the host's largest block.
+    const unsigned n = std::min(frames, low.GetNumFrames());
+    float* const minimum = low.GetChannel(0);
+    float* const maximum = high.GetChannel(0);
+    std::copy_n(channels[0], n, minimum);
+    std::copy_n(channels[0], n, maximum);
+    for (unsigned ch = 1; ch < channels_; ++ch) {
+        const float* const x = channels[ch];
+        for (unsigned i = 0; i < n; ++i) {
+            minimum[i] = std::min(minimum[i], x[i]);
+            maximum[i] = std::max(maximum[i], x[i]);
         }
     }
 }

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RunningExp.h"
+#include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/PhaseMeterResults.h"
+#include "dsp/meter/StreamTapState.h"
 
 namespace DSP {
 namespace Meter {
@@ -17,7 +20,8 @@ namespace Phase {
 // vectorscope's correlation trace. For every pair of channels it keeps the normalised
 // correlation of 50 ms averages, decimated to 50 values a second; from the first two channels
 // it measures the stereo balance of 30 ms mean squares. It never writes its input. Its values
-// leave through five result streams, published in the element under their names.
+// leave through five result streams, published in the element under their names, and in
+// smooth-stream mode through a sixth, the data stream of the vectorscope.
 class Phase : public ElementDispatcher {
 public:
     // Mean squares and mean product of one channel pair (r <= c).
@@ -43,6 +47,11 @@ public:
     MeterResultDelegate<SingleValueResult>& GetStereoBalance() { return *stereoBalance_; }
 
     bool HasSmoothStream() const { return smoothStream_; }
+    // [ui-thread] "Phase Smooth Data Stream": per sample, the main pair's correlation ("Smooth
+    // Correlation Trace") and the minimum and maximum over the channels ("Input Audio Min",
+    // "Input Audio Max"), in blocks of 1024 frames. Only in smooth-stream mode.
+    MeterResultDelegate<DataStreamResult>* GetSmoothDataStream() { return smoothDataStream_.get(); }
+    const StreamTapState* GetSmoothTapState() const { return smoothTap_ ? &*smoothTap_ : nullptr; }
     // 50 ms one-pole coefficient of the correlation averages.
     float GetCorrelationCoefficient() const { return alpha_; }
     // Samples per decimated correlation value: 50 values per second.
@@ -66,6 +75,8 @@ private:
     // main pair in smooth-stream mode, its per-sample values).
     void ProcessPair(unsigned frames, const float* const* channels, unsigned r, unsigned c);
     void ProcessBalance(unsigned frames, const float* const* channels);
+    // Streams 1 and 2 of the open scope: the per-sample minimum and maximum over the channels.
+    void StageMinMax(unsigned frames, const float* const* channels);
     bool IsMainPair(unsigned r, unsigned c) const;
 
     // Declared in the order they go last to first: the single values before the trace and the
@@ -90,6 +101,12 @@ private:
     float balance_ = 0.0f;
     // Channels 0 and 1.
     RunningExps<double> balanceAverages_;
+    // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
+    // stream the tap hands its blocks to.
+    std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;
+    std::optional<StreamTapState> smoothTap_;
+    // Open only while Process fills the staged block.
+    BufferScope scope_;
 };
 
 }  // namespace Phase

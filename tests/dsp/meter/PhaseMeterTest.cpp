@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -7,6 +8,7 @@
 
 #include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/meter/PhaseMeter.h"
+#include "tests/dsp/meter/StreamProbe.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using DSP::Meter::DataStreamResult;
 using DSP::Meter::MeterResultDelegate;
 using DSP::Meter::MeterResultProvider;
 using DSP::Meter::MeterSubscriberSentry;
@@ -439,6 +442,89 @@ TEST(PhaseMeterResults, ASingleValueNamesItsFramesAndOnlyAGivenChannel)
     EXPECT_EQ(TraceResult{}.GetSize(), 48u);
     EXPECT_EQ(BalanceResult{}.GetSize(), 48u);
     EXPECT_EQ(CorrelationResult{}.GetSize(), 56u);
+}
+
+// The vectorscope's stream, found by name as a subscriber finds it: per sample the main pair's
+// correlation and the extremes over the channels, in whole blocks of 1024 frames, while
+// processing allocates nothing.
+TEST(PhaseMeterResults, TheSmoothDataStreamCarriesCorrelationMinimumAndMaximum)
+{
+    struct Case {
+        const char* what;
+        DSP::ChannelConfig config;
+        unsigned channels;
+        float right;  // channel 1 = right x channel 0
+        float correlation;
+    };
+    for (const Case& c : {Case{"opposite stereo", kStereo, 2, -0.5f, -1.0f}, Case{"mono", kMono, 1, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(c.what);
+        DSPTest::TestHost host;
+        host.busy = true;
+        Phase phase(&host, 48000.0f, c.config, "Phase", true);
+        auto* provider = boost::any_cast<MeterResultProvider<DataStreamResult>*>(
+            phase.GetKeyValues().at("Phase Smooth Data Stream"));
+        ASSERT_EQ(provider, phase.GetSmoothDataStream());
+        MeterTest::StreamProbe<DataStreamResult> blocks(*provider);
+        MeterTest::MailboxRounds(host, phase);
+
+        constexpr unsigned kFrames = 4 * 512;
+        Feed feed(c.channels, kFrames, [&](unsigned i, unsigned ch) { return (ch == 0 ? 1.0f : c.right) * Tone(i); });
+        std::vector<std::vector<float*>> blockPointers;
+        for (unsigned at = 0; at < kFrames; at += 512) {
+            blockPointers.emplace_back();
+            for (float* p : feed.pointers)
+                blockPointers.back().push_back(p + at);
+        }
+        {
+            TestSupport::AllocationCounter counter;
+            for (const std::vector<float*>& pointers : blockPointers)
+                phase.Process(512, pointers.data());
+            EXPECT_EQ(counter.Count(), 0u);
+        }
+        MeterTest::MailboxRounds(host, phase);
+
+        ASSERT_EQ(blocks.copies.size(), 2u);
+        const auto views = blocks.copies[1].StreamViews();
+        ASSERT_EQ(views.size(), 3u);
+        const auto& trace = views.at("Smooth Correlation Trace");
+        const auto& low = views.at("Input Audio Min");
+        const auto& high = views.at("Input Audio Max");
+        for (const auto* view : {&trace, &low, &high}) {
+            ASSERT_EQ(view->GetNumChannels(), 1u);
+            ASSERT_EQ(view->GetNumFrames(), 1024u);
+        }
+        for (unsigned i = 0; i < 1024; ++i) {
+            const unsigned at = 1024 + i;
+            float lowest = feed.data[0][at];
+            float highest = feed.data[0][at];
+            for (unsigned ch = 1; ch < c.channels; ++ch) {
+                lowest = std::min(lowest, feed.data[ch][at]);
+                highest = std::max(highest, feed.data[ch][at]);
+            }
+            ASSERT_EQ(low.GetChannel(0)[i], lowest) << i;
+            ASSERT_EQ(high.GetChannel(0)[i], highest) << i;
+            ASSERT_NEAR(trace.GetChannel(0)[i], c.correlation, 1e-3f) << i;
+        }
+    }
+}
+
+// Without the smooth-stream mode there is no such stream; with the correlation meter off the
+// stream stands still with it.
+TEST(PhaseMeterResults, TheSmoothDataStreamFollowsItsModeAndTheCorrelationSwitch)
+{
+    DSPTest::TestHost host;
+    Phase plain(&host, 48000.0f, kStereo, "Phase", false);
+    EXPECT_EQ(plain.GetSmoothDataStream(), nullptr);
+    EXPECT_EQ(plain.GetKeyValues().count("Phase Smooth Data Stream"), 0u);
+
+    Phase phase(&host, 48000.0f, kStereo, "Phase", true);
+    const unsigned correlationSwitch = phase.GetParamIndex("PhaseMeter Enable Correlation Meter");
+    phase.SetBoolParamValue(0, correlationSwitch, false);
+    Feed(2, 512, [](unsigned i, unsigned) { return Tone(i); }).Into(phase);
+    EXPECT_EQ(phase.GetSmoothTapState()->GetBlockBuffer().GetWritePosition(), 0u);
+    phase.SetBoolParamValue(0, correlationSwitch, true);
+    Feed(2, 512, [](unsigned i, unsigned) { return Tone(i); }).Into(phase);
+    EXPECT_NE(phase.GetSmoothTapState()->GetBlockBuffer().GetWritePosition(), 0u);
 }
 
 }  // namespace
