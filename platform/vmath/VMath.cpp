@@ -145,6 +145,14 @@ Status Add32fInPlace(const float* source, float* sourceDestination, int length)
     return Status::kNoError;
 }
 
+Status Mul32fInPlace(const float* source, float* sourceDestination, int length)
+{
+    if (const Status status = CheckArguments(length, source, sourceDestination); status != Status::kNoError)
+        return status;
+    Map(sourceDestination, source, sourceDestination, length, [](float d, float x) { return d * x; });
+    return Status::kNoError;
+}
+
 Status Add32f(const float* a, const float* b, float* destination, int length)
 {
     if (const Status status = CheckArguments(length, a, b, destination); status != Status::kNoError)

@@ -48,6 +48,9 @@ Status Set32f(float value, float* destination, int length);
 Status Zero32f(float* destination, int length);
 // [any-thread] sourceDestination[i] += source[i] (in place). Errors as Copy32f.
 Status Add32fInPlace(const float* source, float* sourceDestination, int length);
+// [any-thread] sourceDestination[i] *= source[i] (in place), e.g. a window applied to a frame.
+// Errors as Copy32f.
+Status Mul32fInPlace(const float* source, float* sourceDestination, int length);
 
 // [any-thread] destination[i] = a[i] + b[i]. Errors as Copy32f; the destination may be one of
 // the sources, but no other overlap is allowed (this holds for every routine below).

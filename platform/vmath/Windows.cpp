@@ -63,25 +63,4 @@ Status WinHann32fInPlace(float* sourceDestination, int length)
     return ApplyCosineWindow(sourceDestination, length, [](double x) { return 0.5 - 0.5 * std::cos(x); });
 }
 
-Status Mul32fInPlace(const float* source, float* sourceDestination, int length)
-{
-    if (const Status status = CheckArguments(length, source, sourceDestination); status != Status::kNoError)
-        return status;
-    // Loaded a block at a time before storing, the loop shape that -O2 vectorises (see VMath.cpp).
-    constexpr int kBlock = 8;
-    int i = 0;
-    for (; length - i >= kBlock; i += kBlock) {
-        float x[kBlock], y[kBlock];
-        for (int k = 0; k < kBlock; ++k) {
-            x[k] = source[i + k];
-            y[k] = sourceDestination[i + k];
-        }
-        for (int k = 0; k < kBlock; ++k)
-            sourceDestination[i + k] = x[k] * y[k];
-    }
-    for (; i < length; ++i)
-        sourceDestination[i] *= source[i];
-    return Status::kNoError;
-}
-
 }  // namespace VMath

@@ -24,9 +24,4 @@ Status WinBartlett32fInPlace(float* sourceDestination, int length);
 // [any-thread] w = 0.5 - 0.5 cos x.
 Status WinHann32fInPlace(float* sourceDestination, int length);
 
-// [any-thread] sourceDestination[i] *= source[i]: a window, once built, applied to a frame.
-// kSizeError for a length of 0 or less, kNullPointerError for a null pointer; the two may not
-// overlap.
-Status Mul32fInPlace(const float* source, float* sourceDestination, int length);
-
 }  // namespace VMath
