@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "QxBase/Atomic/CriticalSection.h"
 #include "plugin/DSPSet.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginFactoryImpl.h"
@@ -18,7 +19,15 @@ Transform::Transform(Plugin& plugin, PelluxTransformConfig config)
     : PelluxTransform(plugin, WithProductLists(std::move(config))), plugin_(plugin)
 {
     SetDSPSet(CreateDSPSet());
-    Prepare(plugin_.GetSampleRate(), plugin_.GetChannelConfig());
+    {
+        // As every re-preparation: processing before UI. No other thread knows the instance yet,
+        // but the elements built here take the processing lock, and the set's own mutex must
+        // rank after it on every path.
+        ThreadController& threads = plugin_.GetThreadController();
+        const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
+        const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
+        Prepare(plugin_.GetSampleRate(), plugin_.GetChannelConfig());
+    }
     GetModuleDSPSet()->SetElementsProcessingFlag(true);
 }
 

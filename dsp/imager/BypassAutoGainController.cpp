@@ -83,8 +83,10 @@ BypassAutoGainController::~BypassAutoGainController()
 
 void BypassAutoGainController::RemoveUpdater()
 {
-    // Under the processing lock: once this returns, no block is inside the updater, and none
-    // will call it again.
+    // The flag silences the updater from the next block on; the stage drops the hook itself
+    // between two blocks, without this thread waiting for one.
+    if (trimState_)
+        trimState_->detached.store(true, std::memory_order_release);
     if (const std::shared_ptr<DSP::ElementDispatcher> stage = trimStage_.lock()) {
         if (auto* gain = dynamic_cast<DSP::PelluxGain*>(stage.get()))
             gain->SetPreProcessHook(std::nullopt);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "dsp/framework/DSPCommand.h"
 
 namespace DSP {
 
@@ -39,6 +39,23 @@ const char* const kMirroredNames[] = {
 
 }  // namespace
 
+// Carries a hook in and the one it replaces out: the old hook (and what it captured) is released
+// with the command, on the thread that deletes commands, never on the processing thread.
+class PelluxGain::SwapHookCommand : public DSPCommand {
+public:
+    SwapHookCommand(Record& record, std::optional<PreProcessHook> hook) : record_(record), hook_(std::move(hook)) {}
+
+    bool ExecuteLocked() override
+    {
+        record_.preProcessHook.swap(hook_);
+        return false;
+    }
+
+private:
+    Record& record_;
+    std::optional<PreProcessHook> hook_;
+};
+
 PelluxGain::PelluxGain(ElementHost* host, String name, float sampleRate, ChannelConfig config, int gainKind, bool trim)
     : PelluxElement(host, std::move(name), sampleRate, config, GainSettings(trim)), record_(std::make_unique<Record>())
 {
@@ -55,8 +72,7 @@ PelluxGain::~PelluxGain() = default;
 
 void PelluxGain::SetPreProcessHook(std::optional<PreProcessHook> hook)
 {
-    Atomic::CriticalSection::ScopedLock lock(GetHost()->GetProcessingLock());
-    record_->preProcessHook = std::move(hook);
+    PostCommand(new SwapHookCommand(*record_, std::move(hook)));
 }
 
 void PelluxGain::ResetModule()

@@ -24,8 +24,9 @@ public:
     PelluxGain(ElementHost* host, String name, float sampleRate, ChannelConfig config, int gainKind, bool trim);
     ~PelluxGain() override;
 
-    // [ui-thread] Replaces the hook run before every block; an empty optional removes it. Taken
-    // under the processing lock, so a block never sees a half-assigned hook.
+    // [ui-thread] Replaces the hook run before every block; an empty optional removes it. Never
+    // waits for a block: the hook changes between two blocks, at once when no block is running,
+    // else before the next one.
     void SetPreProcessHook(std::optional<PreProcessHook> hook);
 
     Gain::Gain& GetInnerGain() { return *record_->gain; }
@@ -35,6 +36,8 @@ protected:
     void ProcessModule(unsigned frames, float* const* channels) override;
 
 private:
+    class SwapHookCommand;
+
     struct Record {
         std::optional<PreProcessHook> preProcessHook;
         std::unique_ptr<Gain::Gain> gain;

@@ -160,7 +160,8 @@ TEST_F(ProductTransformTest, AutomationAnswersWhetherItChangedAndFollowsRecreate
     EXPECT_FALSE(transform_->SetAutomatableParam(1, 0, ElementParamValue(true)));
 
     DSP::ElementDispatcher* before = &Element("Stereo Imager");
-    transform_->Prepare(44100.0f, kStereo);
+    // Through the instance, which re-prepares under its thread locks.
+    ASSERT_EQ(plugin_->SetSampleRateAndLayout(HostProtocol::kUIThread, 44100.0f, kStereo), HostProtocol::kDone);
     DSP::ElementDispatcher& imager = Element("Stereo Imager");
     EXPECT_NE(&imager, before);
     EXPECT_TRUE(transform_->SetAutomatableParam(0, 3, ElementParamValue(-40.0f)));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "dsp/imager/PelluxGain.h"
@@ -127,6 +130,49 @@ TEST(PelluxGain, HookRunsBeforeEveryBlockAndAudioPassesWithoutAllocating)
     gain.SetPreProcessHook(std::nullopt);
     gain.Process(256, channels);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(PelluxGain, HookChangesBetweenBlocksWithoutWaitingAndIsReleasedOffTheProcessingThread)
+{
+    DSPTest::TestHost host;
+    host.SetInitializing(true);
+    PelluxGain gain(&host, "Gain Output Trim", 48000.0f, 2, 3, true);
+    host.SetInitializing(false);
+    int calls = 0;
+    auto captured = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = captured;
+    gain.SetPreProcessHook(PelluxGain::PreProcessHook([&calls, captured](PelluxGain&) { ++calls; }));
+    captured.reset();
+
+    std::vector<float> left(256, 0.5f), right(256, -0.5f);
+    float* channels[] = {left.data(), right.data()};
+    gain.Process(256, channels);
+    EXPECT_EQ(calls, 1);
+
+    // A block holds the processing lock on another thread: the change neither waits nor applies.
+    host.busy = true;
+    std::promise<void> locked, release;
+    std::thread block([&] {
+        Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
+        locked.set_value();
+        release.get_future().wait();
+    });
+    locked.get_future().wait();
+    gain.SetPreProcessHook(std::nullopt);
+    release.set_value();
+    block.join();
+    EXPECT_FALSE(watch.expired());
+
+    // The next block drops the hook before running and frees nothing; the editor's drain does.
+    {
+        TestSupport::AllocationCounter counter;
+        gain.Process(256, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(watch.expired());
+    gain.DrainCommands();
+    EXPECT_TRUE(watch.expired());
 }
 
 // A stereo sine of amplitude 0.25 through a stage in blocks of 512, block after block.
