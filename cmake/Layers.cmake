@@ -37,8 +37,11 @@ qx_layer(dsp_imager dsp/imager USES dsp_chain dsp_spectrum dsp_crossover product
 
 qx_layer(analytics analytics USES QxBase)
 qx_layer(flex flex USES controller)
-qx_layer(ui_core ui/core USES controller)
-qx_layer(ui_canvas ui/canvas USES ui_core)
+# The editor's core: windows, the canvas, graphics, palettes and the platform layer under them. A
+# window paints through its frame's draw context and reads its canvas's style sheet and palette,
+# while a canvas lists its frames and a host window paints its frame: they call each other, so
+# their folders make one library.
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform USES controller)
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)
