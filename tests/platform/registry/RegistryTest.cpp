@@ -258,11 +258,8 @@ TEST_F(FileStoreTest, ValuesWrittenAsTheyStandSaveNothing)
         Data data;
         int saves;
     } cases[] = {
-        {"v", Dword(1), 0},
-        {"V", Dword(1), 0},
-        {"v", Data{Registry::kBinary, {1, 0, 0, 0}}, 1},
-        {"v", Dword(2), 1},
-        {"w", Dword(2), 1},
+        {"v", Dword(1), 0}, {"V", Dword(1), 0}, {"v", Data{Registry::kBinary, {1, 0, 0, 0}}, 1},
+        {"v", Dword(2), 1}, {"w", Dword(2), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
