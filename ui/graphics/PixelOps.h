@@ -1,6 +1,8 @@
 #pragma once
 
+#include <xmmintrin.h>
 #include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 
