@@ -134,23 +134,27 @@ inline __m128i Mix(__m128i s, __m128i d, __m128i ws, __m128i wd)
     return _mm_packus_epi16(lo, hi);
 }
 
-// BlendPixel (d, s, a) with a per pixel: a = 255 keeps s, a = 0 keeps d.
-inline __m128i Blend(__m128i s, __m128i d, __m128i a)
+// The blends' common shape with a per pixel: a = 255 keeps s, a = 0 keeps d, else the mix with
+// the source weight given and the destination weight 255 - a, opaque.
+inline __m128i BlendWith(__m128i s, __m128i d, __m128i a, __m128i sourceWeight)
 {
     const __m128i full = _mm_set1_epi32(255);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i mixed = _mm_or_si128(Mix(s, d, a, _mm_sub_epi32(full, a)), opaque);
+    const __m128i mixed = _mm_or_si128(Mix(s, d, sourceWeight, _mm_sub_epi32(full, a)), opaque);
     const __m128i chosen = Select(_mm_cmpeq_epi32(a, full), s, mixed);
     return Select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, chosen);
 }
 
+// BlendPixel (d, s, a).
+inline __m128i Blend(__m128i s, __m128i d, __m128i a)
+{
+    return BlendWith(s, d, a, a);
+}
+
+// BlendPixelPremultiplied (d, s, a): the source counts whole.
 inline __m128i BlendPremultiplied(__m128i s, __m128i d, __m128i a)
 {
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i mixed = _mm_or_si128(Mix(s, d, full, _mm_sub_epi32(full, a)), opaque);
-    const __m128i chosen = Select(_mm_cmpeq_epi32(a, full), s, mixed);
-    return Select(_mm_cmpeq_epi32(a, _mm_setzero_si128()), d, chosen);
+    return BlendWith(s, d, a, _mm_set1_epi32(255));
 }
 
 inline __m128i SourceAlpha(__m128i s)

@@ -37,6 +37,31 @@ void Cover(uint32_t* pixels, int32_t stride, const Rect& clip, int32_t x, int32_
 // The four corners' directions away from the centre lines: x grows right, y grows down.
 constexpr int32_t kCornerSigns[4][2] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
 
+// The corners' centres in the order of kCornerSigns: top right, top left, bottom right, bottom
+// left.
+struct CornerCentres {
+    CornerCentres(const Rect& rect, int32_t radius)
+        : x{rect.x2 - radius, rect.x1 + radius, rect.x2 - radius, rect.x1 + radius}, y{rect.y1 + radius,
+                                                                                       rect.y1 + radius,
+                                                                                       rect.y2 - radius,
+                                                                                       rect.y2 - radius}
+    {
+    }
+    int32_t x[4];
+    int32_t y[4];
+};
+
+// The straight parts between the corners: left and right `width` columns wide over the rows
+// top + r to bottom - r, top and bottom `width` rows high over the columns left + r to right - r.
+void FillStraightEdges(uint32_t* pixels, int32_t stride, const Rect& clip, const Rect& rect, int32_t r, int32_t width,
+                       uint32_t color, uint8_t alpha)
+{
+    FillRect(pixels, stride, clip, Rect(rect.x1, rect.x1 + width - 1, rect.y1 + r, rect.y2 - r), color, alpha);
+    FillRect(pixels, stride, clip, Rect(rect.x2 - width + 1, rect.x2, rect.y1 + r, rect.y2 - r), color, alpha);
+    FillRect(pixels, stride, clip, Rect(rect.x1 + r, rect.x2 - r, rect.y1, rect.y1 + width - 1), color, alpha);
+    FillRect(pixels, stride, clip, Rect(rect.x1 + r, rect.x2 - r, rect.y2 - width + 1, rect.y2), color, alpha);
+}
+
 }  // namespace
 
 void FrameRect(uint32_t* pixels, int32_t stride, const Rect& clip, const Rect& rect, uint32_t color, uint8_t alpha)
@@ -78,18 +103,14 @@ void FillRoundRectBand(uint32_t* pixels, int32_t stride, const Rect& clip, const
         return;
     const int32_t r = radius;
     const auto fill = [&](const Rect& part) { FillRect(pixels, stride, clip, part, color, alpha); };
-    fill(Rect(rect.x1, rect.x1 + r - 1, rect.y1 + r, rect.y2 - r));
-    fill(Rect(rect.x2 - r + 1, rect.x2, rect.y1 + r, rect.y2 - r));
-    fill(Rect(rect.x1 + r, rect.x2 - r, rect.y1, rect.y1 + r - 1));
-    fill(Rect(rect.x1 + r, rect.x2 - r, rect.y2 - r + 1, rect.y2));
+    FillStraightEdges(pixels, stride, clip, rect, r, r, color, alpha);
 
     // Each quarter disc is centred on the inner corner of its r x r square, between two pixels:
     // column and row k count outward from there from 1, so column 1 of a right corner is
     // centreX + 1 and of a left corner centreX - 1 (rows alike).
-    const int32_t centreX[4] = {rect.x2 - r, rect.x1 + r, rect.x2 - r, rect.x1 + r};
-    const int32_t centreY[4] = {rect.y1 + r, rect.y1 + r, rect.y2 - r, rect.y2 - r};
-    const auto xOf = [&](int corner, int32_t k) { return centreX[corner] + kCornerSigns[corner][0] * k; };
-    const auto yOf = [&](int corner, int32_t k) { return centreY[corner] + kCornerSigns[corner][1] * k; };
+    const CornerCentres centres(rect, r);
+    const auto xOf = [&](int corner, int32_t k) { return centres.x[corner] + kCornerSigns[corner][0] * k; };
+    const auto yOf = [&](int corner, int32_t k) { return centres.y[corner] + kCornerSigns[corner][1] * k; };
     const uint32_t coloured = MakeColorWithAlpha(color, alpha);
     const auto n = static_cast<int32_t>(std::ceil(0.75f * static_cast<float>(r)));
     for (int32_t k = 1; k <= n; ++k) {
@@ -124,23 +145,19 @@ void FrameRoundRect(uint32_t* pixels, int32_t stride, const Rect& clip, const Re
     if (radius <= 0 || Intersect(rect, clip).IsEmpty() || pixels == nullptr)
         return;
     const int32_t r = radius;
-    const int32_t t = thickness;
-    const auto fill = [&](const Rect& part) { FillRect(pixels, stride, clip, part, color, alpha); };
-    fill(Rect(rect.x1, rect.x1 + t - 1, rect.y1 + r, rect.y2 - r));
-    fill(Rect(rect.x2 - t + 1, rect.x2, rect.y1 + r, rect.y2 - r));
-    fill(Rect(rect.x1 + r, rect.x2 - r, rect.y1, rect.y1 + t - 1));
-    fill(Rect(rect.x1 + r, rect.x2 - r, rect.y2 - t + 1, rect.y2));
+    FillStraightEdges(pixels, stride, clip, rect, r, thickness, color, alpha);
 
     // Wu's circle: one square root per step, mirrored into both octants of the four corners.
-    const int32_t centreX[4] = {rect.x2 - r, rect.x1 + r, rect.x2 - r, rect.x1 + r};
-    const int32_t centreY[4] = {rect.y1 + r, rect.y1 + r, rect.y2 - r, rect.y2 - r};
+    const CornerCentres centres(rect, r);
     const uint32_t coloured = MakeColorWithAlpha(color, alpha);
     const auto plot = [&](int32_t major, int32_t minor, float coverage) {
         for (int corner = 0; corner < 4; ++corner) {
             const int32_t sx = kCornerSigns[corner][0];
             const int32_t sy = kCornerSigns[corner][1];
-            Cover(pixels, stride, clip, centreX[corner] + sx * major, centreY[corner] + sy * minor, coloured, coverage);
-            Cover(pixels, stride, clip, centreX[corner] + sx * minor, centreY[corner] + sy * major, coloured, coverage);
+            Cover(pixels, stride, clip, centres.x[corner] + sx * major, centres.y[corner] + sy * minor, coloured,
+                  coverage);
+            Cover(pixels, stride, clip, centres.x[corner] + sx * minor, centres.y[corner] + sy * major, coloured,
+                  coverage);
         }
     };
     const float rr = static_cast<float>(r) * static_cast<float>(r);

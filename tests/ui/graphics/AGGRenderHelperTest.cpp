@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/PixelMemory.h"
 #include "ui/graphics/AGGRenderHelper.h"
 
 namespace {
@@ -19,20 +20,15 @@ constexpr uint32_t kBlack = 0xff000000u;
 constexpr uint32_t kWhite = 0xffffffffu;
 const agg::rgba8 kWhiteColour = UI::AGGColor(kWhite);
 
-struct Canvas {
+struct Canvas : TestSupport::PixelMemory {
     Canvas(int32_t w, int32_t h, float scale = 1.0f)
-        : width(w), height(h), pixels(static_cast<size_t>(w * h), kBlack),
-          helper(std::make_shared<AGGRenderHelperRGBA>(pixels.data(), w, h, w, scale, nullptr))
+        : PixelMemory(w, h, kBlack), helper(std::make_shared<AGGRenderHelperRGBA>(data(), w, h, w, scale, nullptr))
     {
     }
-    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
     bool Untouched() const
     {
         return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == kBlack; });
     }
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> pixels;
     std::shared_ptr<AGGRenderHelperRGBA> helper;
 };
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/PixelMemory.h"
 #include "ui/graphics/PixelOps.h"
 
 namespace {
@@ -52,14 +53,7 @@ TEST(PixelOps, PerPixelOperations)
     }
 }
 
-// A small surface with a one-pixel frame of sentinels around what a call may touch.
-struct Surface {
-    Surface(int32_t w, int32_t h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w * h), fill) {}
-    uint32_t& at(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y * width + x)]; }
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> pixels;
-};
+using Surface = TestSupport::PixelMemory;
 
 TEST(PixelOps, FillRectArithmetic)
 {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/PixelMemory.h"
 #include "ui/graphics/PixelOps.h"
 #include "ui/graphics/Rasterisers.h"
 
@@ -17,10 +18,8 @@ using UI::Rect;
 constexpr uint32_t kBlack = 0xff000000u;
 constexpr uint32_t kWhite = 0xffffffffu;
 
-struct Surface {
-    Surface(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w * h), kBlack) {}
-    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-    uint32_t* data() { return pixels.data(); }
+struct Surface : TestSupport::PixelMemory {
+    Surface(int32_t w, int32_t h) : PixelMemory(w, h, kBlack) {}
     Rect all() const { return Rect(0, width - 1, 0, height - 1); }
     // The pixels no longer black.
     std::set<std::pair<int32_t, int32_t>> Touched() const
@@ -32,9 +31,6 @@ struct Surface {
                     touched.emplace(x, y);
         return touched;
     }
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> pixels;
 };
 
 TEST(FrameRect, BlendsEveryFramePixelOnceCornersIncluded)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/PixelMemory.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/PixelOps.h"
 #include "ui/graphics/ResampleBlit.h"
@@ -21,13 +22,7 @@ uint32_t Grey(uint32_t level)
     return 0xff000000u | level << 16 | level << 8 | level;
 }
 
-struct Memory {
-    Memory(int32_t w, int32_t h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w * h), fill) {}
-    uint32_t& at(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y * width + x)]; }
-    int32_t width;
-    int32_t height;
-    std::vector<uint32_t> pixels;
-};
+using Memory = TestSupport::PixelMemory;
 
 void Resample(Memory& source, Rect sourceRect, Memory& target, Rect targetRect, int mode, checked_value<Rect> clip = {},
               bool useSourceAlpha = false, uint8_t alpha = 255)
