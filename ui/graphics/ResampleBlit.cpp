@@ -1,5 +1,7 @@
 #include "ui/graphics/ResampleBlit.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +11,6 @@
 namespace UI {
 
 namespace {
-
-using PixelDetail::RoundEven;
 
 // Left and top at least 0, right and bottom at most width - 1 and height - 1.
 Rect LimitTo(const Rect& rect, int32_t width, int32_t height)
@@ -49,17 +49,19 @@ Span CoveredSpan(int32_t index, float factor, int32_t sourceExtent)
     return {f, g};
 }
 
-uint32_t Channel(uint32_t pixel, int shift)
+// The four channels of a pixel as 32-bit lanes, blue first.
+inline __m128i Lanes(uint32_t pixel)
 {
-    return (pixel >> shift) & 0xff;
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
 }
 
-uint32_t PackChannels(const float channels[4])
+// Each lane rounded to the nearest integer, ties to even, limited to 0 .. 255 and packed.
+inline uint32_t Pack(__m128 channels)
 {
-    uint32_t result = 0;
-    for (int c = 0; c < 4; ++c)
-        result |= static_cast<uint32_t>(std::clamp(RoundEven(channels[c]), 0, 255)) << (8 * c);
-    return result;
+    const __m128i rounded = _mm_cvtps_epi32(channels);
+    const __m128i words = _mm_packs_epi32(rounded, rounded);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 struct Source {
@@ -74,20 +76,13 @@ uint32_t AreaAverage(const Source& source, Span rows, Span columns)
 {
     if (rows.first == rows.last && columns.first == columns.last)
         return source.At(columns.first, rows.first);
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (int32_t y = rows.first; y <= rows.last; ++y) {
-        for (int32_t x = columns.first; x <= columns.last; ++x) {
-            const uint32_t p = source.At(x, y);
-            for (int c = 0; c < 4; ++c)
-                sums[c] += Channel(p, 8 * c);
-        }
-    }
+    __m128i sums = _mm_setzero_si128();
+    for (int32_t y = rows.first; y <= rows.last; ++y)
+        for (int32_t x = columns.first; x <= columns.last; ++x)
+            sums = _mm_add_epi32(sums, Lanes(source.At(x, y)));
     const int32_t count = (rows.last - rows.first + 1) * (columns.last - columns.first + 1);
     const float scale = count < 2 ? 1.0f : 1.0f / static_cast<float>(count);
-    float channels[4];
-    for (int c = 0; c < 4; ++c)
-        channels[c] = static_cast<float>(sums[c]) * scale;
-    return PackChannels(channels);
+    return Pack(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(scale)));
 }
 
 // The sample position of target index i for a factor D, and its two neighbours and weight.
@@ -105,24 +100,28 @@ Sample BilinearSample(int32_t index, float factor, int32_t sourceExtent)
     return {first, second, position - static_cast<float>(first)};
 }
 
+// (1 - fx)(1 - fy) p00 + fx (1 - fy) p10 + (1 - fx) fy p01 + fx fy p11, summed in that order.
 uint32_t Bilinear(const Source& source, Sample ys, Sample xs)
 {
-    const uint32_t p00 = source.At(xs.first, ys.first);
-    const uint32_t p10 = source.At(xs.second, ys.first);
-    const uint32_t p01 = source.At(xs.first, ys.second);
-    const uint32_t p11 = source.At(xs.second, ys.second);
     const float fx = xs.weight;
     const float fy = ys.weight;
-    float channels[4];
-    for (int c = 0; c < 4; ++c) {
-        const int shift = 8 * c;
-        channels[c] = (1.0f - fx) * (1.0f - fy) * static_cast<float>(Channel(p00, shift)) +
-                      fx * (1.0f - fy) * static_cast<float>(Channel(p10, shift)) +
-                      (1.0f - fx) * fy * static_cast<float>(Channel(p01, shift)) +
-                      fx * fy * static_cast<float>(Channel(p11, shift));
-    }
-    return PackChannels(channels);
+    const __m128 w00 = _mm_set1_ps((1.0f - fx) * (1.0f - fy));
+    const __m128 w10 = _mm_set1_ps(fx * (1.0f - fy));
+    const __m128 w01 = _mm_set1_ps((1.0f - fx) * fy);
+    const __m128 w11 = _mm_set1_ps(fx * fy);
+    const __m128 p00 = _mm_cvtepi32_ps(Lanes(source.At(xs.first, ys.first)));
+    const __m128 p10 = _mm_cvtepi32_ps(Lanes(source.At(xs.second, ys.first)));
+    const __m128 p01 = _mm_cvtepi32_ps(Lanes(source.At(xs.first, ys.second)));
+    const __m128 p11 = _mm_cvtepi32_ps(Lanes(source.At(xs.second, ys.second)));
+    __m128 sum = _mm_add_ps(_mm_mul_ps(w00, p00), _mm_mul_ps(w10, p10));
+    sum = _mm_add_ps(sum, _mm_mul_ps(w01, p01));
+    sum = _mm_add_ps(sum, _mm_mul_ps(w11, p11));
+    return Pack(sum);
 }
+
+// The columns' spans and samples depend on the column alone: worked out once per call for
+// targets up to this wide (on the stack, nothing allocated), per pixel beyond.
+constexpr int32_t kCachedColumns = 2048;
 
 }  // namespace
 
@@ -165,14 +164,30 @@ void ResampleBlit(const uint32_t* source, int32_t sourceStride, int32_t sourceHe
     const float dx = static_cast<float>(pixels.width) / static_cast<float>(targetWidth);
     const float dy = static_cast<float>(pixels.height) / static_cast<float>(targetRows);
 
+    const int32_t columns = loops.x2 - loops.x1 + 1;
+    const bool cached = columns <= kCachedColumns;
+    Span columnSpans[kCachedColumns];
+    Sample columnSamples[kCachedColumns];
+    if (cached) {
+        for (int32_t i = 0; i < columns; ++i) {
+            if (mode == kResampleAreaAverage)
+                columnSpans[i] = CoveredSpan(loops.x1 + i, dx, pixels.width);
+            else
+                columnSamples[i] = BilinearSample(loops.x1 + i, dx, pixels.width);
+        }
+    }
+
     for (int32_t r = loops.y1; r <= loops.y2; ++r) {
         uint32_t* row = target + int64_t{to.y1 + r} * targetStride + to.x1;
         const Span rows = CoveredSpan(r, dy, pixels.height);
         const Sample ys = BilinearSample(r, dy, pixels.height);
         for (int32_t c = loops.x1; c <= loops.x2; ++c) {
-            const uint32_t s = mode == kResampleAreaAverage
-                                   ? AreaAverage(pixels, rows, CoveredSpan(c, dx, pixels.width))
-                                   : Bilinear(pixels, ys, BilinearSample(c, dx, pixels.width));
+            const int32_t i = c - loops.x1;
+            uint32_t s = 0;
+            if (mode == kResampleAreaAverage)
+                s = AreaAverage(pixels, rows, cached ? columnSpans[i] : CoveredSpan(c, dx, pixels.width));
+            else
+                s = Bilinear(pixels, ys, cached ? columnSamples[i] : BilinearSample(c, dx, pixels.width));
             uint32_t& t = row[c];
             if (!useSourceAlpha)
                 t = s;

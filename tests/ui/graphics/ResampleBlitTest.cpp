@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/support/PixelMemory.h"
@@ -150,6 +154,83 @@ TEST(ResampleBlit, BottomsAreLimitedToTheMemory)
                      false, 255, UI::kResampleAreaAverage);
     EXPECT_EQ(target.pixels, (std::vector<uint32_t>{kWhite, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack,
                                                     kBlack, kBlack, kBlack, kBlack}));
+}
+
+// The Part's formulas written out plainly, one channel at a time, against the blit's vector
+// arithmetic, on random pixels for enlarging, shrinking and mixed factors.
+uint32_t ReferenceSample(const Memory& source, int32_t c, int32_t r, int32_t targetWidth, int32_t targetHeight,
+                         int mode)
+{
+    const float dx = static_cast<float>(source.width) / static_cast<float>(targetWidth);
+    const float dy = static_cast<float>(source.height) / static_cast<float>(targetHeight);
+    const auto span = [](int32_t index, float d, int32_t extent) {
+        const float start = (static_cast<float>(index) - 0.5f) * d;
+        const float end = start + d;
+        int32_t f = std::clamp(static_cast<int32_t>(start), 0, extent - 1);
+        int32_t g = std::clamp(static_cast<int32_t>(end), 0, extent - 1);
+        if (f != g) {
+            if (end - static_cast<float>(g) >= static_cast<float>(g) - start)
+                ++f;
+            else
+                --g;
+        }
+        return std::pair(f, g);
+    };
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto channel = [&](int32_t x, int32_t y) {
+            return static_cast<float>((source.at(x, y) >> shift) & 0xff);
+        };
+        float value = 0.0f;
+        if (mode == UI::kResampleAreaAverage) {
+            const auto [f, g] = span(r, dy, source.height);
+            const auto [i, j] = span(c, dx, source.width);
+            uint32_t sum = 0;
+            for (int32_t y = f; y <= g; ++y)
+                for (int32_t x = i; x <= j; ++x)
+                    sum += (source.at(x, y) >> shift) & 0xff;
+            const int32_t count = (g - f + 1) * (j - i + 1);
+            value = static_cast<float>(sum) * (count < 2 ? 1.0f : 1.0f / static_cast<float>(count));
+        } else {
+            const float y = std::max((static_cast<float>(r) + 0.5f - 0.5f / dy) * dy, 0.0f);
+            const float x = std::max((static_cast<float>(c) + 0.5f - 0.5f / dx) * dx, 0.0f);
+            const int32_t y0 = std::clamp(static_cast<int32_t>(y), 0, source.height - 1);
+            const int32_t x0 = std::clamp(static_cast<int32_t>(x), 0, source.width - 1);
+            const int32_t y1 = std::min(y0 + 1, source.height - 1);
+            const int32_t x1 = std::min(x0 + 1, source.width - 1);
+            const float fy = y - static_cast<float>(y0);
+            const float fx = x - static_cast<float>(x0);
+            value = (1 - fx) * (1 - fy) * channel(x0, y0) + fx * (1 - fy) * channel(x1, y0) +
+                    (1 - fx) * fy * channel(x0, y1) + fx * fy * channel(x1, y1);
+        }
+        result |= static_cast<uint32_t>(std::clamp(std::lrintf(value), 0L, 255L)) << shift;
+    }
+    return result;
+}
+
+TEST(ResampleBlit, VectorArithmeticEqualsThePlainFormulas)
+{
+    std::mt19937 random(125);
+    struct Case {
+        int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+    };
+    const Case cases[] = {{7, 5, 11, 13}, {13, 9, 4, 2}, {3, 17, 10, 6}, {2, 2, 9, 9}, {31, 1, 5, 3}};
+    for (const auto& c : cases) {
+        Memory source(c.sourceWidth, c.sourceHeight, 0);
+        for (uint32_t& p : source.pixels)
+            p = random();
+        for (int mode : {UI::kResampleAreaAverage, UI::kResampleBilinear}) {
+            SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth << "x"
+                                            << c.targetHeight << " mode " << mode);
+            Memory target(c.targetWidth, c.targetHeight, 0);
+            Resample(source, Rect(0, c.sourceWidth - 1, 0, c.sourceHeight - 1), target,
+                     Rect(0, c.targetWidth - 1, 0, c.targetHeight - 1), mode);
+            for (int32_t y = 0; y < c.targetHeight; ++y)
+                for (int32_t x = 0; x < c.targetWidth; ++x)
+                    ASSERT_EQ(target.at(x, y), ReferenceSample(source, x, y, c.targetWidth, c.targetHeight, mode))
+                        << x << "," << y;
+        }
+    }
 }
 
 TEST(ResampleBitsInto, LimitsBothRectanglesAndSqueezesTheSource)
