@@ -20,16 +20,24 @@
 // memory copy or fill, a nearest-neighbour scale, or the integer rasterisers that draw the same
 // shape at scale 1.
 
-// Every global allocation of the program is counted, so that a benchmark can report those its
-// calls make.
+// The global allocations made inside the measured loops' bodies are counted, so that a benchmark
+// reports those its calls make and not the framework's own.
 namespace {
 std::atomic<uint64_t> allocations{0};
-}
+thread_local bool counting = false;
+
+// Counts while it lives: one per loop body.
+struct Counting {
+    Counting() { counting = true; }
+    ~Counting() { counting = false; }
+};
+}  // namespace
 
 // Out of line, so that the compiler pairs these with each other rather than with malloc and free.
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (counting)
+        allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -78,6 +86,7 @@ void BM_BlendPixel(benchmark::State& state)
     std::vector<uint32_t> target = RandomPixels(kArea, 2);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         for (int64_t i = 0; i < kArea; ++i)
             target[i] = UI::BlendPixel(target[i], source[i], source[i] >> 24);
         benchmark::DoNotOptimize(target.data());
@@ -93,6 +102,7 @@ void BM_BlendPixelFloatReference(benchmark::State& state)
     std::vector<uint32_t> target = RandomPixels(kArea, 2);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         for (int64_t i = 0; i < kArea; ++i) {
             const float a = static_cast<float>(source[i] >> 24) / 255.0f;
             uint32_t result = 0xff000000u;
@@ -115,6 +125,7 @@ void BM_CompositePixel(benchmark::State& state)
     std::vector<uint32_t> target = RandomPixels(kArea, 4);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         for (int64_t i = 0; i < kArea; ++i)
             target[i] = UI::CompositePixel(target[i], source[i]);
         benchmark::DoNotOptimize(target.data());
@@ -157,6 +168,7 @@ void BM_BlitPixels(benchmark::State& state)
     const Rect rect(0, kSide - 1, 0, kSide - 1);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         // Each call blends onto the same background, so that every call does the same work.
         state.PauseTiming();
         std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
@@ -175,6 +187,7 @@ void BM_BlitPixelsScalarReference(benchmark::State& state)
     BlitSetup setup(state.range(1) != 0);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         state.PauseTiming();
         std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
         state.ResumeTiming();
@@ -211,6 +224,7 @@ void BM_BlendPremultipliedRect(benchmark::State& state)
     const Rect rect(0, kSide - 1, 0, kSide - 1);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         state.PauseTiming();
         std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
         state.ResumeTiming();
@@ -230,6 +244,7 @@ void BM_FillRect(benchmark::State& state)
     const Rect all(0, kSide - 1, 0, kSide - 1);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         UI::FillRect(target.data(), kSide, all, all, 0xff336699u, alpha);
         benchmark::DoNotOptimize(target.data());
     }
@@ -246,6 +261,7 @@ void BM_FillRectScalarReference(benchmark::State& state)
     const uint32_t keep = 256 - alpha;
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         if (alpha == 255) {
             std::fill(target.begin(), target.end(), color);
         } else {
@@ -276,6 +292,7 @@ void BM_ResampleBlit(benchmark::State& state)
     std::vector<uint32_t> target(static_cast<size_t>(targetSide) * targetSide);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         UI::ResampleBlit(source.data(), sourceSide, sourceSide, Rect(0, sourceSide - 1, 0, sourceSide - 1),
                          target.data(), targetSide, targetSide, Rect(0, targetSide - 1, 0, targetSide - 1), {}, false,
                          255, mode);
@@ -294,6 +311,7 @@ void BM_ResampleNearestReference(benchmark::State& state)
     std::vector<uint32_t> target(static_cast<size_t>(targetSide) * targetSide);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         for (int32_t y = 0; y < targetSide; ++y) {
             const int32_t sy = y * sourceSide / targetSide;
             for (int32_t x = 0; x < targetSide; ++x)
@@ -317,6 +335,7 @@ void BM_AGGRoundedRect(benchmark::State& state)
     UI::AGGRenderHelperRGBA helper(pixels.data(), kSide, kSide, kSide, scale, nullptr);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         helper.FillRoundedRect(Rect(10, 209, 10, 109), 8.0f, 8.0f, UI::AGGColor(0xc0336699u));
         benchmark::DoNotOptimize(pixels.data());
     }
@@ -332,6 +351,7 @@ void BM_IntegerRoundedRectReference(benchmark::State& state)
     const Rect shape(10, 209, 10, 109);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         UI::FillRoundRectBand(pixels.data(), kSide, all, shape, 8, 0xff336699u, 0xc0);
         UI::FillRect(pixels.data(), kSide, all, Rect(18, 201, 18, 101), 0xff336699u, 0xc0);
         benchmark::DoNotOptimize(pixels.data());
@@ -354,6 +374,7 @@ void BM_AGGPolyline512(benchmark::State& state)
     UI::AGGPainter painter("Bench Curve", helper);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         painter.DrawPolyline(xs.data(), ys.data(), 512, 1.5f, 0xffffffffu, 1.0f);
         benchmark::DoNotOptimize(pixels.data());
     }
@@ -370,6 +391,7 @@ void BM_PixelLinePolylineReference(benchmark::State& state)
     std::vector<uint32_t> pixels(kArea, 0xff000000u);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        const Counting inside;
         UI::PixelLine line;
         line.colour = 0xffffffffu;
         line.pixels = pixels.data();
