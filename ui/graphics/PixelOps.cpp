@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vmath/Pixels.h"
@@ -12,6 +14,19 @@ namespace UI {
 using PixelDetail::MixChannels;
 using PixelDetail::RoundEven;
 using PixelDetail::ScaledAlpha;
+
+namespace {
+
+// 255 / n for every n = k + as from 1 to 510, divided once when the program is built: the same
+// single-precision quotients the formula asks for, without a division per pixel.
+constexpr std::array<float, 511> kInverses = [] {
+    std::array<float, 511> inverses{};
+    for (size_t n = 1; n < inverses.size(); ++n)
+        inverses[n] = 255.0f / static_cast<float>(n);
+    return inverses;
+}();
+
+}  // namespace
 
 uint32_t CompositePixel(uint32_t dst, uint32_t src)
 {
@@ -23,7 +38,7 @@ uint32_t CompositePixel(uint32_t dst, uint32_t src)
         return dst;
     const auto k = static_cast<uint32_t>(
         RoundEven(static_cast<float>(255 - as) * static_cast<float>(ad) * (1.0f / 255.0f)) & 0xff);
-    const float x = 255.0f / static_cast<float>(k + as);
+    const float x = kInverses[k + as];
     const auto ws = static_cast<uint32_t>(RoundEven(static_cast<float>(as) * x));
     const auto wd = static_cast<uint32_t>(RoundEven(static_cast<float>(k) * x));
     const auto alpha =

@@ -53,6 +53,27 @@ TEST(PixelOps, PerPixelOperations)
     }
 }
 
+// The compositing formula as written, with its division, over every pair of alphas.
+TEST(PixelOps, CompositePixelFollowsItsFormulaForEveryAlphaPair)
+{
+    const auto round = [](float v) { return static_cast<uint32_t>(std::lrintf(v)); };
+    for (uint32_t as = 1; as < 255; ++as) {
+        for (uint32_t ad = 0; ad < 256; ++ad) {
+            const uint32_t src = as << 24 | 0xc08040u;
+            const uint32_t dst = ad << 24 | 0x3060f0u;
+            const uint32_t k = round(static_cast<float>(255 - as) * static_cast<float>(ad) * (1.0f / 255.0f));
+            const float x = 255.0f / static_cast<float>(k + as);
+            const uint32_t ws = round(static_cast<float>(as) * x);
+            const uint32_t wd = round(static_cast<float>(k) * x);
+            const uint32_t alpha = round(255.0f - static_cast<float>((255 - ad) * (255 - as)) * (1.0f / 255.0f));
+            uint32_t expected = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+                expected |= ((((src >> shift) & 0xff) * ws + ((dst >> shift) & 0xff) * wd + 128) >> 8) << shift;
+            ASSERT_EQ(UI::CompositePixel(dst, src), expected) << as << "/" << ad;
+        }
+    }
+}
+
 using Surface = TestSupport::PixelMemory;
 
 TEST(PixelOps, FillRectArithmetic)
