@@ -1,7 +1,5 @@
 #include "platform/vmath/Pixels.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -42,21 +40,20 @@ Status MulC8uAC4InPlaceSfs(const uint8_t value[3], uint8_t* pixels, int pixelCou
     if (scaleFactor < 0 || scaleFactor > 16)
         return Status::kSizeError;
     int i = 0;
-    // The fills' scale factor of 8 keeps every product and its rounding inside 16 bits: four
-    // pixels per step in 16-bit lanes, the alpha lane multiplied by 256 and shifted back, so it
-    // stays as it was.
     if (scaleFactor == 8) {
-        const __m128i factors = _mm_setr_epi16(value[0], value[1], value[2], 256, value[0], value[1], value[2], 256);
-        const __m128i half = _mm_setr_epi16(128, 128, 128, 0, 128, 128, 128, 0);
-        const __m128i zero = _mm_setzero_si128();
+        // The fills' case: the products and their rounding stay below 2^16 and the quotients below
+        // 256. Four pixels at a time in a block of fixed length, which the compiler turns into
+        // vector code; the alpha byte is multiplied by 256 and shifted back unchanged.
+        uint16_t factors[16];
+        uint16_t halves[16];
+        for (int k = 0; k < 16; ++k) {
+            factors[k] = (k & 3) == 3 ? 256 : value[k & 3];
+            halves[k] = (k & 3) == 3 ? 0 : 128;
+        }
         for (; i + 4 <= pixelCount; i += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * i);
-            const __m128i p = _mm_loadu_si128(at);
-            __m128i lo = _mm_unpacklo_epi8(p, zero);
-            __m128i hi = _mm_unpackhi_epi8(p, zero);
-            lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, factors), half), 8);
-            hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, factors), half), 8);
-            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+            uint8_t* block = pixels + 4 * i;
+            for (int k = 0; k < 16; ++k)
+                block[k] = static_cast<uint8_t>(static_cast<uint16_t>(block[k] * factors[k] + halves[k]) >> 8);
         }
     }
     for (; i < pixelCount; ++i) {
@@ -73,21 +70,24 @@ Status AddC8uC4InPlaceSfs(const uint8_t value[4], uint8_t* pixels, int pixelCoun
         return status;
     if (scaleFactor < 0 || scaleFactor > 16)
         return Status::kSizeError;
+    const int count = 4 * pixelCount;
     int i = 0;
     if (scaleFactor == 0) {
-        uint32_t word = 0;
-        std::memcpy(&word, value, 4);
-        const __m128i constant = _mm_set1_epi32(static_cast<int>(word));
-        for (; i + 4 <= pixelCount; i += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * i);
-            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), constant));
+        // Four pixels at a time in a block of fixed length, which the compiler turns into vector
+        // code.
+        uint8_t constant[16];
+        for (int k = 0; k < 16; ++k)
+            constant[k] = value[k & 3];
+        for (; i + 16 <= count; i += 16) {
+            uint8_t* block = pixels + i;
+            for (int k = 0; k < 16; ++k) {
+                const unsigned sum = unsigned{block[k]} + constant[k];
+                block[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+            }
         }
     }
-    for (; i < pixelCount; ++i) {
-        uint8_t* p = pixels + 4 * i;
-        for (int c = 0; c < 4; ++c)
-            p[c] = Scaled(uint32_t{p[c]} + value[c], scaleFactor);
-    }
+    for (; i < count; ++i)
+        pixels[i] = Scaled(uint32_t{pixels[i]} + value[i & 3], scaleFactor);
     return Status::kNoError;
 }
 
