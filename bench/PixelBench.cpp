@@ -80,7 +80,9 @@ void Report(benchmark::State& state, int64_t pixelsPerCall, uint64_t before)
 
 // --- Per-pixel operations --------------------------------------------------------------------
 
-void BM_BlendPixel(benchmark::State& state)
+// One operation of (destination, source) over a whole surface of random pixels per call.
+template <typename PixelOp>
+void MeasurePixelOp(benchmark::State& state, PixelOp op)
 {
     const std::vector<uint32_t> source = RandomPixels(kArea, 1);
     std::vector<uint32_t> target = RandomPixels(kArea, 2);
@@ -88,49 +90,37 @@ void BM_BlendPixel(benchmark::State& state)
     for (auto _ : state) {
         const Counting inside;
         for (int64_t i = 0; i < kArea; ++i)
-            target[i] = UI::BlendPixel(target[i], source[i], source[i] >> 24);
+            target[i] = op(target[i], source[i]);
         benchmark::DoNotOptimize(target.data());
     }
     Report(state, kArea, before);
+}
+
+void BM_BlendPixel(benchmark::State& state)
+{
+    MeasurePixelOp(state, [](uint32_t d, uint32_t s) { return UI::BlendPixel(d, s, s >> 24); });
 }
 BENCHMARK(BM_BlendPixel);
 
 // The reference: the same mix channel by channel in floating point.
 void BM_BlendPixelFloatReference(benchmark::State& state)
 {
-    const std::vector<uint32_t> source = RandomPixels(kArea, 1);
-    std::vector<uint32_t> target = RandomPixels(kArea, 2);
-    const uint64_t before = allocations.load();
-    for (auto _ : state) {
-        const Counting inside;
-        for (int64_t i = 0; i < kArea; ++i) {
-            const float a = static_cast<float>(source[i] >> 24) / 255.0f;
-            uint32_t result = 0xff000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const float s = static_cast<float>((source[i] >> shift) & 0xff);
-                const float d = static_cast<float>((target[i] >> shift) & 0xff);
-                result |= static_cast<uint32_t>(s * a + d * (1.0f - a) + 0.5f) << shift;
-            }
-            target[i] = result;
+    MeasurePixelOp(state, [](uint32_t d, uint32_t s) {
+        const float a = static_cast<float>(s >> 24) / 255.0f;
+        uint32_t result = 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float sc = static_cast<float>((s >> shift) & 0xff);
+            const float dc = static_cast<float>((d >> shift) & 0xff);
+            result |= static_cast<uint32_t>(sc * a + dc * (1.0f - a) + 0.5f) << shift;
         }
-        benchmark::DoNotOptimize(target.data());
-    }
-    Report(state, kArea, before);
+        return result;
+    });
 }
 BENCHMARK(BM_BlendPixelFloatReference);
 
 void BM_CompositePixel(benchmark::State& state)
 {
-    const std::vector<uint32_t> source = RandomPixels(kArea, 3);
-    std::vector<uint32_t> target = RandomPixels(kArea, 4);
-    const uint64_t before = allocations.load();
-    for (auto _ : state) {
-        const Counting inside;
-        for (int64_t i = 0; i < kArea; ++i)
-            target[i] = UI::CompositePixel(target[i], source[i]);
-        benchmark::DoNotOptimize(target.data());
-    }
-    Report(state, kArea, before);
+    MeasurePixelOp(state, UI::CompositePixel);
 }
 BENCHMARK(BM_CompositePixel);
 
@@ -161,53 +151,53 @@ struct BlitSetup {
     int32_t offset;
 };
 
-void BM_BlitPixels(benchmark::State& state)
+// Each call blends onto the same background, so that every call does the same work.
+template <typename Call>
+void MeasureBlit(benchmark::State& state, BlitSetup& setup, Call call)
 {
-    const BlitForm form = kForms[state.range(0)];
-    BlitSetup setup(state.range(1) != 0);
-    const Rect rect(0, kSide - 1, 0, kSide - 1);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
         const Counting inside;
-        // Each call blends onto the same background, so that every call does the same work.
         state.PauseTiming();
         std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
         state.ResumeTiming();
-        UI::BlitPixels(form.hasAlpha, setup.source.data(), kSide, rect, setup.Target(), kSide, Point(0, 0), form.alpha);
+        call(setup.source.data(), setup.Target());
         benchmark::DoNotOptimize(setup.target.data());
     }
     Report(state, kArea, before);
 }
+
+const Rect kWhole(0, kSide - 1, 0, kSide - 1);
+
+void BM_BlitPixels(benchmark::State& state)
+{
+    const BlitForm form = kForms[state.range(0)];
+    BlitSetup setup(state.range(1) != 0);
+    MeasureBlit(state, setup, [form](const uint32_t* source, uint32_t* target) {
+        UI::BlitPixels(form.hasAlpha, source, kSide, kWhole, target, kSide, Point(0, 0), form.alpha);
+    });
+}
 BENCHMARK(BM_BlitPixels)->ArgsProduct({{0, 1, 2, 3}, {1, 0}});
 
-// The reference: the per-pixel formulas the vector paths must equal; memcpy for the copy.
+// The reference: the per-pixel formulas the vector paths must equal; a plain copy for the copy.
 void BM_BlitPixelsScalarReference(benchmark::State& state)
 {
     const BlitForm form = kForms[state.range(0)];
     BlitSetup setup(state.range(1) != 0);
-    const uint64_t before = allocations.load();
-    for (auto _ : state) {
-        const Counting inside;
-        state.PauseTiming();
-        std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
-        state.ResumeTiming();
-        uint32_t* target = setup.Target();
-        const uint32_t* source = setup.source.data();
+    MeasureBlit(state, setup, [form](const uint32_t* source, uint32_t* target) {
         if (form.alpha == 255 && !form.hasAlpha) {
             std::copy(source, source + kArea, target);
-        } else {
-            for (int64_t i = 0; i < kArea; ++i) {
-                const uint32_t sa = source[i] >> 24;
-                const uint32_t a = form.alpha == 255
-                                       ? sa
-                                       : static_cast<uint32_t>(std::lrintf(static_cast<float>(sa) * (1.0f / 255.0f) *
-                                                                           static_cast<float>(form.alpha)));
-                target[i] = UI::BlendPixel(target[i], source[i], a);
-            }
+            return;
         }
-        benchmark::DoNotOptimize(setup.target.data());
-    }
-    Report(state, kArea, before);
+        for (int64_t i = 0; i < kArea; ++i) {
+            const uint32_t sa = source[i] >> 24;
+            const uint32_t a = form.alpha == 255
+                                   ? sa
+                                   : static_cast<uint32_t>(std::lrintf(static_cast<float>(sa) * (1.0f / 255.0f) *
+                                                                       static_cast<float>(form.alpha)));
+            target[i] = UI::BlendPixel(target[i], source[i], a);
+        }
+    });
 }
 BENCHMARK(BM_BlitPixelsScalarReference)->ArgsProduct({{0, 1, 2, 3}, {1, 0}});
 
@@ -221,17 +211,9 @@ void BM_BlendPremultipliedRect(benchmark::State& state)
             premultiplied |= (((p >> shift) & 0xff) * a / 255) << shift;
         p = premultiplied;
     }
-    const Rect rect(0, kSide - 1, 0, kSide - 1);
-    const uint64_t before = allocations.load();
-    for (auto _ : state) {
-        const Counting inside;
-        state.PauseTiming();
-        std::copy(setup.background.begin(), setup.background.end(), setup.target.begin());
-        state.ResumeTiming();
-        UI::BlendPremultipliedRect(setup.source.data(), kSide, rect, setup.Target(), kSide, Point(0, 0));
-        benchmark::DoNotOptimize(setup.target.data());
-    }
-    Report(state, kArea, before);
+    MeasureBlit(state, setup, [](const uint32_t* source, uint32_t* target) {
+        UI::BlendPremultipliedRect(source, kSide, kWhole, target, kSide, Point(0, 0));
+    });
 }
 BENCHMARK(BM_BlendPremultipliedRect)->Arg(1)->Arg(0);
 
