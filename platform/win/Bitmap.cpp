@@ -1,0 +1,107 @@
+#include "platform/win/Bitmap.h"
+
+#include <atomic>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "platform/win/LastError.h"
+
+namespace Win {
+
+namespace {
+
+struct Bitmaps {
+    std::mutex mutex;
+    // Keyed by the handle given out, which is the pixel block's address: unique while it lives.
+    std::unordered_map<void*, std::unique_ptr<uint32_t[]>> live;
+};
+
+Bitmaps& Registry()
+{
+    static Bitmaps bitmaps;
+    return bitmaps;
+}
+
+std::atomic<bool> failing{false};
+
+bool Acceptable(const BITMAPINFO* info, uint32_t usage, SectionHandle section, uint32_t offset)
+{
+    if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr || offset != 0)
+        return false;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    return h.biSize == sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight < 0 &&
+           h.biHeight != std::numeric_limits<int32_t>::min() && h.biPlanes == 1 && h.biBitCount == 32 &&
+           h.biCompression == BI_RGB;
+}
+
+}  // namespace
+
+BitmapHandle CreateDIBSection(DeviceContextHandle, const BITMAPINFO* info, uint32_t usage, void** bits,
+                              SectionHandle section, uint32_t offset)
+{
+    if (bits != nullptr)
+        *bits = nullptr;
+    if (!Acceptable(info, usage, section, offset)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const auto width = static_cast<std::size_t>(info->bmiHeader.biWidth);
+    const auto height = static_cast<std::size_t>(-static_cast<int64_t>(info->bmiHeader.biHeight));
+    // The target platform keeps a section below 2 GiB of pixels.
+    constexpr std::size_t kMostBytes = std::size_t{1} << 31;
+    if (failing.load() || width > kMostBytes / 4 / height) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[width * height]());
+    if (!pixels) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* handle = pixels.get();
+    {
+        std::lock_guard lock(Registry().mutex);
+        Registry().live.emplace(handle, std::move(pixels));
+    }
+    if (bits != nullptr)
+        *bits = handle;
+    return handle;
+}
+
+bool DeleteObject(BitmapHandle object)
+{
+    if (object == nullptr || object == reinterpret_cast<BitmapHandle>(intptr_t{-1}))
+        return false;
+    std::unique_ptr<uint32_t[]> pixels;
+    {
+        std::lock_guard lock(Registry().mutex);
+        auto found = Registry().live.find(object);
+        if (found == Registry().live.end())
+            return false;
+        pixels = std::move(found->second);
+        Registry().live.erase(found);
+    }
+    return true;
+}
+
+int LiveBitmapCount()
+{
+    std::lock_guard lock(Registry().mutex);
+    return static_cast<int>(Registry().live.size());
+}
+
+ScopedBitmapFailure::ScopedBitmapFailure()
+{
+    failing.store(true);
+}
+
+ScopedBitmapFailure::~ScopedBitmapFailure()
+{
+    failing.store(false);
+}
+
+}  // namespace Win
