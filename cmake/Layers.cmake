@@ -58,5 +58,5 @@ qx_layer_tests(plugin USES platform_host)
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host)
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)
