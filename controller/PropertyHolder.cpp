@@ -178,22 +178,36 @@ bool PropertyHolder::SetPropertyValueByName(const String& name, boost::any value
     return true;
 }
 
-bool PropertyHolder::AssignBoolProperty(const String& name, bool value)
+template <typename T>
+bool PropertyHolder::AssignTypedProperty(const String& name, T value)
 {
     Property* property = FindProperty(name);
-    return property != nullptr && SetPropertyValue(property->second, boost::any(value), boost::any());
+    if (property == nullptr)
+        return false;
+    Entry& entry = property->second;
+    const T* held = boost::any_cast<T>(&entry.value);
+    const bool changed = held == nullptr || !(*held == value);
+    if (AssignPropertyValue(entry, boost::any(std::move(value)), boost::any()) != 2)
+        return false;
+    // Listeners hear of changes only: an equal value is assigned quietly.
+    if (changed)
+        entry.changedSignal.Emit();
+    return true;
+}
+
+bool PropertyHolder::AssignBoolProperty(const String& name, bool value)
+{
+    return AssignTypedProperty(name, value);
 }
 
 bool PropertyHolder::AssignUIntProperty(const String& name, unsigned int value)
 {
-    Property* property = FindProperty(name);
-    return property != nullptr && SetPropertyValue(property->second, boost::any(value), boost::any());
+    return AssignTypedProperty(name, value);
 }
 
 bool PropertyHolder::AssignStringProperty(const String& name, String value)
 {
-    Property* property = FindProperty(name);
-    return property != nullptr && SetPropertyValue(property->second, boost::any(std::move(value)), boost::any());
+    return AssignTypedProperty(name, std::move(value));
 }
 
 bool PropertyHolder::SetClassList(const String& name, ClassList list)

@@ -215,7 +215,8 @@ public:
     static boost::any MakeStringValue(String text) { return boost::any(std::move(text)); }
 
     // [ui-thread] Base-value assignments for values that the style sheet and layouts may still
-    // change afterwards (a window's own initial choices): SetPropertyValue without a connection.
+    // change afterwards (a window's own initial choices): SetPropertyValue without a connection,
+    // whose change signal fires only when the effective value changed.
     bool AssignBoolProperty(const String& name, bool value);
     bool AssignUIntProperty(const String& name, unsigned int value);
     bool AssignStringProperty(const String& name, String value);
@@ -254,6 +255,9 @@ public:
     bool ApplyStyleSheetToProperty(Property& property);
 
 private:
+    template <typename T>
+    bool AssignTypedProperty(const String& name, T value);
+
     // Entries are never removed and the table's nodes never move, so these pointers survive the
     // properties that change handlers may add while a pass runs.
     std::vector<Property*> SnapshotProperties();

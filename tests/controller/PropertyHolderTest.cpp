@@ -250,4 +250,43 @@ TEST(PropertyHolderTest, HandlersMayAddPropertiesWhileTheyRun)
     EXPECT_EQ(holder.PropertyCount(), 66u);
 }
 
+TEST(PropertyHolderTest, AssignmentsAnnounceOnlyChanges)
+{
+    PropertyHolder holder;
+    holder.AddBoolProperty("Enabled", "Bool", false);
+    holder.AddUIntProperty("Count", "UInt", 1u);
+    holder.AddStringProperty("Label", "String", "a");
+    Emissions enabled(holder, "Enabled");
+    Emissions count(holder, "Count");
+    Emissions label(holder, "Label");
+    EXPECT_TRUE(holder.AssignBoolProperty("Enabled", false));
+    EXPECT_TRUE(holder.AssignUIntProperty("Count", 1u));
+    EXPECT_TRUE(holder.AssignStringProperty("Label", "a"));
+    EXPECT_EQ(enabled.count + count.count + label.count, 0) << "equal values are assigned quietly";
+    holder.AssignBoolProperty("Enabled", true);
+    holder.AssignUIntProperty("Count", 2u);
+    holder.AssignStringProperty("Label", "b");
+    EXPECT_EQ(enabled.count, 1);
+    EXPECT_EQ(count.count, 1);
+    EXPECT_EQ(label.count, 1);
+}
+
+TEST(PropertyHolderTest, TheTypedCodeSetLeavesOtherTypesAlone)
+{
+    PropertyHolder holder;
+    holder.AddUIntProperty("Count", "UInt", 1u);
+    Emissions count(holder, "Count");
+    EXPECT_FALSE(holder.ReplaceTypedProperty("Count", 2));
+    EXPECT_FALSE(holder.ReplaceTypedProperty("Missing", 2u));
+    EXPECT_TRUE(EntryOf(holder, "Count").followsBaseValue);
+    EXPECT_EQ(count.count, 0);
+    EXPECT_TRUE(holder.ReplaceTypedProperty("Count", 1u));
+    EXPECT_EQ(count.count, 1) << "an equal value is announced too";
+    EXPECT_FALSE(EntryOf(holder, "Count").followsBaseValue);
+
+    const PropertyHolder::PropertyHandle added = holder.AddBoolProperty("Flag", "Bool", true);
+    EXPECT_EQ(PropertyHolder::GetAddedPropertySignal(added), &EntryOf(holder, "Flag").changedSignal);
+    EXPECT_EQ(PropertyHolder::GetAddedPropertySignal(holder.AddBoolProperty("Flag", "Bool", true)), nullptr);
+}
+
 }  // namespace

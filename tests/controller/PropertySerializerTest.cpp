@@ -351,4 +351,30 @@ TEST_F(Bound, OneEntryIsWrittenWhenItGivesAText)
     EXPECT_EQ(name, String("untouched")) << "a value of another type gives no text";
 }
 
+TEST(PropertySerializerTest, EnumerationsAreNamedByTheirValues)
+{
+    enum class Shade : uint32_t { Light, Dark };
+    PropertySerializer serializer;
+    EXPECT_TRUE(serializer.RegisterEnumType<Shade>("Shade", {"Light", "Dark"}));
+    EXPECT_FALSE(serializer.RegisterEnumType<Shade>("Shade", {"Other"}));
+    struct Case {
+        const char* text;
+        std::optional<Shade> value;
+    };
+    const Case cases[] = {{"Light", Shade::Light}, {"Dark", Shade::Dark}, {"dark", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = serializer.Deserialize("Shade", c.text);
+        ASSERT_EQ(parsed.has_value(), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(boost::any_cast<Shade>(parsed->value), *c.value);
+        }
+    }
+    EXPECT_EQ(serializer.SerializeValue("Shade", boost::any(Shade::Dark), boost::any()), String("Dark"));
+    EXPECT_EQ(serializer.SerializeValue("Shade", boost::any(static_cast<Shade>(7)), boost::any()), String());
+    const auto& aid = serializer.FindType("Shade")->designAid;
+    ASSERT_TRUE(std::holds_alternative<PropertySerializer::DesignAidEnumInfo>(aid));
+    EXPECT_EQ(std::get<PropertySerializer::DesignAidEnumInfo>(aid).valueNames, (std::vector<String>{"Light", "Dark"}));
+}
+
 }  // namespace

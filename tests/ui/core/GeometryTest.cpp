@@ -54,4 +54,28 @@ TEST(GeometryTest, TextFormsAndPoints)
     EXPECT_EQ(Point(3, -3).Scale(0.5f), Point(2, -2));
 }
 
+TEST(GeometryTest, RectanglesIntersectToExactlyEmpty)
+{
+    struct Case {
+        Rect a, b, expected;
+    };
+    const Case cases[] = {
+        {Rect(0, 9, 0, 9), Rect(5, 14, -5, 4), Rect(5, 9, 0, 4)},
+        {Rect(0, 9, 0, 9), Rect(20, 29, 0, 9), Rect(20, 19, 0, 9)},
+        {Rect(0, 9, 0, 9), Rect(0, 9, 30, 39), Rect(0, 9, 30, 29)},
+        {Rect(0, 9, 0, 9), Rect(10, 19, 0, 9), Rect(10, 9, 0, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b.ToString().CString());
+        const Rect r = c.a.Intersect(c.b);
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(c.a.Overlaps(c.b), !r.IsEmpty());
+        EXPECT_TRUE(r.Width() >= 0 && r.Height() >= 0);
+    }
+    EXPECT_EQ(Rect(0, 9, 0, 9).Translated(Point(3, -2)), Rect(3, 12, -2, 7));
+    EXPECT_TRUE(Rect(0, 9, 0, 9).Contains(Point(9, 0)));
+    EXPECT_FALSE(Rect(0, 9, 0, 9).Contains(Point(10, 0)));
+    EXPECT_EQ(Point(1, 2) + Point(3, 4) - Point(1, 1), Point(3, 5));
+}
+
 }  // namespace
