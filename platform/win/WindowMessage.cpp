@@ -1,6 +1,7 @@
 #include "platform/win/WindowMessage.h"
 
 #include "platform/win/LastError.h"
+#include "platform/win/Window.h"
 
 namespace Win {
 
@@ -44,9 +45,9 @@ uint32_t WindowMessageRegistry::Register(const char* name)
 
 uint32_t RegisterWindowMessageA(const char* name)
 {
-    // A function-local registry exists before any static initializer of another unit asks for it.
-    static WindowMessageRegistry registry;
-    return registry.Register(name);
+    // The window system's, so that a library and the program that loads it agree on the numbers;
+    // it is a function-local object, there before any static initializer of another unit asks.
+    return ProcessWindowMessages().Register(name);
 }
 
 }  // namespace Win
