@@ -87,18 +87,26 @@ bool Contains(const RECT& rect, POINT point)
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-// Ends the calling thread's part of the window system when the thread ends.
-struct ThreadEnd {
-    WindowSystem* system = nullptr;
-    ~ThreadEnd()
-    {
-        if (system != nullptr)
-            system->EndThread();
-    }
-};
-thread_local ThreadEnd threadEnd;
+// Ends the calling thread's part of the window system when the thread ends (not the main thread,
+// whose end is the program's: the libraries whose procedures its windows have may be gone).
+void EndThreadOf(void* system)
+{
+    if (system != nullptr)
+        static_cast<WindowSystem*>(system)->EndThread();
+}
 
 }  // namespace
+
+WindowSystem::WindowSystem()
+{
+    hasThreadEnd = pthread_key_create(&threadEnd, &EndThreadOf) == 0;
+}
+
+WindowSystem::~WindowSystem()
+{
+    if (hasThreadEnd)
+        pthread_key_delete(threadEnd);
+}
 
 // ---- the system's own steps ----
 
@@ -108,17 +116,18 @@ WindowSystem::Window* WindowSystem::Find(HWND handle)
     return found != windows.end() ? found->second.get() : nullptr;
 }
 
-std::shared_ptr<WindowSystem::Queue> WindowSystem::OwnQueue()
+WindowSystem::Queue* WindowSystem::OwnQueue()
 {
     const std::thread::id self = std::this_thread::get_id();
     auto& queue = queues[self];
     if (!queue) {
-        queue = std::make_shared<Queue>();
+        queue = std::make_unique<Queue>();
         queue->thread = self;
         queue->threadId = GetCurrentThreadId();
-        threadEnd.system = this;
+        if (hasThreadEnd)
+            pthread_setspecific(threadEnd, this);
     }
-    return queue;
+    return queue.get();
 }
 
 LRESULT WindowSystem::Call(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -136,7 +145,7 @@ bool WindowSystem::HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queu
 {
     if (queue.sent.empty())
         return false;
-    std::shared_ptr<Sent> sent = queue.sent.front();
+    Sent* sent = queue.sent.front();
     queue.sent.pop_front();
     lock.unlock();
     const LRESULT result = Call(sent->message.hwnd, sent->message.message, sent->message.wParam, sent->message.lParam);
@@ -150,21 +159,16 @@ bool WindowSystem::HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queu
 void WindowSystem::EndThread()
 {
     const std::thread::id self = std::this_thread::get_id();
-    // At the end of the program the libraries whose procedures these are may be gone: only the
-    // threads that end before it run their windows' destruction.
-    const bool mainThread = getpid() == static_cast<pid_t>(syscall(SYS_gettid));
-    if (!mainThread) {
-        std::vector<HWND> own;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            for (const auto& [key, window] : windows) {
-                if (window->thread == self && window->parent == nullptr)
-                    own.push_back(window->handle);
-            }
+    std::vector<HWND> own;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [key, window] : windows) {
+            if (window->thread == self && window->parent == nullptr)
+                own.push_back(window->handle);
         }
-        for (HWND handle : own)
-            DestroyWindow(handle);
     }
+    for (HWND handle : own)
+        DestroyWindow(handle);
     const std::lock_guard<std::mutex> lock(mutex);
     for (auto it = windows.begin(); it != windows.end();) {
         if (it->second->thread == self) {
@@ -178,7 +182,7 @@ void WindowSystem::EndThread()
     const auto found = queues.find(self);
     if (found == queues.end())
         return;
-    const std::shared_ptr<Queue> queue = found->second;
+    Queue* queue = found->second.get();
     queue->ended = true;
     for (const auto& sent : queue->sent) {
         sent->done = true;
@@ -295,7 +299,7 @@ HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* ti
                 return nullptr;
             }
         }
-        auto window = std::make_shared<WindowSystem::Window>();
+        auto window = std::make_unique<WindowSystem::Window>();
         system.lastHandle += 4;
         handle = reinterpret_cast<HWND>(system.lastHandle);
         window->handle = handle;
@@ -1033,7 +1037,7 @@ HWND SetActiveWindow(HWND handle)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        const std::shared_ptr<WindowSystem::Queue> queue = system.OwnQueue();
+        WindowSystem::Queue* queue = system.OwnQueue();
         previous = queue->active;
         if (previous == handle)
             return previous;
@@ -1069,7 +1073,7 @@ HWND SetFocus(HWND handle)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        const std::shared_ptr<WindowSystem::Queue> queue = system.OwnQueue();
+        WindowSystem::Queue* queue = system.OwnQueue();
         previous = queue->focus;
         if (previous == handle)
             return previous;
@@ -1201,7 +1205,7 @@ bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
-    std::shared_ptr<WindowSystem::Queue> queue;
+    WindowSystem::Queue* queue = nullptr;
     if (handle == nullptr) {
         queue = system.OwnQueue();
     } else {
@@ -1215,7 +1219,7 @@ bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        queue = found->second;
+        queue = found->second.get();
     }
     queue->posted.push_back(MSG{handle, message, wParam, lParam, GetTickCount()});
     queue->wake.notify_all();
@@ -1259,20 +1263,20 @@ LRESULT SendMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam
     const auto found = system.queues.find(window->thread);
     if (found == system.queues.end() || found->second->ended)
         return 0;
-    const std::shared_ptr<WindowSystem::Queue> target = found->second;
-    const std::shared_ptr<WindowSystem::Queue> self = system.OwnQueue();
-    auto sent = std::make_shared<WindowSystem::Sent>();
-    sent->message = MSG{handle, message, wParam, lParam, GetTickCount()};
-    sent->sender = self;
-    target->sent.push_back(sent);
+    WindowSystem::Queue* target = found->second.get();
+    WindowSystem::Queue* self = system.OwnQueue();
+    WindowSystem::Sent sent;
+    sent.message = MSG{handle, message, wParam, lParam, GetTickCount()};
+    sent.sender = self;
+    target->sent.push_back(&sent);
     target->wake.notify_all();
     // Messages sent to this thread meanwhile are handled, so that two threads that send to each
     // other both get their answers.
-    while (!sent->done) {
+    while (!sent.done) {
         if (!system.HandleOneSent(lock, *self))
             self->wake.wait(lock);
     }
-    return sent->result;
+    return sent.result;
 }
 
 namespace {
@@ -1294,7 +1298,7 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
     }
     WindowSystem& system = ProcessWindows();
     std::unique_lock<std::mutex> lock(system.mutex);
-    const std::shared_ptr<WindowSystem::Queue> queue = system.OwnQueue();
+    WindowSystem::Queue* queue = system.OwnQueue();
     while (system.HandleOneSent(lock, *queue)) {
     }
     for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
@@ -1332,7 +1336,7 @@ bool GetMessageW(MSG* message, HWND handle, uint32_t first, uint32_t last)
     WindowSystem& system = ProcessWindows();
     while (!PeekMessageW(message, handle, first, last, PM_REMOVE)) {
         std::unique_lock<std::mutex> lock(system.mutex);
-        const std::shared_ptr<WindowSystem::Queue> queue = system.OwnQueue();
+        WindowSystem::Queue* queue = system.OwnQueue();
         if (queue->posted.empty() && queue->sent.empty()) {
             // Timers fall due without a message: look again soon while any is set.
             if (ProcessTimers().Count() != 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +18,9 @@
 
 // The state behind Window.h, for the platform's own sources only. One object per process (see
 // ProcessWindows); one mutex guards all of it, and no window procedure runs while it is held.
+// A library shares the program's object, and may be unloaded before it: nothing kept here may
+// carry code of the module that made it (no shared_ptr control block, no std::function), except
+// what that module removes before it goes (its windows' timers, the message-box script).
 namespace Win {
 
 class WindowSystem {
@@ -50,14 +55,15 @@ public:
         MSG message;
         LRESULT result = 0;
         bool done = false;
-        std::shared_ptr<Queue> sender;
+        Queue* sender = nullptr;
     };
 
     struct Queue {
         std::thread::id thread;
         uint32_t threadId = 0;
         std::deque<MSG> posted;
-        std::deque<std::shared_ptr<Sent>> sent;
+        // Each waits on its sender's stack until it is answered.
+        std::deque<Sent*> sent;
         // Woken for every posted or sent message and every answer to a message this thread sent.
         std::condition_variable wake;
         bool ended = false;
@@ -65,13 +71,18 @@ public:
         HWND focus = nullptr;
     };
 
+    WindowSystem();
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
     std::mutex mutex;
     std::map<std::string, Class> classes;
-    std::map<uintptr_t, std::shared_ptr<Window>> windows;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
     uintptr_t lastHandle = 0x10000;
     // Top-level windows (not message-only), front first.
     std::vector<HWND> zOrder;
-    std::map<std::thread::id, std::shared_ptr<Queue>> queues;
+    std::map<std::thread::id, std::unique_ptr<Queue>> queues;
     HWND foreground = nullptr;
     HWND capture = nullptr;
     POINT cursor;
@@ -80,11 +91,16 @@ public:
     std::vector<MonitorLayout> monitors{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
     WindowMessageRegistry messages;
     MessageBoxScript messageBoxScript;
+    // Tells a thread's end to the system. A key rather than a thread_local object, whose
+    // destructor would keep a library that made a window loaded until the thread ends: deleting
+    // the key as the owning module unloads drops the calls for threads that end later.
+    pthread_key_t threadEnd{};
+    bool hasThreadEnd = false;
 
     // The window of a handle, null when there is none. Under the mutex.
     Window* Find(HWND handle);
     // The calling thread's queue, made on first use. Under the mutex.
-    std::shared_ptr<Queue> OwnQueue();
+    Queue* OwnQueue();
     // Runs the window's procedure, the mutex not held; 0 for no window.
     LRESULT Call(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam);
     // Handles one message sent to the calling thread; false when none waits. Takes the lock.

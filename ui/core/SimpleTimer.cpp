@@ -28,6 +28,9 @@ struct SimpleTimer::TickState : std::enable_shared_from_this<TickState> {
     std::atomic<uint32_t> lastTick{0};
     // No tick is posted before the first window-timer message has proved that the thread pumps.
     std::atomic<bool> pumped{false};
+    // Set around the callback. Sequentially consistent with stopRequested: a destroying thread
+    // that sets that flag and then finds no callback running knows that none will start.
+    std::atomic<bool> inCallback{false};
 
     // The creating thread's alone.
     Win::HWND window = nullptr;
@@ -85,6 +88,7 @@ bool Fire(const std::shared_ptr<TickState>& state)
     if (lock == nullptr || entered) {
         const std::shared_ptr<UIGuard> guard = state->guard;
         BeginGuardUse(guard);
+        state->inCallback.store(true);
         if (!state->stopRequested.load()) {
             // A copy: the timer may be destroyed inside its own callback.
             const SimpleTimer::Callback callback = state->callback;
@@ -93,6 +97,7 @@ bool Fire(const std::shared_ptr<TickState>& state)
             if (!state->released)
                 state->posted.store(false);
         }
+        state->inCallback.store(false);
         EndGuardUse(guard);
     } else {
         // The next tick may be posted again; this one does not run.
@@ -236,12 +241,14 @@ SimpleTimer::~SimpleTimer()
         } else {
             state_->stopRequested.store(true);
         }
+        // No callback starts from here on; one that runs now is waited for below.
+        const bool running = state_->inCallback.load();
         // The creating thread closes the window when it next pumps, and lets go of the state then,
         // or at its next tick; a thread that ended took the window with it.
         const bool handed = Win::PostMessageW(window_, Win::WM_CLOSE, 0, 0);
         if (entered)
             lock->Leave();
-        if (handed)
+        if (handed && running)
             state_->gone.Wait(kCrossThreadWaitMs);
     } else if (running_) {
         Release(*state_, true);

@@ -33,9 +33,10 @@ public:
     // skipped). A failure to start leaves the timer stopped, without a report.
     SimpleTimer(Callback callback, uint32_t intervalMs, bool tryLock, std::shared_ptr<UIGuard> guard, int32_t mode,
                 std::optional<uint32_t> stallTimeoutMs = std::nullopt);
-    // [any-thread] Stops the timer. On the creating thread at once; from another thread the stop is
-    // handed to the creating thread, and the destructor waits up to kCrossThreadWaitMs (outside
-    // the guard's lock) for it to let go of the callback.
+    // [any-thread] Stops the timer: no callback starts after this returns. On the creating thread
+    // at once; from another thread the stop is handed to the creating thread, which frees the
+    // state when it next pumps, and when a callback is running the destructor waits for it (up
+    // to kCrossThreadWaitMs, outside the guard's lock).
     virtual ~SimpleTimer();
     SimpleTimer(const SimpleTimer&) = delete;
     SimpleTimer& operator=(const SimpleTimer&) = delete;
