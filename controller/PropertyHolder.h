@@ -194,6 +194,26 @@ public:
         return SetTypedProperty(name, value);
     }
 
+    // [ui-thread] The typed code set: for an existing property of T's type, detaches it from later
+    // base values, stores the value and emits, also for an equal value. A missing property or one
+    // of another type is left as it was (false).
+    template <typename T>
+    bool ReplaceTypedProperty(const String& name, T value)
+    {
+        Property* property = FindProperty(name);
+        if (property == nullptr || boost::any_cast<T>(&property->second.value) == nullptr)
+            return false;
+        return SetPropertyValueByName(name, boost::any(std::move(value)));
+    }
+
+    // The change signal of the entry an add operation made; null when nothing was added.
+    static Signal<>* GetAddedPropertySignal(const PropertyHandle& added)
+    {
+        return added.entry != nullptr ? &added.entry->changedSignal : nullptr;
+    }
+    // A property value holding the text, moved in.
+    static boost::any MakeStringValue(String text) { return boost::any(std::move(text)); }
+
     // [ui-thread] Base-value assignments for values that the style sheet and layouts may still
     // change afterwards (a window's own initial choices): SetPropertyValue without a connection.
     bool AssignBoolProperty(const String& name, bool value);

@@ -126,24 +126,30 @@ public:
     {
         if (types_.count(typeName.Bytes()) != 0)
             return false;
-        AdvancedTypeRegistrationInfo info;
-        info.serializer = [formatter = std::move(formatter)](const boost::any& value,
-                                                             const boost::any&) -> std::optional<std::string> {
-            const T* held = boost::any_cast<T>(&value);
-            if (held == nullptr)
-                return std::nullopt;
-            return formatter(*held).Bytes();
+        return AddTypeRegistration(typeName, TypedRegistration<T>(std::move(formatter), std::move(parser)));
+    }
+
+    // [ui-thread] An enumeration whose texts are its value names in value order: a text names the
+    // value of the name it equals exactly (letter case counts), and the names are offered to
+    // choice editors. False, and nothing changes, when the name is registered already.
+    template <typename T>
+    bool RegisterEnumType(const String& typeName, std::vector<String> valueNames)
+    {
+        if (types_.count(typeName.Bytes()) != 0)
+            return false;
+        TypeFormatter<T> formatter = [valueNames](const T& value) {
+            const auto index = static_cast<std::size_t>(value);
+            return index < valueNames.size() ? valueNames[index] : String();
         };
-        info.deserializer = [parser = std::move(parser)](
-                                const std::string& text,
-                                const boost::any&) -> std::optional<PropertyDeserializationResult> {
-            checked_value<T> parsed = parser(String(std::string(text)));
-            if (!parsed.IsValid())
-                return std::nullopt;
-            return PropertyDeserializationResult{boost::any(), boost::any(std::move(parsed.value))};
+        TypeParser<T> parser = [valueNames](const String& text) -> checked_value<T> {
+            for (std::size_t index = 0; index < valueNames.size(); ++index) {
+                if (valueNames[index].Bytes() == text.Bytes())
+                    return checked_value<T>(static_cast<T>(index));
+            }
+            return {};
         };
-        info.binder = &PropertyBinder::Bind<T>;
-        info.bindTest = &PropertyBinder::CanBind<T>;
+        AdvancedTypeRegistrationInfo info = TypedRegistration<T>(std::move(formatter), std::move(parser));
+        info.designAid = DesignAidEnumInfo{std::move(valueNames)};
         return AddTypeRegistration(typeName, std::move(info));
     }
 
@@ -196,6 +202,31 @@ public:
     bool SerializeProperties(const PropertyHolder& holder, std::vector<SerializedProperty>& records) const;
 
 private:
+    // Text conversions through the formatter and parser; a key-path target binds when it reports T.
+    template <typename T>
+    static AdvancedTypeRegistrationInfo TypedRegistration(TypeFormatter<T> formatter, TypeParser<T> parser)
+    {
+        AdvancedTypeRegistrationInfo info;
+        info.serializer = [formatter = std::move(formatter)](const boost::any& value,
+                                                             const boost::any&) -> std::optional<std::string> {
+            const T* held = boost::any_cast<T>(&value);
+            if (held == nullptr)
+                return std::nullopt;
+            return formatter(*held).Bytes();
+        };
+        info.deserializer = [parser = std::move(parser)](
+                                const std::string& text,
+                                const boost::any&) -> std::optional<PropertyDeserializationResult> {
+            checked_value<T> parsed = parser(String(std::string(text)));
+            if (!parsed.IsValid())
+                return std::nullopt;
+            return PropertyDeserializationResult{boost::any(), boost::any(std::move(parsed.value))};
+        };
+        info.binder = &PropertyBinder::Bind<T>;
+        info.bindTest = &PropertyBinder::CanBind<T>;
+        return info;
+    }
+
     std::unordered_map<std::string, AdvancedTypeRegistrationInfo> types_;
     std::unordered_map<std::type_index, boost::any> contexts_;
     std::set<BatchId> batches_;

@@ -311,6 +311,9 @@ bool FileStore::Modify(const std::function<bool(Tree&)>& change)
     Tree changed = tree_;
     if (!change(changed))
         return false;
+    // A value written as it already stands on disk costs no save (and no sync).
+    if (disk_ == DiskState::Readable && changed == tree_)
+        return true;
     if (disk_ == DiskState::Damaged && !MoveDamagedAsideLocked())
         return false;
 

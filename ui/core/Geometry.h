@@ -17,6 +17,8 @@ struct Point {
     Point Scale(float factor) const;
 
     friend constexpr bool operator==(const Point&, const Point&) = default;
+    friend constexpr Point operator+(const Point& a, const Point& b) { return Point(a.x + b.x, a.y + b.y); }
+    friend constexpr Point operator-(const Point& a, const Point& b) { return Point(a.x - b.x, a.y - b.y); }
 };
 
 struct Size {
@@ -46,6 +48,23 @@ struct Rect {
     // 64-bit, so that no pair of corners overflows.
     constexpr int64_t Width() const { return int64_t{x2} - x1 + 1; }
     constexpr int64_t Height() const { return int64_t{y2} - y1 + 1; }
+
+    // Each edge pair clipped; an empty result has a width or height of exactly 0.
+    constexpr Rect Intersect(const Rect& other) const
+    {
+        Rect r(x1 > other.x1 ? x1 : other.x1, x2 < other.x2 ? x2 : other.x2, y1 > other.y1 ? y1 : other.y1,
+               y2 < other.y2 ? y2 : other.y2);
+        if (r.x2 < r.x1 - 1)
+            r.x2 = r.x1 - 1;
+        if (r.y2 < r.y1 - 1)
+            r.y2 = r.y1 - 1;
+        return r;
+    }
+    // The overlap has a non-zero area.
+    constexpr bool Overlaps(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+    constexpr Rect Translated(const Point& by) const { return Rect(x1 + by.x, x2 + by.x, y1 + by.y, y2 + by.y); }
+    constexpr bool Contains(const Point& p) const { return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
+    constexpr Point TopLeft() const { return Point(x1, y1); }
 
     // The bounding box; an empty operand gives the other one.
     Rect Union(const Rect& other) const;

@@ -242,6 +242,34 @@ TEST_F(FileStoreTest, ChangesThatFindNothingWriteNothing)
     EXPECT_TRUE(store.ReadValue("K", "v") == std::nullopt);
 }
 
+// Settings are written again on every start with the values they already hold: those writes
+// must not save (each save syncs the disk twice).
+TEST_F(FileStoreTest, ValuesWrittenAsTheyStandSaveNothing)
+{
+    int saves = 0;
+    FileStore store(Options([&](FileStore::SaveStep step) {
+        saves += step == FileStore::SaveStep::Write;
+        return false;
+    }));
+    ASSERT_TRUE(store.WriteValue("K", "v", Dword(1)));
+    ASSERT_EQ(saves, 1);
+    const struct {
+        const char* name;
+        Data data;
+        int saves;
+    } cases[] = {
+        {"v", Dword(1), 0}, {"V", Dword(1), 0}, {"v", Data{Registry::kBinary, {1, 0, 0, 0}}, 1},
+        {"v", Dword(2), 1}, {"w", Dword(2), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        saves = 0;
+        EXPECT_TRUE(store.WriteValue("K", c.name, c.data));
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_EQ(FileStore(Options()).ReadValue("K", c.name), c.data);
+    }
+}
+
 // A save that fails at any step, as a crash or a full disk would make it, leaves the previous
 // store on disk and in memory, and no temporary behind.
 TEST_F(FileStoreTest, FailedSaveKeepsThePreviousStore)

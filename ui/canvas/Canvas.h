@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include "QxBase/Util/ResourceArchive.h"
+#include "QxBase/Util/String.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/PropertySerializer.h"
+#include "controller/StyleSheet.h"
+#include "ui/canvas/CanvasLayout.h"
+
+namespace UI {
+
+class Frame;
+class Palette;
+class Window;
+
+// The editor's shared state behind every frame: the style sheet and property types its windows
+// read, the palette, the layout folder, the frames and the windows being painted. UI thread only.
+class Canvas {
+public:
+    // [ui-thread] Registers the canvas's property types; the layout folder is where the windows'
+    // .layout files live inside the resource archive.
+    explicit Canvas(const String& layoutFolder);
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    ~Canvas();
+
+    // Attached to every new window's property holder.
+    const std::shared_ptr<Util::StyleSheet>& GetStyleSheet() const { return styleSheet_; }
+    Util::PropertySerializer& GetPropertyTypeRegistry() { return serializer_; }
+
+    // May be null: windows then have no palette colours.
+    Palette* GetPalette() const { return palette_.get(); }
+    void SetPalette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
+
+    const String& GetLayoutFolder() const { return layoutFolder_; }
+
+    // [ui-thread] The windows being painted, innermost last; drawing code asks which one it is.
+    void PushPaintWindow(Window* window) { paintStack_.push_back(window); }
+    // [ui-thread] Pops only when the window is on top.
+    void PopPaintWindow(Window* window);
+    const std::vector<Window*>& GetPaintStack() const { return paintStack_; }
+
+    // [ui-thread] Frames add themselves when made and remove themselves when destroyed; removing
+    // clears the active and key frame when they are that frame.
+    void AddFrame(Frame* frame);
+    void RemoveFrame(Frame* frame);
+    const std::vector<Frame*>& GetFrames() const { return frames_; }
+    Frame* GetActiveFrame() const { return activeFrame_; }
+    void SetActiveFrame(Frame* frame) { activeFrame_ = frame; }
+    Frame* GetKeyFrame() const { return keyFrame_; }
+    void SetKeyFrame(Frame* frame) { keyFrame_ = frame; }
+
+    // [ui-thread] Where the frames' key paths resolve (the plug-in's controller tree); not owned.
+    // Property bindings ("$react(...)") resolve from it too.
+    void SetKeyValueRoot(Controller::KeyValueCoding* root);
+    Controller::KeyValueCoding* GetKeyValueRoot() const { return keyValueRoot_; }
+    // [ui-thread] Empty without a root.
+    boost::any ValueForKey(const String& key);
+
+    // [ui-thread] The reader and writer of .layout files; a replacement is not owned and must
+    // outlive its use (null restores the real one).
+    LayoutFileAccess& GetLayoutFiles() { return layoutFiles_ != nullptr ? *layoutFiles_ : defaultLayoutFiles_; }
+    void SetLayoutFiles(LayoutFileAccess* files) { layoutFiles_ = files; }
+    // The archive whose override folder decides where layouts are read first and written.
+    Util::ResourceArchive& GetResourceArchive() const { return *archive_; }
+    void SetResourceArchive(Util::ResourceArchive& archive) { archive_ = &archive; }
+
+private:
+    Util::PropertySerializer serializer_;
+    std::shared_ptr<Util::StyleSheet> styleSheet_;
+    std::shared_ptr<Palette> palette_;
+    String layoutFolder_;
+    std::vector<Window*> paintStack_;
+    std::vector<Frame*> frames_;
+    Frame* activeFrame_ = nullptr;
+    Frame* keyFrame_ = nullptr;
+    Controller::KeyValueCoding* keyValueRoot_ = nullptr;
+    LayoutFileAccess defaultLayoutFiles_;
+    LayoutFileAccess* layoutFiles_ = nullptr;
+    Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();
+};
+
+}  // namespace UI

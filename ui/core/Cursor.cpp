@@ -1,0 +1,69 @@
+#include "ui/core/Cursor.h"
+
+namespace UI {
+
+namespace {
+
+Cursor& SystemCursor()
+{
+    static Cursor cursor;
+    return cursor;
+}
+
+}  // namespace
+
+const std::vector<String>& Cursor::ShapeNames()
+{
+    static const std::vector<String> names = {
+        "Arrow",
+        "Hourglass",
+        "Hand",
+        "Arrow All",
+        "Arrow NE-SW",
+        "Arrow N-S",
+        "Arrow NW-SE",
+        "Arrow W-E",
+        "Blank",
+        "I-Beam",
+        "H-Beam",
+        "Cross",
+        "Zoom In",
+        "Zoom Out",
+        "Custom I-Beam",
+        "Custom H-Beam",
+        "Custom Cross",
+        "Hand Grab Open",
+        "Hand Grab Closed",
+        "Lasso",
+        "Magic Wand",
+        "Custom",
+    };
+    return names;
+}
+
+std::optional<Cursor::CursorShape> Cursor::ShapeFromName(const String& name)
+{
+    const std::vector<String>& names = ShapeNames();
+    for (uint32_t index = 0; index < names.size(); ++index) {
+        if (names[index].Bytes() == name.Bytes())
+            return static_cast<CursorShape>(index);
+    }
+    return std::nullopt;
+}
+
+void Cursor::SetSystemCursor(const Cursor& cursor)
+{
+    SystemCursor() = cursor;
+}
+
+const Cursor& Cursor::GetSystemCursor()
+{
+    return SystemCursor();
+}
+
+void RegisterCursorPropertyType(Util::PropertySerializer& registry)
+{
+    registry.RegisterEnumType<Cursor::CursorShape>(kCursorTypeName, Cursor::ShapeNames());
+}
+
+}  // namespace UI

@@ -1,0 +1,402 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include "QxBase/Util/String.h"
+#include "controller/CheckedValue.h"
+#include "controller/Object.h"
+#include "controller/PropertyHolder.h"
+#include "controller/Signal.h"
+#include "ui/core/Cursor.h"
+#include "ui/core/Geometry.h"
+
+namespace Command {
+class CommandInvocation;
+}
+
+namespace Controller {
+class BoolParam;
+}
+
+namespace UI {
+
+class Canvas;
+class DrawContext;
+class Frame;
+
+// The base of every classic control, panel and dialog: one node of a retained-mode tree rooted in
+// a frame. A window has at most one parent, children in paint order (the first is at the bottom),
+// bounds in its parent's coordinates (inclusive corners) and the common properties that layouts
+// and the style sheet fill.
+//
+// Everything here runs on the UI thread of the window's frame; nothing locks.
+class Window : public Object, public Util::PropertyHolder {
+public:
+    class DesignInterface;
+
+    // What a window-tree walk does after a visit: Descend goes on into the visited window's children.
+    enum class TraversalControl : int { Skip = 0, Descend = 1 };
+
+    // The second visitor entry point's argument: what a key-value visitor does with a value.
+    class ValueVisitor {
+    public:
+        virtual ~ValueVisitor() = default;
+        virtual uint32_t Visit(const boost::any& value) = 0;
+    };
+
+    // [ui-thread] A window with the default design interface.
+    Window(Frame* frame, Window* parent, const String& name);
+    // [ui-thread] Takes ownership of the design interface (a default one when null). Joins the
+    // parent (or, without one, the frame's top-level windows) before the common properties exist.
+    Window(Frame* frame, Window* parent, const String& name, std::unique_ptr<DesignInterface> design);
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // 1
+    ~Window() override;
+    // 2: after a .layout file was applied through the design interface.
+    virtual void OnLayoutLoaded() {}
+    // 3: the base paints the visible children.
+    virtual void Paint(DrawContext& dc);
+    // 4: 1 when the focus walk visits the children last to first.
+    virtual int IsChildOrderReversed() const { return 0; }
+    // 5: frame coordinates; the enabled "Focus Rect Override" shifted by the frame position.
+    virtual Rect GetFocusRect() const;
+    // 6
+    virtual int GetFocusStyle() const { return 0; }
+    // 7: the window that takes the focus in this one's place.
+    virtual Window* GetFocusProxy() const { return nullptr; }
+    // 8 to 12: hooks and queries whose meaning lies with the controls.
+    virtual void ReservedAction8() {}
+    virtual bool ReservedQuery9() const { return false; }
+    virtual bool ReservedQuery10() const { return false; }
+    virtual bool ReservedQuery11() const { return false; }
+    virtual bool ReservedQuery12() const { return false; }
+    // 13: whether the focused window takes the key itself, before a dialog's key handling.
+    virtual bool ClaimsKey(uint32_t key, uint32_t modifiers, bool repeat);
+    // 14: (0, width - 1, 0, height - 1).
+    virtual Rect GetClientRect() const;
+    // 15
+    virtual String GetTypeName() const { return String(); }
+    // 16
+    virtual String GetAccessibleLabel() const { return String(); }
+    // 17
+    virtual bool ReservedQuery17() const { return true; }
+    // 18: after the window animator wrote the animation value.
+    virtual void OnAnimationValue() {}
+    // 19, 20: commands go to the frame's command manager. No command manager exists yet: both
+    // answer false.
+    virtual bool PostCommand(const String& name, Window* sender);
+    virtual bool HandleCommand(Command::CommandInvocation& invocation);
+    // 21: before every paint pass; calls the hosted-view callback.
+    virtual void PrePaint();
+    // 22 to 27: tree and state notifications.
+    virtual void OnChildAdded(Window* child);
+    virtual void OnChildRemoved(Window* child);
+    virtual void OnShow() {}
+    virtual void OnHide() {}
+    virtual void OnEnabledChanged(bool enabled);
+    virtual void Layout() {}
+    // 28, 29: re-read the "Color" and "Alpha" properties.
+    virtual void ReadColorProperty();
+    virtual void ReadAlphaProperty();
+    // 30 to 37
+    virtual void OnColorChanged() {}
+    virtual void OnAlphaChanged(uint8_t inheritedAlpha, int sum);
+    virtual void OnPaletteChanged() {}
+    virtual void OnFocusIn() {}
+    virtual void OnFocusOut() {}
+    virtual void OnFocusIndicatorChanged() {}
+    virtual void OnTimer(uint32_t id);
+    virtual void OnDisplayScaleChanged() {}
+    // 38 to 52: mouse points are in window coordinates; true when handled.
+    virtual bool OnLeftDown(const Point& point, uint32_t modifiers);
+    virtual bool OnLeftUp(const Point& point, uint32_t modifiers);
+    virtual bool OnLeftDoubleClick(const Point& point, uint32_t modifiers) { return OnLeftDown(point, modifiers); }
+    virtual bool OnRightDown(const Point& point, uint32_t modifiers);
+    virtual bool OnRightUp(const Point& point, uint32_t modifiers);
+    virtual bool OnRightDoubleClick(const Point& point, uint32_t modifiers) { return OnRightDown(point, modifiers); }
+    virtual bool OnMouseMove(const Point& point, uint32_t modifiers);
+    virtual void OnMouseEnter(const Point& point, uint32_t modifiers);
+    virtual void MouseEnter(const Point& point, uint32_t modifiers) { OnMouseEnter(point, modifiers); }
+    virtual void OnMouseLeave(const Point& point, uint32_t modifiers);
+    virtual void MouseLeave(const Point& point, uint32_t modifiers) { OnMouseLeave(point, modifiers); }
+    // A vertical movement (NaN counts as one) or no movement at all goes on as a rounded delta; a
+    // purely horizontal one is not handled.
+    virtual bool OnMouseWheel(const Point& point, float dx, float dy, uint32_t modifiers);
+    virtual bool OnMouseWheelDelta(const Point& point, int delta, uint32_t modifiers);
+    virtual bool OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat);
+    virtual bool OnKeyUp(uint32_t key, uint32_t modifiers);
+    // 53, 54: the lowest bit of the visitor's answer for the value.
+    virtual bool Accept(const boost::any& value, ValueVisitor& visitor);
+    virtual bool AcceptValue(const boost::any& value, ValueVisitor& visitor);
+    // 55, 56
+    virtual void ReservedAction55() {}
+    virtual bool ReservedQuery56() const { return false; }
+    // 57: the overlay window this one paints into; the base asks its parent.
+    virtual Window* GetOverlayHost() const;
+
+    // Accessors.
+    Frame* GetFrame() const { return frame_; }
+    Canvas* GetCanvas() const;
+    Window* GetParent() const { return parent_; }
+    const std::vector<Window*>& GetChildren() const { return children_; }
+    DesignInterface* GetDesignInterface() const { return design_.get(); }
+    const Rect& GetBounds() const { return bounds_; }
+    const Point& GetFramePosition() const { return framePosition_; }
+    int32_t GetWidth() const { return static_cast<int32_t>(bounds_.Width()); }
+    int32_t GetHeight() const { return static_cast<int32_t>(bounds_.Height()); }
+    // The bounds moved to frame coordinates.
+    Rect GetFrameRect() const;
+    const Rect& GetLayoutRect() const { return layoutRect_; }
+    void SetLayoutRect(const Rect& rect) { layoutRect_ = rect; }
+    bool IsVisible() const { return visible_; }
+    // The window and every ancestor are visible.
+    bool IsVisibleOnScreen() const;
+    bool IsEnabled() const { return enabled_; }
+    bool IsFocused() const { return focused_; }
+    bool IsFocusWithin() const { return focusWithin_; }
+    bool IsFixedWidth() const { return fixedWidth_; }
+    bool IsFixedHeight() const { return fixedHeight_; }
+    bool IsOwnedByParent() const { return ownedByParent_; }
+    void SetOwnedByParent(bool owned) { ownedByParent_ = owned; }
+    bool IsDestroying() const { return destroying_; }
+    // True when this is the window or one of its ancestors.
+    bool IsDescendantOf(const Window* ancestor) const;
+
+    uint8_t GetEffectiveAlpha() const { return effectiveAlpha_; }
+    uint8_t GetOwnAlpha() const { return ownAlpha_; }
+    uint8_t GetSubtreeAlpha() const { return subtreeAlpha_; }
+    uint8_t GetInheritedAlpha() const { return inheritedAlpha_; }
+    // The "Color" property; 0 when it is missing.
+    uint32_t GetColor() const;
+    uint32_t GetCachedColor() const { return color_; }
+
+    uint32_t GetDesignerMode() const { return designerMode_; }
+    void SetDesignerMode(uint32_t mode) { designerMode_ = mode; }
+    bool GetDesignerFlag() const { return designerFlag_; }
+    void SetDesignerFlag(bool flag) { designerFlag_ = flag; }
+    bool IsCreatedByLayout() const { return createdByLayout_; }
+    void SetCreatedByLayout(bool created) { createdByLayout_ = created; }
+    bool GetSaveFlag() const { return saveFlag_; }
+    void SetSaveFlag(bool save) { saveFlag_ = save; }
+    bool WantsHoverMoves() const { return wantsHoverMoves_; }
+    void SetWantsHoverMoves(bool wants) { wantsHoverMoves_ = wants; }
+    bool HasDynamicToolTip() const { return dynamicToolTip_; }
+    void SetDynamicToolTip(bool dynamic) { dynamicToolTip_ = dynamic; }
+    bool HasNoToolTip() const { return noToolTip_; }
+    void SetNoToolTip(bool none) { noToolTip_ = none; }
+    bool IsToolTipChanged() const { return toolTipChanged_; }
+    void ClearToolTipChanged() { toolTipChanged_ = false; }
+    Window* GetToolTipSource() const { return toolTipSource_; }
+    void SetToolTipSource(Window* source) { toolTipSource_ = source; }
+    const std::optional<String>& GetHelpLayoutKey() const { return helpLayoutKey_; }
+    bool HasOwnCursor() const { return ownCursor_; }
+    void SetOwnCursor(bool own) { ownCursor_ = own; }
+    // Null while the window shows the arrow.
+    const Cursor* GetCursorOverride() const { return cursorOverride_.get(); }
+    float GetAnimationValue() const { return animationValue_; }
+    void SetAnimationValue(float value) { animationValue_ = value; }
+    bool IsMouseForwarding() const { return mouseForwarding_; }
+    Window* GetMouseForwardTarget() const { return mouseForwardTarget_; }
+    void SetMouseForwarding(bool forwarding, Window* target)
+    {
+        mouseForwarding_ = forwarding;
+        mouseForwardTarget_ = target;
+    }
+    const std::set<String>& GetPublishedEntries() const { return publishedEntries_; }
+    void AddPublishedEntry(const String& entry) { publishedEntries_.insert(entry); }
+    const std::function<void()>& GetParamViewCallback() const { return paramViewCallback_; }
+
+    // Signals.
+    Signal<>& GetDestroyedSignal() { return destroyedSignal_; }
+    Signal<>& GetParentChangedSignal() { return parentChangedSignal_; }
+    Signal<>& GetFrameChangedSignal() { return frameChangedSignal_; }
+    Signal<bool>& GetVisibilitySignal() { return visibilitySignal_; }
+    Signal<bool>& GetFocusSignal() { return focusSignal_; }
+    Signal<Window*>& GetToolTipSignal() { return toolTipSignal_; }
+    Signal<String&>& GetUndoTextSignal() { return undoTextSignal_; }
+    Signal<>& GetBoundsSignal() { return boundsSignal_; }
+    Signal<>& GetMovedSignal() { return movedSignal_; }
+
+    // Tree. A null child is ignored; a later child of an indexed name is appended, not indexed.
+    void AddChild(Window* child);
+    // [ui-thread] The first indexed child of that name (byte-wise, case-sensitive), else null.
+    Window* FindChild(const String& name) const;
+    void CollectChildren(const String& name, std::vector<Window*>& found) const;
+    // Null newParent makes a top-level window; a given frame is where the window must end up, and
+    // a parent of another frame is then refused. Moving into itself or a descendant is refused.
+    static void SetParent(Window* window, Window* newParent, Frame* frame = nullptr);
+    static void SetFrame(Window* window, Frame* frame);
+    void RemoveChild(Window* child);
+
+    // Z-order: the last child is on top.
+    static void PlaceAbove(Window* window, Window* sibling);
+    static void SendToBack(Window* window);
+
+    // Geometry, in the parent's coordinates.
+    void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    void SetPosition(int32_t x, int32_t y) { SetBounds(x, y, GetWidth(), GetHeight()); }
+    void Resize(int32_t width, int32_t height) { SetBounds(bounds_.x1, bounds_.y1, width, height); }
+    void ResizeWidth(int32_t width) { SetBounds(bounds_.x1, bounds_.y1, width, GetHeight()); }
+    void ResizeHeight(int32_t height) { SetBounds(bounds_.x1, bounds_.y1, GetWidth(), height); }
+    // These fix the extent: later SetBounds keep it.
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+    void SetSize(int32_t width, int32_t height);
+    void RestoreLayoutSize();
+    static void UpdateFramePosition(Window* window);
+    // The frame rectangle clipped by every ancestor's.
+    Rect GetVisibleFrameRect() const;
+
+    // State.
+    void Show();
+    void Hide();
+    void SetVisible(bool visible) { visible ? Show() : Hide(); }
+    void SetEnabled(bool enabled);
+    // [ui-thread, called by the frame] Moves the focus flags of the window and its ancestors.
+    void SetFocused(bool focused);
+
+    void SetParamViewCallback(std::function<void()> callback) { paramViewCallback_ = std::move(callback); }
+    void SetHostedViewCallback(std::function<void()> callback) { hostedViewCallback_ = std::move(callback); }
+
+    // Typed property access beyond the holder's own.
+    PropertyHandle AddCursorProperty(const String& name, const String& typeName, Cursor::CursorShape value);
+    PropertyHandle AddCheckedRectProperty(const String& name, const String& typeName, checked_value<Rect> value);
+    std::optional<checked_value<Rect>> GetCheckedRectProperty(const String& name) const
+    {
+        return GetTypedProperty<checked_value<Rect>>(name);
+    }
+    std::optional<Cursor::CursorShape> GetCursorShapeProperty(const String& name) const
+    {
+        return GetTypedProperty<Cursor::CursorShape>(name);
+    }
+    // Store and emit also for an equal value; a missing property or one of another type is left
+    // as it was (false).
+    bool SetUIntProperty(const String& name, unsigned int value) { return ReplaceTypedProperty(name, value); }
+    bool SetCursorShapeProperty(const String& name, Cursor::CursorShape value)
+    {
+        return ReplaceTypedProperty(name, value);
+    }
+    // The colour as the "Color" property; the window re-reads it.
+    bool SetColorProperty(uint32_t color) { return SetUIntProperty("Color", color); }
+
+    // Cursor.
+    void SetCursor(const Cursor& cursor, bool force);
+    void ResetCursor();
+
+    // Enable/Disable controller.
+    static void BindEnableController(Window* window, Controller::BoolParam* param);
+    static void ApplyEnableController(Window* window, bool value);
+
+    // Tool tips.
+    bool HasToolTip() const;
+    String GetToolTipText() const;
+
+    // Invalidation, in window coordinates; clipped to the window.
+    void Invalidate(std::optional<Rect> rect = std::nullopt, bool force = false);
+    void InvalidateWhole() { Invalidate(); }
+
+    // Painting: pushes the child on the paint stack and paints it in its own coordinates, clipped
+    // to its parent and itself.
+    static void PaintChild(DrawContext& dc, Window* child);
+
+    // Alpha.
+    void SetAlpha(uint8_t alpha) { SetUIntProperty("Alpha", alpha); }
+    void SetSubtreeAlpha(uint8_t alpha);
+    void SetInheritedAlpha(uint8_t parentAlpha);
+    // max(0, a + b - 255)
+    static uint8_t CombineAlpha(uint8_t a, uint8_t b);
+
+    // Palette colours; nothing without a canvas palette or entry.
+    std::optional<uint32_t> GetPaletteColor(const String& name) const;
+    std::optional<uint32_t> ResolvePaletteColor(const std::optional<String>& name) const;
+    // Children first, deepest first.
+    static void UpdatePaletteColors(Window* window);
+
+    // Layout files.
+    void SetLayoutKey(const String& key) { layoutKey_ = key; }
+    const String& GetLayoutKey() const { return layoutKey_; }
+    bool LoadLayout(const String& key);
+    bool ReloadLayout() { return LoadLayout(layoutKey_); }
+    bool SaveLayout(bool flag);
+    void DeleteLayoutChildren();
+    void DisableSavePosition();
+    void DisableSaveSize();
+
+    static constexpr uint32_t kDetachedColor = 0x10101u;
+
+private:
+    void RegisterCommonProperties();
+    void OnCursorPropertyChanged();
+    void OnEnableControllerChanged();
+    void OnHelpLayoutKeyChanged();
+    void OnSubtreeLeavingFrame();
+    String LayoutPath(const String& key) const;
+
+    Signal<> destroyedSignal_;
+    Signal<> parentChangedSignal_;
+    Signal<> frameChangedSignal_;
+    Signal<bool> visibilitySignal_;
+    Signal<bool> focusSignal_;
+    Signal<Window*> toolTipSignal_;
+    Signal<String&> undoTextSignal_;
+    Signal<> boundsSignal_;
+    Signal<> movedSignal_;
+    std::set<String> publishedEntries_;
+    Frame* frame_ = nullptr;
+    Window* parent_ = nullptr;
+    std::unique_ptr<DesignInterface> design_;
+    bool ownedByParent_ = true;
+    bool mouseForwarding_ = false;
+    Window* mouseForwardTarget_ = nullptr;
+    uint32_t designerMode_ = 3;
+    String layoutKey_;
+    std::optional<String> helpLayoutKey_;
+    std::vector<Window*> children_;
+    std::map<String, Window*> childrenByName_;
+    bool destroying_ = false;
+    bool fixedWidth_ = false;
+    bool fixedHeight_ = false;
+    Rect bounds_{0, 0, 0, 0};
+    Rect layoutRect_{0, 0, 0, 0};
+    Point framePosition_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool focused_ = false;
+    bool focusWithin_ = false;
+    bool wantsHoverMoves_ = false;
+    bool toolTipChanged_ = false;
+    uint32_t color_ = kDetachedColor;
+    uint8_t ownAlpha_ = 255;
+    uint8_t subtreeAlpha_ = 255;
+    uint8_t inheritedAlpha_ = 255;
+    uint8_t effectiveAlpha_ = 255;
+    std::unique_ptr<Cursor> cursorOverride_;
+    bool ownCursor_ = false;
+    Window* toolTipSource_ = nullptr;
+    bool dynamicToolTip_ = false;
+    bool noToolTip_ = false;
+    bool createdByLayout_ = false;
+    bool designerFlag_ = false;
+    float animationValue_ = 0.0f;
+    std::function<void()> paramViewCallback_;
+    bool saveFlag_ = true;
+    std::function<void()> hostedViewCallback_;
+    // The enable controller's parameter connections; replaced as a whole on every re-binding.
+    std::vector<qx_signal_detail::ScopedConnection> enableControllerConnections_;
+};
+
+// [ui-thread] Visits the window and, where the callable answers Descend, that window's children,
+// in pre-order. The child lists are copied before they are walked.
+void ApplyToWindowTree(Window* window, const std::function<Window::TraversalControl(Window*)>& visit);
+
+}  // namespace UI

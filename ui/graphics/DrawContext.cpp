@@ -1,0 +1,7 @@
+#include "ui/graphics/DrawContext.h"
+
+namespace UI {
+
+DrawContext::~DrawContext() = default;
+
+}  // namespace UI
