@@ -66,7 +66,7 @@ MessageBoxScript SetMessageBoxScript(MessageBoxScript script)
     return script;
 }
 
-int MessageBoxW(WindowHandle* owner, const char16_t* text, const char16_t* caption, uint32_t type)
+int MessageBoxW(NativeWindowTag* owner, const char16_t* text, const char16_t* caption, uint32_t type)
 {
     MessageBoxRequest request{owner, text != nullptr ? text : u"", caption != nullptr ? caption : u"Error", type};
     MessageBoxScript script;

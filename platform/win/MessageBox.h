@@ -10,7 +10,7 @@
 // default button, so that a program without a display never waits for a user.
 namespace Win {
 
-struct WindowHandle;
+struct NativeWindowTag;
 
 constexpr uint32_t MB_OK = 0x00000000;
 constexpr uint32_t MB_OKCANCEL = 0x00000001;
@@ -38,7 +38,7 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 struct MessageBoxRequest {
-    WindowHandle* owner = nullptr;
+    NativeWindowTag* owner = nullptr;
     std::u16string text;
     std::u16string caption;
     uint32_t type = 0;
@@ -52,6 +52,6 @@ MessageBoxScript SetMessageBoxScript(MessageBoxScript script);
 
 // [ui-thread] Shows the box and returns the button pressed. While it is open its owner is disabled
 // (and enabled again after, when it was enabled before).
-int MessageBoxW(WindowHandle* owner, const char16_t* text, const char16_t* caption, uint32_t type);
+int MessageBoxW(NativeWindowTag* owner, const char16_t* text, const char16_t* caption, uint32_t type);
 
 }  // namespace Win

@@ -20,8 +20,8 @@
 // target platform's is the process's.
 namespace Win {
 
-struct WindowHandle;
-using HWND = WindowHandle*;
+struct NativeWindowTag;
+using HWND = NativeWindowTag*;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
