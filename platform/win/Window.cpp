@@ -266,6 +266,28 @@ bool GetClassInfoExA(HINSTANCE instance, const char* name, WNDCLASSEXA* out)
     return true;
 }
 
+bool EnsureWindowClass(const char* name, WNDPROC proc)
+{
+    const HINSTANCE module = GetModuleHandleA(nullptr);
+    WNDCLASSEXA info;
+    if (!GetClassInfoExA(module, name, &info)) {
+        WNDCLASSEXA fresh;
+        fresh.cbSize = sizeof fresh;
+        fresh.lpfnWndProc = proc;
+        fresh.hInstance = module;
+        fresh.lpszClassName = name;
+        return RegisterClassExA(fresh) != 0;
+    }
+    if (info.lpfnWndProc == proc)
+        return true;
+    if (!UnregisterClassA(name, module))
+        return false;
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = proc;
+    info.lpszClassName = name;
+    return RegisterClassExA(info) != 0;
+}
+
 // ---- windows ----
 
 HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* title, uint32_t style, int32_t x,

@@ -201,6 +201,11 @@ bool UnregisterClassA(const char* name, HINSTANCE instance);
 // caller's `name`); false when there is none (ERROR_CLASS_DOES_NOT_EXIST).
 bool GetClassInfoExA(HINSTANCE instance, const char* name, WNDCLASSEXA* out);
 
+// [any-thread] Makes sure the class of that name under the program's module has `proc`: registers
+// it, or registers it again (keeping its other fields) when a module that was unloaded left it with
+// another procedure. False when that cannot be done (a window of the old class still exists).
+bool EnsureWindowClass(const char* name, WNDPROC proc);
+
 // ---- windows ----
 
 // [any-thread] A window of the calling thread; null when the class does not exist, the parent is

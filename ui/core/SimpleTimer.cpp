@@ -147,30 +147,6 @@ void PostTick(void* parameter, bool)
         state->posted.store(false);
 }
 
-// The class of this copy's procedure under the program's module: made, or re-made when a copy that
-// was unloaded left it with another procedure.
-bool EnsureWindowClass(const std::string& name)
-{
-    const Win::HINSTANCE module = Win::GetModuleHandleA(nullptr);
-    Win::WNDCLASSEXA info;
-    if (!Win::GetClassInfoExA(module, name.c_str(), &info)) {
-        Win::WNDCLASSEXA fresh;
-        fresh.cbSize = sizeof fresh;
-        fresh.lpfnWndProc = &TimerWindowProc;
-        fresh.hInstance = module;
-        fresh.lpszClassName = name.c_str();
-        return Win::RegisterClassExA(fresh) != 0;
-    }
-    if (info.lpfnWndProc == &TimerWindowProc)
-        return true;
-    if (!Win::UnregisterClassA(name.c_str(), module))
-        return false;
-    info.cbSize = sizeof info;
-    info.lpfnWndProc = &TimerWindowProc;
-    info.lpszClassName = name.c_str();
-    return Win::RegisterClassExA(info) != 0;
-}
-
 }  // namespace
 
 uint32_t SimpleTimer::GetTickMessage()
@@ -195,7 +171,7 @@ SimpleTimer::SimpleTimer(Callback callback, uint32_t intervalMs, bool tryLock, s
     state.stallTimeout = stallTimeoutMs.value_or(kDefaultStallTimeout);
 
     const std::string name = GetWindowClassName();
-    if (!EnsureWindowClass(name))
+    if (!Win::EnsureWindowClass(name.c_str(), &TimerWindowProc))
         return;
     const std::u16string title(name.begin(), name.end());
     window_ = Win::CreateWindowExW(0, name.c_str(), title.c_str(), 0, 0, 0, 0, 0, Win::HWND_MESSAGE,
