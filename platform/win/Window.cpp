@@ -25,16 +25,6 @@ WindowSystem& OwnWindows()
     return system;
 }
 
-std::string FoldCase(const char* name)
-{
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 std::string ClassKey(HINSTANCE instance, const char* name)
 {
     return std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + FoldCase(name);
@@ -673,62 +663,53 @@ Change Place(WindowSystem& system, WindowSystem::Window& window, const RECT& rec
 
 void Activate(HWND handle);
 
+// Runs `read` on the window under the mutex; false, with the platform's error, for no window or
+// nowhere to put the answer.
+template <class Read>
+bool ReadWindow(HWND handle, const void* out, Read&& read)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr || out == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    read(system, *window);
+    return true;
+}
+
 }  // namespace
 
 bool GetWindowRect(HWND handle, RECT* rect)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    *rect = ScreenRect(system, *window);
-    return true;
+    return ReadWindow(handle, rect, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        *rect = ScreenRect(system, window);
+    });
 }
 
 bool GetClientRect(HWND handle, RECT* rect)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    *rect = ClientRect(*window);
-    return true;
+    return ReadWindow(handle, rect,
+                      [&](WindowSystem&, const WindowSystem::Window& window) { *rect = ClientRect(window); });
 }
 
 bool ClientToScreen(HWND handle, POINT* point)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr || point == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    const POINT origin = ClientOrigin(system, *window);
-    point->x += origin.x;
-    point->y += origin.y;
-    return true;
+    return ReadWindow(handle, point, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        const POINT origin = ClientOrigin(system, window);
+        point->x += origin.x;
+        point->y += origin.y;
+    });
 }
 
 bool ScreenToClient(HWND handle, POINT* point)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr || point == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    const POINT origin = ClientOrigin(system, *window);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return true;
+    return ReadWindow(handle, point, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        const POINT origin = ClientOrigin(system, window);
+        point->x -= origin.x;
+        point->y -= origin.y;
+    });
 }
 
 bool AdjustWindowRectEx(RECT* rect, uint32_t style, bool menu, uint32_t exStyle)
@@ -914,15 +895,8 @@ bool IsZoomed(HWND handle)
 
 bool GetRestoredRect(HWND handle, RECT* rect)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    *rect = window->restored;
-    return true;
+    return ReadWindow(handle, rect,
+                      [&](WindowSystem&, const WindowSystem::Window& window) { *rect = window.restored; });
 }
 
 bool BringWindowToTop(HWND handle)

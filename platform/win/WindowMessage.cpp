@@ -2,6 +2,7 @@
 
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowSystem.h"
 
 namespace Win {
 
@@ -10,6 +11,8 @@ namespace {
 // The platform's codes for the two ways a registration fails.
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
+
+}  // namespace
 
 std::string FoldCase(const char* name)
 {
@@ -20,8 +23,6 @@ std::string FoldCase(const char* name)
     }
     return folded;
 }
-
-}  // namespace
 
 uint32_t WindowMessageRegistry::Register(const char* name)
 {

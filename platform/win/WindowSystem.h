@@ -23,6 +23,9 @@
 // what that module removes before it goes (its windows' timers, the message-box script).
 namespace Win {
 
+// The name with ASCII letters in lower case: how the platform compares class and message names.
+std::string FoldCase(const char* name);
+
 class WindowSystem {
 public:
     struct Class {
