@@ -1,5 +1,6 @@
 #include "platform/win/TimerQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,8 +29,9 @@ namespace {
 
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorInvalidParameter = 87;
-// The real clock moves without telling anyone: the worker looks again this often while timers exist.
-constexpr auto kPoll = std::chrono::milliseconds(2);
+// The clock moves without telling anyone: the worker sleeps until the next timer is due by it, but
+// never longer than this, in case an installed clock jumps ahead.
+constexpr uint32_t kLongestSleepMs = 50;
 
 class TimerQueue {
 public:
@@ -143,10 +145,17 @@ private:
             done_.notify_all();
             if (requested_ != generation || stop_)
                 continue;
-            if (timers_.empty())
+            if (timers_.empty()) {
                 wake_.wait(lock);
-            else
-                wake_.wait_for(lock, kPoll);
+                continue;
+            }
+            uint32_t sleep = kLongestSleepMs;
+            const uint32_t later = GetTickCount();
+            for (const auto& timer : timers_) {
+                const uint32_t elapsed = later - timer->stamp;
+                sleep = std::min(sleep, elapsed >= timer->wait ? 0u : timer->wait - elapsed);
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(std::max(sleep, 1u)));
         }
     }
 

@@ -216,8 +216,12 @@ TEST_F(HostWindowTest, TwoUpdateRequestsWithinTheRenewalTimePostOneMessage)
     clock.Advance(2999);
     window_->RequestUpdate();
     EXPECT_EQ(waiting(), 1u);
-    // Handled: the next request posts again.
+    // Handled: the frame painted its dirty rectangles, and the next request posts again.
+    UI::Frame& frame = *window_->GetFrame();
+    frame.SetPaintEnabled(true);
+    ASSERT_FALSE(frame.GetDirtyRects().empty());
     Win::PumpMessages();
+    EXPECT_TRUE(frame.GetDirtyRects().empty());
     window_->RequestUpdate();
     EXPECT_EQ(waiting(), 1u);
     // A post older than the renewal time counts as lost.
