@@ -371,7 +371,8 @@ bool TranslateMessage(const MSG& message);
 
 // [the queue's own] Handles everything that waits on the calling thread's queue, the way a message
 // loop does until its queue is empty: sent messages, posted messages, then each due timer once
-// (at the current tick), then what those posted. The number of messages dispatched.
+// (at the current tick), then what those posted. A WM_QUIT is taken and dropped: a loop that ends
+// on it uses GetMessageW. The number of messages dispatched.
 size_t PumpMessages();
 
 // [any-thread] Messages waiting in the thread's queue, posted and sent.
