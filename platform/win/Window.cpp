@@ -1022,33 +1022,55 @@ HWND GetActiveWindow()
     return system.OwnQueue()->active;
 }
 
-HWND SetActiveWindow(HWND handle)
+namespace {
+
+// Moves one of the calling thread's window slots (the active or the focus window) to `handle`, when
+// `allowed` takes it, and tells the one that lost it and the one that got it; the previous one.
+template <class Allowed>
+HWND MoveThreadSlot(HWND WindowSystem::Queue::*slot, HWND handle, Allowed&& allowed, uint32_t lost, uint32_t got,
+                    bool handleAsWParam)
 {
     WindowSystem& system = ProcessWindows();
     HWND previous = nullptr;
     {
         const std::lock_guard<std::mutex> lock(system.mutex);
-        const WindowSystem::Window* window = system.Find(handle);
-        if (handle != nullptr && (window == nullptr || !IsTopLevel(*window))) {
+        WindowSystem::Window* window = system.Find(handle);
+        if (handle != nullptr && (window == nullptr || !allowed(*window))) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
         WindowSystem::Queue* queue = system.OwnQueue();
-        previous = queue->active;
+        previous = queue->*slot;
         if (previous == handle)
             return previous;
-        queue->active = handle;
-        if (handle != nullptr) {
+        queue->*slot = handle;
+        if (slot == &WindowSystem::Queue::active && handle != nullptr) {
             system.foreground = handle;
             std::erase(system.zOrder, handle);
             system.zOrder.insert(system.zOrder.begin(), handle);
         }
     }
-    if (previous != nullptr)
-        SendMessageW(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
-    if (handle != nullptr)
-        SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    // WM_ACTIVATE carries the other window in its LPARAM, the focus messages in their WPARAM.
+    auto tell = [&](HWND to, uint32_t message, WPARAM kind, HWND other) {
+        if (to == nullptr)
+            return;
+        if (handleAsWParam)
+            SendMessageW(to, message, reinterpret_cast<WPARAM>(other), 0);
+        else
+            SendMessageW(to, message, kind, reinterpret_cast<LPARAM>(other));
+    };
+    tell(previous, lost, WA_INACTIVE, handle);
+    tell(handle, got, WA_ACTIVE, previous);
     return previous;
+}
+
+}  // namespace
+
+HWND SetActiveWindow(HWND handle)
+{
+    return MoveThreadSlot(
+        &WindowSystem::Queue::active, handle, [](const WindowSystem::Window& window) { return IsTopLevel(window); },
+        WM_ACTIVATE, WM_ACTIVATE, false);
 }
 
 HWND GetFocus()
@@ -1060,26 +1082,10 @@ HWND GetFocus()
 
 HWND SetFocus(HWND handle)
 {
-    WindowSystem& system = ProcessWindows();
-    HWND previous = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(system.mutex);
-        const WindowSystem::Window* window = system.Find(handle);
-        if (handle != nullptr && (window == nullptr || window->thread != std::this_thread::get_id())) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
-        WindowSystem::Queue* queue = system.OwnQueue();
-        previous = queue->focus;
-        if (previous == handle)
-            return previous;
-        queue->focus = handle;
-    }
-    if (previous != nullptr)
-        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (handle != nullptr)
-        SendMessageW(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    return previous;
+    const std::thread::id self = std::this_thread::get_id();
+    return MoveThreadSlot(
+        &WindowSystem::Queue::focus, handle, [&](const WindowSystem::Window& window) { return window.thread == self; },
+        WM_KILLFOCUS, WM_SETFOCUS, true);
 }
 
 HWND GetCapture()

@@ -72,19 +72,28 @@ void Release(TickState& state, bool destroyWindow)
     state.gone.Set();
 }
 
+// The guard's lock (null without one), entered or, with the try-lock flag, tried; `entered` tells
+// whether it is held now.
+Atomic::CriticalSection* EnterGuardLock(const TickState& state, bool& entered)
+{
+    Atomic::CriticalSection* lock = state.guard ? state.guard->GetLock() : nullptr;
+    entered = false;
+    if (lock == nullptr)
+        return nullptr;
+    if (state.tryLock) {
+        entered = lock->TryEnter();
+    } else {
+        lock->Enter();
+        entered = true;
+    }
+    return lock;
+}
+
 // [ui-thread] One tick; true when the timer stopped (it was destroyed meanwhile or before).
 bool Fire(const std::shared_ptr<TickState>& state)
 {
-    Atomic::CriticalSection* lock = state->guard ? state->guard->GetLock() : nullptr;
     bool entered = false;
-    if (lock != nullptr) {
-        if (state->tryLock) {
-            entered = lock->TryEnter();
-        } else {
-            lock->Enter();
-            entered = true;
-        }
-    }
+    Atomic::CriticalSection* lock = EnterGuardLock(*state, entered);
     if (lock == nullptr || entered) {
         const std::shared_ptr<UIGuard> guard = state->guard;
         BeginGuardUse(guard);
@@ -201,16 +210,8 @@ SimpleTimer::SimpleTimer(Callback callback, uint32_t intervalMs, bool tryLock, s
 SimpleTimer::~SimpleTimer()
 {
     if (running_ && std::this_thread::get_id() != creatingThread_) {
-        Atomic::CriticalSection* lock = state_->guard ? state_->guard->GetLock() : nullptr;
         bool entered = false;
-        if (lock != nullptr) {
-            if (state_->tryLock) {
-                entered = lock->TryEnter();
-            } else {
-                lock->Enter();
-                entered = true;
-            }
-        }
+        Atomic::CriticalSection* lock = EnterGuardLock(*state_, entered);
         if (lock == nullptr || entered) {
             const GuardUse use(state_->guard);
             state_->stopRequested.store(true);
