@@ -45,7 +45,8 @@ qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform USES controller
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)
-qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire)
+# The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui)
 qx_layer(PelluxImager plugin/library USES plugin)
 
 # Host-side code drives the library from outside, through its exported entry: it may use the

@@ -24,11 +24,24 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/win/Folders.h"
-#include "platform/win/Timer.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
+
+namespace {
+
+// The plug-in's UI guard: the UI critical section of its thread controller.
+class PluginUIGuard final : public UI::UIGuard {
+public:
+    explicit PluginUIGuard(std::shared_ptr<Atomic::CriticalSection> lock) : lock_(std::move(lock)) {}
+    Atomic::CriticalSection* GetLock() override { return lock_.get(); }
+
+private:
+    std::shared_ptr<Atomic::CriticalSection> lock_;
+};
+
+}  // namespace
 
 Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
                const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig,
@@ -84,19 +97,19 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     constructing_.store(false);
     trackAllocations_ = false;
 
-    // The idle work runs on the thread that made the instance, the host's UI thread, when it
-    // dispatches its timers; inside the UI section, as a UI-thread selector runs, since the host
-    // may call those from another thread meanwhile.
-    idleTimer_ =
-        Win::SetTimer(static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), [this] {
-            const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-            IdleTick();
-        });
+    // The idle work runs on the thread that made the instance, the host's UI thread, when its
+    // message loop dispatches the timer; inside the UI section, as a UI-thread selector runs,
+    // since the host may call those from another thread meanwhile. A tick that finds a selector
+    // running is skipped rather than blocking the host's UI thread.
+    uiGuard_ = std::make_shared<PluginUIGuard>(GetThreadController().GetUILock());
+    idleTimer_ = std::make_unique<UI::SimpleTimer>(
+        [this] { IdleTick(); }, static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), true,
+        uiGuard_, 0);
 }
 
 Plugin::~Plugin()
 {
-    Win::KillTimer(idleTimer_);
+    idleTimer_.reset();
     SetReconfiguring(true);
     // Settings-kept parameters outlive the instance; a failing store must not stop the teardown.
     try {

@@ -25,6 +25,8 @@
 #include "plugin/PluginCore.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
+#include "ui/core/SimpleTimer.h"
+#include "ui/core/UIGuard.h"
 
 namespace Controller {
 class BypassAutoGainController;
@@ -269,8 +271,11 @@ private:
     bool trackAllocations_;
     std::atomic<bool> constructing_{true};
     bool ready_ = false;
-    // The instance's idle timer (IdleTick), 0 when none.
-    uint32_t idleTimer_ = 0;
+    // Serialises the idle work (and later the editor's timer ticks) with the UI-thread selectors:
+    // its lock is the UI critical section.
+    std::shared_ptr<UI::UIGuard> uiGuard_;
+    // The instance's idle timer (IdleTick): a plain window timer of the creating thread.
+    std::unique_ptr<UI::SimpleTimer> idleTimer_;
     // Latency notifications are ignored while the transform is prepared or replaced.
     std::atomic<bool> preparingTransform_{false};
     // Parameter notifications to the host stay quiet while a re-preparation restores the state.

@@ -12,12 +12,103 @@ uint32_t TimerRegistry::Set(uint32_t intervalMs, TimerProc proc, uint32_t now)
 {
     auto timer = std::make_shared<Timer>(Timer{std::this_thread::get_id(), intervalMs, now, std::move(proc)});
     const std::lock_guard<std::mutex> guard(mutex_);
+    const uint32_t id = NewId();
+    timers_.emplace(id, std::move(timer));
+    return id;
+}
+
+uint32_t TimerRegistry::NewId()
+{
     // Ids are not reused while their timer lives; 0 is never given out.
     do {
         ++lastId_;
     } while (lastId_ == 0 || timers_.count(lastId_) != 0);
-    timers_.emplace(lastId_, std::move(timer));
     return lastId_;
+}
+
+void TimerRegistry::SetWindowTimer(const void* window, uintptr_t windowTimerId, uint32_t intervalMs,
+                                   std::thread::id owner, uint32_t now)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& [id, timer] : timers_) {
+        if (timer->window == window && timer->windowTimerId == windowTimerId) {
+            timer->interval = intervalMs;
+            timer->stamp = now;
+            return;
+        }
+    }
+    auto timer = std::make_shared<Timer>(Timer{owner, intervalMs, now, {}});
+    timer->window = window;
+    timer->windowTimerId = windowTimerId;
+    timers_.emplace(NewId(), std::move(timer));
+}
+
+bool TimerRegistry::KillWindowTimer(const void* window, uintptr_t windowTimerId)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second->window == window && it->second->windowTimerId == windowTimerId) {
+            it->second->killed = true;
+            timers_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TimerRegistry::KillWindowTimers(const void* window)
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->second->window == window) {
+            it->second->killed = true;
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::optional<TimerRegistry::Due> TimerRegistry::TakeDue(uint32_t now)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& [id, timer] : timers_) {
+        if (timer->owner == self && !TickWithin(timer->stamp, now, timer->interval)) {
+            timer->stamp = now;
+            return Due{id, timer->window, timer->windowTimerId};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<TimerRegistry::Due> TimerRegistry::TakeAllDue(uint32_t now)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<Due> due;
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& [id, timer] : timers_) {
+        if (timer->owner == self && !TickWithin(timer->stamp, now, timer->interval)) {
+            timer->stamp = now;
+            due.push_back(Due{id, timer->window, timer->windowTimerId});
+        }
+    }
+    return due;
+}
+
+bool TimerRegistry::Run(uint32_t id)
+{
+    std::shared_ptr<Timer> timer;
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        const auto found = timers_.find(id);
+        if (found == timers_.end() || found->second->window != nullptr ||
+            found->second->owner != std::this_thread::get_id())
+            return false;
+        timer = found->second;
+    }
+    timer->proc();
+    return true;
 }
 
 bool TimerRegistry::Kill(uint32_t id)
@@ -44,7 +135,7 @@ size_t TimerRegistry::Pump(uint32_t now)
     {
         const std::lock_guard<std::mutex> guard(mutex_);
         for (const auto& [id, timer] : timers_) {
-            if (timer->owner == self && !TickWithin(timer->stamp, now, timer->interval))
+            if (timer->owner == self && timer->window == nullptr && !TickWithin(timer->stamp, now, timer->interval))
                 due.emplace_back(id, timer);
         }
     }

@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 // Window timers: a timer belongs to the thread that set it and its callback runs only on that
 // thread, when the thread pumps its timers (on the target platform, when its message loop
@@ -35,6 +37,33 @@ public:
     // [any-thread] Timers set and not killed, of every thread.
     size_t Count() const;
 
+    // Window timers: keyed by their window and the caller's id, owned by the window's thread and
+    // handed out by its message pump as timer messages; Pump leaves them alone.
+
+    // [any-thread] Sets or restarts the timer (window, windowTimerId) of thread `owner`, first due
+    // `intervalMs` after `now`.
+    void SetWindowTimer(const void* window, uintptr_t windowTimerId, uint32_t intervalMs, std::thread::id owner,
+                        uint32_t now);
+    // [any-thread] False when the window has no timer of that id.
+    bool KillWindowTimer(const void* window, uintptr_t windowTimerId);
+    // [any-thread] Every timer of the window, as it is destroyed.
+    void KillWindowTimers(const void* window);
+
+    // One timer that is due: a window timer (window set) or a timer of Set (window null).
+    struct Due {
+        uint32_t id = 0;
+        const void* window = nullptr;
+        uintptr_t windowTimerId = 0;
+    };
+    // [any-thread, the timers' own] The first due timer of the calling thread, of either kind,
+    // marked as run at `now`: what a message pump hands out as one timer message.
+    std::optional<Due> TakeDue(uint32_t now);
+    // [any-thread, the timers' own] Every due timer of the calling thread, each marked as run.
+    std::vector<Due> TakeAllDue(uint32_t now);
+    // [any-thread, the timers' own] Runs the callback of a timer of Set that TakeDue handed out;
+    // false when it was killed meanwhile.
+    bool Run(uint32_t id);
+
 private:
     struct Timer {
         std::thread::id owner;
@@ -42,7 +71,11 @@ private:
         uint32_t stamp;
         TimerProc proc;
         bool killed = false;
+        const void* window = nullptr;
+        uintptr_t windowTimerId = 0;
     };
+
+    uint32_t NewId();
 
     mutable std::mutex mutex_;
     std::map<uint32_t, std::shared_ptr<Timer>> timers_;

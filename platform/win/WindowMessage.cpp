@@ -1,6 +1,8 @@
 #include "platform/win/WindowMessage.h"
 
 #include "platform/win/LastError.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowSystem.h"
 
 namespace Win {
 
@@ -9,6 +11,8 @@ namespace {
 // The platform's codes for the two ways a registration fails.
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
+
+}  // namespace
 
 std::string FoldCase(const char* name)
 {
@@ -19,8 +23,6 @@ std::string FoldCase(const char* name)
     }
     return folded;
 }
-
-}  // namespace
 
 uint32_t WindowMessageRegistry::Register(const char* name)
 {
@@ -44,9 +46,9 @@ uint32_t WindowMessageRegistry::Register(const char* name)
 
 uint32_t RegisterWindowMessageA(const char* name)
 {
-    // A function-local registry exists before any static initializer of another unit asks for it.
-    static WindowMessageRegistry registry;
-    return registry.Register(name);
+    // The window system's, so that a library and the program that loads it agree on the numbers;
+    // it is a function-local object, there before any static initializer of another unit asks.
+    return ProcessWindowMessages().Register(name);
 }
 
 }  // namespace Win

@@ -24,7 +24,8 @@ private:
     std::map<std::string, uint32_t> numbers_;
 };
 
-// [any-thread] Through the process-wide registry; the 8-bit form of the platform call.
+// [any-thread] Through the process window system's registry (shared with the program that loaded
+// this module, see Window.h); the 8-bit form of the platform call.
 uint32_t RegisterWindowMessageA(const char* name);
 
 }  // namespace Win

@@ -2,13 +2,18 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "platform/win/Event.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "tests/support/ManualTickCount.h"
 #include "tests/support/ProbeTransform.h"
 
 namespace {
@@ -182,6 +187,43 @@ TEST_F(PluginLatencyTest, AChangeWhileIdleIsReportedOnBothSidesAtOnce)
     second_->latency = 28;
     plugin_->NotifyLatencyChanged(1);
     EXPECT_EQ(LatencyReports(host_), (Reports{{0, 100}, {1, 228}, {1, 128}}));
+}
+
+// The idle work comes from the instance's timer when the thread that made it pumps its queue; a
+// tick that finds a UI-thread selector holding the UI section is skipped, and the next one runs.
+TEST_F(PluginLatencyTest, TheIdleTimerReportsTheUISideWhenTheUIThreadPumpsAndTheUISectionIsFree)
+{
+    TestSupport::ManualTickCount clock(Win::GetTickCount());
+    const Win::ScopedTickClock installed(clock);
+    Create();
+    // What earlier tests left in this thread's queue goes first.
+    Win::PumpMessages();
+    ASSERT_EQ(Call(5, 1, nullptr), 0);
+    ProcessBlock();
+    first_->latency = 100;
+    plugin_->NotifyLatencyChanged(0);
+    ASSERT_EQ(LatencyReports(host_), (Reports{{0, 100}}));
+    const uint32_t interval = static_cast<uint32_t>(plugin_->Definition().GetIdleTimerInterval());
+    {
+        Win::Event entered;
+        Win::Event release;
+        std::thread selector([&] {
+            const Atomic::CriticalSection::ScopedLock ui(*plugin_->GetThreadController().GetUILock());
+            entered.Set();
+            release.Wait();
+        });
+        entered.Wait();
+        clock.Advance(interval);
+        EXPECT_EQ(Win::PumpMessages(), 1u);
+        EXPECT_EQ(LatencyReports(host_), (Reports{{0, 100}}));
+        release.Set();
+        selector.join();
+    }
+    clock.Advance(interval - 1);
+    EXPECT_EQ(Win::PumpMessages(), 0u);
+    clock.Advance(1);
+    EXPECT_EQ(Win::PumpMessages(), 1u);
+    EXPECT_EQ(LatencyReports(host_), (Reports{{0, 100}, {1, 228}}));
 }
 
 TEST_F(PluginLatencyTest, AChangeWhileBusyLeavesTheOtherSideForLater)

@@ -15,13 +15,14 @@
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/TickCount.h"
-#include "platform/win/Timer.h"
+#include "platform/win/Window.h"
 #include "plugin/HostParameterBlocks.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "tests/support/InProcessInstance.h"
+#include "tests/support/ManualTickCount.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -150,6 +151,8 @@ TEST_F(PluginUISideTest, TheHostSetInterceptorIsAskedBeforeASet)
 // instance dispatches its timers: the idle work never runs beside them (ThreadSanitizer watches).
 TEST_F(PluginUISideTest, IdleWorkAndUIThreadSelectorsNeverOverlap)
 {
+    TestSupport::ManualTickCount clock(Win::GetTickCount());
+    const Win::ScopedTickClock installed(clock);
     ASSERT_EQ(Call(5, kUI, nullptr), 0);
     std::atomic<bool> done{false};
     std::thread host([&] {
@@ -164,11 +167,10 @@ TEST_F(PluginUISideTest, IdleWorkAndUIThreadSelectorsNeverOverlap)
         done.store(true);
     });
     // Each pump is a full interval after the last, so that the idle timer is due every time.
-    uint32_t now = Win::GetTickCount();
     size_t ticks = 0;
     while (!done.load()) {
-        now += 1000;
-        ticks += Win::ProcessTimers().Pump(now);
+        clock.Advance(1000);
+        ticks += Win::PumpMessages();
     }
     host.join();
     EXPECT_GT(ticks, 0u);

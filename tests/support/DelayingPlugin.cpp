@@ -1,8 +1,8 @@
 // A stand-in plug-in library for the command-line host's tests: a stereo delay of a fixed number
 // of frames that reports its latency as the real library does, so that the host's latency
 // compensation can be seen to line output up with input. It also checks what a host owes it: a
-// transport position that follows the blocks, and timers that run on the thread that created the
-// instance. Settings come from the environment, read when an instance is created:
+// transport position that follows the blocks, and timers and window messages that run on the thread
+// that created the instance. Settings come from the environment, read when an instance is created:
 //   QX_TEST_DELAY   frames of delay (default 0)
 //   QX_TEST_REPORT  "callback" (host callback 2 from selector 17, the default) or "query" (only
 //                   selector 18 tells)
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win/Timer.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -34,7 +35,46 @@ struct Instance {
     double expectedPosition = 0.0;
     uint32_t timer = 0;
     int ticks = 0;
+    // A hidden window, as the real library's timers have: a message posted to it at selector 5
+    // must have been handled by selector 6.
+    Win::HWND window = nullptr;
+    int handled = 0;
 };
+
+Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    if (message != Win::WM_USER)
+        return Win::DefWindowProcW(window, message, wParam, lParam);
+    if (auto* instance = reinterpret_cast<Instance*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA)))
+        ++instance->handled;
+    return 0;
+}
+
+Win::HWND MakeWindow(Instance& instance)
+{
+    constexpr const char* kClass = "QxDelayingPluginWindow";
+    Win::WNDCLASSEXA info;
+    if (!Win::GetClassInfoExA(Win::GetModuleHandleA(nullptr), kClass, &info)) {
+        info = Win::WNDCLASSEXA{};
+        info.cbSize = sizeof info;
+        info.lpfnWndProc = &WindowProc;
+        info.hInstance = Win::GetModuleHandleA(nullptr);
+        info.lpszClassName = kClass;
+        Win::RegisterClassExA(info);
+    }
+    Win::HWND window = Win::CreateWindowExW(0, kClass, nullptr, 0, 0, 0, 0, 0, Win::HWND_MESSAGE,
+                                            Win::GetModuleHandleA(nullptr), nullptr);
+    Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, reinterpret_cast<intptr_t>(&instance));
+    Win::PostMessageW(window, Win::WM_USER, 0, 0);
+    return window;
+}
+
+void DestroyWindow(Instance& instance)
+{
+    if (instance.window != nullptr)
+        Win::DestroyWindow(instance.window);
+    instance.window = nullptr;
+}
 
 uint32_t EnvironmentNumber(const char* name, uint32_t fallback)
 {
@@ -111,13 +151,17 @@ extern "C" __attribute__((visibility("default"))) int32_t PluginCoreCallback(int
     case 5:
         // Due at every pump, so that even a short run sees it tick before it stops.
         instance.timer = Win::SetTimer(0, [&instance] { ++instance.ticks; });
+        instance.window = MakeWindow(instance);
         return 0;
     case 6:
-        // The host pumps timers on the thread that created the instance while the processing thread runs.
+        // The host pumps the queue of the thread that created the instance while the processing
+        // thread runs.
         Win::KillTimer(instance.timer);
-        return instance.ticks > 0 ? 0 : kFailed;
+        DestroyWindow(instance);
+        return instance.ticks > 0 && instance.handled > 0 ? 0 : kFailed;
     case 7:
         Win::KillTimer(instance.timer);
+        DestroyWindow(instance);
         delete &instance;
         return 0;
     case 17:

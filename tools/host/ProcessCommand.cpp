@@ -20,7 +20,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
-#include "platform/win/Timer.h"
+#include "platform/win/Window.h"
 #include "tools/host/SoundFile.h"
 
 namespace HostTool {
@@ -269,10 +269,10 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         ProgressBar bar(err, format.frames, format.frames > kProgressSeconds * format.sampleRate);
         runStart = std::chrono::steady_clock::now();
         std::thread processing([&] { Render(*input, *output, host, instance, options.blockSize, progress); });
-        // The instance's timers were set on this thread, which created it; they run while it
-        // waits, as a host's UI thread runs its message loop.
+        // The instance's windows and timers were made on this thread, which created it; its
+        // queue is pumped while it waits, as a host's UI thread runs its message loop.
         for (;;) {
-            Win::PumpTimers();
+            Win::PumpMessages();
             bar.Show(progress.written.load());
             std::unique_lock<std::mutex> lock(progress.mutex);
             if (progress.wake.wait_for(lock, std::chrono::milliseconds(10), [&] { return progress.finished.load(); }))
@@ -280,7 +280,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         }
         processing.join();
         runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
-        Win::PumpTimers();
+        Win::PumpMessages();
         if (progress.failure.empty())
             bar.Show(format.frames);
         bar.Finish();

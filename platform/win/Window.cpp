@@ -1,0 +1,1532 @@
+#include "platform/win/Window.h"
+
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/win/LastError.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Timer.h"
+#include "platform/win/WindowSystem.h"
+
+namespace Win {
+
+namespace {
+
+// A timer message without a window carries this in its LPARAM: it runs a callback of SetTimer.
+constexpr LPARAM kThreadTimerTag = 1;
+
+WindowSystem& OwnWindows()
+{
+    static WindowSystem system;
+    return system;
+}
+
+std::string ClassKey(HINSTANCE instance, const char* name)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + FoldCase(name);
+}
+
+uintptr_t Key(HWND handle)
+{
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+bool IsTopLevel(const WindowSystem::Window& window)
+{
+    return !window.messageOnly && (window.style & WS_CHILD) == 0;
+}
+
+// The frame around the client area that the style gives.
+RECT Insets(uint32_t style, uint32_t exStyle, bool menu)
+{
+    int32_t border = 0;
+    if ((style & WS_THICKFRAME) != 0)
+        border = kSizingFrame;
+    else if ((style & WS_DLGFRAME) != 0 || (exStyle & WS_EX_DLGMODALFRAME) != 0)
+        border = kDialogFrame;
+    else if ((style & WS_BORDER) != 0)
+        border = kThinBorder;
+    RECT insets{border, border, border, border};
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        insets.top += (exStyle & WS_EX_TOOLWINDOW) != 0 ? kToolCaptionHeight : kCaptionHeight;
+    if (menu && (style & WS_CHILD) == 0)
+        insets.top += kMenuBarHeight;
+    return insets;
+}
+
+int64_t Overlap(const RECT& a, const RECT& b)
+{
+    const int64_t width = int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+    const int64_t height = int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+int64_t Distance(const RECT& a, const RECT& b)
+{
+    const int64_t dx = std::max<int64_t>({0, int64_t{b.left} - a.right, int64_t{a.left} - b.right});
+    const int64_t dy = std::max<int64_t>({0, int64_t{b.top} - a.bottom, int64_t{a.top} - b.bottom});
+    return dx * dx + dy * dy;
+}
+
+bool Contains(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// Ends the calling thread's part of the window system when the thread ends (not the main thread,
+// whose end is the program's: the libraries whose procedures its windows have may be gone).
+void EndThreadOf(void* system)
+{
+    if (system != nullptr)
+        static_cast<WindowSystem*>(system)->EndThread();
+}
+
+}  // namespace
+
+WindowSystem::WindowSystem()
+{
+    hasThreadEnd = pthread_key_create(&threadEnd, &EndThreadOf) == 0;
+}
+
+WindowSystem::~WindowSystem()
+{
+    if (hasThreadEnd)
+        pthread_key_delete(threadEnd);
+}
+
+// ---- the system's own steps ----
+
+WindowSystem::Window* WindowSystem::Find(HWND handle)
+{
+    const auto found = windows.find(Key(handle));
+    return found != windows.end() ? found->second.get() : nullptr;
+}
+
+WindowSystem::Queue* WindowSystem::OwnQueue()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    auto& queue = queues[self];
+    if (!queue) {
+        queue = std::make_unique<Queue>();
+        queue->thread = self;
+        queue->threadId = GetCurrentThreadId();
+        if (hasThreadEnd)
+            pthread_setspecific(threadEnd, this);
+    }
+    return queue.get();
+}
+
+LRESULT WindowSystem::Call(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC proc = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (Window* window = Find(handle))
+            proc = window->proc;
+    }
+    return proc != nullptr ? proc(handle, message, wParam, lParam) : 0;
+}
+
+bool WindowSystem::HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queue)
+{
+    if (queue.sent.empty())
+        return false;
+    Sent* sent = queue.sent.front();
+    queue.sent.pop_front();
+    lock.unlock();
+    const LRESULT result = Call(sent->message.hwnd, sent->message.message, sent->message.wParam, sent->message.lParam);
+    lock.lock();
+    sent->result = result;
+    sent->done = true;
+    sent->sender->wake.notify_all();
+    return true;
+}
+
+void WindowSystem::EndThread()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<HWND> own;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [key, window] : windows) {
+            if (window->thread == self && window->parent == nullptr)
+                own.push_back(window->handle);
+        }
+    }
+    for (HWND handle : own)
+        DestroyWindow(handle);
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->second->thread == self) {
+            ProcessTimers().KillWindowTimers(it->second->handle);
+            zOrder.erase(std::remove(zOrder.begin(), zOrder.end(), it->second->handle), zOrder.end());
+            it = windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const auto found = queues.find(self);
+    if (found == queues.end())
+        return;
+    Queue* queue = found->second.get();
+    queue->ended = true;
+    for (const auto& sent : queue->sent) {
+        sent->done = true;
+        sent->sender->wake.notify_all();
+    }
+    queue->sent.clear();
+    queues.erase(found);
+}
+
+// ---- classes ----
+
+HINSTANCE GetModuleHandleA(const char* name)
+{
+    if (name != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return &ProcessWindows();
+}
+
+uint16_t RegisterClassExA(const WNDCLASSEXA& windowClass)
+{
+    if (windowClass.cbSize != sizeof(WNDCLASSEXA) || windowClass.lpfnWndProc == nullptr ||
+        windowClass.lpszClassName == nullptr || *windowClass.lpszClassName == '\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const std::string key = ClassKey(windowClass.hInstance, windowClass.lpszClassName);
+    if (system.classes.count(key) != 0) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    WindowSystem::Class entry{windowClass, windowClass.lpszClassName};
+    entry.info.lpszClassName = nullptr;
+    system.classes.emplace(key, std::move(entry));
+    // Atoms of the platform's local classes lie in 0xC000..0xFFFF.
+    return static_cast<uint16_t>(0xC000 + system.classes.size() % 0x4000);
+}
+
+bool UnregisterClassA(const char* name, HINSTANCE instance)
+{
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const std::string key = ClassKey(instance, name);
+    const auto found = system.classes.find(key);
+    if (found == system.classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return false;
+    }
+    for (const auto& [handle, window] : system.windows) {
+        if (window->classKey == key) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return false;
+        }
+    }
+    system.classes.erase(found);
+    return true;
+}
+
+bool GetClassInfoExA(HINSTANCE instance, const char* name, WNDCLASSEXA* out)
+{
+    if (name == nullptr || out == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const auto found = system.classes.find(ClassKey(instance, name));
+    if (found == system.classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return false;
+    }
+    *out = found->second.info;
+    out->lpszClassName = name;
+    return true;
+}
+
+bool EnsureWindowClass(const char* name, WNDPROC proc)
+{
+    const HINSTANCE module = GetModuleHandleA(nullptr);
+    WNDCLASSEXA info;
+    if (!GetClassInfoExA(module, name, &info)) {
+        WNDCLASSEXA fresh;
+        fresh.cbSize = sizeof fresh;
+        fresh.lpfnWndProc = proc;
+        fresh.hInstance = module;
+        fresh.lpszClassName = name;
+        return RegisterClassExA(fresh) != 0;
+    }
+    if (info.lpfnWndProc == proc)
+        return true;
+    if (!UnregisterClassA(name, module))
+        return false;
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = proc;
+    info.lpszClassName = name;
+    return RegisterClassExA(info) != 0;
+}
+
+// ---- windows ----
+
+HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* title, uint32_t style, int32_t x,
+                     int32_t y, int32_t width, int32_t height, HWND parent, HINSTANCE instance, void* param)
+{
+    if (className == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    WindowSystem& system = ProcessWindows();
+    HWND handle = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        std::string key = ClassKey(instance, className);
+        auto found = system.classes.find(key);
+        if (found == system.classes.end()) {
+            // Classes of the program's module serve every module, as the platform's global ones.
+            key = ClassKey(GetModuleHandleA(nullptr), className);
+            found = system.classes.find(key);
+        }
+        if (found == system.classes.end()) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        const bool messageOnly = parent == HWND_MESSAGE;
+        WindowSystem::Window* parentWindow = nullptr;
+        if (!messageOnly && parent != nullptr) {
+            parentWindow = system.Find(parent);
+            if (parentWindow == nullptr || parentWindow->destroying) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return nullptr;
+            }
+        }
+        auto window = std::make_unique<WindowSystem::Window>();
+        system.lastHandle += 4;
+        handle = reinterpret_cast<HWND>(system.lastHandle);
+        window->handle = handle;
+        window->classKey = key;
+        window->proc = found->second.info.lpfnWndProc;
+        window->thread = std::this_thread::get_id();
+        window->threadId = system.OwnQueue()->threadId;
+        window->messageOnly = messageOnly;
+        window->style = messageOnly ? (style & ~(WS_VISIBLE | WS_CHILD)) : style;
+        window->exStyle = exStyle;
+        if (title != nullptr)
+            window->text = title;
+        window->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+        window->restored = window->rect;
+        if (parentWindow != nullptr && (style & WS_CHILD) != 0) {
+            window->parent = parent;
+            parentWindow->children.push_back(handle);
+        } else if (parentWindow != nullptr) {
+            window->owner = parent;
+        }
+        if (IsTopLevel(*window))
+            system.zOrder.insert(system.zOrder.begin(), handle);
+        system.windows.emplace(Key(handle), std::move(window));
+    }
+    const LPARAM createParam = reinterpret_cast<LPARAM>(param);
+    if (system.Call(handle, WM_NCCREATE, 0, createParam) == 0 || system.Call(handle, WM_CREATE, 0, createParam) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+bool DestroyWindow(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    std::vector<HWND> children;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        if (window->thread != std::this_thread::get_id()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (window->destroying)
+            return true;
+        window->destroying = true;
+        window->style &= ~WS_VISIBLE;
+        children = window->children;
+    }
+    system.Call(handle, WM_DESTROY, 0, 0);
+    for (HWND child : children)
+        DestroyWindow(child);
+    ProcessTimers().KillWindowTimers(handle);
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        for (auto& [thread, queue] : system.queues) {
+            std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
+            if (queue->active == handle)
+                queue->active = nullptr;
+            if (queue->focus == handle)
+                queue->focus = nullptr;
+        }
+        if (system.foreground == handle)
+            system.foreground = nullptr;
+        if (system.capture == handle)
+            system.capture = nullptr;
+    }
+    system.Call(handle, WM_NCDESTROY, 0, 0);
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    if (WindowSystem::Window* window = system.Find(handle)) {
+        if (WindowSystem::Window* parent = system.Find(window->parent))
+            std::erase(parent->children, handle);
+        // Pop-ups it owned lose their owner, as they would be destroyed with it on the platform;
+        // their own procedures destroy them.
+        for (auto& [key, other] : system.windows) {
+            if (other->owner == handle)
+                other->owner = nullptr;
+        }
+    }
+    std::erase(system.zOrder, handle);
+    system.windows.erase(Key(handle));
+    // Messages posted during WM_NCDESTROY.
+    for (auto& [thread, queue] : system.queues)
+        std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
+    return true;
+}
+
+bool IsWindow(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.Find(handle) != nullptr;
+}
+
+uint32_t GetWindowThreadProcessId(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr ? window->threadId : 0;
+}
+
+uint32_t GetCurrentThreadId()
+{
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+intptr_t SetWindowLongPtrW(HWND handle, int index, intptr_t value)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    intptr_t previous = 0;
+    switch (index) {
+    case GWLP_USERDATA:
+        previous = window->userData;
+        window->userData = value;
+        break;
+    case GWL_STYLE:
+        previous = static_cast<intptr_t>(window->style);
+        window->style = static_cast<uint32_t>(value);
+        break;
+    case GWL_EXSTYLE:
+        previous = static_cast<intptr_t>(window->exStyle);
+        window->exStyle = static_cast<uint32_t>(value);
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return previous;
+}
+
+intptr_t GetWindowLongPtrW(HWND handle, int index)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWLP_USERDATA:
+        return window->userData;
+    case GWL_STYLE:
+        return static_cast<intptr_t>(window->style);
+    case GWL_EXSTYLE:
+        return static_cast<intptr_t>(window->exStyle);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+LRESULT DefWindowProcW(HWND handle, uint32_t message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_NCCREATE:
+        return 1;
+    case WM_CLOSE:
+        DestroyWindow(handle);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+HWND GetParent(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr ? window->parent : nullptr;
+}
+
+HWND GetOwner(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr ? window->owner : nullptr;
+}
+
+HWND GetAncestor(HWND handle, uint32_t kind)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr)
+        return nullptr;
+    if (kind == GA_PARENT)
+        return window->parent;
+    while (window->parent != nullptr) {
+        WindowSystem::Window* parent = system.Find(window->parent);
+        if (parent == nullptr)
+            break;
+        window = parent;
+    }
+    return window->handle;
+}
+
+int GetWindowTextW(HWND handle, char16_t* text, int capacity)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr || text == nullptr || capacity <= 0) {
+        if (text != nullptr && capacity > 0)
+            text[0] = 0;
+        SetLastError(window == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t length = std::min(window->text.size(), static_cast<size_t>(capacity - 1));
+    std::copy_n(window->text.data(), length, text);
+    text[length] = 0;
+    return static_cast<int>(length);
+}
+
+bool SetWindowTextW(HWND handle, const char16_t* text)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    window->text = text != nullptr ? text : u"";
+    return true;
+}
+
+namespace {
+
+// The window's screen rectangle, under the mutex.
+RECT ScreenRect(WindowSystem& system, const WindowSystem::Window& window);
+
+POINT ClientOrigin(WindowSystem& system, const WindowSystem::Window& window)
+{
+    const RECT screen = ScreenRect(system, window);
+    const RECT insets = Insets(window.style, window.exStyle, false);
+    return POINT{screen.left + insets.left, screen.top + insets.top};
+}
+
+RECT ScreenRect(WindowSystem& system, const WindowSystem::Window& window)
+{
+    if (window.parent == nullptr)
+        return window.rect;
+    const WindowSystem::Window* parent = system.Find(window.parent);
+    if (parent == nullptr)
+        return window.rect;
+    const POINT origin = ClientOrigin(system, *parent);
+    return RECT{window.rect.left + origin.x, window.rect.top + origin.y, window.rect.right + origin.x,
+                window.rect.bottom + origin.y};
+}
+
+RECT ClientRect(const WindowSystem::Window& window)
+{
+    if ((window.style & WS_MINIMIZE) != 0)
+        return RECT{};
+    const RECT insets = Insets(window.style, window.exStyle, false);
+    const int32_t width = (window.rect.right - window.rect.left) - insets.left - insets.right;
+    const int32_t height = (window.rect.bottom - window.rect.top) - insets.top - insets.bottom;
+    return RECT{0, 0, std::max(0, width), std::max(0, height)};
+}
+
+LPARAM SizeParam(const RECT& client)
+{
+    return static_cast<LPARAM>((static_cast<uint32_t>(client.bottom) & 0xFFFF) << 16 |
+                               (static_cast<uint32_t>(client.right) & 0xFFFF));
+}
+
+// The work area of the monitor nearest to the rectangle, or the rectangle itself.
+RECT WorkAreaFor(WindowSystem& system, const RECT& rect)
+{
+    int64_t best = -1;
+    RECT work = rect;
+    int64_t nearest = INT64_MAX;
+    for (const MonitorLayout& monitor : system.monitors) {
+        const int64_t overlap = Overlap(rect, monitor.monitor);
+        if (overlap > best && overlap > 0) {
+            best = overlap;
+            work = monitor.work;
+        }
+    }
+    if (best < 0) {
+        for (const MonitorLayout& monitor : system.monitors) {
+            const int64_t distance = Distance(rect, monitor.monitor);
+            if (distance < nearest) {
+                nearest = distance;
+                work = monitor.work;
+            }
+        }
+    }
+    return work;
+}
+
+struct Change {
+    bool moved = false;
+    bool sized = false;
+    WPARAM sizeKind = SIZE_RESTORED;
+    LPARAM moveParam = 0;
+    LPARAM sizeParam = 0;
+    bool shown = false;
+    bool hidden = false;
+};
+
+void Announce(HWND handle, const Change& change)
+{
+    if (change.shown || change.hidden)
+        SendMessageW(handle, WM_SHOWWINDOW, change.shown ? 1 : 0, 0);
+    if (change.moved)
+        SendMessageW(handle, WM_MOVE, 0, change.moveParam);
+    if (change.sized)
+        SendMessageW(handle, WM_SIZE, change.sizeKind, change.sizeParam);
+}
+
+// Records a new rectangle; what changed. Under the mutex.
+Change Place(WindowSystem& system, WindowSystem::Window& window, const RECT& rect)
+{
+    Change change;
+    const RECT oldClient = ClientRect(window);
+    const bool moved = rect.left != window.rect.left || rect.top != window.rect.top;
+    window.rect = rect;
+    if ((window.style & (WS_MINIMIZE | WS_MAXIMIZE)) == 0)
+        window.restored = rect;
+    const RECT client = ClientRect(window);
+    if (moved) {
+        change.moved = true;
+        const POINT origin = ClientOrigin(system, window);
+        change.moveParam = static_cast<LPARAM>((static_cast<uint32_t>(origin.y) & 0xFFFF) << 16 |
+                                               (static_cast<uint32_t>(origin.x) & 0xFFFF));
+    }
+    if (!(client == oldClient)) {
+        change.sized = true;
+        change.sizeParam = SizeParam(client);
+        change.sizeKind = (window.style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    }
+    return change;
+}
+
+void Activate(HWND handle);
+
+// Runs `read` on the window under the mutex; false, with the platform's error, for no window or
+// nowhere to put the answer.
+template <class Read>
+bool ReadWindow(HWND handle, const void* out, Read&& read)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr || out == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    read(system, *window);
+    return true;
+}
+
+}  // namespace
+
+bool GetWindowRect(HWND handle, RECT* rect)
+{
+    return ReadWindow(handle, rect, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        *rect = ScreenRect(system, window);
+    });
+}
+
+bool GetClientRect(HWND handle, RECT* rect)
+{
+    return ReadWindow(handle, rect,
+                      [&](WindowSystem&, const WindowSystem::Window& window) { *rect = ClientRect(window); });
+}
+
+bool ClientToScreen(HWND handle, POINT* point)
+{
+    return ReadWindow(handle, point, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        const POINT origin = ClientOrigin(system, window);
+        point->x += origin.x;
+        point->y += origin.y;
+    });
+}
+
+bool ScreenToClient(HWND handle, POINT* point)
+{
+    return ReadWindow(handle, point, [&](WindowSystem& system, const WindowSystem::Window& window) {
+        const POINT origin = ClientOrigin(system, window);
+        point->x -= origin.x;
+        point->y -= origin.y;
+    });
+}
+
+bool AdjustWindowRectEx(RECT* rect, uint32_t style, bool menu, uint32_t exStyle)
+{
+    if (rect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const RECT insets = Insets(style, exStyle, menu);
+    rect->left -= insets.left;
+    rect->top -= insets.top;
+    rect->right += insets.right;
+    rect->bottom += insets.bottom;
+    return true;
+}
+
+bool SetWindowPos(HWND handle, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
+{
+    WindowSystem& system = ProcessWindows();
+    Change change;
+    bool activate = false;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        RECT rect = window->rect;
+        if ((flags & SWP_NOMOVE) == 0) {
+            rect.right = x + (rect.right - rect.left);
+            rect.bottom = y + (rect.bottom - rect.top);
+            rect.left = x;
+            rect.top = y;
+        }
+        if ((flags & SWP_NOSIZE) == 0) {
+            rect.right = rect.left + std::max(0, width);
+            rect.bottom = rect.top + std::max(0, height);
+        }
+        change = Place(system, *window, rect);
+        if ((flags & SWP_SHOWWINDOW) != 0 && (window->style & WS_VISIBLE) == 0 && !window->messageOnly) {
+            window->style |= WS_VISIBLE;
+            change.shown = true;
+        }
+        if ((flags & SWP_HIDEWINDOW) != 0 && (window->style & WS_VISIBLE) != 0) {
+            window->style &= ~WS_VISIBLE;
+            change.hidden = true;
+        }
+        if ((flags & SWP_NOZORDER) == 0 && IsTopLevel(*window)) {
+            std::erase(system.zOrder, handle);
+            if (insertAfter == HWND_TOPMOST)
+                window->exStyle |= WS_EX_TOPMOST;
+            else if (insertAfter == HWND_NOTOPMOST)
+                window->exStyle &= ~WS_EX_TOPMOST;
+            auto at = system.zOrder.begin();
+            if (insertAfter == HWND_BOTTOM) {
+                at = system.zOrder.end();
+            } else if (insertAfter != HWND_TOP && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST) {
+                at = std::find(system.zOrder.begin(), system.zOrder.end(), insertAfter);
+                at = at == system.zOrder.end() ? system.zOrder.begin() : at + 1;
+            }
+            system.zOrder.insert(at, handle);
+            activate = (flags & SWP_NOACTIVATE) == 0;
+        }
+    }
+    Announce(handle, change);
+    if (activate)
+        Activate(handle);
+    return true;
+}
+
+bool MoveWindow(HWND handle, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint)
+{
+    return SetWindowPos(handle, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
+}
+
+bool ShowWindow(HWND handle, int command)
+{
+    WindowSystem& system = ProcessWindows();
+    Change change;
+    bool wasVisible = false;
+    bool activate = false;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        wasVisible = (window->style & WS_VISIBLE) != 0;
+        if (window->messageOnly)
+            return wasVisible;
+        if (command == SW_HIDE) {
+            window->style &= ~WS_VISIBLE;
+            change.hidden = wasVisible;
+            for (auto& [thread, queue] : system.queues) {
+                if (queue->active == handle)
+                    queue->active = nullptr;
+            }
+        } else {
+            window->style |= WS_VISIBLE;
+            change.shown = !wasVisible;
+            RECT rect = window->rect;
+            const bool topLevel = IsTopLevel(*window);
+            switch (command) {
+            case SW_SHOWMAXIMIZED:
+                if ((window->style & WS_MAXIMIZE) == 0) {
+                    if ((window->style & WS_MINIMIZE) == 0)
+                        window->restored = window->rect;
+                    window->style = (window->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+                    rect = topLevel ? WorkAreaFor(system, window->restored) : window->rect;
+                }
+                activate = topLevel;
+                break;
+            case SW_SHOWMINIMIZED:
+            case SW_MINIMIZE:
+                if ((window->style & WS_MINIMIZE) == 0) {
+                    if ((window->style & WS_MAXIMIZE) == 0)
+                        window->restored = window->rect;
+                    window->style |= WS_MINIMIZE;
+                    change.sized = true;
+                    change.sizeKind = SIZE_MINIMIZED;
+                }
+                activate = command == SW_SHOWMINIMIZED && topLevel;
+                break;
+            case SW_SHOWNORMAL:
+            case SW_RESTORE:
+                if ((window->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0) {
+                    window->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+                    rect = window->restored;
+                    window->rect = RECT{};
+                }
+                activate = topLevel;
+                break;
+            case SW_SHOW:
+                activate = topLevel;
+                break;
+            default:
+                break;
+            }
+            if ((window->style & WS_MINIMIZE) == 0) {
+                const Change placed = Place(system, *window, rect);
+                change.moved = placed.moved;
+                change.moveParam = placed.moveParam;
+                if (placed.sized) {
+                    change.sized = true;
+                    change.sizeKind = placed.sizeKind;
+                    change.sizeParam = placed.sizeParam;
+                }
+            }
+        }
+    }
+    Announce(handle, change);
+    if (activate)
+        Activate(handle);
+    return wasVisible;
+}
+
+bool IsWindowVisible(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    for (const WindowSystem::Window* window = system.Find(handle); window != nullptr;
+         window = system.Find(window->parent)) {
+        if ((window->style & WS_VISIBLE) == 0)
+            return false;
+        if (window->parent == nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool IsIconic(HWND handle)
+{
+    return (static_cast<uint32_t>(GetWindowLongPtrW(handle, GWL_STYLE)) & WS_MINIMIZE) != 0;
+}
+
+bool IsZoomed(HWND handle)
+{
+    return (static_cast<uint32_t>(GetWindowLongPtrW(handle, GWL_STYLE)) & WS_MAXIMIZE) != 0;
+}
+
+bool GetRestoredRect(HWND handle, RECT* rect)
+{
+    return ReadWindow(handle, rect,
+                      [&](WindowSystem&, const WindowSystem::Window& window) { *rect = window.restored; });
+}
+
+bool BringWindowToTop(HWND handle)
+{
+    return SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool EnableWindow(HWND handle, bool enable)
+{
+    WindowSystem& system = ProcessWindows();
+    bool wasDisabled = false;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        wasDisabled = (window->style & WS_DISABLED) != 0;
+        if (wasDisabled != enable)
+            return wasDisabled;
+        if (enable)
+            window->style &= ~WS_DISABLED;
+        else
+            window->style |= WS_DISABLED;
+    }
+    SendMessageW(handle, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr && (window->style & WS_DISABLED) == 0;
+}
+
+bool EnumThreadWindows(uint32_t threadId, const WNDENUMPROC& callback)
+{
+    WindowSystem& system = ProcessWindows();
+    std::vector<HWND> listed;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        for (HWND handle : system.zOrder) {
+            const WindowSystem::Window* window = system.Find(handle);
+            if (window != nullptr && window->threadId == threadId && !window->destroying)
+                listed.push_back(handle);
+        }
+    }
+    for (HWND handle : listed) {
+        if (!callback(handle))
+            break;
+    }
+    return !listed.empty();
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    auto shows = [&](const WindowSystem::Window& window) {
+        return (window.style & WS_VISIBLE) != 0 && (window.style & WS_MINIMIZE) == 0 &&
+               Contains(ScreenRect(system, window), point);
+    };
+    for (HWND handle : system.zOrder) {
+        WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr || !shows(*window))
+            continue;
+        // The latest child lies on top of its siblings.
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (auto child = window->children.rbegin(); child != window->children.rend(); ++child) {
+                WindowSystem::Window* inner = system.Find(*child);
+                if (inner != nullptr && shows(*inner)) {
+                    window = inner;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return window->handle;
+    }
+    return nullptr;
+}
+
+// ---- activation, focus, capture ----
+
+namespace {
+
+void Activate(HWND handle)
+{
+    SetActiveWindow(handle);
+}
+
+}  // namespace
+
+HWND GetForegroundWindow()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.foreground;
+}
+
+bool SetForegroundWindow(HWND handle)
+{
+    const HWND root = GetAncestor(handle, GA_ROOT);
+    if (root == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    SetActiveWindow(root);
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    system.foreground = root;
+    return true;
+}
+
+HWND GetActiveWindow()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.OwnQueue()->active;
+}
+
+namespace {
+
+// Moves one of the calling thread's window slots (the active or the focus window) to `handle`, when
+// `allowed` takes it, and tells the one that lost it and the one that got it; the previous one.
+template <class Allowed>
+HWND MoveThreadSlot(HWND WindowSystem::Queue::*slot, HWND handle, Allowed&& allowed, uint32_t lost, uint32_t got,
+                    bool handleAsWParam)
+{
+    WindowSystem& system = ProcessWindows();
+    HWND previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.Find(handle);
+        if (handle != nullptr && (window == nullptr || !allowed(*window))) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        WindowSystem::Queue* queue = system.OwnQueue();
+        previous = queue->*slot;
+        if (previous == handle)
+            return previous;
+        queue->*slot = handle;
+        if (slot == &WindowSystem::Queue::active && handle != nullptr) {
+            system.foreground = handle;
+            std::erase(system.zOrder, handle);
+            system.zOrder.insert(system.zOrder.begin(), handle);
+        }
+    }
+    // WM_ACTIVATE carries the other window in its LPARAM, the focus messages in their WPARAM.
+    auto tell = [&](HWND to, uint32_t message, WPARAM kind, HWND other) {
+        if (to == nullptr)
+            return;
+        if (handleAsWParam)
+            SendMessageW(to, message, reinterpret_cast<WPARAM>(other), 0);
+        else
+            SendMessageW(to, message, kind, reinterpret_cast<LPARAM>(other));
+    };
+    tell(previous, lost, WA_INACTIVE, handle);
+    tell(handle, got, WA_ACTIVE, previous);
+    return previous;
+}
+
+}  // namespace
+
+HWND SetActiveWindow(HWND handle)
+{
+    return MoveThreadSlot(
+        &WindowSystem::Queue::active, handle, [](const WindowSystem::Window& window) { return IsTopLevel(window); },
+        WM_ACTIVATE, WM_ACTIVATE, false);
+}
+
+HWND GetFocus()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.OwnQueue()->focus;
+}
+
+HWND SetFocus(HWND handle)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    return MoveThreadSlot(
+        &WindowSystem::Queue::focus, handle, [&](const WindowSystem::Window& window) { return window.thread == self; },
+        WM_KILLFOCUS, WM_SETFOCUS, true);
+}
+
+HWND GetCapture()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.capture;
+}
+
+HWND SetCapture(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    HWND previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        if (system.Find(handle) == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        previous = system.capture;
+        system.capture = handle;
+    }
+    if (previous != nullptr && previous != handle)
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+    return previous;
+}
+
+bool ReleaseCapture()
+{
+    WindowSystem& system = ProcessWindows();
+    HWND previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        previous = system.capture;
+        system.capture = nullptr;
+    }
+    if (previous != nullptr)
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+// ---- the cursor and the keyboard ----
+
+bool GetCursorPos(POINT* point)
+{
+    if (point == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    *point = system.cursor;
+    return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    system.cursor = POINT{x, y};
+    return true;
+}
+
+int16_t GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    uint8_t state = system.keys[static_cast<size_t>(virtualKey)];
+    if (virtualKey == VK_SHIFT)
+        state |= (system.keys[VK_LSHIFT] | system.keys[VK_RSHIFT]) & 1;
+    uint16_t bits = 0;
+    if ((state & 1) != 0)
+        bits |= 0x8000;
+    if ((state & 2) != 0)
+        bits |= 0x0001;
+    return static_cast<int16_t>(bits);
+}
+
+int16_t GetAsyncKeyState(int virtualKey)
+{
+    return GetKeyState(virtualKey);
+}
+
+void SetKeyDown(int virtualKey, bool down)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return;
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    uint8_t& state = system.keys[static_cast<size_t>(virtualKey)];
+    if (down && (state & 1) == 0)
+        state ^= 2;
+    state = static_cast<uint8_t>(down ? (state | 1) : (state & ~1));
+}
+
+void SetKeyToggled(int virtualKey, bool toggled)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return;
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    uint8_t& state = system.keys[static_cast<size_t>(virtualKey)];
+    state = static_cast<uint8_t>(toggled ? (state | 2) : (state & ~2));
+}
+
+void ResetInputState()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    system.keys.fill(0);
+    system.cursor = POINT{};
+}
+
+// ---- messages ----
+
+bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = nullptr;
+    if (handle == nullptr) {
+        queue = system.OwnQueue();
+    } else {
+        const WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        const auto found = system.queues.find(window->thread);
+        if (found == system.queues.end() || found->second->ended) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        queue = found->second.get();
+    }
+    queue->posted.push_back(MSG{handle, message, wParam, lParam, GetTickCount()});
+    queue->wake.notify_all();
+    return true;
+}
+
+bool PostThreadMessageW(uint32_t threadId, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    for (auto& [thread, queue] : system.queues) {
+        if (queue->threadId == threadId && !queue->ended) {
+            queue->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount()});
+            queue->wake.notify_all();
+            return true;
+        }
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    PostMessageW(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+LRESULT SendMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem& system = ProcessWindows();
+    std::unique_lock<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (window->thread == std::this_thread::get_id()) {
+        const WNDPROC proc = window->proc;
+        lock.unlock();
+        return proc(handle, message, wParam, lParam);
+    }
+    const auto found = system.queues.find(window->thread);
+    if (found == system.queues.end() || found->second->ended)
+        return 0;
+    WindowSystem::Queue* target = found->second.get();
+    WindowSystem::Queue* self = system.OwnQueue();
+    WindowSystem::Sent sent;
+    sent.message = MSG{handle, message, wParam, lParam, GetTickCount()};
+    sent.sender = self;
+    target->sent.push_back(&sent);
+    target->wake.notify_all();
+    // Messages sent to this thread meanwhile are handled, so that two threads that send to each
+    // other both get their answers.
+    while (!sent.done) {
+        if (!system.HandleOneSent(lock, *self))
+            self->wake.wait(lock);
+    }
+    return sent.result;
+}
+
+namespace {
+
+bool InRange(uint32_t message, uint32_t first, uint32_t last)
+{
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+}  // namespace
+
+namespace {
+
+bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t remove, bool timers)
+{
+    if (message == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WindowSystem& system = ProcessWindows();
+    std::unique_lock<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = system.OwnQueue();
+    while (system.HandleOneSent(lock, *queue)) {
+    }
+    for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+        if ((handle == nullptr || it->hwnd == handle) && InRange(it->message, first, last)) {
+            *message = *it;
+            if (remove != PM_NOREMOVE)
+                queue->posted.erase(it);
+            return true;
+        }
+    }
+    // Timer messages are made only while nothing else waits, and only for a look at every window.
+    if (!timers || !queue->posted.empty() || handle != nullptr || !InRange(WM_TIMER, first, last))
+        return false;
+    lock.unlock();
+    const uint32_t now = GetTickCount();
+    const std::optional<TimerRegistry::Due> due = ProcessTimers().TakeDue(now);
+    if (!due)
+        return false;
+    if (due->window != nullptr)
+        *message = MSG{reinterpret_cast<HWND>(const_cast<void*>(due->window)), WM_TIMER, due->windowTimerId, 0, now};
+    else
+        *message = MSG{nullptr, WM_TIMER, due->id, kThreadTimerTag, now};
+    return true;
+}
+
+}  // namespace
+
+bool PeekMessageW(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t remove)
+{
+    return Peek(message, handle, first, last, remove, true);
+}
+
+bool GetMessageW(MSG* message, HWND handle, uint32_t first, uint32_t last)
+{
+    WindowSystem& system = ProcessWindows();
+    while (!PeekMessageW(message, handle, first, last, PM_REMOVE)) {
+        std::unique_lock<std::mutex> lock(system.mutex);
+        WindowSystem::Queue* queue = system.OwnQueue();
+        if (queue->posted.empty() && queue->sent.empty()) {
+            // Timers fall due without a message: look again soon while any is set.
+            if (ProcessTimers().Count() != 0)
+                queue->wake.wait_for(lock, std::chrono::milliseconds(5));
+            else
+                queue->wake.wait(lock);
+        }
+    }
+    return message->message != WM_QUIT;
+}
+
+LRESULT DispatchMessageW(const MSG& message)
+{
+    if (message.hwnd == nullptr) {
+        if (message.message == WM_TIMER && message.lParam == kThreadTimerTag)
+            ProcessTimers().Run(static_cast<uint32_t>(message.wParam));
+        return 0;
+    }
+    return ProcessWindows().Call(message.hwnd, message.message, message.wParam, message.lParam);
+}
+
+bool TranslateMessage(const MSG&)
+{
+    return false;
+}
+
+size_t PumpMessages()
+{
+    size_t dispatched = 0;
+    MSG message;
+    auto drain = [&] {
+        while (Peek(&message, nullptr, 0, 0, PM_REMOVE, false)) {
+            if (message.message == WM_QUIT)
+                continue;
+            DispatchMessageW(message);
+            ++dispatched;
+        }
+    };
+    drain();
+    const uint32_t now = GetTickCount();
+    for (const TimerRegistry::Due& due : ProcessTimers().TakeAllDue(now)) {
+        if (due.window != nullptr) {
+            HWND handle = reinterpret_cast<HWND>(const_cast<void*>(due.window));
+            // Killed by an earlier timer of this round: no message.
+            if (!IsWindow(handle))
+                continue;
+            DispatchMessageW(MSG{handle, WM_TIMER, due.windowTimerId, 0, now});
+        } else {
+            DispatchMessageW(MSG{nullptr, WM_TIMER, due.id, kThreadTimerTag, now});
+        }
+        ++dispatched;
+    }
+    drain();
+    return dispatched;
+}
+
+size_t CountQueuedMessages(uint32_t threadId)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    for (const auto& [thread, queue] : system.queues) {
+        if (queue->threadId == threadId)
+            return queue->posted.size() + queue->sent.size();
+    }
+    return 0;
+}
+
+// ---- window timers ----
+
+uintptr_t SetTimer(HWND handle, uintptr_t id, uint32_t intervalMs)
+{
+    std::thread::id owner;
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        const WindowSystem::Window* window = system.Find(handle);
+        if (window == nullptr || window->destroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        owner = window->thread;
+    }
+    // The platform's shortest interval; it also keeps a pump from running one timer forever.
+    constexpr uint32_t kMinimumInterval = 10;
+    ProcessTimers().SetWindowTimer(handle, id, std::max(intervalMs, kMinimumInterval), owner, GetTickCount());
+    return id == 0 ? 1 : id;
+}
+
+bool KillTimer(HWND handle, uintptr_t id)
+{
+    return ProcessTimers().KillWindowTimer(handle, id);
+}
+
+// ---- monitors ----
+
+HMONITOR MonitorFromRect(const RECT& rect, uint32_t flags)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    if (system.monitors.empty())
+        return nullptr;
+    size_t best = SIZE_MAX;
+    int64_t bestOverlap = 0;
+    for (size_t i = 0; i < system.monitors.size(); ++i) {
+        const int64_t overlap = Overlap(rect, system.monitors[i].monitor);
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = i;
+        }
+    }
+    if (best == SIZE_MAX) {
+        if (flags == MONITOR_DEFAULTTONULL)
+            return nullptr;
+        best = 0;
+        if (flags == MONITOR_DEFAULTTONEAREST) {
+            int64_t nearest = INT64_MAX;
+            for (size_t i = 0; i < system.monitors.size(); ++i) {
+                const int64_t distance = Distance(rect, system.monitors[i].monitor);
+                if (distance < nearest) {
+                    nearest = distance;
+                    best = i;
+                }
+            }
+        }
+    }
+    return reinterpret_cast<HMONITOR>(best + 1);
+}
+
+HMONITOR MonitorFromWindow(HWND handle, uint32_t flags)
+{
+    RECT rect;
+    if (!GetWindowRect(handle, &rect))
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromRect(RECT{}, flags);
+    return MonitorFromRect(rect, flags);
+}
+
+bool GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const size_t index = reinterpret_cast<size_t>(monitor);
+    if (info == nullptr || index == 0 || index > system.monitors.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    info->rcMonitor = system.monitors[index - 1].monitor;
+    info->rcWork = system.monitors[index - 1].work;
+    info->primary = index == 1;
+    return true;
+}
+
+void SetMonitors(std::vector<MonitorLayout> monitors)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    system.monitors = std::move(monitors);
+}
+
+// ---- the whole system ----
+
+WindowMessageRegistry& ProcessWindowMessages()
+{
+    return ProcessWindows().messages;
+}
+
+WindowSystem& ProcessWindows()
+{
+    static WindowSystem* const system = [] {
+        using Lookup = WindowSystem* (*)();
+        // The program's export when it has one; a library loaded with its symbols kept local
+        // never finds its own copy here.
+        const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "QxWinProcessWindows"));
+        WindowSystem* shared = lookup != nullptr ? lookup() : nullptr;
+        return shared != nullptr ? shared : &OwnWindows();
+    }();
+    return *system;
+}
+
+size_t CountWindows()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.windows.size();
+}
+
+}  // namespace Win
+
+Win::WindowSystem* QxWinProcessWindows()
+{
+    return &Win::OwnWindows();
+}

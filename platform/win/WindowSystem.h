@@ -1,0 +1,115 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
+
+// The state behind Window.h, for the platform's own sources only. One object per process (see
+// ProcessWindows); one mutex guards all of it, and no window procedure runs while it is held.
+// A library shares the program's object, and may be unloaded before it: nothing kept here may
+// carry code of the module that made it (no shared_ptr control block, no std::function), except
+// what that module removes before it goes (its windows' timers, the message-box script).
+namespace Win {
+
+// The name with ASCII letters in lower case: how the platform compares class and message names.
+std::string FoldCase(const char* name);
+
+class WindowSystem {
+public:
+    struct Class {
+        WNDCLASSEXA info;
+        std::string name;
+    };
+
+    struct Window {
+        HWND handle = nullptr;
+        std::string classKey;
+        WNDPROC proc = nullptr;
+        std::thread::id thread;
+        uint32_t threadId = 0;
+        HWND parent = nullptr;
+        HWND owner = nullptr;
+        bool messageOnly = false;
+        uint32_t style = 0;
+        uint32_t exStyle = 0;
+        std::u16string text;
+        // Relative to the parent's client area for a child window, else in screen coordinates.
+        RECT rect;
+        RECT restored;
+        intptr_t userData = 0;
+        bool destroying = false;
+        std::vector<HWND> children;
+    };
+
+    struct Queue;
+    struct Sent {
+        MSG message;
+        LRESULT result = 0;
+        bool done = false;
+        Queue* sender = nullptr;
+    };
+
+    struct Queue {
+        std::thread::id thread;
+        uint32_t threadId = 0;
+        std::deque<MSG> posted;
+        // Each waits on its sender's stack until it is answered.
+        std::deque<Sent*> sent;
+        // Woken for every posted or sent message and every answer to a message this thread sent.
+        std::condition_variable wake;
+        bool ended = false;
+        HWND active = nullptr;
+        HWND focus = nullptr;
+    };
+
+    WindowSystem();
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    std::mutex mutex;
+    std::map<std::string, Class> classes;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    uintptr_t lastHandle = 0x10000;
+    // Top-level windows (not message-only), front first.
+    std::vector<HWND> zOrder;
+    std::map<std::thread::id, std::unique_ptr<Queue>> queues;
+    HWND foreground = nullptr;
+    HWND capture = nullptr;
+    POINT cursor;
+    // Bit 0: down; bit 1: toggled.
+    std::array<uint8_t, 256> keys{};
+    std::vector<MonitorLayout> monitors{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
+    WindowMessageRegistry messages;
+    MessageBoxScript messageBoxScript;
+    // Tells a thread's end to the system. A key rather than a thread_local object, whose
+    // destructor would keep a library that made a window loaded until the thread ends: deleting
+    // the key as the owning module unloads drops the calls for threads that end later.
+    pthread_key_t threadEnd{};
+    bool hasThreadEnd = false;
+
+    // The window of a handle, null when there is none. Under the mutex.
+    Window* Find(HWND handle);
+    // The calling thread's queue, made on first use. Under the mutex.
+    Queue* OwnQueue();
+    // Runs the window's procedure, the mutex not held; 0 for no window.
+    LRESULT Call(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam);
+    // Handles one message sent to the calling thread; false when none waits. Takes the lock.
+    bool HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queue);
+    // The calling thread ends: its windows go, and messages sent to it are answered.
+    void EndThread();
+};
+
+}  // namespace Win

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
+#include "tests/support/FakeRegistry.h"
+#include "tests/support/ManualTickCount.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
+
+namespace {
+
+using UI::Rect;
+using UI::Native::HostWindow;
+using UI::Native::HostWindowOptions;
+using UI::Native::PlatformSupportFactoryImpl;
+
+// A host window named Main over a settings store of its own, on one 1920 x 1080 display whose work
+// area ends above a 40-pixel task bar.
+class HostWindowTest : public ::testing::Test {
+protected:
+    HostWindowTest()
+    {
+        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
+        window_.reset(PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, &settings_));
+    }
+    ~HostWindowTest() override
+    {
+        window_.reset();
+        Win::PumpMessages();
+    }
+
+    String Stored(const char* value) { return settings_.GetString(window_->SettingName(value), String("none")); }
+
+    // The options of a plain resizable window.
+    static HostWindowOptions Plain() { return HostWindowOptions(); }
+
+    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
+    Util::ConfigFile settings_{"SOFTWARE/QxTest/HostWindow", registry_};
+    UI::Canvas canvas_{"UI/Layouts"};
+    std::unique_ptr<HostWindow> window_;
+};
+
+TEST_F(HostWindowTest, TheGeometryIsWrittenUnderTheWindowsNameWhenItClosesAndRestoredAtTheNextOpen)
+{
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), true, Plain(), false);
+    ASSERT_NE(window_->GetNativeHandle(), nullptr);
+    EXPECT_TRUE(window_->IsVisible());
+    EXPECT_EQ(window_->GetFrame()->GetNativeHandle(), window_->GetNativeHandle());
+    window_->Close();
+    EXPECT_EQ(window_->GetNativeHandle(), nullptr);
+    EXPECT_EQ(window_->GetFrame()->GetNativeHandle(), nullptr);
+    EXPECT_FALSE(window_->IsVisible());
+    std::vector<String> names;
+    settings_.ValueNames(names, "HostWindowGeometry");
+    EXPECT_EQ(names, (std::vector<String>{"Main.FullScreen", "Main.Geometry", "Main.Maximized"}));
+    EXPECT_EQ(Stored("Geometry"), "[(100,50)-(899,649) 800x600]");
+    EXPECT_FALSE(settings_.GetBool(window_->SettingName("Maximized"), true));
+
+    settings_.SetString(window_->SettingName("Geometry"), "[(10,10)-(109,209) 100x200]");
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), false, Plain(), false);
+    EXPECT_EQ(window_->GetWindowRect(), Rect(10, 109, 10, 209));
+    Win::RECT native;
+    ASSERT_TRUE(Win::GetWindowRect(window_->GetNativeHandle(), &native));
+    EXPECT_EQ(native, (Win::RECT{10, 10, 110, 210}));
+    // The frame has the client area: the sizing frame and the caption taken off.
+    EXPECT_EQ(window_->GetFrame()->GetRect(),
+              Rect(0, 100 - 2 * Win::kSizingFrame - 1, 0, 200 - 2 * Win::kSizingFrame - Win::kCaptionHeight - 1));
+}
+
+TEST_F(HostWindowTest, AnInconsistentOrDamagedGeometryGivesTheDefaultRectangle)
+{
+    const char* const damaged[] = {
+        "[(10,10)-(109,209) 100x150]",
+        "[(10,10)-(109,209) 100x]",
+        "[(10,10)-(9,209) 0x200]",
+        "[(10,10)-(109,209)100x200",
+        "(10,10)-(109,209) 100x200]",
+        "[(4294967306,10)-(109,209) 100x200]",
+        "[(10,10)-(109,99999999999999999999) 100x200]",
+        "garbage",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        settings_.SetString(window_->SettingName("Geometry"), text);
+        window_->Open(nullptr, "Pellux", Rect(100, 299, 100, 199), false, Plain(), false);
+        // The one without the closing bracket has all six numbers and is taken, as sscanf would.
+        const bool taken = std::string(text) == "[(10,10)-(109,209)100x200";
+        EXPECT_EQ(window_->GetWindowRect(), taken ? Rect(10, 109, 10, 209) : Rect(100, 299, 100, 199));
+        window_->Close();
+    }
+}
+
+TEST(HostWindowGeometryTest, MutatedGeometryTextsNeverGiveAnInconsistentRectangle)
+{
+    const std::string valid = "[(100,50)-(899,649) 800x600]";
+    const std::string alphabet = "0123456789-+()[],x 9";
+    std::mt19937 random(20261216);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = valid;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+            case 0:
+                text[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                text.erase(at, 1);
+                break;
+            default:
+                text.insert(at, std::string(1 + random() % 12, alphabet[random() % 10]));
+                break;
+            }
+        }
+        if (random() % 5 == 0)
+            text.resize(random() % (text.size() + 1));
+        SCOPED_TRACE(text);
+        const std::optional<Rect> rect = UI::Native::ParseGeometry(text.c_str());
+        // What is taken is a rectangle whose size matches its corners.
+        if (rect) {
+            EXPECT_FALSE(rect->IsEmpty());
+            EXPECT_EQ(UI::Native::ParseGeometry(rect->ToString()), rect);
+        }
+    }
+}
+
+TEST_F(HostWindowTest, AFixedSizeTakesOnlyTheStoredCornerAndNeverOpensMaximised)
+{
+    settings_.SetString(window_->SettingName("Geometry"), "[(40,40)-(339,339) 300x300]");
+    settings_.SetBool(window_->SettingName("Maximized"), true);
+    window_->Open(nullptr, "Pellux", Rect(0, 199, 0, 99), true, Plain(), true);
+    EXPECT_EQ(window_->GetWindowRect(), Rect(40, 239, 40, 139));
+    EXPECT_FALSE(window_->IsMaximized());
+    EXPECT_FALSE(Win::IsZoomed(window_->GetNativeHandle()));
+
+    window_->Close();
+    settings_.SetBool(window_->SettingName("Maximized"), true);
+    window_->Open(nullptr, "Pellux", Rect(0, 199, 0, 99), true, Plain(), false);
+    EXPECT_TRUE(window_->IsMaximized());
+    EXPECT_TRUE(Win::IsZoomed(window_->GetNativeHandle()));
+}
+
+TEST_F(HostWindowTest, AWindowLargerThanTheWorkAreaIsNarrowedOrWithKeepSizeOnlyMoved)
+{
+    struct Case {
+        Rect rect;
+        bool keepSize;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {Rect(100, 3099, 100, 399), false, Rect(0, 1919, 100, 399)},
+        {Rect(100, 3099, 100, 399), true, Rect(0, 2999, 100, 399)},
+        {Rect(1800, 2099, 1000, 1199), false, Rect(1620, 1919, 840, 1039)},
+        {Rect(-50, 149, -20, 79), false, Rect(0, 199, 0, 99)},
+        {Rect(10, 209, 10, 109), false, Rect(10, 209, 10, 109)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect.ToString().Bytes());
+        window_->SetKeepSizeOnClamp(c.keepSize);
+        window_->OpenAt(nullptr, nullptr, "Pop-up", c.rect, false, Plain(), true);
+        EXPECT_EQ(window_->GetWindowRect(), c.expected);
+        window_->Close();
+    }
+    // Without monitor information the work area is the rectangle itself.
+    Win::SetMonitors({});
+    EXPECT_EQ(UI::Native::ClampRectToMonitor(Rect(-5000, 5000, 0, 10)), Rect(-5000, 5000, 0, 10));
+}
+
+TEST_F(HostWindowTest, AMaximumWidthAloneShrinksTheClientAreaInOpenAndInApplySizeLimits)
+{
+    HostWindow::SizeLimits limits;
+    limits.maxWidth = 300;
+    window_->SetSizeLimits(limits);
+    const HostWindowOptions options = Plain();
+    const Rect outer = PlatformSupportFactoryImpl::Get().ClientToWindowRect(Rect(0, 499, 0, 199), false, options, "");
+    window_->Open(nullptr, "Pellux", outer, false, options, false);
+    EXPECT_EQ(window_->GetClientRect(), Rect(0, 299, 0, 199));
+    EXPECT_EQ(window_->GetFrame()->GetWidth(), 300);
+
+    // Widened by hand past the limit, then the limits are applied again.
+    window_->SetBounds(window_->GetWindowRect().x1, window_->GetWindowRect().y1, 700, 400);
+    ASSERT_GT(window_->GetClientRect().Width(), 300);
+    window_->ApplySizeLimits();
+    EXPECT_EQ(window_->GetClientRect().Width(), 300);
+    EXPECT_EQ(window_->GetClientRect().Height(), 400 - 2 * Win::kSizingFrame - Win::kCaptionHeight);
+}
+
+TEST_F(HostWindowTest, TwoUpdateRequestsWithinTheRenewalTimePostOneMessage)
+{
+    TestSupport::ManualTickCount clock(1000);
+    const Win::ScopedTickClock installed(clock);
+    window_->Open(nullptr, "Pellux", Rect(0, 199, 0, 99), false, Plain(), false);
+    const uint32_t update = UI::Native::HostWindowWindows::GetCanvasUpdateMessage();
+    auto waiting = [&] {
+        size_t count = 0;
+        Win::MSG message;
+        // Looked at without taking them out, each in turn.
+        std::vector<Win::MSG> taken;
+        while (Win::PeekMessageW(&message, window_->GetNativeHandle(), update, update, Win::PM_REMOVE)) {
+            taken.push_back(message);
+            ++count;
+        }
+        for (const Win::MSG& m : taken)
+            Win::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+        return count;
+    };
+    window_->RequestUpdate();
+    clock.Advance(2999);
+    window_->RequestUpdate();
+    EXPECT_EQ(waiting(), 1u);
+    // Handled: the frame painted its dirty rectangles, and the next request posts again.
+    UI::Frame& frame = *window_->GetFrame();
+    frame.SetPaintEnabled(true);
+    ASSERT_FALSE(frame.GetDirtyRects().empty());
+    Win::PumpMessages();
+    EXPECT_TRUE(frame.GetDirtyRects().empty());
+    window_->RequestUpdate();
+    EXPECT_EQ(waiting(), 1u);
+    // A post older than the renewal time counts as lost.
+    clock.Advance(3000);
+    window_->RequestUpdate();
+    EXPECT_EQ(waiting(), 2u);
+}
+
+TEST_F(HostWindowTest, AVetoedCloseKeepsTheWindowOpenAndEmitsNoClosing)
+{
+    window_->Open(nullptr, "Pellux", Rect(0, 199, 0, 99), true, Plain(), false);
+    Trackable tracker;
+    int requested = 0;
+    int closing = 0;
+    int aboutToClose = 0;
+    bool veto = true;
+    window_->CloseRequested.Connect(tracker, [&] {
+        ++requested;
+        if (veto)
+            window_->VetoClose();
+    });
+    window_->Closing.Connect(tracker, [&](HostWindow*) { ++closing; });
+    window_->AboutToClose.Connect(tracker, [&](HostWindow*) { ++aboutToClose; });
+    window_->RequestClose();
+    Win::PumpMessages();
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(closing, 0);
+    EXPECT_NE(window_->GetNativeHandle(), nullptr);
+    veto = false;
+    window_->RequestClose();
+    Win::PumpMessages();
+    EXPECT_EQ(requested, 2);
+    EXPECT_EQ(closing, 1);
+    EXPECT_EQ(aboutToClose, 1);
+    EXPECT_EQ(window_->GetNativeHandle(), nullptr);
+    EXPECT_FALSE(window_->IsClosing());
+    EXPECT_EQ(Stored("Geometry"), "[(0,0)-(199,99) 200x100]");
+}
+
+TEST_F(HostWindowTest, ClosingAWindowOpenedAtARectangleWritesOnlyFullScreen)
+{
+    window_->OpenAt(nullptr, nullptr, "Pop-up", Rect(10, 109, 10, 109), true, Plain(), false);
+    window_->Close();
+    std::vector<String> names;
+    settings_.ValueNames(names, "HostWindowGeometry");
+    EXPECT_EQ(names, (std::vector<String>{"Main.FullScreen"}));
+    EXPECT_FALSE(settings_.GetBool(window_->SettingName("FullScreen"), true));
+}
+
+TEST_F(HostWindowTest, BoundsWithoutAreaChangeNothing)
+{
+    window_->OpenAt(nullptr, nullptr, "Pop-up", Rect(10, 109, 10, 109), false, Plain(), false);
+    for (const auto& [width, height] : {std::pair{0, 10}, {10, 0}, {-5, 20}}) {
+        window_->SetBounds(50, 50, width, height);
+        EXPECT_EQ(window_->GetWindowRect(), Rect(10, 109, 10, 109));
+    }
+    window_->SetBounds(50, 60, 30, 40);
+    EXPECT_EQ(window_->GetWindowRect(), Rect(50, 79, 60, 99));
+}
+
+TEST_F(HostWindowTest, TheTitleCarriesAStarWhenModifiedAndAnEmptyOneIsNull)
+{
+    window_->OpenAt(nullptr, nullptr, "", Rect(10, 109, 10, 109), false, Plain(), false);
+    EXPECT_TRUE(window_->GetTitle().IsNull());
+    window_->SetTitle("Preset", true);
+    EXPECT_EQ(window_->GetTitle(), "Preset*");
+    window_->SetTitle("Preset", false);
+    EXPECT_EQ(window_->GetTitle(), "Preset");
+}
+
+TEST_F(HostWindowTest, ActivationIsAnnouncedAndTheMouseIsOverWhereTheWindowIs)
+{
+    window_->OpenAt(nullptr, nullptr, "Pop-up", Rect(100, 299, 100, 199), false, Plain(), false);
+    Trackable tracker;
+    int activated = 0;
+    window_->Activated.Connect(tracker, [&] { ++activated; });
+    EXPECT_FALSE(window_->IsActive());
+    window_->Show(true);
+    EXPECT_TRUE(window_->IsActive());
+    EXPECT_EQ(activated, 1);
+    Win::SetCursorPos(150, 150);
+    EXPECT_TRUE(window_->IsMouseOver());
+    Win::SetCursorPos(50, 50);
+    EXPECT_FALSE(window_->IsMouseOver());
+    Win::ResetInputState();
+}
+
+}  // namespace

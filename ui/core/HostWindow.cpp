@@ -1,0 +1,299 @@
+#include "ui/core/HostWindow.h"
+
+#include <cctype>
+#include <climits>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "ui/core/Frame.h"
+#include "ui/graphics/DrawContext.h"
+
+namespace UI::Native {
+
+namespace {
+
+// sscanf's way with "[(%d,%d)-(%d,%d) %dx%d]": literal characters must match, the space matches
+// any run of white space, each number may follow white space and carry a sign. A number beyond
+// 32 bits counts as not read. The numbers read, in order.
+std::vector<int32_t> ScanGeometry(const std::string& text)
+{
+    static const char kPattern[] = "[(%,%)-(%,%) %x%]";
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    for (const char* p = kPattern; *p != '\0'; ++p) {
+        if (*p == ' ') {
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+                ++at;
+        } else if (*p == '%') {
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+                ++at;
+            bool negative = false;
+            if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+                negative = text[at++] == '-';
+            const size_t digits = at;
+            int64_t value = 0;
+            while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+                value = value * 10 + (text[at] - '0');
+                if (value > int64_t{INT32_MAX} + 1)
+                    return numbers;
+                ++at;
+            }
+            if (at == digits)
+                return numbers;
+            value = negative ? -value : value;
+            if (value > INT32_MAX || value < INT32_MIN)
+                return numbers;
+            numbers.push_back(static_cast<int32_t>(value));
+        } else {
+            if (at >= text.size() || text[at] != *p)
+                return numbers;
+            ++at;
+        }
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<Rect> ParseGeometry(const String& text)
+{
+    const std::vector<int32_t> n = ScanGeometry(text.Bytes());
+    if (n.size() != 6)
+        return std::nullopt;
+    const Rect rect(n[0], n[2], n[1], n[3]);
+    if (int64_t{n[2]} != int64_t{n[0]} + n[4] - 1 || int64_t{n[3]} != int64_t{n[1]} + n[5] - 1)
+        return std::nullopt;
+    if (rect.x2 < rect.x1 || rect.y2 < rect.y1)
+        return std::nullopt;
+    return rect;
+}
+
+Rect GetMonitorWorkArea(const Rect& rect)
+{
+    const Win::HMONITOR monitor = Win::MonitorFromRect(ToNative(rect), Win::MONITOR_DEFAULTTONEAREST);
+    Win::MONITORINFO info;
+    if (monitor == nullptr || !Win::GetMonitorInfoW(monitor, &info))
+        return rect;
+    return FromNative(info.rcWork);
+}
+
+Rect ClampRectToMonitor(const Rect& rect)
+{
+    const Rect work = GetMonitorWorkArea(rect);
+    if (work.IsEmpty())
+        return rect;
+    Rect r = rect;
+    if (r.Width() > work.Width())
+        r.x2 = static_cast<int32_t>(r.x1 + work.Width() - 1);
+    if (r.Height() > work.Height())
+        r.y2 = static_cast<int32_t>(r.y1 + work.Height() - 1);
+    if (r.x1 >= work.x1 && r.x2 <= work.x2 && r.y1 >= work.y1 && r.y2 <= work.y2)
+        return r;
+    auto shift = [](int32_t& low, int32_t& high, int32_t workLow, int32_t workHigh) {
+        if (low < workLow) {
+            high += workLow - low;
+            low = workLow;
+        } else if (high > workHigh) {
+            low -= high - workHigh;
+            high = workHigh;
+        }
+    };
+    shift(r.x1, r.x2, work.x1, work.x2);
+    shift(r.y1, r.y2, work.y1, work.y2);
+    return r;
+}
+
+HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)
+    : Object(name), canvas_(canvas), settings_(settings),
+      frame_(frame != nullptr ? frame : new Frame(canvas, Point(0, 0), Rect()))
+{
+    frame_->SetHostWindow(this);
+}
+
+HostWindow::~HostWindow()
+{
+    frame_->SetHostWindow(nullptr);
+    rawHandler_ = nullptr;
+    delete frame_;
+    drawContext_.reset();
+}
+
+void HostWindow::SetFrame(Frame* frame)
+{
+    if (frame == nullptr || frame == frame_)
+        return;
+    frame_->SetHostWindow(nullptr);
+    delete frame_;
+    frame_ = frame;
+    frame_->SetHostWindow(this);
+    AttachFrame(nativeHandle_ != nullptr);
+    if (nativeHandle_ != nullptr)
+        UpdateFrameSize();
+}
+
+String HostWindow::SettingName(const char* value) const
+{
+    return String("%1/%2.%3").Arg(kGeometryKey).Arg(GetName()).Arg(value);
+}
+
+void HostWindow::AttachFrame(bool attach)
+{
+    if (attach)
+        frame_->AttachHost(nativeHandle_, drawContext_.get());
+    else
+        frame_->AttachHost(nullptr, nullptr);
+}
+
+bool HostWindow::ApplyLimits(Rect& client) const
+{
+    int64_t width = client.Width();
+    int64_t height = client.Height();
+    if (limits_.minWidth)
+        width = std::max<int64_t>(width, *limits_.minWidth);
+    if (limits_.minHeight)
+        height = std::max<int64_t>(height, *limits_.minHeight);
+    if (limits_.maxWidth)
+        width = std::min<int64_t>(width, *limits_.maxWidth);
+    if (limits_.maxHeight)
+        height = std::min<int64_t>(height, *limits_.maxHeight);
+    if (width == client.Width() && height == client.Height())
+        return false;
+    client.x2 = static_cast<int32_t>(client.x1 + width - 1);
+    client.y2 = static_cast<int32_t>(client.y1 + height - 1);
+    return true;
+}
+
+void HostWindow::OpenAt(Win::HWND parent, Win::HWND owner, const String& title, const Rect& rect, bool show,
+                        const HostWindowOptions& options, bool clampToMonitor)
+{
+    if (frame_ == nullptr || nativeHandle_ != nullptr)
+        return;
+    maximized_ = false;
+    windowRect_ = rect;
+    options_ = options;
+    if (clampToMonitor && owner == nullptr) {
+        const Rect before = windowRect_;
+        windowRect_ = ClampRectToMonitor(windowRect_);
+        if (keepSizeOnClamp_) {
+            windowRect_.x2 = static_cast<int32_t>(windowRect_.x1 + before.Width() - 1);
+            windowRect_.y2 = static_cast<int32_t>(windowRect_.y1 + before.Height() - 1);
+        }
+    }
+    CreateNativeWindow(parent, owner, title);
+    title_ = title;
+    AttachFrame(true);
+    if (show && ownsNativeWindow_)
+        Show(true);
+    UpdateFrameSize();
+}
+
+void HostWindow::Open(Win::HWND parent, const String& title, const Rect& defaultRect, bool show,
+                      const HostWindowOptions& options, bool fixedSize)
+{
+    if (frame_ == nullptr || settings_ == nullptr || nativeHandle_ != nullptr)
+        return;
+    windowRect_ = defaultRect;
+    const String stored = settings_->GetString(SettingName("Geometry"), String(""));
+    if (!stored.IsEmpty()) {
+        if (const std::optional<Rect> rect = ParseGeometry(stored)) {
+            if (fixedSize)
+                windowRect_ = Rect(rect->x1, static_cast<int32_t>(rect->x1 + defaultRect.Width() - 1), rect->y1,
+                                   static_cast<int32_t>(rect->y1 + defaultRect.Height() - 1));
+            else
+                windowRect_ = *rect;
+        }
+    }
+    const Rect beforeClamp = windowRect_;
+    windowRect_ = ClampRectToMonitor(windowRect_);
+    if (keepSizeOnClamp_) {
+        windowRect_.x2 = static_cast<int32_t>(windowRect_.x1 + beforeClamp.Width() - 1);
+        windowRect_.y2 = static_cast<int32_t>(windowRect_.y1 + beforeClamp.Height() - 1);
+    }
+    // The frame the conversions measure is that of the options this window opens with.
+    options_ = options;
+    if (limits_.Any()) {
+        PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
+        Rect client = platform.WindowToClientRect(windowRect_, false, options_, title);
+        if (ApplyLimits(client))
+            windowRect_ = platform.ClientToWindowRect(client, false, options_, title);
+    }
+    maximized_ = fixedSize ? false : settings_->GetBool(SettingName("Maximized"), false);
+    CreateNativeWindow(parent, nullptr, title);
+    UpdateFrameSize();
+    AttachFrame(true);
+    geometryTracked_ = true;
+    if (show)
+        Show(true);
+}
+
+void HostWindow::ApplySizeLimits()
+{
+    if (applyingLimits_)
+        return;
+    applyingLimits_ = true;
+    const ScopeGuard clear([this] { applyingLimits_ = false; });
+    if (!limits_.Any())
+        return;
+    Rect client = clientRect_;
+    if (!ApplyLimits(client))
+        return;
+    const Rect outer = PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options_, GetTitle());
+    SetBounds(windowRect_.x1, windowRect_.y1, static_cast<int32_t>(outer.Width()),
+              static_cast<int32_t>(outer.Height()));
+}
+
+void HostWindow::SaveGeometry()
+{
+    AboutToClose.Emit(this);
+    if (geometryTracked_ && !IsFullScreen() && settings_ != nullptr) {
+        settings_->SetString(SettingName("Geometry"), GetRestoredRect().ToString());
+        settings_->SetBool(SettingName("Maximized"), IsMaximized());
+    }
+    if (settings_ != nullptr)
+        settings_->SetBool(SettingName("FullScreen"), IsFullScreen());
+    RevokeDropTarget();
+    visible_ = false;
+    maximized_ = false;
+    closing_ = false;
+    AttachFrame(false);
+}
+
+void HostWindow::SetMinimumSize(int32_t width, int32_t height)
+{
+    limits_.minWidth = width;
+    limits_.minHeight = height;
+    SizeLimitsChanged.Emit();
+}
+
+void HostWindow::SetSizeLimits(const SizeLimits& limits)
+{
+    limits_ = limits;
+    SizeLimitsChanged.Emit();
+}
+
+bool HostWindow::IsMouseOver()
+{
+    if (frame_ == nullptr)
+        return false;
+    PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
+    Point point = platform.GetCursorPosInFrame(frame_);
+    if (frame_->GetNativeHandle() != nullptr) {
+        const Point origin = platform.GetFrameScreenOrigin(frame_);
+        point = Point(point.x + origin.x + frame_->GetRect().x1, point.y + origin.y + frame_->GetRect().y1);
+    }
+    return nativeHandle_ != nullptr && platform.WindowFromPoint(point) == nativeHandle_;
+}
+
+bool HostWindow::HandleCloseRequest()
+{
+    if (ignoreClose_)
+        return false;
+    vetoClose_ = false;
+    CloseRequested.Emit();
+    if (vetoClose_)
+        return false;
+    closing_ = true;
+    Closing.Emit(this);
+    return true;
+}
+
+}  // namespace UI::Native

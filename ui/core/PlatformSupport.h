@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+
+#include "QxBase/Util/String.h"
+#include "platform/win/Window.h"
+#include "ui/core/Geometry.h"
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+class Canvas;
+class Frame;
+
+namespace Native {
+
+class HostWindow;
+
+// The window-style record of a host window, passed to the rectangle conversions. Nothing reads the
+// sixth flag or the last four; they keep their places for the callers that set them.
+struct HostWindowOptions {
+    // A borderless pop-up, also a tool window.
+    bool popup = false;
+    bool toolWindow = false;
+    bool resizable = true;
+    bool minimizeBox = true;
+    // Only with resizable.
+    bool maximizeBox = true;
+    bool sixthFlag = true;
+    bool topmost = false;
+    bool eighthFlag = false;
+    bool ninthFlag = false;
+    bool tenthFlag = false;
+    bool eleventhFlag = false;
+
+    friend bool operator==(const HostWindowOptions&, const HostWindowOptions&) = default;
+};
+
+// How the window core reaches the operating system. One object implements it per process
+// (PlatformSupportFactoryWindows, over platform/win); code reaches it through Get(). It holds no
+// state. Native menus, the blit to a device context and the inline text entry come with the
+// platform layer's menus, bitmaps and text entry.
+class PlatformSupportFactoryImpl {
+public:
+    virtual ~PlatformSupportFactoryImpl();
+
+    // [ui-thread] A new host window, the caller's; no native window exists yet.
+    virtual HostWindow* CreateHostWindow(Canvas* canvas, const String& name, Frame* frame,
+                                         Util::ConfigFile* settings) = 0;
+    // [ui-thread] Called after a combo-box pop-up opened.
+    virtual void AfterPopupOpened() {}
+    // [ui-thread] The outer rectangle that has this client rectangle; the input when the platform
+    // cannot convert.
+    virtual Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options,
+                                    const String& title) = 0;
+    // [ui-thread] The client rectangle inside the outer one (each edge moved by the frame that
+    // ClientToWindowRect adds); the input when the platform cannot convert.
+    virtual Rect WindowToClientRect(const Rect& outer, bool hasMenu, const HostWindowOptions& options,
+                                    const String& title) = 0;
+    // [ui-thread]
+    virtual bool HasFocus(Win::HWND window) = 0;
+    virtual void SetFocus(Win::HWND window) = 0;
+    // [ui-thread] The cursor in the frame's coordinates; (0, 0) when the frame has no native window.
+    virtual Point GetCursorPosInFrame(Frame* frame) = 0;
+    // [ui-thread] The frame's origin on the screen; (0, 0) without a native window.
+    virtual Point GetFrameScreenOrigin(Frame* frame) = 0;
+    // [ui-thread]
+    virtual bool PostNativeMessage(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) = 0;
+    virtual Win::LRESULT SendNativeMessage(Win::HWND window, uint32_t message, Win::WPARAM wParam,
+                                           Win::LPARAM lParam) = 0;
+    // The empty rectangle (0, -1, 0, -1).
+    virtual Rect GetEmptyRect() { return Rect(); }
+    // [ui-thread] The native window at a screen point.
+    virtual Win::HWND WindowFromPoint(const Point& screen) = 0;
+    // [ui-thread] The calling thread's active native window.
+    virtual Win::HWND GetActiveNativeWindow() = 0;
+    // [any-thread] The keys' physical state at the time of the call, not that of the message being
+    // handled.
+    virtual bool IsControlDown() = 0;
+    virtual bool IsShiftDown() = 0;
+    virtual bool IsSecondShiftDown() { return IsShiftDown(); }
+    virtual bool IsAltDown() = 0;
+    virtual bool IsWindowsKeyDown() = 0;
+    virtual bool IsCapsLockOn() = 0;
+    virtual bool IsScrollLockDown() = 0;
+
+    // [any-thread] The process's object: made when first asked for, deleted when the library
+    // unloads, never replaced.
+    static PlatformSupportFactoryImpl& Get();
+};
+
+// [ui-thread] Through the process's object.
+Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options, const String& title);
+// [any-thread]
+bool IsControlDown();
+bool IsShiftDown();
+bool IsAltDown();
+
+// Between the window core's rectangles (inclusive corners) and the platform's (right and bottom
+// outside).
+Win::RECT ToNative(const Rect& rect);
+Rect FromNative(const Win::RECT& rect);
+
+}  // namespace Native
+
+}  // namespace UI

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <set>
+
+#include "QxBase/Atomic/CriticalSection.h"
+#include "ui/core/HostWindow.h"
+
+namespace UI::Native {
+
+// The host window over platform/win: it makes the native window from the options and runs its
+// procedure (activation, close with veto, moves and sizes, the canvas-update message that paints
+// the frame). Its procedure holds the window's critical section while it handles a message.
+class HostWindowWindows final : public HostWindow {
+public:
+    // The registered message that RequestUpdate posts.
+    static uint32_t GetCanvasUpdateMessage();
+
+    HostWindowWindows(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings);
+    ~HostWindowWindows() override;
+
+    void Close() override;
+    float GetDisplayScale() override { return 1.0f; }
+    void RequestClose() override;
+    void RequestUpdate() override;
+    void InvalidateNative(const Rect&) override {}
+    String GetTitle() override;
+    void SetTitle(const String& title, bool modified) override;
+    void SetResizable(bool resizable, bool force) override;
+    void SetTopmost(bool topmost, bool force) override;
+    Point GetContentOffset() override { return Point(0, 0); }
+    void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    Rect GetRootWindowRect() override;
+    Rect GetRestoredRect() override;
+    Point GetClientOrigin() override;
+    Point GetTopLevelClientOrigin() override;
+    void SetMaximized(bool maximized) override;
+    void Minimize() override;
+    void Restore() override;
+    void Show(bool activate) override;
+    void Hide() override;
+    void RaiseToTop(bool show, bool activate) override;
+    void LowerToBottom(bool show, bool activate) override;
+    bool IsActive() override;
+    void SetMessageHandler(RawHandler handler, void* userData, std::vector<unsigned> messages) override;
+    void SetMessageHandler(RawFunction handler, std::vector<unsigned> messages) override;
+    void EnableFileDrop() override { acceptsFileDrop_ = true; }
+    void SetDropFormats(const std::set<String>& formats) override { dropFormats_ = formats; }
+    void CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title) override;
+    void DestroyNativeWindow(bool destroyHandle) override;
+    void OnMovedOrResized() override;
+    void UpdateFrameSize() override;
+    void RevokeDropTarget() override {}
+
+private:
+    static Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    Win::LRESULT Handle(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    void ApplyStyles();
+
+    Atomic::CriticalSection lock_;
+    std::set<String> dropFormats_;
+    // Set while DestroyNativeWindow destroys the window, which has saved the geometry already.
+    bool destroying_ = false;
+};
+
+}  // namespace UI::Native
