@@ -4,6 +4,7 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Window.h"
+#include "ui/core/ZOrder.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace UI {
@@ -110,28 +111,14 @@ void Frame::AddTopLevelWindow(Window* window)
 
 void Frame::PlaceTopLevelAbove(Window* window, Window* other)
 {
-    if (tearingDown_)
-        return;
-    auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);
-    if (found == topLevelWindows_.end())
-        return;
-    topLevelWindows_.erase(found);
-    auto anchor =
-        other != nullptr ? std::find(topLevelWindows_.begin(), topLevelWindows_.end(), other) : topLevelWindows_.end();
-    topLevelWindows_.insert(anchor == topLevelWindows_.end() ? anchor : anchor + 1, window);
+    if (!tearingDown_)
+        ZOrder::MoveAbove(topLevelWindows_, window, other);
 }
 
 void Frame::PlaceTopLevelBelow(Window* window, Window* other)
 {
-    if (tearingDown_)
-        return;
-    auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);
-    if (found == topLevelWindows_.end())
-        return;
-    topLevelWindows_.erase(found);
-    auto anchor =
-        other != nullptr ? std::find(topLevelWindows_.begin(), topLevelWindows_.end(), other) : topLevelWindows_.end();
-    topLevelWindows_.insert(anchor == topLevelWindows_.end() ? topLevelWindows_.begin() : anchor, window);
+    if (!tearingDown_)
+        ZOrder::MoveBelow(topLevelWindows_, window, other);
 }
 
 Window* Frame::GetTopLevelWindow(uint32_t index) const

@@ -9,6 +9,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/core/ZOrder.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/palette/Palette.h"
 
@@ -372,13 +373,8 @@ void Window::PlaceAbove(Window* window, Window* sibling)
             return;
         window->frame_->PlaceTopLevelAbove(window, sibling);
     } else {
-        std::vector<Window*>& children = parent->children_;
-        const auto found = std::find(children.begin(), children.end(), window);
-        if (found == children.end())
+        if (!ZOrder::MoveAbove(parent->children_, window, sibling))
             return;
-        children.erase(found);
-        auto anchor = sibling != nullptr ? std::find(children.begin(), children.end(), sibling) : children.end();
-        children.insert(anchor == children.end() ? anchor : anchor + 1, window);
     }
     window->InvalidateWhole();
     if (sibling != nullptr)
@@ -395,12 +391,8 @@ void Window::SendToBack(Window* window)
             return;
         window->frame_->PlaceTopLevelBelow(window, nullptr);
     } else {
-        std::vector<Window*>& children = parent->children_;
-        const auto found = std::find(children.begin(), children.end(), window);
-        if (found == children.end())
+        if (!ZOrder::MoveBelow(parent->children_, window, static_cast<Window*>(nullptr)))
             return;
-        children.erase(found);
-        children.insert(children.begin(), window);
     }
     window->InvalidateWhole();
 }
