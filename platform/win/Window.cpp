@@ -106,6 +106,14 @@ WindowSystem::Window* WindowSystem::Find(HWND handle)
     return found != windows.end() ? found->second.get() : nullptr;
 }
 
+WindowSystem::Window* WindowSystem::FindOrFail(HWND handle)
+{
+    Window* const window = Find(handle);
+    if (window == nullptr)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return window;
+}
+
 WindowSystem::Queue* WindowSystem::OwnQueue()
 {
     const std::thread::id self = std::this_thread::get_id();
@@ -350,11 +358,9 @@ bool DestroyWindow(HWND handle)
     std::vector<HWND> children;
     {
         const std::lock_guard<std::mutex> lock(system.mutex);
-        WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
             return false;
-        }
         if (window->thread != std::this_thread::get_id()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
@@ -427,11 +433,9 @@ intptr_t SetWindowLongPtrW(HWND handle, int index, intptr_t value)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
-    WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr)
         return 0;
-    }
     intptr_t previous = 0;
     switch (index) {
     case GWLP_USERDATA:
@@ -457,11 +461,9 @@ intptr_t GetWindowLongPtrW(HWND handle, int index)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr)
         return 0;
-    }
     switch (index) {
     case GWLP_USERDATA:
         return window->userData;
@@ -543,11 +545,9 @@ bool SetWindowTextW(HWND handle, const char16_t* text)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
-    WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr)
         return false;
-    }
     window->text = text != nullptr ? text : u"";
     return true;
 }
@@ -733,11 +733,9 @@ bool SetWindowPos(HWND handle, HWND insertAfter, int32_t x, int32_t y, int32_t w
     bool activate = false;
     {
         const std::lock_guard<std::mutex> lock(system.mutex);
-        WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
             return false;
-        }
         RECT rect = window->rect;
         if ((flags & SWP_NOMOVE) == 0) {
             rect.right = x + (rect.right - rect.left);
@@ -795,11 +793,9 @@ bool ShowWindow(HWND handle, int command)
     bool activate = false;
     {
         const std::lock_guard<std::mutex> lock(system.mutex);
-        WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
             return false;
-        }
         wasVisible = (window->style & WS_VISIBLE) != 0;
         if (window->messageOnly)
             return wasVisible;
@@ -910,11 +906,9 @@ bool EnableWindow(HWND handle, bool enable)
     bool wasDisabled = false;
     {
         const std::lock_guard<std::mutex> lock(system.mutex);
-        WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
             return false;
-        }
         wasDisabled = (window->style & WS_DISABLED) != 0;
         if (wasDisabled != enable)
             return wasDisabled;
@@ -1211,11 +1205,9 @@ bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (handle == nullptr) {
         queue = system.OwnQueue();
     } else {
-        const WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        const WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
             return false;
-        }
         const auto found = system.queues.find(window->thread);
         if (found == system.queues.end() || found->second->ended) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -1252,11 +1244,9 @@ LRESULT SendMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam
 {
     WindowSystem& system = ProcessWindows();
     std::unique_lock<std::mutex> lock(system.mutex);
-    const WindowSystem::Window* window = system.Find(handle);
-    if (window == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr)
         return 0;
-    }
     if (window->thread == std::this_thread::get_id()) {
         const WNDPROC proc = window->proc;
         lock.unlock();

@@ -102,6 +102,8 @@ public:
 
     // The window of a handle, null when there is none. Under the mutex.
     Window* Find(HWND handle);
+    // Find, with the platform's last error set when there is no such window. Under the mutex.
+    Window* FindOrFail(HWND handle);
     // The calling thread's queue, made on first use. Under the mutex.
     Queue* OwnQueue();
     // Runs the window's procedure, the mutex not held; 0 for no window.
