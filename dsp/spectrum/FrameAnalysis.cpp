@@ -159,7 +159,7 @@ public:
             EnterRing(magnitudes, count);
         } else {
             accumulated_ = true;
-            Combine(a_.m_accumulator.data(), magnitudes, count, [](float sum, float m) { return sum + m; });
+            VMath::Add32fInPlace(magnitudes, a_.m_accumulator.data(), static_cast<int>(count));
             if (closing_)
                 CloseSubAverages(count);
         }

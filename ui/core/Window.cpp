@@ -365,36 +365,33 @@ void Window::SetFrame(Window* window, Frame* frame)
 
 void Window::PlaceAbove(Window* window, Window* sibling)
 {
-    if (window == nullptr)
-        return;
-    Window* const parent = window->parent_;
-    if (parent == nullptr) {
-        if (window->frame_ == nullptr)
-            return;
-        window->frame_->PlaceTopLevelAbove(window, sibling);
-    } else {
-        if (!ZOrder::MoveAbove(parent->children_, window, sibling))
-            return;
-    }
-    window->InvalidateWhole();
-    if (sibling != nullptr)
-        sibling->InvalidateWhole();
+    Restack(window, sibling, true);
 }
 
 void Window::SendToBack(Window* window)
 {
+    Restack(window, nullptr, false);
+}
+
+void Window::Restack(Window* window, Window* anchor, bool above)
+{
     if (window == nullptr)
         return;
-    Window* const parent = window->parent_;
-    if (parent == nullptr) {
-        if (window->frame_ == nullptr)
+    if (Window* const parent = window->parent_) {
+        std::vector<Window*>& children = parent->children_;
+        if (!(above ? ZOrder::MoveAbove(children, window, anchor) : ZOrder::MoveBelow(children, window, anchor)))
             return;
-        window->frame_->PlaceTopLevelBelow(window, nullptr);
+    } else if (Frame* const frame = window->frame_) {
+        if (above)
+            frame->PlaceTopLevelAbove(window, anchor);
+        else
+            frame->PlaceTopLevelBelow(window, anchor);
     } else {
-        if (!ZOrder::MoveBelow(parent->children_, window, static_cast<Window*>(nullptr)))
-            return;
+        return;
     }
     window->InvalidateWhole();
+    if (anchor != nullptr)
+        anchor->InvalidateWhole();
 }
 
 // Geometry.

@@ -335,6 +335,9 @@ public:
     static constexpr uint32_t kDetachedColor = 0x10101u;
 
 private:
+    // Moves a window just above (or below) `anchor` among its siblings or its frame's top-level
+    // windows, to the top (or bottom) without one, and repaints both.
+    static void Restack(Window* window, Window* anchor, bool above);
     void RegisterCommonProperties();
     void OnCursorPropertyChanged();
     void OnEnableControllerChanged();
