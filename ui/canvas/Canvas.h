@@ -11,6 +11,7 @@
 #include "controller/PropertySerializer.h"
 #include "controller/StyleSheet.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/core/CommandManager.h"
 
 namespace UI {
 
@@ -38,6 +39,9 @@ public:
     void SetPalette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
 
     const String& GetLayoutFolder() const { return layoutFolder_; }
+
+    // Lives as long as the canvas; the frames hand their windows' commands to it.
+    Command::CommandManager& GetCommandManager() { return commandManager_; }
 
     // [ui-thread] The windows being painted, innermost last; drawing code asks which one it is.
     void PushPaintWindow(Window* window) { paintStack_.push_back(window); }
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<Util::StyleSheet> styleSheet_;
     std::shared_ptr<Palette> palette_;
     String layoutFolder_;
+    Command::CommandManager commandManager_;
     std::vector<Window*> paintStack_;
     std::vector<Frame*> frames_;
     Frame* activeFrame_ = nullptr;

@@ -55,14 +55,15 @@ Frame::~Frame()
     }
 }
 
-bool Frame::PostCommand(const String&, Window*)
+bool Frame::PostCommand(const String& command, Window* sender)
 {
-    return false;
+    Command::CommandInvocation invocation(command, sender);
+    return HandleCommand(invocation);
 }
 
-bool Frame::HandleCommand(Command::CommandInvocation&)
+bool Frame::HandleCommand(Command::CommandInvocation& invocation)
 {
-    return false;
+    return canvas_ != nullptr && canvas_->GetCommandManager().Invoke(invocation);
 }
 
 bool Frame::PreviewMouseEvent(uint32_t, Point&, uint32_t, float, float)

@@ -45,7 +45,7 @@ public:
     // [ui-thread] Deletes the top-level windows that are owned, leaves the canvas's frame list.
     ~Frame() override;
 
-    // 1, 2: no command manager exists yet; both answer false.
+    // 1, 2: a command goes to the canvas's command manager; false without a canvas.
     virtual bool PostCommand(const String& command, Window* sender);
     virtual bool HandleCommand(Command::CommandInvocation& invocation);
     // 3: a subclass may take any mouse event before the frame routes it; the base takes none.
