@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
+#include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/CommandManager.h"
 
 namespace {
