@@ -59,6 +59,13 @@ public:
     Frame* GetKeyFrame() const { return keyFrame_; }
     void SetKeyFrame(Frame* frame) { keyFrame_ = frame; }
 
+    // Whether the editor may give its host windows the system focus (a click does so then).
+    bool GetTakeFocus() const { return takeFocus_; }
+    void SetTakeFocus(bool take) { takeFocus_ = take; }
+    // The run-time design mode, toggled by Ctrl+Shift+Alt+D in any frame.
+    bool IsDesignMode() const { return designMode_; }
+    void SetDesignMode(bool on) { designMode_ = on; }
+
     // [ui-thread] Where the frames' key paths resolve (the plug-in's controller tree); not owned.
     // Property bindings ("$react(...)") resolve from it too.
     void SetKeyValueRoot(Controller::KeyValueCoding* root);
@@ -84,6 +91,8 @@ private:
     std::vector<Frame*> frames_;
     Frame* activeFrame_ = nullptr;
     Frame* keyFrame_ = nullptr;
+    bool takeFocus_ = false;
+    bool designMode_ = false;
     Controller::KeyValueCoding* keyValueRoot_ = nullptr;
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
