@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
@@ -219,17 +220,126 @@ void Frame::OnWindowRemoved(Window* window)
     }
 }
 
+namespace {
+
+// The window and every ancestor visible and enabled: what a Tab may move the focus to.
+bool Qualifies(const Window* window)
+{
+    for (const Window* w = window; w != nullptr; w = w->GetParent()) {
+        if (!w->IsVisible() || !w->IsEnabled())
+            return false;
+    }
+    return window != nullptr;
+}
+
+}  // namespace
+
 void Frame::SetFocusWindow(Window* window)
 {
+    if (window != nullptr && window->GetFocusProxy() != nullptr)
+        window = window->GetFocusProxy();
     if (window == focusedWindow_)
         return;
     Window* const previous = focusedWindow_;
+    if (canvas_ != nullptr && canvas_->GetTakeFocus() && nativeHandle_ != nullptr &&
+        !Native::PlatformSupportFactoryImpl::Get().HasFocus(NativeWindow(nativeHandle_))) {
+        if (previous != nullptr)
+            previous->SetFocused(false);
+        // A focus-out handler focused another window: that one stands.
+        if (focusedWindow_ != previous)
+            return;
+        pendingFocus_ = window;
+        focusedWindow_ = nullptr;
+        return;
+    }
+    pendingFocus_ = nullptr;
     focusedWindow_ = window;
     if (previous != nullptr)
         previous->SetFocused(false);
+    if (focusedWindow_ != window)
+        return;
     if (window != nullptr)
         window->SetFocused(true);
-    focusSignal_.Emit(window);
+    if (focusedWindow_ == window) {
+        UpdateFocusIndicator(false);
+        focusSignal_.Emit(window);
+    }
+}
+
+void Frame::SetFocusChain(const std::vector<Window*>& windows)
+{
+    focusChain_.clear();
+    for (Window* window : windows) {
+        if (window != nullptr)
+            focusChain_.push_back(window->GetFocusProxy() != nullptr ? window->GetFocusProxy() : window);
+    }
+    if (focusedWindow_ != nullptr && !focusedWindow_->IsVisibleOnScreen())
+        SetFocusWindow(nullptr);
+}
+
+void Frame::MoveFocus(bool forward)
+{
+    if (focusChain_.empty())
+        return;
+    if (!focusIndicatorShown_ && focusedWindow_ != nullptr) {
+        focusIndicatorShown_ = true;
+        focusIndicatorTime_ = Win::GetTickCount();
+        focusedWindow_->OnFocusIndicatorChanged();
+        UpdateFocusIndicator(false);
+        return;
+    }
+    const std::size_t size = focusChain_.size();
+    const auto found = std::find(focusChain_.begin(), focusChain_.end(), focusedWindow_);
+    const std::size_t start = focusedWindow_ != nullptr && found != focusChain_.end()
+                                  ? static_cast<std::size_t>(found - focusChain_.begin())
+                                  : (forward ? size - 1 : 0);
+    const std::size_t step = forward ? 1 : size - 1;
+    std::size_t i = start;
+    do {
+        i = (i + step) % size;
+    } while (i != start && focusChain_[i] != nullptr && !Qualifies(focusChain_[i]));
+    if (Qualifies(focusChain_[i]))
+        SetFocusWindow(focusChain_[i]);
+    ShowFocusIndicator();
+}
+
+void Frame::ShowFocusIndicator()
+{
+    const bool wasShown = focusIndicatorShown_;
+    focusIndicatorShown_ = true;
+    focusIndicatorTime_ = Win::GetTickCount();
+    if (!wasShown && focusedWindow_ != nullptr)
+        focusedWindow_->OnFocusIndicatorChanged();
+    UpdateFocusIndicator(false);
+}
+
+void Frame::CheckFocusIndicatorTimeout()
+{
+    if (!focusIndicatorShown_ || !focusIndicatorAutoHide_ ||
+        Win::TickWithin(focusIndicatorTime_, Win::GetTickCount(), kFocusIndicatorTimeoutMs))
+        return;
+    focusIndicatorShown_ = false;
+    focusIndicatorTime_ = 0;
+    if (focusedWindow_ != nullptr)
+        focusedWindow_->OnFocusIndicatorChanged();
+    UpdateFocusIndicator(false);
+}
+
+void Frame::OnHostFocusLost()
+{
+    if (nativeHandle_ == nullptr)
+        return;
+    Window* const focused = focusedWindow_;
+    SetFocusWindow(nullptr);
+    if (focusedWindow_ != nullptr) {
+        // A focus-out handler took the focus back: keep that one for later instead.
+        pendingFocus_ = focusedWindow_;
+        Window* const kept = focusedWindow_;
+        focusedWindow_ = nullptr;
+        kept->SetFocused(false);
+    } else {
+        pendingFocus_ = focused;
+    }
 }
 
 void Frame::SetMouseCapture(Window* window)
@@ -440,7 +550,7 @@ bool Frame::HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t m
     bool consumedByShortcut = false;
     if (HandleKeyEvent(kind, key, character, modifiers, repeat, consumedByShortcut)) {
         if (!consumedByShortcut && !tearingDown_)
-            UpdateFocusIndicator();
+            ShowFocusIndicator();
         return true;
     }
     Frame* const keyFrame = canvas_ != nullptr ? canvas_->GetKeyFrame() : nullptr;
@@ -465,7 +575,10 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
         return true;
     if (kind == kKeyDown && key == kTabKey) {
         // Focus navigation answers for Tab even when nothing can take the focus.
-        tabSignal_.Emit((modifiers & kShift) != 0);
+        const bool backward = (modifiers & kShift) != 0;
+        tabSignal_.Emit(backward);
+        if (useFocusChain_)
+            MoveFocus(!backward);
         return true;
     }
     // From the focused window up, stopping before the root, which had its turn.

@@ -179,13 +179,34 @@ public:
     // window leaves the list.
     void OnWindowRemoved(Window* window);
 
-    // Keyboard focus: the focused window gets its flags and its ancestors' focus-within flags.
+    // [ui-thread] Keyboard focus: the window's focus proxy when it has one. While the canvas may
+    // take the system focus and the host window lacks it, only the pending focus is set; the
+    // host window applies it when it gains the focus.
     void SetFocusWindow(Window* window);
     Window* GetFocusWindow() const { return focusedWindow_; }
+    Window* GetPendingFocus() const { return pendingFocus_; }
     Signal<Window*>& GetFocusSignal() { return focusSignal_; }
+    // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
+    // longer visible is dropped.
+    void SetFocusChain(const std::vector<Window*>& windows);
     const std::vector<Window*>& GetFocusChain() const { return focusChain_; }
-    // No focus indicator exists yet: there is nothing to move.
-    void UpdateFocusIndicator() {}
+    void SetUseFocusChain(bool use) { useFocusChain_ = use; }
+    // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
+    // step while the indicator is hidden only shows where the focus is.
+    void MoveFocus(bool forward);
+    // [ui-thread, called by the host window] The system focus went: the focus becomes pending.
+    void OnHostFocusLost();
+
+    // The focus indicator's state: shown while the keyboard is in use, hidden by the canvas tick
+    // after the timeout since the last navigation.
+    static constexpr uint32_t kFocusIndicatorTimeoutMs = 3000;
+    void ShowFocusIndicator();
+    bool IsFocusIndicatorShown() const { return focusIndicatorShown_; }
+    void SetFocusIndicatorAutoHide(bool autoHide) { focusIndicatorAutoHide_ = autoHide; }
+    // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
+    void CheckFocusIndicatorTimeout();
+    // No focus indicator window exists yet: there is nothing to move.
+    void UpdateFocusIndicator(bool immediate = false) { (void)immediate; }
 
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
@@ -279,6 +300,10 @@ private:
     Window* focusedWindow_ = nullptr;
     Window* pendingFocus_ = nullptr;
     std::vector<Window*> focusChain_;
+    bool useFocusChain_ = true;
+    bool focusIndicatorShown_ = false;
+    bool focusIndicatorAutoHide_ = true;
+    uint32_t focusIndicatorTime_ = 0;
     Window* captureWindow_ = nullptr;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;

@@ -187,6 +187,14 @@ std::optional<Win::LRESULT> HostWindowWindows::HandleInput(uint32_t message, Win
                                  vertical ? 0.0f : delta, vertical ? delta : 0.0f);
         return 0;
     }
+    case Win::WM_SETFOCUS:
+        // Without a pending focus the current one stands (set while the focus was away).
+        if (frame_->GetNativeHandle() != nullptr && frame_->GetPendingFocus() != nullptr)
+            frame_->SetFocusWindow(frame_->GetPendingFocus());
+        return 0;
+    case Win::WM_KILLFOCUS:
+        frame_->OnHostFocusLost();
+        return 0;
     case Win::WM_MOUSELEAVE:
         frame_->UpdateMouseOver(Point(0, 0), 0, true);
         frame_->SetMouseInside(false);

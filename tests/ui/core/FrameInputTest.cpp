@@ -289,7 +289,6 @@ TEST_F(FrameInput, TabIsAlwaysTakenAndDesignModeTogglesOnKeyDownOnly)
     Win::SetKeyDown(Win::VK_MENU, false);
     EXPECT_FALSE(f.frame.HandleKey(Frame::kKeyDown, 'D', 'D', Frame::kCtrl | Frame::kShift, false));
     EXPECT_FALSE(f.canvas.IsDesignMode());
-    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -361,4 +361,27 @@ TEST_F(HostWindowTest, PostedMouseAndKeyMessagesReachTheFramesWindows)
     EXPECT_EQ(child->keys[0], (std::pair<uint32_t, bool>{'Q', true}));
 }
 
+TEST_F(HostWindowTest, RegainingTheSystemFocusAppliesThePendingFocus)
+{
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), true, Plain(), false);
+    UI::Frame* frame = window_->GetFrame();
+    auto* button = new ClickWindow(frame, nullptr, "Button");
+    Win::SetFocus(nullptr);
+    Win::PumpMessages();
+    canvas_.SetTakeFocus(true);
+    frame->SetFocusWindow(button);
+    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetPendingFocus(), button);
+
+    Win::SetFocus(window_->GetNativeHandle());
+    Win::PumpMessages();
+    EXPECT_EQ(frame->GetFocusWindow(), button);
+    EXPECT_TRUE(button->IsFocused());
+
+    Win::SetFocus(nullptr);
+    Win::PumpMessages();
+    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetPendingFocus(), button);
+}
+
 }  // namespace
