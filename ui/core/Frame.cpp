@@ -460,14 +460,21 @@ bool Frame::VisitWindowsAt(Window* window, const Point& framePoint, WindowVisito
     return visitor.PostVisit(window) == WindowVisitor::Stop;
 }
 
+Window* Frame::ForwardTargetOf(const Window* window) const
+{
+    Window* const target = window->GetMouseForwardTarget();
+    if (!window->IsMouseForwarding() || target == nullptr || target == window || forwardDepth_ >= kMaxForwardDepth)
+        return nullptr;
+    return target;
+}
+
 bool Frame::DispatchMouseEvent(uint32_t kind, Window* window, const Point& point, uint32_t modifiers, float dx,
                                float dy)
 {
     if (window == nullptr)
         return false;
     const InputSourceScope source(inputSource_, kMouseInput);
-    Window* const target = window->GetMouseForwardTarget();
-    if (window->IsMouseForwarding() && target != nullptr && target != window && forwardDepth_ < kMaxForwardDepth) {
+    if (Window* const target = ForwardTargetOf(window)) {
         const DepthScope depth(forwardDepth_);
         const Point targetPoint = point + window->GetFramePosition() - target->GetFramePosition();
         if (DispatchMouseEvent(kind, target, targetPoint, modifiers, dx, dy))
@@ -595,8 +602,7 @@ bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_
     if (window == nullptr)
         return false;
     const InputSourceScope source(inputSource_, kKeyInput);
-    Window* const target = window->GetMouseForwardTarget();
-    if (window->IsMouseForwarding() && target != nullptr && target != window && forwardDepth_ < kMaxForwardDepth) {
+    if (Window* const target = ForwardTargetOf(window)) {
         const DepthScope depth(forwardDepth_);
         if (DispatchKeyEvent(kind, target, key, character, modifiers, repeat))
             return true;

@@ -273,6 +273,9 @@ private:
     bool HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
                         bool& consumedByShortcut);
     void ReleaseNativeCapture();
+    // Where mouse and key events go first: the forwarding target, unless forwarding has gone
+    // round in a cycle.
+    Window* ForwardTargetOf(const Window* window) const;
     // The cursor window's cursor, or the arrow.
     static void ShowCursorOf(const Window* window);
 
