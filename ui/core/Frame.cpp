@@ -6,6 +6,7 @@
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/FocusWalk.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
@@ -264,6 +265,17 @@ void Frame::SetFocusWindow(Window* window)
         UpdateFocusIndicator(false);
         focusSignal_.Emit(window);
     }
+}
+
+void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
+{
+    if (focusable == nullptr) {
+        SetFocusWindow(nullptr);
+        return;
+    }
+    Quendle::CanFocus* const redirected = focusable->RedirectFocus(direction);
+    SetFocusWindow(AsWindow(redirected != nullptr ? redirected : focusable));
+    ShowFocusIndicator();
 }
 
 void Frame::SetFocusChain(const std::vector<Window*>& windows)
@@ -584,8 +596,21 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
         // Focus navigation answers for Tab even when nothing can take the focus.
         const bool backward = (modifiers & kShift) != 0;
         tabSignal_.Emit(backward);
-        if (useFocusChain_)
+        if (useFocusChain_) {
             MoveFocus(!backward);
+        } else {
+            const uint32_t direction = backward ? kFocusBackward : kFocusForward;
+            Quendle::CanFocus* next = nullptr;
+            if (Quendle::CanFocus* focusable = AsFocusable(focusedWindow_))
+                next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
+            else if (focusedWindow_ != nullptr)
+                next = FindFocusableWindow(direction, focusedWindow_);
+            else if (Quendle::CanFocus* root = AsFocusable(rootWindow_))
+                next = root;
+            else
+                next = FindFocusableWindow(direction, rootWindow_);
+            SetFocusTo(direction, next);
+        }
         return true;
     }
     // From the focused window up, stopping before the root, which had its turn.

@@ -19,6 +19,10 @@ namespace Command {
 class CommandInvocation;
 }
 
+namespace Quendle {
+class CanFocus;
+}
+
 namespace UI {
 
 namespace Native {
@@ -186,6 +190,9 @@ public:
     Window* GetFocusWindow() const { return focusedWindow_; }
     Window* GetPendingFocus() const { return pendingFocus_; }
     Signal<Window*>& GetFocusSignal() { return focusSignal_; }
+    // [ui-thread] Focuses the window behind the object (or what it redirects to in the direction)
+    // and shows the indicator; null takes the focus away.
+    void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
     // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
     // longer visible is dropped.
     void SetFocusChain(const std::vector<Window*>& windows);
