@@ -82,10 +82,42 @@ constexpr uint32_t WM_TIMER = 0x0113;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
+constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_EXITSIZEMOVE = 0x0232;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_APP = 0x8000;
+
+// The button and key flags in a mouse message's WPARAM.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// A mouse message's point (client coordinates; screen ones for the wheel) and a wheel delta.
+constexpr LPARAM MAKELPARAM(int32_t low, int32_t high)
+{
+    return static_cast<LPARAM>((static_cast<uint32_t>(high) & 0xFFFFu) << 16 | (static_cast<uint32_t>(low) & 0xFFFFu));
+}
+constexpr int32_t GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFFu);
+}
+constexpr int32_t GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFFu);
+}
+constexpr int32_t GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
+{
+    return static_cast<int16_t>((static_cast<uint64_t>(wParam) >> 16) & 0xFFFFu);
+}
 
 // WM_ACTIVATE's low word.
 constexpr WPARAM WA_INACTIVE = 0;

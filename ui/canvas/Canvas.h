@@ -11,6 +11,7 @@
 #include "controller/PropertySerializer.h"
 #include "controller/StyleSheet.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/core/CommandManager.h"
 
 namespace UI {
 
@@ -39,6 +40,9 @@ public:
 
     const String& GetLayoutFolder() const { return layoutFolder_; }
 
+    // Lives as long as the canvas; the frames hand their windows' commands to it.
+    Command::CommandManager& GetCommandManager() { return commandManager_; }
+
     // [ui-thread] The windows being painted, innermost last; drawing code asks which one it is.
     void PushPaintWindow(Window* window) { paintStack_.push_back(window); }
     // [ui-thread] Pops only when the window is on top.
@@ -54,6 +58,13 @@ public:
     void SetActiveFrame(Frame* frame) { activeFrame_ = frame; }
     Frame* GetKeyFrame() const { return keyFrame_; }
     void SetKeyFrame(Frame* frame) { keyFrame_ = frame; }
+
+    // Whether the editor may give its host windows the system focus (a click does so then).
+    bool GetTakeFocus() const { return takeFocus_; }
+    void SetTakeFocus(bool take) { takeFocus_ = take; }
+    // The run-time design mode, toggled by Ctrl+Shift+Alt+D in any frame.
+    bool IsDesignMode() const { return designMode_; }
+    void SetDesignMode(bool on) { designMode_ = on; }
 
     // [ui-thread] Where the frames' key paths resolve (the plug-in's controller tree); not owned.
     // Property bindings ("$react(...)") resolve from it too.
@@ -75,10 +86,13 @@ private:
     std::shared_ptr<Util::StyleSheet> styleSheet_;
     std::shared_ptr<Palette> palette_;
     String layoutFolder_;
+    Command::CommandManager commandManager_;
     std::vector<Window*> paintStack_;
     std::vector<Frame*> frames_;
     Frame* activeFrame_ = nullptr;
     Frame* keyFrame_ = nullptr;
+    bool takeFocus_ = false;
+    bool designMode_ = false;
     Controller::KeyValueCoding* keyValueRoot_ = nullptr;
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/core/Cursor.h"
 
+#include <iterator>
+
 namespace UI {
 
 namespace {
@@ -49,6 +51,15 @@ std::optional<Cursor::CursorShape> Cursor::ShapeFromName(const String& name)
             return static_cast<CursorShape>(index);
     }
     return std::nullopt;
+}
+
+Cursor Cursor::ForResizeHandle(int32_t index)
+{
+    static constexpr CursorShape kHandleShapes[] = {ArrowAll,  ArrowNWSE, ArrowWE,   ArrowNESW, ArrowNS,
+                                                    ArrowNWSE, ArrowWE,   ArrowNESW, ArrowNS};
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kHandleShapes)))
+        return Cursor(Arrow);
+    return Cursor(kHandleShapes[index]);
 }
 
 void Cursor::SetSystemCursor(const Cursor& cursor)

@@ -46,6 +46,10 @@ public:
     // Exact, case-sensitive; nothing for any other text.
     static std::optional<CursorShape> ShapeFromName(const String& name);
 
+    // The cursor over a resize handle: 0 is the move handle, 1 to 8 the corners and edges
+    // clockwise from the top left (opposite handles share a shape); any other index is the arrow.
+    static Cursor ForResizeHandle(int32_t index);
+
     Cursor() = default;
     explicit Cursor(CursorShape shape, String name = String(), uint32_t value = 0)
         : shape_(shape), name_(std::move(name)), value_(value)

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/Cursor.h"
+#include "ui/core/FocusWalk.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
 #include "ui/core/ZOrder.h"
 #include "ui/graphics/DrawContext.h"
@@ -22,7 +28,52 @@ uint32_t Area(const Rect& r)
     return static_cast<uint32_t>(width * height);
 }
 
+// Sets the input source for one dispatch and restores the previous one on every exit.
+class InputSourceScope {
+public:
+    InputSourceScope(uint32_t& source, uint32_t now) : source_(source), saved_(source) { source_ = now; }
+    ~InputSourceScope() { source_ = saved_; }
+    InputSourceScope(const InputSourceScope&) = delete;
+    InputSourceScope& operator=(const InputSourceScope&) = delete;
+
+private:
+    uint32_t& source_;
+    uint32_t saved_;
+};
+
+// Forwarding chains are short (a label forwarding to its control); anything longer is a cycle.
+constexpr uint32_t kMaxForwardDepth = 16;
+
+class DepthScope {
+public:
+    explicit DepthScope(uint32_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    uint32_t& depth_;
+};
+
+// The frame keeps the platform's handle as an opaque pointer.
+Win::HWND NativeWindow(Win::WindowHandle handle)
+{
+    return static_cast<Win::HWND>(const_cast<void*>(handle));
+}
+
 }  // namespace
+
+void Frame::CursorWindowVisitor::Remember(Window*& found, Window* visited)
+{
+    if (visited != nullptr && visited->HasOwnCursor() && (found == nullptr || visited->IsDescendantOf(found)))
+        found = visited;
+}
+
+Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(Window* window)
+{
+    Remember(found_, window);
+    return Continue;
+}
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect)
     : Object("Frame"), canvas_(canvas), width_(static_cast<int32_t>(rect.Width())),
@@ -55,14 +106,15 @@ Frame::~Frame()
     }
 }
 
-bool Frame::PostCommand(const String&, Window*)
+bool Frame::PostCommand(const String& command, Window* sender)
 {
-    return false;
+    Command::CommandInvocation invocation(command, sender);
+    return HandleCommand(invocation);
 }
 
-bool Frame::HandleCommand(Command::CommandInvocation&)
+bool Frame::HandleCommand(Command::CommandInvocation& invocation)
 {
-    return false;
+    return canvas_ != nullptr && canvas_->GetCommandManager().Invoke(invocation);
 }
 
 bool Frame::PreviewMouseEvent(uint32_t, Point&, uint32_t, float, float)
@@ -83,6 +135,8 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     drawContext_ = drawContext;
     dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
     backgroundDirty_ = true;
+    if (hostWindow_ != nullptr)
+        mouseInside_ = handle != nullptr && hostWindow_->IsMouseOver();
 }
 
 void Frame::SetRect(const Rect& rect)
@@ -143,6 +197,7 @@ void Frame::OnWindowRemoved(Window* window)
         return;
     RemoveFromFocusChain(window);
     mouseOverSet_.erase(window);
+    leaving_.erase(window);
     if (focusedWindow_ != nullptr && focusedWindow_->IsDescendantOf(window)) {
         // The flags go with the focus, so that no ancestor is left focus-within.
         Window* const focused = focusedWindow_;
@@ -166,17 +221,137 @@ void Frame::OnWindowRemoved(Window* window)
     }
 }
 
+namespace {
+
+// The window and every ancestor visible and enabled: what a Tab may move the focus to.
+bool Qualifies(const Window* window)
+{
+    for (const Window* w = window; w != nullptr; w = w->GetParent()) {
+        if (!w->IsVisible() || !w->IsEnabled())
+            return false;
+    }
+    return window != nullptr;
+}
+
+}  // namespace
+
 void Frame::SetFocusWindow(Window* window)
 {
+    if (window != nullptr && window->GetFocusProxy() != nullptr)
+        window = window->GetFocusProxy();
     if (window == focusedWindow_)
         return;
     Window* const previous = focusedWindow_;
+    if (canvas_ != nullptr && canvas_->GetTakeFocus() && nativeHandle_ != nullptr &&
+        !Native::PlatformSupportFactoryImpl::Get().HasFocus(NativeWindow(nativeHandle_))) {
+        if (previous != nullptr)
+            previous->SetFocused(false);
+        // A focus-out handler focused another window: that one stands.
+        if (focusedWindow_ != previous)
+            return;
+        pendingFocus_ = window;
+        focusedWindow_ = nullptr;
+        return;
+    }
+    pendingFocus_ = nullptr;
     focusedWindow_ = window;
     if (previous != nullptr)
         previous->SetFocused(false);
+    if (focusedWindow_ != window)
+        return;
     if (window != nullptr)
         window->SetFocused(true);
-    focusSignal_.Emit(window);
+    if (focusedWindow_ == window) {
+        UpdateFocusIndicator(false);
+        focusSignal_.Emit(window);
+    }
+}
+
+void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
+{
+    if (focusable == nullptr) {
+        SetFocusWindow(nullptr);
+        return;
+    }
+    Quendle::CanFocus* const redirected = focusable->RedirectFocus(direction);
+    SetFocusWindow(AsWindow(redirected != nullptr ? redirected : focusable));
+    ShowFocusIndicator();
+}
+
+void Frame::SetFocusChain(const std::vector<Window*>& windows)
+{
+    focusChain_.clear();
+    for (Window* window : windows) {
+        if (window != nullptr)
+            focusChain_.push_back(window->GetFocusProxy() != nullptr ? window->GetFocusProxy() : window);
+    }
+    if (focusedWindow_ != nullptr && !focusedWindow_->IsVisibleOnScreen())
+        SetFocusWindow(nullptr);
+}
+
+void Frame::MoveFocus(bool forward)
+{
+    if (focusChain_.empty())
+        return;
+    if (!focusIndicatorShown_ && focusedWindow_ != nullptr) {
+        focusIndicatorShown_ = true;
+        focusIndicatorTime_ = Win::GetTickCount();
+        focusedWindow_->OnFocusIndicatorChanged();
+        UpdateFocusIndicator(false);
+        return;
+    }
+    const std::size_t size = focusChain_.size();
+    const auto found = std::find(focusChain_.begin(), focusChain_.end(), focusedWindow_);
+    const std::size_t start = focusedWindow_ != nullptr && found != focusChain_.end()
+                                  ? static_cast<std::size_t>(found - focusChain_.begin())
+                                  : (forward ? size - 1 : 0);
+    const std::size_t step = forward ? 1 : size - 1;
+    std::size_t i = start;
+    do {
+        i = (i + step) % size;
+    } while (i != start && focusChain_[i] != nullptr && !Qualifies(focusChain_[i]));
+    if (Qualifies(focusChain_[i]))
+        SetFocusWindow(focusChain_[i]);
+    ShowFocusIndicator();
+}
+
+void Frame::ShowFocusIndicator()
+{
+    const bool wasShown = focusIndicatorShown_;
+    focusIndicatorShown_ = true;
+    focusIndicatorTime_ = Win::GetTickCount();
+    if (!wasShown && focusedWindow_ != nullptr)
+        focusedWindow_->OnFocusIndicatorChanged();
+    UpdateFocusIndicator(false);
+}
+
+void Frame::CheckFocusIndicatorTimeout()
+{
+    if (!focusIndicatorShown_ || !focusIndicatorAutoHide_ ||
+        Win::TickWithin(focusIndicatorTime_, Win::GetTickCount(), kFocusIndicatorTimeoutMs))
+        return;
+    focusIndicatorShown_ = false;
+    focusIndicatorTime_ = 0;
+    if (focusedWindow_ != nullptr)
+        focusedWindow_->OnFocusIndicatorChanged();
+    UpdateFocusIndicator(false);
+}
+
+void Frame::OnHostFocusLost()
+{
+    if (nativeHandle_ == nullptr)
+        return;
+    Window* const focused = focusedWindow_;
+    SetFocusWindow(nullptr);
+    if (focusedWindow_ != nullptr) {
+        // A focus-out handler took the focus back: keep that one for later instead.
+        pendingFocus_ = focusedWindow_;
+        Window* const kept = focusedWindow_;
+        focusedWindow_ = nullptr;
+        kept->SetFocused(false);
+    } else {
+        pendingFocus_ = focused;
+    }
 }
 
 void Frame::SetMouseCapture(Window* window)
@@ -185,15 +360,281 @@ void Frame::SetMouseCapture(Window* window)
         return;
     if (captureWindow_ != nullptr) {
         captureWindow_->OnLeftUp(Point(0, 0), 0);
-        captureWindow_ = nullptr;
+        // The left-up may have released it already (a drag ending), or handed it on.
+        if (captureWindow_ != nullptr && captureWindow_ != window) {
+            captureWindow_ = nullptr;
+            ReleaseNativeCapture();
+        }
     }
+    if (nativeHandle_ != nullptr && window != nullptr)
+        Win::SetCapture(NativeWindow(nativeHandle_));
     captureWindow_ = window;
 }
 
 void Frame::ReleaseMouseCapture(Window* window)
 {
-    if (window != nullptr && window == captureWindow_)
-        captureWindow_ = nullptr;
+    if (window == nullptr || window != captureWindow_)
+        return;
+    captureWindow_ = nullptr;
+    ReleaseNativeCapture();
+}
+
+void Frame::ReleaseNativeCapture()
+{
+    // Only our own: another window of the thread may hold the system's capture.
+    if (nativeHandle_ != nullptr && Win::GetCapture() == NativeWindow(nativeHandle_))
+        Win::ReleaseCapture();
+}
+
+void Frame::ActivateHostWindow()
+{
+    if (nativeHandle_ == nullptr || canvas_ == nullptr || !canvas_->GetTakeFocus())
+        return;
+    Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
+    if (!platform.HasFocus(NativeWindow(nativeHandle_)))
+        platform.SetFocus(NativeWindow(nativeHandle_));
+}
+
+void Frame::ShowCursorOf(const Window* window)
+{
+    const Cursor* override = window != nullptr ? window->GetCursorOverride() : nullptr;
+    Cursor::SetSystemCursor(override != nullptr ? *override : Cursor());
+}
+
+bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t modifiers, float dx, float dy)
+{
+    if (nativeHandle_ == nullptr)
+        return false;
+    const InputSourceScope source(inputSource_, kMouseInput);
+    const Point point = hostPoint - origin_;
+    if (IsInputBlocked())
+        return false;
+    if (kind == kLeftDown || kind == kRightDown)
+        ActivateHostWindow();
+    Point previewPoint = point;
+    if (PreviewMouseEvent(kind, previewPoint, modifiers, dx, dy))
+        return true;
+    mouseOverPending_ = mouseInside_;
+
+    bool handled = false;
+    Window* cursorWindow = nullptr;
+    if (captureWindow_ != nullptr) {
+        cursorWindow = captureWindow_;
+        handled =
+            DispatchMouseEvent(kind, captureWindow_, point - captureWindow_->GetFramePosition(), modifiers, dx, dy);
+    } else if (kind != kCursorRefresh) {
+        FunctionWindowVisitor visitor(
+            [&](Window* window) {
+                if (DispatchMouseEvent(kind, window, point - window->GetFramePosition(), modifiers, dx, dy))
+                    return WindowVisitor::Stop;
+                return WindowVisitor::Continue;
+            },
+            [&](Window* window) {
+                CursorWindowVisitor::Remember(cursorWindow, window);
+                return WindowVisitor::Continue;
+            });
+        handled = HitTestVisit(point, visitor);
+    }
+    if (kind == kMouseMove || kind == kCursorRefresh) {
+        ShowCursorOf(cursorWindow);
+        handled = handled || cursorWindow != nullptr;
+    }
+    return handled;
+}
+
+bool Frame::HitTestVisit(const Point& framePoint, WindowVisitor& visitor)
+{
+    // Walked from a copy: a visit may add, remove or reorder top-level windows.
+    const std::vector<Window*> windows = topLevelWindows_;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Window* const window = *it;
+        if (window == nullptr || !window->IsVisible() || !window->IsEnabled())
+            continue;
+        if (VisitWindowsAt(window, framePoint, visitor))
+            return true;
+    }
+    return false;
+}
+
+bool Frame::VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor)
+{
+    if (window == nullptr || !window->GetFrameRect().Contains(framePoint) || framePoint.x < 0 || framePoint.y < 0 ||
+        framePoint.x >= width_ || framePoint.y >= height_)
+        return false;
+    if (visitor.PreVisit(window) == WindowVisitor::Stop)
+        return true;
+    const std::vector<Window*> children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Window* const child = *it;
+        if (child->IsVisible() && child->IsEnabled() && VisitWindowsAt(child, framePoint, visitor))
+            return true;
+    }
+    return visitor.PostVisit(window) == WindowVisitor::Stop;
+}
+
+Window* Frame::ForwardTargetOf(const Window* window) const
+{
+    Window* const target = window->GetMouseForwardTarget();
+    if (!window->IsMouseForwarding() || target == nullptr || target == window || forwardDepth_ >= kMaxForwardDepth)
+        return nullptr;
+    return target;
+}
+
+bool Frame::DispatchMouseEvent(uint32_t kind, Window* window, const Point& point, uint32_t modifiers, float dx,
+                               float dy)
+{
+    if (window == nullptr)
+        return false;
+    const InputSourceScope source(inputSource_, kMouseInput);
+    if (Window* const target = ForwardTargetOf(window)) {
+        const DepthScope depth(forwardDepth_);
+        const Point targetPoint = point + window->GetFramePosition() - target->GetFramePosition();
+        if (DispatchMouseEvent(kind, target, targetPoint, modifiers, dx, dy))
+            return true;
+    }
+    switch (kind) {
+    case kLeftDown:
+        return window->OnLeftDown(point, modifiers);
+    case kLeftUp:
+        return window->OnLeftUp(point, modifiers);
+    case kLeftDoubleClick:
+        return window->OnLeftDoubleClick(point, modifiers);
+    case kRightDown:
+        return window->OnRightDown(point, modifiers);
+    case kRightUp:
+        return window->OnRightUp(point, modifiers);
+    case kRightDoubleClick:
+        return window->OnRightDoubleClick(point, modifiers);
+    case kMouseMove:
+        UpdateMouseOver(point + window->GetFramePosition(), modifiers, false);
+        if ((modifiers & (kLeftButton | kRightButton)) != 0 || captureWindow_ == window || window->WantsHoverMoves())
+            return window->OnMouseMove(point, modifiers);
+        return false;
+    case kMouseWheel:
+        return window->OnMouseWheel(point, dx, dy, modifiers);
+    default:
+        return false;
+    }
+}
+
+void Frame::UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft)
+{
+    // The mouse leaving always empties the set: the flag was used up by the last move, and windows
+    // must not stay hovered after the mouse went.
+    if (!mouseOverPending_ && !mouseLeft)
+        return;
+    std::set<Window*> hover;
+    if (!mouseLeft) {
+        for (Window* window : std::vector<Window*>(topLevelWindows_))
+            CollectHoverWindows(window, hover, framePoint);
+    }
+    std::set<Window*> entering;
+    for (Window* window : hover) {
+        if (mouseOverSet_.count(window) == 0)
+            entering.insert(window);
+    }
+    leaving_ = std::exchange(mouseOverSet_, std::move(hover));
+    for (Window* window : mouseOverSet_)
+        leaving_.erase(window);
+    mouseOverPending_ = false;
+    // A leave or enter handler may destroy windows; OnWindowRemoved takes them out of leaving_ and
+    // the mouse-over set, so nothing gone is told.
+    while (!leaving_.empty()) {
+        Window* const window = *leaving_.rbegin();
+        leaving_.erase(window);
+        window->MouseLeave(framePoint - window->GetFramePosition(), modifiers);
+    }
+    for (Window* window : entering) {
+        if (mouseOverSet_.count(window) != 0)
+            window->MouseEnter(framePoint - window->GetFramePosition(), modifiers);
+    }
+}
+
+void Frame::CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint)
+{
+    if (window == nullptr || !window->IsVisible() || !window->IsEnabled() ||
+        !window->GetFrameRect().Contains(framePoint))
+        return;
+    if (window->WantsHoverMoves())
+        hover.insert(window);
+    for (Window* child : window->GetChildren())
+        CollectHoverWindows(child, hover, framePoint);
+}
+
+bool Frame::HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat)
+{
+    if (IsInputBlocked())
+        return false;
+    const InputSourceScope source(inputSource_, kKeyInput);
+    bool consumedByShortcut = false;
+    if (HandleKeyEvent(kind, key, character, modifiers, repeat, consumedByShortcut)) {
+        if (!consumedByShortcut && !tearingDown_)
+            ShowFocusIndicator();
+        return true;
+    }
+    Frame* const keyFrame = canvas_ != nullptr ? canvas_->GetKeyFrame() : nullptr;
+    if (keyFrame != nullptr && keyFrame != this)
+        return keyFrame->HandleKey(kind, key, character, modifiers, repeat);
+    return false;
+}
+
+bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
+                           bool& consumedByShortcut)
+{
+    if (nativeHandle_ == nullptr)
+        return false;
+    Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
+    if (kind == kKeyDown && canvas_ != nullptr && platform.IsControlDown() && platform.IsShiftDown() &&
+        platform.IsAltDown() && String(std::string(1, static_cast<char>(character)).c_str()).ToLower() == "d") {
+        canvas_->SetDesignMode(!canvas_->IsDesignMode());
+        consumedByShortcut = true;
+        return true;
+    }
+    if (rootWindow_ != nullptr && DispatchKeyEvent(kind, rootWindow_, key, character, modifiers, repeat))
+        return true;
+    if (kind == kKeyDown && key == kTabKey) {
+        // Focus navigation answers for Tab even when nothing can take the focus.
+        const bool backward = (modifiers & kShift) != 0;
+        tabSignal_.Emit(backward);
+        if (useFocusChain_) {
+            MoveFocus(!backward);
+        } else {
+            const uint32_t direction = backward ? kFocusBackward : kFocusForward;
+            Quendle::CanFocus* next = nullptr;
+            if (Quendle::CanFocus* focusable = AsFocusable(focusedWindow_))
+                next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
+            else if (focusedWindow_ != nullptr)
+                next = FindFocusableWindow(direction, focusedWindow_);
+            else if (Quendle::CanFocus* root = AsFocusable(rootWindow_))
+                next = root;
+            else
+                next = FindFocusableWindow(direction, rootWindow_);
+            SetFocusTo(direction, next);
+        }
+        return true;
+    }
+    // From the focused window up, stopping before the root, which had its turn.
+    for (Window* window = focusedWindow_; window != nullptr && window != rootWindow_; window = window->GetParent()) {
+        if (DispatchKeyEvent(kind, window, key, character, modifiers, repeat))
+            return true;
+    }
+    return false;
+}
+
+bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_t character, uint32_t modifiers,
+                             bool repeat)
+{
+    if (window == nullptr)
+        return false;
+    const InputSourceScope source(inputSource_, kKeyInput);
+    if (Window* const target = ForwardTargetOf(window)) {
+        const DepthScope depth(forwardDepth_);
+        if (DispatchKeyEvent(kind, target, key, character, modifiers, repeat))
+            return true;
+    }
+    if (kind == kKeyUp)
+        return window->OnKeyUp(key, modifiers);
+    return window->OnKeyDown(key, modifiers, repeat);
 }
 
 void Frame::InvalidateRect(Window* window, const Rect& rect, bool)

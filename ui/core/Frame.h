@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace Command {
 class CommandInvocation;
 }
 
+namespace Quendle {
+class CanFocus;
+}
+
 namespace UI {
 
 namespace Native {
@@ -32,11 +37,74 @@ class Window;
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas.
 //
-// UI thread only. Input routing, the paint pipeline's overlays and the focus indicator are not
-// built yet; what is here is what the window tree needs of its frame.
+// UI thread only. The paint pipeline's overlays, dialogs, tool tips and the focus indicator are
+// not built yet.
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
+
+    // What the window procedure delivers.
+    enum MouseEventKind : uint32_t {
+        kLeftDown = 0,
+        kLeftUp = 1,
+        kLeftDoubleClick = 2,
+        kRightDown = 3,
+        kRightUp = 4,
+        kRightDoubleClick = 5,
+        kMouseMove = 6,
+        kMouseWheel = 7,
+        // Decides the cursor only; no window receives it.
+        kCursorRefresh = 8,
+    };
+    enum Modifier : uint32_t {
+        kLeftButton = 1,
+        kMiddleButton = 2,
+        kRightButton = 4,
+        kCtrl = 8,
+        kShift = 16,
+        kAlt = 64,
+    };
+    enum KeyEventKind : uint32_t { kKeyDown = 0, kKeyUp = 1, kKeyCharacter = 2 };
+    // What is being dispatched: each dispatch sets it and restores the previous value on exit.
+    enum InputSource : uint32_t { kMouseInput = 0, kKeyInput = 1, kNoInput = 3 };
+    static constexpr uint32_t kTabKey = 9;
+
+    // A walk over the windows under a point: pre-visits run parents first, post-visits children
+    // first (topmost child down). A result of Stop ends the walk, which then reports true.
+    class WindowVisitor {
+    public:
+        enum WindowVisitorResult : int { Continue = 0, Stop = 1 };
+        virtual ~WindowVisitor() = default;
+        virtual WindowVisitorResult PreVisit(Window*) { return Continue; }
+        virtual WindowVisitorResult PostVisit(Window* window) = 0;
+    };
+    // The post-visit function is required: an empty one raises std::bad_function_call.
+    class FunctionWindowVisitor : public WindowVisitor {
+    public:
+        using Function = std::function<WindowVisitorResult(Window*)>;
+        explicit FunctionWindowVisitor(Function postVisit, Function preVisit = Function())
+            : postVisit_(std::move(postVisit)), preVisit_(std::move(preVisit))
+        {
+        }
+        WindowVisitorResult PreVisit(Window* window) override { return preVisit_ ? preVisit_(window) : Continue; }
+        WindowVisitorResult PostVisit(Window* window) override { return postVisit_(window); }
+
+    private:
+        Function postVisit_;
+        Function preVisit_;
+    };
+    // Finds the deepest window under the point that decides the cursor (its own-cursor flag set).
+    class CursorWindowVisitor : public WindowVisitor {
+    public:
+        WindowVisitorResult PreVisit(Window* window) override;
+        WindowVisitorResult PostVisit(Window*) override { return found_ != nullptr ? Stop : Continue; }
+        Window* GetFound() const { return found_; }
+        // The pre-visit rule on its own, for walks that do more than look for the cursor.
+        static void Remember(Window*& found, Window* visited);
+
+    private:
+        Window* found_ = nullptr;
+    };
 
     // [ui-thread] Joins the canvas's frame list; the dirty list starts as the whole rectangle.
     Frame(Canvas* canvas, const Point& origin, const Rect& rect);
@@ -45,7 +113,7 @@ public:
     // [ui-thread] Deletes the top-level windows that are owned, leaves the canvas's frame list.
     ~Frame() override;
 
-    // 1, 2: no command manager exists yet; both answer false.
+    // 1, 2: a command goes to the canvas's command manager; false without a canvas.
     virtual bool PostCommand(const String& command, Window* sender);
     virtual bool HandleCommand(Command::CommandInvocation& invocation);
     // 3: a subclass may take any mouse event before the frame routes it; the base takes none.
@@ -115,18 +183,85 @@ public:
     // window leaves the list.
     void OnWindowRemoved(Window* window);
 
-    // Keyboard focus: the focused window gets its flags and its ancestors' focus-within flags.
+    // [ui-thread] Keyboard focus: the window's focus proxy when it has one. While the canvas may
+    // take the system focus and the host window lacks it, only the pending focus is set; the
+    // host window applies it when it gains the focus.
     void SetFocusWindow(Window* window);
     Window* GetFocusWindow() const { return focusedWindow_; }
+    Window* GetPendingFocus() const { return pendingFocus_; }
     Signal<Window*>& GetFocusSignal() { return focusSignal_; }
+    // [ui-thread] Focuses the window behind the object (or what it redirects to in the direction)
+    // and shows the indicator; null takes the focus away.
+    void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
+    // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
+    // longer visible is dropped.
+    void SetFocusChain(const std::vector<Window*>& windows);
     const std::vector<Window*>& GetFocusChain() const { return focusChain_; }
-    // No focus indicator exists yet: there is nothing to move.
-    void UpdateFocusIndicator() {}
+    void SetUseFocusChain(bool use) { useFocusChain_ = use; }
+    // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
+    // step while the indicator is hidden only shows where the focus is.
+    void MoveFocus(bool forward);
+    // [ui-thread, called by the host window] The system focus went: the focus becomes pending.
+    void OnHostFocusLost();
 
-    // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0).
+    // The focus indicator's state: shown while the keyboard is in use, hidden by the canvas tick
+    // after the timeout since the last navigation.
+    static constexpr uint32_t kFocusIndicatorTimeoutMs = 3000;
+    void ShowFocusIndicator();
+    bool IsFocusIndicatorShown() const { return focusIndicatorShown_; }
+    void SetFocusIndicatorAutoHide(bool autoHide) { focusIndicatorAutoHide_ = autoHide; }
+    // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
+    void CheckFocusIndicatorTimeout();
+    // No focus indicator window exists yet: there is nothing to move.
+    void UpdateFocusIndicator(bool immediate = false) { (void)immediate; }
+
+    // Emitted on every Tab key press, with true for Shift+Tab.
+    Signal<bool>& GetTabSignal() { return tabSignal_; }
+
+    // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0); the
+    // native capture follows the frame's.
     void SetMouseCapture(Window* window);
     void ReleaseMouseCapture(Window* window);
     Window* GetCaptureWindow() const { return captureWindow_; }
+
+    // [ui-thread] Input from the window procedure; the point is in the host window's client
+    // coordinates. True when a window took the event (for moves and cursor refreshes: when a
+    // window decided the cursor).
+    bool HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t modifiers, float dx, float dy);
+    // [ui-thread] Shortcuts, the root window, Tab, then the focused window and its ancestors; keys
+    // nobody took go to the canvas's key frame.
+    bool HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat);
+    // [ui-thread] One event to one window (its forwarding target first); the point is in the
+    // window's coordinates.
+    bool DispatchMouseEvent(uint32_t kind, Window* window, const Point& point, uint32_t modifiers, float dx, float dy);
+    bool DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_t character, uint32_t modifiers,
+                          bool repeat);
+    // [ui-thread] Moves the mouse-over set to the hover windows under the point (none when the
+    // mouse left): leaves first, then enters. Only after an event found the mouse inside, or when
+    // the mouse left.
+    void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
+    static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
+    const std::set<Window*>& GetMouseOverSet() const { return mouseOverSet_; }
+    // [ui-thread, called by the host window] Whether the mouse is over the host window.
+    void SetMouseInside(bool inside) { mouseInside_ = inside; }
+    bool IsMouseInside() const { return mouseInside_; }
+    // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first.
+    bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
+    bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
+    // [ui-thread] Gives the native window the system focus, when the canvas allows it.
+    void ActivateHostWindow();
+
+    // Mouse and key handling answer false while input is disabled or blocked.
+    void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
+    bool IsInputEnabled() const { return inputEnabled_; }
+    void BlockInput() { ++inputBlockCount_; }
+    void UnblockInput()
+    {
+        if (inputBlockCount_ > 0)
+            --inputBlockCount_;
+    }
+    bool IsInputBlocked() const { return inputBlockCount_ != 0 || !inputEnabled_; }
+    uint32_t GetInputSource() const { return inputSource_; }
 
     // [ui-thread] Clips the rectangle (frame coordinates) to the frame and merges it into the dirty
     // list: rectangles that touch it merge when their bounding box is less than twice the areas
@@ -142,7 +277,16 @@ public:
 
 private:
     void RemoveFromFocusChain(Window* window);
+    bool HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
+                        bool& consumedByShortcut);
+    void ReleaseNativeCapture();
+    // Where mouse and key events go first: the forwarding target, unless forwarding has gone
+    // round in a cycle.
+    Window* ForwardTargetOf(const Window* window) const;
+    // The cursor window's cursor, or the arrow.
+    static void ShowCursorOf(const Window* window);
 
+    Signal<bool> tabSignal_;
     Signal<Window*> focusSignal_;
     Canvas* canvas_ = nullptr;
     Native::HostWindow* hostWindow_ = nullptr;
@@ -151,6 +295,11 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     bool paintEnabled_ = false;
+    bool inputEnabled_ = true;
+    uint32_t inputBlockCount_ = 0;
+    uint32_t inputSource_ = kNoInput;
+    // How deep mouse or key forwarding has gone: a forwarding cycle ends instead of recursing.
+    uint32_t forwardDepth_ = 0;
     Point drawingOffset_;
     Point origin_;
     Rect rect_;
@@ -161,12 +310,20 @@ private:
     Window* focusedWindow_ = nullptr;
     Window* pendingFocus_ = nullptr;
     std::vector<Window*> focusChain_;
+    bool useFocusChain_ = true;
+    bool focusIndicatorShown_ = false;
+    bool focusIndicatorAutoHide_ = true;
+    uint32_t focusIndicatorTime_ = 0;
     Window* captureWindow_ = nullptr;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;
     std::array<uint32_t, kColorSlotCount> colorSlots_{0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
     std::set<Window*> mouseOverSet_;
+    // The windows an UpdateMouseOver has yet to tell that the mouse left them.
+    std::set<Window*> leaving_;
+    bool mouseInside_ = false;
+    bool mouseOverPending_ = false;
     bool backgroundDirty_ = true;
 };
 

@@ -15,6 +15,8 @@ struct Point {
 
     // Each coordinate rounded half away from zero.
     Point Scale(float factor) const;
+    // The coordinate along an orientation: y when vertical, else x.
+    constexpr int32_t Get(bool vertical) const { return vertical ? y : x; }
 
     friend constexpr bool operator==(const Point&, const Point&) = default;
     friend constexpr Point operator+(const Point& a, const Point& b) { return Point(a.x + b.x, a.y + b.y); }
@@ -65,6 +67,11 @@ struct Rect {
     constexpr Rect Translated(const Point& by) const { return Rect(x1 + by.x, x2 + by.x, y1 + by.y, y2 + by.y); }
     constexpr bool Contains(const Point& p) const { return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
     constexpr Point TopLeft() const { return Point(x1, y1); }
+    // Along an orientation: top and bottom when vertical, else left and right; the extent counts
+    // both inclusive corners.
+    constexpr int32_t GetStart(bool vertical) const { return vertical ? y1 : x1; }
+    constexpr int32_t GetEnd(bool vertical) const { return vertical ? y2 : x2; }
+    constexpr int32_t GetExtent(bool vertical) const { return GetEnd(vertical) - GetStart(vertical) + 1; }
 
     // The bounding box; an empty operand gives the other one.
     Rect Union(const Rect& other) const;

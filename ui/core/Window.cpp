@@ -7,6 +7,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/core/ZOrder.h"
@@ -143,14 +144,15 @@ Rect Window::GetClientRect() const
     return Rect(0, GetWidth() - 1, 0, GetHeight() - 1);
 }
 
-bool Window::PostCommand(const String&, Window*)
+bool Window::PostCommand(const String& name, Window* sender)
 {
-    return false;
+    Command::CommandInvocation invocation(name, sender);
+    return HandleCommand(invocation);
 }
 
-bool Window::HandleCommand(Command::CommandInvocation&)
+bool Window::HandleCommand(Command::CommandInvocation& invocation)
 {
-    return false;
+    return frame_ != nullptr && frame_->HandleCommand(invocation);
 }
 
 void Window::PrePaint()

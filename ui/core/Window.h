@@ -92,8 +92,8 @@ public:
     virtual bool ReservedQuery17() const { return true; }
     // 18: after the window animator wrote the animation value.
     virtual void OnAnimationValue() {}
-    // 19, 20: commands go to the frame's command manager. No command manager exists yet: both
-    // answer false.
+    // 19, 20: PostCommand sends an invocation with the given sender to HandleCommand, whose
+    // default hands it to the frame; false outside a frame.
     virtual bool PostCommand(const String& name, Window* sender);
     virtual bool HandleCommand(Command::CommandInvocation& invocation);
     // 21: before every paint pass; calls the hosted-view callback.

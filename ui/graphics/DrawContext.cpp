@@ -4,4 +4,8 @@ namespace UI {
 
 DrawContext::~DrawContext() = default;
 
+void DrawContext::DrawLine(const Point&, const Point&, uint32_t, bool, uint8_t, float)
+{
+}
+
 }  // namespace UI

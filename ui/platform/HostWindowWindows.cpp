@@ -85,6 +85,10 @@ Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win
             frame_->Paint(true);
         return 0;
     }
+    if (frame_ != nullptr) {
+        if (const std::optional<Win::LRESULT> input = HandleInput(message, wParam, lParam))
+            return *input;
+    }
     switch (message) {
     case Win::WM_CLOSE:
         if (!HandleCloseRequest())
@@ -125,6 +129,91 @@ Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win
         return 0;
     default:
         return Win::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+std::optional<Win::LRESULT> HostWindowWindows::HandleInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
+    const auto mouseModifiers = [&] {
+        uint32_t modifiers = 0;
+        if ((wParam & Win::MK_LBUTTON) != 0)
+            modifiers |= Frame::kLeftButton;
+        if ((wParam & Win::MK_MBUTTON) != 0)
+            modifiers |= Frame::kMiddleButton;
+        if ((wParam & Win::MK_RBUTTON) != 0)
+            modifiers |= Frame::kRightButton;
+        if ((wParam & Win::MK_CONTROL) != 0)
+            modifiers |= Frame::kCtrl;
+        if ((wParam & Win::MK_SHIFT) != 0)
+            modifiers |= Frame::kShift;
+        if (platform.IsAltDown())
+            modifiers |= Frame::kAlt;
+        return modifiers;
+    };
+    const auto keyModifiers = [&] {
+        return (platform.IsControlDown() ? uint32_t{Frame::kCtrl} : 0u) |
+               (platform.IsShiftDown() ? uint32_t{Frame::kShift} : 0u);
+    };
+    const Point clientPoint(Win::GET_X_LPARAM(lParam), Win::GET_Y_LPARAM(lParam));
+    const auto button = [&](uint32_t kind) {
+        frame_->SetMouseInside(true);
+        frame_->HandleMouseEvent(kind, clientPoint, mouseModifiers(), 0.0f, 0.0f);
+        return Win::LRESULT{0};
+    };
+    switch (message) {
+    case Win::WM_LBUTTONDOWN:
+        return button(Frame::kLeftDown);
+    case Win::WM_LBUTTONUP:
+        return button(Frame::kLeftUp);
+    case Win::WM_LBUTTONDBLCLK:
+        return button(Frame::kLeftDoubleClick);
+    case Win::WM_RBUTTONDOWN:
+        return button(Frame::kRightDown);
+    case Win::WM_RBUTTONUP:
+        return button(Frame::kRightUp);
+    case Win::WM_RBUTTONDBLCLK:
+        return button(Frame::kRightDoubleClick);
+    case Win::WM_MOUSEMOVE:
+        return button(Frame::kMouseMove);
+    case Win::WM_MOUSEWHEEL:
+    case Win::WM_MOUSEHWHEEL: {
+        // The wheel's point is on the screen.
+        Win::POINT screen{Win::GET_X_LPARAM(lParam), Win::GET_Y_LPARAM(lParam)};
+        Win::ScreenToClient(nativeHandle_, &screen);
+        const auto delta = static_cast<float>(Win::GET_WHEEL_DELTA_WPARAM(wParam));
+        const bool vertical = message == Win::WM_MOUSEWHEEL;
+        frame_->HandleMouseEvent(Frame::kMouseWheel, Point(screen.x, screen.y), mouseModifiers(),
+                                 vertical ? 0.0f : delta, vertical ? delta : 0.0f);
+        return 0;
+    }
+    case Win::WM_SETFOCUS:
+        // Without a pending focus the current one stands (set while the focus was away).
+        if (frame_->GetNativeHandle() != nullptr && frame_->GetPendingFocus() != nullptr)
+            frame_->SetFocusWindow(frame_->GetPendingFocus());
+        return 0;
+    case Win::WM_KILLFOCUS:
+        frame_->OnHostFocusLost();
+        return 0;
+    case Win::WM_MOUSELEAVE:
+        frame_->UpdateMouseOver(Point(0, 0), 0, true);
+        frame_->SetMouseInside(false);
+        return 0;
+    case Win::WM_KEYDOWN:
+    case Win::WM_KEYUP:
+    case Win::WM_CHAR: {
+        const uint32_t kind = message == Win::WM_KEYDOWN ? Frame::kKeyDown
+                              : message == Win::WM_KEYUP ? Frame::kKeyUp
+                                                         : Frame::kKeyCharacter;
+        // Bit 30: the key was down before this message (auto-repeat).
+        const bool repeat = message == Win::WM_KEYDOWN && ((static_cast<uint64_t>(lParam) >> 30) & 1u) != 0;
+        const auto key = static_cast<uint32_t>(wParam);
+        if (frame_->HandleKey(kind, key, static_cast<uint8_t>(key & 0xFFu), keyModifiers(), repeat))
+            return 0;
+        return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
+    }
+    default:
+        return std::nullopt;
     }
 }
 

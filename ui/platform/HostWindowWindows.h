@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 
 #include "QxBase/Atomic/CriticalSection.h"
@@ -54,6 +55,8 @@ public:
 private:
     static Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
     Win::LRESULT Handle(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    // Mouse and key messages for the frame; nothing for any other message.
+    std::optional<Win::LRESULT> HandleInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
     void ApplyStyles();
 
     Atomic::CriticalSection lock_;

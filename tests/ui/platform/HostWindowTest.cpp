@@ -12,6 +12,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -307,6 +308,80 @@ TEST_F(HostWindowTest, ActivationIsAnnouncedAndTheMouseIsOverWhereTheWindowIs)
     Win::SetCursorPos(50, 50);
     EXPECT_FALSE(window_->IsMouseOver());
     Win::ResetInputState();
+}
+
+// A window that takes left-downs and keys and remembers where and what they were.
+class ClickWindow : public UI::Window {
+public:
+    ClickWindow(UI::Frame* frame, UI::Window* parent, const String& name) : UI::Window(frame, parent, name) {}
+    bool OnLeftDown(const UI::Point& point, uint32_t modifiers) override
+    {
+        clicks.push_back({point, modifiers});
+        return takes;
+    }
+    bool OnKeyDown(uint32_t key, uint32_t, bool repeat) override
+    {
+        keys.push_back({key, repeat});
+        return true;
+    }
+    bool takes = true;
+    std::vector<std::pair<UI::Point, uint32_t>> clicks;
+    std::vector<std::pair<uint32_t, bool>> keys;
+};
+
+TEST_F(HostWindowTest, PostedMouseAndKeyMessagesReachTheFramesWindows)
+{
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), true, Plain(), false);
+    UI::Frame* frame = window_->GetFrame();
+    auto* parent = new ClickWindow(frame, nullptr, "Panel");
+    parent->SetBounds(10, 10, 300, 200);
+    auto* child = new ClickWindow(frame, parent, "Button");
+    child->SetBounds(20, 30, 50, 20);
+    frame->SetFocusWindow(child);
+
+    const Win::HWND handle = window_->GetNativeHandle();
+    Win::PostMessageW(handle, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON | Win::MK_CONTROL, Win::MAKELPARAM(35, 45));
+    Win::PumpMessages();
+    ASSERT_EQ(child->clicks.size(), 1u);
+    EXPECT_EQ(child->clicks[0].first, UI::Point(5, 5));
+    EXPECT_EQ(child->clicks[0].second, UI::Frame::kLeftButton | UI::Frame::kCtrl);
+    EXPECT_TRUE(parent->clicks.empty());
+
+    // Refused by the button, the click bubbles to the panel.
+    child->takes = false;
+    Win::PostMessageW(handle, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(35, 45));
+    Win::PumpMessages();
+    ASSERT_EQ(parent->clicks.size(), 1u);
+    EXPECT_EQ(parent->clicks[0].first, UI::Point(25, 35));
+
+    // A key down goes to the focused window, bit 30 marking a repeat.
+    Win::PostMessageW(handle, Win::WM_KEYDOWN, 'Q', Win::LPARAM{1} << 30);
+    Win::PumpMessages();
+    ASSERT_EQ(child->keys.size(), 1u);
+    EXPECT_EQ(child->keys[0], (std::pair<uint32_t, bool>{'Q', true}));
+}
+
+TEST_F(HostWindowTest, RegainingTheSystemFocusAppliesThePendingFocus)
+{
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), true, Plain(), false);
+    UI::Frame* frame = window_->GetFrame();
+    auto* button = new ClickWindow(frame, nullptr, "Button");
+    Win::SetFocus(nullptr);
+    Win::PumpMessages();
+    canvas_.SetTakeFocus(true);
+    frame->SetFocusWindow(button);
+    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetPendingFocus(), button);
+
+    Win::SetFocus(window_->GetNativeHandle());
+    Win::PumpMessages();
+    EXPECT_EQ(frame->GetFocusWindow(), button);
+    EXPECT_TRUE(button->IsFocused());
+
+    Win::SetFocus(nullptr);
+    Win::PumpMessages();
+    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetPendingFocus(), button);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
+#include "tests/support/ManualTickCount.h"
+#include "tests/ui/core/WindowTestSupport.h"
+
+namespace {
+
+using UI::Frame;
+using UI::Window;
+
+// Counts how often it is told that the indicator came or went; may hand the focus to a proxy.
+class FocusWindow : public Window {
+public:
+    FocusWindow(Frame* frame, Window* parent, const char* name) : Window(frame, parent, name) {}
+    Window* GetFocusProxy() const override { return proxy; }
+    void OnFocusIndicatorChanged() override { ++indicatorChanges; }
+    Window* proxy = nullptr;
+    int indicatorChanges = 0;
+};
+
+// A chain of four windows a, b, c, d, set explicitly.
+struct FrameFocus : ::testing::Test {
+    TestSupport::FrameOnCanvas f;
+    TestSupport::ManualTickCount clock{5000};
+    Win::ScopedTickClock installed{clock};
+    std::vector<FocusWindow*> w;
+
+    FrameFocus()
+    {
+        for (const char* name : {"a", "b", "c", "d"})
+            w.push_back(new FocusWindow(&f.frame, nullptr, name));
+        f.frame.SetFocusChain({w[0], w[1], w[2], w[3]});
+    }
+    bool Tab(bool shift = false)
+    {
+        return f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, shift ? uint32_t{Frame::kShift} : 0u, false);
+    }
+};
+
+TEST_F(FrameFocus, AProxyTakesTheFocusInsteadAndTheChainHoldsProxies)
+{
+    w[0]->proxy = w[2];
+    f.frame.SetFocusWindow(w[0]);
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[2]);
+    EXPECT_TRUE(w[2]->IsFocused());
+    EXPECT_FALSE(w[0]->IsFocused());
+    f.frame.SetFocusChain({nullptr, w[0], w[1]});
+    EXPECT_EQ(f.frame.GetFocusChain(), (std::vector<Window*>{w[2], w[1]}));
+    // A focus hidden meanwhile is dropped with a new chain.
+    w[2]->Hide();
+    f.frame.SetFocusChain({w[1]});
+    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+}
+
+TEST_F(FrameFocus, TheFirstTabShowsTheIndicatorThenTabsWalkAndWrap)
+{
+    f.frame.SetFocusWindow(w[3]);
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
+    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    EXPECT_EQ(w[3]->indicatorChanges, 1);
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    // Hidden and disabled entries (or ones with a hidden ancestor) are skipped.
+    w[1]->Hide();
+    w[2]->SetEnabled(false);
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
+    EXPECT_TRUE(Tab(true));
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    // With every other entry out of reach the focus stays.
+    w[3]->Hide();
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+}
+
+TEST_F(FrameFocus, FromOutsideTheChainShiftTabGoesToTheLastAndTabToTheFirst)
+{
+    auto* outside = new FocusWindow(&f.frame, nullptr, "outside");
+    f.frame.ShowFocusIndicator();
+    f.frame.SetFocusWindow(outside);
+    EXPECT_TRUE(Tab(true));
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
+    f.frame.SetFocusWindow(nullptr);
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    // An empty chain moves nothing, and Tab is still taken.
+    f.frame.SetFocusChain({});
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+}
+
+TEST_F(FrameFocus, TheIndicatorHidesTheTimeoutAfterTheLastNavigation)
+{
+    f.frame.SetFocusWindow(w[0]);
+    Tab();
+    clock.Advance(2000);
+    Tab();
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[1]);
+    clock.Advance(Frame::kFocusIndicatorTimeoutMs - 1);
+    f.frame.CheckFocusIndicatorTimeout();
+    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    clock.Advance(1);
+    f.frame.CheckFocusIndicatorTimeout();
+    EXPECT_FALSE(f.frame.IsFocusIndicatorShown());
+    EXPECT_EQ(w[1]->indicatorChanges, 1);
+    // Without auto-hide it stays.
+    f.frame.SetFocusIndicatorAutoHide(false);
+    f.frame.ShowFocusIndicator();
+    clock.Advance(10 * Frame::kFocusIndicatorTimeoutMs);
+    f.frame.CheckFocusIndicatorTimeout();
+    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+}
+
+TEST_F(FrameFocus, WithoutTheSystemFocusOnlyThePendingFocusIsSet)
+{
+    f.frame.SetFocusWindow(w[0]);
+    // The frame's stand-in handle never has the system focus.
+    f.canvas.SetTakeFocus(true);
+    f.frame.SetFocusWindow(w[1]);
+    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetPendingFocus(), w[1]);
+    EXPECT_FALSE(w[0]->IsFocused());
+    EXPECT_FALSE(w[1]->IsFocused());
+
+    f.canvas.SetTakeFocus(false);
+    f.frame.SetFocusWindow(f.frame.GetPendingFocus());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[1]);
+    EXPECT_EQ(f.frame.GetPendingFocus(), nullptr);
+
+    // Losing the system focus keeps the focused window for later.
+    f.frame.OnHostFocusLost();
+    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetPendingFocus(), w[1]);
+    EXPECT_FALSE(w[1]->IsFocused());
+    // A pending window that goes is forgotten.
+    delete w[1];
+    EXPECT_EQ(f.frame.GetPendingFocus(), nullptr);
+}
+
+}  // namespace
