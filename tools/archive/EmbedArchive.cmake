@@ -1,7 +1,7 @@
-# qx_embed_resource_archive(TARGET <library> FOLDER <dir> [MEMBERS <path>=<file>...])
+# qx_embed_resource_archive(TARGET <library> FOLDER <dir> [EXCLUDE <path>...] [MEMBERS <path>=<file>...])
 # Needs the ASM language (enabled by the top-level project).
-# Packs every file below FOLDER (named by its path relative to it, '/'-separated) and the extra
-# MEMBERS into one archive and links it into the library through a generated assembler object
+# Packs every file below FOLDER (named by its path relative to it, '/'-separated) but the
+# EXCLUDEd ones and the extra MEMBERS into one archive and links it into the library through a generated assembler object
 # that .incbin's it. The archive's first and last byte are marked by the hidden symbols
 # qx_resource_archive_begin and qx_resource_archive_end.
 #
@@ -9,8 +9,11 @@
 # repacks (the folder is globbed with CONFIGURE_DEPENDS), and the object re-assembles whenever the
 # archive changes.
 function(qx_embed_resource_archive)
-  cmake_parse_arguments(QX "" "TARGET;FOLDER" "MEMBERS" ${ARGN})
+  cmake_parse_arguments(QX "" "TARGET;FOLDER" "EXCLUDE;MEMBERS" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${QX_FOLDER} ${QX_FOLDER}/*)
+  if(QX_EXCLUDE)
+    list(REMOVE_ITEM files ${QX_EXCLUDE})
+  endif()
   list(SORT files)
   set(arguments)
   set(inputs)

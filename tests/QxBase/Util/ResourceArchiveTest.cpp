@@ -423,12 +423,26 @@ TEST(LinkedResourceArchive, HoldsTheResourcesFolder)
         if (!item.is_regular_file())
             continue;
         const std::string path = fs::relative(item.path(), QX_RESOURCES_DIR).generic_string();
+        // The list that the images are drawn from.
+        if (path == "ImageList.txt")
+            continue;
         expected.push_back(String(path.c_str()));
         SCOPED_TRACE(path);
         std::ifstream in(item.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(Bytes(archive.Find(path.c_str())), bytes);
     }
+    const std::vector<String> images = SplitString('|', QX_IMAGE_PATHS);
+    for (const char* named :
+         {"UI/png/Assistant/Assistant.png", "UI/png/Assistant/Assistant@2x.png", "UI/png/Alert.png"})
+        EXPECT_NE(std::find(images.begin(), images.end(), String(named)), images.end()) << named;
+    for (const String& image : images) {
+        SCOPED_TRACE(image.CString());
+        const std::optional<std::string> bytes = Bytes(archive.Find(image));
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(bytes->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    }
+    expected.insert(expected.end(), images.begin(), images.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(archive.AllPaths(), expected);
 

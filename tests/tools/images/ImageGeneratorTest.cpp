@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolder.h"
+#include "tools/images/Figures.h"
+#include "tools/images/ImageList.h"
+#include "tools/images/PngWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ImageTool::ImageEntry;
+using ImageTool::PngKind;
+
+TEST(ImageList, ReadsEntriesAndSkipsCommentsAndBlankLines)
+{
+    const std::vector<ImageEntry> entries = ImageTool::ParseImageList(
+        "# images\r\n"
+        "\n"
+        "  \"UI/png/seq/Seq BTN Track Add.png\" 12x7 rgb @2x alert #00ff80\r\n"
+        "\"UI/png/a.b/c.png\" @2x 3x4 palette assistant #FFFFFF\n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].path, "UI/png/seq/Seq BTN Track Add.png");
+    EXPECT_EQ(entries[0].width, 12);
+    EXPECT_EQ(entries[0].height, 7);
+    EXPECT_EQ(entries[0].kind, PngKind::Rgb);
+    EXPECT_TRUE(entries[0].withVariant);
+    EXPECT_EQ(entries[0].figure, "alert");
+    EXPECT_EQ(entries[0].color, 0x00ff80u);
+    EXPECT_EQ(entries[1].kind, PngKind::Palette);
+    EXPECT_TRUE(entries[1].withVariant);
+    EXPECT_EQ(ImageTool::VariantPath(entries[1].path), "UI/png/a.b/c@2x.png");
+}
+
+TEST(ImageList, RefusesBadLinesNamingTheLine)
+{
+    const char* bad[] = {
+        "UI/png/a.png 1x1 rgba alert #000000",
+        "\"UI/png/a.png 1x1 rgba alert #000000",
+        "\"\" 1x1 rgba alert #000000",
+        "\"UI/png/a\" 1x1 rgba alert #000000",
+        "\"UI/png/a.png\" 0x1 rgba alert #000000",
+        "\"UI/png/a.png\" 1x rgba alert #000000",
+        "\"UI/png/a.png\" 5000x1 rgba alert #000000",
+        "\"UI/png/a.png\" 1x1 grey alert #000000",
+        "\"UI/png/a.png\" 1x1 rgba alert 000000",
+        "\"UI/png/a.png\" 1x1 rgba alert #00000g",
+        "\"UI/png/a.png\" 1x1 rgba alert",
+        "\"UI/png/a.png\" 1x1 rgba alert #000000 more",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        try {
+            ImageTool::ParseImageList(std::string("# first\n") + line + "\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const ImageTool::ListError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("line 2: ", 0), 0u) << error.what();
+        }
+    }
+    EXPECT_THROW(ImageTool::ParseImageList("\"a.png\" 1x1 rgba alert #000000\n\"a.png\" 2x2 rgb alert #000000\n"),
+                 ImageTool::ListError);
+    // The variant's path is taken too.
+    EXPECT_THROW(
+        ImageTool::ParseImageList("\"a.png\" 1x1 rgba @2x alert #000000\n\"a@2x.png\" 2x2 rgb alert #000000\n"),
+        ImageTool::ListError);
+}
+
+// Each figure fills its size at both scales; palette drawings keep to a palette's colours.
+TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
+{
+    for (const std::string& figure : ImageTool::FigureNames()) {
+        for (const PngKind kind : {PngKind::Rgba, PngKind::Palette, PngKind::Rgb}) {
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(figure + " at " + std::to_string(scale));
+                ImageEntry entry;
+                entry.path = "x.png";
+                entry.width = 24;
+                entry.height = 16;
+                entry.kind = kind;
+                entry.figure = figure;
+                entry.color = 0x4a90d9;
+                const ImageTool::RgbaImage image = ImageTool::DrawFigure(entry, scale);
+                EXPECT_EQ(image.width, 24 * scale);
+                EXPECT_EQ(image.height, 16 * scale);
+                ASSERT_EQ(image.rgba.size(), size_t(24 * 16 * 4 * scale * scale));
+                // Something is drawn, and the corners stay clear.
+                size_t opaque = 0;
+                for (size_t i = 3; i < image.rgba.size(); i += 4)
+                    opaque += image.rgba[i] == 255;
+                EXPECT_GT(opaque, image.rgba.size() / 4 / 4);
+                EXPECT_EQ(image.rgba[3], 0);
+                EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
+            }
+        }
+    }
+    ImageEntry unknown;
+    unknown.path = "x.png";
+    unknown.width = unknown.height = 4;
+    unknown.figure = "nothing";
+    EXPECT_THROW(ImageTool::DrawFigure(unknown, 1), ImageTool::ListError);
+}
+
+TEST(ImageWriter, WritesEachKindAsItsColourType)
+{
+    ImageTool::RgbaImage image{2, 1, {10, 20, 30, 255, 40, 50, 60, 128}};
+    struct Case {
+        PngKind kind;
+        int colorType;
+        bool transparency;
+    };
+    for (const Case& c :
+         {Case{PngKind::Rgba, 6, false}, Case{PngKind::Palette, 3, true}, Case{PngKind::Rgb, 2, false}}) {
+        SCOPED_TRACE(c.colorType);
+        const std::vector<uint8_t> png = ImageTool::EncodePng(ImageTool::ToRaw(image, c.kind));
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+        EXPECT_EQ(png[24], 8);  // bit depth
+        EXPECT_EQ(png[25], c.colorType);
+        EXPECT_EQ(std::string(png.begin(), png.end()).find("tRNS") != std::string::npos, c.transparency);
+    }
+    ImageTool::RgbaImage opaque{1, 1, {1, 2, 3, 255}};
+    const std::vector<uint8_t> plain = ImageTool::EncodePng(ImageTool::ToRaw(opaque, PngKind::Palette));
+    EXPECT_EQ(std::string(plain.begin(), plain.end()).find("tRNS"), std::string::npos);
+
+    ImageTool::RgbaImage many{300, 1, {}};
+    for (int i = 0; i < 300; ++i)
+        many.rgba.insert(many.rgba.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 255});
+    EXPECT_THROW(ImageTool::ToRaw(many, PngKind::Palette), ImageTool::PngError);
+    ImageTool::RawPng wrongDepth = ImageTool::ToRaw(opaque, PngKind::Rgb);
+    wrongDepth.bitDepth = 4;
+    EXPECT_THROW(ImageTool::EncodePng(wrongDepth), ImageTool::PngError);
+}
+
+int RunCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The build's own list: the plain files and their listed variants at twice the size.
+TEST(ImageGenerator, DrawsTheListIntoTheFolder)
+{
+    TestSupport::ScratchFolder folder;
+    ASSERT_EQ(RunCommand(std::string(QX_IMAGE_GENERATE) + " '" + QX_IMAGE_LIST + "' '" + folder.Path().string() + "'"),
+              0);
+    struct Expected {
+        const char* path;
+        uint32_t width;
+        uint8_t colorType;
+    };
+    const Expected expected[] = {
+        {"UI/png/Assistant/Assistant.png", 20, 6},
+        {"UI/png/Assistant/Assistant@2x.png", 40, 6},
+        {"UI/png/Alert.png", 32, 3},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.path);
+        const std::string png = Read(folder.File(e.path));
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(uint32_t(uint8_t(png[18])) << 8 | uint8_t(png[19]), e.width);
+        EXPECT_EQ(uint8_t(png[25]), e.colorType);
+    }
+    EXPECT_TRUE(Read(folder.File("UI/png/Alert.png")).find("tRNS") != std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.File("UI/png/Alert@2x.png")));
+}
+
+TEST(ImageGenerator, ABadListFailsAndWritesNothingFurther)
+{
+    TestSupport::ScratchFolder folder;
+    const fs::path list = folder.File("list.txt");
+    std::ofstream(list) << "\"a.png\" 2x2 rgba alert #000000\n\"b.png\" 2x2 rgba circle #000000\n";
+    const fs::path out = folder.File("out");
+    EXPECT_EQ(
+        RunCommand(std::string(QX_IMAGE_GENERATE) + " '" + list.string() + "' '" + out.string() + "' 2>/dev/null"), 1);
+    EXPECT_FALSE(fs::exists(out / "b.png"));
+    EXPECT_EQ(RunCommand(std::string(QX_IMAGE_GENERATE) + " '" + folder.File("missing").string() + "' '" +
+                         out.string() + "' 2>/dev/null"),
+              1);
+}
+
+}  // namespace

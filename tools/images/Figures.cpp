@@ -1,0 +1,120 @@
+#include "tools/images/Figures.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ImageTool {
+
+namespace {
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb ToRgb(uint32_t color)
+{
+    return {((color >> 16) & 0xff) / 255.0, ((color >> 8) & 0xff) / 255.0, (color & 0xff) / 255.0};
+}
+
+// Figures draw in the entry's own units: (0, 0) to (width, height), whatever the scale.
+using Figure = std::function<void(cairo_t*, double width, double height, Rgb color)>;
+
+// A round badge with a question mark: the assistant's button.
+void DrawAssistant(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double size = std::min(w, h);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_arc(cr, cx, cy, size * 0.46, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, size * 0.1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, cx, cy - size * 0.1, size * 0.15, M_PI, 2.4 * M_PI);
+    cairo_line_to(cr, cx, cy + size * 0.1);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy + size * 0.27, size * 0.06, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+// A warning triangle with an exclamation mark.
+void DrawAlert(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_move_to(cr, w / 2, h * 0.06);
+    cairo_line_to(cr, w * 0.97, h * 0.92);
+    cairo_line_to(cr, w * 0.03, h * 0.92);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_rectangle(cr, w * 0.45, h * 0.32, w * 0.1, h * 0.34);
+    cairo_fill(cr);
+    cairo_rectangle(cr, w * 0.45, h * 0.72, w * 0.1, h * 0.1);
+    cairo_fill(cr);
+}
+
+const std::map<std::string, Figure>& Figures()
+{
+    static const std::map<std::string, Figure> figures = {
+        {"assistant", DrawAssistant},
+        {"alert", DrawAlert},
+    };
+    return figures;
+}
+
+}  // namespace
+
+std::vector<std::string> FigureNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, figure] : Figures())
+        names.push_back(name);
+    return names;
+}
+
+RgbaImage DrawFigure(const ImageEntry& entry, int scale)
+{
+    const auto found = Figures().find(entry.figure);
+    if (found == Figures().end())
+        throw ListError("\"" + entry.path + "\": unknown figure \"" + entry.figure + "\"");
+    RgbaImage image;
+    image.width = entry.width * scale;
+    image.height = entry.height * scale;
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height), cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw ListError("\"" + entry.path + "\": cairo has no surface for it");
+    {
+        const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+        if (entry.kind == PngKind::Palette)
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_scale(cr.get(), scale, scale);
+        found->second(cr.get(), entry.width, entry.height, ToRgb(entry.color));
+    }
+    cairo_surface_flush(surface.get());
+
+    // Cairo's pixels are native-endian premultiplied ARGB words; the PNG takes straight RGBA bytes.
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    image.rgba.reserve(static_cast<size_t>(image.width) * image.height * 4);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            for (const int shift : {16, 8, 0}) {
+                const uint32_t c = (p >> shift) & 0xff;
+                image.rgba.push_back(a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)));
+            }
+            image.rgba.push_back(static_cast<uint8_t>(a));
+        }
+    }
+    return image;
+}
+
+}  // namespace ImageTool
