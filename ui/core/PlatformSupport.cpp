@@ -4,6 +4,11 @@ namespace UI::Native {
 
 PlatformSupportFactoryImpl::~PlatformSupportFactoryImpl() = default;
 
+PlatformSupportFactoryImpl* GetPlatformSupport()
+{
+    return &PlatformSupportFactoryImpl::Get();
+}
+
 Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options, const String& title)
 {
     return PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, hasMenu, options, title);

@@ -85,12 +85,21 @@ public:
     virtual bool IsAltDown() = 0;
     virtual bool IsWindowsKeyDown() = 0;
     virtual bool IsCapsLockOn() = 0;
+    // Held, not toggled.
     virtual bool IsScrollLockDown() = 0;
+
+    // [any-thread] The same queries under the names the key-capture entry and the controls use.
+    bool IsCtrlDown() { return IsControlDown(); }
+    bool IsShiftDownAlt() { return IsSecondShiftDown(); }
+    bool IsWinKeyDown() { return IsWindowsKeyDown(); }
 
     // [any-thread] The process's object: made when first asked for, deleted when the library
     // unloads, never replaced.
     static PlatformSupportFactoryImpl& Get();
 };
+
+// [any-thread] The process's object, as PlatformSupportFactoryImpl::Get gives it.
+PlatformSupportFactoryImpl* GetPlatformSupport();
 
 // [ui-thread] Through the process's object.
 Rect ClientToWindowRect(const Rect& client, bool hasMenu, const HostWindowOptions& options, const String& title);

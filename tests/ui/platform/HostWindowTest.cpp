@@ -76,6 +76,23 @@ TEST_F(HostWindowTest, TheGeometryIsWrittenUnderTheWindowsNameWhenItClosesAndRes
               Rect(0, 100 - 2 * Win::kSizingFrame - 1, 0, 200 - 2 * Win::kSizingFrame - Win::kCaptionHeight - 1));
 }
 
+// The cursor in frame coordinates and the frame's screen origin follow the client area of the
+// native window: the window at (100, 50) less its sizing frame and caption.
+TEST_F(HostWindowTest, TheCursorIsReadInTheFramesCoordinates)
+{
+    window_->Open(nullptr, "Pellux", Rect(100, 899, 50, 649), true, Plain(), false);
+    UI::Frame* frame = window_->GetFrame();
+    ASSERT_NE(frame->GetNativeHandle(), nullptr);
+    PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
+    const UI::Point client(100 + Win::kSizingFrame, 50 + Win::kSizingFrame + Win::kCaptionHeight);
+    EXPECT_EQ(platform.GetFrameScreenOrigin(frame), client);
+    Win::SetCursorPos(300, 200);
+    EXPECT_EQ(platform.GetCursorPosInFrame(frame), UI::Point(300 - client.x, 200 - client.y));
+    Win::SetCursorPos(client.x - 5, client.y);
+    EXPECT_EQ(platform.GetCursorPosInFrame(frame), UI::Point(-5, 0));
+    Win::ResetInputState();
+}
+
 TEST_F(HostWindowTest, AnInconsistentOrDamagedGeometryGivesTheDefaultRectangle)
 {
     const char* const damaged[] = {

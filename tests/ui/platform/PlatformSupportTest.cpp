@@ -81,4 +81,44 @@ TEST(PlatformSupportTest, TheKeysAreTheirPhysicalState)
     EXPECT_FALSE(platform.IsCapsLockOn());
 }
 
+// Each key alone, through every name it is asked under: the second Shift query answers as Shift,
+// Scroll Lock counts while held and not while only toggled on.
+TEST(PlatformSupportTest, EachKeyQueryAnswersForItsOwnKey)
+{
+    PlatformSupportFactoryImpl& platform = *UI::Native::GetPlatformSupport();
+    EXPECT_EQ(&platform, &PlatformSupportFactoryImpl::Get());
+    struct Case {
+        const char* name;
+        int key;
+        bool toggle;
+    };
+    const Case cases[] = {
+        {"nothing", 0, false},
+        {"left Control", Win::VK_CONTROL, false},
+        {"right Shift", Win::VK_RSHIFT, false},
+        {"Alt", Win::VK_MENU, false},
+        {"left Windows", Win::VK_LWIN, false},
+        {"Caps Lock on", Win::VK_CAPITAL, true},
+        {"Scroll Lock held", Win::VK_SCROLL, false},
+        {"Scroll Lock on", Win::VK_SCROLL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Win::ResetInputState();
+        if (c.key != 0 && c.toggle)
+            Win::SetKeyToggled(c.key, true);
+        else if (c.key != 0)
+            Win::SetKeyDown(c.key, true);
+        const bool held = !c.toggle;
+        EXPECT_EQ(platform.IsCtrlDown(), held && c.key == Win::VK_CONTROL);
+        EXPECT_EQ(platform.IsShiftDown(), held && c.key == Win::VK_RSHIFT);
+        EXPECT_EQ(platform.IsShiftDownAlt(), platform.IsShiftDown());
+        EXPECT_EQ(platform.IsAltDown(), held && c.key == Win::VK_MENU);
+        EXPECT_EQ(platform.IsWinKeyDown(), held && c.key == Win::VK_LWIN);
+        EXPECT_EQ(platform.IsCapsLockOn(), c.toggle && c.key == Win::VK_CAPITAL);
+        EXPECT_EQ(platform.IsScrollLockDown(), held && c.key == Win::VK_SCROLL);
+    }
+    Win::ResetInputState();
+}
+
 }  // namespace
