@@ -58,9 +58,9 @@ qx_layer_tests(plugin USES platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
-# The archive's images, drawn and encoded at build time; the editor core's tests encode the PNGs
-# they decode with the same writer.
-qx_layer(qx_image_writer tools/images)
+# The archive's images, drawn and encoded at build time and written as the packer writes; the
+# editor core's tests encode the PNGs they decode with the same writer.
+qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 qx_layer_tests(ui USES qx_image_writer)
 
 qx_layer(bench bench PROGRAMS USES plugin platform_host ui)

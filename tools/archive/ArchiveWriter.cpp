@@ -123,4 +123,21 @@ std::vector<Member> ReadSources(const std::vector<Source>& sources)
     return members;
 }
 
+void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes)
+{
+    if (output.has_parent_path())
+        std::filesystem::create_directories(output.parent_path());
+    const std::filesystem::path temporary = output.string() + ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary);
+            throw PackError("cannot write \"" + temporary.string() + "\"");
+        }
+    }
+    std::filesystem::rename(temporary, output);
+}
+
 }  // namespace ArchiveTool

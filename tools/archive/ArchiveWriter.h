@@ -39,4 +39,8 @@ std::vector<Source> CollectFolder(const std::filesystem::path& folder);
 // Reads every source whole.
 std::vector<Member> ReadSources(const std::vector<Source>& sources);
 
+// Writes the bytes beside the output and renames them into place (making its folder), so that a
+// failed run leaves the old file or none; throws PackError when they cannot be written.
+void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes);
+
 }  // namespace ArchiveTool

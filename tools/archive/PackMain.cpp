@@ -17,21 +17,6 @@ int Usage()
     return 2;
 }
 
-void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes)
-{
-    const std::filesystem::path temporary = output.string() + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary);
-            throw ArchiveTool::PackError("cannot write \"" + temporary.string() + "\"");
-        }
-    }
-    std::filesystem::rename(temporary, output);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +43,7 @@ int main(int argc, char** argv)
                 return Usage();
             }
         }
-        WriteAtomically(output, ArchiveTool::PackArchive(ArchiveTool::ReadSources(sources)));
+        ArchiveTool::WriteAtomically(output, ArchiveTool::PackArchive(ArchiveTool::ReadSources(sources)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qx_archive_pack: %s\n", error.what());
         return 1;

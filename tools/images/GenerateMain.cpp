@@ -9,29 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/archive/ArchiveWriter.h"
 #include "tools/images/Figures.h"
 #include "tools/images/ImageList.h"
 #include "tools/images/PngWriter.h"
-
-namespace {
-
-void WriteAtomically(const std::filesystem::path& output, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(output.parent_path());
-    const std::filesystem::path temporary = output.string() + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary);
-            throw std::runtime_error("cannot write \"" + temporary.string() + "\"");
-        }
-    }
-    std::filesystem::rename(temporary, output);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,11 +28,12 @@ int main(int argc, char** argv)
         text << in.rdbuf();
         const std::filesystem::path folder = argv[2];
         for (const ImageTool::ImageEntry& entry : ImageTool::ParseImageList(text.str())) {
-            WriteAtomically(folder / entry.path,
-                            ImageTool::EncodePng(ImageTool::ToRaw(ImageTool::DrawFigure(entry, 1), entry.kind)));
+            ArchiveTool::WriteAtomically(folder / entry.path, ImageTool::EncodePng(ImageTool::ToRaw(
+                                                                  ImageTool::DrawFigure(entry, 1), entry.kind)));
             if (entry.withVariant) {
-                WriteAtomically(folder / ImageTool::VariantPath(entry.path),
-                                ImageTool::EncodePng(ImageTool::ToRaw(ImageTool::DrawFigure(entry, 2), entry.kind)));
+                ArchiveTool::WriteAtomically(
+                    folder / ImageTool::VariantPath(entry.path),
+                    ImageTool::EncodePng(ImageTool::ToRaw(ImageTool::DrawFigure(entry, 2), entry.kind)));
             }
         }
     } catch (const std::exception& error) {
