@@ -6,6 +6,7 @@
 
 #include "controller/CheckedValue.h"
 #include "controller/ValueRange.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/core/Color.h"
 #include "ui/core/Geometry.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using Util::PropertySerializer;
 
-constexpr const char* kInvalidText = "invalid";
+constexpr const char* kInvalidText = Canvas::kInvalidValueText;
 
 template <typename T>
 checked_value<T> FromOptional(const std::optional<T>& value)
