@@ -40,6 +40,10 @@ constexpr const char* kProperty = "Property";
 constexpr std::size_t kMaximumElementDepth = 128;
 constexpr std::size_t kMaximumIncludeDepth = 16;
 
+// TinyXML parses nested elements recursively, so a file nested deeper than this (a layout never
+// is) is refused before it reaches the parser, whose stack it would otherwise exhaust.
+constexpr std::size_t kMaximumParsedDepth = 1000;
+
 // Save modes of a window, as its design interface keeps them.
 constexpr uint32_t kSaveModeIncluded = 2;
 constexpr uint32_t kSaveModeByCode = 3;
@@ -74,6 +78,44 @@ int64_t GeometryNumber(const char* text)
     return String(text).ToInt().value_or(0);
 }
 
+// Whether no element of the text nests deeper than the limit. Tags are counted as the parser sees
+// them: declarations, comments and character data hold none, quoted attribute values may hold '>'.
+bool NestingWithin(const std::string& text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    const auto skipPast = [&text](std::size_t from, const char* end) {
+        const std::size_t found = text.find(end, from);
+        return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(end);
+    };
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = skipPast(at + 4, "-->");
+        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
+            at = skipPast(at + 9, "]]>");
+        } else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0) {
+            at = skipPast(at + 2, ">");
+        } else if (text.compare(at, 2, "</") == 0) {
+            depth = depth > 0 ? depth - 1 : 0;
+            at = skipPast(at + 2, ">");
+        } else {
+            char quote = 0;
+            std::size_t end = at + 1;
+            for (; end < text.size() && (quote != 0 || text[end] != '>'); ++end) {
+                if (quote == 0 && (text[end] == '"' || text[end] == '\''))
+                    quote = text[end];
+                else if (quote != 0 && text[end] == quote)
+                    quote = 0;
+            }
+            if (end >= text.size() || text[end - 1] != '/') {
+                if (++depth > limit)
+                    return false;
+            }
+            at = end;
+        }
+    }
+    return true;
+}
+
 String LayoutPathFor(const Canvas& canvas, const String& key)
 {
     return canvas.GetLayoutFolder() + "/" + key + ".layout";
@@ -94,7 +136,7 @@ public:
     bool LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, Design* target);
 
 private:
-    bool ApplyText(const FilePath& overrideFolder, const std::string& source, const char* text, Design* target);
+    bool ApplyText(const FilePath& overrideFolder, const std::string& source, const std::string& text, Design* target);
     bool ApplyLayoutDocument(const FilePath& overrideFolder, const TiXmlDocument& document, Design* target);
     void ApplyLayoutElement(const FilePath& overrideFolder, Design* parent, const TiXmlElement& element,
                             std::size_t depth);
@@ -140,7 +182,7 @@ bool LayoutReader::LoadLayoutFromFile(const String& fullPath, Design* target)
         return false;
     const std::string text(contents->bytes.begin(), contents->bytes.end());
     // Files included from a file on disk come from the archive alone.
-    return ApplyText(FilePath(), "file:" + fullPath.Bytes(), text.c_str(), target);
+    return ApplyText(FilePath(), "file:" + fullPath.Bytes(), text, target);
 }
 
 bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, Design* target)
@@ -152,17 +194,20 @@ bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const S
         return false;
     // A copy: the parser needs the terminating NUL that the archive's bytes lack.
     const std::string text(reinterpret_cast<const char*>(member.data), member.size);
-    return ApplyText(overrideFolder, "archive:" + path.Bytes(), text.c_str(), target);
+    return ApplyText(overrideFolder, "archive:" + path.Bytes(), text, target);
 }
 
-bool LayoutReader::ApplyText(const FilePath& overrideFolder, const std::string& source, const char* text,
+bool LayoutReader::ApplyText(const FilePath& overrideFolder, const std::string& source, const std::string& text,
                              Design* target)
 {
     if (applying_.size() >= kMaximumIncludeDepth ||
         std::find(applying_.begin(), applying_.end(), source) != applying_.end())
         return false;
+    if (!NestingWithin(text, kMaximumParsedDepth))
+        return false;
     TiXmlDocument document;
-    document.Parse(text);
+    // Up to the first NUL, as the parser reads it.
+    document.Parse(text.c_str());
     if (document.Error())
         return false;
     applying_.push_back(source);

@@ -128,6 +128,24 @@ TEST_F(Layouts, OnlyTheExactRootNameAndAParsedFileLoad)
                                       main->GetDesignInterface()));
 }
 
+// The parser descends once per level: a file nested beyond any layout is refused, not parsed.
+TEST_F(Layouts, AbsurdlyDeepNestingIsRefusedBeforeParsing)
+{
+    std::string deep = "<QxCanvasLayout-1><Child Name=\"Label\" X=\"3\" /><Child Name='a>b'><!-- <Child> -->";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    EXPECT_FALSE(Load(deep, main.get()));
+    EXPECT_EQ(label->GetBounds().x1, 0);
+
+    std::string nested = "<QxCanvasLayout-1>";
+    for (int i = 0; i < 200; ++i)
+        nested += "<Child Name=\"Panel\"><Empty/>";
+    for (int i = 0; i < 200; ++i)
+        nested += "</Child>";
+    nested += "</QxCanvasLayout-1>";
+    ASSERT_TRUE(Load(nested, main.get())) << "deeper than a layout needs, yet parsed; entries past 128 are skipped";
+}
+
 TEST_F(Layouts, GeometryAttributesChangeOnlyWhatTheyName)
 {
     ASSERT_TRUE(LoadInto("<Child Name=\"Label\" X=\"10\" />"));
