@@ -3,15 +3,13 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "QxBase/Util/ResourceArchive.h"
+#include "bench/CountedAllocations.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/core/Frame.h"
@@ -22,33 +20,6 @@
 // window tree, read through the archive's override folder as a designer's edited layout is: the
 // time and the allocations of one load. The reference parses the same text with TinyXML alone,
 // the floor of any reader of the format.
-namespace {
-std::atomic<uint64_t> allocations{0};
-thread_local bool counting = false;
-
-struct Counting {
-    Counting() { counting = true; }
-    ~Counting() { counting = false; }
-};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
 namespace {
 
 constexpr int kEntries = 100;
