@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,10 +65,13 @@ bool Named(const TiXmlElement& element, const char* name)
     return element.ValueStr() == name;
 }
 
-int32_t ClampToInt32(int64_t value)
+// Layout coordinates stay within +-2^30: the window core keeps a width in 32 bits and adds it to
+// the left edge, which neither overflows for any two corners in this range.
+constexpr int64_t kCoordinateLimit = int64_t{1} << 30;
+
+int32_t ClampCoordinate(int64_t value)
 {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, -kCoordinateLimit, kCoordinateLimit - 2));
 }
 
 // A number attribute of the geometry: a text that is no number counts as 0.
@@ -165,11 +167,9 @@ void ApplyLayoutGeometry(Design* window, const TiXmlElement& element)
         right = left + GeometryNumber(width) - 1;
     if (const char* height = AttributeOrNull(element, "Height"))
         bottom = top + GeometryNumber(height) - 1;
-    // Corners outside the 32-bit range are no rectangle of this system: they stop at its edges.
-    const Rect bounds(ClampToInt32(left), ClampToInt32(right), ClampToInt32(top), ClampToInt32(bottom));
+    const Rect bounds(ClampCoordinate(left), ClampCoordinate(right), ClampCoordinate(top), ClampCoordinate(bottom));
     window->SetBounds(bounds);
-    window->SetLayoutRect(
-        Rect(0, ClampToInt32(int64_t{bounds.x2} - bounds.x1), 0, ClampToInt32(int64_t{bounds.y2} - bounds.y1)));
+    window->SetLayoutRect(Rect(0, bounds.x2 - bounds.x1, 0, bounds.y2 - bounds.y1));
 }
 
 bool LayoutReader::LoadLayoutFromFile(const String& fullPath, Design* target)

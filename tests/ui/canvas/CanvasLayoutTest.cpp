@@ -156,7 +156,9 @@ TEST_F(Layouts, GeometryAttributesChangeOnlyWhatTheyName)
     EXPECT_EQ(label->GetBounds(), Rect(10, 59, -4, -5)) << "a text that is no number counts as 0";
     EXPECT_EQ(label->GetLayoutRect(), Rect(0, 49, 0, -1));
     ASSERT_TRUE(LoadInto("<Child Name=\"Label\" X=\"2147483647\" Width=\"2147483647\" />"));
-    EXPECT_EQ(label->GetBounds().x1, 2147483647) << "corners stop at the 32-bit edge";
+    EXPECT_EQ(label->GetBounds(), Rect((1 << 30) - 2, (1 << 30) - 2, -4, -5)) << "corners stop short of overflow";
+    ASSERT_TRUE(LoadInto("<Child Name=\"Label\" X=\"-2147483648\" Width=\"-5\" />"));
+    EXPECT_EQ(label->GetBounds().x1, -(1 << 30));
 
     ASSERT_TRUE(Load("<QxCanvasLayout-1 Y=\"5\" Height=\"6\" />", main.get()));
     EXPECT_EQ(main->GetBounds(), Rect(0, 399, 0, 299)) << "Y and Height alone do not move the target";
