@@ -555,7 +555,8 @@ bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Fr
 {
     frame = FrameOf(frame, root);
     Canvas* const canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
-    if (canvas == nullptr || relativePath.IsEmpty())
+    // Without a folder the file would land wherever the process happens to run.
+    if (canvas == nullptr || relativePath.IsEmpty() || baseFolder.IsEmpty())
         return false;
     return LayoutWriter(*canvas, frame, baseFolder).SaveCanvasLayout(relativePath, root, options, 0);
 }

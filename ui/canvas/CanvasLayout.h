@@ -36,8 +36,8 @@ bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Fr
 // [ui-thread] Writes the tree under the root window (or, without one, the frame's top-level
 // windows) as a .layout file at relativePath under baseFolder, CR LF line ends, four blanks per
 // level; a window with a layout key goes into a file of its own beside it. The root's geometry and
-// properties are written as the options say. False when a file cannot be written; a file is
-// replaced only once its new text is complete.
+// properties are written as the options say. False without a base folder or when a file cannot be
+// written; a file is replaced only once its new text is complete.
 bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame,
                       Quendle::DesignInterface* root, const LayoutSaveOptions& options);
 

@@ -337,7 +337,11 @@ TEST_F(Layouts, AFileThatCannotBeWrittenFailsAndLeavesTheOldOne)
     std::filesystem::create_directories(folder.File("UI/Layout/Saved.layout.saving"));  // blocks the scratch file
     EXPECT_FALSE(Save(main.get()));
     EXPECT_EQ(ReadBack("UI/Layout/Saved.layout"), "old");
-    EXPECT_FALSE(UI::SaveCanvasLayout(FilePath(), "UI/Layout/Saved.layout", nullptr, nullptr, {})) << "no canvas";
+    EXPECT_FALSE(UI::SaveCanvasLayout(FilePath::FromDirectoryText(String(folder.Path().string())),
+                                      "UI/Layout/Saved.layout", nullptr, nullptr, {}))
+        << "no canvas";
+    EXPECT_FALSE(UI::SaveCanvasLayout(FilePath(), "UI/Layout/Other.layout", &frame, main->GetDesignInterface(), {}))
+        << "no folder";
 }
 
 // Mutated and truncated copies of a layout: each loads or fails, never crashes, and a failed load
