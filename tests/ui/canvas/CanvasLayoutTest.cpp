@@ -331,6 +331,26 @@ TEST_F(Layouts, ArchivePathsAreCaseSensitiveAndIncludesComeFromTheArchive)
                                      main->GetDesignInterface()));
 }
 
+// The window core's own calls: a window reads its key's file from the override folder and writes
+// it back there.
+TEST_F(Layouts, AWindowLoadsAndSavesTheFileOfItsKey)
+{
+    Write("UI/Layout/Main.layout", Document("<Child Name=\"Label\" X=\"44\" />"));
+    ASSERT_TRUE(main->LoadLayout("Main"));
+    EXPECT_EQ(label->GetBounds().x1, 44);
+    EXPECT_EQ(log.back(), "loaded Main");
+
+    main->SetLayoutKey("Main");
+    label->SetDesignerMode(0);
+    label->SetBounds(45, 0, 100, 20);
+    ASSERT_TRUE(main->SaveLayout(false));
+    EXPECT_EQ(ReadBack("UI/Layout/Main.layout"),
+              "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n"
+              "<QxCanvasLayout-1>\r\n"
+              "    <Child Name=\"Label\" X=\"45\" Y=\"0\" Width=\"100\" Height=\"20\" />\r\n"
+              "</QxCanvasLayout-1>\r\n");
+}
+
 TEST_F(Layouts, AFileThatCannotBeWrittenFailsAndLeavesTheOldOne)
 {
     Write("UI/Layout/Saved.layout", "old");
