@@ -35,7 +35,8 @@ constexpr const char* kNewChild = "NewChild";
 constexpr const char* kProperty = "Property";
 
 // Far deeper than any layout of ours. Both bounds keep a hostile file, or files that include each
-// other, from exhausting the stack: deeper elements and includes are skipped like a failed entry.
+// other, from exhausting the reader's stack: deeper elements and includes are skipped like a
+// failed entry. The writer walks window trees, which are finite and acyclic, and needs none.
 constexpr std::size_t kMaximumElementDepth = 128;
 constexpr std::size_t kMaximumIncludeDepth = 16;
 
@@ -359,10 +360,10 @@ public:
     {
     }
 
-    bool SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options, std::size_t depth);
+    bool SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options);
 
 private:
-    void WriteLayoutElement(Design* window, TiXmlElement& parent, std::size_t depth);
+    void WriteLayoutElement(Design* window, TiXmlElement& parent);
     TiXmlElement* WriteLayoutWindow(Design* window, TiXmlElement& parent);
     void WriteLayoutProperties(Design* window, TiXmlElement& element);
 
@@ -392,7 +393,8 @@ bool WriteFileWhole(const String& path, const std::string& text)
     const FilePath file(path);
     if (file.IsEmpty())
         return false;
-    const FilePath folder = file.Parent();
+    // In directory form: a recursive create makes only the levels that end at a separator.
+    const FilePath folder = FilePath::FromDirectoryText(file.Parent().Text());
     if (!folder.IsEmpty() && !folder.DirectoryExists())
         (void)folder.Create(true);
     const std::string target = file.NativeText().Bytes();
@@ -409,11 +411,8 @@ bool WriteFileWhole(const String& path, const std::string& text)
     return true;
 }
 
-bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options,
-                                    std::size_t depth)
+bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options)
 {
-    if (depth > kMaximumIncludeDepth)
-        return false;
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", "yes"));
     auto* const rootElement = new TiXmlElement(MakeLayoutDocumentType().Bytes());
@@ -432,7 +431,7 @@ bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const Layo
     }
     for (Design* window : windows) {
         if (window != nullptr && !window->IsDialog())
-            WriteLayoutElement(window, *rootElement, depth);
+            WriteLayoutElement(window, *rootElement);
     }
 
     TiXmlPrinter printer;
@@ -444,10 +443,8 @@ bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const Layo
     return !failed_;
 }
 
-void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent, std::size_t depth)
+void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent)
 {
-    if (depth > kMaximumElementDepth)
-        return;
     const uint32_t mode = window->GetDesignerMode();
     TiXmlElement* element = nullptr;
     if (mode < kSaveModeByCode || window->IsCreatedByLayout()) {
@@ -462,15 +459,14 @@ void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent, std:
     bool nestedFile = false;
     const std::optional<String> key = window->GetLayoutKey();
     if (key && !key->IsEmpty()) {
-        SaveCanvasLayout(LayoutPathFor(canvas_, *key), window, LayoutSaveOptions{false, false, false, false, false},
-                         depth + 1);
+        SaveCanvasLayout(LayoutPathFor(canvas_, *key), window, LayoutSaveOptions{false, false, false, false, false});
         nestedFile = true;
         if (window->GetSaveFlag())
             element->SetAttribute("Layout", key->Bytes());
     } else if (mode != kSaveModeIncluded && mode != kSaveModeNever) {
         for (Design* child : window->GetChildren()) {
             if (child != nullptr && !child->IsDialog())
-                WriteLayoutElement(child, *element, depth + 1);
+                WriteLayoutElement(child, *element);
         }
     }
 
@@ -558,7 +554,7 @@ bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Fr
     // Without a folder the file would land wherever the process happens to run.
     if (canvas == nullptr || relativePath.IsEmpty() || baseFolder.IsEmpty())
         return false;
-    return LayoutWriter(*canvas, frame, baseFolder).SaveCanvasLayout(relativePath, root, options, 0);
+    return LayoutWriter(*canvas, frame, baseFolder).SaveCanvasLayout(relativePath, root, options);
 }
 
 LayoutFileAccess::~LayoutFileAccess() = default;

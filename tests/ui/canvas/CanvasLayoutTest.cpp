@@ -331,6 +331,19 @@ TEST_F(Layouts, ArchivePathsAreCaseSensitiveAndIncludesComeFromTheArchive)
                                      main->GetDesignInterface()));
 }
 
+TEST_F(Layouts, AWindowWithAKeyDeepInTheTreeGetsItsFile)
+{
+    UI::Window* parent = knob;
+    for (int level = 0; level < 40; ++level)
+        parent = new ProbeWindow(&frame, parent, "Level", nullptr);
+    parent->SetLayoutKey("Deep");
+    auto* const leaf = new ProbeWindow(&frame, parent, "Leaf", nullptr);
+    leaf->SetDesignerMode(0);
+    ASSERT_TRUE(Save(main.get())) << "the folders are made as needed";
+    EXPECT_NE(ReadBack("UI/Layout/Deep.layout").find("<Child Name=\"Leaf\""), std::string::npos);
+    EXPECT_NE(ReadBack("UI/Layout/Saved.layout").find("<Child Name=\"Level\" Layout=\"Deep\" />"), std::string::npos);
+}
+
 // The window core's own calls: a window reads its key's file from the override folder and writes
 // it back there.
 TEST_F(Layouts, AWindowLoadsAndSavesTheFileOfItsKey)
