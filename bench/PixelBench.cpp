@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/CountedAllocations.h"
 #include "ui/graphics/AGGRenderHelper.h"
 #include "ui/graphics/PixelOps.h"
 #include "ui/graphics/Rasterisers.h"
@@ -19,37 +20,6 @@
 // binary: the plain per-pixel loop of the same formula (what the vector paths must beat), a bare
 // memory copy or fill, a nearest-neighbour scale, or the integer rasterisers that draw the same
 // shape at scale 1.
-
-// The global allocations made inside the measured loops' bodies are counted, so that a benchmark
-// reports those its calls make and not the framework's own.
-namespace {
-std::atomic<uint64_t> allocations{0};
-thread_local bool counting = false;
-
-// Counts while it lives: one per loop body.
-struct Counting {
-    Counting() { counting = true; }
-    ~Counting() { counting = false; }
-};
-}  // namespace
-
-// Out of line, so that the compiler pairs these with each other rather than with malloc and free.
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 

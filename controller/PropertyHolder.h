@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -192,6 +193,33 @@ public:
     bool SetUIntRangeProperty(const String& name, value_range<unsigned int> value)
     {
         return SetTypedProperty(name, value);
+    }
+    // The geometry values (point, size, rectangle) belong to the window core, a layer above this
+    // one, so their setters take the value's type from the call; each is the same code set.
+    template <typename PointValue>
+    bool SetPointProperty(const String& name, PointValue value)
+    {
+        return SetTypedProperty(name, std::move(value));
+    }
+    template <typename SizeValue>
+    bool SetSizeProperty(const String& name, SizeValue value)
+    {
+        return SetTypedProperty(name, std::move(value));
+    }
+    template <typename RectValue>
+    bool SetRectProperty(const String& name, RectValue value)
+    {
+        return SetTypedProperty(name, std::move(value));
+    }
+    template <typename RectValue>
+    bool SetCheckedRectProperty(const String& name, checked_value<RectValue> value)
+    {
+        return SetTypedProperty(name, std::move(value));
+    }
+    template <typename PointValue>
+    bool SetCheckedPointProperty(const String& name, checked_value<PointValue> value)
+    {
+        return SetTypedProperty(name, std::move(value));
     }
 
     // [ui-thread] The typed code set: for an existing property of T's type, detaches it from later

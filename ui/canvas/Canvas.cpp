@@ -1,19 +1,89 @@
 #include "ui/canvas/Canvas.h"
 
 #include <algorithm>
+#include <array>
 
+#include "QxBase/Util/ConfigFile.h"
+#include "controller/ParamConfigFileStorage.h"
+#include "platform/win/WindowMessage.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
+#include "ui/canvas/CanvasStyleSheet.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
 #include "ui/palette/Palette.h"
 
 namespace UI {
 
-Canvas::Canvas(const String& layoutFolder)
-    : styleSheet_(std::make_shared<Util::StyleSheet>()), layoutFolder_(layoutFolder)
+namespace {
+
+// Looked up as the canvas's fonts are: the id, else 0; an empty entry is kept under a missing 0.
+Font* FindFont(std::map<int32_t, std::shared_ptr<Font>>& table, std::optional<int32_t> id)
 {
-    AddCanvasTypes(serializer_);
+    if (table.empty())
+        return nullptr;
+    const auto found = table.find(id.value_or(0));
+    if (found != table.end())
+        return found->second.get();
+    return table[0].get();
 }
 
-Canvas::~Canvas() = default;
+struct FallbackFamilies {
+    const char* family;
+    const char* fallbackFamily;
+};
+// Fallback sets 0 to 2: scripts the editor's own font lacks.
+constexpr std::array<FallbackFamilies, 3> kFallbackFamilies{{
+    {"Arial Unicode MS", "Arial"},
+    {"New Gulim", "Arial"},
+    {"Microsoft JhengHei", "Arial"},
+}};
+constexpr float kFallbackFontSize = 12.0f;
+
+// Registered while the library loads, before any canvas exists.
+const CanvasMessages& canvasMessagesAtLoad = RegisterCanvasMessages();
+
+}  // namespace
+
+const CanvasMessages& RegisterCanvasMessages()
+{
+    static const CanvasMessages messages{Win::RegisterWindowMessageA("Tavrion_WM_QX_CANVAS_UPDATE"),
+                                         Win::RegisterWindowMessageA("Tavrion_WM_QX_CANVAS_SYNC_ACCESSIBILITY_TREE")};
+    return messages;
+}
+
+Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFolder,
+               const LayoutCacheSettings& cacheSettings, Util::ResourceArchive* archive)
+    : styleSheet_(std::make_shared<Util::StyleSheet>()), palette_(std::make_shared<Palette>()),
+      layoutFolder_(layoutFolder), name_(name), versionNumber_(versionNumber), cacheSettings_(cacheSettings)
+{
+    (void)canvasMessagesAtLoad;
+    if (archive != nullptr)
+        archive_ = archive;
+    if (!name_.IsEmpty()) {
+        forceSystemFontRenderer_ = Util::ConfigFile(kSettingsKey).GetBool(kForceSystemFontRendererValue, false);
+        textWidthCacheEnabled_ = cacheSettings_.enabled && !forceSystemFontRenderer_;
+        settings_ = std::make_shared<Util::ConfigFile>(kSettingsKey);
+        overrideSetting_ = std::make_unique<Controller::StringParamConfigFile>(
+            settings_, String("%1.%2").Arg(kResourceOverrideValue).Arg(name_),
+            Controller::ParamConfigFileStorage<String>::kWriteEveryChange, String(""));
+        overrideSetting_->GetSignal().Connect(*this, [this](String& text) { SetOverrideFolderFromSetting(text); });
+        SetOverrideFolderFromSetting(overrideSetting_->GetValue());
+    }
+    AddCanvasTypes(serializer_);
+    serializer_.SetContext<Controller::KeyValueCoding*>(this);
+    CreateStyleSheet();
+}
+
+Canvas::Canvas(const String& layoutFolder) : Canvas(String(), 0, layoutFolder, LayoutCacheSettings{})
+{
+}
+
+Canvas::~Canvas()
+{
+    // The setting's signal is tracked by the canvas; it goes before anything it could reach.
+    ResetTracking();
+    overrideSetting_.reset();
+}
 
 void Canvas::PopPaintWindow(Window* window)
 {
@@ -34,17 +104,143 @@ void Canvas::RemoveFrame(Frame* frame)
         activeFrame_ = nullptr;
     if (keyFrame_ == frame)
         keyFrame_ = nullptr;
-}
-
-void Canvas::SetKeyValueRoot(Controller::KeyValueCoding* root)
-{
-    keyValueRoot_ = root;
-    serializer_.SetContext<Controller::KeyValueCoding*>(root);
+    if (mainFrame_ == frame)
+        mainFrame_ = nullptr;
 }
 
 boost::any Canvas::ValueForKey(const String& key)
 {
+    const auto found = children_.find(key);
+    if (found != children_.end())
+        return found->second;
     return keyValueRoot_ != nullptr ? keyValueRoot_->ValueForKey(key) : boost::any();
+}
+
+std::set<String> Canvas::AllKeys()
+{
+    std::set<String> keys;
+    for (const auto& child : children_)
+        keys.insert(child.first);
+    return keys;
+}
+
+void Canvas::AddKeyValueCodingChild(const String& key, boost::any value)
+{
+    children_.try_emplace(key, std::move(value));
+}
+
+void Canvas::SetOverrideFolderFromSetting(const String& text)
+{
+    archive_->SetOverrideFolder(text);
+}
+
+void Canvas::CreateStyleSheet()
+{
+    ReadStyleSheet();
+}
+
+bool Canvas::ReadStyleSheet()
+{
+    return FillStyleSheetFromArchive(*styleSheet_, serializer_, *archive_);
+}
+
+void Canvas::LoadStyleSheet()
+{
+    ReadStyleSheet();
+    for (Frame* frame : std::vector<Frame*>(frames_)) {
+        for (Window* top : std::vector<Window*>(frame->GetTopLevelWindows())) {
+            ApplyToWindowTree(top, [](Window* window) {
+                window->UpdatePropertiesFromStyleSheet();
+                return Window::TraversalControl::Descend;
+            });
+        }
+    }
+}
+
+std::optional<uint8_t> Canvas::GetPaletteAlpha(const String& name) const
+{
+    return palette_ ? palette_->GetAlpha(name) : std::nullopt;
+}
+
+std::optional<bool> Canvas::GetPaletteBool(const String& name) const
+{
+    return palette_ ? palette_->GetBool(name) : std::nullopt;
+}
+
+std::optional<int32_t> Canvas::GetPaletteInt(const String& name) const
+{
+    return palette_ ? palette_->GetInt(name) : std::nullopt;
+}
+
+void Canvas::SetPaletteBool(const String& name, std::optional<bool> value)
+{
+    if (palette_)
+        palette_->SetBool(name, value);
+}
+
+void Canvas::SetPaletteInt(const String& name, std::optional<int32_t> value)
+{
+    if (palette_)
+        palette_->SetInt(name, value);
+}
+
+void Canvas::GetPaletteColorNames(std::vector<String>& names) const
+{
+    if (palette_)
+        palette_->GetColorNames(names);
+}
+
+void Canvas::GetPaletteAlphaNames(std::vector<String>& names) const
+{
+    if (palette_)
+        palette_->GetAlphaNames(names);
+}
+
+void Canvas::GetPaletteIntNames(std::vector<String>& names) const
+{
+    if (palette_)
+        palette_->GetIntNames(names);
+}
+
+Font* Canvas::GetFont(std::optional<int32_t> id)
+{
+    return FindFont(fonts_, id);
+}
+
+void Canvas::SetFont(int32_t id, std::shared_ptr<Font> font)
+{
+    fonts_[id] = std::move(font);
+}
+
+Font* Canvas::GetFallbackFont(std::optional<int32_t> index)
+{
+    if (index.value_or(0) >= 0)
+        CreateFallbackFonts(static_cast<uint32_t>(index.value_or(0)));
+    return FindFont(fallbackFonts_, index);
+}
+
+void Canvas::SetFallbackFont(int32_t index, std::shared_ptr<Font> font)
+{
+    fallbackFonts_[index] = std::move(font);
+}
+
+void Canvas::CreateFallbackFonts(uint32_t index)
+{
+    if (index >= kFallbackFamilies.size() || fallbackSetsMade_.test(index) || !fontCreator_)
+        return;
+    const FallbackFamilies& families = kFallbackFamilies[index];
+    SetFallbackFont(static_cast<int32_t>(index),
+                    fontCreator_(families.family, families.fallbackFamily, kFallbackFontSize));
+    fallbackSetsMade_.set(index);
+}
+
+void Canvas::SetWindowTextCaching(Window* window, bool on)
+{
+    const auto found = std::find(textCachingWindows_.begin(), textCachingWindows_.end(), window);
+    if (on && found == textCachingWindows_.end() && window != nullptr)
+        textCachingWindows_.push_back(window);
+    else if (!on && found != textCachingWindows_.end())
+        textCachingWindows_.erase(found);
 }
 
 }  // namespace UI

@@ -1,40 +1,95 @@
 #pragma once
 
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include <boost/any.hpp>
+#include <boost/noncopyable.hpp>
 
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/String.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/PropertySerializer.h"
 #include "controller/StyleSheet.h"
+#include "controller/Trackable.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/canvas/WindowFactory.h"
 #include "ui/core/CommandManager.h"
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace Controller {
+class StringParamConfigFile;
+}
 
 namespace UI {
 
+class Font;
 class Frame;
 class Palette;
 class Window;
 
-// The editor's shared state behind every frame: the style sheet and property types its windows
-// read, the palette, the layout folder, the frames and the windows being painted. UI thread only.
-class Canvas {
+// What the plug-in says about the text-width cache: whether the editor keeps one, and the folder
+// its file lives in (none: kept in memory only).
+struct LayoutCacheSettings {
+    bool enabled = false;
+    std::optional<String> folder;
+};
+
+// The registered window messages of every canvas's host windows: a repaint request and a rebuild
+// of the accessibility tree. Registered once per process, when the library loads.
+struct CanvasMessages {
+    uint32_t update = 0;
+    uint32_t syncAccessibilityTree = 0;
+};
+const CanvasMessages& RegisterCanvasMessages();
+
+// The editor's root object: what the windows of one open editor share (style sheet, property
+// types, palette, fonts, window types, commands, settings, the layout folder), the list of its
+// frames and the windows being painted. It is also the root of key-value coding for the editor:
+// a key path such as "dsp.Stereo Imager.Band 1 Width Percent" starts at one of its named
+// children. UI thread only; nothing here locks.
+class Canvas : public Controller::KeyValueCoding,
+               public Trackable,
+               private boost::noncopyable,
+               public std::enable_shared_from_this<Canvas> {
 public:
-    // [ui-thread] Registers the canvas's property types; the layout folder is where the windows'
-    // .layout files live inside the resource archive.
+    // The registry key of the editor's settings, under the current user.
+    static constexpr const char* kSettingsKey = "SOFTWARE/Tavrion";
+    static constexpr const char* kForceSystemFontRendererValue = "ForceSystemFontRenderer";
+    // Followed by "." and the canvas's name: the folder whose files replace the archive's.
+    static constexpr const char* kResourceOverrideValue = "ResourceOverridePath";
+    // The command ids that the canvas unit declares.
+    static constexpr const char* kSetDynamicHelpLayoutKeyCommand = "Set Dynamic Help Layout Key";
+    static constexpr const char* kToggleHelpDialogCommand = "Toggle Help Dialog";
+    // The text of an unset checked property value.
+    static constexpr const char* kInvalidValueText = "invalid";
+
+    // [ui-thread] The editor's canvas: the product's short code and version number, the archive
+    // folder of its .layout files and the text-width cache settings. Reads the settings store,
+    // points the archive's override folder at the "ResourceOverridePath.<name>" setting (and keeps
+    // it there while the setting changes) and reads the style sheet. The archive is the process's
+    // unless one is given.
+    Canvas(const String& name, int32_t versionNumber, const String& layoutFolder,
+           const LayoutCacheSettings& cacheSettings, Util::ResourceArchive* archive = nullptr);
+    // [ui-thread] A canvas without a name, for tools and tests: no settings-backed override folder
+    // and no text-width cache; everything else as above.
     explicit Canvas(const String& layoutFolder);
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    ~Canvas();
+    ~Canvas() override;
 
     // Attached to every new window's property holder.
     const std::shared_ptr<Util::StyleSheet>& GetStyleSheet() const { return styleSheet_; }
     Util::PropertySerializer& GetPropertyTypeRegistry() { return serializer_; }
 
-    // May be null: windows then have no palette colours.
+    // Never null unless replaced by null.
     Palette* GetPalette() const { return palette_.get(); }
     void SetPalette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
 
@@ -50,7 +105,7 @@ public:
     const std::vector<Window*>& GetPaintStack() const { return paintStack_; }
 
     // [ui-thread] Frames add themselves when made and remove themselves when destroyed; removing
-    // clears the active and key frame when they are that frame.
+    // clears the active, key and main frame when they are that frame.
     void AddFrame(Frame* frame);
     void RemoveFrame(Frame* frame);
     const std::vector<Frame*>& GetFrames() const { return frames_; }
@@ -66,12 +121,10 @@ public:
     bool IsDesignMode() const { return designMode_; }
     void SetDesignMode(bool on) { designMode_ = on; }
 
-    // [ui-thread] Where the frames' key paths resolve (the plug-in's controller tree); not owned.
-    // Property bindings ("$react(...)") resolve from it too.
-    void SetKeyValueRoot(Controller::KeyValueCoding* root);
+    // [ui-thread] A further container, not owned, asked for the keys that no named child has (a
+    // controller tree handed over whole); null removes it.
+    void SetKeyValueRoot(Controller::KeyValueCoding* root) { keyValueRoot_ = root; }
     Controller::KeyValueCoding* GetKeyValueRoot() const { return keyValueRoot_; }
-    // [ui-thread] Empty without a root.
-    boost::any ValueForKey(const String& key);
 
     // [ui-thread] The reader and writer of .layout files; a replacement is not owned and must
     // outlive its use (null restores the real one).
@@ -81,7 +134,97 @@ public:
     Util::ResourceArchive& GetResourceArchive() const { return *archive_; }
     void SetResourceArchive(Util::ResourceArchive& archive) { archive_ = &archive; }
 
+    // --- Identity, key-value coding, settings ---------------------------------------------------
+
+    const String& GetName() const { return name_; }
+    int32_t GetVersionNumber() const { return versionNumber_; }
+    uint16_t GetIconId() const { return iconId_; }
+    void SetIconId(uint16_t id) { iconId_ = id; }
+
+    // [ui-thread] A copy of the named child's value; empty for an unknown key.
+    boost::any ValueForKey(const String& key) override;
+    // [ui-thread] The named children's keys, in byte order.
+    std::set<String> AllKeys() override;
+    // [ui-thread] A key stored once keeps its first value: a later value is dropped.
+    void AddKeyValueCodingChild(const String& key, boost::any value);
+    std::map<String, boost::any> GetKeyValueCodingChildren() const { return children_; }
+
+    // The settings store on kSettingsKey under the current user; null for a canvas without a name.
+    const std::shared_ptr<Util::ConfigFile>& GetSettingsStore() const { return settings_; }
+    // The "ResourceOverridePath.<name>" setting; null for a canvas without a name.
+    Controller::StringParamConfigFile* GetResourceOverrideSetting() const { return overrideSetting_.get(); }
+    // [ui-thread] Points the archive's override folder at the text and switches the override on,
+    // whatever the text: an empty text gives no folder, which the readers then skip.
+    void SetOverrideFolderFromSetting(const String& text);
+    bool IsSystemFontRendererForced() const { return forceSystemFontRenderer_; }
+    // Whether the editor keeps a text-width cache: asked for and the system font renderer not forced.
+    bool IsTextWidthCacheEnabled() const { return textWidthCacheEnabled_; }
+    const LayoutCacheSettings& GetCacheSettings() const { return cacheSettings_; }
+
+    // --- Window types -----------------------------------------------------------------------------
+
+    // The types a layout's "NewChild" entries create.
+    WindowFactory& GetWindowFactory() { return windowFactory_; }
+
+    // --- Style sheet ------------------------------------------------------------------------------
+
+    // [ui-thread] Reads "UI/StyleSheet.json" again (the override folder first while the override is
+    // on) and re-applies it to the properties of every window of every frame.
+    void LoadStyleSheet();
+
+    // --- Palette ------------------------------------------------------------------------------------
+
+    // [ui-thread] Nothing, or no effect, without a palette.
+    std::optional<uint8_t> GetPaletteAlpha(const String& name) const;
+    std::optional<bool> GetPaletteBool(const String& name) const;
+    std::optional<int32_t> GetPaletteInt(const String& name) const;
+    // [ui-thread] An absent value removes the entry.
+    void SetPaletteBool(const String& name, std::optional<bool> value);
+    void SetPaletteInt(const String& name, std::optional<int32_t> value);
+    // [ui-thread] Append the names of the table's entries, in name order.
+    void GetPaletteColorNames(std::vector<String>& names) const;
+    void GetPaletteAlphaNames(std::vector<String>& names) const;
+    void GetPaletteIntNames(std::vector<String>& names) const;
+
+    // --- Fonts ----------------------------------------------------------------------------------
+
+    // Makes the font of a family, a fallback family and a size; the font code installs it. Without
+    // one no fallback font can be made.
+    using FontCreator =
+        std::function<std::shared_ptr<Font>(const String& family, const String& fallbackFamily, float size)>;
+    void SetFontCreator(FontCreator creator) { fontCreator_ = std::move(creator); }
+
+    // [ui-thread] The font of the id (an unset id counts as 0), else font 0; null when the table
+    // is empty. When font 0 is missing too an empty entry is kept under 0 and null returned.
+    Font* GetFont(std::optional<int32_t> id = std::nullopt);
+    void SetFont(int32_t id, std::shared_ptr<Font> font);
+    // [ui-thread] Makes fallback set `index` first, then looks it up as GetFont does.
+    Font* GetFallbackFont(std::optional<int32_t> index = std::nullopt);
+    void SetFallbackFont(int32_t index, std::shared_ptr<Font> font);
+    // [ui-thread] Sets 0 to 2 are made once each, from their families at size 12; any other
+    // index does nothing.
+    void CreateFallbackFonts(uint32_t index);
+
+    // --- Text -------------------------------------------------------------------------------------
+
+    // [ui-thread] The callback's text when one is set, else the text unchanged.
+    String TranslateText(const String& text) const { return textCallback_ ? textCallback_(text) : text; }
+    void SetTextCallback(std::function<String(const String&)> callback) { textCallback_ = std::move(callback); }
+    bool HasTextCallback() const { return static_cast<bool>(textCallback_); }
+    // [ui-thread] On adds the window once, in registration order; off removes it.
+    void SetWindowTextCaching(Window* window, bool on);
+    const std::vector<Window*>& GetTextCachingWindows() const { return textCachingWindows_; }
+
+    // --- Main frame -------------------------------------------------------------------------------
+
+    Frame* GetMainFrame() const { return mainFrame_; }
+    void SetMainFrame(Frame* frame) { mainFrame_ = frame; }
+
 private:
+    void CreateStyleSheet();
+    // [ui-thread] Empties the sheet and fills it from the archive; false when nothing was read.
+    bool ReadStyleSheet();
+
     Util::PropertySerializer serializer_;
     std::shared_ptr<Util::StyleSheet> styleSheet_;
     std::shared_ptr<Palette> palette_;
@@ -97,6 +240,31 @@ private:
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
     Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();
+
+    // Identity, key-value coding, settings.
+    String name_;
+    int32_t versionNumber_ = 0;
+    uint16_t iconId_ = 0;
+    std::map<String, boost::any> children_;
+    LayoutCacheSettings cacheSettings_;
+    bool forceSystemFontRenderer_ = false;
+    bool textWidthCacheEnabled_ = false;
+    std::shared_ptr<Util::ConfigFile> settings_;
+    std::unique_ptr<Controller::StringParamConfigFile> overrideSetting_;
+    Frame* mainFrame_ = nullptr;
+
+    // Window types.
+    WindowFactory windowFactory_;
+
+    // Fonts.
+    std::map<int32_t, std::shared_ptr<Font>> fonts_;
+    std::map<int32_t, std::shared_ptr<Font>> fallbackFonts_;
+    std::bitset<3> fallbackSetsMade_;
+    FontCreator fontCreator_;
+
+    // Text.
+    std::function<String(const String&)> textCallback_;
+    std::vector<Window*> textCachingWindows_;
 };
 
 }  // namespace UI

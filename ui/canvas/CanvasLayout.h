@@ -20,17 +20,26 @@ struct LayoutSaveOptions {
     bool properties = true;
 };
 
-// [ui-thread] Reads the .layout file at relativePath under baseFolder (the resource archive when
-// the folder is the archive root, an empty text) and applies it through the design interface; a
-// frame passes itself and no interface. False when the file is missing or invalid. The layout
-// reader is not built yet: until it is, every call answers false and reads nothing.
-bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame,
-                      Quendle::DesignInterface* design);
+// The root element's name: "QxCanvasLayout" and the format version.
+String MakeLayoutDocumentType();
 
-// [ui-thread] Writes the tree under the design interface (or the frame's) as a .layout file at
-// relativePath under baseFolder. The layout writer is not built yet: until it is, false.
+// [ui-thread] Reads the .layout file at relativePath (the canvas's layout folder, "/", the key and
+// ".layout") and applies it to the target window through its design interface; without a target
+// its top-level entries name the frame's top-level windows. With a base folder the file is read
+// from disk there first; with none, or when that fails, from the resource archive (its override
+// folder first while the override is on). False, with no window changed, when the file is missing,
+// does not parse, or has another root than MakeLayoutDocumentType(); entries that fail inside a
+// valid file are skipped and the rest applies. The frame is the target's when none is given.
+bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame,
+                      Quendle::DesignInterface* target);
+
+// [ui-thread] Writes the tree under the root window (or, without one, the frame's top-level
+// windows) as a .layout file at relativePath under baseFolder, CR LF line ends, four blanks per
+// level; a window with a layout key goes into a file of its own beside it. The root's geometry and
+// properties are written as the options say. False without a base folder or when a file cannot be
+// written; a file is replaced only once its new text is complete.
 bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame,
-                      Quendle::DesignInterface* design, const LayoutSaveOptions& options);
+                      Quendle::DesignInterface* root, const LayoutSaveOptions& options);
 
 // The canvas reaches the layout reader and writer through this, so that a test can stand in for
 // them and see which paths are read and written, in which order.

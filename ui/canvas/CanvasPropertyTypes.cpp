@@ -6,6 +6,7 @@
 
 #include "controller/CheckedValue.h"
 #include "controller/ValueRange.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/core/Color.h"
 #include "ui/core/Geometry.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using Util::PropertySerializer;
 
-constexpr const char* kInvalidText = "invalid";
+constexpr const char* kInvalidText = Canvas::kInvalidValueText;
 
 template <typename T>
 checked_value<T> FromOptional(const std::optional<T>& value)
@@ -41,9 +42,12 @@ checked_value<unsigned int> UIntFromText(const String& text)
     return FromOptional<unsigned int>(text.ToUInt());
 }
 
+// Always with '.', whatever the user's separator: a text written on one system reads on every
+// other, and a range's own comma never meets a comma inside a number.
 String FloatText(const float& value)
 {
-    return String::Number(static_cast<double>(value), 6, 'f');
+    const String text = String::Number(static_cast<double>(value), 6, 'f');
+    return String::UserDecimalSeparator == '.' ? text : text.Replace(String::UserDecimalSeparator, '.');
 }
 checked_value<float> FloatFromText(const String& text)
 {
@@ -150,16 +154,9 @@ checked_value<Rect> RectFromText(const String& text)
                                     static_cast<int32_t>(bottom)));
 }
 
-// Each number with six decimals and always '.': with ',' as the user's separator the pieces
-// would carry commas of their own, and the range could never be read back.
-String RangeNumberText(float value)
-{
-    String text = FloatText(value);
-    return String::UserDecimalSeparator == '.' ? text : text.Replace(String::UserDecimalSeparator, '.');
-}
 String FloatRangeText(const value_range<float>& r)
 {
-    return String("%1, %2").Arg(RangeNumberText(r.minimum)).Arg(RangeNumberText(r.maximum));
+    return String("%1, %2").Arg(FloatText(r.minimum)).Arg(FloatText(r.maximum));
 }
 checked_value<value_range<float>> FloatRangeFromText(const String& text)
 {
@@ -192,8 +189,9 @@ checked_value<unsigned int> ColorFromText(const String& text)
     return ColorFromString(text);
 }
 
-// The checked form of a plain pair: "invalid" stands for no value, and a text the plain reader
-// rejects reads as no value too, so reading never fails.
+// The checked form of a plain pair: exactly "invalid" stands for no value. Any other text the
+// plain reader rejects fails like a plain type's, so the property keeps its value instead of
+// losing it to an unset one that would be saved as "invalid".
 template <typename T>
 void RegisterWithCheckedForm(PropertySerializer& serializer, const char* plainName, const char* checkedName,
                              String (*toText)(const T&), checked_value<T> (*fromText)(const String&))
@@ -208,7 +206,8 @@ void RegisterWithCheckedForm(PropertySerializer& serializer, const char* plainNa
         [fromText](const String& text) {
             if (text.Bytes() == kInvalidText)
                 return checked_value<checked_value<T>>(checked_value<T>());
-            return checked_value<checked_value<T>>(fromText(text));
+            const checked_value<T> plain = fromText(text);
+            return plain.IsValid() ? checked_value<checked_value<T>>(plain) : checked_value<checked_value<T>>();
         });
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controller/ParamTypes.h"
+#include "controller/PropertyHolder.h"
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
 #include "ui/core/Geometry.h"
@@ -61,7 +62,7 @@ TEST(CanvasPropertyTypesTest, ReadsAndWritesEveryBuiltInType)
         {"Rect", "2147483647, 0, 2, 1", std::nullopt},  // the right edge would leave the 32-bit range
         {"Checked Rect", "invalid", "invalid"},
         {"Checked Rect", "0, 0, 5, 5", "0, 0, 5, 5"},
-        {"Checked Rect", "garbage", "invalid"},
+        {"Checked Rect", "garbage", std::nullopt},
         {"String", "", ""},
         {"String", " keeps blanks ", " keeps blanks "},
         {"KeyPath", "dsp.Global.Global Bypass", "dsp.Global.Global Bypass"},
@@ -75,12 +76,14 @@ TEST(CanvasPropertyTypesTest, ReadsAndWritesEveryBuiltInType)
         {"Checked Float", "invalid", "invalid"},
         {"Checked Float", "2.5", "2.500000"},
         {"Checked UInt", "17", "17"},
-        {"Checked UInt", "-17", "invalid"},
+        {"Checked UInt", "-17", std::nullopt},
         {"Checked Int", "-17", "-17"},
-        {"Checked Int", "no number", "invalid"},
-        {"Checked Int", "INVALID", "invalid"},
+        {"Checked Int", "invalid", "invalid"},
+        {"Checked Int", "", "0"},  // an empty text is the number 0
+        {"Checked Int", "no number", std::nullopt},
+        {"Checked Int", "INVALID", std::nullopt},  // only the exact text is no value
         {"Checked Point", "1, 2", "1, 2"},
-        {"Checked Point", "1, 2, 3", "invalid"},
+        {"Checked Point", "1, 2, 3", std::nullopt},
         {"Bool", "TRUE", "true"},
         {"Bool", "False", "false"},
         {"Bool", " true", std::nullopt},
@@ -92,10 +95,11 @@ TEST(CanvasPropertyTypesTest, ReadsAndWritesEveryBuiltInType)
         {"Color", "566068", "566068"},
         {"Color", "#ebebeb", "EBEBEB"},
         {"Color", "E0F0FF.80", "E0F0FF.80"},
+        {"Color", "E0F0FF", "E0F0FF"},
         {"Color", "E0F0FF80", std::nullopt},
         {"Checked Color", "EBEBEB.00", "EBEBEB.00"},
         {"Checked Color", "invalid", "invalid"},
-        {"Checked Color", "nope", "invalid"},
+        {"Checked Color", "nope", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " '" << c.text << "'");
@@ -114,8 +118,11 @@ TEST(CanvasPropertyTypesTest, ValuesHaveTheDocumentedTypes)
     EXPECT_TRUE(boost::any_cast<UI::Rect>(empty->value).IsEmpty());
     EXPECT_EQ(boost::any_cast<unsigned int>(serializer.Deserialize("Color", "#13161a")->value), 0xFF13161Au);
     EXPECT_EQ(boost::any_cast<String>(serializer.Deserialize("String", "")->value).IsNull(), false);
-    EXPECT_FALSE(
-        boost::any_cast<checked_value<unsigned int>>(serializer.Deserialize("Checked Color", "x")->value).IsValid());
+    EXPECT_FALSE(boost::any_cast<checked_value<unsigned int>>(serializer.Deserialize("Checked Color", "invalid")->value)
+                     .IsValid());
+    EXPECT_EQ(boost::any_cast<checked_value<int>>(serializer.Deserialize("Checked Int", "7")->value),
+              checked_value<int>(7));
+    EXPECT_EQ(boost::any_cast<unsigned int>(serializer.Deserialize("Color", "E0F0FF.80")->value), 0x80E0F0FFu);
     EXPECT_EQ(boost::any_cast<value_range<float>>(serializer.Deserialize("Float Range", "5, 1")->value),
               value_range<float>(1.0f, 5.0f));
 }
@@ -138,12 +145,16 @@ TEST(CanvasPropertyTypesTest, EveryTypeIsRegisteredOnceAndTheFirstStays)
     EXPECT_EQ(serializer.SerializeValue("Rect", boost::any(UI::Rect(0, 9, 0, 4)), boost::any()), String("0, 0, 10, 5"));
 }
 
-TEST(CanvasPropertyTypesTest, WrittenFloatsUseTheUsersSeparatorAndRangesStayReadable)
+TEST(CanvasPropertyTypesTest, WrittenFloatsUseAPointWhateverTheUsersSeparator)
 {
     SeparatorScope comma(',');
     PropertySerializer serializer;
     UI::AddCanvasTypes(serializer);
-    EXPECT_EQ(serializer.SerializeValue("Float", boost::any(0.5f), boost::any()), String("0,500000"));
+    EXPECT_EQ(serializer.SerializeValue("Float", boost::any(0.5f), boost::any()), String("0.500000"));
+    EXPECT_EQ(serializer.SerializeValue("Checked Float", boost::any(checked_value<float>(-2.25f)), boost::any()),
+              String("-2.250000"));
+    EXPECT_EQ(RoundTrip(serializer, "Float", "0,5"), "0.500000") << "a single float still reads a comma";
+    EXPECT_EQ(RoundTrip(serializer, "Float Range", "5, 1"), "1.000000, 5.000000");
     const std::optional<String> range =
         serializer.SerializeValue("Float Range", boost::any(value_range<float>(0.5f, 2.0f)), boost::any());
     ASSERT_TRUE(range);
@@ -168,6 +179,45 @@ TEST(CanvasPropertyTypesTest, BindingsNeedTheExactValueType)
     EXPECT_TRUE(serializer.CanBind("Color", unsignedSource)) << "a colour is an unsigned int";
     EXPECT_FALSE(serializer.CanBind("Checked Color", unsignedSource));
     EXPECT_FALSE(serializer.CanBind("Float", boost::any()));
+}
+
+// The code setters store only a value of the property's own type, and emit on every store.
+TEST(CanvasPropertyTypesTest, TypedSettersStoreOnlyTheirOwnValueType)
+{
+    Util::PropertyHolder holder;
+    holder.AddUIntProperty("Tint", "Color", 0xFF000000u);
+    holder.AddTypedProperty("Frame", "Rect", UI::Rect(0, 9, 0, 9));
+    holder.AddTypedProperty("Origin", "Point", UI::Point(1, 1));
+    holder.AddTypedProperty("Extent", "Size", UI::Size(2, 2));
+    holder.AddTypedProperty("Clip", "Checked Rect", checked_value<UI::Rect>());
+    holder.AddTypedProperty("Anchor", "Checked Point", checked_value<UI::Point>());
+    int changes = 0;
+    Trackable tracker;
+    for (const char* name : {"Tint", "Frame", "Origin", "Extent", "Clip", "Anchor"})
+        holder.GetPropertyChangedSignal(name).Connect(tracker, [&changes] { ++changes; });
+
+    EXPECT_FALSE(holder.SetCheckedUIntProperty("Tint", checked_value<unsigned int>(1u))) << "a colour is unchecked";
+    EXPECT_EQ(holder.GetUIntProperty("Tint"), 0xFF000000u);
+    EXPECT_FALSE(holder.SetPointProperty("Frame", UI::Point(3, 4)));
+    EXPECT_FALSE(holder.SetRectProperty("Missing", UI::Rect()));
+    EXPECT_EQ(changes, 0);
+
+    EXPECT_TRUE(holder.SetRectProperty("Frame", UI::Rect(0, 9, 0, 9))) << "an equal value is stored too";
+    EXPECT_TRUE(holder.SetPointProperty("Origin", UI::Point(-3, 4)));
+    EXPECT_TRUE(holder.SetSizeProperty("Extent", UI::Size(5, 6)));
+    EXPECT_TRUE(holder.SetCheckedRectProperty("Clip", checked_value<UI::Rect>(UI::Rect(1, 2, 3, 4))));
+    EXPECT_TRUE(holder.SetCheckedPointProperty("Anchor", checked_value<UI::Point>(UI::Point(7, 8))));
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(holder.GetTypedProperty<UI::Point>("Origin"), UI::Point(-3, 4));
+    EXPECT_EQ(holder.GetTypedProperty<UI::Size>("Extent"), UI::Size(5, 6));
+    EXPECT_EQ(holder.GetTypedProperty<checked_value<UI::Rect>>("Clip"), checked_value<UI::Rect>(UI::Rect(1, 2, 3, 4)));
+
+    // A refused set still detaches the property from later layout values.
+    PropertySerializer serializer;
+    UI::AddCanvasTypes(serializer);
+    EXPECT_FALSE(holder.SetCheckedUIntProperty("Tint", checked_value<unsigned int>(2u)));
+    serializer.DeserializeProperty(holder, "Tint", "Color", "102030").Emit();
+    EXPECT_EQ(holder.GetUIntProperty("Tint"), 0xFF000000u);
 }
 
 }  // namespace

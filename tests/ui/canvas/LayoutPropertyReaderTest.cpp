@@ -89,9 +89,8 @@ TEST_F(LayoutWindow, AVariableReferenceIsWrittenBackAndFollowsReloads)
 
 TEST_F(LayoutWindow, AnUnresolvableReferenceIsKeptForLater)
 {
-    EXPECT_TRUE(Read("Border", "Checked Color", "var(nope)").IsArmed()) << "a checked type takes the null text";
-    EXPECT_FALSE(holder->GetCheckedUIntProperty("Border")->IsValid());
-    EXPECT_EQ(Written(), std::vector<std::string>{"Border=var(nope)"});
+    EXPECT_FALSE(Read("Border", "Checked Color", "var(nope)").IsArmed()) << "no text is no value, not \"invalid\"";
+    EXPECT_EQ(holder->GetCheckedUIntProperty("Border"), checked_value<unsigned int>(0xFF111111u));
 
     Reload(R"json({ "Variables": { "nope": "123456" }, "Classes": [] })json");
     EXPECT_EQ(holder->GetCheckedUIntProperty("Border"), checked_value<unsigned int>(0xFF123456u));

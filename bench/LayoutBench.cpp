@@ -1,0 +1,99 @@
+#include <benchmark/benchmark.h>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "QxBase/Util/ResourceArchive.h"
+#include "bench/CountedAllocations.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/canvas/CanvasLayout.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/core/WindowDesignInterface.h"
+
+// Applying a layout of 100 entries (each a child with its geometry and one colour property) to a
+// window tree, read through the archive's override folder as a designer's edited layout is: the
+// time and the allocations of one load. The reference parses the same text with TinyXML alone,
+// the floor of any reader of the format.
+namespace {
+
+constexpr int kEntries = 100;
+constexpr const char* kPath = "UI/Layout/Bench.layout";
+
+std::string LayoutText()
+{
+    std::string text = "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n<QxCanvasLayout-1>\r\n";
+    for (int i = 0; i < kEntries; ++i) {
+        text += "    <Child Name=\"Control " + std::to_string(i) + "\" X=\"" + std::to_string(i % 10 * 40) + "\" Y=\"" +
+                std::to_string(i / 10 * 30) + "\" Width=\"38\" Height=\"28\">\r\n";
+        text += "        <Property Name=\"Color\" Type=\"Color\" Value=\"1BAED8\" />\r\n    </Child>\r\n";
+    }
+    return text + "</QxCanvasLayout-1>\r\n";
+}
+
+struct Editor {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx-layout-bench";
+    Util::ResourceArchive archive;
+    UI::Canvas canvas{"UI/Layout"};
+    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
+    UI::Window* root = new UI::Window(&frame, nullptr, "Root");
+
+    Editor()
+    {
+        std::filesystem::create_directories(folder / "UI/Layout");
+        std::ofstream(folder / kPath, std::ios::binary) << LayoutText();
+        archive.SetOverrideFolder(String(folder.string()));
+        canvas.SetResourceArchive(archive);
+        root->SetBounds(0, 0, 400, 300);
+        for (int i = 0; i < kEntries; ++i)
+            new UI::Window(&frame, root, String(std::string("Control ") + std::to_string(i)));
+    }
+    ~Editor()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+void Report(benchmark::State& state, uint64_t before)
+{
+    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.counters["allocs/load"] = static_cast<double>(allocations.load() - before) /
+                                    std::max<double>(1.0, static_cast<double>(state.iterations()));
+}
+
+void BM_ApplyLayoutFromArchive(benchmark::State& state)
+{
+    Editor editor;
+    const uint64_t before = allocations.load();
+    for (auto _ : state) {
+        Counting scope;
+        benchmark::DoNotOptimize(
+            UI::LoadCanvasLayout(FilePath(), kPath, &editor.frame, editor.root->GetDesignInterface()));
+    }
+    Report(state, before);
+    if (editor.root->GetChildren().back()->GetBounds() != UI::Rect(360, 397, 270, 297))
+        state.SkipWithError("the layout did not apply");
+}
+BENCHMARK(BM_ApplyLayoutFromArchive);
+
+void BM_TinyXmlParseReference(benchmark::State& state)
+{
+    const std::string text = LayoutText();
+    const uint64_t before = allocations.load();
+    for (auto _ : state) {
+        Counting scope;
+        TiXmlDocument document;
+        document.Parse(text.c_str());
+        benchmark::DoNotOptimize(document.FirstChildElement());
+    }
+    Report(state, before);
+}
+BENCHMARK(BM_TinyXmlParseReference);
+
+}  // namespace
