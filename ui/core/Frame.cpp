@@ -154,15 +154,20 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     nativeHandle_ = handle;
     drawContext_ = drawContext;
     // A new indicator for every attachment: the old one goes with its window.
-    if (Window* old = GetFocusIndicatorWindow())
+    if (Window* old = focusIndicatorWindow_)
         delete old;
     focusIndicator_ = nullptr;
+    focusIndicatorWindow_ = nullptr;
     if (canvas_ != nullptr && canvas_->GetFocusIndicatorFactory()) {
         FocusIndicatorBase* const made = canvas_->GetFocusIndicatorFactory()(this);
         if (Window* window = dynamic_cast<Window*>(made)) {
             focusIndicator_ = made;
+            focusIndicatorWindow_ = window;
             window->Hide();
             KeepFocusIndicatorOnTop();
+        } else {
+            // Only a window can be an indicator.
+            delete made;
         }
     }
     dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
@@ -215,11 +220,6 @@ void Frame::KeepFocusIndicatorOnTop()
         ZOrder::MoveAbove(topLevelWindows_, indicator, static_cast<Window*>(nullptr));
 }
 
-Window* Frame::GetFocusIndicatorWindow() const
-{
-    return dynamic_cast<Window*>(focusIndicator_);
-}
-
 Window* Frame::GetTopLevelWindow(uint32_t index) const
 {
     return index < topLevelWindows_.size() ? topLevelWindows_[index] : nullptr;
@@ -243,8 +243,10 @@ void Frame::OnWindowRemoved(Window* window)
     if (canvas_ != nullptr)
         canvas_->ForgetWindow(window);
     animator_->CancelWindow(window);
-    if (window == GetFocusIndicatorWindow())
+    if (window == focusIndicatorWindow_) {
         focusIndicator_ = nullptr;
+        focusIndicatorWindow_ = nullptr;
+    }
     RemoveFromFocusChain(window);
     mouseOverSet_.erase(window);
     leaving_.erase(window);

@@ -225,7 +225,7 @@ public:
     void UpdateFocusIndicator(bool immediate = false);
     FocusIndicatorBase* GetFocusIndicator() const { return focusIndicator_; }
     // The indicator as a window; null without one.
-    Window* GetFocusIndicatorWindow() const;
+    Window* GetFocusIndicatorWindow() const { return focusIndicatorWindow_; }
 
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
@@ -309,6 +309,9 @@ private:
     std::unique_ptr<WindowAnimator> animator_;
     std::unique_ptr<Design> design_;
     FocusIndicatorBase* focusIndicator_ = nullptr;
+    // The same object as a window, kept apart: while the window is destroyed its indicator part
+    // is gone already, and no cast may reach it.
+    Window* focusIndicatorWindow_ = nullptr;
     Native::HostWindow* hostWindow_ = nullptr;
     Win::WindowHandle nativeHandle_ = nullptr;
     DrawContext* drawContext_ = nullptr;
