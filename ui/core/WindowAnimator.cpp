@@ -41,10 +41,21 @@ uint32_t WindowAnimator::NextId() const
     return id;
 }
 
-uint32_t WindowAnimator::Add(Animation animation)
+WindowAnimator::Animation WindowAnimator::Record(Tag tag, Window* window, uint32_t duration, After after)
+{
+    Animation animation;
+    animation.tag = tag;
+    animation.after = after;
+    animation.duration = duration;
+    animation.target = window;
+    return animation;
+}
+
+uint32_t WindowAnimator::Add(Animation animation, OptionalCompletion completion)
 {
     const uint32_t id = NextId();
     animation.start = Win::GetTickCount();
+    animation.completion = std::move(completion);
     animations_.emplace(id, std::move(animation));
     return id;
 }
@@ -66,16 +77,11 @@ uint32_t WindowAnimator::StartFade(Tag tag, Window* window, uint32_t duration, u
         return Complete(completion);
     }
     window->SetAlpha(fromAlpha);
-    Animation animation;
-    animation.tag = tag;
-    animation.after = after;
-    animation.duration = duration;
-    animation.target = window;
+    Animation animation = Record(tag, window, duration, after);
     animation.alpha = true;
     animation.fromAlpha = fromAlpha;
     animation.toAlpha = toAlpha;
-    animation.completion = std::move(completion);
-    return Add(std::move(animation));
+    return Add(std::move(animation), std::move(completion));
 }
 
 uint32_t WindowAnimator::FadeIn(Tag tag, Window* window, uint32_t duration, After after, OptionalCompletion completion)
@@ -98,16 +104,11 @@ uint32_t WindowAnimator::StartMove(Tag tag, Window* window, uint32_t duration, c
         return Complete(completion);
     }
     window->SetBounds(from);
-    Animation animation;
-    animation.tag = tag;
-    animation.after = after;
-    animation.duration = duration;
-    animation.target = window;
+    Animation animation = Record(tag, window, duration, after);
     animation.bounds = true;
     animation.fromRect = from;
     animation.toRect = to;
-    animation.completion = std::move(completion);
-    return Add(std::move(animation));
+    return Add(std::move(animation), std::move(completion));
 }
 
 uint32_t WindowAnimator::StartTyping(Tag tag, Window* window, uint32_t duration, const String& from, const String& to,
@@ -124,19 +125,14 @@ uint32_t WindowAnimator::StartTyping(Tag tag, Window* window, uint32_t duration,
     }
     window->SetAlpha(0);
     text->SetText(from);
-    Animation animation;
-    animation.tag = tag;
-    animation.after = after;
-    animation.duration = duration;
-    animation.target = window;
+    Animation animation = Record(tag, window, duration, after);
     animation.text = true;
     animation.alpha = true;
     animation.fromAlpha = 0;
     animation.toAlpha = 255;
     animation.fromText = from;
     animation.toText = to;
-    animation.completion = std::move(completion);
-    return Add(std::move(animation));
+    return Add(std::move(animation), std::move(completion));
 }
 
 uint32_t WindowAnimator::StartValue(Tag tag, Window* window, float from, float to, After after,
@@ -146,16 +142,11 @@ uint32_t WindowAnimator::StartValue(Tag tag, Window* window, float from, float t
         return Complete(completion);
     window->SetAnimationValue(from);
     window->OnAnimationValue();
-    Animation animation;
-    animation.tag = tag;
-    animation.after = after;
-    animation.duration = kValueDurationMs;
-    animation.target = window;
+    Animation animation = Record(tag, window, kValueDurationMs, after);
     animation.value = true;
     animation.fromValue = from;
     animation.toValue = to;
-    animation.completion = std::move(completion);
-    return Add(std::move(animation));
+    return Add(std::move(animation), std::move(completion));
 }
 
 void WindowAnimator::Release(uint32_t id, uint32_t now)

@@ -120,7 +120,9 @@ private:
     };
 
     uint32_t NextId() const;
-    uint32_t Add(Animation animation);
+    // What every kind of animation records; the start is set when it is added.
+    static Animation Record(Tag tag, Window* window, uint32_t duration, After after);
+    uint32_t Add(Animation animation, OptionalCompletion completion);
     // Applies the end values at once and runs the completion: the answer to a start that does not
     // animate.
     static uint32_t Complete(const OptionalCompletion& completion);
