@@ -40,8 +40,9 @@ qx_layer(flex flex USES controller)
 # The editor's core: windows, the canvas, graphics, palettes and the platform layer under them. A
 # window paints through its frame's draw context and reads its canvas's style sheet and palette,
 # while a canvas lists its frames and a host window paints its frame: they call each other, so
-# their folders make one library.
-qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform USES controller)
+# their folders make one library. The controls and the design tools join it: the window animator
+# types into text labels and every frame owns a design object that reads the frame back.
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls design USES controller)
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)

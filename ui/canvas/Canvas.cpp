@@ -5,11 +5,19 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamConfigFileStorage.h"
+#include "design/Design.h"
+#include "design/DesignAid.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
 #include "ui/canvas/CanvasStyleSheet.h"
+#include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupport.h"
+#include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
+#include "ui/core/WindowAnimator.h"
 #include "ui/palette/Palette.h"
 
 namespace UI {
@@ -72,6 +80,7 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
     AddCanvasTypes(serializer_);
     serializer_.SetContext<Controller::KeyValueCoding*>(this);
     CreateStyleSheet();
+    focusIndicatorFactory_ = [](Frame* frame) -> FocusIndicatorBase* { return new FocusIndicator(frame, nullptr); };
 }
 
 Canvas::Canvas(const String& layoutFolder) : Canvas(String(), 0, layoutFolder, LayoutCacheSettings{})
@@ -80,6 +89,8 @@ Canvas::Canvas(const String& layoutFolder) : Canvas(String(), 0, layoutFolder, L
 
 Canvas::~Canvas()
 {
+    preTickHook = nullptr;
+    tickTimer_.reset();
     // The setting's signal is tracked by the canvas; it goes before anything it could reach.
     ResetTracking();
     overrideSetting_.reset();
@@ -241,6 +252,145 @@ void Canvas::SetWindowTextCaching(Window* window, bool on)
         textCachingWindows_.push_back(window);
     else if (!on && found != textCachingWindows_.end())
         textCachingWindows_.erase(found);
+}
+
+}  // namespace UI
+
+namespace UI {
+
+// --- Focus indicator, tick, tool-tip state, design aid ---
+
+void Canvas::StartTickTimer()
+{
+    if (!tickEnabled_)
+        return;
+    tickTimer_.reset();
+    tickTimer_ = std::make_unique<SimpleTimer>(
+        [this] {
+            if (preTickHook) {
+                if (inPreTickHook_)
+                    return;
+                inPreTickHook_ = true;
+                preTickHook();
+                inPreTickHook_ = false;
+            }
+            Tick();
+        },
+        tickIntervalMs_, false, uiGuard_, SimpleTimer::kNormalPriorityMode);
+}
+
+bool Canvas::IsTickTimerRunning() const
+{
+    return tickTimer_ != nullptr && tickTimer_->IsRunning();
+}
+
+void Canvas::Tick()
+{
+    // By index, the count read again each time: a tick's work may make or destroy frames.
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        Frame* const frame = frames_[i];
+        frame->GetWindowAnimator().Tick();
+        if (i < frames_.size() && frames_[i] == frame) {
+            frame->GetDesign().UpdateDesignModeState();
+            frame->CheckFocusIndicatorTimeout();
+        }
+    }
+    UpdateDynamicHelp();
+}
+
+namespace {
+
+Frame* FindFrameUnderCursor(const std::vector<Frame*>& frames)
+{
+    Win::POINT cursor{};
+    if (!Win::GetCursorPos(&cursor))
+        cursor = Win::POINT{};
+    const Win::HWND under = Native::PlatformSupportFactoryImpl::Get().WindowFromPoint(Point(cursor.x, cursor.y));
+    if (under == nullptr)
+        return nullptr;
+    for (Frame* frame : frames) {
+        if (frame->GetNativeHandle() == under)
+            return frame;
+    }
+    return nullptr;
+}
+
+// The deepest visible window at the point (frame coordinates) with a help layout key, children
+// first from the topmost.
+Window* FindHelpWindow(Window* window, const Point& point)
+{
+    if (window == nullptr || !window->IsVisible() || !window->GetFrameRect().Contains(point))
+        return nullptr;
+    const std::vector<Window*>& children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Window* found = FindHelpWindow(*it, point))
+            return found;
+    }
+    const std::optional<String>& key = window->GetHelpLayoutKey();
+    return key && !key->IsEmpty() ? window : nullptr;
+}
+
+}  // namespace
+
+void Canvas::UpdateDynamicHelp()
+{
+    if (commandManager_.FindCommand(kSetDynamicHelpLayoutKeyCommand) == nullptr)
+        return;
+    Frame* const frame = FindFrameUnderCursor(frames_);
+    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+        return;
+    const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
+    const std::vector<Window*>& windows = frame->GetTopLevelWindows();
+    Window* const indicator = frame->GetFocusIndicatorWindow();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it == nullptr || *it == indicator)
+            continue;
+        Window* const found = FindHelpWindow(*it, point);
+        if (found == nullptr)
+            continue;
+        if (found == lastHelpWindow_)
+            return;
+        lastHelpWindow_ = found;
+        const std::optional<String> key = found->GetStringProperty("HelpLayoutKey");
+        if (key && !key->IsEmpty()) {
+            Command::SetDynamicHelpLayoutCommand command(kSetDynamicHelpLayoutKeyCommand, found, *key);
+            commandManager_.Invoke(command);
+        }
+        return;
+    }
+}
+
+void Canvas::CancelToolTip()
+{
+    if (toolTip_.shownFor != nullptr) {
+        toolTip_.hideTick = Win::GetTickCount();
+        toolTip_.recentlyHidden = true;
+    }
+    toolTip_.shownFor = nullptr;
+}
+
+void Canvas::SetToolTipWindow(Window* window)
+{
+    toolTip_ = ToolTipState();
+    toolTip_.toolTipWindow = window;
+}
+
+void Canvas::ForgetWindow(Window* window)
+{
+    if (window == nullptr)
+        return;
+    if (toolTip_.candidate == window)
+        toolTip_.candidate = nullptr;
+    if (toolTip_.shownFor == window)
+        CancelToolTip();
+    if (toolTip_.toolTipWindow == window) {
+        CancelToolTip();
+        toolTip_.hideTick = Win::GetTickCount();
+        toolTip_.recentlyHidden = false;
+        toolTip_.toolTipWindow = nullptr;
+    }
+    if (lastHelpWindow_ == window)
+        lastHelpWindow_ = nullptr;
 }
 
 }  // namespace UI

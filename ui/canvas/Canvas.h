@@ -21,6 +21,7 @@
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/Geometry.h"
 
 namespace Util {
 class ConfigFile;
@@ -33,9 +34,29 @@ class StringParamConfigFile;
 namespace UI {
 
 class Font;
+class DesignAid;
+class FocusIndicatorBase;
 class Frame;
 class Palette;
+class SimpleTimer;
+class UIGuard;
 class Window;
+
+// What the frames' mouse handling keeps up to date for the tool tips, and what the tick reads.
+struct ToolTipState {
+    // The window under the mouse that may show a tip, and the one whose tip is shown.
+    Window* candidate = nullptr;
+    Window* shownFor = nullptr;
+    // The window that displays the tips.
+    Window* toolTipWindow = nullptr;
+    Point lastMousePoint;
+    bool hasLastMousePoint = false;
+    uint32_t lastActivityTick = 0;
+    bool hasLastActivity = false;
+    // When a shown tip was last hidden: the next one then shows without the hover delay.
+    uint32_t hideTick = 0;
+    bool recentlyHidden = false;
+};
 
 // What the plug-in says about the text-width cache: whether the editor keeps one, and the folder
 // its file lives in (none: kept in memory only).
@@ -120,6 +141,51 @@ public:
     // The run-time design mode, toggled by Ctrl+Shift+Alt+D in any frame.
     bool IsDesignMode() const { return designMode_; }
     void SetDesignMode(bool on) { designMode_ = on; }
+
+    // --- Focus indicator, tick, tool-tip state, design aid ---
+
+    // Makes a frame's focus indicator (a UI::FocusIndicator by default); an empty factory makes
+    // none.
+    using FocusIndicatorFactory = std::function<FocusIndicatorBase*(Frame*)>;
+    const FocusIndicatorFactory& GetFocusIndicatorFactory() const { return focusIndicatorFactory_; }
+    void SetFocusIndicatorFactory(FocusIndicatorFactory factory) { focusIndicatorFactory_ = std::move(factory); }
+
+    // Shared with the design tools; may be null.
+    const std::shared_ptr<DesignAid>& GetDesignAid() const { return designAid_; }
+    void SetDesignAid(std::shared_ptr<DesignAid> aid) { designAid_ = std::move(aid); }
+
+    // [ui-thread] One canvas tick: every frame's animations, design-mode state and focus-indicator
+    // time-out, then the dynamic help.
+    void Tick();
+    // [ui-thread] The tick timer's interval and whether it may run; StartTickTimer replaces the
+    // running timer and does nothing while the tick is disabled.
+    void SetTickInterval(uint32_t intervalMs, bool enabled)
+    {
+        tickIntervalMs_ = intervalMs;
+        tickEnabled_ = enabled;
+    }
+    void SetUIGuard(std::shared_ptr<UIGuard> guard) { uiGuard_ = std::move(guard); }
+    void StartTickTimer();
+    bool IsTickTimerRunning() const;
+    // Run before each tick of the timer, never re-entered.
+    std::function<void()> preTickHook;
+
+    // [ui-thread, canvas tick] Sends the help layout key of the window under the mouse once, when
+    // that window changed and a handler for the command is registered.
+    void UpdateDynamicHelp();
+
+    // The tool-tip state the frames' mouse handling writes. The frame the tips are shown in comes
+    // with the tool-tip windows; until then there is none and the frames keep no state.
+    ToolTipState& GetToolTipState() { return toolTip_; }
+    Frame* GetToolTipHostFrame() const { return toolTipHostFrame_; }
+    void SetToolTipHostFrame(Frame* frame) { toolTipHostFrame_ = frame; }
+    // [ui-thread] Hides the shown tip, remembering when.
+    void CancelToolTip();
+    // [ui-thread] The window that displays the tips; the state starts over.
+    void SetToolTipWindow(Window* window);
+    // [ui-thread, called by the frame] A window left its frame: no tool-tip or help reference to it
+    // stays.
+    void ForgetWindow(Window* window);
 
     // [ui-thread] A further container, not owned, asked for the keys that no named child has (a
     // controller tree handed over whole); null removes it.
@@ -237,6 +303,17 @@ private:
     bool takeFocus_ = false;
     bool designMode_ = false;
     Controller::KeyValueCoding* keyValueRoot_ = nullptr;
+    // --- Focus indicator, tick, tool-tip state, design aid ---
+    FocusIndicatorFactory focusIndicatorFactory_;
+    std::shared_ptr<DesignAid> designAid_;
+    std::shared_ptr<UIGuard> uiGuard_;
+    std::unique_ptr<SimpleTimer> tickTimer_;
+    uint32_t tickIntervalMs_ = 33;
+    bool tickEnabled_ = false;
+    bool inPreTickHook_ = false;
+    ToolTipState toolTip_;
+    Frame* toolTipHostFrame_ = nullptr;
+    Window* lastHelpWindow_ = nullptr;
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
     Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();

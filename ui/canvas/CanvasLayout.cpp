@@ -26,7 +26,7 @@ namespace UI {
 
 namespace {
 
-using Design = Quendle::DesignInterface;
+using DesignWindow = Quendle::DesignInterface;
 
 constexpr const char* kDocumentName = "QxCanvasLayout";
 constexpr int32_t kFormatVersion = 1;
@@ -135,24 +135,26 @@ class LayoutReader {
 public:
     LayoutReader(Canvas& canvas, Frame* frame) : canvas_(canvas), frame_(frame) {}
 
-    bool LoadLayoutFromFile(const String& fullPath, Design* target);
-    bool LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, Design* target);
+    bool LoadLayoutFromFile(const String& fullPath, DesignWindow* target);
+    bool LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, DesignWindow* target);
 
 private:
-    bool ApplyText(const FilePath& overrideFolder, const std::string& source, const std::string& text, Design* target);
-    bool ApplyLayoutDocument(const FilePath& overrideFolder, const TiXmlDocument& document, Design* target);
-    void ApplyLayoutElement(const FilePath& overrideFolder, Design* parent, const TiXmlElement& element,
+    bool ApplyText(const FilePath& overrideFolder, const std::string& source, const std::string& text,
+                   DesignWindow* target);
+    bool ApplyLayoutDocument(const FilePath& overrideFolder, const TiXmlDocument& document, DesignWindow* target);
+    void ApplyLayoutElement(const FilePath& overrideFolder, DesignWindow* parent, const TiXmlElement& element,
                             std::size_t depth);
-    Design* ResolveLayoutChild(const FilePath& overrideFolder, Design* parent, const TiXmlElement& element);
-    void ApplyLayoutInclude(const FilePath& overrideFolder, Design* window, const TiXmlElement& element, int mode);
-    DeferredSignalEmit ApplyLayoutProperty(Design* window, const TiXmlElement& element);
+    DesignWindow* ResolveLayoutChild(const FilePath& overrideFolder, DesignWindow* parent, const TiXmlElement& element);
+    void ApplyLayoutInclude(const FilePath& overrideFolder, DesignWindow* window, const TiXmlElement& element,
+                            int mode);
+    DeferredSignalEmit ApplyLayoutProperty(DesignWindow* window, const TiXmlElement& element);
 
     Canvas& canvas_;
     Frame* frame_;
     std::vector<std::string> applying_;
 };
 
-void ApplyLayoutGeometry(Design* window, const TiXmlElement& element)
+void ApplyLayoutGeometry(DesignWindow* window, const TiXmlElement& element)
 {
     const Rect current = window->GetBounds();
     int64_t left = current.x1, right = current.x2, top = current.y1, bottom = current.y2;
@@ -173,7 +175,7 @@ void ApplyLayoutGeometry(Design* window, const TiXmlElement& element)
     window->SetLayoutRect(Rect(0, bounds.x2 - bounds.x1, 0, bounds.y2 - bounds.y1));
 }
 
-bool LayoutReader::LoadLayoutFromFile(const String& fullPath, Design* target)
+bool LayoutReader::LoadLayoutFromFile(const String& fullPath, DesignWindow* target)
 {
     const FilePath file(fullPath);
     if (file.IsEmpty() || !Util::File(file).Exists())
@@ -186,7 +188,7 @@ bool LayoutReader::LoadLayoutFromFile(const String& fullPath, Design* target)
     return ApplyText(FilePath(), "file:" + fullPath.Bytes(), text, target);
 }
 
-bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, Design* target)
+bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const String& path, DesignWindow* target)
 {
     if (!overrideFolder.IsEmpty() && LoadLayoutFromFile(PathUnder(overrideFolder, path), target))
         return true;
@@ -199,7 +201,7 @@ bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const S
 }
 
 bool LayoutReader::ApplyText(const FilePath& overrideFolder, const std::string& source, const std::string& text,
-                             Design* target)
+                             DesignWindow* target)
 {
     if (applying_.size() >= kMaximumIncludeDepth ||
         std::find(applying_.begin(), applying_.end(), source) != applying_.end())
@@ -217,7 +219,8 @@ bool LayoutReader::ApplyText(const FilePath& overrideFolder, const std::string& 
     return applied;
 }
 
-bool LayoutReader::ApplyLayoutDocument(const FilePath& overrideFolder, const TiXmlDocument& document, Design* target)
+bool LayoutReader::ApplyLayoutDocument(const FilePath& overrideFolder, const TiXmlDocument& document,
+                                       DesignWindow* target)
 {
     const TiXmlElement* root = document.FirstChildElement();
     if (root == nullptr || root->ValueStr() != MakeLayoutDocumentType().Bytes())
@@ -237,12 +240,12 @@ bool LayoutReader::ApplyLayoutDocument(const FilePath& overrideFolder, const TiX
     return true;
 }
 
-void LayoutReader::ApplyLayoutElement(const FilePath& overrideFolder, Design* parent, const TiXmlElement& element,
+void LayoutReader::ApplyLayoutElement(const FilePath& overrideFolder, DesignWindow* parent, const TiXmlElement& element,
                                       std::size_t depth)
 {
     if (depth > kMaximumElementDepth)
         return;
-    Design* const window = ResolveLayoutChild(overrideFolder, parent, element);
+    DesignWindow* const window = ResolveLayoutChild(overrideFolder, parent, element);
     if (window == nullptr)
         return;
     std::vector<const TiXmlElement*> properties;
@@ -261,7 +264,8 @@ void LayoutReader::ApplyLayoutElement(const FilePath& overrideFolder, Design* pa
     window->OnLayoutLoaded();
 }
 
-Design* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, Design* parent, const TiXmlElement& element)
+DesignWindow* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, DesignWindow* parent,
+                                               const TiXmlElement& element)
 {
     String name = AttributeText(element, "Name");
     if (name.IsEmpty()) {
@@ -271,10 +275,10 @@ Design* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, Design*
         name = String(first->Value());
     }
 
-    Design* window = nullptr;
+    DesignWindow* window = nullptr;
     if (Named(element, kChild)) {
         if (parent != nullptr) {
-            for (Design* child : parent->GetChildren()) {
+            for (DesignWindow* child : parent->GetChildren()) {
                 if (child != nullptr && child->GetName().Bytes() == name.Bytes()) {
                     window = child;
                     break;
@@ -321,7 +325,7 @@ Design* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, Design*
     return window;
 }
 
-void LayoutReader::ApplyLayoutInclude(const FilePath& overrideFolder, Design* window, const TiXmlElement& element,
+void LayoutReader::ApplyLayoutInclude(const FilePath& overrideFolder, DesignWindow* window, const TiXmlElement& element,
                                       int mode)
 {
     String key;
@@ -341,7 +345,7 @@ void LayoutReader::ApplyLayoutInclude(const FilePath& overrideFolder, Design* wi
     }
 }
 
-DeferredSignalEmit LayoutReader::ApplyLayoutProperty(Design* window, const TiXmlElement& element)
+DeferredSignalEmit LayoutReader::ApplyLayoutProperty(DesignWindow* window, const TiXmlElement& element)
 {
     Util::PropertyHolder* const holder = window->GetPropertyHolder();
     const String type = AttributeText(element, "Type");
@@ -360,12 +364,12 @@ public:
     {
     }
 
-    bool SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options);
+    bool SaveCanvasLayout(const String& path, DesignWindow* root, const LayoutSaveOptions& options);
 
 private:
-    void WriteLayoutElement(Design* window, TiXmlElement& parent);
-    TiXmlElement* WriteLayoutWindow(Design* window, TiXmlElement& parent);
-    void WriteLayoutProperties(Design* window, TiXmlElement& element);
+    void WriteLayoutElement(DesignWindow* window, TiXmlElement& parent);
+    TiXmlElement* WriteLayoutWindow(DesignWindow* window, TiXmlElement& parent);
+    void WriteLayoutProperties(DesignWindow* window, TiXmlElement& element);
 
     Canvas& canvas_;
     Frame* frame_;
@@ -373,7 +377,7 @@ private:
     bool failed_ = false;
 };
 
-void WriteLayoutGeometry(Design* window, TiXmlElement& element, const LayoutSaveOptions& mask)
+void WriteLayoutGeometry(DesignWindow* window, TiXmlElement& element, const LayoutSaveOptions& mask)
 {
     const Rect bounds = window->GetBounds();
     if (mask.xPosition)
@@ -411,7 +415,7 @@ bool WriteFileWhole(const String& path, const std::string& text)
     return true;
 }
 
-bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const LayoutSaveOptions& options)
+bool LayoutWriter::SaveCanvasLayout(const String& path, DesignWindow* root, const LayoutSaveOptions& options)
 {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", "yes"));
@@ -422,14 +426,14 @@ bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const Layo
         if (options.properties)
             WriteLayoutProperties(root, *rootElement);
     }
-    std::vector<Design*> windows;
+    std::vector<DesignWindow*> windows;
     if (root != nullptr) {
         windows = root->GetChildren();
     } else if (frame_ != nullptr) {
         for (Window* top : frame_->GetTopLevelWindows())
             windows.push_back(top->GetDesignInterface());
     }
-    for (Design* window : windows) {
+    for (DesignWindow* window : windows) {
         if (window != nullptr && !window->IsDialog())
             WriteLayoutElement(window, *rootElement);
     }
@@ -443,7 +447,7 @@ bool LayoutWriter::SaveCanvasLayout(const String& path, Design* root, const Layo
     return !failed_;
 }
 
-void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent)
+void LayoutWriter::WriteLayoutElement(DesignWindow* window, TiXmlElement& parent)
 {
     const uint32_t mode = window->GetDesignerMode();
     TiXmlElement* element = nullptr;
@@ -464,7 +468,7 @@ void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent)
         if (window->GetSaveFlag())
             element->SetAttribute("Layout", key->Bytes());
     } else if (mode != kSaveModeIncluded && mode != kSaveModeNever) {
-        for (Design* child : window->GetChildren()) {
+        for (DesignWindow* child : window->GetChildren()) {
             if (child != nullptr && !child->IsDialog())
                 WriteLayoutElement(child, *element);
         }
@@ -476,7 +480,7 @@ void LayoutWriter::WriteLayoutElement(Design* window, TiXmlElement& parent)
         parent.RemoveChild(element);
 }
 
-TiXmlElement* LayoutWriter::WriteLayoutWindow(Design* window, TiXmlElement& parent)
+TiXmlElement* LayoutWriter::WriteLayoutWindow(DesignWindow* window, TiXmlElement& parent)
 {
     const bool created = window->IsCreatedByLayout();
     String type;
@@ -502,7 +506,7 @@ TiXmlElement* LayoutWriter::WriteLayoutWindow(Design* window, TiXmlElement& pare
     return element;
 }
 
-void LayoutWriter::WriteLayoutProperties(Design* window, TiXmlElement& element)
+void LayoutWriter::WriteLayoutProperties(DesignWindow* window, TiXmlElement& element)
 {
     const Util::PropertyHolder* const holder = window->GetPropertyHolder();
     if (holder == nullptr)
@@ -519,7 +523,7 @@ void LayoutWriter::WriteLayoutProperties(Design* window, TiXmlElement& element)
     }
 }
 
-Frame* FrameOf(Frame* frame, Design* window)
+Frame* FrameOf(Frame* frame, DesignWindow* window)
 {
     return frame != nullptr ? frame : (window != nullptr ? window->GetFrame() : nullptr);
 }
@@ -531,7 +535,7 @@ String MakeLayoutDocumentType()
     return String("%1-%2").Arg(kDocumentName).Arg(kFormatVersion);
 }
 
-bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame, Design* target)
+bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame, DesignWindow* target)
 {
     frame = FrameOf(frame, target);
     Canvas* const canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
@@ -546,7 +550,7 @@ bool LoadCanvasLayout(const FilePath& baseFolder, const String& relativePath, Fr
     return loaded;
 }
 
-bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame, Design* root,
+bool SaveCanvasLayout(const FilePath& baseFolder, const String& relativePath, Frame* frame, DesignWindow* root,
                       const LayoutSaveOptions& options)
 {
     frame = FrameOf(frame, root);

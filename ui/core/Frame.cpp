@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "design/Design.h"
+#include "design/DesignAid.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
+#include "ui/core/WindowAnimator.h"
 #include "ui/core/ZOrder.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -76,9 +80,11 @@ Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(W
 }
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect)
-    : Object("Frame"), canvas_(canvas), width_(static_cast<int32_t>(rect.Width())),
-      height_(static_cast<int32_t>(rect.Height())), origin_(origin), rect_(rect)
+    : Object("Frame"), canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)),
+      width_(static_cast<int32_t>(rect.Width())), height_(static_cast<int32_t>(rect.Height())), origin_(origin),
+      rect_(rect)
 {
+    design_ = std::make_unique<Design>(this);
     if (canvas_ != nullptr)
         canvas_->AddFrame(this);
     dirtyRects_.push_back(rect_);
@@ -96,8 +102,22 @@ Frame::~Frame()
                 std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window) != topLevelWindows_.end())
                 delete window;
         }
-        if (canvas_ != nullptr)
+        if (canvas_ != nullptr) {
             canvas_->RemoveFrame(this);
+            if (DesignAid* aid = canvas_->GetDesignAid().get()) {
+                if (aid->GetLiveDesignFrame() == this)
+                    aid->SetLiveDesignFrame(nullptr);
+                if (aid->GetBoundFrame() == this)
+                    aid->SetBoundFrame(nullptr);
+                DesignAid::PixelZoom& zoom = aid->GetPixelZoom();
+                if (zoom.frame == this) {
+                    zoom.updating = false;
+                    // A frozen zoom keeps its picture, though never the frame.
+                    if (!zoom.freeze.GetValue())
+                        zoom.frame = nullptr;
+                }
+            }
+        }
     }
     // Windows that outlive the frame (not owned) must not reach it any more.
     for (Window* window : topLevelWindows_) {
@@ -133,6 +153,23 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
         return;
     nativeHandle_ = handle;
     drawContext_ = drawContext;
+    // A new indicator for every attachment: the old one goes with its window.
+    if (Window* old = focusIndicatorWindow_)
+        delete old;
+    focusIndicator_ = nullptr;
+    focusIndicatorWindow_ = nullptr;
+    if (canvas_ != nullptr && canvas_->GetFocusIndicatorFactory()) {
+        FocusIndicatorBase* const made = canvas_->GetFocusIndicatorFactory()(this);
+        if (Window* window = dynamic_cast<Window*>(made)) {
+            focusIndicator_ = made;
+            focusIndicatorWindow_ = window;
+            window->Hide();
+            KeepFocusIndicatorOnTop();
+        } else {
+            // Only a window can be an indicator.
+            delete made;
+        }
+    }
     dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
     backgroundDirty_ = true;
     if (hostWindow_ != nullptr)
@@ -161,18 +198,26 @@ void Frame::AddTopLevelWindow(Window* window)
         return;
     if (std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window) == topLevelWindows_.end())
         topLevelWindows_.push_back(window);
+    KeepFocusIndicatorOnTop();
 }
 
 void Frame::PlaceTopLevelAbove(Window* window, Window* other)
 {
-    if (!tearingDown_)
-        ZOrder::MoveAbove(topLevelWindows_, window, other);
+    if (!tearingDown_ && ZOrder::MoveAbove(topLevelWindows_, window, other))
+        KeepFocusIndicatorOnTop();
 }
 
 void Frame::PlaceTopLevelBelow(Window* window, Window* other)
 {
-    if (!tearingDown_)
-        ZOrder::MoveBelow(topLevelWindows_, window, other);
+    if (!tearingDown_ && ZOrder::MoveBelow(topLevelWindows_, window, other))
+        KeepFocusIndicatorOnTop();
+}
+
+void Frame::KeepFocusIndicatorOnTop()
+{
+    Window* const indicator = GetFocusIndicatorWindow();
+    if (indicator != nullptr && !topLevelWindows_.empty() && topLevelWindows_.back() != indicator)
+        ZOrder::MoveAbove(topLevelWindows_, indicator, static_cast<Window*>(nullptr));
 }
 
 Window* Frame::GetTopLevelWindow(uint32_t index) const
@@ -195,6 +240,13 @@ void Frame::OnWindowRemoved(Window* window)
 {
     if (window == nullptr)
         return;
+    if (canvas_ != nullptr)
+        canvas_->ForgetWindow(window);
+    animator_->CancelWindow(window);
+    if (window == focusIndicatorWindow_) {
+        focusIndicator_ = nullptr;
+        focusIndicatorWindow_ = nullptr;
+    }
     RemoveFromFocusChain(window);
     mouseOverSet_.erase(window);
     leaving_.erase(window);
@@ -210,6 +262,8 @@ void Frame::OnWindowRemoved(Window* window)
         captureWindow_ = nullptr;
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)
+        canvas_->GetDesignAid()->GetWindowRemovedSignal().Emit(window);
     if (window->GetParent() == nullptr) {
         auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);
         if (found != topLevelWindows_.end()) {
@@ -251,6 +305,8 @@ void Frame::SetFocusWindow(Window* window)
             return;
         pendingFocus_ = window;
         focusedWindow_ = nullptr;
+        if (Window* indicator = GetFocusIndicatorWindow())
+            indicator->Hide();
         return;
     }
     pendingFocus_ = nullptr;
@@ -323,6 +379,32 @@ void Frame::ShowFocusIndicator()
     if (!wasShown && focusedWindow_ != nullptr)
         focusedWindow_->OnFocusIndicatorChanged();
     UpdateFocusIndicator(false);
+}
+
+void Frame::UpdateFocusIndicator(bool immediate)
+{
+    Window* const indicator = GetFocusIndicatorWindow();
+    if (indicator == nullptr)
+        return;
+    if (!focusIndicatorShown_ || focusedWindow_ == nullptr) {
+        indicator->Hide();
+        return;
+    }
+    Rect r = focusedWindow_->GetFocusRect();
+    focusIndicator_->AdjustFocusRect(r);
+    const int style = focusedWindow_->GetFocusStyle();
+    if (indicator->IsVisible()) {
+        focusIndicator_->MoveTo(r, style, immediate);
+        return;
+    }
+    // Hidden: it appears where the focus is, without sliding there from where it last was.
+    focusIndicator_->SetLastStyle(style);
+    if (focusIndicator_->IsMoving()) {
+        animator_->CancelWindow(indicator);
+        focusIndicator_->ClearMove();
+    }
+    indicator->SetBounds(r);
+    indicator->Show();
 }
 
 void Frame::CheckFocusIndicatorTimeout()
@@ -409,11 +491,16 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
     const Point point = hostPoint - origin_;
     if (IsInputBlocked())
         return false;
+    TrackToolTip(kind, point);
     if (kind == kLeftDown || kind == kRightDown)
         ActivateHostWindow();
     Point previewPoint = point;
     if (PreviewMouseEvent(kind, previewPoint, modifiers, dx, dy))
         return true;
+    if (design_->IsDesignOn() && design_->OnMouseEvent(kind, point)) {
+        design_->GetSelectionChangedSignal().Emit();
+        return true;
+    }
     mouseOverPending_ = mouseInside_;
 
     bool handled = false;
@@ -423,6 +510,8 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
         handled =
             DispatchMouseEvent(kind, captureWindow_, point - captureWindow_->GetFramePosition(), modifiers, dx, dy);
     } else if (kind != kCursorRefresh) {
+        // A cursor refresh walks no window: only a capture window can decide its cursor, and
+        // without one it is the arrow.
         FunctionWindowVisitor visitor(
             [&](Window* window) {
                 if (DispatchMouseEvent(kind, window, point - window->GetFramePosition(), modifiers, dx, dy))
@@ -442,13 +531,34 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
     return handled;
 }
 
+void Frame::TrackToolTip(uint32_t kind, const Point& point)
+{
+    // Only while the tips show in a frame of their own: a tip's own frame keeps no state.
+    if (canvas_ == nullptr || canvas_->GetToolTipHostFrame() == nullptr || canvas_->GetToolTipHostFrame() == this)
+        return;
+    ToolTipState& tip = canvas_->GetToolTipState();
+    if (tip.candidate != nullptr && !tip.candidate->GetVisibleFrameRect().Contains(point))
+        tip.candidate = nullptr;
+    if (tip.shownFor != nullptr && !(kind == kMouseMove && tip.shownFor->GetVisibleFrameRect().Contains(point)))
+        canvas_->CancelToolTip();
+    if (kind != kMouseMove)
+        tip.recentlyHidden = false;
+    if (tip.shownFor == nullptr && !(kind == kMouseMove && tip.hasLastMousePoint && tip.lastMousePoint == point)) {
+        tip.lastActivityTick = Win::GetTickCount();
+        tip.hasLastActivity = true;
+    }
+    tip.lastMousePoint = point;
+    tip.hasLastMousePoint = true;
+}
+
 bool Frame::HitTestVisit(const Point& framePoint, WindowVisitor& visitor)
 {
     // Walked from a copy: a visit may add, remove or reorder top-level windows.
     const std::vector<Window*> windows = topLevelWindows_;
+    const Window* const indicator = GetFocusIndicatorWindow();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Window* const window = *it;
-        if (window == nullptr || !window->IsVisible() || !window->IsEnabled())
+        if (window == nullptr || window == indicator || !window->IsVisible() || !window->IsEnabled())
             continue;
         if (VisitWindowsAt(window, framePoint, visitor))
             return true;
@@ -587,6 +697,25 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
     if (kind == kKeyDown && canvas_ != nullptr && platform.IsControlDown() && platform.IsShiftDown() &&
         platform.IsAltDown() && String(std::string(1, static_cast<char>(character)).c_str()).ToLower() == "d") {
         canvas_->SetDesignMode(!canvas_->IsDesignMode());
+        consumedByShortcut = true;
+        return true;
+    }
+    constexpr uint32_t kF4Key = 0x73;
+    constexpr uint32_t kSpaceKey = 0x20;
+    const bool altDown = platform.IsAltDown();
+    // Alt+F4 and Alt+Space stay the system's even in design mode.
+    if (design_->IsDesignOn() && !(altDown && (key == kF4Key || key == kSpaceKey)) &&
+        design_->OnKeyDown(kind, key, repeat)) {
+        design_->GetSelectionChangedSignal().Emit();
+        consumedByShortcut = true;
+        return true;
+    }
+    constexpr uint32_t kFreezeZoomKey = 0x46;  // F
+    DesignAid* const aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr;
+    if (aid != nullptr && aid->IsShown() && aid->GetHostWindow() != nullptr && aid->GetHostWindow()->IsVisible() &&
+        kind == kKeyDown && key == kFreezeZoomKey && altDown) {
+        Controller::BoolParam& freeze = aid->GetPixelZoom().freeze;
+        freeze.SetValue(!freeze.GetValue());
         consumedByShortcut = true;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -30,15 +31,17 @@ class HostWindow;
 }
 
 class Canvas;
+class Design;
 class DrawContext;
+class FocusIndicatorBase;
 class Window;
+class WindowAnimator;
 
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas.
 //
-// UI thread only. The paint pipeline's overlays, dialogs, tool tips and the focus indicator are
-// not built yet.
+// UI thread only. The paint pipeline's overlays, dialogs and tool tips are not built yet.
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
@@ -123,12 +126,17 @@ public:
     boost::any ValueForKey(const String& key) override;
 
     Canvas* GetCanvas() const { return canvas_; }
+    // The animations of this frame's windows, stepped by the canvas tick.
+    WindowAnimator& GetWindowAnimator() { return *animator_; }
+    // The run-time design object; while design mode is on it sees mouse and keys first.
+    Design& GetDesign() { return *design_; }
 
     // [ui-thread] The host window that carries the frame sets itself here (and null when it goes).
     void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
     Native::HostWindow* GetHostWindow() const { return hostWindow_; }
     // [ui-thread] Binds the frame to a native window and the draw context it paints into; null
-    // for both detaches it. The whole frame becomes dirty.
+    // for both detaches it. The whole frame becomes dirty, and the focus indicator is made anew
+    // by the canvas's factory, hidden.
     void AttachHost(Win::WindowHandle handle, DrawContext* drawContext);
     Win::WindowHandle GetNativeHandle() const { return nativeHandle_; }
     DrawContext* GetDrawContext() const { return drawContext_; }
@@ -212,8 +220,12 @@ public:
     void SetFocusIndicatorAutoHide(bool autoHide) { focusIndicatorAutoHide_ = autoHide; }
     // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
     void CheckFocusIndicatorTimeout();
-    // No focus indicator window exists yet: there is nothing to move.
-    void UpdateFocusIndicator(bool immediate = false) { (void)immediate; }
+    // [ui-thread] Puts the indicator over the focused window while it is shown (sliding there when
+    // it is visible already), else hides it.
+    void UpdateFocusIndicator(bool immediate = false);
+    FocusIndicatorBase* GetFocusIndicator() const { return focusIndicator_; }
+    // The indicator as a window; null without one.
+    Window* GetFocusIndicatorWindow() const { return focusIndicatorWindow_; }
 
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
@@ -245,7 +257,8 @@ public:
     // [ui-thread, called by the host window] Whether the mouse is over the host window.
     void SetMouseInside(bool inside) { mouseInside_ = inside; }
     bool IsMouseInside() const { return mouseInside_; }
-    // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first.
+    // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first; the
+    // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
     bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
     // [ui-thread] Gives the native window the system focus, when the canvas allows it.
@@ -277,6 +290,10 @@ public:
 
 private:
     void RemoveFromFocusChain(Window* window);
+    // The focus indicator stays the topmost top-level window.
+    void KeepFocusIndicatorOnTop();
+    // Tool-tip bookkeeping for one mouse event, at the frame point.
+    void TrackToolTip(uint32_t kind, const Point& point);
     bool HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
                         bool& consumedByShortcut);
     void ReleaseNativeCapture();
@@ -289,6 +306,12 @@ private:
     Signal<bool> tabSignal_;
     Signal<Window*> focusSignal_;
     Canvas* canvas_ = nullptr;
+    std::unique_ptr<WindowAnimator> animator_;
+    std::unique_ptr<Design> design_;
+    FocusIndicatorBase* focusIndicator_ = nullptr;
+    // The same object as a window, kept apart: while the window is destroyed its indicator part
+    // is gone already, and no cast may reach it.
+    Window* focusIndicatorWindow_ = nullptr;
     Native::HostWindow* hostWindow_ = nullptr;
     Win::WindowHandle nativeHandle_ = nullptr;
     DrawContext* drawContext_ = nullptr;

@@ -73,6 +73,21 @@ struct Rect {
     constexpr int32_t GetEnd(bool vertical) const { return vertical ? y2 : x2; }
     constexpr int32_t GetExtent(bool vertical) const { return GetEnd(vertical) - GetStart(vertical) + 1; }
 
+    // left = x, right = x + width - 1, and the same downwards.
+    static constexpr Rect FromPointAndSize(const Point& p, const Size& size)
+    {
+        return Rect(p.x, p.x + size.width - 1, p.y, p.y + size.height - 1);
+    }
+    // The same width and height, centred on the point (halves truncated toward zero).
+    constexpr Rect CenterAt(const Point& p) const
+    {
+        const int32_t w = x2 - x1 + 1;
+        const int32_t h = y2 - y1 + 1;
+        const int32_t left = p.x - w / 2;
+        const int32_t top = p.y - h / 2;
+        return Rect(left, left + w - 1, top, top + h - 1);
+    }
+
     // The bounding box; an empty operand gives the other one.
     Rect Union(const Rect& other) const;
     // Enlarging keeps the top-left corner's rounding and scales the size; any other factor covers

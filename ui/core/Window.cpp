@@ -144,6 +144,12 @@ Rect Window::GetClientRect() const
     return Rect(0, GetWidth() - 1, 0, GetHeight() - 1);
 }
 
+void Window::SetText(Window* window, const String& text)
+{
+    if (window != nullptr)
+        window->SetStringProperty("Text", text);
+}
+
 bool Window::PostCommand(const String& name, Window* sender)
 {
     Command::CommandInvocation invocation(name, sender);

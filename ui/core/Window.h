@@ -244,6 +244,8 @@ public:
 
     // Geometry, in the parent's coordinates.
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    // From inclusive corners: x = left, width = right - left + 1.
+    void SetBounds(const Rect& r) { SetBounds(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
     void SetPosition(int32_t x, int32_t y) { SetBounds(x, y, GetWidth(), GetHeight()); }
     void Resize(int32_t width, int32_t height) { SetBounds(bounds_.x1, bounds_.y1, width, height); }
     void ResizeWidth(int32_t width) { SetBounds(bounds_.x1, bounds_.y1, width, GetHeight()); }
@@ -286,6 +288,8 @@ public:
     {
         return ReplaceTypedProperty(name, value);
     }
+    // [ui-thread] The window's "Text" property; nothing for a null window or one without it.
+    static void SetText(Window* window, const String& text);
     // The colour as the "Color" property; the window re-reads it.
     bool SetColorProperty(uint32_t color) { return SetUIntProperty("Color", color); }
 

@@ -79,3 +79,22 @@ TEST(GeometryTest, RectanglesIntersectToExactlyEmpty)
 }
 
 }  // namespace
+
+TEST(GeometryTest, RectanglesFromAPointAndASizeAndCentredOnAPoint)
+{
+    EXPECT_EQ(UI::Rect::FromPointAndSize(UI::Point(10, 20), UI::Size(5, 3)), UI::Rect(10, 14, 20, 22));
+    EXPECT_TRUE(UI::Rect::FromPointAndSize(UI::Point(10, 20), UI::Size(0, 3)).IsEmpty());
+    struct Case {
+        UI::Rect rect;
+        UI::Point centre;
+        UI::Rect expected;
+    };
+    const Case cases[] = {
+        {UI::Rect(0, 9, 0, 3), UI::Point(100, 50), UI::Rect(95, 104, 48, 51)},
+        {UI::Rect(0, 4, 0, 2), UI::Point(0, 0), UI::Rect(-2, 2, -1, 1)},
+        // An odd size leaves the extra pixel to the right and below; halves truncate toward zero.
+        {UI::Rect(7, 7, 7, 7), UI::Point(-3, 3), UI::Rect(-3, -3, 3, 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rect.CenterAt(c.centre), c.expected) << c.rect.ToString().CString();
+}

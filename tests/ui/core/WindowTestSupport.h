@@ -56,13 +56,17 @@ private:
 };
 
 // A frame on a canvas of its own, 400 x 300 at the host's origin, painting into a plain context.
+// Only frames that are asked for one get a focus indicator, so that the others' top-level lists
+// hold just the test's windows.
 struct FrameOnCanvas {
     UI::Canvas canvas{"UI/Layouts"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
     UI::DrawContext dc;
 
-    FrameOnCanvas()
+    explicit FrameOnCanvas(bool focusIndicator = false)
     {
+        if (!focusIndicator)
+            canvas.SetFocusIndicatorFactory(nullptr);
         frame.AttachHost(&dc, &dc);
         frame.SetPaintEnabled(true);
     }

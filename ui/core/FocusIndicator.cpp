@@ -1,0 +1,50 @@
+#include "ui/core/FocusIndicator.h"
+
+#include <memory>
+
+#include "ui/core/Frame.h"
+#include "ui/core/WindowAnimator.h"
+
+namespace UI {
+
+void FocusIndicatorBase::MoveTo(const Rect& rect, int style, bool immediate)
+{
+    Window* const window = dynamic_cast<Window*>(this);
+    Frame* const frame = window != nullptr ? window->GetFrame() : nullptr;
+    if (frame == nullptr)
+        return;
+    WindowAnimator& animator = frame->GetWindowAnimator();
+    if (moving_)
+        animator.Finish(moveAnimation_);
+    if (style != lastStyle_) {
+        lastStyle_ = style;
+        window->SetBounds(rect);
+        return;
+    }
+    if (!animator.GetAnimateFocusIndicator() || immediate) {
+        window->SetBounds(rect);
+    } else {
+        // A cancelled move's completion runs a tick later, perhaps after the indicator went or a
+        // newer move began: it clears only its own move, and only while the indicator lives.
+        const uint64_t move = ++moveCount_;
+        std::weak_ptr<qx_signal_detail::TrackableInternals> alive = window->GetTrackableInternals();
+        const uint32_t started = animator.StartMove(
+            std::nullopt, window, kMoveDurationMs, window->GetBounds(), rect, std::nullopt,
+            [this, move, alive] {
+                if (!alive.expired() && moveCount_ == move)
+                    ClearMove();
+            },
+            true);
+        moveAnimation_ = started;
+        moving_ = true;
+    }
+    if (moving_ && moveAnimation_ == 0)
+        moving_ = false;
+}
+
+FocusIndicator::FocusIndicator(Frame* frame, Window* parent) : Window(frame, parent, "FocusIndicator")
+{
+    SetDesignerMode(kDesignerMode);
+}
+
+}  // namespace UI
