@@ -193,19 +193,10 @@ BENCHMARK(BM_FillTenSmallRectsReference);
 // An overlay platform that drops everything.
 class NullPlatform final : public Lumavane::LumavaneInterface {
 public:
-    class NullLayer final : public OverlayInterface {
+    template <class Base>
+    class NullLayer final : public Base {
     public:
         explicit NullLayer(uint32_t id) : id_(id) {}
-        uint32_t GetId() const override { return id_; }
-        void Update(OverlayUpdate) override {}
-        void UpdatePartial(Lumavane::PixelBufferList) override {}
-
-    private:
-        uint32_t id_;
-    };
-    class NullAnimation final : public AnimationInterface {
-    public:
-        explicit NullAnimation(uint32_t id) : id_(id) {}
         uint32_t GetId() const override { return id_; }
         void Update(OverlayUpdate) override {}
         void UpdatePartial(Lumavane::PixelBufferList) override {}
@@ -217,8 +208,14 @@ public:
     float GetRefreshRate() override { return 60.0f; }
     void UpdateBackground(std::unique_ptr<UI::Native::DIBSection>) override {}
     void UpdateBackgroundPart(Lumavane::PixelBuffer) override {}
-    std::unique_ptr<OverlayInterface> CreateOverlay() override { return std::make_unique<NullLayer>(++id_); }
-    std::unique_ptr<AnimationInterface> CreateAnimation() override { return std::make_unique<NullAnimation>(++id_); }
+    std::unique_ptr<OverlayInterface> CreateOverlay() override
+    {
+        return std::make_unique<NullLayer<OverlayInterface>>(++id_);
+    }
+    std::unique_ptr<AnimationInterface> CreateAnimation() override
+    {
+        return std::make_unique<NullLayer<AnimationInterface>>(++id_);
+    }
 
 private:
     uint32_t id_ = 0;
