@@ -301,6 +301,8 @@ protected:
         inside.SetBounds(2, 1, 4, 3);
         frame.Paint(true);
     }
+    // The platform goes before the frame: the frame must not reach it any more.
+    ~FrameOverlays() override { frame.SetOverlayPlatform(nullptr); }
     const RecordingOverlayPlatform::LayerLog& OverlayLog() const
     {
         return *platform.Layer(frame.FindOverlayRecord(&overlay)->overlay->GetId());
@@ -415,9 +417,9 @@ TEST(OverlayWindowChain, MovingToAnotherFrameRegistersThere)
         int changes = 0;
     };
     UI::Canvas canvas("UI/Layouts");
+    RecordingOverlayPlatform platform;
     Frame first(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
     Frame second(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
-    RecordingOverlayPlatform platform;
     second.SetOverlayPlatform(&platform);
     Counting overlay(&first, nullptr, "Overlay");
     overlay.SetOverlayZOrder(90.0f);
@@ -462,6 +464,7 @@ protected:
         frame.AddSmoothAnimationWindow(&window);
         renderer().SetClock([this] { return now += step; });
     }
+    ~AnimationRendering() override { frame.SetOverlayPlatform(nullptr); }
     Frame::SmoothAnimationRenderer& renderer() { return frame.GetRenderer(); }
     uint32_t Id() const { return frame.FindOverlayRecord(&window)->animation->GetId(); }
     Layer::UpdateMap Render()

@@ -81,6 +81,8 @@ protected:
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/HostWindowPaint", registry_};
     UI::Canvas canvas_{"UI/Layouts"};
+    // Outlives the host window's frame, which a test may give it.
+    TestSupport::RecordingOverlayPlatform platform;
     std::unique_ptr<HostWindowWindows> host_;
 };
 
@@ -149,7 +151,6 @@ TEST_F(HostWindowPainting, ANewDisplayScaleRelaysOutChildrenFirstAndUploadsTheWh
     ProbeWindow first(&frame(), &parent, "C1", &log);
     ProbeWindow second(&frame(), &parent, "C2", &log);
     ProbeWindow grandchild(&frame(), &first, "G", &log);
-    TestSupport::RecordingOverlayPlatform platform;
     frame().SetOverlayPlatform(&platform);
     Win::PumpMessages();
     ASSERT_EQ(platform.backgrounds.size(), 1u);
@@ -173,7 +174,6 @@ TEST_F(HostWindowPainting, ANewDisplayScaleRelaysOutChildrenFirstAndUploadsTheWh
 
 TEST_F(HostWindowPainting, OverlayPatchesLandAtTheirScaledPlaceRoundedHalfAway)
 {
-    TestSupport::RecordingOverlayPlatform platform;
     frame().SetOverlayPlatform(&platform);
     host_->SetDisplayScale(1.5f);
     UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
