@@ -34,26 +34,7 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-// Fills its client area with one colour, then paints its children.
-class ColorWindow : public Window {
-public:
-    ColorWindow(Frame* frame, Window* parent, const String& name, uint32_t color)
-        : Window(frame, parent, name), color_(color)
-    {
-    }
-    void Paint(UI::DrawContext& dc) override
-    {
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, color_, 255);
-        if (onPaint)
-            std::exchange(onPaint, nullptr)();
-        Window::Paint(dc);
-    }
-    void SetColorQuietly(uint32_t color) { color_ = color; }
-    std::function<void()> onPaint;
-
-private:
-    uint32_t color_;
-};
+using ColorWindow = TestSupport::FilledWindow;
 
 // A 40 x 30 frame painting into a memory context.
 class FramePainting : public testing::Test {
@@ -137,7 +118,7 @@ TEST_F(FramePainting, InvalidationsMadeWhilePaintingStayForTheNextPass)
     ColorWindow a(&frame, nullptr, "A", kRed);
     a.SetBounds(0, 0, 10, 10);
     frame.Paint(true);
-    a.onPaint = [&] { frame.InvalidateRect(nullptr, Rect(30, 35, 0, 5), true); };
+    a.duringPaint = [&] { frame.InvalidateRect(nullptr, Rect(30, 35, 0, 5), true); };
     a.InvalidateWhole();
     frame.Paint(true);
     EXPECT_EQ(frame.GetDirtyRects(), Rects{Rect(30, 35, 0, 5)});
@@ -346,15 +327,7 @@ TEST_F(FrameOverlays, AFirstChangeGoesWholeThenPatchesAtTheirPlace)
 
 TEST_F(FrameOverlays, AWindowWhoseOverlayHasNoLayerChangesNothing)
 {
-    class Stray : public Window {
-    public:
-        Stray(Frame* frame, Window* host) : Window(frame, nullptr, "Stray"), host_(host) {}
-        Window* GetOverlayHost() const override { return host_; }
-
-    private:
-        Window* host_;
-    };
-    Stray stray(&frame, &holder);
+    TestSupport::HostedWindow stray(&frame, &holder);
     frame.Paint(true);
     stray.InvalidateWhole();
     EXPECT_FALSE(frame.IsBackgroundDirty());

@@ -34,20 +34,13 @@ using UI::Native::HostWindowWindows;
 constexpr uint32_t kBackground = 0xFF203040u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 
-// Fills its client area, counting its paints; a set action runs once inside the next paint.
-class PaintedWindow : public Window {
+// Red over the background.
+class PaintedWindow : public TestSupport::FilledWindow {
 public:
-    PaintedWindow(UI::Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
-    void Paint(UI::DrawContext& dc) override
+    PaintedWindow(UI::Frame* frame, Window* parent, const String& name)
+        : TestSupport::FilledWindow(frame, parent, name, kRed)
     {
-        ++paints;
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, kRed, 255);
-        if (duringPaint)
-            std::exchange(duringPaint, nullptr)();
-        Window::Paint(dc);
     }
-    int paints = 0;
-    std::function<void()> duringPaint;
 };
 
 // A borderless 100 x 80 host window, open and painted once.
@@ -110,16 +103,8 @@ TEST_F(HostWindowPainting, AnInvalidationReachesTheUpdateRequestAndThePresentedI
 
 TEST_F(HostWindowPainting, AWindowInAnOverlayWithoutALayerRequestsNothing)
 {
-    class Stray : public Window {
-    public:
-        Stray(UI::Frame* frame, Window* host) : Window(frame, nullptr, "Stray"), host_(host) {}
-        Window* GetOverlayHost() const override { return host_; }
-
-    private:
-        Window* host_;
-    };
     Window plain(&frame(), nullptr, "Plain");
-    Stray stray(&frame(), &plain);
+    TestSupport::HostedWindow stray(&frame(), &plain);
     Win::PumpMessages();
     stray.SetBounds(0, 0, 10, 10);
     EXPECT_EQ(Win::PumpMessages(), 0u);
