@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/win/LastError.h"
+
 // Device-independent bitmap sections as the editor's memory draw contexts make them: one block of
 // 32-bit top-down pixels per bitmap, owned by the bitmap and given back with DeleteObject. Only
 // the header those draw contexts fill is accepted; anything else is refused as the target
@@ -17,9 +19,6 @@ using SectionHandle = void*;
 
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t DIB_RGB_COLORS = 0;
-// The last-error value of a refused header.
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
 
 // The target platform's layout, 40 bytes.
 struct BITMAPINFOHEADER {

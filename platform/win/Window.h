@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/LastError.h"
 #include "platform/win/Resource.h"
 
 // The window system, headless: window classes, windows with their geometry, styles and user data,
@@ -194,8 +195,7 @@ constexpr uint32_t PM_REMOVE = 1;
 
 // The platform's error codes that the window calls leave.
 constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+// ERROR_NOT_ENOUGH_MEMORY and ERROR_INVALID_PARAMETER: platform/win/LastError.h.
 constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr uint32_t ERROR_CLASS_DOES_NOT_EXIST = 1411;

@@ -2,6 +2,11 @@
 
 namespace UI {
 
+uint32_t ColorFromRGB(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return ColorFromRGBA(red, green, blue, 0xFFu);
+}
+
 uint32_t ColorFromRGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
 {
     return ((alpha & 0xFFu) << 24) | ((red & 0xFFu) << 16) | ((green & 0xFFu) << 8) | (blue & 0xFFu);

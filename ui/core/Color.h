@@ -8,6 +8,8 @@
 // Colours are 32-bit values 0xAARRGGBB.
 namespace UI {
 
+// Each channel taken modulo 256; opaque.
+uint32_t ColorFromRGB(uint32_t red, uint32_t green, uint32_t blue);
 uint32_t ColorFromRGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
 
 // An optional "#", red, green and blue as two upper-case hexadecimal digits each, then "." and the

@@ -11,11 +11,18 @@
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/OverlayWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/core/SmoothAnimationRenderer.h"
+#include "ui/core/SmoothAnimationWindow.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/core/ZOrder.h"
+#include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/graphics/HotDraw.h"
+#include "ui/platform/AccessibilityServerRoot.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 
@@ -82,7 +89,7 @@ Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(W
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect)
     : Object("Frame"), canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)),
       width_(static_cast<int32_t>(rect.Width())), height_(static_cast<int32_t>(rect.Height())), origin_(origin),
-      rect_(rect)
+      rect_(rect), renderer_(std::make_unique<SmoothAnimationRenderer>(overlayWindows_, customDrawn_, this))
 {
     design_ = std::make_unique<Design>(this);
     if (canvas_ != nullptr)
@@ -94,6 +101,8 @@ Frame::~Frame()
 {
     if (!tearingDown_) {
         tearingDown_ = true;
+        if (accessibilityRoot_ != nullptr)
+            accessibilityRoot_->Detach();
         captureWindow_ = nullptr;
         // Deleting a window clears its slot in the list (tearing down), so walk a copy.
         const std::vector<Window*> windows = topLevelWindows_;
@@ -124,6 +133,14 @@ Frame::~Frame()
         if (window != nullptr)
             Window::SetFrame(window, nullptr);
     }
+    // The platform may outlive the frame: it must not call a renderer that is gone.
+    if (overlayPlatform_ != nullptr)
+        overlayPlatform_->SetAnimationRenderer(nullptr);
+    renderer_.reset();
+    overlayWindows_.clear();
+    customDrawn_.clear();
+    if (accessibilityRoot_ != nullptr)
+        std::exchange(accessibilityRoot_, nullptr)->Release();
 }
 
 bool Frame::PostCommand(const String& command, Window* sender)
@@ -153,6 +170,10 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
         return;
     nativeHandle_ = handle;
     drawContext_ = drawContext;
+    // A new attachment posts its update afresh; the requests made while attaching (the indicator's
+    // hiding among them) share that one message.
+    if (hostWindow_ != nullptr)
+        hostWindow_->ResetUpdateThrottle();
     // A new indicator for every attachment: the old one goes with its window.
     if (Window* old = focusIndicatorWindow_)
         delete old;
@@ -170,10 +191,82 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
             delete made;
         }
     }
+    if (hostWindow_ != nullptr) {
+        // The host's overlay lives with its native window: none while detached.
+        SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationOverlay() : nullptr);
+        if (handle != nullptr) {
+            displayScale_ = hostWindow_->GetDisplayScale();
+            scaleKnown_ = true;
+        }
+    }
+    if (drawContext_ != nullptr)
+        drawContext_->SetOwnerOrigin(&origin_);
     dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
     backgroundDirty_ = true;
-    if (hostWindow_ != nullptr)
+    for (auto& [window, record] : overlayWindows_)
+        record->dirty = true;
+    if (hostWindow_ != nullptr) {
         mouseInside_ = handle != nullptr && hostWindow_->IsMouseOver();
+        if (handle != nullptr)
+            hostWindow_->RequestUpdate();
+    }
+}
+
+float Frame::GetDisplayScale() const
+{
+    return hostWindow_ != nullptr ? hostWindow_->GetDisplayScale() : 1.0f;
+}
+
+void Frame::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
+{
+    if (platform == overlayPlatform_)
+        return;
+    if (overlayPlatform_ != nullptr)
+        overlayPlatform_->SetAnimationRenderer(nullptr);
+    overlayPlatform_ = platform;
+    for (auto& [window, record] : overlayWindows_) {
+        record->overlay.reset();
+        record->animation.reset();
+        record->fullImageSent = false;
+        record->dirty = true;
+    }
+    for (auto& [window, registration] : customDrawn_) {
+        registration.handle.reset();
+        registration.animation.reset();
+        registration.resetPending = true;
+    }
+    fullBackgroundPending_ = true;
+    if (overlayPlatform_ == nullptr)
+        return;
+    overlayPlatform_->SetAnimationRenderer(renderer_.get());
+    renderer_->SetRefreshRate(overlayPlatform_->GetRefreshRate());
+    for (auto& [window, record] : overlayWindows_) {
+        MakeOverlayHandles(*record);
+        ResizeOverlayRecord(window, *record, GetDisplayScale());
+        if (auto* overlayWindow = dynamic_cast<OverlayWindow*>(window); overlayWindow != nullptr)
+            OnOverlayVisibilityChanged(window, *record, overlayWindow->IsChainVisible());
+    }
+    for (auto& [window, registration] : customDrawn_) {
+        registration.handle = overlayPlatform_->CreateOverlay();
+        registration.animation = overlayPlatform_->CreateAnimation();
+    }
+    InvalidateRect(nullptr, Rect(0, width_ - 1, 0, height_ - 1), true);
+}
+
+void Frame::MakeOverlayHandles(OverlayRecord& record)
+{
+    if (overlayPlatform_ == nullptr)
+        return;
+    if (record.overlay == nullptr)
+        record.overlay = overlayPlatform_->CreateOverlay();
+    if (record.animationWindow != nullptr && record.animation == nullptr)
+        record.animation = overlayPlatform_->CreateAnimation();
+}
+
+void Frame::SetBackgroundImage(std::shared_ptr<DIBits> image)
+{
+    backgroundImage_ = std::move(image);
+    InvalidateRect(nullptr, Rect(0, width_ - 1, 0, height_ - 1), true);
 }
 
 void Frame::SetRect(const Rect& rect)
@@ -227,8 +320,19 @@ Window* Frame::GetTopLevelWindow(uint32_t index) const
 
 void Frame::OnWindowAdded(Window* window)
 {
-    if (window != nullptr && std::find(focusChain_.begin(), focusChain_.end(), window) == focusChain_.end())
+    if (window == nullptr)
+        return;
+    if (std::find(focusChain_.begin(), focusChain_.end(), window) == focusChain_.end())
         focusChain_.push_back(window);
+    // Re-registering a window drops its record first (a move inside the frame does that too); a
+    // constructed overlay window gets its layer back here. One under construction is not an
+    // overlay window yet and registers itself.
+    if (auto* overlay = dynamic_cast<OverlayWindow*>(window); overlay != nullptr)
+        RegisterOverlayWindow(overlay);
+    if (accessibilityRoot_ != nullptr)
+        accessibilityRoot_->WindowAdded(window);
+    if (!tearingDown_)
+        UpdateDropTypes(window);
 }
 
 void Frame::RemoveFromFocusChain(Window* window)
@@ -247,7 +351,18 @@ void Frame::OnWindowRemoved(Window* window)
         focusIndicator_ = nullptr;
         focusIndicatorWindow_ = nullptr;
     }
+    if (accessibilityRoot_ != nullptr)
+        accessibilityRoot_->WindowRemoved(window);
     RemoveFromFocusChain(window);
+    overlayWindows_.erase(window);
+    for (auto it = customDrawn_.begin(); it != customDrawn_.end();) {
+        if (static_cast<Window*>(it->first) == window)
+            it = customDrawn_.erase(it);
+        else
+            ++it;
+    }
+    if (!tearingDown_ && RemoveDropTypes(window))
+        PublishDropTypes();
     mouseOverSet_.erase(window);
     leaving_.erase(window);
     if (focusedWindow_ != nullptr && focusedWindow_->IsDescendantOf(window)) {
@@ -318,6 +433,8 @@ void Frame::SetFocusWindow(Window* window)
     if (window != nullptr)
         window->SetFocused(true);
     if (focusedWindow_ == window) {
+        if (accessibilityRoot_ != nullptr)
+            accessibilityRoot_->FocusMoved(window);
         UpdateFocusIndicator(false);
         focusSignal_.Emit(window);
     }
@@ -766,7 +883,7 @@ bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_
     return window->OnKeyDown(key, modifiers, repeat);
 }
 
-void Frame::InvalidateRect(Window* window, const Rect& rect, bool)
+void Frame::InvalidateRect(Window* window, const Rect& rect, bool immediate)
 {
     const Rect clipped = rect.Intersect(rect_);
     if (clipped.IsEmpty())
@@ -798,38 +915,497 @@ void Frame::InvalidateRect(Window* window, const Rect& rect, bool)
         if (!first)
             dirtyRects_.push_back(clipped);
     }
-    // Overlay windows do not exist yet: every area is the background's.
-    (void)window;
-    backgroundDirty_ = true;
+    if (Window* const host = window != nullptr ? window->GetOverlayHost() : nullptr) {
+        OverlayRecord* const record = FindOverlayRecord(host);
+        // An overlay window that has no layer (yet) has nothing to repaint.
+        if (record == nullptr)
+            return;
+        record->dirty = true;
+    } else {
+        backgroundDirty_ = true;
+    }
+    if (nativeHandle_ != nullptr && hostWindow_ != nullptr) {
+        hostWindow_->InvalidateNative(clipped);
+        if (immediate)
+            hostWindow_->RequestUpdate();
+    }
 }
 
-void Frame::Paint(bool)
+namespace {
+
+// The window's subtree, children before their parent and the last child first at every level.
+void RelayoutTree(Window* window)
+{
+    const std::vector<Window*> children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        RelayoutTree(*it);
+    window->OnDisplayScaleChanged();
+    window->Layout();
+}
+
+std::pair<float, float> DevicePosition(const Point& framePosition, float scale)
+{
+    const Point scaled = framePosition.Scale(scale);
+    return {static_cast<float>(scaled.x), static_cast<float>(scaled.y)};
+}
+
+std::unique_ptr<Native::DIBSection> CopyOf(const Native::DIBSection& section)
+{
+    auto copy = std::make_unique<Native::DIBSection>();
+    copy->CopyFrom(section);
+    return copy->pixels != nullptr ? std::move(copy) : nullptr;
+}
+
+// The window's own rectangle, in its own coordinates.
+Rect LocalRect(const Window* window)
+{
+    return Rect(0, window->GetWidth() - 1, 0, window->GetHeight() - 1);
+}
+
+Lumavane::LumavaneInterface::OverlayUpdate PositionUpdate(const Point& framePosition, float scale)
+{
+    Lumavane::LumavaneInterface::OverlayUpdate update;
+    update.position = DevicePosition(framePosition, scale);
+    return update;
+}
+
+Lumavane::LumavaneInterface::OverlayUpdate VisibleUpdate(bool visible)
+{
+    Lumavane::LumavaneInterface::OverlayUpdate update;
+    update.visible = visible;
+    return update;
+}
+
+}  // namespace
+
+void Frame::Paint(bool allowHighlight)
 {
     if (dirtyRects_.empty() || drawContext_ == nullptr || !paintEnabled_)
         return;
+    const float scale = GetDisplayScale();
+    if (!scaleKnown_ || scale != displayScale_)
+        Relayout();
+    displayScale_ = scale;
+    scaleKnown_ = true;
+    if (overlayPlatform_ != nullptr) {
+        const float rate = overlayPlatform_->GetRefreshRate();
+        const bool changed = refreshRateKnown_ && rate != refreshRate_;
+        if (!refreshRateKnown_ || changed) {
+            refreshRate_ = rate;
+            refreshRateKnown_ = true;
+            renderer_->SetRefreshRate(rate);
+            if (changed)
+                refreshRateSignal_.Emit();
+        }
+    }
+    // A context that cannot draw (its pixels refused) keeps everything for a later pass.
+    drawContext_->Resize(Size(width_, height_), scale);
+    if (drawContext_->GetDIBSection() == nullptr && dynamic_cast<BaseMemoryDrawContext*>(drawContext_) != nullptr)
+        return;
+
     for (Window* window : std::vector<Window*>(topLevelWindows_)) {
         ApplyToWindowTree(window, [](Window* visited) {
             visited->PrePaint();
             return Window::TraversalControl::Descend;
         });
     }
+
     painting_ = true;
-    const std::vector<Rect> rects = std::exchange(dirtyRects_, {});
+    const bool operationHighlight = IsOperationHighlight();
+    bool highlight = IsHotDrawActive();
+    if (allowHighlight) {
+        const uint8_t mode = GetHotDrawMode();
+        if (highlight != lastHighlight_ || mode != lastHighlightMode_ ||
+            operationHighlight != lastOperationHighlight_) {
+            // Switching the highlight on or off repaints everything once, without it.
+            lastHighlight_ = highlight;
+            lastHighlightMode_ = mode;
+            lastOperationHighlight_ = operationHighlight;
+            dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
+            highlight = false;
+            SetOperationHighlight(false);
+        }
+    } else {
+        highlight = false;
+        SetOperationHighlight(false);
+    }
+
+    const std::vector<Rect> rects = dirtyRects_;
+    if (allowHighlight)
+        dirtyRects_.clear();
+    // Cleared before drawing, so that an invalidation made while drawing stands.
+    if (std::exchange(backgroundDirty_, false) || fullBackgroundPending_)
+        DrawDirtyRects(rects, highlight);
+    std::vector<Window*> overlays;
+    for (const auto& [window, record] : overlayWindows_) {
+        if (record->dirty)
+            overlays.push_back(window);
+    }
+    for (Window* window : overlays) {
+        // Looked up again: painting one overlay may have removed another.
+        if (OverlayRecord* const record = FindOverlayRecord(window); record != nullptr && record->dirty) {
+            record->dirty = false;
+            DrawOverlayWindow(rects, window, *record, highlight);
+        }
+    }
+    SetOperationHighlight(operationHighlight);
+    if (!dirtyRects_.empty() && nativeHandle_ != nullptr && hostWindow_ != nullptr)
+        hostWindow_->RequestUpdate();
+    painting_ = false;
+}
+
+void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
+{
+    DrawContext& dc = *drawContext_;
     const Rect whole(0, width_ - 1, 0, height_ - 1);
+    const std::shared_ptr<Native::DIBSection> section = dc.GetDIBSection();
     for (const Rect& dirty : rects) {
         const Rect area = dirty.Intersect(whole);
         if (area.IsEmpty())
             continue;
-        drawContext_->SetClipRect(area);
-        drawContext_->SetOrigin(Point(0, 0));
+        dc.SetUpdateRect(area, true);
+        dc.SetClipRect(area);
+        dc.SetOrigin(Point(0, 0));
+        if (backgroundImage_ != nullptr) {
+            if (fillBackground_ && (backgroundImage_->width != width_ || backgroundImage_->height != height_))
+                dc.FillRect(area, DrawContext::kFill, backgroundColor_, 255);
+            dc.DrawDIBits(*backgroundImage_, area, area.TopLeft(), 255);
+        } else if (fillBackground_) {
+            dc.FillRect(area, DrawContext::kFill, backgroundColor_, 255);
+        }
         for (Window* window : std::vector<Window*>(topLevelWindows_)) {
             if (window != nullptr && window->IsVisible() && window->GetEffectiveAlpha() > 0 &&
                 window->GetFrameRect().Overlaps(area))
-                Window::PaintChild(*drawContext_, window);
+                Window::PaintChild(dc, window);
+        }
+        dc.SetUpdateRect(Rect(), false);
+        if (highlight && !IsOperationHighlight())
+            dc.FillRect(area, DrawContext::kFill, HotDrawColor(), 255);
+        if (overlayPlatform_ != nullptr && !fullBackgroundPending_) {
+            PaintDesignOverlay();
+            if (section != nullptr) {
+                const Rect scaled = area.Scale(section->scale);
+                if (std::unique_ptr<Native::DIBSection> part = Native::DIBSection::Cut(*section, scaled))
+                    overlayPlatform_->UpdateBackgroundPart(
+                        Lumavane::PixelBuffer{std::move(part), scaled.x1, scaled.y1});
+            }
         }
     }
-    backgroundDirty_ = false;
-    painting_ = false;
+    if (overlayPlatform_ == nullptr)
+        PaintDesignOverlay();
+    dc.Present(rects, nativeHandle_);
+    if (!fullBackgroundPending_)
+        return;
+    if (overlayPlatform_ == nullptr) {
+        fullBackgroundPending_ = false;
+    } else if (section != nullptr) {
+        // Without pixels the upload waits for a pass that has them.
+        if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
+            overlayPlatform_->UpdateBackground(std::move(copy));
+            fullBackgroundPending_ = false;
+        }
+    }
+}
+
+void Frame::PaintDesignOverlay()
+{
+    // The design tools draw their selection over the frame here once they exist; the clip and
+    // origin are theirs already.
+    if (canvas_ == nullptr || !canvas_->IsDesignMode())
+        return;
+    drawContext_->SetClipRect(Rect(0, width_ - 1, 0, height_ - 1));
+    drawContext_->SetOrigin(Point(0, 0));
+}
+
+void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight)
+{
+    auto* const overlayWindow = dynamic_cast<OverlayWindow*>(window);
+    if (overlayWindow == nullptr)
+        return;
+    const Rect frameRect = window->GetFrameRect();
+    const Point position = window->GetFramePosition();
+    const Rect whole = LocalRect(window);
+    OffscreenMemoryDrawContext& dc = record.overlayContext;
+    for (const Rect& dirty : rects) {
+        Rect local = dirty.Intersect(frameRect).Translated(Point(-position.x, -position.y));
+        if (local.IsEmpty())
+            continue;
+        // Until the layer holds a whole image, only a whole image can be sent: paint all of it.
+        if (!record.fullImageSent)
+            local = whole;
+        dc.SetUpdateRect(local, true);
+        dc.SetClipRect(local);
+        dc.SetOrigin(Point(0, 0));
+        const Point savedOffset = drawingOffset_;
+        drawingOffset_ = Point(-position.x, -position.y);
+        // Only the repainted part: the rest of the layer stays as it was uploaded.
+        dc.FillRect(local, DrawContext::kFill, 0, 255);
+        overlayWindow->PaintOverlay(dc);
+        drawingOffset_ = savedOffset;
+        dc.SetUpdateRect(Rect(), false);
+        if (highlight)
+            dc.FillRect(local, DrawContext::kFill, HotDrawColor(), 255);
+        if (record.overlay == nullptr)
+            continue;
+        const std::shared_ptr<Native::DIBSection> section = dc.GetDIBSection();
+        if (section == nullptr)
+            return;
+        if (local != whole && record.fullImageSent) {
+            if (std::unique_ptr<Native::DIBSection> part =
+                    Native::DIBSection::Cut(*section, local.Scale(section->scale))) {
+                const Point at = local.TopLeft().Scale(GetDisplayScale());
+                Lumavane::PixelBufferList patches;
+                patches.push_back(Lumavane::PixelBuffer{std::move(part), at.x, at.y});
+                record.overlay->UpdatePartial(std::move(patches));
+            }
+        } else if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
+            Lumavane::LumavaneInterface::OverlayUpdate update;
+            update.content = Lumavane::LumavaneInterface::WholeImage{std::move(copy)};
+            record.overlay->Update(std::move(update));
+            record.fullImageSent = true;
+        }
+        if (record.showPending) {
+            record.showPending = false;
+            record.overlay->Update(VisibleUpdate(true));
+        }
+        if (local == whole)
+            break;
+    }
+}
+
+void Frame::Relayout()
+{
+    InvalidateRect(nullptr, Rect(0, width_ - 1, 0, height_ - 1), true);
+    fullBackgroundPending_ = true;
+    if (overlayPlatform_ != nullptr) {
+        const float scale = GetDisplayScale();
+        for (auto& [window, record] : overlayWindows_) {
+            const Size size(window->GetWidth(), window->GetHeight());
+            for (OffscreenMemoryDrawContext* dc : {&record->overlayContext, &record->animationContext}) {
+                dc->Resize(size, scale);
+                dc->Clear();
+            }
+            record->fullImageSent = false;
+            if (record->overlay != nullptr)
+                record->overlay->Update(PositionUpdate(window->GetFramePosition(), scale));
+            if (record->animation != nullptr)
+                record->animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+            record->dirty = true;
+        }
+        for (auto& [window, registration] : customDrawn_) {
+            if (registration.handle != nullptr)
+                registration.handle->Update(PositionUpdate(window->GetFramePosition(), scale));
+            if (registration.animation != nullptr)
+                registration.animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+        }
+    }
+    for (Window* window : std::vector<Window*>(topLevelWindows_)) {
+        if (window != nullptr)
+            RelayoutTree(window);
+    }
+}
+
+Frame::OverlayRecord* Frame::FindOverlayRecord(const Window* window) const
+{
+    const auto found = overlayWindows_.find(const_cast<Window*>(window));
+    return found != overlayWindows_.end() ? found->second.get() : nullptr;
+}
+
+void Frame::RegisterOverlayWindow(OverlayWindow* window)
+{
+    if (window == nullptr || FindOverlayRecord(window) != nullptr)
+        return;
+    OverlayRecord& record =
+        *overlayWindows_.emplace(window, std::make_unique<OverlayRecord>(window->GetName())).first->second;
+    MakeOverlayHandles(record);
+    const auto resize = [this, window, &record] { ResizeOverlayRecord(window, record, GetDisplayScale()); };
+    window->GetBoundsSignal().Connect(record.trackable, resize);
+    window->GetMovedSignal().Connect(record.trackable, resize);
+    window->GetVisibleChainChangedSignal().Connect(record.trackable, [this, window, &record](bool visible) {
+        OnOverlayVisibilityChanged(window, record, visible);
+    });
+    ResizeOverlayRecord(window, record, GetDisplayScale());
+    if (window->IsVisibleOnScreen()) {
+        window->Invalidate();
+        record.showPending = true;
+    } else {
+        if (record.overlay != nullptr)
+            record.overlay->Update(VisibleUpdate(false));
+        record.showPending = false;
+    }
+}
+
+void Frame::ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale)
+{
+    const Size size(window->GetWidth(), window->GetHeight());
+    record.overlayContext.Resize(size, scale);
+    record.overlayContext.Clear();
+    record.fullImageSent = false;
+    if (record.animationWindow != nullptr) {
+        record.animationContext.Resize(size, scale);
+        record.animationContext.Clear();
+    }
+    if (record.overlay != nullptr)
+        record.overlay->Update(PositionUpdate(window->GetFramePosition(), scale));
+    if (record.animation != nullptr)
+        record.animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+}
+
+void Frame::OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible)
+{
+    if (record.overlay == nullptr)
+        return;
+    if (visible) {
+        window->Invalidate();
+        record.showPending = true;
+    } else {
+        record.overlay->Update(VisibleUpdate(false));
+        record.showPending = false;
+    }
+}
+
+void Frame::SetOverlayZOrder(float z, OverlayWindow* window)
+{
+    OverlayRecord* const record = FindOverlayRecord(window);
+    if (record == nullptr)
+        return;
+    const auto update = [z] {
+        Lumavane::LumavaneInterface::OverlayUpdate request;
+        request.zOrder = z;
+        return request;
+    };
+    if (record->overlay != nullptr)
+        record->overlay->Update(update());
+    if (record->animation != nullptr)
+        record->animation->Update(update());
+}
+
+void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
+{
+    OverlayRecord* const record = FindOverlayRecord(window);
+    if (record == nullptr || record->animationWindow != nullptr)
+        return;
+    record->animationWindow = window;
+    MakeOverlayHandles(*record);
+    ResizeOverlayRecord(window, *record, GetDisplayScale());
+    window->GetVisibleChainChangedSignal().Connect(record->trackable, [record](bool visible) {
+        if (record->animation != nullptr)
+            record->animation->Update(VisibleUpdate(visible));
+        record->animationClearedPending = !visible;
+    });
+    if (record->animation != nullptr) {
+        const bool visible = window->IsVisibleOnScreen();
+        record->animation->Update(VisibleUpdate(visible));
+        record->animationClearedPending = !visible;
+    }
+}
+
+void Frame::AddCustomDrawnAnimation(SmoothAnimationWindow* window)
+{
+    if (window == nullptr || window->GetFrame() != this || customDrawn_.count(window) != 0)
+        return;
+    CustomDrawnAnimation& registration = customDrawn_[window];
+    if (overlayPlatform_ != nullptr) {
+        registration.handle = overlayPlatform_->CreateOverlay();
+        registration.animation = overlayPlatform_->CreateAnimation();
+    }
+}
+
+// Drop formats.
+
+bool Frame::RemoveDropTypes(Window* window)
+{
+    bool removed = false;
+    for (auto it = dropTypes_.begin(); it != dropTypes_.end();) {
+        if (std::get<0>(*it) == window) {
+            it = dropTypes_.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+void Frame::UpdateDropTypes(Window* window)
+{
+    if (window == nullptr)
+        return;
+    const bool removed = RemoveDropTypes(window);
+    const std::set<DropFormat>& entries = window->GetPublishedEntries();
+    if (!removed && entries.empty())
+        return;
+    for (const DropFormat& entry : entries)
+        dropTypes_.emplace(window, entry.first, entry.second);
+    PublishDropTypes();
+}
+
+std::set<Frame::DropFormat> Frame::GetDropFormats() const
+{
+    std::set<DropFormat> formats;
+    for (const auto& [window, file, name] : dropTypes_)
+        formats.emplace(file, name);
+    return formats;
+}
+
+void Frame::PublishDropTypes()
+{
+    if (tearingDown_)
+        return;
+    if (hostWindow_ != nullptr)
+        hostWindow_->SetDropFormats(GetDropFormats());
+}
+
+Window* Frame::FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint)
+{
+    if (window == nullptr || !window->IsVisible() || !window->IsEnabled() ||
+        !window->GetFrameRect().Contains(framePoint))
+        return nullptr;
+    const std::vector<Window*>& children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->IsVisible() && (*it)->IsEnabled()) {
+            if (Window* const found = FindDropTarget(*it, formats, framePoint))
+                return found;
+        }
+    }
+    // Both sets are ordered: one walk over the two finds a shared entry.
+    const std::set<DropFormat>& accepted = window->GetPublishedEntries();
+    auto a = accepted.begin();
+    auto b = formats.begin();
+    while (a != accepted.end() && b != formats.end()) {
+        if (*a < *b)
+            ++a;
+        else if (*b < *a)
+            ++b;
+        else
+            return window;
+    }
+    return nullptr;
+}
+
+// Accessibility.
+
+Native::AccessibilityServerRoot* Frame::GetAccessibilityRoot()
+{
+    if (accessibilityRoot_ == nullptr)
+        accessibilityRoot_ = new Native::AccessibilityServerRootWin32(this);
+    return accessibilityRoot_;
+}
+
+// The frame's layout file.
+
+bool Frame::LoadLayout()
+{
+    if (layoutKey_.IsEmpty() || canvas_ == nullptr)
+        return false;
+    return LoadLayoutFile(this, nullptr, layoutKey_);
+}
+
+bool Frame::SaveLayout()
+{
+    if (layoutKey_.IsEmpty() || canvas_ == nullptr)
+        return false;
+    return SaveLayoutFile(this, nullptr, layoutKey_, LayoutSaveOptions{false, false, false, false, false});
 }
 
 }  // namespace UI

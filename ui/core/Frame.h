@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -15,6 +18,8 @@
 #include "controller/Signal.h"
 #include "platform/win/Clipboard.h"
 #include "ui/core/Geometry.h"
+#include "ui/graphics/LumavaneInterface.h"
+#include "ui/graphics/MemoryDrawContext.h"
 
 namespace Command {
 class CommandInvocation;
@@ -27,24 +32,62 @@ class CanFocus;
 namespace UI {
 
 namespace Native {
+class AccessibilityServerRoot;
 class HostWindow;
-}
+}  // namespace Native
 
 class Canvas;
 class Design;
 class DrawContext;
 class FocusIndicatorBase;
+class OverlayWindow;
+class SmoothAnimationWindow;
 class Window;
 class WindowAnimator;
+struct DIBits;
 
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas.
 //
-// UI thread only. The paint pipeline's overlays, dialogs and tool tips are not built yet.
+// UI thread only. Dialogs and tool tips are not built yet.
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
+
+    // The layer of one overlay window: what it paints into, its handles on the overlay platform
+    // and where its uploads stand. Its connections to the window's signals die with it.
+    struct OverlayRecord {
+        explicit OverlayRecord(const String& windowName)
+            : overlayContext(windowName + " Overlay DrawContext"),
+              animationContext(windowName + " Animation DrawContext")
+        {
+        }
+        OffscreenMemoryDrawContext overlayContext;
+        OffscreenMemoryDrawContext animationContext;
+        std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface> overlay;
+        std::unique_ptr<Lumavane::LumavaneInterface::AnimationInterface> animation;
+        // The animation became hidden: the renderer uploads one cleared image.
+        bool animationClearedPending = false;
+        SmoothAnimationWindow* animationWindow = nullptr;
+        bool dirty = true;
+        // Show the overlay after the next upload.
+        bool showPending = false;
+        // The overlay holds a complete image, so parts of it may be sent.
+        bool fullImageSent = false;
+        Trackable trackable;
+    };
+    using OverlayTable = std::unordered_map<Window*, std::unique_ptr<OverlayRecord>>;
+    // An animation drawn by its window's own callback on the render thread.
+    struct CustomDrawnAnimation {
+        std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface> handle;
+        std::unique_ptr<Lumavane::LumavaneInterface::AnimationInterface> animation;
+        bool resetPending = true;
+    };
+    using CustomDrawnTable = std::unordered_map<SmoothAnimationWindow*, CustomDrawnAnimation>;
+    class SmoothAnimationRenderer;
+    // A published drop format: whether it is a file kind, and its name.
+    using DropFormat = std::pair<bool, String>;
 
     // What the window procedure delivers.
     enum MouseEventKind : uint32_t {
@@ -141,7 +184,15 @@ public:
     Win::WindowHandle GetNativeHandle() const { return nativeHandle_; }
     DrawContext* GetDrawContext() const { return drawContext_; }
     // The host's display scale; 1 without a host window.
-    float GetDisplayScale() const { return 1.0f; }
+    float GetDisplayScale() const;
+    // [ui-thread] The animation overlay platform, not owned; AttachHost takes the host window's.
+    // A frame without a host (tests, offscreen frames) is given one here. Every layer is made
+    // anew on it and everything is repainted and uploaded whole.
+    void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
+    Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
+    SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
+    // Emitted when the overlay platform's refresh rate changed.
+    Signal<>& GetRefreshRateSignal() { return refreshRateSignal_; }
 
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
@@ -163,6 +214,8 @@ public:
     }
     uint32_t GetBackgroundColor() const { return backgroundColor_; }
     bool GetFillBackground() const { return fillBackground_; }
+    // [ui-thread] Drawn under every window, from the frame's top-left corner; null for none.
+    void SetBackgroundImage(std::shared_ptr<DIBits> image);
 
     // The first three: 0xFF000000, 0xFFFFFFFF, 0; a new window takes slot 2 as its colour.
     uint32_t GetColorSlot(uint32_t index) const { return index < kColorSlotCount ? colorSlots_[index] : 0; }
@@ -283,12 +336,67 @@ public:
     const std::vector<Rect>& GetDirtyRects() const { return dirtyRects_; }
     bool IsBackgroundDirty() const { return backgroundDirty_; }
 
-    // [ui-thread] Repaints the dirty rectangles: for each, clip and origin are set and every
-    // visible top-level window that meets it is painted. Nothing without a draw context, while
-    // painting is off or when nothing is dirty.
+    bool IsFullBackgroundUploadPending() const { return fullBackgroundPending_; }
+
+    // [ui-thread] The update pass: repaints the dirty rectangles into the draw context (background,
+    // then every visible top-level window that meets them, bottom to top) and presents them, then
+    // repaints the dirty overlay layers and uploads them. Nothing without a draw context that can
+    // draw, while painting is off or when nothing is dirty; the dirty list then stays. With
+    // allowHighlight the list is emptied first, and the repaint highlight may run.
     void Paint(bool allowHighlight);
+    // [ui-thread] After a display-scale change: everything dirty, every layer resized, every
+    // window told and laid out again, children before parents.
+    void Relayout();
+
+    // [ui-thread, from the overlay window] Gives the window a layer of its own; nothing when it
+    // has one.
+    void RegisterOverlayWindow(OverlayWindow* window);
+    // [ui-thread] The drawing order of the window's layer and animation; nothing without a record.
+    void SetOverlayZOrder(float z, OverlayWindow* window);
+    const OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
+    OverlayRecord* FindOverlayRecord(const Window* window) const;
+    // [ui-thread, from the animation window after it registered as an overlay window] Attaches the
+    // window to its record as its animation; nothing without a record or when one is attached.
+    void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
+    // [ui-thread] The window draws its animation with its own callback; it leaves the table when
+    // it leaves the frame.
+    void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
+    const CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
+
+    // Drop formats. [ui-thread] A window joined: its formats replace what it had registered, and
+    // the host learns the whole set when anything changed.
+    void UpdateDropTypes(Window* window);
+    // [ui-thread] The distinct formats of all windows to the host window; nothing while tearing
+    // down.
+    void PublishDropTypes();
+    std::set<DropFormat> GetDropFormats() const;
+    // [ui-thread] The deepest visible, enabled window under the frame point, from this one down,
+    // that accepts one of the dragged formats; null for none.
+    static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
+
+    // [ui-thread] The accessibility root of the tree, made on first use; the frame holds one
+    // reference until it is destroyed.
+    Native::AccessibilityServerRoot* GetAccessibilityRoot();
+    Native::AccessibilityServerRoot* GetExistingAccessibilityRoot() const { return accessibilityRoot_; }
+
+    // The frame's own layout file, under the canvas's layout folder.
+    void SetLayoutKey(const String& key) { layoutKey_ = key; }
+    const String& GetLayoutKey() const { return layoutKey_; }
+    // [ui-thread] From the override folder when it is enabled, else (or when that fails) from the
+    // resource archive; false for an empty key.
+    bool LoadLayout();
+    // [ui-thread] Into the override folder, when it is enabled and set, with every save option off.
+    bool SaveLayout();
 
 private:
+    void DrawDirtyRects(const std::vector<Rect>& rects, bool highlight);
+    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight);
+    void PaintDesignOverlay();
+    void ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale);
+    void OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible);
+    // Layers of every record made on the current platform (none without one).
+    void MakeOverlayHandles(OverlayRecord& record);
+    bool RemoveDropTypes(Window* window);
     void RemoveFromFocusChain(Window* window);
     // The focus indicator stays the topmost top-level window.
     void KeepFocusIndicatorOnTop();
@@ -348,6 +456,24 @@ private:
     bool mouseInside_ = false;
     bool mouseOverPending_ = false;
     bool backgroundDirty_ = true;
+    bool fullBackgroundPending_ = true;
+    std::shared_ptr<DIBits> backgroundImage_;
+    Signal<> refreshRateSignal_;
+    Lumavane::LumavaneInterface* overlayPlatform_ = nullptr;
+    OverlayTable overlayWindows_;
+    CustomDrawnTable customDrawn_;
+    std::unique_ptr<SmoothAnimationRenderer> renderer_;
+    bool refreshRateKnown_ = false;
+    float refreshRate_ = 60.0f;
+    bool scaleKnown_ = false;
+    float displayScale_ = 1.0f;
+    // What the repaint highlight was at the last pass: a change repaints the whole frame.
+    bool lastHighlight_ = false;
+    bool lastOperationHighlight_ = false;
+    uint8_t lastHighlightMode_ = 0;
+    std::set<std::tuple<Window*, bool, String>> dropTypes_;
+    Native::AccessibilityServerRoot* accessibilityRoot_ = nullptr;
+    String layoutKey_;
 };
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "QxBase/Util/String.h"
@@ -15,6 +16,10 @@
 
 namespace Util {
 class ConfigFile;
+}
+
+namespace Lumavane {
+class LumavaneInterface;
 }
 
 namespace UI {
@@ -122,11 +127,18 @@ public:
     void VetoClose() { vetoClose_ = true; }
     void SetIgnoreClose(bool ignore) { ignoreClose_ = ignore; }
     bool IsClosing() const { return closing_; }
+    // [ui-thread] The next RequestUpdate posts, pending or not (a newly attached frame).
+    void ResetUpdateThrottle()
+    {
+        updatePending_ = false;
+        lastUpdatePost_ = 0;
+    }
     // The settings value name of one of "Geometry", "Maximized" and "FullScreen".
     String SettingName(const char* value) const;
 
     virtual void Close() = 0;
-    virtual void* GetAnimationOverlay() { return nullptr; }
+    // The animation overlay the native window carries; none with overlay mode 1.
+    virtual Lumavane::LumavaneInterface* GetAnimationOverlay() { return nullptr; }
     virtual float GetDisplayScale() = 0;
     virtual bool IsMouseOver();
     virtual void RequestClose() = 0;
@@ -155,7 +167,8 @@ public:
     virtual void SetMessageHandler(RawHandler handler, void* userData, std::vector<unsigned> messages) = 0;
     virtual void SetMessageHandler(RawFunction handler, std::vector<unsigned> messages) = 0;
     virtual void EnableFileDrop() = 0;
-    virtual void SetDropFormats(const std::set<String>& formats) = 0;
+    // Each format: whether it is a file kind, and its name.
+    virtual void SetDropFormats(const std::set<std::pair<bool, String>>& formats) = 0;
     virtual void SetOptionFlag(bool flag) { optionFlag_ = flag; }
     virtual bool GetOptionFlag() { return optionFlag_; }
     virtual void CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title) = 0;

@@ -468,6 +468,12 @@ void Window::SetSize(int32_t width, int32_t height)
     fixedHeight_ = true;
 }
 
+void Window::SetSizeFrom(Window* window, Size size)
+{
+    if (window != nullptr)
+        window->SetBounds(window->bounds_.x1, window->bounds_.y1, size.width, size.height);
+}
+
 void Window::RestoreLayoutSize()
 {
     SetBounds(bounds_.x1, bounds_.y1, static_cast<int32_t>(layoutRect_.Width()),
@@ -778,36 +784,48 @@ void Window::UpdatePaletteColors(Window* window)
 
 // Layout files.
 
-String Window::LayoutPath(const String& key) const
+namespace {
+
+String LayoutPath(const Canvas& canvas, const String& key)
 {
-    Canvas* const canvas = GetCanvas();
-    return String("%3/%4").Arg(canvas->GetLayoutFolder()).Arg(key + ".layout");
+    return String("%3/%4").Arg(canvas.GetLayoutFolder()).Arg(key + ".layout");
 }
 
-bool Window::LoadLayout(const String& key)
+}  // namespace
+
+bool LoadLayoutFile(Frame* frame, Quendle::DesignInterface* design, const String& key)
 {
-    Canvas* const canvas = GetCanvas();
+    Canvas* const canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
     if (key.IsEmpty() || canvas == nullptr)
         return false;
-    const String path = LayoutPath(key);
+    const String path = LayoutPath(*canvas, key);
     Util::ResourceArchive& archive = canvas->GetResourceArchive();
     LayoutFileAccess& files = canvas->GetLayoutFiles();
-    if (archive.OverrideEnabled() && files.Load(archive.OverrideFolder(), path, frame_, design_.get()))
+    if (archive.OverrideEnabled() && files.Load(archive.OverrideFolder(), path, frame, design))
         return true;
-    return files.Load(FilePath::FromDirectoryText(""), path, frame_, design_.get());
+    return files.Load(FilePath::FromDirectoryText(""), path, frame, design);
 }
 
-bool Window::SaveLayout(bool flag)
+bool SaveLayoutFile(Frame* frame, Quendle::DesignInterface* design, const String& key, const LayoutSaveOptions& options)
 {
-    Canvas* const canvas = GetCanvas();
-    if (canvas == nullptr || layoutKey_.IsEmpty())
+    Canvas* const canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
+    if (canvas == nullptr || key.IsEmpty())
         return false;
     Util::ResourceArchive& archive = canvas->GetResourceArchive();
     const FilePath folder = archive.OverrideFolder();
     if (!archive.OverrideEnabled() || folder.IsEmpty())
         return false;
-    const LayoutSaveOptions options{flag, flag, flag, flag, flag};
-    return canvas->GetLayoutFiles().Save(folder, LayoutPath(layoutKey_), frame_, design_.get(), options);
+    return canvas->GetLayoutFiles().Save(folder, LayoutPath(*canvas, key), frame, design, options);
+}
+
+bool Window::LoadLayout(const String& key)
+{
+    return LoadLayoutFile(frame_, design_.get(), key);
+}
+
+bool Window::SaveLayout(bool flag)
+{
+    return SaveLayoutFile(frame_, design_.get(), layoutKey_, LayoutSaveOptions{flag, flag, flag, flag, flag});
 }
 
 void Window::DeleteLayoutChildren()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -26,11 +27,16 @@ namespace Controller {
 class BoolParam;
 }
 
+namespace Quendle {
+class DesignInterface;
+}
+
 namespace UI {
 
 class Canvas;
 class DrawContext;
 class Frame;
+struct LayoutSaveOptions;
 
 // The base of every classic control, panel and dialog: one node of a retained-mode tree rooted in
 // a frame. A window has at most one parent, children in paint order (the first is at the bottom),
@@ -212,8 +218,10 @@ public:
         mouseForwarding_ = forwarding;
         mouseForwardTarget_ = target;
     }
-    const std::set<String>& GetPublishedEntries() const { return publishedEntries_; }
-    void AddPublishedEntry(const String& entry) { publishedEntries_.insert(entry); }
+    // The drop formats the window accepts: whether each is a file kind, and its name. The frame
+    // collects them when the window joins it.
+    const std::set<std::pair<bool, String>>& GetPublishedEntries() const { return publishedEntries_; }
+    void AddPublishedEntry(bool file, const String& name) { publishedEntries_.emplace(file, name); }
     const std::function<void()>& GetParamViewCallback() const { return paramViewCallback_; }
 
     // Signals.
@@ -255,6 +263,8 @@ public:
     void SetHeight(int32_t height);
     void SetSize(int32_t width, int32_t height);
     void RestoreLayoutSize();
+    // SetBounds at the current position with the size.
+    static void SetSizeFrom(Window* window, Size size);
     static void UpdateFramePosition(Window* window);
     // The frame rectangle clipped by every ancestor's.
     Rect GetVisibleFrameRect() const;
@@ -347,7 +357,6 @@ private:
     void OnEnableControllerChanged();
     void OnHelpLayoutKeyChanged();
     void OnSubtreeLeavingFrame();
-    String LayoutPath(const String& key) const;
 
     Signal<> destroyedSignal_;
     Signal<> parentChangedSignal_;
@@ -358,7 +367,7 @@ private:
     Signal<String&> undoTextSignal_;
     Signal<> boundsSignal_;
     Signal<> movedSignal_;
-    std::set<String> publishedEntries_;
+    std::set<std::pair<bool, String>> publishedEntries_;
     Frame* frame_ = nullptr;
     Window* parent_ = nullptr;
     std::unique_ptr<DesignInterface> design_;
@@ -401,6 +410,15 @@ private:
     // The enable controller's parameter connections; replaced as a whole on every re-binding.
     std::vector<qx_signal_detail::ScopedConnection> enableControllerConnections_;
 };
+
+// [ui-thread] The .layout file of the key under the canvas's layout folder, read into the frame
+// through the design interface (none for the frame itself): from the override folder when it is
+// enabled, else, or when that fails, from the resource archive. False for an empty key or a frame
+// without a canvas.
+bool LoadLayoutFile(Frame* frame, Quendle::DesignInterface* design, const String& key);
+// [ui-thread] Written under the override folder, only while it is enabled and set.
+bool SaveLayoutFile(Frame* frame, Quendle::DesignInterface* design, const String& key,
+                    const LayoutSaveOptions& options);
 
 // [ui-thread] Visits the window and, where the callable answers Descend, that window's children,
 // in pre-order. The child lists are copied before they are walked.

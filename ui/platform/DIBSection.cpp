@@ -53,6 +53,45 @@ void DIBSection::CopyFrom(const DIBSection& other)
         std::memcpy(pixels, other.pixels, static_cast<size_t>(stride) * static_cast<size_t>(height) * 4);
 }
 
+void DIBSection::Clear()
+{
+    if (pixels != nullptr)
+        std::memset(pixels, 0, static_cast<size_t>(stride) * static_cast<size_t>(height) * 4);
+}
+
+std::unique_ptr<DIBSection> DIBSection::Cut(const DIBSection& source, const Rect& part)
+{
+    const Rect clipped = part.Intersect(source.Bounds());
+    if (clipped.IsEmpty() || source.pixels == nullptr)
+        return nullptr;
+    auto cut = std::make_unique<DIBSection>();
+    cut->Create(Size(static_cast<int32_t>(clipped.Width()), static_cast<int32_t>(clipped.Height())), source.scale);
+    if (cut->pixels == nullptr)
+        return nullptr;
+    CopyRect(source, clipped, *cut, Point(0, 0));
+    return cut;
+}
+
+bool DIBSection::CopyRect(const DIBSection& source, const Rect& part, DIBSection& target, Point at)
+{
+    if (source.pixels == nullptr || target.pixels == nullptr)
+        return false;
+    // Clip the part to the source, then its image in the target to the target, and carry each
+    // clip back to the other side.
+    Rect from = part.Intersect(source.Bounds());
+    Rect to = from.Translated(Point(at.x - part.x1, at.y - part.y1)).Intersect(target.Bounds());
+    if (to.IsEmpty())
+        return false;
+    from = to.Translated(Point(part.x1 - at.x, part.y1 - at.y));
+    const auto rowBytes = static_cast<size_t>(to.Width()) * 4;
+    for (int32_t y = 0; y < to.Height(); ++y) {
+        const uint32_t* const in = source.pixels + int64_t{from.y1 + y} * source.stride + from.x1;
+        uint32_t* const out = target.pixels + int64_t{to.y1 + y} * target.stride + to.x1;
+        std::memmove(out, in, rowBytes);
+    }
+    return true;
+}
+
 void DIBSection::Release()
 {
     if (IsBitmap(bitmap))

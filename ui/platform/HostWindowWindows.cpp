@@ -6,7 +6,8 @@
 #include "platform/win/WindowMessage.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/graphics/DrawContext.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/PNGWriter.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI::Native {
@@ -36,6 +37,38 @@ Rect RectOf(Win::HWND window, bool relativeToParent)
     }
     return FromNative(rect);
 }
+
+// The frame's memory bitmap, presented into the host window's image: what a screen would show.
+class PresentingDrawContext final : public BaseMemoryDrawContext {
+public:
+    PresentingDrawContext(const String& name, std::shared_ptr<DIBSection>& presented)
+        : BaseMemoryDrawContext(name), presented_(presented)
+    {
+    }
+
+    void Present(const std::vector<Rect>& rects, Win::WindowHandle) override
+    {
+        const std::shared_ptr<DIBSection> section = GetDIBSection();
+        if (section == nullptr)
+            return;
+        if (presented_ == nullptr || presented_->width != section->width || presented_->height != section->height) {
+            // A new size shows all of the bitmap at once, as a resized window does.
+            auto image = std::make_shared<DIBSection>();
+            image->CopyFrom(*section);
+            if (image->pixels != nullptr)
+                presented_ = std::move(image);
+            return;
+        }
+        presented_->scale = section->scale;
+        for (const Rect& rect : rects) {
+            const Rect device = rect.Scale(section->scale);
+            DIBSection::CopyRect(*section, device, *presented_, device.TopLeft());
+        }
+    }
+
+private:
+    std::shared_ptr<DIBSection>& presented_;
+};
 
 }  // namespace
 
@@ -454,7 +487,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
         return;
     nativeHandle_ = window;
     ownsNativeWindow_ = true;
-    drawContext_ = std::make_unique<DrawContext>();
+    drawContext_ = std::make_unique<PresentingDrawContext>(String("%1 DrawContext").Arg(GetName()), presented_);
 }
 
 void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
@@ -470,6 +503,23 @@ void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
         nativeHandle_ = nullptr;
         ownsNativeWindow_ = false;
     }
+}
+
+void HostWindowWindows::SetDisplayScale(float scale)
+{
+    if (!(scale > 0.0f) || scale == displayScale_)
+        return;
+    displayScale_ = scale;
+    UpdateFrameSize();
+    if (frame_ != nullptr)
+        frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
+}
+
+std::optional<String> HostWindowWindows::WritePresentedImage(const String& path) const
+{
+    if (presented_ == nullptr)
+        return String("nothing was presented");
+    return WritePNG(*presented_, path);
 }
 
 void HostWindowWindows::OnMovedOrResized()

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "QxBase/Atomic/CriticalSection.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI::Native {
 
 // The host window over platform/win: it makes the native window from the options and runs its
 // procedure (activation, close with veto, moves and sizes, the canvas-update message that paints
 // the frame). Its procedure holds the window's critical section while it handles a message.
+// Headless, it keeps what the frame presented as an image, which it can write as a PNG.
 class HostWindowWindows final : public HostWindow {
 public:
     // The registered message that RequestUpdate posts.
@@ -20,7 +24,10 @@ public:
     ~HostWindowWindows() override;
 
     void Close() override;
-    float GetDisplayScale() override { return 1.0f; }
+    float GetDisplayScale() override { return displayScale_; }
+    // [ui-thread] The display's scale, as the desktop reports it (1 unless told otherwise); the
+    // frame relays out at its next paint.
+    void SetDisplayScale(float scale);
     void RequestClose() override;
     void RequestUpdate() override;
     void InvalidateNative(const Rect&) override {}
@@ -45,12 +52,18 @@ public:
     void SetMessageHandler(RawHandler handler, void* userData, std::vector<unsigned> messages) override;
     void SetMessageHandler(RawFunction handler, std::vector<unsigned> messages) override;
     void EnableFileDrop() override { acceptsFileDrop_ = true; }
-    void SetDropFormats(const std::set<String>& formats) override { dropFormats_ = formats; }
+    void SetDropFormats(const std::set<std::pair<bool, String>>& formats) override { dropFormats_ = formats; }
+    const std::set<std::pair<bool, String>>& GetDropFormats() const { return dropFormats_; }
     void CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title) override;
     void DestroyNativeWindow(bool destroyHandle) override;
     void OnMovedOrResized() override;
     void UpdateFrameSize() override;
     void RevokeDropTarget() override {}
+
+    // [ui-thread] What the frame presented last, in device pixels; null before the first present.
+    const DIBSection* GetPresentedImage() const { return presented_.get(); }
+    // [ui-thread] The presented image as a PNG file (see WritePNG): none on success, else why not.
+    std::optional<String> WritePresentedImage(const String& path) const;
 
 private:
     static Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
@@ -60,7 +73,10 @@ private:
     void ApplyStyles();
 
     Atomic::CriticalSection lock_;
-    std::set<String> dropFormats_;
+    std::set<std::pair<bool, String>> dropFormats_;
+    float displayScale_ = 1.0f;
+    // Filled by the draw context's Present, rectangle by rectangle.
+    std::shared_ptr<DIBSection> presented_;
     // Set while DestroyNativeWindow destroys the window, which has saved the geometry already.
     bool destroying_ = false;
 };

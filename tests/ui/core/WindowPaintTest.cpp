@@ -260,6 +260,30 @@ TEST_F(WindowLayouts, SaveLayoutWritesOnlyIntoAnOverrideFolder)
                                                         "save " + folder + " UI/Layouts/Main.layout none"}));
 }
 
+TEST_F(WindowLayouts, TheFrameReadsAndWritesItsOwnLayoutWithoutADesignInterface)
+{
+    EXPECT_FALSE(frame.LoadLayout()) << "no key";
+    frame.SetLayoutKey("");
+    EXPECT_FALSE(frame.LoadLayout());
+    EXPECT_FALSE(frame.SaveLayout());
+    EXPECT_TRUE(recorder.calls.empty()) << "an empty key reads and writes nothing";
+
+    frame.SetLayoutKey("Frame");
+    recorder.answers = {true};
+    EXPECT_TRUE(frame.LoadLayout());
+    EXPECT_FALSE(frame.SaveLayout()) << "no override folder";
+    archive.SetOverrideFolder("/tmp/skins/");
+    const std::string folder = archive.OverrideFolder().Text().CString();
+    recorder.answers = {false, false};
+    EXPECT_FALSE(frame.LoadLayout());
+    EXPECT_TRUE(frame.SaveLayout());
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"load  UI/Layouts/Frame.layout", "load " + folder + " UI/Layouts/Frame.layout",
+                                        "load  UI/Layouts/Frame.layout",
+                                        "save " + folder + " UI/Layouts/Frame.layout none"}));
+    EXPECT_EQ(recorder.designs, (std::vector<Quendle::DesignInterface*>{nullptr, nullptr, nullptr}));
+}
+
 TEST_F(WindowLayouts, TheLayoutReaderIsNotBuiltYet)
 {
     canvas.SetLayoutFiles(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/canvas/Canvas.h"
@@ -53,6 +55,43 @@ private:
     }
 
     CallLog* log_;
+};
+
+// Fills its client area with one colour, then paints its children; counts its paints, and runs a
+// set action once inside the next one.
+class FilledWindow : public UI::Window {
+public:
+    FilledWindow(UI::Frame* frame, UI::Window* parent, const String& name, uint32_t color)
+        : UI::Window(frame, parent, name), color_(color)
+    {
+    }
+    void Paint(UI::DrawContext& dc) override
+    {
+        ++paints;
+        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, color_, 255);
+        if (duringPaint)
+            std::exchange(duringPaint, nullptr)();
+        UI::Window::Paint(dc);
+    }
+    // A new colour without an invalidation, so that a test sees what is repainted.
+    void SetColorQuietly(uint32_t color) { color_ = color; }
+
+    int paints = 0;
+    std::function<void()> duringPaint;
+
+private:
+    uint32_t color_;
+};
+
+// A top-level window that names another window as its overlay host, whether or not that one has
+// an overlay layer.
+class HostedWindow : public UI::Window {
+public:
+    HostedWindow(UI::Frame* frame, UI::Window* host) : UI::Window(frame, nullptr, "Hosted"), host_(host) {}
+    UI::Window* GetOverlayHost() const override { return host_; }
+
+private:
+    UI::Window* host_;
 };
 
 // A frame on a canvas of its own, 400 x 300 at the host's origin, painting into a plain context.
