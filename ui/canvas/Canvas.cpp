@@ -2,15 +2,32 @@
 
 #include <algorithm>
 
+#include "QxBase/Util/ConfigFile.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
+#include "ui/graphics/FreeTypeFontFaceCache.h"
+#include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
 
 namespace UI {
 
-Canvas::Canvas(const String& layoutFolder)
+Canvas::Canvas(const String& layoutFolder, const LayoutCacheSettings& cacheSettings)
     : styleSheet_(std::make_shared<Util::StyleSheet>()), layoutFolder_(layoutFolder)
 {
     AddCanvasTypes(serializer_);
+    // A forced system renderer measures without font files, whose stamps keep saved widths valid.
+    if (cacheSettings.enabled && !Util::ConfigFile("SOFTWARE/Tavrion").GetBool("ForceSystemFontRenderer", false)) {
+        const bool persistent = cacheSettings.folder.has_value();
+        stringWidthCache_ = std::make_shared<StringWidthCache>(
+            this, persistent ? FilePath(*cacheSettings.folder) : FilePath(), persistent);
+        stringWidthCache_->Load();
+    }
+}
+
+FreeTypeFontFaceCache& Canvas::GetFontFaceCache()
+{
+    if (!faceCache_)
+        faceCache_ = std::make_shared<FreeTypeFontFaceCache>();
+    return *faceCache_;
 }
 
 Canvas::~Canvas() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -16,16 +17,26 @@
 namespace UI {
 
 class Frame;
+class FreeTypeFontFaceCache;
 class Palette;
+class StringWidthCache;
 class Window;
+
+// Whether the canvas keeps measured text widths, and the folder whose "stringCache.dat" keeps them
+// between openings (none: in memory only).
+struct LayoutCacheSettings {
+    bool enabled = false;
+    std::optional<String> folder;
+};
 
 // The editor's shared state behind every frame: the style sheet and property types its windows
 // read, the palette, the layout folder, the frames and the windows being painted. UI thread only.
 class Canvas {
 public:
     // [ui-thread] Registers the canvas's property types; the layout folder is where the windows'
-    // .layout files live inside the resource archive.
-    explicit Canvas(const String& layoutFolder);
+    // .layout files live inside the resource archive. With the cache settings enabled and the
+    // setting "ForceSystemFontRenderer" off, makes and loads the text-width cache.
+    explicit Canvas(const String& layoutFolder, const LayoutCacheSettings& cacheSettings = {});
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
     ~Canvas();
@@ -81,6 +92,11 @@ public:
     Util::ResourceArchive& GetResourceArchive() const { return *archive_; }
     void SetResourceArchive(Util::ResourceArchive& archive) { archive_ = &archive; }
 
+    // [ui-thread] The faces the fonts of this canvas share, made on first use.
+    FreeTypeFontFaceCache& GetFontFaceCache();
+    // [ui-thread] Null when the canvas keeps no text widths.
+    StringWidthCache* GetStringWidthCache() const { return stringWidthCache_.get(); }
+
 private:
     Util::PropertySerializer serializer_;
     std::shared_ptr<Util::StyleSheet> styleSheet_;
@@ -97,6 +113,9 @@ private:
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
     Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();
+    // Text: the width cache goes (and saves) before the faces its fonts measured with.
+    std::shared_ptr<FreeTypeFontFaceCache> faceCache_;
+    std::shared_ptr<StringWidthCache> stringWidthCache_;
 };
 
 }  // namespace UI
