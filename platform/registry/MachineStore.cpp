@@ -9,14 +9,6 @@
 namespace Registry {
 namespace {
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // A kString value: UTF-16 little-endian units with their terminating NUL unit. Bytes that are not
 // well-formed UTF-8 stand for themselves, as Latin-1 would.
 Data StringData(const std::string& text)
@@ -82,12 +74,12 @@ int Integer(FcPattern* pattern, const char* object, int fallback)
 
 bool HasFamily(FcPattern* pattern, const std::string& family)
 {
-    const std::string wanted = Upper(family);
+    const std::string wanted = AsciiUpper(family);
     for (int i = 0;; ++i) {
         const std::string name = Text(pattern, FC_FAMILY, i);
         if (name.empty())
             return false;
-        if (Upper(name) == wanted)
+        if (AsciiUpper(name) == wanted)
             return true;
     }
 }
@@ -207,6 +199,14 @@ void MakeDefaultLocked(MachineSlot& slot)
 
 }  // namespace
 
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 std::optional<Data> ReadOnlyStore::ReadValue(const std::string& key, const std::string& name)
 {
     const Data* data = tree_.Find(key, name);
@@ -233,7 +233,7 @@ InstalledFonts MakeInstalledFonts(const std::vector<InstalledFace>& faces)
 {
     InstalledFonts fonts;
     for (const InstalledFace& face : faces) {
-        const std::string name = Upper(face.family) + (face.bold ? " BOLD" : "") + (face.italic ? " ITALIC" : "") +
+        const std::string name = AsciiUpper(face.family) + (face.bold ? " BOLD" : "") + (face.italic ? " ITALIC" : "") +
                                  (face.openType ? " (OPENTYPE)" : " (TRUETYPE)");
         if (fonts.tree.Find(kInstalledFontsKey, name) != nullptr)
             continue;

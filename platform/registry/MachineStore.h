@@ -54,6 +54,9 @@ struct FamilyAlias {
 };
 const std::vector<FamilyAlias>& FamilyAliases();
 
+// [any-thread] ASCII letters upper-cased, other bytes kept: how list names are compared.
+std::string AsciiUpper(std::string text);
+
 // [any-thread] The list made from faces in this order; a name already listed keeps its first file.
 InstalledFonts MakeInstalledFonts(const std::vector<InstalledFace>& faces);
 

@@ -14,14 +14,6 @@
 namespace UI {
 namespace {
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // Whether the name, upper-cased, starts with the texts one after the other.
 bool StartsWith(const std::string& upperName, const std::string& target, const char* then = "")
 {
@@ -255,7 +247,7 @@ String FindInstalledFont(const String& family, bool bold, bool italic)
     const std::vector<std::string> names = machine->ValueNames(Registry::kInstalledFontsKey);
     if (names.empty())
         return String();
-    const std::string target = Upper(family.Bytes()) + (bold ? " BOLD" : "") + (italic ? " ITALIC" : "");
+    const std::string target = Registry::AsciiUpper(family.Bytes()) + (bold ? " BOLD" : "") + (italic ? " ITALIC" : "");
     const bool styled = bold || italic;
     auto plainFamily = [&](const std::string& name) {
         return !StartsWith(name, target, " BOLD") && !StartsWith(name, target, " ITALIC");
@@ -263,7 +255,7 @@ String FindInstalledFont(const String& family, bool bold, bool italic)
 
     const std::string* chosen = nullptr;
     for (const std::string& name : names) {
-        const std::string upper = Upper(name);
+        const std::string upper = Registry::AsciiUpper(name);
         if (!StartsWith(upper, target))
             continue;
         if (styled || (plainFamily(upper) &&
@@ -273,7 +265,7 @@ String FindInstalledFont(const String& family, bool bold, bool italic)
         }
     }
     for (std::size_t i = 0; chosen == nullptr && i < names.size(); ++i) {
-        const std::string upper = Upper(names[i]);
+        const std::string upper = Registry::AsciiUpper(names[i]);
         if (StartsWith(upper, target) && (styled || plainFamily(upper)))
             chosen = &names[i];
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/registry/MachineStore.h"
+#include "tests/support/ScopedMachineStore.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ using Registry::kInstalledFontsKey;
 
 std::vector<uint8_t> Utf16(const std::u16string& text)
 {
-    std::vector<uint8_t> bytes;
-    for (char16_t unit : text + u'\0') {
-        bytes.push_back(static_cast<uint8_t>(unit & 0xff));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return bytes;
+    return TestSupport::RegistryText(text).bytes;
 }
 
 TEST(MachineStoreTest, NamesCarryFamilyStyleAndOutlineKind)

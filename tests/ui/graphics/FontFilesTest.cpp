@@ -16,17 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSansFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-Registry::Data Text(const std::u16string& text)
-{
-    Registry::Data data{Registry::kString, {}};
-    for (char16_t unit : text + u'\0') {
-        data.bytes.push_back(static_cast<uint8_t>(unit & 0xff));
-        data.bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return data;
-}
+using TestSupport::RegistryText;
+const char* const kSansFile = TestSupport::kLiberationSansFile;
 
 void Touch(const fs::path& path)
 {
@@ -41,7 +32,7 @@ protected:
     {
         Registry::Tree tree;
         for (const auto& [name, file] : values)
-            tree.Write(Registry::kInstalledFontsKey, name, Text(file));
+            tree.Write(Registry::kInstalledFontsKey, name, RegistryText(file));
         return std::make_shared<Registry::ReadOnlyStore>(std::move(tree));
     }
     std::string Folder(const char* name) const { return (scratch_.Path() / name).string() + "/"; }

@@ -15,17 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSansFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-Registry::Data Text(const std::u16string& text)
-{
-    Registry::Data data{Registry::kString, {}};
-    for (char16_t unit : text + u'\0') {
-        data.bytes.push_back(static_cast<uint8_t>(unit & 0xff));
-        data.bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return data;
-}
+using TestSupport::RegistryText;
+const char* const kSansFile = TestSupport::kLiberationSansFile;
 
 // A fake installed list naming one face, "Arial" in a scratch Fonts folder.
 class FreeTypeFontTest : public ::testing::Test {
@@ -35,7 +26,7 @@ protected:
         fs::create_directories(scratch_.Path() / "fonts");
         fs::copy_file(kSansFile, scratch_.Path() / "fonts" / "Sans.ttf");
         Registry::Tree tree;
-        tree.Write(Registry::kInstalledFontsKey, "ARIAL (TRUETYPE)", Text(u"Sans.ttf"));
+        tree.Write(Registry::kInstalledFontsKey, "ARIAL (TRUETYPE)", RegistryText(u"Sans.ttf"));
         machine_.emplace(std::make_shared<Registry::ReadOnlyStore>(std::move(tree)),
                          std::vector<std::string>{Folder()});
     }
