@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry/MachineStore.h"
 #include "platform/win/ProgramOutput.h"
 
 namespace Util {
@@ -48,7 +49,12 @@ FilePath DocumentsDirectory()
 
 std::vector<FilePath> FontsDirectory()
 {
+    // The folders of the installed-fonts list's files come first, so that its bare file names join
+    // to the files it names.
     std::vector<String> candidates;
+    for (const std::string& folder : Registry::LocalMachineFontFolders())
+        if (!folder.empty() && folder[0] == '/')
+            candidates.push_back(String(folder.c_str()));
     const String home = Environment("HOME");
     const String dataHome = Environment("XDG_DATA_HOME");
     if (!dataHome.IsEmpty() && dataHome.StartsWith("/"))

@@ -18,6 +18,8 @@
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/graphics/FreeTypeFontFaceCache.h"
+#include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
 
 namespace UI {
@@ -77,6 +79,13 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
         overrideSetting_->GetSignal().Connect(*this, [this](String& text) { SetOverrideFolderFromSetting(text); });
         SetOverrideFolderFromSetting(overrideSetting_->GetValue());
     }
+    // A forced system renderer measures without font files, whose stamps keep saved widths valid.
+    if (textWidthCacheEnabled_) {
+        const bool persistent = cacheSettings_.folder.has_value();
+        stringWidthCache_ = std::make_shared<StringWidthCache>(
+            this, persistent ? FilePath(*cacheSettings_.folder) : FilePath(), persistent);
+        stringWidthCache_->Load();
+    }
     AddCanvasTypes(serializer_);
     serializer_.SetContext<Controller::KeyValueCoding*>(this);
     CreateStyleSheet();
@@ -85,6 +94,13 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
 
 Canvas::Canvas(const String& layoutFolder) : Canvas(String(), 0, layoutFolder, LayoutCacheSettings{})
 {
+}
+
+FreeTypeFontFaceCache& Canvas::GetFontFaceCache()
+{
+    if (!faceCache_)
+        faceCache_ = std::make_shared<FreeTypeFontFaceCache>();
+    return *faceCache_;
 }
 
 Canvas::~Canvas()

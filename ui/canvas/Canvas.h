@@ -37,8 +37,10 @@ class Font;
 class DesignAid;
 class FocusIndicatorBase;
 class Frame;
+class FreeTypeFontFaceCache;
 class Palette;
 class SimpleTimer;
+class StringWidthCache;
 class UIGuard;
 class Window;
 
@@ -286,6 +288,11 @@ public:
     Frame* GetMainFrame() const { return mainFrame_; }
     void SetMainFrame(Frame* frame) { mainFrame_ = frame; }
 
+    // [ui-thread] The faces the fonts of this canvas share, made on first use.
+    FreeTypeFontFaceCache& GetFontFaceCache();
+    // [ui-thread] Null when the canvas keeps no text widths.
+    StringWidthCache* GetStringWidthCache() const { return stringWidthCache_.get(); }
+
 private:
     void CreateStyleSheet();
     // [ui-thread] Empties the sheet and fills it from the archive; false when nothing was read.
@@ -342,6 +349,9 @@ private:
     // Text.
     std::function<String(const String&)> textCallback_;
     std::vector<Window*> textCachingWindows_;
+    // Text: the width cache goes (and saves) before the faces its fonts measured with.
+    std::shared_ptr<FreeTypeFontFaceCache> faceCache_;
+    std::shared_ptr<StringWidthCache> stringWidthCache_;
 };
 
 }  // namespace UI

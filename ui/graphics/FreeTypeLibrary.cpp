@@ -1,0 +1,45 @@
+#include "ui/graphics/FreeTypeLibrary.h"
+
+namespace UI {
+namespace {
+
+// Members are made in order and destroyed in reverse: the library goes before its lock.
+struct ProcessFreeType {
+    Atomic::CriticalSection lock{"FreeType Critical Section"};
+    FreeTypeLibraryInstance library{&lock};
+};
+
+ProcessFreeType& Process()
+{
+    static ProcessFreeType process;
+    return process;
+}
+
+// Made at module load, as the fonts expect, rather than by whichever font comes first.
+[[maybe_unused]] const ProcessFreeType& madeAtLoad = Process();
+
+}  // namespace
+
+FTLibraryWrapper::FTLibraryWrapper()
+{
+    if (FT_Init_FreeType(&library) != 0)
+        library = nullptr;
+}
+
+FTLibraryWrapper::~FTLibraryWrapper()
+{
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+}
+
+Atomic::CriticalSection& FreeTypeCriticalSection()
+{
+    return Process().lock;
+}
+
+FreeTypeLibraryInstance& FreeTypeLibrary()
+{
+    return Process().library;
+}
+
+}  // namespace UI
