@@ -1109,12 +1109,12 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
 
 void Frame::PaintDesignOverlay()
 {
-    // The design tools draw their selection over the frame here once they exist; the clip and
-    // origin are theirs already.
+    // The design object draws its selection marks over the whole frame.
     if (canvas_ == nullptr || !canvas_->IsDesignMode())
         return;
     drawContext_->SetClipRect(Rect(0, width_ - 1, 0, height_ - 1));
     drawContext_->SetOrigin(Point(0, 0));
+    design_->PaintOverlay(*drawContext_);
 }
 
 void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight)
