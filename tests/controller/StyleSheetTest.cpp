@@ -9,6 +9,7 @@
 #include "controller/PropertyHolder.h"
 #include "controller/PropertySerializer.h"
 #include "controller/StyleSheet.h"
+#include "tests/support/TextMutation.h"
 
 namespace {
 
@@ -293,24 +294,7 @@ TEST(StyleSheetTest, SurvivesMutatedTexts)
     const char alphabet[] = "{}[]\",:/*\\ \nvar()0123456789abcdefClassNamePropertiesValue";
     for (int round = 0; round < 3000; ++round) {
         std::string text = base;
-        const int edits = 1 + static_cast<int>(random() % 6);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const std::size_t at = random() % text.size();
-            switch (random() % 4) {
-            case 0:
-                text[at] = alphabet[random() % (sizeof alphabet - 1)];
-                break;
-            case 1:
-                text.erase(at, 1 + random() % 8);
-                break;
-            case 2:
-                text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
-                break;
-            default:
-                text.resize(at);
-                break;
-            }
-        }
+        TestSupport::MutateText(text, random, std::string_view(alphabet, sizeof alphabet - 1), 6);
         Types types;
         StyleSheet sheet;
         sheet.SetClassProperty("Kept", "Gap", "Int", "5");

@@ -19,6 +19,7 @@
 #include "platform/registry/StoreText.h"
 #include "platform/registry/Tree.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TextMutation.h"
 
 namespace {
 
@@ -161,24 +162,7 @@ TEST(StoreText, SurvivesMutatedAndTruncatedFiles)
         "0123456789abcdefkeyvalueend";
     for (int round = 0; round < 4000; ++round) {
         std::string text = good;
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const std::size_t at = random() % text.size();
-            switch (random() % 4) {
-            case 0:
-                text[at] = alphabet[random() % alphabet.size()];
-                break;
-            case 1:
-                text[at] = static_cast<char>(random());
-                break;
-            case 2:
-                text.erase(at, 1 + random() % 8);
-                break;
-            default:
-                text.insert(at, 1, alphabet[random() % alphabet.size()]);
-                break;
-            }
-        }
+        TestSupport::MutateText(text, random, alphabet);
         (void)Registry::StoreText::Read(text);
     }
     // Every cut that loses the end line is refused.

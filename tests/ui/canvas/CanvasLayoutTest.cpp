@@ -14,6 +14,7 @@
 #include "controller/StyleSheet.h"
 #include "tests/support/MemoryArchive.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TextMutation.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -406,24 +407,7 @@ TEST_F(Layouts, MutatedFilesLoadOrFailWithoutHarm)
     int loaded = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string text = fixture;
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const std::size_t at = random() % text.size();
-            switch (random() % 4) {
-            case 0:
-                text[at] = alphabet[random() % alphabet.size()];
-                break;
-            case 1:
-                text.insert(at, 1, alphabet[random() % alphabet.size()]);
-                break;
-            case 2:
-                text.erase(at, 1 + random() % 8);
-                break;
-            default:
-                text.resize(at);
-                break;
-            }
-        }
+        TestSupport::MutateText(text, random, alphabet);
         main->DeleteLayoutChildren();
         const std::vector<std::string> before = state();
         TestSupport::MemoryArchive memory({{"UI/Layout/Test.layout", text}, {"UI/Layout/Knobs.layout", knobs}});
