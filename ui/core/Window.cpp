@@ -356,7 +356,8 @@ void Window::SetFrame(Window* window, Frame* frame)
     Frame* const old = window->frame_;
     if (old != nullptr)
         old->OnWindowRemoved(window);
-    const std::optional<float> oldScale = old != nullptr ? std::optional<float>(old->GetDisplayScale()) : std::nullopt;
+    // Not an optional: g++ 12's thread-sanitizer build warns that its value may be read unset.
+    const float oldScale = old != nullptr ? old->GetDisplayScale() : 0.0f;
     window->frame_ = frame;
     for (Window* child : std::vector<Window*>(window->children_))
         SetFrame(child, frame);
@@ -364,7 +365,7 @@ void Window::SetFrame(Window* window, Frame* frame)
         window->frameChangedSignal_.Emit();
         if (frame == nullptr)
             return;
-        if (!oldScale || *oldScale != frame->GetDisplayScale())
+        if (old == nullptr || oldScale != frame->GetDisplayScale())
             window->OnDisplayScaleChanged();
     }
     if (frame != nullptr)
