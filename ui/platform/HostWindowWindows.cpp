@@ -4,6 +4,7 @@
 
 #include "platform/win/TickCount.h"
 #include "platform/win/WindowMessage.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -14,7 +15,8 @@ namespace UI::Native {
 
 namespace {
 
-const uint32_t canvasUpdateMessage = Win::RegisterWindowMessageA("Tavrion_WM_QX_CANVAS_UPDATE");
+// The canvas registers its messages once per process; the host window answers its update one.
+const uint32_t canvasUpdateMessage = RegisterCanvasMessages().update;
 
 // This copy's class: a module of its own in the process (another loaded copy of the library)
 // has another address here, and so its own class.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QxBase/Util/Value.h"
+#include "tests/support/TextMutation.h"
 
 namespace {
 
@@ -380,24 +381,7 @@ TEST(TypedJson, SurvivesMutatedAndTruncatedTexts)
         "FloatUIntTypeValue";
     for (int round = 0; round < 4000; ++round) {
         std::string text = good;
-        const int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits && text.size() > 1; ++e) {
-            const std::size_t at = random() % (text.size() - 1);
-            switch (random() % 4) {
-            case 0:
-                text[at] = alphabet[random() % alphabet.size()];
-                break;
-            case 1:
-                text[at] = static_cast<char>(random());
-                break;
-            case 2:
-                text.erase(at, 1 + random() % 6);
-                break;
-            default:
-                text.insert(at, 1, alphabet[random() % alphabet.size()]);
-                break;
-            }
-        }
+        TestSupport::MutateText(text, random, alphabet, 3);
         // A damaged text answers, never throws: no value, or a value that can be written and read
         // back in turn (a text with a stray byte comes back with U+FFFD in its place).
         std::optional<Dictionary> read;
