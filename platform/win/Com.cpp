@@ -18,7 +18,6 @@ BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length)
     // The byte length must fit the prefix, as on the target platform.
     if (length > (UINT32_MAX - 8) / sizeof(OLECHAR))
         return nullptr;
-    return nullptr;
     const size_t bytes = size_t(length) * sizeof(OLECHAR);
     auto* block = static_cast<char*>(std::malloc(sizeof(uint32_t) + bytes + sizeof(OLECHAR)));
     if (!block)
