@@ -65,15 +65,16 @@ void BM_GetStringWidthTranslated(benchmark::State& state)
 }
 BENCHMARK(BM_GetStringWidthTranslated);
 
-// The reference: one uncached measuring of the 200 characters.
-void BM_MeasureText200(benchmark::State& state)
+// The references of FitText (200 characters) and of the tool tip (2000): one uncached measuring
+// of the whole text.
+void BM_MeasureText(benchmark::State& state)
 {
     Fixture fixture;
-    const String text(Sentence(200).c_str());
+    const String text(Sentence(static_cast<std::size_t>(state.range(0))).c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture.font.GetTextWidth(text, 1));
 }
-BENCHMARK(BM_MeasureText200);
+BENCHMARK(BM_MeasureText)->Arg(200)->Arg(2000);
 
 // Fitting into a third of the text's width; every prefix is new to the width cache only once.
 void BM_FitText200(benchmark::State& state)
@@ -86,16 +87,6 @@ void BM_FitText200(benchmark::State& state)
         benchmark::DoNotOptimize(fixture.font.FitText(text, limit, mode));
 }
 BENCHMARK(BM_FitText200)->Arg(0)->Arg(1);
-
-// The reference: one uncached measuring of the 2000 characters.
-void BM_MeasureText2000(benchmark::State& state)
-{
-    Fixture fixture;
-    const String text(Sentence(2000).c_str());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fixture.font.GetTextWidth(text, 1));
-}
-BENCHMARK(BM_MeasureText2000);
 
 void BM_ToolTipWrap2000(benchmark::State& state)
 {
