@@ -18,6 +18,7 @@
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
@@ -89,7 +90,15 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
     AddCanvasTypes(serializer_);
     serializer_.SetContext<Controller::KeyValueCoding*>(this);
     CreateStyleSheet();
-    focusIndicatorFactory_ = [](Frame* frame) -> FocusIndicatorBase* { return new FocusIndicator(frame, nullptr); };
+    fontCreator_ = [this](const String& family, const String& fallbackFamily, float size) {
+        FontDescription description(family, size);
+        description.fallbackFamily = fallbackFamily;
+        return std::make_shared<Font>(this, description);
+    };
+    focusIndicatorFactory_ = [this](Frame* frame) -> FocusIndicatorBase* {
+        const BasicWindowCreators::FocusIndicatorCreator& create = basicWindowCreators_.focusIndicator;
+        return create ? create(frame, nullptr) : nullptr;
+    };
 }
 
 Canvas::Canvas(const String& layoutFolder) : Canvas(String(), 0, layoutFolder, LayoutCacheSettings{})
@@ -237,6 +246,11 @@ Font* Canvas::GetFont(std::optional<int32_t> id)
 void Canvas::SetFont(int32_t id, std::shared_ptr<Font> font)
 {
     fonts_[id] = std::move(font);
+}
+
+void Canvas::CreateFont(int32_t id, const FontDescription& description)
+{
+    SetFont(id, std::make_shared<Font>(this, description));
 }
 
 Font* Canvas::GetFallbackFont(std::optional<int32_t> index)

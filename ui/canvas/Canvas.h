@@ -18,9 +18,11 @@
 #include "controller/PropertySerializer.h"
 #include "controller/StyleSheet.h"
 #include "controller/Trackable.h"
+#include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/FontDescription.h"
 #include "ui/core/Geometry.h"
 
 namespace Util {
@@ -233,6 +235,9 @@ public:
 
     // The types a layout's "NewChild" entries create.
     WindowFactory& GetWindowFactory() { return windowFactory_; }
+    // A copy of the default creators, made with the canvas; a product replaces slots of it before
+    // the editor's windows are made. The default focus-indicator factory makes its indicator.
+    BasicWindowCreators& GetBasicWindowCreators() { return basicWindowCreators_; }
 
     // --- Style sheet ------------------------------------------------------------------------------
 
@@ -256,8 +261,8 @@ public:
 
     // --- Fonts ----------------------------------------------------------------------------------
 
-    // Makes the font of a family, a fallback family and a size; the font code installs it. Without
-    // one no fallback font can be made.
+    // Makes the font of a family, a fallback family and a size: a UI::Font of this canvas unless
+    // replaced. Without one no fallback font can be made.
     using FontCreator =
         std::function<std::shared_ptr<Font>(const String& family, const String& fallbackFamily, float size)>;
     void SetFontCreator(FontCreator creator) { fontCreator_ = std::move(creator); }
@@ -266,6 +271,9 @@ public:
     // is empty. When font 0 is missing too an empty entry is kept under 0 and null returned.
     Font* GetFont(std::optional<int32_t> id = std::nullopt);
     void SetFont(int32_t id, std::shared_ptr<Font> font);
+    bool HasFonts() const { return !fonts_.empty(); }
+    // [ui-thread] A new font of this canvas for the description, replacing the id's font.
+    void CreateFont(int32_t id, const FontDescription& description);
     // [ui-thread] Makes fallback set `index` first, then looks it up as GetFont does.
     Font* GetFallbackFont(std::optional<int32_t> index = std::nullopt);
     void SetFallbackFont(int32_t index, std::shared_ptr<Font> font);
@@ -339,6 +347,7 @@ private:
 
     // Window types.
     WindowFactory windowFactory_;
+    BasicWindowCreators basicWindowCreators_ = DefaultBasicWindowCreators();
 
     // Fonts.
     std::map<int32_t, std::shared_ptr<Font>> fonts_;

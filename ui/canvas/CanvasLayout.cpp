@@ -485,7 +485,7 @@ TiXmlElement* LayoutWriter::WriteLayoutWindow(DesignWindow* window, TiXmlElement
     const bool created = window->IsCreatedByLayout();
     String type;
     if (created) {
-        type = canvas_.GetWindowFactory().GetTypeName(window->GetWindow());
+        type = canvas_.GetWindowFactory().GetRegisteredTypeName(window);
         // A window whose type has no registered name could not be created again: left out.
         if (type.IsEmpty())
             return nullptr;

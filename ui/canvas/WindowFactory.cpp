@@ -1,35 +1,58 @@
 #include "ui/canvas/WindowFactory.h"
 
+#include "ui/controls/Box.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
 namespace UI {
 
-bool WindowFactory::RegisterType(const String& typeName, const std::type_info& type, Creator creator)
+bool WindowFactory::RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type)
 {
-    if (typeName.IsEmpty() || !creator || creators_.count(typeName.Bytes()) != 0)
+    if (typeName.IsEmpty() || !creator || Contains(typeName) || typeNames_.count(std::type_index(type)) != 0)
         return false;
-    creators_.emplace(typeName.Bytes(), std::move(creator));
-    names_.try_emplace(std::type_index(type), typeName);
+    creators_.emplace(typeName, std::move(creator));
+    typeNames_.emplace(std::type_index(type), typeName);
     return true;
 }
 
 Quendle::DesignInterface* WindowFactory::CreateWindow(const String& typeName, Frame* frame,
                                                       Quendle::DesignInterface* parent, const String& name) const
 {
-    const auto found = creators_.find(typeName.Bytes());
+    const auto found = creators_.find(typeName);
     if (found == creators_.end())
         return nullptr;
-    Window* const parentWindow = parent != nullptr ? parent->GetWindow() : nullptr;
-    Window* const window = found->second(frame, parentWindow, name);
-    return window != nullptr ? window->GetDesignInterface() : nullptr;
+    String windowName = name;
+    Quendle::DesignInterface* const window = found->second(frame, parent, windowName);
+    if (window == nullptr)
+        return nullptr;
+    if (window->GetParent() == nullptr && parent != nullptr)
+        parent->Reparent(window);
+    window->SetCreatedByLayout(true);
+    return window;
 }
 
-String WindowFactory::GetTypeName(const Window* window) const
+String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* window) const
 {
     if (window == nullptr)
-        return String("");
-    const auto found = names_.find(std::type_index(typeid(*window)));
-    return found != names_.end() ? found->second : String("");
+        return String();
+    const auto found = typeNames_.find(std::type_index(window->GetTypeInfo()));
+    return found != typeNames_.end() ? found->second : String();
+}
+
+void RegisterLayoutWidgetTypes(WindowFactory& factory)
+{
+    factory.RegisterIfNew<Window>("Window");
+    factory.RegisterIfNew<Box>("Box");
+    // A label made by a layout is empty until its "Text" property is read.
+    if (!factory.Contains("Text"))
+        factory.RegisterWindowType(
+            "Text",
+            [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+                Window* const text = new Text(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, "");
+                return text->GetDesignInterface();
+            },
+            typeid(Text));
+    factory.RegisterIfNew<Line>("Line");
 }
 
 }  // namespace UI

@@ -2,10 +2,8 @@
 
 #include <functional>
 #include <map>
-#include <string>
 #include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "QxBase/Util/String.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -16,34 +14,57 @@ class Frame;
 class Window;
 
 // The window types that a layout's "NewChild" entries may create, by type name. Each canvas owns
-// one; the window classes register themselves into it. UI thread only.
+// one; the registrants fill it when the editor's main window is built. UI thread only.
 class WindowFactory {
 public:
-    // Makes a window of one type: (frame, parent window or null, name). The window joins its
-    // parent, or the frame's top-level windows, as any window does, and belongs to them.
-    using Creator = std::function<Window*(Frame*, Window*, const String&)>;
+    // Makes a window of one type: (frame, parent or null, window name) → its design interface.
+    using Creator = std::function<Quendle::DesignInterface*(Frame*, Quendle::DesignInterface*, String&)>;
+    using Creators = std::map<String, Creator>;
 
-    // [ui-thread] False, and nothing changes, when the name is registered already. The type is the
-    // class the creator makes: GetTypeName answers the name for windows of exactly that class.
-    bool RegisterType(const String& typeName, const std::type_info& type, Creator creator);
+    // [ui-thread] False, the creator discarded and nothing changed, when the name or the type is
+    // registered already.
+    bool RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type);
+    // [ui-thread] A creator of W made with (frame, parent window or null, name).
     template <typename W>
-    bool RegisterType(const String& typeName)
+    bool RegisterWindowType(const String& typeName)
     {
-        return RegisterType(typeName, typeid(W), [](Frame* frame, Window* parent, const String& name) -> Window* {
-            return new W(frame, parent, name);
-        });
+        return RegisterWindowType(
+            typeName,
+            [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+                Window* const window = new W(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
+                return window->GetDesignInterface();
+            },
+            typeid(W));
+    }
+    // [ui-thread] Registers only the names not taken yet: a second main window on the same canvas
+    // adds nothing.
+    template <typename W>
+    void RegisterIfNew(const String& typeName)
+    {
+        if (!Contains(typeName))
+            RegisterWindowType<W>(typeName);
     }
 
+    bool Contains(const String& typeName) const { return creators_.count(typeName) != 0; }
+
     // [ui-thread] The design interface of a new window of the type, or null when the type is not
-    // registered or its creator made nothing.
+    // registered or its creator made nothing. A window its constructor did not attach becomes
+    // the parent's child; it is marked as made by a layout.
     Quendle::DesignInterface* CreateWindow(const String& typeName, Frame* frame, Quendle::DesignInterface* parent,
                                            const String& name) const;
-    // [ui-thread] The registered name of the window's own class; empty when it has none.
-    String GetTypeName(const Window* window) const;
+    // [ui-thread] The name registered for the interface's run-time type; a null text for null or
+    // an unregistered type.
+    String GetRegisteredTypeName(const Quendle::DesignInterface* window) const;
+    // The registered names, in name order.
+    const Creators& GetTypeNames() const { return creators_; }
 
 private:
-    std::map<std::string, Creator> creators_;
-    std::unordered_map<std::type_index, String> names_;
+    Creators creators_;
+    std::map<std::type_index, String> typeNames_;
 };
+
+// [ui-thread] The layout widget catalogue's types that exist ("Window", "Box", "Text", "Line"),
+// each only when its name is free.
+void RegisterLayoutWidgetTypes(WindowFactory& factory);
 
 }  // namespace UI

@@ -7,6 +7,7 @@
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/DialogBase.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
@@ -20,6 +21,7 @@
 #include "ui/core/ZOrder.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/graphics/Font.h"
 #include "ui/graphics/HotDraw.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/DIBSection.h"
@@ -92,9 +94,29 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect)
       rect_(rect), renderer_(std::make_unique<SmoothAnimationRenderer>(overlayWindows_, customDrawn_, this))
 {
     design_ = std::make_unique<Design>(this);
-    if (canvas_ != nullptr)
+    if (canvas_ != nullptr) {
         canvas_->AddFrame(this);
+        if (!canvas_->HasFonts()) {
+            const auto font = std::make_shared<Font>(canvas_, FontDescription("Arial", 11));
+            for (int32_t id = 0; id <= 2; ++id)
+                canvas_->SetFont(id, font);
+        }
+    }
     dirtyRects_.push_back(rect_);
+}
+
+Dialog::Base* Frame::VisibleActiveDialog() const
+{
+    return activeDialog_ != nullptr && activeDialog_->IsVisibleOnScreen() ? activeDialog_ : nullptr;
+}
+
+Dialog::Base* Frame::TransitioningDialog() const
+{
+    Dialog::Base* const dialog = VisibleActiveDialog();
+    return dialog != nullptr &&
+                   (dialog->GetState() == Dialog::Base::kShowing || dialog->GetState() == Dialog::Base::kClosing)
+               ? dialog
+               : nullptr;
 }
 
 Frame::~Frame()
@@ -375,6 +397,9 @@ void Frame::OnWindowRemoved(Window* window)
         pendingFocus_ = nullptr;
     if (captureWindow_ != nullptr && captureWindow_->IsDescendantOf(window))
         captureWindow_ = nullptr;
+    // A dialog going away while active leaves no dialog that still drops input.
+    if (activeDialog_ != nullptr && static_cast<Window*>(activeDialog_)->IsDescendantOf(window))
+        activeDialog_ = nullptr;
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
     if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)
@@ -614,6 +639,8 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
     Point previewPoint = point;
     if (PreviewMouseEvent(kind, previewPoint, modifiers, dx, dy))
         return true;
+    if (TransitioningDialog() != nullptr && captureWindow_ == nullptr)
+        return false;
     if (design_->IsDesignOn() && design_->OnMouseEvent(kind, point)) {
         design_->GetSelectionChangedSignal().Emit();
         return true;
@@ -642,6 +669,11 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
         handled = HitTestVisit(point, visitor);
     }
     if (kind == kMouseMove || kind == kCursorRefresh) {
+        // Over a visible dialog only the dialog's own windows decide the cursor.
+        const Dialog::Base* const dialog = VisibleActiveDialog();
+        if (cursorWindow != nullptr && dialog != nullptr && dialog->GetFrameRect().Contains(point) &&
+            !cursorWindow->IsDescendantOf(dialog))
+            cursorWindow = nullptr;
         ShowCursorOf(cursorWindow);
         handled = handled || cursorWindow != nullptr;
     }
@@ -670,6 +702,8 @@ void Frame::TrackToolTip(uint32_t kind, const Point& point)
 
 bool Frame::HitTestVisit(const Point& framePoint, WindowVisitor& visitor)
 {
+    if (Dialog::Base* const dialog = VisibleActiveDialog(); dialog != nullptr && dialog->IsModal())
+        return VisitWindowsAt(dialog, framePoint, visitor);
     // Walked from a copy: a visit may add, remove or reorder top-level windows.
     const std::vector<Window*> windows = topLevelWindows_;
     const Window* const indicator = GetFocusIndicatorWindow();
@@ -838,6 +872,9 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
     }
     if (rootWindow_ != nullptr && DispatchKeyEvent(kind, rootWindow_, key, character, modifiers, repeat))
         return true;
+    // A dialog coming or going takes no keys, and nothing behind it does either.
+    if (TransitioningDialog() != nullptr)
+        return false;
     if (kind == kKeyDown && key == kTabKey) {
         // Focus navigation answers for Tab even when nothing can take the focus.
         const bool backward = (modifiers & kShift) != 0;
@@ -858,6 +895,12 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
             SetFocusTo(direction, next);
         }
         return true;
+    }
+    if (Dialog::Base* const dialog = VisibleActiveDialog()) {
+        if (kind == kKeyDown && dialog->OnKeyDown(key, modifiers, repeat))
+            return true;
+        if (kind == kKeyUp && dialog->OnKeyUp(key, modifiers))
+            return true;
     }
     // From the focused window up, stopping before the root, which had its turn.
     for (Window* window = focusedWindow_; window != nullptr && window != rootWindow_; window = window->GetParent()) {

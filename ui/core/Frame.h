@@ -31,6 +31,10 @@ class CanFocus;
 
 namespace UI {
 
+namespace Dialog {
+class Base;
+}
+
 namespace Native {
 class AccessibilityServerRoot;
 class HostWindow;
@@ -50,7 +54,7 @@ struct DIBits;
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas.
 //
-// UI thread only. Dialogs and tool tips are not built yet.
+// UI thread only.
 class Frame : public Object, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
@@ -259,6 +263,7 @@ public:
     void SetFocusChain(const std::vector<Window*>& windows);
     const std::vector<Window*>& GetFocusChain() const { return focusChain_; }
     void SetUseFocusChain(bool use) { useFocusChain_ = use; }
+    bool GetUseFocusChain() const { return useFocusChain_; }
     // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
     // step while the indicator is hidden only shows where the focus is.
     void MoveFocus(bool forward);
@@ -279,6 +284,15 @@ public:
     FocusIndicatorBase* GetFocusIndicator() const { return focusIndicator_; }
     // The indicator as a window; null without one.
     Window* GetFocusIndicatorWindow() const { return focusIndicatorWindow_; }
+
+    // The dialog shown in this frame, written by the dialog's Show and Close. While it is visible
+    // and showing or closing, mouse input is dropped unless a window holds the capture, and keys
+    // stop after the root window; while it is shown it has key down and up before the focused
+    // window, and a modal one is all the mouse can hit.
+    Dialog::Base* GetActiveDialog() const { return activeDialog_; }
+    void SetActiveDialog(Dialog::Base* dialog) { activeDialog_ = dialog; }
+    // Emitted by the dialog when it stops being the active dialog.
+    Signal<>& GetActiveDialogSignal() { return activeDialogSignal_; }
 
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
@@ -411,6 +425,12 @@ private:
     // The cursor window's cursor, or the arrow.
     static void ShowCursorOf(const Window* window);
 
+    // The visible active dialog; null when there is none or it is hidden.
+    Dialog::Base* VisibleActiveDialog() const;
+    // The visible active dialog while it is showing or closing.
+    Dialog::Base* TransitioningDialog() const;
+
+    Signal<> activeDialogSignal_;
     Signal<bool> tabSignal_;
     Signal<Window*> focusSignal_;
     Canvas* canvas_ = nullptr;
@@ -446,6 +466,7 @@ private:
     bool focusIndicatorAutoHide_ = true;
     uint32_t focusIndicatorTime_ = 0;
     Window* captureWindow_ = nullptr;
+    Dialog::Base* activeDialog_ = nullptr;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;

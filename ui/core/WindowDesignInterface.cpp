@@ -1,5 +1,7 @@
 #include "ui/core/WindowDesignInterface.h"
 
+#include "ui/controls/DialogBase.h"
+
 namespace UI {
 
 void WindowDesignInterface::SetVisible(bool visible)
@@ -111,6 +113,11 @@ void Window::DesignInterface::DeleteWindow()
 bool Window::DesignInterface::SaveOption(const char* name) const
 {
     return window_ != nullptr && window_->GetBoolProperty(name).value_or(false);
+}
+
+bool WindowDesignInterface::IsDialog() const
+{
+    return dynamic_cast<const Dialog::Base*>(designed_) != nullptr;
 }
 
 }  // namespace UI

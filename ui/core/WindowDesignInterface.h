@@ -95,8 +95,8 @@ public:
     void OnLayoutLoaded() override;
     // The control classes are not built yet: no window is one.
     bool IsControl() const override { return false; }
-    // The dialog class is not built yet: no window is one.
-    bool IsDialog() const override { return false; }
+    // An in-window dialog (UI::Dialog::Base) or one derived from it.
+    bool IsDialog() const override;
 
 protected:
     Window* designed_;

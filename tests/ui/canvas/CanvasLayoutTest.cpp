@@ -43,7 +43,7 @@ protected:
     {
         archive.SetOverrideFolder(String(folder.Path().string()));
         canvas.SetResourceArchive(archive);
-        canvas.GetWindowFactory().RegisterType<Divider>("Divider");
+        canvas.GetWindowFactory().RegisterWindowType<Divider>("Divider");
         canvas.GetStyleSheet()->SetVariable("fog", "#EBEBEB");
         main = std::make_unique<ProbeWindow>(&frame, nullptr, "Main", &log);
         main->SetBounds(0, 0, 400, 300);

@@ -1,0 +1,106 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/core/WindowTestSupport.h"
+#include "ui/canvas/BasicWindowCreators.h"
+#include "ui/controls/ToolTip.h"
+#include "ui/graphics/Font.h"
+
+namespace UI {
+namespace {
+
+// A simple tip in a frame whose canvas got its default fonts from the frame.
+struct ToolTips : ::testing::Test {
+    TestSupport::FrameOnCanvas f;
+    SimpleToolTip tip{&f.frame};
+    Font& font = *f.canvas.GetFont();
+
+    int32_t Width(const String& text) { return font.GetStringWidth(text, 1); }
+};
+
+TEST_F(ToolTips, TheSameTextTwiceIsLaidOutOnce)
+{
+    tip.SetText("Gain");
+    tip.SetText("Gain");
+    EXPECT_EQ(tip.GetLayoutCount(), 1u);
+    tip.SetWrap(true, 20);
+    tip.SetText("Band width in percent");
+    tip.SetText("Band width in percent");
+    EXPECT_EQ(tip.GetLayoutCount(), 2u) << "also when wrapping changed the shown text";
+    tip.SetText("Gain");
+    EXPECT_EQ(tip.GetLayoutCount(), 3u);
+}
+
+TEST_F(ToolTips, WithoutWrappingOnlyLineBreaksSplit)
+{
+    tip.SetText("first line, long enough to be wider than any limit\n\nthird");
+    ASSERT_EQ(tip.GetLines().size(), 3u);
+    EXPECT_EQ(tip.GetLine(1), String(""));
+    EXPECT_EQ(tip.GetLine(2), String("third"));
+    EXPECT_EQ(tip.GetLine(3), String(""));
+    EXPECT_FALSE(tip.GetLine(3).IsNull());
+}
+
+TEST_F(ToolTips, WrappingBreaksAfterBlanksAndInsideWordsTooLong)
+{
+    const std::string longWord(60, 'W');
+    const std::string text = "The stereo width of each band, set apart from the others, with its own meter and " +
+                             longWord + " and the end.";
+    tip.SetWrap(true, 400);
+    tip.SetText(String(text.c_str()));
+    const std::vector<String>& lines = tip.GetLines();
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    bool brokeInsideTheWord = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].CString());
+        EXPECT_LE(Width(lines[i]), 400);
+        EXPECT_FALSE(lines[i].IsEmpty());
+        const std::string& line = lines[i].Bytes();
+        if (i + 1 < lines.size() && line.back() == 'W' && lines[i + 1].Bytes().front() == 'W') {
+            brokeInsideTheWord = true;
+        } else if (i + 1 < lines.size()) {
+            EXPECT_EQ(line.back(), ' ') << "a break after a blank keeps the blank";
+        }
+        joined += line;
+    }
+    EXPECT_TRUE(brokeInsideTheWord);
+    EXPECT_EQ(joined, text) << "only breaks were inserted";
+}
+
+TEST_F(ToolTips, AWidthForAtMostOneCharacterStillShowsOnePerLine)
+{
+    for (const int32_t maxWidth : {1, Width("W")}) {
+        SCOPED_TRACE(maxWidth);
+        SimpleToolTip narrow(&f.frame);
+        narrow.SetWrap(true, maxWidth);
+        narrow.SetText("abc");
+        EXPECT_EQ(narrow.GetLines(), (std::vector<String>{"a", "b", "c"}));
+    }
+}
+
+TEST_F(ToolTips, ASimpleTipIsItsWidestLinePlusEightWideAndItsLinesHigh)
+{
+    tip.SetText("short\na much longer line\nmid");
+    EXPECT_EQ(tip.GetTextWidth(), Width("a much longer line"));
+    EXPECT_EQ(tip.GetWidth(), Width("a much longer line") + 8);
+    EXPECT_EQ(tip.GetHeight(), (font.GetHeight() + 2) * 3 + 2);
+    EXPECT_EQ(tip.GetName(), String("ToolTip"));
+    EXPECT_EQ(tip.GetParent(), nullptr);
+}
+
+TEST_F(ToolTips, TheDefaultCreatorsMakeTheSimpleTipAndTheFocusIndicator)
+{
+    const BasicWindowCreators& creators = f.canvas.GetBasicWindowCreators();
+    ASSERT_TRUE(creators.toolTip);
+    std::unique_ptr<ToolTip> made(creators.toolTip(&f.frame, nullptr));
+    EXPECT_NE(dynamic_cast<SimpleToolTip*>(made.get()), nullptr);
+    ASSERT_TRUE(creators.focusIndicator);
+    EXPECT_FALSE(creators.pushButton);
+    EXPECT_EQ(creators.CreateScrollBar(&f.frame, nullptr, "Scroll", kVertical), nullptr) << "an empty slot";
+}
+
+}  // namespace
+}  // namespace UI

@@ -1,0 +1,229 @@
+#include "ui/graphics/Font.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/Crc16.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/graphics/FreeTypeFont.h"
+#include "ui/graphics/StringWidthCache.h"
+#include "ui/graphics/SystemFontStandIn.h"
+#include "ui/platform/DIBSection.h"
+
+namespace UI {
+
+namespace {
+
+uint32_t liveFonts = 0;
+uint32_t liveSystemFonts = 0;
+
+template <typename T>
+void AppendBytes(std::vector<uint8_t>& bytes, const T& value)
+{
+    const auto* const raw = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+void AppendText(std::vector<uint8_t>& bytes, const String& text)
+{
+    bytes.insert(bytes.end(), text.Bytes().begin(), text.Bytes().end());
+}
+
+int32_t RoundHalfAway(float value)
+{
+    return static_cast<int32_t>(std::round(value));
+}
+
+// A character starts at an ASCII byte or a UTF-8 lead byte.
+bool StartsCharacter(uint8_t byte)
+{
+    return byte < 0x80 || byte >= 0xC0;
+}
+
+}  // namespace
+
+uint16_t HashFontDescription(const FontDescription& description)
+{
+    std::vector<uint8_t> bytes;
+    if (!description.fontFile.IsEmpty())
+        AppendText(bytes, description.fontFile);
+    const uint32_t faceIndex =
+        description.faceIndex ? static_cast<uint32_t>(*description.faceIndex) : uint32_t{0xFFFFFFFFu};
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(faceIndex >> shift));
+    AppendText(bytes, description.family);
+    AppendBytes(bytes, description.size);
+    AppendBytes(bytes, description.renderer);
+    AppendBytes(bytes, description.antialias);
+    AppendBytes(bytes, description.renderMode);
+    for (bool flag : {description.autoHint, description.bold, description.italic, description.underline})
+        bytes.push_back(flag ? 1 : 0);
+    return Util::Crc16(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
+{
+    ++liveFonts;
+    const bool forced = Util::ConfigFile(Canvas::kSettingsKey).GetBool(Canvas::kForceSystemFontRendererValue, false);
+    if (!forced && description_.renderer == 0) {
+        // The AGG renderer (mode 2) measures with the same faces: until it draws, the plain
+        // FreeType renderer serves it, anti-aliased.
+        FontDescription resolved = description_;
+        if (resolved.renderMode == 2)
+            resolved.renderMode = 1;
+        renderer_ = std::make_unique<FreeTypeFont>(canvas_, resolved);
+        if (renderer_->IsValid()) {
+            ascent_ = static_cast<int32_t>(renderer_->GetAscent());
+            descent_ = static_cast<int32_t>(renderer_->GetDescent());
+            height_ = static_cast<int32_t>(renderer_->GetHeight());
+        } else {
+            renderer_.reset();
+        }
+    }
+    if (!renderer_ && systemRendererAllowed_) {
+        if (++liveSystemFonts == 1)
+            SystemFontStandIn::Startup();
+        systemRenderer_ = std::make_unique<SystemFontStandIn>(canvas_, description_);
+        ascent_ = systemRenderer_->GetAscent();
+        descent_ = systemRenderer_->GetDescent();
+        height_ = systemRenderer_->GetHeight();
+    }
+}
+
+Font::~Font()
+{
+    renderer_.reset();
+    if (systemRenderer_) {
+        systemRenderer_.reset();
+        if (--liveSystemFonts == 0)
+            SystemFontStandIn::Shutdown();
+    }
+    --liveFonts;
+}
+
+uint32_t Font::GetLiveFontCount()
+{
+    return liveFonts;
+}
+
+uint32_t Font::GetSystemFontCount()
+{
+    return liveSystemFonts;
+}
+
+String Font::PrepareText(const String& text) const
+{
+    return canvas_ != nullptr && canvas_->HasTextCallback() ? canvas_->TranslateText(text) : text;
+}
+
+int32_t Font::GetTextWidth(const String& text, float scale)
+{
+    const String prepared = PrepareText(text);
+    if (renderer_) {
+        if (!(scale > 0))
+            scale = 1;
+        renderer_->SetScale(scale);
+        renderer_->ApplyScale();
+        const String::Wide wide = prepared.ToWide();
+        const std::u16string units = wide ? std::u16string(wide.get()) : std::u16string();
+        std::vector<FreeTypeFont::GlyphEntry> entries;
+        renderer_->GetGlyphIndices(units, entries);
+        const int32_t pixels = renderer_->MeasureRun(units, entries);
+        return static_cast<int32_t>(std::ceil(static_cast<float>(pixels) / scale));
+    }
+    if (systemRenderer_ && !prepared.IsEmpty())
+        return systemRenderer_->MeasureString(prepared);
+    return 0;
+}
+
+int32_t Font::GetStringWidth(const String& text, float scale)
+{
+    StringWidthCache* const cache = canvas_ != nullptr ? canvas_->GetStringWidthCache() : nullptr;
+    if (cache == nullptr || canvas_->HasTextCallback())
+        return GetTextWidth(text, scale);
+    const FontDescription& key = renderer_ ? renderer_->GetDescription() : description_;
+    if (const std::optional<int32_t> width = cache->Lookup(text, key, scale))
+        return *width;
+    const int32_t width = GetTextWidth(text, scale);
+    cache->Insert(text, key, scale, width);
+    return width;
+}
+
+String Font::FitText(const String& text, int32_t maxWidth, int mode, const String& ellipsis)
+{
+    if (GetStringWidth(text, 1.0f) < maxWidth)
+        return text;
+    const String dots = ellipsis.IsNull() ? String("...") : ellipsis;
+    if (maxWidth < GetStringWidth(dots, 1.0f))
+        return String("");
+
+    // The characters' byte offsets, and the end of the text after them.
+    const std::string& bytes = text.Bytes();
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 0; i < bytes.size(); ++i) {
+        if (StartsCharacter(static_cast<uint8_t>(bytes[i])))
+            starts.push_back(i);
+    }
+    const auto count = static_cast<uint32_t>(starts.size());
+    const auto offset = [&](uint32_t index) {
+        return index < count ? starts[index] : static_cast<uint32_t>(bytes.size());
+    };
+    // prefix: the first `front` characters; suffix: the last `back`.
+    uint32_t front = 0;
+    uint32_t back = 0;
+    const auto compose = [&] {
+        const uint32_t prefixEnd = offset(front);
+        const uint32_t suffixStart = offset(count - back);
+        return String(bytes.substr(0, prefixEnd)) + dots + String(bytes.substr(suffixStart));
+    };
+    const bool both = mode == 1;
+    // One more pass after the last character, so that the final form is measured too.
+    for (uint32_t index = 0; index <= count; ++index) {
+        if (GetStringWidth(compose(), 1.0f) > maxWidth) {
+            if (both && back > 0) {
+                --back;
+                if (GetStringWidth(compose(), 1.0f) <= maxWidth)
+                    break;
+            }
+            if (front > 0)
+                --front;
+            break;
+        }
+        if (index == count)
+            break;
+        ++front;
+        if (both && back < front && count - back - 1 >= front)
+            ++back;
+    }
+    return compose();
+}
+
+Rect Font::DrawText(Rect& drawn, const Point& position, const String& text, uint32_t, uint8_t, const Rect&,
+                    Native::DIBSection& target, int, int, const Rect&)
+{
+    const float scale = target.scale > 0 ? target.scale : 1.0f;
+    drawn = Rect(0, -1, 0, -1);
+    // The FreeType renderer's drawing comes with the graphics code; until then only the system
+    // renderer is asked, at the target's scale.
+    if (!renderer_ && systemRenderer_) {
+        const Point scaled(RoundHalfAway(static_cast<float>(position.x) * scale),
+                           RoundHalfAway(static_cast<float>(position.y) * scale));
+        drawn = systemRenderer_->DrawText(scaled, PrepareText(text));
+    }
+    return drawn;
+}
+
+Rect Font::DrawText(Rect& drawn, const Point& position, const String& text, uint32_t color, uint8_t alpha,
+                    const Rect& layout, const std::shared_ptr<Native::DIBSection>& target, int horizontalMode,
+                    int verticalMode, const Rect& clip)
+{
+    if (!target) {
+        drawn = Rect(0, -1, 0, -1);
+        return drawn;
+    }
+    return DrawText(drawn, position, text, color, alpha, layout, *target, horizontalMode, verticalMode, clip);
+}
+
+}  // namespace UI
