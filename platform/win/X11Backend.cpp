@@ -14,6 +14,7 @@
 
 #include "platform/win/Cursor.h"
 #include "platform/win/TickCount.h"
+#include "platform/win/Utf8.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
 
@@ -41,34 +42,6 @@ LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CLOSE)
         return 0;
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-std::string Utf8Of(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 uint32_t FontCursorOf(uint16_t systemId)
@@ -356,7 +329,7 @@ private:
     {
         char16_t text[1024];
         const int length = GetWindowTextW(window, text, 1024);
-        const std::string utf8 = Utf8Of(std::u16string(text, static_cast<size_t>(std::max(0, length))));
+        const std::string utf8 = Utf8FromUtf16(std::u16string_view(text, static_cast<size_t>(std::max(0, length))));
         XChangeProperty(display_, x, netWmName_, utf8String_, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
         XStoreName(display_, x, utf8.c_str());

@@ -393,8 +393,7 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
     }
     const auto delta = wheel ? static_cast<float>(Win::GET_WHEEL_DELTA_WPARAM(wParam)) : 0.0f;
     const bool vertical = message == Win::WM_MOUSEWHEEL;
-    if (frame_->HandleMouseEvent(kind, point, modifiers, vertical ? 0.0f : delta, vertical ? delta : 0.0f) ||
-        kind != Frame::kMouseMove)
+    if (frame_->HandleMouseEvent(kind, point, modifiers, vertical ? 0.0f : delta, vertical ? delta : 0.0f))
         return Win::LRESULT{0};
     return DefaultHandling(message, wParam, lParam);
 }
