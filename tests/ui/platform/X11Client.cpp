@@ -1,4 +1,4 @@
-#include "tests/ui/x11/X11Client.h"
+#include "tests/ui/platform/X11Client.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -9,7 +9,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/ui/core/WindowTestSupport.h"
-#include "tests/ui/x11/X11Client.h"
+#include "tests/ui/platform/X11Client.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
