@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/win/Cursor.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/LastError.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
+#include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {
@@ -349,6 +352,8 @@ HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* ti
         DestroyWindow(handle);
         return nullptr;
     }
+    if (DisplayBackend* backend = GetDisplayBackend(); backend != nullptr && parent != HWND_MESSAGE)
+        backend->WindowCreated(handle);
     return handle;
 }
 
@@ -388,7 +393,11 @@ bool DestroyWindow(HWND handle)
             system.foreground = nullptr;
         if (system.capture == handle)
             system.capture = nullptr;
+        if (system.mouseTracked == handle)
+            system.mouseTracked = nullptr;
     }
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->WindowDestroyed(handle);
     system.Call(handle, WM_NCDESTROY, 0, 0);
     const std::lock_guard<std::mutex> lock(system.mutex);
     if (WindowSystem::Window* window = system.Find(handle)) {
@@ -482,6 +491,10 @@ LRESULT DefWindowProcW(HWND handle, uint32_t message, WPARAM, LPARAM)
     switch (message) {
     case WM_NCCREATE:
         return 1;
+    case WM_PAINT:
+        // Nobody painted: the window is valid again, or WM_PAINT would come back for ever.
+        ValidateRect(handle, nullptr);
+        return 0;
     case WM_CLOSE:
         DestroyWindow(handle);
         return 0;
@@ -544,11 +557,15 @@ int GetWindowTextW(HWND handle, char16_t* text, int capacity)
 bool SetWindowTextW(HWND handle, const char16_t* text)
 {
     WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    WindowSystem::Window* window = system.FindOrFail(handle);
-    if (window == nullptr)
-        return false;
-    window->text = text != nullptr ? text : u"";
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
+            return false;
+        window->text = text != nullptr ? text : u"";
+    }
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->TitleChanged(handle);
     return true;
 }
 
@@ -773,6 +790,8 @@ bool SetWindowPos(HWND handle, HWND insertAfter, int32_t x, int32_t y, int32_t w
             activate = (flags & SWP_NOACTIVATE) == 0;
         }
     }
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->WindowPlaced(handle);
     Announce(handle, change);
     if (activate)
         Activate(handle);
@@ -859,6 +878,8 @@ bool ShowWindow(HWND handle, int command)
             }
         }
     }
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->WindowPlaced(handle);
     Announce(handle, change);
     if (activate)
         Activate(handle);
@@ -1138,8 +1159,15 @@ bool GetCursorPos(POINT* point)
 bool SetCursorPos(int32_t x, int32_t y)
 {
     WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    system.cursor = POINT{x, y};
+    HWND tracked = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        system.cursor = POINT{x, y};
+        tracked = system.mouseTracked;
+    }
+    // Off the tracked window (onto a child of it too, as the platform counts it): it learns so once.
+    if (tracked != nullptr && WindowFromPoint(POINT{x, y}) != tracked)
+        NotifyMouseLeft(tracked);
     return true;
 }
 
@@ -1288,6 +1316,8 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->Poll();
     WindowSystem& system = ProcessWindows();
     std::unique_lock<std::mutex> lock(system.mutex);
     WindowSystem::Queue* queue = system.OwnQueue();
@@ -1299,6 +1329,21 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
             if (remove != PM_NOREMOVE)
                 queue->posted.erase(it);
             return true;
+        }
+    }
+    // WM_PAINT only while no posted message waits; it stays due until the window is validated.
+    if (queue->posted.empty() && InRange(WM_PAINT, first, last)) {
+        const std::thread::id self = std::this_thread::get_id();
+        for (const auto& [key, window] : system.windows) {
+            if (window->invalid && window->thread == self && !window->destroying &&
+                (handle == nullptr || window->handle == handle)) {
+                *message = MSG{window->handle, WM_PAINT, 0, 0, GetTickCount()};
+                // Taken: not due again unless invalidated anew, though BeginPaint still finds the
+                // region; a procedure that never validates cannot keep a pump busy.
+                if (remove != PM_NOREMOVE)
+                    window->invalid = false;
+                return true;
+            }
         }
     }
     // Timer messages are made only while nothing else waits, and only for a look at every window.
@@ -1330,8 +1375,10 @@ bool GetMessageW(MSG* message, HWND handle, uint32_t first, uint32_t last)
         std::unique_lock<std::mutex> lock(system.mutex);
         WindowSystem::Queue* queue = system.OwnQueue();
         if (queue->posted.empty() && queue->sent.empty()) {
-            // Timers fall due without a message: look again soon while any is set.
-            if (ProcessTimers().Count() != 0)
+            // Timers fall due without a message, and the display's events without a wake-up:
+            // look again soon while either may come.
+            const DisplayBackend* backend = GetDisplayBackend();
+            if (ProcessTimers().Count() != 0 || (backend != nullptr && backend->WantsPolling()))
                 queue->wake.wait_for(lock, std::chrono::milliseconds(5));
             else
                 queue->wake.wait(lock);

@@ -92,6 +92,21 @@ constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_EXITSIZEMOVE = 0x0232;
+// The host window's procedure: painting, activation of the caption, dialog keys, owner drawing,
+// system keys and the middle button.
+constexpr uint32_t WM_ERASEBKGND = 0x0014;
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_DRAWITEM = 0x002B;
+constexpr uint32_t WM_MEASUREITEM = 0x002C;
+constexpr uint32_t WM_NCACTIVATE = 0x0086;
+constexpr uint32_t WM_GETDLGCODE = 0x0087;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
+constexpr uint32_t WM_MBUTTONUP = 0x0208;
+constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+// WM_GETDLGCODE's answer: every key goes to the window.
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_APP = 0x8000;
 
@@ -123,6 +138,7 @@ constexpr int32_t GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
 // WM_ACTIVATE's low word.
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
+constexpr WPARAM WA_CLICKACTIVE = 2;
 // WM_SIZE's kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -351,12 +367,34 @@ bool GetCursorPos(POINT* point);
 // [any-thread] Moves the cursor, as the user does.
 bool SetCursorPos(int32_t x, int32_t y);
 
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
 constexpr int VK_SHIFT = 0x10;
 constexpr int VK_CONTROL = 0x11;
 constexpr int VK_MENU = 0x12;
 constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
 constexpr int VK_LWIN = 0x5B;
 constexpr int VK_RWIN = 0x5C;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70;
 constexpr int VK_SCROLL = 0x91;
 constexpr int VK_LSHIFT = 0xA0;
 constexpr int VK_RSHIFT = 0xA1;

@@ -51,6 +51,10 @@ public:
         intptr_t userData = 0;
         bool destroying = false;
         std::vector<HWND> children;
+        // The bounds of the update region (client coordinates; empty: none), and whether its
+        // WM_PAINT is due.
+        RECT update;
+        bool invalid = false;
     };
 
     struct Queue;
@@ -89,6 +93,8 @@ public:
     HWND foreground = nullptr;
     HWND capture = nullptr;
     POINT cursor;
+    // The window whose WM_MOUSELEAVE is awaited (TrackMouseEvent).
+    HWND mouseTracked = nullptr;
     // Bit 0: down; bit 1: toggled.
     std::array<uint8_t, 256> keys{};
     std::vector<MonitorLayout> monitors{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};

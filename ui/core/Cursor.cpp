@@ -65,6 +65,7 @@ Cursor Cursor::ForResizeHandle(int32_t index)
 void Cursor::SetSystemCursor(const Cursor& cursor)
 {
     SystemCursor() = cursor;
+    Win::SetCursor(cursor.GetHandle());
 }
 
 const Cursor& Cursor::GetSystemCursor()

@@ -822,7 +822,7 @@ void Frame::CollectHoverWindows(Window* window, std::set<Window*>& hover, const 
         CollectHoverWindows(child, hover, framePoint);
 }
 
-bool Frame::HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat)
+bool Frame::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat)
 {
     if (IsInputBlocked())
         return false;
@@ -839,14 +839,14 @@ bool Frame::HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t m
     return false;
 }
 
-bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
+bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat,
                            bool& consumedByShortcut)
 {
     if (nativeHandle_ == nullptr)
         return false;
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
     if (kind == kKeyDown && canvas_ != nullptr && platform.IsControlDown() && platform.IsShiftDown() &&
-        platform.IsAltDown() && String(std::string(1, static_cast<char>(character)).c_str()).ToLower() == "d") {
+        platform.IsAltDown() && (character == u'd' || character == u'D')) {
         canvas_->SetDesignMode(!canvas_->IsDesignMode());
         consumedByShortcut = true;
         return true;
@@ -910,7 +910,7 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint3
     return false;
 }
 
-bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_t character, uint32_t modifiers,
+bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, char16_t character, uint32_t modifiers,
                              bool repeat)
 {
     if (window == nullptr)

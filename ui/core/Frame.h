@@ -309,11 +309,11 @@ public:
     bool HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t modifiers, float dx, float dy);
     // [ui-thread] Shortcuts, the root window, Tab, then the focused window and its ancestors; keys
     // nobody took go to the canvas's key frame.
-    bool HandleKey(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat);
+    bool HandleKey(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat);
     // [ui-thread] One event to one window (its forwarding target first); the point is in the
     // window's coordinates.
     bool DispatchMouseEvent(uint32_t kind, Window* window, const Point& point, uint32_t modifiers, float dx, float dy);
-    bool DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, uint8_t character, uint32_t modifiers,
+    bool DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, char16_t character, uint32_t modifiers,
                           bool repeat);
     // [ui-thread] Moves the mouse-over set to the hover windows under the point (none when the
     // mouse left): leaves first, then enters. Only after an event found the mouse inside, or when
@@ -416,7 +416,7 @@ private:
     void KeepFocusIndicatorOnTop();
     // Tool-tip bookkeeping for one mouse event, at the frame point.
     void TrackToolTip(uint32_t kind, const Point& point);
-    bool HandleKeyEvent(uint32_t kind, uint32_t key, uint8_t character, uint32_t modifiers, bool repeat,
+    bool HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat,
                         bool& consumedByShortcut);
     void ReleaseNativeCapture();
     // Where mouse and key events go first: the forwarding target, unless forwarding has gone

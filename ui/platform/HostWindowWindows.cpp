@@ -1,9 +1,15 @@
 #include "ui/platform/HostWindowWindows.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
+#include "design/DesignAid.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/WindowMessage.h"
+#include "platform/win/WindowPlacement.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
@@ -17,14 +23,6 @@ namespace {
 
 // The canvas registers its messages once per process; the host window answers its update one.
 const uint32_t canvasUpdateMessage = RegisterCanvasMessages().update;
-
-// This copy's class: a module of its own in the process (another loaded copy of the library)
-// has another address here, and so its own class.
-const char* ClassName()
-{
-    static const std::string name = "QxHostWindow_" + std::to_string(reinterpret_cast<uintptr_t>(&canvasUpdateMessage));
-    return name.c_str();
-}
 
 Rect RectOf(Win::HWND window, bool relativeToParent)
 {
@@ -48,23 +46,31 @@ public:
     {
     }
 
-    void Present(const std::vector<Rect>& rects, Win::WindowHandle) override
+    void Present(const std::vector<Rect>& rects, Win::WindowHandle window) override
     {
         const std::shared_ptr<DIBSection> section = GetDIBSection();
         if (section == nullptr)
             return;
+        // On a display the same parts go to the window's pixels.
+        const auto show = [&](const Rect& device) {
+            if (window != nullptr && section->pixels != nullptr)
+                Win::PresentPixels(static_cast<Win::HWND>(const_cast<void*>(window)), section->pixels, section->width,
+                                   section->height, section->stride, ToNative(device));
+        };
         if (presented_ == nullptr || presented_->width != section->width || presented_->height != section->height) {
             // A new size shows all of the bitmap at once, as a resized window does.
             auto image = std::make_shared<DIBSection>();
             image->CopyFrom(*section);
             if (image->pixels != nullptr)
                 presented_ = std::move(image);
+            show(section->Bounds());
             return;
         }
         presented_->scale = section->scale;
         for (const Rect& rect : rects) {
             const Rect device = rect.Scale(section->scale);
             DIBSection::CopyRect(*section, device, *presented_, device.TopLeft());
+            show(device);
         }
     }
 
@@ -77,6 +83,19 @@ private:
 uint32_t HostWindowWindows::GetCanvasUpdateMessage()
 {
     return canvasUpdateMessage;
+}
+
+std::string HostWindowWindows::ClassNameOf(const Canvas* canvas)
+{
+    char address[2 * sizeof(uintptr_t) + 1];
+    std::snprintf(address, sizeof address, "%" PRIXPTR, reinterpret_cast<uintptr_t>(&HostWindowWindows::WindowProc));
+    const String name = canvas != nullptr ? canvas->GetName() : String("");
+    // Bytes() of a null String is null.
+    return String("Qx_%1_v%2_Win32Window.%3")
+        .Arg(name)
+        .Arg(canvas != nullptr ? canvas->GetVersionNumber() : 0)
+        .Arg(String(address))
+        .Bytes();
 }
 
 HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)
@@ -105,29 +124,96 @@ Win::LRESULT HostWindowWindows::WindowProc(Win::HWND window, uint32_t message, W
     auto* self = reinterpret_cast<HostWindowWindows*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA));
     if (self == nullptr)
         return Win::DefWindowProcW(window, message, wParam, lParam);
-    const Atomic::CriticalSection::ScopedLock held(self->lock_);
-    return self->Handle(message, wParam, lParam);
+    const std::shared_ptr<bool> forwarding = self->forwarding_;
+    MessageResult result;
+    {
+        const Atomic::CriticalSection::ScopedLock held(self->lock_);
+        if (self->frame_ == nullptr || self->frame_->IsTearingDown())
+            return Win::DefWindowProcW(window, message, wParam, lParam);
+        result = self->HandleMessage(message, wParam, lParam);
+    }
+    if (const Win::LRESULT* answer = std::get_if<Win::LRESULT>(&result))
+        return *answer;
+    // The host window is not touched from here on: the receiver may destroy it.
+    const DeferredMessage deferred = std::get<DeferredMessage>(result);
+    *forwarding = true;
+    const Win::LRESULT answer =
+        deferred.send ? Win::SendMessageW(deferred.target, deferred.message, deferred.wParam, deferred.lParam)
+                      : static_cast<Win::LRESULT>(
+                            Win::PostMessageW(deferred.target, deferred.message, deferred.wParam, deferred.lParam));
+    *forwarding = false;
+    return answer;
 }
 
-Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+Win::LRESULT HostWindowWindows::DefaultHandling(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
 {
-    const Win::HWND window = nativeHandle_;
-    if (rawHandler_ && std::find(rawMessages_.begin(), rawMessages_.end(), message) != rawMessages_.end())
-        return rawHandler_(window, message, wParam, lParam);
     if (message == canvasUpdateMessage) {
-        updatePending_ = false;
+        ResetUpdateThrottle();
         if (frame_ != nullptr)
             frame_->Paint(true);
         return 0;
     }
-    if (frame_ != nullptr) {
-        if (const std::optional<Win::LRESULT> input = HandleInput(message, wParam, lParam))
-            return *input;
-    }
+    // The accessibility tree's synchronisation message joins here with the accessibility root.
+    return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
+}
+
+MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    const Win::HWND window = nativeHandle_;
+    if (rawHandler_ && std::find(rawMessages_.begin(), rawMessages_.end(), message) != rawMessages_.end())
+        return rawHandler_(window, message, wParam, lParam);
     switch (message) {
+    case Win::WM_KEYDOWN:
+    case Win::WM_KEYUP:
+    case Win::WM_CHAR:
+    case Win::WM_SYSKEYDOWN:
+    case Win::WM_SYSKEYUP:
+        return HandleKeyMessage(message, wParam, lParam);
+    case Win::WM_MOUSEMOVE:
+    case Win::WM_LBUTTONDOWN:
+    case Win::WM_LBUTTONUP:
+    case Win::WM_LBUTTONDBLCLK:
+    case Win::WM_RBUTTONDOWN:
+    case Win::WM_RBUTTONUP:
+    case Win::WM_RBUTTONDBLCLK:
+    case Win::WM_MOUSEWHEEL:
+    case Win::WM_MOUSEHWHEEL:
+        return HandleMouseMessage(message, wParam, lParam);
+    case Win::WM_MOUSELEAVE:
+        HandleMouseLeave();
+        return Win::LRESULT{0};
+    case Win::WM_SETFOCUS:
+        // Without a pending focus the current one stands (set while the focus was away).
+        if (frame_->GetNativeHandle() != nullptr && frame_->GetPendingFocus() != nullptr)
+            frame_->SetFocusWindow(frame_->GetPendingFocus());
+        return Win::LRESULT{0};
+    case Win::WM_KILLFOCUS:
+        frame_->OnHostFocusLost();
+        return Win::LRESULT{0};
+    case Win::WM_PAINT:
+        return HandlePaint();
+    case Win::WM_ERASEBKGND:
+    case Win::WM_TIMER:
+        return Win::LRESULT{1};
+    case Win::WM_GETDLGCODE:
+        return Win::DLGC_WANTALLKEYS;
+    case Win::WM_GETMINMAXINFO:
+        if (lParam == 0)
+            return DefaultHandling(message, wParam, lParam);
+        return HandleSizeLimits(lParam);
+    case Win::WM_NCACTIVATE:
+        // -1: sent by a host window of this canvas to keep its caption in step with a combo popup.
+        return Win::DefWindowProcW(window, message, wParam, lParam == -1 ? 0 : lParam);
+    case Win::WM_DRAWITEM:
+    case Win::WM_MEASUREITEM:
+        if (forwardToRoot_)
+            return Win::SendMessageW(Win::GetAncestor(window, Win::GA_ROOT), message, wParam, lParam);
+        return DefaultHandling(message, wParam, lParam);
+    // WM_GETOBJECT (the accessibility root), WM_COMMAND (the menu bar) and the drop cases join
+    // here with their subsystems.
     case Win::WM_CLOSE:
         if (!HandleCloseRequest())
-            return 0;
+            return Win::LRESULT{0};
         return Win::DefWindowProcW(window, message, wParam, lParam);
     case Win::WM_ACTIVATE:
         if ((wParam & 0xFFFF) != Win::WA_INACTIVE) {
@@ -141,115 +227,238 @@ Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win
             Deactivated.Emit();
             deactivating_ = false;
         }
-        if (frame_ != nullptr)
-            frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
-        return 0;
+        frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
+        return Win::LRESULT{0};
     case Win::WM_MOVE:
     case Win::WM_SIZE:
         OnMovedOrResized();
-        return 0;
+        return DefaultHandling(message, wParam, lParam);
     case Win::WM_EXITSIZEMOVE:
         MoveSizeEnded.Emit();
-        return 0;
+        return DefaultHandling(message, wParam, lParam);
     case Win::WM_DESTROY:
         // Closed by the platform (the default close, or its thread ended): the geometry is saved
         // here, once.
         if (!destroying_)
             SaveGeometry();
-        return 0;
+        return Win::LRESULT{0};
     case Win::WM_NCDESTROY:
         Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, 0);
         nativeHandle_ = nullptr;
         ownsNativeWindow_ = false;
-        return 0;
+        return Win::LRESULT{0};
     default:
-        return Win::DefWindowProcW(window, message, wParam, lParam);
+        return DefaultHandling(message, wParam, lParam);
     }
 }
 
-std::optional<Win::LRESULT> HostWindowWindows::HandleInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+namespace {
+
+// Process-wide, as every host window shares it: the character of a Tab key that was handled is
+// not delivered again.
+bool swallowNextTab = false;
+
+bool KeyHeld(int virtualKey)
 {
-    PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
-    const auto mouseModifiers = [&] {
-        uint32_t modifiers = 0;
-        if ((wParam & Win::MK_LBUTTON) != 0)
-            modifiers |= Frame::kLeftButton;
-        if ((wParam & Win::MK_MBUTTON) != 0)
-            modifiers |= Frame::kMiddleButton;
-        if ((wParam & Win::MK_RBUTTON) != 0)
-            modifiers |= Frame::kRightButton;
-        if ((wParam & Win::MK_CONTROL) != 0)
-            modifiers |= Frame::kCtrl;
-        if ((wParam & Win::MK_SHIFT) != 0)
-            modifiers |= Frame::kShift;
-        if (platform.IsAltDown())
-            modifiers |= Frame::kAlt;
-        return modifiers;
-    };
-    const auto keyModifiers = [&] {
-        return (platform.IsControlDown() ? uint32_t{Frame::kCtrl} : 0u) |
-               (platform.IsShiftDown() ? uint32_t{Frame::kShift} : 0u);
-    };
-    const Point clientPoint(Win::GET_X_LPARAM(lParam), Win::GET_Y_LPARAM(lParam));
-    const auto button = [&](uint32_t kind) {
-        frame_->SetMouseInside(true);
-        frame_->HandleMouseEvent(kind, clientPoint, mouseModifiers(), 0.0f, 0.0f);
+    return (static_cast<uint16_t>(Win::GetKeyState(virtualKey)) & 0x8000u) != 0;
+}
+
+}  // namespace
+
+MessageResult HostWindowWindows::HandleKeyMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    if (*forwarding_)
+        return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
+    const uint32_t kind = message == Win::WM_KEYDOWN || message == Win::WM_SYSKEYDOWN ? Frame::kKeyDown
+                          : message == Win::WM_CHAR                                   ? Frame::kKeyCharacter
+                                                                                      : Frame::kKeyUp;
+    const uint32_t modifiers = (KeyHeld(Win::VK_CONTROL) ? uint32_t{Frame::kCtrl} : 0u) |
+                               (KeyHeld(Win::VK_SHIFT) ? uint32_t{Frame::kShift} : 0u);
+    const auto flags = static_cast<uint64_t>(lParam);
+    // Bit 30: the key was down before this message (auto-repeat); bit 24: an extended key.
+    const bool repeat = ((flags >> 30) & 1u) != 0;
+    uint32_t key = static_cast<uint32_t>(wParam);
+    if (kind != Frame::kKeyCharacter && key == static_cast<uint32_t>(Win::VK_RETURN) && ((flags >> 24) & 1u) != 0)
+        key = kKeypadEnter;
+    // The whole UTF-16 unit: a character beyond Latin-1 arrives as it was typed.
+    const auto character = static_cast<char16_t>(wParam & 0xFFFFu);
+    const bool tab = key == Frame::kTabKey;
+    if (kind == Frame::kKeyCharacter && tab && swallowNextTab) {
+        swallowNextTab = false;
         return Win::LRESULT{0};
+    }
+    const auto handled = [&] {
+        if (kind == Frame::kKeyDown && tab)
+            swallowNextTab = true;
+        return MessageResult(Win::LRESULT{0});
     };
+    bool forward = false;
+    if (preKeyHook_ && preKeyHook_(0, kind, key, character, modifiers, repeat, forward))
+        return handled();
+    if (forward)
+        return ForwardKey(message, wParam, lParam);
+    if (frame_->HandleKey(kind, key, character, modifiers, repeat))
+        return handled();
+    if (postKeyHook_ && postKeyHook_(1, kind, key, character, modifiers, repeat, forward))
+        return handled();
+    if (!forward && unhandledKeyTarget_ != nullptr)
+        return DeferredMessage{unhandledKeyTarget_, message, wParam, lParam, !postUnhandledKeys_};
+    return ForwardKey(message, wParam, lParam);
+}
+
+MessageResult HostWindowWindows::ForwardKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    Win::HWND target = nativeHandle_;
+    for (uint32_t level = 0; level < unhandledKeyLevels_ && target != nullptr; ++level)
+        target = Win::GetParent(target);
+    if (target != nullptr && target != nativeHandle_ && Win::IsWindow(target))
+        return DeferredMessage{target, message, wParam, lParam, !postUnhandledKeys_};
+    return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
+}
+
+MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    Point point(Win::GET_X_LPARAM(lParam), Win::GET_Y_LPARAM(lParam));
+    const bool wheel = message == Win::WM_MOUSEWHEEL || message == Win::WM_MOUSEHWHEEL;
+    if (wheel) {
+        // The wheel's point is on the screen.
+        Win::POINT screen{point.x, point.y};
+        Win::ScreenToClient(nativeHandle_, &screen);
+        point = Point(screen.x, screen.y);
+    }
+    uint32_t kind = Frame::kMouseMove;
     switch (message) {
     case Win::WM_LBUTTONDOWN:
-        return button(Frame::kLeftDown);
+        kind = Frame::kLeftDown;
+        break;
     case Win::WM_LBUTTONUP:
-        return button(Frame::kLeftUp);
+        kind = Frame::kLeftUp;
+        break;
     case Win::WM_LBUTTONDBLCLK:
-        return button(Frame::kLeftDoubleClick);
+        kind = Frame::kLeftDoubleClick;
+        break;
     case Win::WM_RBUTTONDOWN:
-        return button(Frame::kRightDown);
+        kind = Frame::kRightDown;
+        break;
     case Win::WM_RBUTTONUP:
-        return button(Frame::kRightUp);
+        kind = Frame::kRightUp;
+        break;
     case Win::WM_RBUTTONDBLCLK:
-        return button(Frame::kRightDoubleClick);
-    case Win::WM_MOUSEMOVE:
-        return button(Frame::kMouseMove);
+        kind = Frame::kRightDoubleClick;
+        break;
     case Win::WM_MOUSEWHEEL:
-    case Win::WM_MOUSEHWHEEL: {
-        // The wheel's point is on the screen.
-        Win::POINT screen{Win::GET_X_LPARAM(lParam), Win::GET_Y_LPARAM(lParam)};
-        Win::ScreenToClient(nativeHandle_, &screen);
-        const auto delta = static_cast<float>(Win::GET_WHEEL_DELTA_WPARAM(wParam));
-        const bool vertical = message == Win::WM_MOUSEWHEEL;
-        frame_->HandleMouseEvent(Frame::kMouseWheel, Point(screen.x, screen.y), mouseModifiers(),
-                                 vertical ? 0.0f : delta, vertical ? delta : 0.0f);
-        return 0;
-    }
-    case Win::WM_SETFOCUS:
-        // Without a pending focus the current one stands (set while the focus was away).
-        if (frame_->GetNativeHandle() != nullptr && frame_->GetPendingFocus() != nullptr)
-            frame_->SetFocusWindow(frame_->GetPendingFocus());
-        return 0;
-    case Win::WM_KILLFOCUS:
-        frame_->OnHostFocusLost();
-        return 0;
-    case Win::WM_MOUSELEAVE:
-        frame_->UpdateMouseOver(Point(0, 0), 0, true);
-        frame_->SetMouseInside(false);
-        return 0;
-    case Win::WM_KEYDOWN:
-    case Win::WM_KEYUP:
-    case Win::WM_CHAR: {
-        const uint32_t kind = message == Win::WM_KEYDOWN ? Frame::kKeyDown
-                              : message == Win::WM_KEYUP ? Frame::kKeyUp
-                                                         : Frame::kKeyCharacter;
-        // Bit 30: the key was down before this message (auto-repeat).
-        const bool repeat = message == Win::WM_KEYDOWN && ((static_cast<uint64_t>(lParam) >> 30) & 1u) != 0;
-        const auto key = static_cast<uint32_t>(wParam);
-        if (frame_->HandleKey(kind, key, static_cast<uint8_t>(key & 0xFFu), keyModifiers(), repeat))
-            return 0;
-        return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
-    }
+    case Win::WM_MOUSEHWHEEL:
+        kind = Frame::kMouseWheel;
+        break;
     default:
-        return std::nullopt;
+        break;
     }
+    if (kind == Frame::kMouseMove && !mouseInside_) {
+        mouseInside_ = true;
+        frame_->SetMouseInside(true);
+        if (DesignAid* aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr) {
+            aid->SetShown(true);
+            aid->GetPixelZoom().frame = frame_;
+        }
+        Win::TRACKMOUSEEVENT track;
+        track.dwFlags = Win::TME_LEAVE;
+        track.hwndTrack = nativeHandle_;
+        Win::TrackMouseEvent(&track);
+    }
+    if (kind != Frame::kMouseMove)
+        frame_->SetMouseInside(true);
+    uint32_t modifiers = 0;
+    if ((wParam & Win::MK_LBUTTON) != 0)
+        modifiers |= Frame::kLeftButton;
+    if ((wParam & Win::MK_MBUTTON) != 0)
+        modifiers |= Frame::kMiddleButton;
+    if ((wParam & Win::MK_RBUTTON) != 0)
+        modifiers |= Frame::kRightButton;
+    if ((wParam & Win::MK_CONTROL) != 0)
+        modifiers |= Frame::kCtrl;
+    if ((wParam & Win::MK_SHIFT) != 0)
+        modifiers |= Frame::kShift;
+    if (KeyHeld(Win::VK_MENU))
+        modifiers |= Frame::kAlt;
+    if ((kind == Frame::kLeftDown || kind == Frame::kLeftDoubleClick) && forwardToRoot_ &&
+        (wParam & Win::MK_CONTROL) != 0 && PlatformSupportFactoryImpl::Get().IsAltDown()) {
+        // The host application takes Ctrl+Alt clicks itself: at the point in its root window.
+        const Win::HWND root = Win::GetAncestor(nativeHandle_, Win::GA_ROOT);
+        Win::POINT corner{0, 0};
+        Win::ClientToScreen(nativeHandle_, &corner);
+        Win::ScreenToClient(root, &corner);
+        return Win::SendMessageW(
+            root, message, wParam,
+            Win::MAKELPARAM(static_cast<int16_t>(point.x + corner.x), static_cast<int16_t>(point.y + corner.y)));
+    }
+    const auto delta = wheel ? static_cast<float>(Win::GET_WHEEL_DELTA_WPARAM(wParam)) : 0.0f;
+    const bool vertical = message == Win::WM_MOUSEWHEEL;
+    if (frame_->HandleMouseEvent(kind, point, modifiers, vertical ? 0.0f : delta, vertical ? delta : 0.0f))
+        return Win::LRESULT{0};
+    return DefaultHandling(message, wParam, lParam);
+}
+
+void HostWindowWindows::HandleMouseLeave()
+{
+    if (!mouseInside_)
+        return;
+    mouseInside_ = false;
+    frame_->UpdateMouseOver(PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame_), 0, true);
+    frame_->SetMouseInside(false);
+}
+
+Win::LRESULT HostWindowWindows::HandlePaint()
+{
+    Win::PAINTSTRUCT paint;
+    if (Win::BeginPaint(nativeHandle_, &paint) != nullptr) {
+        const Win::RECT& part = paint.rcPaint;
+        // An empty update region shows nothing; WM_PAINT never redraws the tree, it shows what the
+        // draw context holds.
+        if (part.right > part.left && part.bottom > part.top && drawContext_ != nullptr) {
+            const Rect rect = Rect(part.left, part.right, part.top, part.bottom).Scale(1.0f / GetDisplayScale());
+            HostWindow* host = frame_->GetHostWindow();
+            drawContext_->Resize(Size(frame_->GetWidth(), frame_->GetHeight()),
+                                 host != nullptr ? host->GetDisplayScale() : 1.0f);
+            drawContext_->Present({rect}, nativeHandle_);
+        }
+    }
+    Win::EndPaint(nativeHandle_, &paint);
+    return 0;
+}
+
+Win::LRESULT HostWindowWindows::HandleSizeLimits(Win::LPARAM lParam)
+{
+    if (!limits_.Any())
+        return 0;
+    auto* info = reinterpret_cast<Win::MINMAXINFO*>(lParam);
+    // The outer size of a client area of the limit's size; an unset limit stands at 500 meanwhile.
+    const auto outer = [&](const std::optional<int32_t>& width, const std::optional<int32_t>& height) {
+        const Rect client(100, 100 + width.value_or(500) - 1, 100, 100 + height.value_or(500) - 1);
+        return PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options_, title_);
+    };
+    const Rect minimum = outer(limits_.minWidth, limits_.minHeight);
+    const Rect maximum = outer(limits_.maxWidth, limits_.maxHeight);
+    if (limits_.minWidth)
+        info->ptMinTrackSize.x = static_cast<int32_t>(minimum.Width());
+    if (limits_.minHeight)
+        info->ptMinTrackSize.y = static_cast<int32_t>(minimum.Height());
+    if (limits_.maxWidth)
+        info->ptMaxTrackSize.x = static_cast<int32_t>(maximum.Width());
+    if (limits_.maxHeight)
+        info->ptMaxTrackSize.y = static_cast<int32_t>(maximum.Height());
+    return 0;
+}
+
+void HostWindowWindows::SetKeyHooks(KeyHook pre, KeyHook post)
+{
+    preKeyHook_ = std::move(pre);
+    postKeyHook_ = std::move(post);
+}
+
+void HostWindowWindows::SetUnhandledKeyForwarding(uint32_t ancestorLevels, bool post)
+{
+    unhandledKeyLevels_ = ancestorLevels;
+    postUnhandledKeys_ = post;
 }
 
 void HostWindowWindows::Close()
@@ -471,24 +680,60 @@ void HostWindowWindows::SetMessageHandler(RawFunction handler, std::vector<unsig
     rawMessages_ = std::move(messages);
 }
 
-void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title)
+namespace {
+
+constexpr uint32_t CS_DBLCLKS = 0x0008;
+
+// The class of this procedure under the name: registered, or registered again when an unloaded
+// copy of the library left it with its own procedure. False when that cannot be done.
+bool EnsureClass(const std::string& name, Win::WNDPROC proc)
 {
     const Win::HINSTANCE module = Win::GetModuleHandleA(nullptr);
-    if (!Win::EnsureWindowClass(ClassName(), &HostWindowWindows::WindowProc))
+    Win::WNDCLASSEXA info;
+    if (!Win::GetClassInfoExA(module, name.c_str(), &info)) {
+        Win::WNDCLASSEXA fresh;
+        fresh.cbSize = sizeof fresh;
+        fresh.style = CS_DBLCLKS;
+        fresh.lpfnWndProc = proc;
+        fresh.hInstance = module;
+        // No cursor of its own: the window core sets the cursor as the mouse moves.
+        fresh.lpszClassName = name.c_str();
+        return Win::RegisterClassExA(fresh) != 0;
+    }
+    if (info.lpfnWndProc == proc)
+        return true;
+    if (!Win::UnregisterClassA(name.c_str(), module))
+        return false;
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = proc;
+    info.lpszClassName = name.c_str();
+    return Win::RegisterClassExA(info) != 0;
+}
+
+}  // namespace
+
+void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title)
+{
+    if (frame_ == nullptr)
+        return;
+    title_ = title;
+    const std::string className = ClassNameOf(canvas_);
+    if (!EnsureClass(className, &HostWindowWindows::WindowProc))
         return;
     auto [style, exStyle] = PlatformSupportFactoryWindows::StylesOf(options_);
+    // The editor inside its host's window is visible at once, before Show.
     if (parent != nullptr)
-        style = (style & ~Win::WS_POPUP) | Win::WS_CHILD;
-    title_ = title;
+        style = Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_CLIPSIBLINGS | Win::WS_CLIPCHILDREN;
     const String::Wide wide = title.ToWide();
     const Win::HWND window =
-        Win::CreateWindowExW(exStyle, ClassName(), wide.get(), style, windowRect_.x1, windowRect_.y1,
+        Win::CreateWindowExW(exStyle, className.c_str(), wide.get(), style, windowRect_.x1, windowRect_.y1,
                              static_cast<int32_t>(windowRect_.Width()), static_cast<int32_t>(windowRect_.Height()),
-                             parent != nullptr ? parent : owner, module, this);
+                             owner != nullptr ? owner : parent, Win::GetModuleHandleA(nullptr), this);
     if (window == nullptr)
         return;
     nativeHandle_ = window;
     ownsNativeWindow_ = true;
+    mouseInside_ = false;
     drawContext_ = std::make_unique<PresentingDrawContext>(String("%1 DrawContext").Arg(GetName()), presented_);
 }
 

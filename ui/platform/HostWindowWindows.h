@@ -1,15 +1,31 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "QxBase/Atomic/CriticalSection.h"
 #include "ui/core/HostWindow.h"
 #include "ui/platform/DIBSection.h"
 
 namespace UI::Native {
+
+// A message the window procedure delivers once it has let go of its host window, so that the
+// receiver may send messages back or destroy the host.
+struct DeferredMessage {
+    Win::HWND target = nullptr;
+    uint32_t message = 0;
+    Win::WPARAM wParam = 0;
+    Win::LPARAM lParam = 0;
+    // SendMessageW; else PostMessageW.
+    bool send = true;
+};
+// What handling one message gives: its result, or a message to deliver.
+using MessageResult = std::variant<Win::LRESULT, DeferredMessage>;
 
 // The host window over platform/win: it makes the native window from the options and runs its
 // procedure (activation, close with veto, moves and sizes, the canvas-update message that paints
@@ -19,6 +35,24 @@ class HostWindowWindows final : public HostWindow {
 public:
     // The registered message that RequestUpdate posts.
     static uint32_t GetCanvasUpdateMessage();
+    // The key that keypad Enter arrives as (Enter with the extended-key bit).
+    static constexpr uint32_t kKeypadEnter = 4096;
+    // "Qx_<canvas name>_v<version>_Win32Window.<address of the procedure>": the canvas's windows
+    // share it, and every loaded copy of the library has its own.
+    static std::string ClassNameOf(const Canvas* canvas);
+
+    // Around the frame's key handling: phase 0 before it, 1 after it. Handled: the key goes no
+    // further; `forward` set: it goes to the unhandled-key ancestor at once.
+    using KeyHook = std::function<bool(uint32_t phase, uint32_t kind, uint32_t key, char16_t character,
+                                       uint32_t modifiers, bool repeat, bool& forward)>;
+    // [ui-thread] Either may be empty.
+    void SetKeyHooks(KeyHook pre, KeyHook post);
+    // [ui-thread] Keys nobody handled go this many GetParent steps up (0: nowhere), sent or posted.
+    void SetUnhandledKeyForwarding(uint32_t ancestorLevels, bool post);
+    // [ui-thread] Keys nobody handled go to this window instead (null: the ancestor rule).
+    void SetUnhandledKeyTarget(Win::HWND target) { unhandledKeyTarget_ = target; }
+    // [ui-thread] Owner-draw messages and Ctrl+Alt left clicks go to the root ancestor window.
+    void SetForwardToRoot(bool forward) { forwardToRoot_ = forward; }
 
     HostWindowWindows(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings);
     ~HostWindowWindows() override;
@@ -67,9 +101,16 @@ public:
 
 private:
     static Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
-    Win::LRESULT Handle(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
-    // Mouse and key messages for the frame; nothing for any other message.
-    std::optional<Win::LRESULT> HandleInput(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    MessageResult HandleMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    // The registered messages, the message handler, then DefWindowProcW.
+    Win::LRESULT DefaultHandling(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    MessageResult HandleKeyMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    MessageResult HandleMouseMessage(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    // The same message to the ancestor the unhandled-key levels reach; DefWindowProcW without one.
+    MessageResult ForwardKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
+    Win::LRESULT HandlePaint();
+    Win::LRESULT HandleSizeLimits(Win::LPARAM lParam);
+    void HandleMouseLeave();
     void ApplyStyles();
 
     Atomic::CriticalSection lock_;
@@ -79,6 +120,15 @@ private:
     std::shared_ptr<DIBSection> presented_;
     // Set while DestroyNativeWindow destroys the window, which has saved the geometry already.
     bool destroying_ = false;
+    bool mouseInside_ = false;
+    KeyHook preKeyHook_;
+    KeyHook postKeyHook_;
+    uint32_t unhandledKeyLevels_ = 0;
+    Win::HWND unhandledKeyTarget_ = nullptr;
+    bool postUnhandledKeys_ = false;
+    // Set while a forwarded key is delivered: a key the receiver sends back is not handled again.
+    // Shared, as the procedure still holds it when the delivery destroyed this object.
+    std::shared_ptr<bool> forwarding_ = std::make_shared<bool>(false);
 };
 
 }  // namespace UI::Native

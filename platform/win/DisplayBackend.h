@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/Window.h"
+
+// Where the window system meets a real display. Headless (no backend) is the default: windows
+// exist only as records and tests play the user. A backend mirrors each window on the display,
+// turns the display's events into the messages a window procedure expects, and shows the pixels a
+// window presents. One backend per module: it lives in the module's own copy of the platform (its
+// code goes when the module unloads), and only the windows made through that copy are mirrored.
+namespace Win {
+
+struct CursorObject;
+using HCURSOR = const CursorObject*;
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    // [its thread] A window was made (after WM_CREATE). A message-only window is never passed.
+    virtual void WindowCreated(HWND window) = 0;
+    // [its thread] The window is going (before WM_NCDESTROY); its children went first.
+    virtual void WindowDestroyed(HWND window) = 0;
+    // [its thread] Its rectangle, visibility or z-order changed.
+    virtual void WindowPlaced(HWND window) = 0;
+    // [any-thread]
+    virtual void TitleChanged(HWND window) = 0;
+    // [ui-thread] The cursor shown over the window under the mouse; null hides it.
+    virtual void CursorChanged(HCURSOR cursor) = 0;
+    // [its thread] Shows the part (client coordinates, right and bottom outside) of 32-bit
+    // top-down BGRA pixels whose top-left pixel is the client area's; false when it cannot.
+    virtual bool Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                         const RECT& part) = 0;
+    // [any-thread] Turns every event the display has sent into posted messages; how many.
+    virtual size_t Poll() = 0;
+    // [any-thread] Whether the backend needs polling while a thread waits for messages.
+    virtual bool WantsPolling() const = 0;
+};
+
+// [any-thread] This module's backend: on first use, the X11 one when DISPLAY names a display that
+// opens and QX_HEADLESS is not set; else none. Null when headless.
+DisplayBackend* GetDisplayBackend();
+// [any-thread] Replaces this module's backend (null: headless); for tests, before any window
+// exists. The previous one is deleted.
+void SetDisplayBackend(DisplayBackend* backend);
+
+// [its thread] Shows pixels in the window through the backend; false when headless or it fails.
+// The draw contexts' blit to a window's device context lands here.
+bool PresentPixels(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                   const RECT& part);
+
+}  // namespace Win

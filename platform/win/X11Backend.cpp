@@ -1,0 +1,767 @@
+#include "platform/win/X11Backend.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/Cursor.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Utf8.h"
+#include "platform/win/WindowPlacement.h"
+#include "platform/win/WindowSystem.h"
+
+namespace Win {
+
+namespace {
+
+// Xlib calls the handler for errors of requests about windows that went meanwhile (a foreign
+// window destroyed by its host, say): they are dropped, never fatal.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+constexpr uint32_t kDoubleClickMs = 500;
+constexpr int32_t kDoubleClickDistance = 4;
+constexpr uint32_t CS_DBLCLKS = 0x0008;
+
+// The class of the windows that stand for foreign X11 windows: they answer nothing themselves.
+constexpr const char* kForeignClass = "QxForeignX11Window";
+
+LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    // A close asked of a host's window is the host's to decide.
+    if (message == WM_CLOSE)
+        return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+uint32_t FontCursorOf(uint16_t systemId)
+{
+    switch (systemId) {
+    case 32513:
+        return XC_xterm;
+    case 32514:
+        return XC_watch;
+    case 32515:
+        return XC_crosshair;
+    case 32642:
+        return XC_bottom_right_corner;
+    case 32643:
+        return XC_bottom_left_corner;
+    case 32644:
+        return XC_sb_h_double_arrow;
+    case 32645:
+        return XC_sb_v_double_arrow;
+    case 32646:
+        return XC_fleur;
+    case 32649:
+        return XC_hand2;
+    default:
+        return XC_left_ptr;
+    }
+}
+
+class X11Backend final : public DisplayBackend {
+public:
+    explicit X11Backend(Display* display) : display_(display)
+    {
+        screen_ = DefaultScreen(display_);
+        root_ = RootWindow(display_, screen_);
+        visual_ = DefaultVisual(display_, screen_);
+        depth_ = DefaultDepth(display_, screen_);
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+        utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+    }
+
+    ~X11Backend() override
+    {
+        for (const auto& [handle, cursor] : cursors_)
+            XFreeCursor(display_, cursor);
+        XCloseDisplay(display_);
+    }
+
+    void WindowCreated(HWND window) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (TakeAdopted(window))
+            return;
+        const Geometry geometry = GeometryOf(window);
+        const HWND parent = GetParent(window);
+        const ::Window xParent = parent != nullptr ? XOf(parent) : root_;
+        if (parent != nullptr && xParent == 0)
+            return;
+        const uint32_t style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+        const bool popup = parent == nullptr && (style & WS_POPUP) != 0;
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                                StructureNotifyMask;
+        attributes.override_redirect = popup ? True : False;
+        attributes.background_pixmap = None;
+        const ::Window x =
+            XCreateWindow(display_, xParent, geometry.x, geometry.y, geometry.width, geometry.height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap, &attributes);
+        if (x == 0)
+            return;
+        windows_[window] = Entry{x, false, false};
+        byX_[x] = window;
+        if (parent == nullptr && !popup) {
+            XSetWMProtocols(display_, x, &deleteWindow_, 1);
+            if (const HWND owner = GetOwner(window); owner != nullptr && XOf(owner) != 0)
+                XSetTransientForHint(display_, x, XOf(owner));
+        }
+        StoreTitle(window, x);
+        Map(window, (style & WS_VISIBLE) != 0);
+        XFlush(display_);
+    }
+
+    void WindowDestroyed(HWND window) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(window);
+        if (found == windows_.end())
+            return;
+        if (!found->second.foreign)
+            XDestroyWindow(display_, found->second.x);
+        byX_.erase(found->second.x);
+        if (hover_ == found->second.x)
+            hover_ = 0;
+        windows_.erase(found);
+        XFlush(display_);
+    }
+
+    void WindowPlaced(HWND window) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(window);
+        if (found == windows_.end() || found->second.foreign || placingFromDisplay_ == window)
+            return;
+        const Geometry geometry = GeometryOf(window);
+        XMoveResizeWindow(display_, found->second.x, geometry.x, geometry.y, geometry.width, geometry.height);
+        const uint32_t style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+        Map(window, (style & WS_VISIBLE) != 0 && (style & WS_MINIMIZE) == 0);
+        XFlush(display_);
+    }
+
+    void TitleChanged(HWND window) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (const ::Window x = XOf(window); x != 0) {
+            StoreTitle(window, x);
+            XFlush(display_);
+        }
+    }
+
+    void CursorChanged(HCURSOR cursor) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        shownCursor_ = cursor;
+        if (hover_ != 0) {
+            XDefineCursor(display_, hover_, XCursorOf(cursor));
+            XFlush(display_);
+        }
+    }
+
+    bool Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                 const RECT& part) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const ::Window x = XOf(window);
+        // The frame's pixels are 32-bit BGRA: the usual 24-bit true-colour layout, byte for byte.
+        if (x == 0 || depth_ != 24 || visual_->red_mask != 0xFF0000 || visual_->blue_mask != 0xFF || stride < width)
+            return false;
+        const int32_t left = std::max(0, part.left);
+        const int32_t top = std::max(0, part.top);
+        const int32_t right = std::min(width, part.right);
+        const int32_t bottom = std::min(height, part.bottom);
+        if (right <= left || bottom <= top)
+            return true;
+        XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                     reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
+                                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride * 4);
+        if (image == nullptr)
+            return false;
+        XPutImage(display_, x, DefaultGC(display_, screen_), image, left, top, left, top,
+                  static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+        // The pixels stay the caller's.
+        image->data = nullptr;
+        XDestroyImage(image);
+        XFlush(display_);
+        return true;
+    }
+
+    size_t Poll() override
+    {
+        std::vector<XEvent> events;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                events.push_back(event);
+            }
+        }
+        for (XEvent& event : events)
+            Translate(event);
+        return events.size();
+    }
+
+    bool WantsPolling() const override { return true; }
+
+    HWND Adopt(::Window x)
+    {
+        XWindowAttributes attributes;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (XGetWindowAttributes(display_, x, &attributes) == 0)
+                return nullptr;
+            if (const auto found = byX_.find(x); found != byX_.end())
+                return found->second;
+        }
+        if (!EnsureWindowClass(kForeignClass, &ForeignProc))
+            return nullptr;
+        ::Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            XTranslateCoordinates(display_, x, root_, 0, 0, &rootX, &rootY, &child);
+            adopting_ = x;
+        }
+        // Made as a top-level window without a frame, so that its client area is the X11 window.
+        const HWND window = CreateWindowExW(0, kForeignClass, u"", WS_POPUP | WS_VISIBLE, rootX, rootY,
+                                            attributes.width, attributes.height, nullptr, nullptr, nullptr);
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        adopting_ = 0;
+        return window;
+    }
+
+    ::Window XOf(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(window);
+        return found != windows_.end() ? found->second.x : 0;
+    }
+
+    void Sync()
+    {
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            XSync(display_, False);
+        }
+        Poll();
+    }
+
+    // WindowCreated for the window that stands for a foreign one: it takes the X11 window.
+    bool TakeAdopted(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (adopting_ == 0 || !IsForeign(window))
+            return false;
+        windows_[window] = Entry{adopting_, true, true};
+        byX_[adopting_] = window;
+        XSelectInput(display_, adopting_, StructureNotifyMask);
+        return true;
+    }
+
+private:
+    struct Entry {
+        ::Window x = 0;
+        bool foreign = false;
+        bool mapped = false;
+    };
+    struct Geometry {
+        int x = 0;
+        int y = 0;
+        unsigned width = 1;
+        unsigned height = 1;
+    };
+    struct LastPress {
+        ::Window x = 0;
+        unsigned button = 0;
+        Time time = 0;
+        int px = 0;
+        int py = 0;
+    };
+
+    // The client area, relative to the parent's client area (or the screen).
+    static Geometry GeometryOf(HWND window)
+    {
+        RECT client;
+        GetClientRect(window, &client);
+        POINT origin;
+        ClientToScreen(window, &origin);
+        if (const HWND parent = GetParent(window)) {
+            POINT parentOrigin;
+            ClientToScreen(parent, &parentOrigin);
+            origin.x -= parentOrigin.x;
+            origin.y -= parentOrigin.y;
+        }
+        // X11 has no window without area.
+        return Geometry{origin.x, origin.y, static_cast<unsigned>(std::max(1, client.right - client.left)),
+                        static_cast<unsigned>(std::max(1, client.bottom - client.top))};
+    }
+
+    void Map(HWND window, bool visible)
+    {
+        Entry& entry = windows_[window];
+        if (visible == entry.mapped)
+            return;
+        entry.mapped = visible;
+        if (visible)
+            XMapWindow(display_, entry.x);
+        else
+            XUnmapWindow(display_, entry.x);
+    }
+
+    void StoreTitle(HWND window, ::Window x)
+    {
+        char16_t text[1024];
+        const int length = GetWindowTextW(window, text, 1024);
+        const std::string utf8 = Utf8FromUtf16(std::u16string_view(text, static_cast<size_t>(std::max(0, length))));
+        XChangeProperty(display_, x, netWmName_, utf8String_, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        XStoreName(display_, x, utf8.c_str());
+    }
+
+    Cursor XCursorOf(HCURSOR cursor)
+    {
+        if (const auto found = cursors_.find(cursor); found != cursors_.end())
+            return found->second;
+        Cursor made = 0;
+        if (cursor == nullptr || cursor->systemId == 0) {
+            // A picture (or none: all transparent) as source and mask bitmaps, bits from the left
+            // in each byte's lowest bit as X11 bitmaps have them.
+            const int32_t width = cursor != nullptr ? cursor->width : 1;
+            const int32_t height = cursor != nullptr ? cursor->height : 1;
+            const int32_t rowBytes = (width + 7) / 8;
+            const int32_t planeRow = (width + 15) / 16 * 2;
+            std::vector<char> source(static_cast<size_t>(rowBytes * height), 0);
+            std::vector<char> mask(source.size(), 0);
+            for (int32_t y = 0; cursor != nullptr && y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const size_t at = static_cast<size_t>(y * planeRow + x / 8);
+                    const int bit = 7 - x % 8;
+                    const bool andBit = (cursor->andPlane[at] >> bit & 1) != 0;
+                    const bool xorBit = (cursor->xorPlane[at] >> bit & 1) != 0;
+                    // Transparent (AND 1, XOR 0) stays out of the mask; white is the foreground;
+                    // black and inverted pixels show black, as over the usual light background.
+                    const size_t to = static_cast<size_t>(y * rowBytes + x / 8);
+                    if (!(andBit && !xorBit))
+                        mask[to] = static_cast<char>(mask[to] | (1 << (x % 8)));
+                    if (!andBit && xorBit)
+                        source[to] = static_cast<char>(source[to] | (1 << (x % 8)));
+                }
+            }
+            const Pixmap sourceMap = XCreateBitmapFromData(display_, root_, source.data(), static_cast<unsigned>(width),
+                                                           static_cast<unsigned>(height));
+            const Pixmap maskMap = XCreateBitmapFromData(display_, root_, mask.data(), static_cast<unsigned>(width),
+                                                         static_cast<unsigned>(height));
+            XColor white{};
+            white.red = white.green = white.blue = 0xFFFF;
+            XColor black{};
+            made = XCreatePixmapCursor(display_, sourceMap, maskMap, &white, &black,
+                                       static_cast<unsigned>(cursor != nullptr ? cursor->hotX : 0),
+                                       static_cast<unsigned>(cursor != nullptr ? cursor->hotY : 0));
+            XFreePixmap(display_, sourceMap);
+            XFreePixmap(display_, maskMap);
+        } else {
+            made = XCreateFontCursor(display_, FontCursorOf(cursor->systemId));
+        }
+        cursors_[cursor] = made;
+        return made;
+    }
+
+    HWND WindowOf(::Window x)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = byX_.find(x);
+        return found != byX_.end() ? found->second : nullptr;
+    }
+
+    static void SyncModifier(int virtualKey, bool down)
+    {
+        if (((GetKeyState(virtualKey) & 0x8000) != 0) != down)
+            SetKeyDown(virtualKey, down);
+    }
+
+    // The modifier keys as the event found them, into the keyboard's state.
+    static void SyncModifiers(unsigned state)
+    {
+        SyncModifier(VK_LSHIFT, (state & ShiftMask) != 0);
+        SyncModifier(VK_CONTROL, (state & ControlMask) != 0);
+        SyncModifier(VK_MENU, (state & Mod1Mask) != 0);
+    }
+
+    static WPARAM MouseFlags(unsigned state)
+    {
+        WPARAM flags = 0;
+        if ((state & Button1Mask) != 0)
+            flags |= MK_LBUTTON;
+        if ((state & Button2Mask) != 0)
+            flags |= MK_MBUTTON;
+        if ((state & Button3Mask) != 0)
+            flags |= MK_RBUTTON;
+        if ((state & ShiftMask) != 0)
+            flags |= MK_SHIFT;
+        if ((state & ControlMask) != 0)
+            flags |= MK_CONTROL;
+        return flags;
+    }
+
+    static void SetCursorPoint(int x, int y)
+    {
+        // The display's pointer: no leave is derived from it, the display sends its own.
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        system.cursor = POINT{x, y};
+    }
+
+    static bool IsForeign(HWND window)
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        const WindowSystem::Window* record = system.Find(window);
+        return record != nullptr && record->proc == &ForeignProc;
+    }
+
+    static bool WantsDoubleClicks(HWND window)
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        const WindowSystem::Window* record = system.Find(window);
+        if (record == nullptr)
+            return false;
+        const auto found = system.classes.find(record->classKey);
+        return found != system.classes.end() && (found->second.info.style & CS_DBLCLKS) != 0;
+    }
+
+    void Button(HWND window, const XButtonEvent& event, bool press)
+    {
+        SyncModifiers(event.state);
+        SetCursorPoint(event.x_root, event.y_root);
+        WPARAM flags = MouseFlags(event.state);
+        const LPARAM point = MAKELPARAM(event.x, event.y);
+        if (event.button >= 4 && event.button <= 7) {
+            if (!press)
+                return;
+            // One notch a press; the wheel's point is on the screen.
+            constexpr int32_t kNotch = 120;
+            const int32_t delta = event.button == 4 || event.button == 7 ? kNotch : -kNotch;
+            const uint32_t message = event.button <= 5 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+            PostMessageW(window, message, flags | (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16),
+                         MAKELPARAM(event.x_root, event.y_root));
+            return;
+        }
+        static constexpr uint32_t kDown[] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+        static constexpr uint32_t kUp[] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+        static constexpr uint32_t kDouble[] = {WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_RBUTTONDBLCLK};
+        static constexpr WPARAM kFlag[] = {MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+        if (event.button < 1 || event.button > 3)
+            return;
+        const size_t index = event.button - 1;
+        if (!press) {
+            PostMessageW(window, kUp[index], flags & ~kFlag[index], point);
+            return;
+        }
+        flags |= kFlag[index];
+        uint32_t message = kDown[index];
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            const bool again = lastPress_.x == event.window && lastPress_.button == event.button &&
+                               static_cast<uint32_t>(event.time - lastPress_.time) < kDoubleClickMs &&
+                               std::abs(event.x - lastPress_.px) <= kDoubleClickDistance &&
+                               std::abs(event.y - lastPress_.py) <= kDoubleClickDistance;
+            if (again && WantsDoubleClicks(window)) {
+                message = kDouble[index];
+                lastPress_ = LastPress{};
+            } else {
+                lastPress_ = LastPress{event.window, event.button, event.time, event.x, event.y};
+            }
+            // A click in an embedded window gives it the keyboard, as the host's own widgets do.
+            if (GetParent(window) != nullptr)
+                XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
+        }
+        PostMessageW(window, message, flags, point);
+    }
+
+    void Key(HWND window, XKeyEvent& event, bool press)
+    {
+        SyncModifiers(event.state);
+        KeySym keySym = 0;
+        char latin[8];
+        XLookupString(&event, latin, sizeof latin, &keySym, nullptr);
+        // The key itself, without Shift, names the virtual key.
+        const KeySym plain = XLookupKeysym(&event, 0);
+        const X11Key key = VirtualKeyOfKeySym(plain != NoSymbol ? plain : keySym);
+        if (key.virtualKey == static_cast<uint32_t>(VK_SHIFT))
+            SetKeyDown(VK_LSHIFT, press);
+        else if (key.virtualKey == static_cast<uint32_t>(VK_CONTROL) ||
+                 key.virtualKey == static_cast<uint32_t>(VK_MENU))
+            SetKeyDown(static_cast<int>(key.virtualKey), press);
+        const bool alt = (event.state & Mod1Mask) != 0 || key.virtualKey == static_cast<uint32_t>(VK_MENU);
+        const unsigned scan = static_cast<unsigned>(event.keycode) & 0xFF;
+        LPARAM flags = static_cast<LPARAM>(1 | scan << 16 | (key.extended ? 1u << 24 : 0u) | (alt ? 1u << 29 : 0u));
+        const bool wasDown = std::find(down_.begin(), down_.end(), event.keycode) != down_.end();
+        if (press) {
+            if (wasDown)
+                flags |= LPARAM{1} << 30;
+            else
+                down_.push_back(event.keycode);
+        } else {
+            std::erase(down_, event.keycode);
+            flags |= LPARAM{3} << 30;
+        }
+        const uint32_t message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+        // A key without a virtual key of its own (a letter of another script) still types.
+        if (key.virtualKey != 0)
+            PostMessageW(window, message, key.virtualKey, flags);
+        if (!press || alt || (event.state & ControlMask) != 0)
+            return;
+        // The characters follow the key down, one WM_CHAR per UTF-16 unit.
+        for (const char16_t unit : TextOfKeySym(keySym))
+            PostMessageW(window, WM_CHAR, unit, flags);
+    }
+
+    void Configure(HWND window, const XConfigureEvent& event)
+    {
+        // Only a managed top-level window is moved or sized by others (its manager, the user).
+        if (GetParent(window) != nullptr || !event.send_event)
+            return;
+        RECT client;
+        GetClientRect(window, &client);
+        POINT origin;
+        ClientToScreen(window, &origin);
+        if (origin.x == event.x && origin.y == event.y && client.right == event.width && client.bottom == event.height)
+            return;
+        RECT outer;
+        GetWindowRect(window, &outer);
+        const int32_t dx = event.x - origin.x;
+        const int32_t dy = event.y - origin.y;
+        const int32_t dw = event.width - client.right;
+        const int32_t dh = event.height - client.bottom;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            placingFromDisplay_ = window;
+        }
+        SetWindowPos(window, nullptr, outer.left + dx, outer.top + dy, outer.right - outer.left + dw,
+                     outer.bottom - outer.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        placingFromDisplay_ = nullptr;
+    }
+
+    void Translate(XEvent& event)
+    {
+        const HWND window = WindowOf(event.xany.window);
+        // Events of windows that went meanwhile, or that were never ours.
+        if (window == nullptr || !IsWindow(window))
+            return;
+        switch (event.type) {
+        case ButtonPress:
+        case ButtonRelease:
+            Button(window, event.xbutton, event.type == ButtonPress);
+            break;
+        case MotionNotify:
+            SyncModifiers(event.xmotion.state);
+            SetCursorPoint(event.xmotion.x_root, event.xmotion.y_root);
+            PostMessageW(window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
+                         MAKELPARAM(event.xmotion.x, event.xmotion.y));
+            break;
+        case EnterNotify: {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            hover_ = event.xcrossing.window;
+            XDefineCursor(display_, hover_, XCursorOf(shownCursor_));
+            break;
+        }
+        case LeaveNotify:
+            if (event.xcrossing.mode == NotifyNormal)
+                NotifyMouseLeft(window);
+            break;
+        case KeyPress:
+        case KeyRelease:
+            Key(window, event.xkey, event.type == KeyPress);
+            break;
+        case FocusIn:
+            if (event.xfocus.mode == NotifyNormal && GetFocus() != window)
+                SetFocus(window);
+            break;
+        case FocusOut:
+            if (event.xfocus.mode == NotifyNormal && GetFocus() == window)
+                SetFocus(nullptr);
+            break;
+        case Expose: {
+            const RECT part{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                            event.xexpose.y + event.xexpose.height};
+            InvalidateRect(window, &part, false);
+            break;
+        }
+        case ConfigureNotify:
+            Configure(window, event.xconfigure);
+            break;
+        case ClientMessage:
+            if (event.xclient.message_type == protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Xlib is not re-entered from two threads, and the tables stay whole; recursive, as the
+    // window system's calls made here may report back (a placement while creating).
+    std::recursive_mutex mutex_;
+    Display* display_ = nullptr;
+    int screen_ = 0;
+    ::Window root_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Atom deleteWindow_ = 0;
+    Atom protocols_ = 0;
+    Atom netWmName_ = 0;
+    Atom utf8String_ = 0;
+    std::map<HWND, Entry> windows_;
+    std::map<::Window, HWND> byX_;
+    std::map<HCURSOR, Cursor> cursors_;
+    HCURSOR shownCursor_ = nullptr;
+    ::Window hover_ = 0;
+    ::Window adopting_ = 0;
+    HWND placingFromDisplay_ = nullptr;
+    LastPress lastPress_;
+    // Key codes held down, to mark auto-repeats.
+    std::vector<unsigned> down_;
+};
+
+X11Backend* Backend()
+{
+    return dynamic_cast<X11Backend*>(GetDisplayBackend());
+}
+
+}  // namespace
+
+DisplayBackend* MakeX11Backend(const char* displayName)
+{
+    static std::once_flag threads;
+    std::call_once(threads, [] {
+        XInitThreads();
+        XSetErrorHandler(&IgnoreError);
+    });
+    Display* display = XOpenDisplay(displayName);
+    return display != nullptr ? new X11Backend(display) : nullptr;
+}
+
+HWND AdoptX11Window(X11WindowId id)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr && id != 0 ? backend->Adopt(id) : nullptr;
+}
+
+X11WindowId X11WindowOf(HWND window)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr ? backend->XOf(window) : 0;
+}
+
+bool SyncX11Display()
+{
+    X11Backend* backend = Backend();
+    if (backend == nullptr)
+        return false;
+    backend->Sync();
+    return true;
+}
+
+X11Key VirtualKeyOfKeySym(unsigned long keySym)
+{
+    if (keySym >= XK_a && keySym <= XK_z)
+        return X11Key{static_cast<uint32_t>('A' + (keySym - XK_a)), false};
+    if ((keySym >= XK_A && keySym <= XK_Z) || (keySym >= XK_0 && keySym <= XK_9))
+        return X11Key{static_cast<uint32_t>(keySym), false};
+    if (keySym >= XK_F1 && keySym <= XK_F24)
+        return X11Key{static_cast<uint32_t>(VK_F1 + (keySym - XK_F1)), false};
+    if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+        return X11Key{static_cast<uint32_t>(VK_NUMPAD0 + (keySym - XK_KP_0)), false};
+    struct Entry {
+        unsigned long keySym;
+        int virtualKey;
+        bool extended;
+    };
+    static constexpr Entry kTable[] = {
+        {XK_BackSpace, VK_BACK, false},
+        {XK_Tab, VK_TAB, false},
+        {XK_ISO_Left_Tab, VK_TAB, false},
+        {XK_Return, VK_RETURN, false},
+        {XK_KP_Enter, VK_RETURN, true},
+        {XK_Escape, VK_ESCAPE, false},
+        {XK_space, VK_SPACE, false},
+        {XK_Prior, VK_PRIOR, true},
+        {XK_Next, VK_NEXT, true},
+        {XK_End, VK_END, true},
+        {XK_Home, VK_HOME, true},
+        {XK_Left, VK_LEFT, true},
+        {XK_Up, VK_UP, true},
+        {XK_Right, VK_RIGHT, true},
+        {XK_Down, VK_DOWN, true},
+        {XK_Insert, VK_INSERT, true},
+        {XK_Delete, VK_DELETE, true},
+        {XK_Shift_L, VK_SHIFT, false},
+        {XK_Shift_R, VK_SHIFT, false},
+        {XK_Control_L, VK_CONTROL, false},
+        {XK_Control_R, VK_CONTROL, true},
+        {XK_Alt_L, VK_MENU, false},
+        {XK_Alt_R, VK_MENU, true},
+        {XK_Caps_Lock, VK_CAPITAL, false},
+        {XK_Super_L, VK_LWIN, true},
+        {XK_Super_R, VK_RWIN, true},
+        {XK_Scroll_Lock, VK_SCROLL, false},
+        {XK_KP_Multiply, VK_MULTIPLY, false},
+        {XK_KP_Add, VK_ADD, false},
+        {XK_KP_Subtract, VK_SUBTRACT, false},
+        {XK_KP_Decimal, VK_DECIMAL, false},
+        {XK_KP_Divide, VK_DIVIDE, true},
+    };
+    for (const Entry& entry : kTable) {
+        if (entry.keySym == keySym)
+            return X11Key{static_cast<uint32_t>(entry.virtualKey), entry.extended};
+    }
+    return X11Key{};
+}
+
+std::u16string TextOfKeySym(unsigned long keySym)
+{
+    uint32_t code = 0;
+    if (keySym >= 0x20 && keySym <= 0x7E)
+        code = static_cast<uint32_t>(keySym);
+    else if (keySym >= 0xA0 && keySym <= 0xFF)
+        code = static_cast<uint32_t>(keySym);
+    else if ((keySym & 0xFF000000u) == 0x01000000u)
+        code = static_cast<uint32_t>(keySym & 0x00FFFFFFu);
+    else if (keySym == XK_Return || keySym == XK_KP_Enter)
+        code = '\r';
+    else if (keySym == XK_Tab || keySym == XK_ISO_Left_Tab)
+        code = '\t';
+    else if (keySym == XK_BackSpace)
+        code = '\b';
+    else if (keySym == XK_Escape)
+        code = 0x1B;
+    else if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+        code = static_cast<uint32_t>('0' + (keySym - XK_KP_0));
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+        return std::u16string();
+    if (code < 0x10000)
+        return std::u16string(1, static_cast<char16_t>(code));
+    code -= 0x10000;
+    return std::u16string{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
+}
+
+}  // namespace Win

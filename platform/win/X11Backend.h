@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/DisplayBackend.h"
+
+// The display backend over an X11 server. Each native window is an X11 window of its client area:
+// a child window is an X11 child of its parent's, a pop-up an override-redirect window, any other
+// top-level window a managed one (its title, WM_DELETE_WINDOW as WM_CLOSE). The X11 events become
+// the messages of the window's procedure: buttons, motion, the wheel, the pointer leaving, keys
+// with their UTF-16 characters, focus, configure and expose. A host's own X11 window becomes a
+// parent through AdoptX11Window.
+namespace Win {
+
+using X11WindowId = unsigned long;
+
+// [any-thread] A backend on the named display; null when it cannot be opened.
+DisplayBackend* MakeX11Backend(const char* displayName);
+
+// [ui-thread] A window of the system standing for a foreign X11 window (a host's editor parent),
+// so that native windows can be made inside it. Null when headless or the id is no window.
+// DestroyWindow forgets it without touching the X11 window.
+HWND AdoptX11Window(X11WindowId id);
+// [any-thread] The X11 window that mirrors the window; 0 for none (headless, message-only).
+X11WindowId X11WindowOf(HWND window);
+// [any-thread] A round trip to the server: every request made is done, and every event it sent
+// is read and posted. False when headless.
+bool SyncX11Display();
+
+// What the backend makes of the keyboard (also for tests): the platform's virtual key of an X11
+// key symbol (0 for none), whether it is an extended key, and the UTF-16 text it types (empty
+// for none).
+struct X11Key {
+    uint32_t virtualKey = 0;
+    bool extended = false;
+};
+X11Key VirtualKeyOfKeySym(unsigned long keySym);
+std::u16string TextOfKeySym(unsigned long keySym);
+
+}  // namespace Win

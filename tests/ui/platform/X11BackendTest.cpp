@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/Cursor.h"
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
+#include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/platform/X11Client.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
+
+// Under an X server (scripts/test runs this program through xvfb-run): the host is a client of its
+// own that makes the editor's parent window and plays the user with events it sends.
+namespace {
+
+using UI::Point;
+using UI::Rect;
+using UI::Native::HostWindowWindows;
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+
+class RecordingFrame : public UI::Frame {
+public:
+    explicit RecordingFrame(UI::Canvas* canvas) : UI::Frame(canvas, Point(0, 0), Rect(0, 99, 0, 99)) {}
+    bool PreviewMouseEvent(uint32_t kind, Point& point, uint32_t, float, float dy) override
+    {
+        events.push_back({kind, point, dy});
+        return false;
+    }
+    struct Event {
+        uint32_t kind;
+        Point point;
+        float dy;
+    };
+    std::vector<Event> events;
+};
+
+class KeyWindow : public UI::Window {
+public:
+    explicit KeyWindow(UI::Frame* frame) : UI::Window(frame, nullptr, "Root") {}
+    bool OnKeyDown(uint32_t key, uint32_t, bool) override
+    {
+        keys.push_back(key);
+        return true;
+    }
+    std::vector<uint32_t> keys;
+};
+
+class X11BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Win::GetDisplayBackend() == nullptr)
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(X11Client::Open());
+        parentX_ = X11Client::CreateWindow(800, 400);
+        parent_ = Win::AdoptX11Window(parentX_);
+        ASSERT_NE(parent_, nullptr);
+        frame_ = new RecordingFrame(&canvas_);
+        host_.reset(static_cast<HostWindowWindows*>(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", frame_, nullptr)));
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        if (parent_ != nullptr)
+            Win::DestroyWindow(parent_);
+        Win::PumpMessages();
+        if (parentX_ != 0)
+            X11Client::DestroyWindow(parentX_);
+        X11Client::Close();
+        Win::ResetInputState();
+    }
+
+    // Everything each side asked for is done, and what the server sent the editor is handled.
+    static void Settle()
+    {
+        X11Client::Sync();
+        Win::SyncX11Display();
+        Win::PumpMessages();
+    }
+
+    void Open(UI::Window* root, Win::HWND parent, const Rect& rect)
+    {
+        frame_->SetRootWindow(root);
+        host_->OpenAt(parent, nullptr, "Editor", rect, true, UI::Native::HostWindowOptions(), false);
+        ASSERT_NE(host_->GetNativeHandle(), nullptr);
+        x_ = Win::X11WindowOf(host_->GetNativeHandle());
+        ASSERT_NE(x_, 0u);
+        Settle();
+    }
+
+    void OpenPainted()
+    {
+        auto* root = new TestSupport::FilledWindow(frame_, nullptr, "Root", 0xFF000000u);
+        auto* red = new TestSupport::FilledWindow(frame_, root, "Red", kRed);
+        red->SetBounds(5, 5, 10, 10);
+        frame_->SetBackground(0xFF000000u, true);
+        frame_->SetPaintEnabled(true);
+        Open(root, parent_, Rect(0, 719, 0, 369));
+    }
+
+    X11Client::WindowId parentX_ = 0;
+    Win::HWND parent_ = nullptr;
+    UI::Canvas canvas_{"UI/Layouts"};
+    RecordingFrame* frame_ = nullptr;
+    std::unique_ptr<HostWindowWindows> host_;
+    X11Client::WindowId x_ = 0;
+};
+
+TEST_F(X11BackendTest, AHostWindowInsideTheHostsX11WindowShowsWhatTheFramePainted)
+{
+    OpenPainted();
+    X11Client::Attributes attributes;
+    ASSERT_TRUE(X11Client::Query(x_, attributes));
+    EXPECT_EQ(attributes.width, 720);
+    EXPECT_EQ(attributes.height, 370);
+    EXPECT_TRUE(attributes.viewable);
+    EXPECT_EQ(attributes.parent, parentX_);
+
+    host_->RequestUpdate();
+    Settle();
+    struct Case {
+        int x;
+        int y;
+        uint32_t color;
+    };
+    const Case cases[] = {{10, 10, 0xFF0000u}, {5, 5, 0xFF0000u}, {14, 14, 0xFF0000u}, {15, 15, 0}, {4, 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(X11Client::PixelAt(x_, c.x, c.y), c.color);
+    }
+}
+
+TEST_F(X11BackendTest, ButtonsMotionTheWheelAndTheLeaveReachTheFrame)
+{
+    OpenPainted();
+    X11Client::SendButton(x_, true, 1, 10, 10, 0, 0);
+    Settle();
+    ASSERT_FALSE(frame_->events.empty());
+    EXPECT_EQ(frame_->events.back().kind, UI::Frame::kLeftDown);
+    EXPECT_EQ(frame_->events.back().point, Point(10, 10));
+    X11Client::SendButton(x_, false, 1, 10, 10, 0, 0);
+    Settle();
+    EXPECT_EQ(frame_->events.back().kind, UI::Frame::kLeftUp);
+
+    // The wheel: a notch of 120 at the client point (posted with the screen point it carries).
+    Win::POINT origin{0, 0};
+    Win::ClientToScreen(host_->GetNativeHandle(), &origin);
+    X11Client::SendButton(x_, true, 5, 30, 40, origin.x + 30, origin.y + 40);
+    Settle();
+    EXPECT_EQ(frame_->events.back().kind, UI::Frame::kMouseWheel);
+    EXPECT_EQ(frame_->events.back().point, Point(30, 40));
+    EXPECT_EQ(frame_->events.back().dy, -120.0f);
+
+    X11Client::SendMotion(x_, 50, 60);
+    Settle();
+    EXPECT_EQ(frame_->events.back().kind, UI::Frame::kMouseMove);
+    EXPECT_EQ(frame_->events.back().point, Point(50, 60));
+    EXPECT_TRUE(frame_->IsMouseInside());
+    X11Client::SendLeave(x_);
+    Settle();
+    EXPECT_FALSE(frame_->IsMouseInside());
+}
+
+TEST_F(X11BackendTest, KeysArriveWithTheirVirtualKeysAndCharacters)
+{
+    auto* root = new KeyWindow(frame_);
+    Open(root, parent_, Rect(0, 199, 0, 99));
+    constexpr unsigned long kKeySymA = 0x61;
+    X11Client::SendKeyPress(x_, kKeySymA);
+    Settle();
+    // The key down, then its character.
+    EXPECT_EQ(root->keys, (std::vector<uint32_t>{'A', 'a'}));
+}
+
+TEST_F(X11BackendTest, TheManagersCloseIsWmCloseAndEventsOfWindowsThatWentAreDropped)
+{
+    Open(nullptr, nullptr, Rect(50, 249, 50, 149));
+    Trackable tracker;
+    int requested = 0;
+    host_->CloseRequested.Connect(tracker, [&] {
+        ++requested;
+        host_->VetoClose();
+    });
+    X11Client::SendDeleteWindow(x_);
+    Settle();
+    EXPECT_EQ(requested, 1);
+    EXPECT_NE(host_->GetNativeHandle(), nullptr) << "vetoed";
+
+    // A press still on its way when the window goes finds no window: dropped.
+    X11Client::SendButton(x_, true, 1, 10, 10, 0, 0);
+    host_->Close();
+    Settle();
+    EXPECT_TRUE(frame_->events.empty());
+}
+
+TEST(X11KeySymTest, KeySymsGiveVirtualKeysAndUtf16Text)
+{
+    struct Case {
+        unsigned long keySym;
+        uint32_t virtualKey;
+        bool extended;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        // a, Return, keypad Enter, Tab, Left, F5, e acute (the X11 numbers).
+        {0x61, 'A', false, u"a"},
+        {0xFF0D, Win::VK_RETURN, false, u"\r"},
+        {0xFF8D, Win::VK_RETURN, true, u"\r"},
+        {0xFF09, Win::VK_TAB, false, u"\t"},
+        {0xFF51, Win::VK_LEFT, true, u""},
+        {0xFFC2, Win::VK_F1 + 4, false, u""},
+        {0xE9, 0, false, u"\u00E9"},
+        {0x1000416, 0, false, u"\u0416"},
+        {0x101F600, 0, false, u"\U0001F600"},
+        {0x100D800, 0, false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keySym);
+        const Win::X11Key key = Win::VirtualKeyOfKeySym(c.keySym);
+        EXPECT_EQ(key.virtualKey, c.virtualKey);
+        EXPECT_EQ(key.extended, c.extended);
+        EXPECT_EQ(Win::TextOfKeySym(c.keySym), c.text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "tests/ui/platform/X11Client.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace X11Client {
+
+namespace {
+
+Display* display = nullptr;
+
+void Send(WindowId window, XEvent& event, long mask)
+{
+    event.xany.window = window;
+    XSendEvent(display, window, False, mask, &event);
+    XSync(display, False);
+}
+
+}  // namespace
+
+bool Open()
+{
+    if (display == nullptr)
+        display = XOpenDisplay(nullptr);
+    return display != nullptr;
+}
+
+void Close()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+    display = nullptr;
+}
+
+WindowId CreateWindow(int width, int height)
+{
+    const int screen = DefaultScreen(display);
+    const ::Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void DestroyWindow(WindowId window)
+{
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+bool Query(WindowId window, Attributes& attributes)
+{
+    XWindowAttributes x;
+    if (XGetWindowAttributes(display, window, &x) == 0)
+        return false;
+    attributes.width = x.width;
+    attributes.height = x.height;
+    attributes.viewable = x.map_state == IsViewable;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    attributes.parent = parent;
+    return true;
+}
+
+uint32_t PixelAt(WindowId window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xDEAD;
+    const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return pixel & 0xFFFFFFu;
+}
+
+void Sync()
+{
+    XSync(display, False);
+}
+
+void SendButton(WindowId window, bool press, unsigned button, int x, int y, int xRoot, int yRoot)
+{
+    XEvent event{};
+    event.xbutton.type = press ? ButtonPress : ButtonRelease;
+    event.xbutton.button = button;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = xRoot;
+    event.xbutton.y_root = yRoot;
+    event.xbutton.same_screen = True;
+    Send(window, event, press ? ButtonPressMask : ButtonReleaseMask);
+}
+
+void SendMotion(WindowId window, int x, int y)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.same_screen = True;
+    Send(window, event, PointerMotionMask);
+}
+
+void SendLeave(WindowId window)
+{
+    XEvent event{};
+    event.xcrossing.type = LeaveNotify;
+    event.xcrossing.mode = NotifyNormal;
+    Send(window, event, LeaveWindowMask);
+}
+
+void SendKeyPress(WindowId window, unsigned long keySym)
+{
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.keycode = XKeysymToKeycode(display, keySym);
+    event.xkey.same_screen = True;
+    Send(window, event, KeyPressMask);
+}
+
+void SendDeleteWindow(WindowId window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    Send(window, event, NoEventMask);
+}
+
+}  // namespace X11Client

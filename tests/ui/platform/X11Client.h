@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+// A client of the X server of its own, as a host is: it makes the editor's parent window, reads
+// back pixels and plays the user with events it sends. Kept apart from the tests, whose headers
+// Xlib's macros would break.
+namespace X11Client {
+
+using WindowId = unsigned long;
+
+struct Attributes {
+    int width = 0;
+    int height = 0;
+    bool viewable = false;
+    WindowId parent = 0;
+};
+
+bool Open();
+void Close();
+// A mapped top-level window, black.
+WindowId CreateWindow(int width, int height);
+void DestroyWindow(WindowId window);
+// False when the window cannot be asked about.
+bool Query(WindowId window, Attributes& attributes);
+// The pixel's 24-bit colour, 0xRRGGBB.
+uint32_t PixelAt(WindowId window, int x, int y);
+// Waits until the server has handled every request of this client.
+void Sync();
+
+void SendButton(WindowId window, bool press, unsigned button, int x, int y, int xRoot, int yRoot);
+void SendMotion(WindowId window, int x, int y);
+void SendLeave(WindowId window);
+// A press of the key that carries the symbol, without modifiers.
+void SendKeyPress(WindowId window, unsigned long keySym);
+// The window manager's close: WM_PROTOCOLS with WM_DELETE_WINDOW.
+void SendDeleteWindow(WindowId window);
+
+}  // namespace X11Client
