@@ -514,7 +514,9 @@ Point CursorOnScreen()
 
 void Canvas::UpdateDynamicHelp()
 {
-    if (commandManager_.FindCommand(kSetDynamicHelpLayoutKeyCommand) == nullptr)
+    // Made once: the tick runs many times a second and should allocate nothing.
+    static const String helpCommand(kSetDynamicHelpLayoutKeyCommand);
+    if (commandManager_.FindCommand(helpCommand) == nullptr)
         return;
     Frame* const frame = FindFrameUnderCursor(frames_);
     if (frame == nullptr || frame->GetDesign().IsDesignOn())
