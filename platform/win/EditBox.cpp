@@ -122,7 +122,9 @@ LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SETFONT:
         state->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
+        break;
+    case WM_SHOWWINDOW:
+        break;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state->font);
     case EM_SETSEL: {
@@ -132,11 +134,11 @@ LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
         if (start < 0) {
             // A start of -1 removes the selection and keeps the caret.
             state->anchor = state->caret;
-            return 0;
+        } else {
+            state->anchor = static_cast<uint32_t>(std::min(start, size));
+            state->caret = static_cast<uint32_t>(end < 0 ? size : std::min(end, size));
         }
-        state->anchor = static_cast<uint32_t>(std::min(start, size));
-        state->caret = static_cast<uint32_t>(end < 0 ? size : std::min(end, size));
-        return 0;
+        break;
     }
     case EM_GETSEL: {
         const uint32_t start = std::min(state->anchor, state->caret);
