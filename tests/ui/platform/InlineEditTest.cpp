@@ -168,13 +168,22 @@ TEST_F(InlineEdit, AltF4CancelsAltBackspaceDoesNotAndQuitOrCancelModeCancel)
 
 TEST_F(InlineEdit, ATooLongTextCancelsTheEntry)
 {
-    String text("mine");
-    // The box cannot hold the text the caller handed: the user accepts what cannot be read whole.
-    const std::u16string tooLong(UI::Native::kInlineEditMaxLength + 1, u'7');
-    Type(tooLong);
+    // Accepting a text the entry cannot hand back whole leaves the caller's text as it was.
+    String text(std::string(UI::Native::kInlineEditMaxLength + 1, '7'));
+    const String before = text;
+    Key(Edit::VK_END);
+    Type(u"8");
     Key(Edit::VK_RETURN);
     EXPECT_FALSE(EditText(text));
-    EXPECT_EQ(text, String("mine"));
+    EXPECT_EQ(text, before);
+    // At the limit it is taken.
+    text = String(std::string(UI::Native::kInlineEditMaxLength - 1, '7'));
+    Key(Edit::VK_END);
+    Type(u"8");
+    Key(Edit::VK_RETURN);
+    EXPECT_TRUE(EditText(text));
+    EXPECT_EQ(text.Bytes().size(), static_cast<size_t>(UI::Native::kInlineEditMaxLength));
+    EXPECT_EQ(text.Bytes().back(), '8');
 }
 
 TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
