@@ -183,8 +183,9 @@ namespace UI {
 
 namespace {
 
-// Steps 1 to 3 of both entries: the capture released, the centre on the screen, the font.
-Win::EditBox::HFONT PrepareInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& state)
+// Both entries: the capture released, the centre on the screen, the font made for the popup's run
+// and deleted after it.
+bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& state)
 {
     if (frame != nullptr && frame->GetCaptureWindow() != nullptr) {
         frame->ReleaseMouseCapture(frame->GetCaptureWindow());
@@ -195,9 +196,14 @@ Win::EditBox::HFONT PrepareInlineEntry(Frame* frame, const Point& point, Native:
     state.centre = Point(origin.x + point.x, origin.y + point.y);
     state.owner = Native::NativeWindowOf(frame);
     namespace Edit = Win::EditBox;
-    return Edit::CreateFontA(-12, 0, 0, 0, Edit::FW_NORMAL, 0, 0, 0, Edit::DEFAULT_CHARSET, Edit::OUT_DEFAULT_PRECIS,
-                             Edit::CLIP_DEFAULT_PRECIS, Edit::DEFAULT_QUALITY, Edit::DEFAULT_PITCH | Edit::FF_DONTCARE,
-                             "MS Shell Dlg");
+    const Edit::HFONT font = Edit::CreateFontA(
+        -12, 0, 0, 0, Edit::FW_NORMAL, 0, 0, 0, Edit::DEFAULT_CHARSET, Edit::OUT_DEFAULT_PRECIS,
+        Edit::CLIP_DEFAULT_PRECIS, Edit::DEFAULT_QUALITY, Edit::DEFAULT_PITCH | Edit::FF_DONTCARE, "MS Shell Dlg");
+    if (font == nullptr)
+        return false;
+    const bool accepted = Native::RunInlineEdit(state, font);
+    Edit::DeleteFont(font);
+    return accepted;
 }
 
 }  // namespace
@@ -206,39 +212,30 @@ bool Frame::EditTextInline(Frame* frame, const Point& point, String& text, std::
                            const std::vector<char>& replacedCharacters, int32_t alignment)
 {
     Native::InlineEditState state;
-    const Win::EditBox::HFONT font = PrepareInlineEntry(frame, point, state);
-    if (font == nullptr)
-        return false;
     state.width = width;
     state.text = text;
     state.replacedCharacters = replacedCharacters;
     state.alignment = alignment;
-    const bool accepted = Native::RunInlineEdit(state, font);
-    Win::EditBox::DeleteFont(font);
-    if (accepted)
-        text = state.text;
-    return accepted;
+    if (!RunInlineEntry(frame, point, state))
+        return false;
+    text = state.text;
+    return true;
 }
 
 bool Frame::CaptureKeyInline(Frame* frame, const Point& point, bool& ctrl, bool& shift, bool& alt, bool& win,
                              int32_t& key, std::optional<int32_t> width)
 {
     Native::InlineEditState state;
-    const Win::EditBox::HFONT font = PrepareInlineEntry(frame, point, state);
-    if (font == nullptr)
-        return false;
     state.captureKeys = true;
     state.width = width;
-    const bool accepted = Native::RunInlineEdit(state, font);
-    Win::EditBox::DeleteFont(font);
-    if (accepted) {
-        ctrl = state.ctrl.value_or(false);
-        shift = state.shift.value_or(false);
-        alt = state.alt.value_or(false);
-        win = state.win.value_or(false);
-        key = state.key.value_or(0);
-    }
-    return accepted;
+    if (!RunInlineEntry(frame, point, state))
+        return false;
+    ctrl = state.ctrl.value_or(false);
+    shift = state.shift.value_or(false);
+    alt = state.alt.value_or(false);
+    win = state.win.value_or(false);
+    key = state.key.value_or(0);
+    return true;
 }
 
 }  // namespace UI
