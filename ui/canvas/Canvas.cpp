@@ -115,8 +115,10 @@ Canvas::~Canvas()
     // The auxiliary host windows delete their frames, which leave this canvas.
     paletteEditorHost_.reset();
     designAidHost_.reset();
-    toolTipHost_.reset();
+    // The tip window goes with its frame: nothing may reach the host window being destroyed.
     toolTipHostFrame_ = nullptr;
+    toolTip_ = ToolTipState();
+    toolTipHost_.reset();
     // The setting's signal is tracked by the canvas; it goes before anything it could reach.
     ResetTracking();
     overrideSetting_.reset();
