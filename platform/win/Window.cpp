@@ -9,6 +9,7 @@
 
 #include "platform/win/Cursor.h"
 #include "platform/win/DisplayBackend.h"
+#include "platform/win/EditBox.h"
 #include "platform/win/LastError.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
@@ -1324,6 +1325,9 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
     while (system.HandleOneSent(lock, *queue)) {
     }
     for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+        // Keyboard input goes to the window that has the focus when it is taken.
+        if (it->hwnd == EditBox::kKeyboardInputTarget)
+            it->hwnd = queue->focus;
         if ((handle == nullptr || it->hwnd == handle) && InRange(it->message, first, last)) {
             *message = *it;
             if (remove != PM_NOREMOVE)

@@ -14,6 +14,7 @@
 #include "ui/canvas/CanvasStyleSheet.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
@@ -22,6 +23,8 @@
 #include "ui/graphics/FreeTypeFontFaceCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
+#include "ui/palette/PaletteEditor.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {
 
@@ -114,8 +117,17 @@ FreeTypeFontFaceCache& Canvas::GetFontFaceCache()
 
 Canvas::~Canvas()
 {
+    designAid_.reset();
     preTickHook = nullptr;
     tickTimer_.reset();
+    timers_.clear();
+    // The auxiliary host windows delete their frames, which leave this canvas.
+    paletteEditorHost_.reset();
+    designAidHost_.reset();
+    // The tip window goes with its frame: nothing may reach the host window being destroyed.
+    toolTipHostFrame_ = nullptr;
+    toolTip_ = ToolTipState();
+    toolTipHost_.reset();
     // The setting's signal is tracked by the canvas; it goes before anything it could reach.
     ResetTracking();
     overrideSetting_.reset();
@@ -325,7 +337,101 @@ void Canvas::Tick()
             frame->CheckFocusIndicatorTimeout();
         }
     }
+    FireTimers();
+    for (CanvasTimerRecord& record : timers_)
+        record.armed = true;
+    UpdateToolTip();
     UpdateDynamicHelp();
+}
+
+uint32_t Canvas::StartTimer(Window* window, uint32_t intervalMs, bool oneShot)
+{
+    // The records are sorted by id from 1: the first gap is the smallest free id.
+    std::size_t position = 0;
+    while (position < timers_.size() && timers_[position].id == position + 1)
+        ++position;
+    const auto id = static_cast<uint32_t>(position + 1);
+    CanvasTimerRecord record;
+    record.id = id;
+    record.intervalMs = intervalMs;
+    record.last = Win::GetTickCount();
+    record.window = window;
+    record.armed = !inTimerCallback_;
+    record.oneShot = oneShot;
+    if (window != nullptr && timerWindows_.insert(window).second) {
+        window->GetDestroyedSignal().Connect(*this, [this, window] {
+            timerWindows_.erase(window);
+            for (std::size_t i = timers_.size(); i-- > 0;) {
+                if (timers_[i].window == window)
+                    RemoveTimerAt(i);
+            }
+        });
+    }
+    timers_.insert(timers_.begin() + static_cast<std::ptrdiff_t>(position), record);
+    // The tick goes on with the records it was at.
+    if (firing_ && position <= firingIndex_)
+        ++firingIndex_;
+    if (hasNext_ && position <= nextIndex_)
+        ++nextIndex_;
+    return id;
+}
+
+void Canvas::StopTimer(uint32_t id)
+{
+    const auto found =
+        std::find_if(timers_.begin(), timers_.end(), [id](const CanvasTimerRecord& record) { return record.id == id; });
+    if (found == timers_.end()) {
+        // Worth a word in a debug build only: stopping twice is harmless.
+        (void)String("Unknown timer ID %1").Arg(id);
+        return;
+    }
+    RemoveTimerAt(static_cast<std::size_t>(found - timers_.begin()));
+}
+
+void Canvas::RemoveTimerAt(std::size_t index)
+{
+    if (firing_) {
+        if (index == firingIndex_)
+            firing_ = false;
+        else if (index < firingIndex_)
+            --firingIndex_;
+    }
+    if (hasNext_ && index < nextIndex_)
+        --nextIndex_;
+    timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Canvas::FireTimers()
+{
+    const uint32_t now = Win::GetTickCount();
+    for (std::size_t i = 0; i < timers_.size();) {
+        const CanvasTimerRecord& record = timers_[i];
+        // Unsigned differences: a stamp just before the count wraps is due just after it.
+        if (!record.armed || Win::TickWithin(record.last, now, record.intervalMs)) {
+            ++i;
+            continue;
+        }
+        firingIndex_ = static_cast<uint32_t>(i);
+        firing_ = true;
+        nextIndex_ = static_cast<uint32_t>(i + 1);
+        hasNext_ = true;
+        if (Window* const window = record.window; window != nullptr) {
+            const bool outer = inTimerCallback_;
+            inTimerCallback_ = true;
+            window->OnTimer(record.id);
+            inTimerCallback_ = outer;
+        }
+        // A timer that stopped itself (or went with its window) cleared the mark.
+        if (firing_) {
+            CanvasTimerRecord& fired = timers_[firingIndex_];
+            fired.last = now;
+            if (fired.oneShot)
+                StopTimer(fired.id);
+        }
+        i = nextIndex_;
+        firing_ = false;
+        hasNext_ = false;
+    }
 }
 
 namespace {
@@ -360,63 +466,258 @@ Window* FindHelpWindow(Window* window, const Point& point)
     return key && !key->IsEmpty() ? window : nullptr;
 }
 
+// Whether a later visible sibling of the window, or of one of its ancestors, lies over the point.
+bool IsCoveredBySibling(const Window* window, const Point& point)
+{
+    for (const Window* level = window; level->GetParent() != nullptr; level = level->GetParent()) {
+        const std::vector<Window*>& siblings = level->GetParent()->GetChildren();
+        auto it = std::find(siblings.begin(), siblings.end(), level);
+        if (it == siblings.end())
+            continue;
+        for (++it; it != siblings.end(); ++it) {
+            if ((*it)->IsVisibleOnScreen() && (*it)->GetVisibleFrameRect().Contains(point))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The deepest window under the point (frame coordinates) that shows a tip or hides the tips of
+// the windows under it; the window whose tip was just shown is passed over.
+Window* FindToolTipWindow(Window* window, const Point& point, const Window* lastShown)
+{
+    if (window == nullptr || !window->GetFrameRect().Contains(point))
+        return nullptr;
+    const std::vector<Window*>& children = window->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->IsVisible())
+            continue;
+        if (Window* found = FindToolTipWindow(*it, point, lastShown))
+            return found;
+    }
+    if (window->BlocksMouseClicks())
+        return window;
+    if (window->HasToolTip() && window != lastShown && !IsCoveredBySibling(window, point))
+        return window;
+    return nullptr;
+}
+
+// The first hit of the search over the frame's visible root windows, topmost first; the focus
+// indicator, always topmost, is left out.
+template <typename Search>
+Window* SearchRootWindows(Frame* frame, Search search)
+{
+    const std::vector<Window*> windows = frame->GetTopLevelWindows();
+    Window* const indicator = frame->GetFocusIndicatorWindow();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it == nullptr || *it == indicator || !(*it)->IsVisible())
+            continue;
+        if (Window* const found = search(*it))
+            return found;
+    }
+    return nullptr;
+}
+
+Point CursorOnScreen()
+{
+    Win::POINT cursor{};
+    if (!Win::GetCursorPos(&cursor))
+        cursor = Win::POINT{};
+    return Point(cursor.x, cursor.y);
+}
+
 }  // namespace
 
 void Canvas::UpdateDynamicHelp()
 {
-    if (commandManager_.FindCommand(kSetDynamicHelpLayoutKeyCommand) == nullptr)
+    // Made once: the tick runs many times a second and should allocate nothing.
+    static const String helpCommand(kSetDynamicHelpLayoutKeyCommand);
+    if (commandManager_.FindCommand(helpCommand) == nullptr)
         return;
     Frame* const frame = FindFrameUnderCursor(frames_);
     if (frame == nullptr || frame->GetDesign().IsDesignOn())
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
-    const std::vector<Window*>& windows = frame->GetTopLevelWindows();
-    Window* const indicator = frame->GetFocusIndicatorWindow();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (*it == nullptr || *it == indicator)
-            continue;
-        Window* const found = FindHelpWindow(*it, point);
-        if (found == nullptr)
-            continue;
-        if (found == lastHelpWindow_)
-            return;
-        lastHelpWindow_ = found;
-        const std::optional<String> key = found->GetStringProperty("HelpLayoutKey");
-        if (key && !key->IsEmpty()) {
-            Command::SetDynamicHelpLayoutCommand command(kSetDynamicHelpLayoutKeyCommand, found, *key);
-            commandManager_.Invoke(command);
-        }
+    Window* const found = SearchRootWindows(frame, [&](Window* root) { return FindHelpWindow(root, point); });
+    if (found == nullptr || found == lastHelpWindow_)
+        return;
+    lastHelpWindow_ = found;
+    const std::optional<String> key = found->GetStringProperty("HelpLayoutKey");
+    if (key && !key->IsEmpty()) {
+        Command::SetDynamicHelpLayoutCommand command(kSetDynamicHelpLayoutKeyCommand, found, *key);
+        commandManager_.Invoke(command);
+    }
+}
+
+void Canvas::UpdateToolTip()
+{
+    if (toolTip_.toolTipWindow == nullptr || toolTipHostFrame_ == nullptr)
+        return;
+    const uint32_t now = Win::GetTickCount();
+    const bool quick = toolTip_.recentlyHidden && Win::TickWithin(toolTip_.hideTick, now, kToolTipQuickReshowMs + 1);
+    const uint32_t delay = quick ? 0 : kToolTipHoverDelayMs;
+    if (toolTip_.hasLastActivity && !Win::TickWithin(toolTip_.lastActivityTick, now, delay)) {
+        toolTip_.hasLastActivity = false;
+        ShowToolTipUnderCursor();
+    }
+    if (toolTip_.shownFor == nullptr)
+        return;
+    if (toolTip_.leaveCheckDone && Win::TickWithin(toolTip_.leaveCheckTick, now, kToolTipLeaveCheckMs))
+        return;
+    toolTip_.leaveCheckTick = now;
+    toolTip_.leaveCheckDone = true;
+    Window* const target = toolTip_.shownFor;
+    const Point origin = Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(target->GetFrame());
+    const Rect inFrame = target->GetFrameRect();
+    const Rect onScreen(inFrame.x1 + origin.x, inFrame.x2 + origin.x, inFrame.y1 + origin.y, inFrame.y2 + origin.y);
+    if (!onScreen.Contains(CursorOnScreen())) {
+        CancelToolTip();
+        toolTip_.lastActivityTick = now;
+        toolTip_.hasLastActivity = true;
+        toolTip_.candidate = nullptr;
+    }
+}
+
+void Canvas::ShowToolTipUnderCursor()
+{
+    Frame* const frame = FindFrameUnderCursor(frames_);
+    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+        return;
+    const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
+    Window* const found =
+        SearchRootWindows(frame, [&](Window* root) { return FindToolTipWindow(root, point, toolTip_.candidate); });
+    if (found == nullptr || found->BlocksMouseClicks())
+        return;
+    // The window may change its tip, or cancel it, from its signal.
+    toolTip_.cancelRequested = false;
+    toolTip_.signalRunning = true;
+    found->GetToolTipSignal().Emit(found);
+    const bool cancelled = toolTip_.cancelRequested;
+    toolTip_.signalRunning = false;
+    toolTip_.cancelRequested = false;
+    if (cancelled || toolTip_.toolTipWindow == nullptr)
+        return;
+    toolTip_.shownFor = found;
+    toolTip_.candidate = found;
+    toolTip_.leaveCheckDone = false;
+    Window* const tipWindow = toolTip_.toolTipWindow;
+    const String text = found->GetToolTipText();
+    if (text.IsEmpty()) {
+        tipWindow->Hide();
         return;
     }
+    Window::SetText(tipWindow, text);
+    tipWindow->Show();
+    Native::HostWindow* const host = toolTipHostFrame_->GetHostWindow();
+    if (host == nullptr)
+        return;
+    const Point cursor = CursorOnScreen();
+    const Rect placed =
+        Native::ClampRectToMonitor(Rect(cursor.x, cursor.x + tipWindow->GetWidth() - 1, cursor.y + kToolTipCursorOffset,
+                                        cursor.y + kToolTipCursorOffset + tipWindow->GetHeight() - 1));
+    host->SetBounds(placed.x1, placed.y1, static_cast<int32_t>(placed.Width()), static_cast<int32_t>(placed.Height()));
+    host->RaiseToTop(true, false);
+}
+
+bool Canvas::ShowPaletteEditor(Window* caller)
+{
+    (void)caller;
+    if (!paletteEditorHost_ || paletteEditorHost_->GetNativeHandle() == nullptr) {
+        paletteEditorHost_.reset();
+        paletteEditorHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
+            this, "PaletteEditor Host Window", nullptr, settings_.get()));
+        Frame* const frame = paletteEditorHost_ ? paletteEditorHost_->GetFrame() : nullptr;
+        if (frame == nullptr)
+            return false;
+        auto* const editor = new PaletteEditor(frame, settings_);
+        frame->SetRootWindow(editor);
+        frame->GetDesign().SetDesignExcluded(true);
+        paletteEditorHost_->SetMinimumSize(410, 250);
+        paletteEditorHost_->Open(nullptr, "Palette Editor", Rect(100, 509, 100, 499), false,
+                                 Native::HostWindowOptions(), false, Native::NativeWindowOf(mainFrame_));
+    }
+    paletteEditorHost_->Show(true);
+    paletteEditorHost_->RaiseToTop(true, true);
+    return paletteEditorHost_->IsVisible();
+}
+
+void Canvas::ShowDesignAid()
+{
+    if (designAid_)
+        return;
+    designAidHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, "Design Aid Host Window",
+                                                                                    nullptr, settings_.get()));
+    designAid_ = std::make_shared<DesignAid>();
+    designAid_->SetHostWindow(designAidHost_.get());
+}
+
+Frame* Canvas::GetToolTipHostWindow()
+{
+    if (!toolTipHost_) {
+        toolTipHost_.reset(
+            Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, "ToolTip HostWindow", nullptr, nullptr));
+        Frame* const frame = toolTipHost_ ? toolTipHost_->GetFrame() : nullptr;
+        if (frame == nullptr)
+            return nullptr;
+        frame->GetDesign().SetDesignExcluded(true);
+        if (toolTipHost_->GetNativeHandle() == nullptr) {
+            Native::HostWindowOptions popup;
+            popup.popup = true;
+            toolTipHost_->OpenAt(nullptr, nullptr, "ToolTip HostWindow", Rect(), false, popup, false);
+        }
+        toolTipHostFrame_ = frame;
+    }
+    return toolTipHost_->GetFrame();
 }
 
 void Canvas::CancelToolTip()
 {
-    if (toolTip_.shownFor != nullptr) {
+    toolTip_.cancelRequested = true;
+    Native::HostWindow* const host = toolTipHostFrame_ != nullptr ? toolTipHostFrame_->GetHostWindow() : nullptr;
+    const bool hostShown = host != nullptr && host->IsVisible();
+    if (toolTip_.shownFor != nullptr || hostShown) {
+        if (hostShown)
+            host->Hide();
         toolTip_.hideTick = Win::GetTickCount();
         toolTip_.recentlyHidden = true;
     }
     toolTip_.shownFor = nullptr;
+    toolTip_.lastActivityTick = 0;
+    toolTip_.hasLastActivity = false;
+    toolTip_.lastMousePoint = Point();
+    toolTip_.hasLastMousePoint = false;
 }
 
 void Canvas::SetToolTipWindow(Window* window)
 {
+    if (toolTipHostFrame_ == nullptr)
+        return;
     toolTip_ = ToolTipState();
     toolTip_.toolTipWindow = window;
+    // The tip window fills the tips' frame, unless that frame shows another window already; a
+    // window of another frame cannot be its root.
+    Window* const root = toolTipHostFrame_->GetRootWindow();
+    if (root != nullptr && root != window && window != nullptr)
+        return;
+    if (window == nullptr)
+        toolTipHostFrame_->SetRootWindow(nullptr);
+    else if (window->GetFrame() == toolTipHostFrame_)
+        toolTipHostFrame_->SetRootWindow(window);
 }
 
 void Canvas::ForgetWindow(Window* window)
 {
     if (window == nullptr)
         return;
+    if (toolTip_.signalRunning)
+        toolTip_.cancelRequested = true;
     if (toolTip_.candidate == window)
         toolTip_.candidate = nullptr;
     if (toolTip_.shownFor == window)
         CancelToolTip();
     if (toolTip_.toolTipWindow == window) {
         CancelToolTip();
-        toolTip_.hideTick = Win::GetTickCount();
-        toolTip_.recentlyHidden = false;
+        SetToolTipWindow(nullptr);
         toolTip_.toolTipWindow = nullptr;
     }
     if (lastHelpWindow_ == window)

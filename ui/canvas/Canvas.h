@@ -46,20 +46,44 @@ class StringWidthCache;
 class UIGuard;
 class Window;
 
+namespace Native {
+class HostWindow;
+}
+
 // What the frames' mouse handling keeps up to date for the tool tips, and what the tick reads.
 struct ToolTipState {
-    // The window under the mouse that may show a tip, and the one whose tip is shown.
+    // The window whose tip was shown last: not offered again until the mouse has left it.
     Window* candidate = nullptr;
+    // The window whose tip is shown now.
     Window* shownFor = nullptr;
     // The window that displays the tips.
     Window* toolTipWindow = nullptr;
     Point lastMousePoint;
     bool hasLastMousePoint = false;
+    // When the mouse last came to rest on a new spot, and whether a tip is due after the delay.
     uint32_t lastActivityTick = 0;
     bool hasLastActivity = false;
     // When a shown tip was last hidden: the next one then shows without the hover delay.
     uint32_t hideTick = 0;
     bool recentlyHidden = false;
+    // The last test of whether the mouse left the shown tip's window.
+    uint32_t leaveCheckTick = 0;
+    bool leaveCheckDone = false;
+    // While a window's tool-tip signal runs: whether a cancel came meanwhile.
+    bool cancelRequested = false;
+    bool signalRunning = false;
+};
+
+// One window timer of a canvas.
+struct CanvasTimerRecord {
+    uint32_t id = 0;
+    uint32_t intervalMs = 0;
+    // The tick count of the start or of the last firing.
+    uint32_t last = 0;
+    Window* window = nullptr;
+    // False for a timer started while a timer callback runs, until the tick ends.
+    bool armed = true;
+    bool oneShot = false;
 };
 
 // What the plug-in says about the text-width cache: whether the editor keeps one, and the folder
@@ -159,7 +183,7 @@ public:
     void SetDesignAid(std::shared_ptr<DesignAid> aid) { designAid_ = std::move(aid); }
 
     // [ui-thread] One canvas tick: every frame's animations, design-mode state and focus-indicator
-    // time-out, then the dynamic help.
+    // time-out, the window timers that are due, then the tool tips and the dynamic help.
     void Tick();
     // [ui-thread] The tick timer's interval and whether it may run; StartTickTimer replaces the
     // running timer and does nothing while the tick is disabled.
@@ -174,22 +198,59 @@ public:
     // Run before each tick of the timer, never re-entered.
     std::function<void()> preTickHook;
 
+    // [ui-thread] A timer that calls the window's OnTimer with its id every interval (once for a
+    // one-shot timer), from the tick; the smallest id not in use, from 1. A timer started inside a
+    // timer callback waits for the next tick. The window's timers go with the window.
+    uint32_t StartTimer(Window* window, uint32_t intervalMs, bool oneShot);
+    // [ui-thread] Nothing for an id no timer has; safe inside any timer's callback.
+    void StopTimer(uint32_t id);
+    // Sorted by id.
+    const std::vector<CanvasTimerRecord>& GetTimers() const { return timers_; }
+
     // [ui-thread, canvas tick] Sends the help layout key of the window under the mouse once, when
     // that window changed and a handler for the command is registered.
     void UpdateDynamicHelp();
+    // [ui-thread, canvas tick] Shows the tip of the window under the resting mouse after the hover
+    // delay (at once shortly after a tip was hidden) and hides it when the mouse left its window.
+    void UpdateToolTip();
 
-    // The tool-tip state the frames' mouse handling writes. The frame the tips are shown in comes
-    // with the tool-tip windows; until then there is none and the frames keep no state.
+    // The tool-tip state the frames' mouse handling writes. Until the tips have a frame to show in
+    // there is none, and the frames keep no state.
     ToolTipState& GetToolTipState() { return toolTip_; }
     Frame* GetToolTipHostFrame() const { return toolTipHostFrame_; }
+    // For a frame of the caller's in place of the host window's (tests, tools).
     void SetToolTipHostFrame(Frame* frame) { toolTipHostFrame_ = frame; }
+    // [ui-thread] The frame of the tool tips' own pop-up host window, made on first use through
+    // the platform services; null when the platform made none.
+    Frame* GetToolTipHostWindow();
     // [ui-thread] Hides the shown tip, remembering when.
     void CancelToolTip();
-    // [ui-thread] The window that displays the tips; the state starts over.
+    // [ui-thread] The window that displays the tips, made the tips' frame's root when it belongs to
+    // it; the state starts over. Nothing while the tips have no frame.
     void SetToolTipWindow(Window* window);
     // [ui-thread, called by the frame] A window left its frame: no tool-tip or help reference to it
     // stays.
     void ForgetWindow(Window* window);
+
+    // How long the mouse rests before a tip shows, and the span after a hide that shows the next
+    // one at once.
+    static constexpr uint32_t kToolTipHoverDelayMs = 750;
+    static constexpr uint32_t kToolTipQuickReshowMs = 1000;
+    // How often the tick tests whether the mouse left the shown tip's window.
+    static constexpr uint32_t kToolTipLeaveCheckMs = 1000;
+    // A tip sits this far below the cursor.
+    static constexpr int32_t kToolTipCursorOffset = 20;
+
+    // --- Auxiliary windows ---
+
+    // [ui-thread] Opens the palette editor (made anew when its native window was closed), owned by
+    // the main frame's native window, and shows and activates it; what the host window's show
+    // answers (nothing: true once shown).
+    bool ShowPaletteEditor(Window* caller);
+    Native::HostWindow* GetPaletteEditorHostWindow() const { return paletteEditorHost_.get(); }
+    // [ui-thread] Makes the design aid and its host window once.
+    void ShowDesignAid();
+    const std::shared_ptr<Native::HostWindow>& GetDesignAidHostWindow() const { return designAidHost_; }
 
     // [ui-thread] A further container, not owned, asked for the keys that no named child has (a
     // controller tree handed over whole); null removes it.
@@ -303,6 +364,12 @@ public:
 
 private:
     void CreateStyleSheet();
+    // The tick's timer step: every armed record that is due, by position.
+    void FireTimers();
+    // Removes the record, keeping the tick's firing and next positions on their records.
+    void RemoveTimerAt(std::size_t index);
+    // The tool-tip step once the mouse rested: the tip of the window under it.
+    void ShowToolTipUnderCursor();
     // [ui-thread] Empties the sheet and fills it from the archive; false when nothing was read.
     bool ReadStyleSheet();
 
@@ -328,7 +395,20 @@ private:
     bool inPreTickHook_ = false;
     ToolTipState toolTip_;
     Frame* toolTipHostFrame_ = nullptr;
+    std::unique_ptr<Native::HostWindow> toolTipHost_;
     Window* lastHelpWindow_ = nullptr;
+    // The window timers and, while the tick fires one, its position and where the tick goes on.
+    std::vector<CanvasTimerRecord> timers_;
+    uint32_t firingIndex_ = 0;
+    bool firing_ = false;
+    uint32_t nextIndex_ = 0;
+    bool hasNext_ = false;
+    bool inTimerCallback_ = false;
+    // The windows whose destruction removes their timers: each is watched once.
+    std::set<Window*> timerWindows_;
+    // The auxiliary windows.
+    std::shared_ptr<Native::HostWindow> designAidHost_;
+    std::unique_ptr<Native::HostWindow> paletteEditorHost_;
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
     Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();

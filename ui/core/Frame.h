@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -330,6 +331,18 @@ public:
     bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
     // [ui-thread] Gives the native window the system focus, when the canvas allows it.
     void ActivateHostWindow();
+
+    // [ui-thread] Inline text entry over a point of the frame (its screen origin (0, 0) without a
+    // native window): a native edit box, 29 pixels wide unless given, runs until the user accepts
+    // (Enter, Tab, a click elsewhere, the focus leaving) or cancels (Esc, Alt with a key). True
+    // when accepted: the text then holds what was entered, each replaced character as '-'.
+    // Other messages of the thread are dispatched meanwhile.
+    static bool EditTextInline(Frame* frame, const Point& point, String& text, std::optional<int32_t> width,
+                               const std::vector<char>& replacedCharacters, int32_t alignment);
+    // [ui-thread] The same box capturing one key combination: true when a key other than a lone
+    // Shift, Ctrl, Alt or Caps Lock was pressed; the outputs are written only then.
+    static bool CaptureKeyInline(Frame* frame, const Point& point, bool& ctrl, bool& shift, bool& alt, bool& win,
+                                 int32_t& key, std::optional<int32_t> width);
 
     // Mouse and key handling answer false while input is disabled or blocked.
     void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }

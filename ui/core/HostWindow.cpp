@@ -187,7 +187,7 @@ void HostWindow::OpenAt(Win::HWND parent, Win::HWND owner, const String& title, 
 }
 
 void HostWindow::Open(Win::HWND parent, const String& title, const Rect& defaultRect, bool show,
-                      const HostWindowOptions& options, bool fixedSize)
+                      const HostWindowOptions& options, bool fixedSize, Win::HWND owner)
 {
     if (frame_ == nullptr || settings_ == nullptr || nativeHandle_ != nullptr)
         return;
@@ -217,7 +217,7 @@ void HostWindow::Open(Win::HWND parent, const String& title, const Rect& default
             windowRect_ = platform.ClientToWindowRect(client, false, options_, title);
     }
     maximized_ = fixedSize ? false : settings_->GetBool(SettingName("Maximized"), false);
-    CreateNativeWindow(parent, nullptr, title);
+    CreateNativeWindow(parent, owner, title);
     UpdateFrameSize();
     AttachFrame(true);
     geometryTracked_ = true;

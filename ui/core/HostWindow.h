@@ -107,8 +107,9 @@ public:
                 const HostWindowOptions& options, bool clampToMonitor);
     // [ui-thread] Opens at the stored geometry (or the default), with the size limits applied;
     // geometry is saved when it closes. Nothing without a frame or a settings store, or when open.
+    // An owner keeps a top-level window above it.
     void Open(Win::HWND parent, const String& title, const Rect& defaultRect, bool show,
-              const HostWindowOptions& options, bool fixedSize);
+              const HostWindowOptions& options, bool fixedSize, Win::HWND owner = nullptr);
     // [ui-thread] Applies the size limits to the client area (after a menu bar came or went).
     void ApplySizeLimits();
     // [ui-thread] Writes the geometry (when tracked) and "FullScreen", and detaches the frame.

@@ -199,6 +199,9 @@ public:
     bool HasDynamicToolTip() const { return dynamicToolTip_; }
     void SetDynamicToolTip(bool dynamic) { dynamicToolTip_ = dynamic; }
     bool HasNoToolTip() const { return noToolTip_; }
+    // A window that takes the clicks over its area also hides the tips of the windows under it.
+    bool BlocksMouseClicks() const { return blocksMouseClicks_; }
+    void SetBlocksMouseClicks(bool blocks) { blocksMouseClicks_ = blocks; }
     void SetNoToolTip(bool none) { noToolTip_ = none; }
     bool IsToolTipChanged() const { return toolTipChanged_; }
     void ClearToolTipChanged() { toolTipChanged_ = false; }
@@ -401,6 +404,7 @@ private:
     Window* toolTipSource_ = nullptr;
     bool dynamicToolTip_ = false;
     bool noToolTip_ = false;
+    bool blocksMouseClicks_ = false;
     bool createdByLayout_ = false;
     bool designerFlag_ = false;
     float animationValue_ = 0.0f;

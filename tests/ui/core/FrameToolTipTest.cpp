@@ -79,7 +79,9 @@ TEST_F(FrameToolTip, ARemovedWindowLeavesNoToolTipReference)
     delete owner;
     EXPECT_EQ(tip.toolTipWindow, nullptr);
     EXPECT_EQ(tip.shownFor, nullptr);
-    EXPECT_EQ(tip.hideTick, 5040u);
+    // Losing the tip window starts the state over: no quick re-show is owed to a new one.
+    EXPECT_FALSE(tip.recentlyHidden);
+    EXPECT_EQ(tip.hideTick, 0u);
 }
 
 }  // namespace

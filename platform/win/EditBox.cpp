@@ -1,0 +1,246 @@
+#include "platform/win/EditBox.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "platform/win/TickCount.h"
+#include "platform/win/WindowSystem.h"
+
+namespace Win::EditBox {
+
+namespace {
+
+// The selection of one edit box; its text is the window's own.
+struct EditState {
+    uint32_t anchor = 0;
+    uint32_t caret = 0;
+    HFONT font = nullptr;
+};
+
+EditPainter painter = nullptr;
+
+EditState* StateOf(HWND window)
+{
+    return reinterpret_cast<EditState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+std::u16string TextOf(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void Replace(HWND window, EditState& state, const std::u16string& insert)
+{
+    std::u16string text = TextOf(window);
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    const uint32_t start = std::min(std::min(state.anchor, state.caret), size);
+    const uint32_t end = std::min(std::max(state.anchor, state.caret), size);
+    text.replace(start, end - start, insert);
+    SetWindowTextW(window, text.c_str());
+    state.anchor = state.caret = start + static_cast<uint32_t>(insert.size());
+}
+
+void OnKeyDown(HWND window, EditState& state, int key)
+{
+    const uint32_t size = static_cast<uint32_t>(TextOf(window).size());
+    const bool extend = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool selected = state.anchor != state.caret;
+    uint32_t caret = std::min(state.caret, size);
+    switch (key) {
+    case VK_LEFT:
+        // Without Shift a selection collapses to its start.
+        caret = !extend && selected ? std::min(state.anchor, state.caret) : caret > 0 ? caret - 1 : 0;
+        break;
+    case VK_RIGHT:
+        caret = !extend && selected ? std::max(state.anchor, state.caret) : std::min(caret + 1, size);
+        break;
+    case VK_HOME:
+        caret = 0;
+        break;
+    case VK_END:
+        caret = size;
+        break;
+    case VK_DELETE:
+        if (!selected && caret < size)
+            state.anchor = caret + 1;
+        Replace(window, state, std::u16string());
+        return;
+    default:
+        return;
+    }
+    state.caret = caret;
+    if (!extend)
+        state.anchor = caret;
+}
+
+void OnChar(HWND window, EditState& state, char16_t unit)
+{
+    if (unit == VK_BACK) {
+        if (state.anchor == state.caret && state.caret > 0)
+            state.anchor = state.caret - 1;
+        Replace(window, state, std::u16string());
+    } else if (unit == 1) {
+        // Ctrl+A.
+        state.anchor = 0;
+        state.caret = static_cast<uint32_t>(TextOf(window).size());
+    } else if (unit >= 0x20 && unit != 0x7F) {
+        // A whole UTF-16 unit: a character beyond the Basic Multilingual Plane comes as two.
+        Replace(window, state, std::u16string(1, unit));
+    }
+}
+
+LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+bool IsEditBox(HWND window)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* found = system.Find(window);
+    return found != nullptr && found->proc == &EditProc;
+}
+
+LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    EditState* state = StateOf(window);
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<intptr_t>(new EditState()));
+        return 1;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete state;
+        return 0;
+    default:
+        break;
+    }
+    if (state == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_SETFONT:
+        state->font = reinterpret_cast<HFONT>(wParam);
+        break;
+    case WM_SHOWWINDOW:
+        break;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state->font);
+    case EM_SETSEL: {
+        const auto size = static_cast<int64_t>(TextOf(window).size());
+        const auto start = static_cast<int64_t>(static_cast<intptr_t>(wParam));
+        const auto end = static_cast<int64_t>(lParam);
+        if (start < 0) {
+            // A start of -1 removes the selection and keeps the caret.
+            state->anchor = state->caret;
+        } else {
+            state->anchor = static_cast<uint32_t>(std::min(start, size));
+            state->caret = static_cast<uint32_t>(end < 0 ? size : std::min(end, size));
+        }
+        break;
+    }
+    case EM_GETSEL: {
+        const uint32_t start = std::min(state->anchor, state->caret);
+        const uint32_t end = std::max(state->anchor, state->caret);
+        if (wParam != 0)
+            *reinterpret_cast<uint32_t*>(wParam) = start;
+        if (lParam != 0)
+            *reinterpret_cast<uint32_t*>(lParam) = end;
+        return static_cast<LRESULT>((end & 0xFFFFu) << 16 | (start & 0xFFFFu));
+    }
+    case WM_KEYDOWN:
+        OnKeyDown(window, *state, static_cast<int>(wParam & 0xFFFFu));
+        break;
+    case WM_CHAR:
+        OnChar(window, *state, static_cast<char16_t>(wParam & 0xFFFFu));
+        break;
+    case WM_PAINT:
+        if (painter != nullptr) {
+            EditDisplay display;
+            if (GetEditDisplay(window, &display))
+                painter(window, display);
+        }
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // What the box shows changed.
+    if (painter != nullptr && IsWindowVisible(window))
+        EditProc(window, WM_PAINT, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+HFONT CreateFontA(int32_t height, int32_t, int32_t, int32_t, int32_t weight, uint32_t, uint32_t, uint32_t, uint32_t,
+                  uint32_t, uint32_t, uint32_t, uint32_t, const char* face)
+{
+    if (face == nullptr)
+        return nullptr;
+    return new FontRecord{height, weight, face};
+}
+
+bool DeleteFont(HFONT font)
+{
+    delete font;
+    return font != nullptr;
+}
+
+bool EnsureEditClass()
+{
+    return EnsureWindowClass(kClassName, &EditProc);
+}
+
+int GetWindowTextLengthW(HWND window)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* found = system.FindOrFail(window);
+    return found != nullptr ? static_cast<int>(found->text.size()) : 0;
+}
+
+void WaitMessage()
+{
+    WindowSystem& system = ProcessWindows();
+    std::unique_lock<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = system.OwnQueue();
+    // Timers fall due without a message: a bounded wait lets the caller look again.
+    if (queue->posted.empty() && queue->sent.empty())
+        queue->wake.wait_for(lock, std::chrono::milliseconds(5));
+}
+
+bool PostKeyboardInput(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = system.OwnQueue();
+    queue->posted.push_back(MSG{kKeyboardInputTarget, message, wParam, lParam, GetTickCount()});
+    queue->wake.notify_all();
+    return true;
+}
+
+bool GetEditDisplay(HWND window, EditDisplay* display)
+{
+    if (display == nullptr || !IsEditBox(window))
+        return false;
+    const EditState* state = StateOf(window);
+    if (state == nullptr)
+        return false;
+    display->text = TextOf(window);
+    const auto size = static_cast<uint32_t>(display->text.size());
+    display->selectionStart = std::min(std::min(state->anchor, state->caret), size);
+    display->selectionEnd = std::min(std::max(state->anchor, state->caret), size);
+    display->caret = std::min(state->caret, size);
+    const auto style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+    display->alignment = style & (ES_CENTER | ES_RIGHT);
+    display->font = state->font;
+    return true;
+}
+
+void SetEditPainter(EditPainter installed)
+{
+    painter = installed;
+}
+
+}  // namespace Win::EditBox

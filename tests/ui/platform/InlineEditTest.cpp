@@ -1,0 +1,250 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/EditBox.h"
+#include "platform/win/Window.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupport.h"
+#include "ui/core/Window.h"
+#include "ui/platform/InlineEdit.h"
+
+namespace {
+
+namespace Edit = Win::EditBox;
+using UI::Frame;
+using UI::Point;
+
+// A host window at (100, 100) whose frame the entry opens over; what the user does is queued
+// before the call, and keyboard input reaches the popup once it has the focus.
+struct InlineEdit : ::testing::Test {
+    UI::Canvas canvas{"UI/Layouts"};
+    std::unique_ptr<UI::Native::HostWindow> host{
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Main", nullptr, nullptr)};
+    Frame* frame = nullptr;
+    // Where the popup was and what it showed, seen by the test's painter.
+    static inline Win::RECT popupRect;
+    static inline std::u16string shown;
+    static inline uint32_t selectionEnd = 0;
+    static inline uint32_t alignment = 0;
+
+    InlineEdit()
+    {
+        Win::ResetInputState();
+        host->OpenAt(nullptr, nullptr, "Main", UI::Rect(100, 499, 100, 399), true, UI::Native::HostWindowOptions(),
+                     false);
+        frame = host->GetFrame();
+        Edit::SetEditPainter([](Win::HWND window, const Edit::EditDisplay& display) {
+            Win::GetWindowRect(window, &popupRect);
+            shown = display.text;
+            selectionEnd = display.selectionEnd;
+            alignment = display.alignment;
+        });
+    }
+    ~InlineEdit() override
+    {
+        Edit::SetEditPainter(nullptr);
+        host->Close();
+        host.reset();
+        Win::PumpMessages();
+        Win::ResetInputState();
+    }
+    static void Type(const std::u16string& units)
+    {
+        for (const char16_t unit : units)
+            Edit::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+    }
+    static void Key(int key, Win::LPARAM lParam = 0, uint32_t message = Win::WM_KEYDOWN)
+    {
+        Edit::PostKeyboardInput(message, static_cast<Win::WPARAM>(key), lParam);
+    }
+    bool EditText(String& text, std::optional<int32_t> width = std::nullopt, std::vector<char> replaced = {},
+                  int32_t alignmentCode = 0)
+    {
+        return Frame::EditTextInline(frame, Point(50, 40), text, width, replaced, alignmentCode);
+    }
+};
+
+TEST_F(InlineEdit, ThePopupIsCentredOnThePointAndAcceptsOnEnterKeypadEnterAndTab)
+{
+    struct Case {
+        int key;
+        Win::LPARAM lParam;
+    };
+    for (const Case c : {Case{Edit::VK_RETURN, 0}, Case{Edit::VK_RETURN, 1 << 24}, Case{Edit::VK_TAB, 0}}) {
+        String text("old");
+        Type(u"new");
+        Key(c.key, c.lParam);
+        EXPECT_TRUE(EditText(text)) << c.key;
+        EXPECT_EQ(text, String("new"));
+    }
+    // 29 x 18 around the point on the screen; the text selected whole at first.
+    const Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
+    const Point centre(origin.x + 50, origin.y + 40);
+    EXPECT_EQ(popupRect, (Win::RECT{centre.x - 14, centre.y - 9, centre.x + 15, centre.y + 9}));
+    String text("abc");
+    Win::PostMessageW(nullptr, Win::WM_NULL, 0, 0);
+    Key(Edit::VK_ESCAPE);
+    EXPECT_FALSE(EditText(text, 60, {}, 2));
+    EXPECT_EQ(popupRect, (Win::RECT{centre.x - 30, centre.y - 9, centre.x + 30, centre.y + 9}));
+    EXPECT_EQ(selectionEnd, 3u);
+    EXPECT_EQ(alignment, Edit::ES_RIGHT);
+    EXPECT_EQ(text, String("abc")) << "Esc leaves the caller's text";
+    const size_t windows = Win::CountWindows();
+    Key(Edit::VK_RETURN);
+    EditText(text);
+    EXPECT_EQ(Win::CountWindows(), windows) << "the popup is destroyed";
+}
+
+TEST_F(InlineEdit, ReplacedCharactersComeBackAsDashesAndAWideTextWhole)
+{
+    String text("");
+    Type(u"a/b:c/");
+    Key(Edit::VK_RETURN);
+    ASSERT_TRUE(EditText(text, std::nullopt, {'/', ':'}));
+    EXPECT_EQ(text, String("a-b-c-"));
+
+    Type(u"\u0416\u0443\u043a");
+    Key(Edit::VK_RETURN);
+    ASSERT_TRUE(EditText(text));
+    EXPECT_EQ(text, String("\xD0\x96\xD1\x83\xD0\xBA"));
+
+    // Emptied and accepted: an empty text.
+    Type(u"\b");
+    Key(Edit::VK_RETURN);
+    ASSERT_TRUE(EditText(text));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(InlineEdit, AClickElsewhereAcceptsAndThenReachesItsWindow)
+{
+    std::vector<uint32_t> seen;
+    host->SetMessageHandler(
+        [&](Win::HWND, uint32_t message, Win::WPARAM, Win::LPARAM) -> Win::LRESULT {
+            seen.push_back(message);
+            return 0;
+        },
+        {Win::WM_LBUTTONDOWN});
+    String text("1");
+    Type(u"2");
+    Win::PostMessageW(host->GetNativeHandle(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(5, 5));
+    EXPECT_TRUE(EditText(text));
+    EXPECT_EQ(text, String("2"));
+    EXPECT_TRUE(seen.empty()) << "still queued";
+    Win::PumpMessages();
+    EXPECT_EQ(seen, std::vector<uint32_t>{Win::WM_LBUTTONDOWN});
+}
+
+TEST_F(InlineEdit, AltF4CancelsAltBackspaceDoesNotAndQuitOrCancelModeCancel)
+{
+    String text("keep");
+    Type(u"x");
+    Key(Edit::VK_F4, 0, Edit::WM_SYSKEYDOWN);
+    EXPECT_FALSE(EditText(text));
+    EXPECT_EQ(text, String("keep"));
+    Win::PumpMessages();
+    EXPECT_TRUE(Win::IsWindow(host->GetNativeHandle())) << "Alt+F4 did not close the owner";
+
+    Type(u"y");
+    Key(Edit::VK_BACK, 0, Edit::WM_SYSKEYDOWN);
+    Key(Edit::VK_RETURN);
+    EXPECT_TRUE(EditText(text));
+    EXPECT_EQ(text, String("y"));
+
+    Win::PostMessageW(nullptr, Edit::WM_CANCELMODE, 0, 0);
+    EXPECT_FALSE(EditText(text));
+    Win::PumpMessages();
+    Win::PostQuitMessage(0);
+    EXPECT_FALSE(EditText(text));
+    Win::MSG quit;
+    EXPECT_TRUE(Win::PeekMessageW(&quit, nullptr, Win::WM_QUIT, Win::WM_QUIT, Win::PM_REMOVE)) << "left queued";
+    EXPECT_EQ(text, String("y"));
+}
+
+TEST_F(InlineEdit, ATooLongTextCancelsTheEntry)
+{
+    // Accepting a text the entry cannot hand back whole leaves the caller's text as it was.
+    String text(std::string(UI::Native::kInlineEditMaxLength + 1, '7'));
+    const String before = text;
+    Key(Edit::VK_END);
+    Type(u"8");
+    Key(Edit::VK_RETURN);
+    EXPECT_FALSE(EditText(text));
+    EXPECT_EQ(text, before);
+    // At the limit it is taken.
+    text = String(std::string(UI::Native::kInlineEditMaxLength - 1, '7'));
+    Key(Edit::VK_END);
+    Type(u"8");
+    Key(Edit::VK_RETURN);
+    EXPECT_TRUE(EditText(text));
+    EXPECT_EQ(text.Bytes().size(), static_cast<size_t>(UI::Native::kInlineEditMaxLength));
+    EXPECT_EQ(text.Bytes().back(), '8');
+}
+
+TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
+{
+    Win::SetKeyDown(Win::VK_CONTROL, true);
+    Win::SetKeyDown(Win::VK_LSHIFT, true);
+    for (const int modifier : {Win::VK_SHIFT, Win::VK_CONTROL, Win::VK_MENU, Win::VK_CAPITAL})
+        Key(modifier);
+    Key('K');
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = true;
+    bool win = true;
+    int32_t key = 0;
+    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    EXPECT_EQ(key, 'K');
+    EXPECT_TRUE(ctrl);
+    EXPECT_TRUE(shift);
+    EXPECT_FALSE(alt);
+    EXPECT_FALSE(win);
+
+    // With Alt, the system key is the combination; a click elsewhere cancels a capture.
+    Win::SetKeyDown(Win::VK_MENU, true);
+    Key(Win::VK_MENU, 0, Edit::WM_SYSKEYDOWN);
+    Key('X', 0, Edit::WM_SYSKEYDOWN);
+    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, 40));
+    EXPECT_EQ(key, 'X');
+    EXPECT_TRUE(alt);
+    Win::PumpMessages();
+    Win::PostMessageW(host->GetNativeHandle(), Win::WM_LBUTTONDOWN, 0, 0);
+    key = 0;
+    EXPECT_FALSE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    EXPECT_EQ(key, 0);
+}
+
+TEST_F(InlineEdit, AFrameWithoutNativeWindowPlacesThePopupFromTheScreenOrigin)
+{
+    Frame loose(&canvas, Point(), UI::Rect(0, 99, 0, 99));
+    String text("t");
+    Key(Edit::VK_RETURN);
+    EXPECT_TRUE(Frame::EditTextInline(&loose, Point(100, 50), text, std::nullopt, {}, 1));
+    EXPECT_EQ(popupRect, (Win::RECT{86, 41, 115, 59}));
+    EXPECT_EQ(alignment, Edit::ES_CENTER);
+}
+
+TEST_F(InlineEdit, TheFocusLeavingThePopupAcceptsAndTheLoopDispatchesOtherMessages)
+{
+    int handled = 0;
+    host->SetMessageHandler(
+        [&](Win::HWND window, uint32_t, Win::WPARAM, Win::LPARAM) -> Win::LRESULT {
+            ++handled;
+            Win::SetFocus(window);
+            return 0;
+        },
+        {Win::WM_APP});
+    String text("a");
+    Type(u"b");
+    Win::PostMessageW(host->GetNativeHandle(), Win::WM_APP, 0, 0);
+    EXPECT_TRUE(EditText(text));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(text, String("b"));
+}
+
+}  // namespace
