@@ -98,7 +98,8 @@ public:
     // How much of the anti-aliased coverage mixes into the monochrome one at the pixel size.
     float MixFactor() const;
 
-    // [ui-thread] One entry per code unit, from this font's face.
+    // [ui-thread] One entry per code unit: from this font's face, else from the first of the
+    // canvas's fallback fonts 0 to 2 whose face maps it, else index 0.
     void GetGlyphIndices(const std::u16string& text, std::vector<GlyphEntry>& entries);
     FT_Face GetFace();
     std::shared_ptr<freetype_glyph> GetGlyph(FT_Face face, uint32_t index);

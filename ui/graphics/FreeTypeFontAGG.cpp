@@ -46,7 +46,8 @@ struct TableGamma {
 
 AGGFontRenderer::AGGFontRenderer(bool, std::shared_ptr<FreeTypeFaceInstance> face, Canvas* canvas,
                                  const FontDescription& faceFile)
-    : face_(std::move(face)), faceFile_(faceFile), canvas_(canvas)
+    : face_(std::move(face)), ownName_(faceFile.fontFile.IsEmpty() ? std::string() : EngineFaceName(faceFile)),
+      ownIndex_(static_cast<unsigned>(faceFile.faceIndex.value_or(0))), canvas_(canvas)
 {
     // Our bitmaps run top-down while outlines run upwards: Draw turns them over itself, so the
     // engine never flips.
@@ -59,20 +60,28 @@ AGGFontRenderer::AGGFontRenderer(bool, std::shared_ptr<FreeTypeFaceInstance> fac
 
 bool AGGFontRenderer::SelectFace(const FontDescription& faceFile, bool resetCache)
 {
-    if (faceFile.fontFile.IsEmpty())
-        return false;
-    const std::string name = EngineFaceName(faceFile);
-    if (!engine_.load_font(name.c_str(), static_cast<unsigned>(faceFile.faceIndex.value_or(0)), agg::glyph_ren_outline))
+    return !faceFile.fontFile.IsEmpty() &&
+           SelectFace(EngineFaceName(faceFile), static_cast<unsigned>(faceFile.faceIndex.value_or(0)), resetCache);
+}
+
+bool AGGFontRenderer::SelectFace(const std::string& engineName, unsigned index, bool resetCache)
+{
+    // Sizing a face costs FreeType a new scaling each time: a face already current stays.
+    if (engineName == currentFace_ && !resetCache)
+        return true;
+    currentFace_.clear();
+    if (engineName.empty() || !engine_.load_font(engineName.c_str(), index, agg::glyph_ren_outline))
         return false;
     engine_.height(pixelSize_);
     engine_.width(horizontalStretch_ * pixelSize_ * xScale_);
     caches_.font(engine_.font_signature(), resetCache);
+    currentFace_ = engineName;
     return true;
 }
 
 bool AGGFontRenderer::SelectOwnFace(bool resetCache)
 {
-    return face_ && SelectFace(faceFile_, resetCache);
+    return face_ && SelectFace(ownName_, ownIndex_, resetCache);
 }
 
 void AGGFontRenderer::SetSize(double pixels)

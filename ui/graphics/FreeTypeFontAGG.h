@@ -50,6 +50,7 @@ public:
 private:
     // Makes the face current in the engine at the renderer's size; false when it cannot be opened.
     bool SelectFace(const FontDescription& faceFile, bool resetCache);
+    bool SelectFace(const std::string& engineName, unsigned index, bool resetCache);
     bool SelectOwnFace(bool resetCache = false);
     // The pen step between glyphs, pixels.
     double ExtraAdvance() const;
@@ -60,7 +61,9 @@ private:
     double horizontalStretch_ = 64;
     double xScale_ = 1;
     std::shared_ptr<FreeTypeFaceInstance> face_;
-    FontDescription faceFile_;
+    std::string ownName_;  // the own face's name in the engine
+    unsigned ownIndex_ = 0;
+    std::string currentFace_;  // the engine's current face at the renderer's size; empty: none
     Canvas* canvas_;
     double pixelSize_ = 0;
 };

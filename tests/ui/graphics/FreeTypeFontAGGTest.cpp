@@ -171,6 +171,33 @@ TEST_F(FreeTypeFontAGGTest, NegativeEmboldeningThickensOnlyFallbackGlyphs)
     EXPECT_EQ(inkOf(-0.5f, snowman).sum, inkOf(0.5f, snowman).sum);
 }
 
+TEST_F(FreeTypeFontAGGTest, FacesOfOneCollectionStayApartInTheEngine)
+{
+    FontDescription proportional("Noto Sans CJK KR", 12);
+    proportional.fontFile = TestSupport::kNotoSansCJKFile;
+    proportional.faceIndex = 1;
+    FreeTypeFont fallback(&canvas_, proportional);
+    ASSERT_TRUE(fallback.IsValid());
+    FontDescription mono("Noto Sans Mono CJK KR", 12);
+    mono.fontFile = TestSupport::kNotoSansCJKFile;
+    mono.faceIndex = 6;
+    mono.renderMode = 2;
+    auto measure = [&] {
+        FreeTypeFontAGG font(&canvas_, mono);
+        std::vector<FreeTypeFont::GlyphEntry> entries;
+        return font.MeasureRun(u"iiii", entries);
+    };
+    const int32_t alone = measure();
+    // The fallback face of the same file is opened first; the own face is still the monospaced one.
+    SetFallbackRendererLookup([&](Canvas&, int32_t index) { return index == 0 ? &fallback : nullptr; });
+    EXPECT_EQ(measure(), alone);
+    FontDescription narrow = proportional;
+    narrow.renderMode = 2;
+    FreeTypeFontAGG proportionalFont(&canvas_, narrow);
+    std::vector<FreeTypeFont::GlyphEntry> entries;
+    EXPECT_LT(proportionalFont.MeasureRun(u"iiii", entries), alone);
+}
+
 TEST_F(FreeTypeFontAGGTest, GammaFollowsSizeAndEmboldening)
 {
     FontDescription description = AGGSans(12);

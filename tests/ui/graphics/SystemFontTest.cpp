@@ -38,6 +38,15 @@ struct Target {
     Native::DIBSection section;
 };
 
+// Nothing comes of drawing the text at the point over the whole target.
+void ExpectDrawsNothing(GdiplusFont& font, Point at)
+{
+    Target target(100, 40);
+    EXPECT_TRUE(
+        font.DrawText(at, "Level", 0xffffffff, 255, target.section.Bounds(), target.section, 0, 0, Rect()).IsEmpty());
+    EXPECT_EQ(target.Inked(), 0);
+}
+
 TEST(SystemFontTest, MeasuredBoundsRoundUpLessOne)
 {
     EXPECT_EQ(GdiplusFont::BoundsWidth(0.4f, 9.9f), 10);
@@ -104,11 +113,7 @@ TEST(SystemFontTest, AnUnknownFamilyMeasuresTenAndDrawsNothing)
     EXPECT_FALSE(font.HasFont());
     EXPECT_EQ(font.GetHeight(), 1);
     EXPECT_EQ(font.MeasureString(u"Anything"), 10);
-    Target target(40, 20);
-    EXPECT_TRUE(
-        font.DrawText(Point(0, 0), "Anything", 0xffffffff, 255, target.section.Bounds(), target.section, 0, 0, Rect())
-            .IsEmpty());
-    EXPECT_EQ(target.Inked(), 0);
+    ExpectDrawsNothing(font, Point(0, 0));
 }
 
 TEST(SystemFontTest, ARefusedSizeFallsBackToTwelvePoints)
@@ -156,11 +161,7 @@ TEST(SystemFontTest, DrawsFromTheVisiblePartsEdgeOneRowDown)
         for (int32_t x = 10; x <= result.x2; ++x)
             ASSERT_EQ(clipped.section.pixels[y * 100 + x], unclipped.section.pixels[y * 100 + x]) << x << "," << y;
     // Nothing visible: nothing drawn.
-    Target missed(100, 40);
-    EXPECT_TRUE(
-        font.DrawText(Point(200, 5), "Level", 0xffffffff, 255, missed.section.Bounds(), missed.section, 0, 0, Rect())
-            .IsEmpty());
-    EXPECT_EQ(missed.Inked(), 0);
+    ExpectDrawsNothing(font, Point(200, 5));
 }
 
 TEST(SystemFontTest, OnlyTheFirstFontStartsTheTextServices)
