@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/registry/MachineStore.h"
@@ -22,6 +23,15 @@ constexpr int32_t kItalic = 2;
 constexpr int32_t kUnderline = 4;
 
 std::atomic<int32_t> systemTextStarts{0};
+
+// [any-thread] The process's fontconfig configuration, loaded on first use (loading reads every
+// font folder) and released when the process ends.
+FcConfig* FontConfig()
+{
+    static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                              &FcConfigDestroy);
+    return config.get();
+}
 
 std::string AsciiLower(std::string text)
 {
@@ -85,7 +95,7 @@ int32_t GdiplusFont::BoundsWidth(float x, float width)
 GdiplusFont::GdiplusFont(FontDescription& description, bool first) : description_(description)
 {
     if (first) {
-        FcInit();
+        FontConfig();
         ++systemTextStarts;
     }
     style_ = (description_.bold ? kBold : 0) | (description_.italic ? kItalic : 0) |
@@ -180,10 +190,10 @@ bool GdiplusFont::OpenInstalled(const String& family, int32_t style)
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, (matchStyle & kBold) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, (matchStyle & kItalic) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* found = FcFontMatch(FontConfig(), pattern, &result);
         FcPatternDestroy(pattern);
         bool opened = false;
         FcChar8* file = nullptr;
