@@ -21,6 +21,7 @@
 #include "ui/core/WindowAnimator.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
+#include "ui/graphics/RenderedTextCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
 #include "ui/palette/PaletteEditor.h"
@@ -290,10 +291,20 @@ void Canvas::CreateFallbackFonts(uint32_t index)
 void Canvas::SetWindowTextCaching(Window* window, bool on)
 {
     const auto found = std::find(textCachingWindows_.begin(), textCachingWindows_.end(), window);
-    if (on && found == textCachingWindows_.end() && window != nullptr)
+    if (on && found == textCachingWindows_.end() && window != nullptr) {
         textCachingWindows_.push_back(window);
-    else if (!on && found != textCachingWindows_.end())
+        GetRenderedTextCache().AddOwner(window, true);
+    } else if (!on && found != textCachingWindows_.end()) {
         textCachingWindows_.erase(found);
+        GetRenderedTextCache().AddOwner(window, false);
+    }
+}
+
+RenderedTextCache& Canvas::GetRenderedTextCache()
+{
+    if (!renderedTextCache_)
+        renderedTextCache_ = std::make_shared<RenderedTextCache>();
+    return *renderedTextCache_;
 }
 
 }  // namespace UI

@@ -41,6 +41,7 @@ class FocusIndicatorBase;
 class Frame;
 class FreeTypeFontFaceCache;
 class Palette;
+class RenderedTextCache;
 class SimpleTimer;
 class StringWidthCache;
 class UIGuard;
@@ -351,6 +352,8 @@ public:
     // [ui-thread] On adds the window once, in registration order; off removes it.
     void SetWindowTextCaching(Window* window, bool on);
     const std::vector<Window*>& GetTextCachingWindows() const { return textCachingWindows_; }
+    // [ui-thread] The strings the text-caching windows have had drawn, made on first use.
+    RenderedTextCache& GetRenderedTextCache();
 
     // --- Main frame -------------------------------------------------------------------------------
 
@@ -438,6 +441,7 @@ private:
     // Text.
     std::function<String(const String&)> textCallback_;
     std::vector<Window*> textCachingWindows_;
+    std::shared_ptr<RenderedTextCache> renderedTextCache_;
     // Text: the width cache goes (and saves) before the faces its fonts measured with.
     std::shared_ptr<FreeTypeFontFaceCache> faceCache_;
     std::shared_ptr<StringWidthCache> stringWidthCache_;

@@ -32,6 +32,10 @@ struct FontDescription {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    // [any-thread] A 16-bit CRC over the fields that change how the text looks in pixels; it keys
+    // rendered strings in memory only, never anything stored.
+    uint16_t Hash() const;
 };
 
 }  // namespace UI

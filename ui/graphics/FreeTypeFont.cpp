@@ -58,9 +58,33 @@ FT_BBox PixelBox(FT_Glyph glyph)
                    ((box.yMax + 63) & -64) >> 6};
 }
 
+FallbackRendererLookup& InstalledFallbackLookup()
+{
+    static FallbackRendererLookup lookup;
+    return lookup;
+}
+
 }  // namespace
 
-FreeTypeFont::FreeTypeFont(Canvas* canvas, FontDescription& description) : description_(description), canvas_(canvas)
+void SetFallbackRendererLookup(FallbackRendererLookup lookup)
+{
+    InstalledFallbackLookup() = std::move(lookup);
+}
+
+FreeTypeFont* FallbackRenderer(Canvas* canvas, int32_t index)
+{
+    // Asking may make the fallback font, whose own glyph lookup must not ask again.
+    static bool asking = false;
+    if (canvas == nullptr || asking || !InstalledFallbackLookup())
+        return nullptr;
+    asking = true;
+    FreeTypeFont* const renderer = InstalledFallbackLookup()(*canvas, index);
+    asking = false;
+    return renderer != nullptr && renderer->IsValid() ? renderer : nullptr;
+}
+
+FreeTypeFont::FreeTypeFont(Canvas* canvas, FontDescription& description)
+    : description_(description), canvas_(canvas), descriptionHash_(description.Hash())
 {
     glyphs_[1.0f] = std::make_shared<GlyphMap>();
     if (description_.fontFile.IsEmpty()) {
@@ -159,7 +183,20 @@ void FreeTypeFont::GetGlyphIndices(const std::u16string& text, std::vector<Glyph
             FreeTypeFaceHandle lock(*face_);
             index = FT_Get_Char_Index(face, unit);
         }
-        entries.push_back({index, this});
+        if (index != 0) {
+            entries.push_back({index, this});
+            continue;
+        }
+        GlyphEntry entry{0, this};
+        for (int32_t fallback = 0; fallback < 3 && entry.index == 0; ++fallback) {
+            FreeTypeFont* const renderer = FallbackRenderer(canvas_, fallback);
+            if (renderer == nullptr || renderer == this || !renderer->face_)
+                continue;
+            FreeTypeFaceHandle lock(*renderer->face_);
+            if (const uint32_t found = FT_Get_Char_Index(*lock, unit); found != 0)
+                entry = {found, renderer};
+        }
+        entries.push_back(entry);
     }
 }
 
