@@ -8,6 +8,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/PNGWriter.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -120,6 +121,8 @@ Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win
             frame_->Paint(true);
         return 0;
     }
+    if (const std::optional<Win::LRESULT> accessibility = HandleAccessibilityMessage(frame_, message, wParam, lParam))
+        return *accessibility;
     if (frame_ != nullptr) {
         if (const std::optional<Win::LRESULT> input = HandleInput(message, wParam, lParam))
             return *input;
