@@ -24,22 +24,10 @@ LRESULT nextCookie = 1;
 WinEventRecorder* recorder = nullptr;
 
 // The system's object of a window: what the platform knows of it without asking the program.
-class StandardAccessible final : public IAccessible {
+class StandardAccessible final : public AccessibleObject {
 public:
     StandardAccessible(HWND window, LONG objectId) : window_(window), objectId_(objectId) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
-            *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG AddRef() override { return count_.Add(); }
     ULONG Release() override
     {
@@ -48,21 +36,6 @@ public:
             delete this;
         return left;
     }
-
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (count != nullptr)
-            *count = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
-    {
-        if (info != nullptr)
-            *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
     HRESULT get_accParent(IDispatch** parent) override
     {
@@ -176,6 +149,43 @@ private:
 };
 
 }  // namespace
+
+HRESULT AccessibleObject::QueryInterface(REFIID iid, void** object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+        *object = static_cast<IAccessible*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT AccessibleObject::GetTypeInfoCount(UINT* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT AccessibleObject::GetTypeInfo(UINT, LCID, ITypeInfo** info)
+{
+    if (info != nullptr)
+        *info = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT AccessibleObject::GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT AccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+{
+    return E_NOTIMPL;
+}
 
 LRESULT LresultFromObject(REFIID iid, WPARAM, IUnknown* object)
 {

@@ -88,6 +88,22 @@ protected:
     ~IAccessible() = default;
 };
 
+// What every accessible object of the process answers alike: QueryInterface gives its
+// IAccessible for IUnknown, IDispatch and IAccessible, and no object describes its type or
+// invokes members by name (E_NOTIMPL).
+class AccessibleObject : public IAccessible {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(REFIID iid, OLECHAR** names, UINT count, LCID locale, DISPID* ids) override;
+    HRESULT Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override;
+
+protected:
+    ~AccessibleObject() = default;
+};
+
 // [any-thread] A window procedure's answer to WM_GETOBJECT: a cookie (positive) under which the
 // object's `iid` interface waits, with one reference, for ObjectFromLresult; a failure result
 // (negative) when the object is null or has no such interface.

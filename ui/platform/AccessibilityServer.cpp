@@ -402,20 +402,7 @@ void AccessibilityServer::Disconnect()
         parent->Release();
 }
 
-// IUnknown and IDispatch.
-
-HRESULT AccessibilityServer::QueryInterface(REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
-        *object = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
+// IUnknown.
 
 ULONG AccessibilityServer::AddRef()
 {
@@ -428,30 +415,6 @@ ULONG AccessibilityServer::Release()
     if (left == 0)
         delete this;
     return static_cast<ULONG>(left);
-}
-
-HRESULT AccessibilityServer::GetTypeInfoCount(UINT* count)
-{
-    if (count != nullptr)
-        *count = 0;
-    return E_NOTIMPL;
-}
-
-HRESULT AccessibilityServer::GetTypeInfo(UINT, LCID, ITypeInfo** info)
-{
-    if (info != nullptr)
-        *info = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT AccessibilityServer::GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT AccessibilityServer::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
-{
-    return E_NOTIMPL;
 }
 
 // IAccessible.
@@ -777,24 +740,21 @@ HRESULT AccessibilityServer::put_accValue(VARIANT child, BSTR value)
 
 // The list box's server.
 
-namespace {
-
-ListBox* ListOf(Window* window)
+HRESULT AccessibilityServerListBox::CheckList(const void* output, ListBox** list) const
 {
-    return dynamic_cast<ListBox*>(window);
-}
-
-}  // namespace
-
-HRESULT AccessibilityServerListBox::get_accChildCount(LONG* count)
-{
-    if (count == nullptr)
+    if (output == nullptr)
         return E_INVALIDARG;
     if (GetFrame() == nullptr)
         return E_FAIL;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
+    *list = dynamic_cast<ListBox*>(GetWindow());
+    return *list != nullptr ? S_OK : E_FAIL;
+}
+
+HRESULT AccessibilityServerListBox::get_accChildCount(LONG* count)
+{
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(count, &list); checked != S_OK)
+        return checked;
     *count = static_cast<LONG>(list->GetItemCount());
     return S_OK;
 }
@@ -813,13 +773,9 @@ HRESULT AccessibilityServerListBox::get_accName(VARIANT child, BSTR* name)
         return E_INVALIDARG;
     if (child.lVal == CHILDID_SELF)
         return AccessibilityServer::get_accName(child, name);
-    if (name == nullptr)
-        return E_INVALIDARG;
-    if (GetFrame() == nullptr)
-        return E_FAIL;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(name, &list); checked != S_OK)
+        return checked;
     return Reply(name, list->GetItemText(static_cast<uint32_t>(child.lVal) - 1));
 }
 
@@ -857,11 +813,9 @@ HRESULT AccessibilityServerListBox::get_accState(VARIANT child, VARIANT* state)
         return E_INVALIDARG;
     if (child.lVal == CHILDID_SELF)
         return AccessibilityServer::get_accState(child, state);
-    if (const HRESULT checked = Check(child, state); checked != S_OK)
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(state, &list); checked != S_OK)
         return checked;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
     const ListBox::Item* item = list->GetItem(static_cast<uint32_t>(child.lVal) - 1);
     return Number(state, STATE_SYSTEM_SELECTABLE | (item != nullptr && item->IsSelected() ? STATE_SYSTEM_SELECTED : 0));
 }
@@ -875,13 +829,9 @@ HRESULT AccessibilityServerListBox::get_accKeyboardShortcut(VARIANT, BSTR* short
 
 HRESULT AccessibilityServerListBox::get_accSelection(VARIANT* children)
 {
-    if (children == nullptr)
-        return E_INVALIDARG;
-    if (GetFrame() == nullptr)
-        return E_FAIL;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(children, &list); checked != S_OK)
+        return checked;
     std::vector<uint32_t> selected;
     if (list->IsMultiSelection()) {
         for (uint32_t i = 0; i < list->GetItemCount(); ++i) {
@@ -913,11 +863,9 @@ HRESULT AccessibilityServerListBox::accLocation(LONG* left, LONG* top, LONG* wid
         return AccessibilityServer::accLocation(left, top, width, height, child);
     if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
         return E_INVALIDARG;
-    if (GetFrame() == nullptr)
-        return E_FAIL;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(left, &list); checked != S_OK)
+        return checked;
     if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > list->GetItemCount())
         return E_INVALIDARG;
     return Location(left, top, width, height,
@@ -926,13 +874,9 @@ HRESULT AccessibilityServerListBox::accLocation(LONG* left, LONG* top, LONG* wid
 
 HRESULT AccessibilityServerListBox::accHitTest(LONG x, LONG y, VARIANT* child)
 {
-    if (child == nullptr)
-        return E_INVALIDARG;
-    if (GetFrame() == nullptr)
-        return E_FAIL;
-    ListBox* list = ListOf(GetWindow());
-    if (list == nullptr)
-        return E_FAIL;
+    ListBox* list = nullptr;
+    if (const HRESULT checked = CheckList(child, &list); checked != S_OK)
+        return checked;
     if (!GetWindowScreenRect(list).Contains(Point(x, y)))
         return Empty(child, S_FALSE);
     for (uint32_t i = 0; i < list->GetItemCount(); ++i) {

@@ -15,6 +15,7 @@
 namespace UI {
 
 class Frame;
+class ListBox;
 class Window;
 
 namespace Native {
@@ -47,7 +48,7 @@ Window* GetAccessibleFocusWindow(Frame* frame);
 // stays valid for the clients that hold it and answers E_FAIL wherever it needs its frame.
 //
 // UI thread only, as the windows it mirrors; only the reference count is atomic.
-class AccessibilityServer : public Object, public Win::IAccessible {
+class AccessibilityServer : public Object, public Win::AccessibleObject {
 public:
     using Children = std::vector<std::shared_ptr<Util::COM_ptr<AccessibilityServer>>>;
 
@@ -74,15 +75,8 @@ public:
     const Children& GetChildServers() const { return children_; }
     int32_t GetReferenceCount() const { return references_.load(); }
 
-    Win::HRESULT QueryInterface(Win::REFIID iid, void** object) override;
     Win::ULONG AddRef() override;
     Win::ULONG Release() override;
-
-    Win::HRESULT GetTypeInfoCount(Win::UINT* count) override;
-    Win::HRESULT GetTypeInfo(Win::UINT index, Win::LCID locale, Win::ITypeInfo** info) override;
-    Win::HRESULT GetIDsOfNames(Win::REFIID, Win::OLECHAR**, Win::UINT, Win::LCID, Win::DISPID*) override;
-    Win::HRESULT Invoke(Win::DISPID, Win::REFIID, Win::LCID, Win::WORD, Win::DISPPARAMS*, Win::VARIANT*,
-                        Win::EXCEPINFO*, Win::UINT*) override;
 
     Win::HRESULT get_accParent(Win::IDispatch** parent) override;
     Win::HRESULT get_accChildCount(Win::LONG* count) override;
@@ -154,6 +148,10 @@ public:
                              Win::VARIANT child) override;
     Win::HRESULT accHitTest(Win::LONG x, Win::LONG y, Win::VARIANT* child) override;
     Win::HRESULT accDoDefaultAction(Win::VARIANT child) override;
+
+private:
+    // E_INVALIDARG for a null output, E_FAIL without a frame or when the window is no list box.
+    Win::HRESULT CheckList(const void* output, ListBox** list) const;
 };
 
 // [ui-thread] A VT_I4 child id, as clients pass them.

@@ -9,82 +9,6 @@
 namespace Win {
 namespace {
 
-// An object with IUnknown only, that counts its own deletion.
-class Counted final : public IUnknown {
-public:
-    explicit Counted(int& deleted) : deleted_(deleted) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IUnknown*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return count_.Add(); }
-    ULONG Release() override
-    {
-        const ULONG left = count_.Drop();
-        if (left == 0) {
-            ++deleted_;
-            delete this;
-        }
-        return left;
-    }
-    ULONG Count() const { return count_.Get(); }
-
-private:
-    ~Counted() = default;
-    ReferenceCount count_;
-    int& deleted_;
-};
-
-TEST(AccessibleObjectHandOver, ACookieIsRedeemedOnceAndKeepsOneReferenceUntilThen)
-{
-    int deleted = 0;
-    auto* object = new Counted(deleted);
-    const LRESULT cookie = LresultFromObject(IID_IUnknown, 0, object);
-    ASSERT_GT(cookie, 0);
-    EXPECT_EQ(object->Count(), 2u) << "the waiting cookie holds one";
-    EXPECT_EQ(CountPendingAccessibleObjects(), 1u);
-
-    void* redeemed = nullptr;
-    ASSERT_EQ(ObjectFromLresult(cookie, IID_IUnknown, 0, &redeemed), S_OK);
-    EXPECT_EQ(redeemed, static_cast<IUnknown*>(object));
-    EXPECT_EQ(object->Count(), 2u) << "moved to the client";
-    EXPECT_EQ(CountPendingAccessibleObjects(), 0u);
-    EXPECT_EQ(ObjectFromLresult(cookie, IID_IUnknown, 0, &redeemed), E_INVALIDARG) << "only once";
-    EXPECT_EQ(redeemed, nullptr);
-
-    static_cast<IUnknown*>(object)->Release();
-    object->Release();
-    EXPECT_EQ(deleted, 1);
-}
-
-TEST(AccessibleObjectHandOver, FailuresAnswerResultsAndKeepNothing)
-{
-    int deleted = 0;
-    auto* object = new Counted(deleted);
-    EXPECT_EQ(LresultFromObject(IID_IUnknown, 0, nullptr), E_INVALIDARG);
-    EXPECT_EQ(LresultFromObject(IID_IAccessible, 0, object), E_NOINTERFACE);
-    EXPECT_EQ(object->Count(), 1u);
-    EXPECT_EQ(CountPendingAccessibleObjects(), 0u);
-    EXPECT_EQ(ObjectFromLresult(12345678, IID_IUnknown, 0, nullptr), E_INVALIDARG);
-
-    // A client asking for an interface the object lacks still takes the cookie's reference away.
-    const LRESULT cookie = LresultFromObject(IID_IUnknown, 0, object);
-    void* wrong = nullptr;
-    EXPECT_EQ(ObjectFromLresult(cookie, IID_IAccessible, 0, &wrong), E_NOINTERFACE);
-    EXPECT_EQ(wrong, nullptr);
-    EXPECT_EQ(object->Count(), 1u);
-    object->Release();
-    EXPECT_EQ(deleted, 1);
-}
-
 // A window whose procedure answers WM_GETOBJECT for OBJID_CLIENT with the test's object.
 IUnknown* served = nullptr;
 LRESULT ServingProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -108,21 +32,71 @@ protected:
         DestroyWindow(window_);
     }
 
+    // A new default object of the window, with one reference.
+    IAccessible* Standard()
+    {
+        void* object = nullptr;
+        EXPECT_EQ(CreateStdAccessibleObject(window_, OBJID_CLIENT, IID_IAccessible, &object), S_OK);
+        return static_cast<IAccessible*>(object);
+    }
+    static ULONG Count(IUnknown* object)
+    {
+        object->AddRef();
+        return object->Release();
+    }
+
     HWND window_ = nullptr;
 };
 
+constexpr IID kNoSuchInterface{0x1, 0, 0, {}};
+
+TEST_F(AccessibleObjectFromWindowTest, ACookieIsRedeemedOnceAndKeepsOneReferenceUntilThen)
+{
+    IAccessible* object = Standard();
+    const LRESULT cookie = LresultFromObject(IID_IUnknown, 0, object);
+    ASSERT_GT(cookie, 0);
+    EXPECT_EQ(Count(object), 2u) << "the waiting cookie holds one";
+    EXPECT_EQ(CountPendingAccessibleObjects(), 1u);
+
+    void* redeemed = nullptr;
+    ASSERT_EQ(ObjectFromLresult(cookie, IID_IAccessible, 0, &redeemed), S_OK);
+    EXPECT_EQ(redeemed, object);
+    EXPECT_EQ(Count(object), 2u) << "moved to the client";
+    EXPECT_EQ(CountPendingAccessibleObjects(), 0u);
+    EXPECT_EQ(ObjectFromLresult(cookie, IID_IAccessible, 0, &redeemed), E_INVALIDARG) << "only once";
+    EXPECT_EQ(redeemed, nullptr);
+    object->Release();
+    EXPECT_EQ(object->Release(), 0u);
+}
+
+TEST_F(AccessibleObjectFromWindowTest, FailedHandOversAnswerResultsAndKeepNothing)
+{
+    IAccessible* object = Standard();
+    EXPECT_EQ(LresultFromObject(IID_IUnknown, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(LresultFromObject(kNoSuchInterface, 0, object), E_NOINTERFACE);
+    EXPECT_EQ(Count(object), 1u);
+    EXPECT_EQ(CountPendingAccessibleObjects(), 0u);
+    EXPECT_EQ(ObjectFromLresult(12345678, IID_IUnknown, 0, nullptr), E_INVALIDARG);
+
+    // A client asking for an interface the object lacks still takes the cookie's reference away.
+    const LRESULT cookie = LresultFromObject(IID_IUnknown, 0, object);
+    void* wrong = nullptr;
+    EXPECT_EQ(ObjectFromLresult(cookie, kNoSuchInterface, 0, &wrong), E_NOINTERFACE);
+    EXPECT_EQ(wrong, nullptr);
+    EXPECT_EQ(Count(object), 1u);
+    EXPECT_EQ(object->Release(), 0u);
+}
+
 TEST_F(AccessibleObjectFromWindowTest, TheWindowsOwnObjectComesThroughItsProcedure)
 {
-    int deleted = 0;
-    auto* object = new Counted(deleted);
+    IAccessible* object = Standard();
     served = object;
     void* answer = nullptr;
     ASSERT_EQ(AccessibleObjectFromWindow(window_, OBJID_CLIENT, IID_IUnknown, &answer), S_OK);
     EXPECT_EQ(answer, static_cast<IUnknown*>(object));
     EXPECT_EQ(CountPendingAccessibleObjects(), 0u);
     static_cast<IUnknown*>(answer)->Release();
-    object->Release();
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(object->Release(), 0u);
 }
 
 TEST_F(AccessibleObjectFromWindowTest, AWindowThatAnswersNothingGetsTheSystemsObject)
@@ -167,7 +141,7 @@ TEST_F(AccessibleObjectFromWindowTest, BadRequestsFail)
               E_FAIL);
     EXPECT_EQ(AccessibleObjectFromWindow(window_, OBJID_WINDOW, IID_IDispatch, &answer), S_OK);
     static_cast<IDispatch*>(answer)->Release();
-    EXPECT_EQ(AccessibleObjectFromWindow(window_, OBJID_WINDOW, IID{0x1, 0, 0, {}}, &answer), E_NOINTERFACE);
+    EXPECT_EQ(AccessibleObjectFromWindow(window_, OBJID_WINDOW, kNoSuchInterface, &answer), E_NOINTERFACE);
 }
 
 TEST(WinEvents, TheLatestRecorderCollectsAndThePreviousOneResumes)
