@@ -41,8 +41,9 @@ qx_layer(flex flex USES controller)
 # window paints through its frame's draw context and reads its canvas's style sheet and palette,
 # while a canvas lists its frames and a host window paints its frame: they call each other, so
 # their folders make one library. The controls and the design tools join it: the window animator
-# types into text labels and every frame owns a design object that reads the frame back.
-qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls design USES controller)
+# types into text labels and every frame owns a design object that reads the frame back. The
+# options views join it too: the accessibility servers tell them apart by their type.
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls design options USES controller)
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)

@@ -118,6 +118,19 @@ struct VARIANT {
     VARIANT() : lVal(0) {}
 };
 
+// What IDispatch's operations take. Nothing here describes types or invokes members by name,
+// so these stay opaque: objects answer E_NOTIMPL to those operations.
+using UINT = uint32_t;
+using WORD = uint16_t;
+using LCID = uint32_t;
+using DISPID = int32_t;
+struct DISPPARAMS;
+struct EXCEPINFO;
+class ITypeInfo : public IUnknown {
+protected:
+    ~ITypeInfo() = default;
+};
+
 void VariantInit(VARIANT* value);
 // Frees the string or releases the interface a value holds, and leaves it empty.
 HRESULT VariantClear(VARIANT* value);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <map>
+#include <optional>
 
-#include "controller/Object.h"
+#include "platform/win/Window.h"
+#include "ui/platform/AccessibilityServer.h"
 
 namespace UI {
 
@@ -17,53 +18,86 @@ namespace Native {
 // deletes the root. UI thread only.
 class AccessibilityServerRoot {
 public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    // A window joined the tree, left it, or took the keyboard focus (null: nobody has it).
+    virtual Win::ULONG AddRef() = 0;
+    virtual Win::ULONG Release() = 0;
+    // A window joined the frame: a control asks for a rebuild of the tree (posted, throttled).
     virtual void WindowAdded(Window* window) = 0;
+    // A window leaves the frame: its server and the servers below it are cut off.
     virtual void WindowRemoved(Window* window) = 0;
-    virtual void FocusMoved(Window* window) = 0;
-    // The frame goes: nothing of it may be reached any more.
-    virtual void Detach() = 0;
+    // The keyboard focus moved to the window: an accessibility focus event names it.
+    virtual void FocusChanged(Window* window) = 0;
+    // Mirrors the frame's windows again and drops what has no control below it.
+    virtual void SyncTree() = 0;
+    // The frame goes: every server of the tree is cut off, the root answers E_FAIL from then on.
+    virtual void DisconnectAll() = 0;
+
+    // The frame's names for the last two: a cleared focus names nobody.
+    void FocusMoved(Window* window)
+    {
+        if (window != nullptr)
+            FocusChanged(window);
+    }
+    void Detach() { DisconnectAll(); }
 
 protected:
     virtual ~AccessibilityServerRoot();
 };
 
-// The root of one frame's accessibility tree, kept in process: the windows of the tree as its
-// servers and the top-level ones among them, and where the focus is. The lists are shared with
-// the requests that walk them, so a walk keeps its list while the tree changes.
-class AccessibilityServerRootWin32 final : public Object, public AccessibilityServerRoot {
+// The root of one frame's accessibility tree: what the host window hands to clients, the parent
+// of the servers of the frame's top-level windows, and the registry of every live server by
+// window and by child id, through which clients resolve the ids that events name.
+class AccessibilityServerRootWin32 final : public AccessibilityServer, public AccessibilityServerRoot {
 public:
     static constexpr const char* kName = "AccessibilityServer (Top-Level)";
+    // A rebuild covers every window attached until it runs, so requests this soon after a post
+    // are dropped: loading a layout posts once.
+    static constexpr uint32_t kSyncPostIntervalMs = 3000;
 
-    // [ui-thread] One reference, the creator's; the frame's windows are visited at once.
+    // [ui-thread] One reference, the creator's (the frame's); the frame's windows are mirrored
+    // at once.
     explicit AccessibilityServerRootWin32(Frame* frame);
 
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override;
+    Win::ULONG AddRef() override { return AccessibilityServer::AddRef(); }
+    Win::ULONG Release() override { return AccessibilityServer::Release(); }
     void WindowAdded(Window* window) override;
     void WindowRemoved(Window* window) override;
-    void FocusMoved(Window* window) override { focus_ = window; }
-    void Detach() override;
+    void FocusChanged(Window* window) override;
+    void SyncTree() override;
+    void DisconnectAll() override;
 
-    Frame* GetFrame() const { return frame_; }
-    uint32_t GetReferenceCount() const { return references_; }
-    std::shared_ptr<const std::vector<Window*>> GetServers() const { return servers_; }
-    std::shared_ptr<const std::vector<Window*>> GetTopLevelServers() const { return topLevel_; }
-    Window* GetFocus() const { return focus_; }
+    AccessibilityServer* FindServerByChildId(const Win::VARIANT& child) const override;
+    // [ui-thread] The live server of the window; null when it has none.
+    AccessibilityServer* FindServer(const Window* window) const;
+    // [ui-thread, by the servers] Enters a new server under its window and its child id,
+    // replacing an entry there; erases the entries for the server's window.
+    void RegisterServer(AccessibilityServer* server);
+    void ForgetServer(AccessibilityServer* server);
+
+    // The root's answers where it has no window of its own.
+    Win::HRESULT get_accParent(Win::IDispatch** parent) override;
+    Win::HRESULT get_accName(Win::VARIANT child, Win::BSTR* name) override;
+
+    size_t CountServers() const { return serversByWindow_.size(); }
+    std::optional<uint32_t> GetLastPostTime() const { return posted_ ? std::optional(lastPostTime_) : std::nullopt; }
 
 private:
     ~AccessibilityServerRootWin32() override = default;
-    // Copy on write: a walk in progress keeps the list it holds.
-    static void Remove(std::shared_ptr<std::vector<Window*>>& list, const Window* window);
 
-    Frame* frame_;
-    std::shared_ptr<std::vector<Window*>> servers_ = std::make_shared<std::vector<Window*>>();
-    std::shared_ptr<std::vector<Window*>> topLevel_ = std::make_shared<std::vector<Window*>>();
-    Window* focus_ = nullptr;
-    uint32_t references_ = 1;
+    std::map<const Window*, AccessibilityServer*> serversByWindow_;
+    std::map<int32_t, AccessibilityServer*> serversByChildId_;
+    uint32_t lastPostTime_ = 0;
+    bool posted_ = false;
 };
+
+// [ui-thread] A control's constructor calls this once it is a control: the frame told its root
+// about the window while it was still being built (and so a plain container).
+void AnnounceControl(Window* window);
+
+// [ui-thread] The host window's answer to WM_GETOBJECT (the root for OBJID_CLIENT, made on the
+// first request; 0 for any other object) and to the canvas's tree-sync message (0); nothing for
+// any other message.
+std::optional<Win::LRESULT> HandleAccessibilityMessage(Frame* frame, uint32_t message, Win::WPARAM wParam,
+                                                       Win::LPARAM lParam);
 
 }  // namespace Native
 

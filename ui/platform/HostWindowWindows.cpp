@@ -14,6 +14,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/PNGWriter.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -153,7 +154,9 @@ Win::LRESULT HostWindowWindows::DefaultHandling(uint32_t message, Win::WPARAM wP
             frame_->Paint(true);
         return 0;
     }
-    // The accessibility tree's synchronisation message joins here with the accessibility root.
+    // The accessibility root answers WM_GETOBJECT and the tree's synchronisation message.
+    if (const std::optional<Win::LRESULT> accessibility = HandleAccessibilityMessage(frame_, message, wParam, lParam))
+        return *accessibility;
     return Win::DefWindowProcW(nativeHandle_, message, wParam, lParam);
 }
 
@@ -209,8 +212,7 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
         if (forwardToRoot_)
             return Win::SendMessageW(Win::GetAncestor(window, Win::GA_ROOT), message, wParam, lParam);
         return DefaultHandling(message, wParam, lParam);
-    // WM_GETOBJECT (the accessibility root), WM_COMMAND (the menu bar) and the drop cases join
-    // here with their subsystems.
+    // WM_COMMAND (the menu bar) and the drop cases join here with their subsystems.
     case Win::WM_CLOSE:
         if (!HandleCloseRequest())
             return Win::LRESULT{0};

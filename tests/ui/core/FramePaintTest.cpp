@@ -238,7 +238,7 @@ TEST_F(FrameDropTargets, TheFrameCollectsEachFormatOnceAndForgetsWindowsThatLeav
     EXPECT_EQ(frame.GetDropFormats().size(), 2u) << "joining again registers it again";
 }
 
-TEST(FrameAccessibility, OneRootPerFrameFollowsTheTreeAndIsDetachedAtTheEnd)
+TEST(FrameAccessibility, OneRootPerFrameMadeOnDemandAndDisconnectedAtTheEnd)
 {
     UI::Canvas canvas("UI/Layouts");
     auto frame = std::make_unique<Frame>(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
@@ -248,26 +248,13 @@ TEST(FrameAccessibility, OneRootPerFrameFollowsTheTreeAndIsDetachedAtTheEnd)
     auto* root = static_cast<UI::Native::AccessibilityServerRootWin32*>(frame->GetAccessibilityRoot());
     EXPECT_EQ(frame->GetAccessibilityRoot(), root);
     EXPECT_EQ(root->GetName(), "AccessibilityServer (Top-Level)");
-    EXPECT_EQ(*root->GetServers(), (std::vector<Window*>{&top, &child}));
-    EXPECT_EQ(*root->GetTopLevelServers(), (std::vector<Window*>{&top}));
-
-    {
-        Window later(frame.get(), &top, "Later");
-        EXPECT_EQ(root->GetServers()->size(), 3u);
-        frame->SetFocusWindow(&later);
-        EXPECT_EQ(root->GetFocus(), &later);
-    }
-    EXPECT_EQ(*root->GetServers(), (std::vector<Window*>{&top, &child})) << "a removal reaches it";
-    EXPECT_EQ(root->GetFocus(), nullptr);
-    frame->SetFocusWindow(&child);
-    EXPECT_EQ(root->GetFocus(), &child);
+    EXPECT_EQ(root->CountServers(), 0u) << "windows without a control below them are not mirrored";
 
     root->AddRef();
     Window::SetFrame(&top, nullptr);
     frame.reset();
     EXPECT_EQ(root->GetFrame(), nullptr);
-    EXPECT_TRUE(root->GetServers()->empty());
-    EXPECT_EQ(root->GetReferenceCount(), 1u) << "the frame's reference went";
+    EXPECT_EQ(root->GetReferenceCount(), 1) << "the frame's reference went";
     root->Release();
 }
 
