@@ -375,6 +375,8 @@ void Frame::OnWindowRemoved(Window* window)
         pendingFocus_ = nullptr;
     if (captureWindow_ != nullptr && captureWindow_->IsDescendantOf(window))
         captureWindow_ = nullptr;
+    if (dropWindow_ != nullptr && dropWindow_->IsDescendantOf(window))
+        dropWindow_ = nullptr;
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
     if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)

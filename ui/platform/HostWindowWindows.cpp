@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/win/Menu.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/WindowMessage.h"
 #include "ui/canvas/Canvas.h"
@@ -86,6 +87,7 @@ HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* 
 
 HostWindowWindows::~HostWindowWindows()
 {
+    ReleaseDropTarget();
     if (nativeHandle_ != nullptr && ownsNativeWindow_) {
         // Nothing reaches this object through the window any more.
         Win::SetWindowLongPtrW(nativeHandle_, Win::GWLP_USERDATA, 0);
@@ -151,7 +153,12 @@ Win::LRESULT HostWindowWindows::Handle(uint32_t message, Win::WPARAM wParam, Win
     case Win::WM_EXITSIZEMOVE:
         MoveSizeEnded.Emit();
         return 0;
+    case Win::WM_COMMAND:
+        if (const std::optional<Win::LRESULT> handled = HandleMenuCommand(wParam, lParam))
+            return *handled;
+        return Win::DefWindowProcW(window, message, wParam, lParam);
     case Win::WM_DESTROY:
+        RevokeDropTarget();
         // Closed by the platform (the default close, or its thread ended): the geometry is saved
         // here, once.
         if (!destroying_)
@@ -489,6 +496,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
         return;
     nativeHandle_ = window;
     ownsNativeWindow_ = true;
+    RegisterDropTarget();
     drawContext_ = std::make_unique<PresentingDrawContext>(String("%1 DrawContext").Arg(GetName()), presented_);
 }
 
