@@ -137,6 +137,13 @@ void PopupMenuWin32::ClearItems()
 {
     for (size_t i = items_.size(); i > 0; --i)
         Win::RemoveMenu(menu_, static_cast<uint32_t>(i - 1), Win::MF_BYPOSITION);
+    // A removed submenu is no longer destroyed with this menu: it destroys its own.
+    for (MenuItem& item : items_) {
+        if (auto* const native = dynamic_cast<PopupMenuWin32*>(item.submenu.get())) {
+            native->parent_ = nullptr;
+            native->ownsNative_ = true;
+        }
+    }
     items_.clear();
     RebuildOwnerAccelerators();
 }

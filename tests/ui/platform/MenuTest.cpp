@@ -164,6 +164,7 @@ TEST_F(PopupMenuTest, ASubmenuLeavesItsNativeMenuToItsParent)
     EXPECT_TRUE(Win::IsMenu(sub)) << "the parent still shows it";
     menu_->ClearItems();
     EXPECT_EQ(Win::GetMenuItemCount(top), 0);
+    EXPECT_FALSE(Win::IsMenu(sub)) << "taken out, it went with its last holder";
     menu_.reset();
     EXPECT_FALSE(Win::IsMenu(top));
 }
