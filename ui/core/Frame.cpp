@@ -400,6 +400,8 @@ void Frame::OnWindowRemoved(Window* window)
     // A dialog going away while active leaves no dialog that still drops input.
     if (activeDialog_ != nullptr && static_cast<Window*>(activeDialog_)->IsDescendantOf(window))
         activeDialog_ = nullptr;
+    if (dropWindow_ != nullptr && dropWindow_->IsDescendantOf(window))
+        dropWindow_ = nullptr;
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
     if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)

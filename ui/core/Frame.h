@@ -400,6 +400,10 @@ public:
     // [ui-thread] The deepest visible, enabled window under the frame point, from this one down,
     // that accepts one of the dragged formats; null for none.
     static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
+    // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
+    // too when the window leaves the frame.
+    Window* GetDropWindow() const { return dropWindow_; }
+    void SetDropWindow(Window* window) { dropWindow_ = window; }
 
     // [ui-thread] The accessibility root of the tree, made on first use; the frame holds one
     // reference until it is destroyed.
@@ -470,6 +474,7 @@ private:
     bool painting_ = false;
     Window* rootWindow_ = nullptr;
     std::vector<Window*> topLevelWindows_;
+    Window* dropWindow_ = nullptr;
     bool tearingDown_ = false;
     Window* focusedWindow_ = nullptr;
     Window* pendingFocus_ = nullptr;

@@ -168,6 +168,8 @@ public:
     virtual void SetMessageHandler(RawHandler handler, void* userData, std::vector<unsigned> messages) = 0;
     virtual void SetMessageHandler(RawFunction handler, std::vector<unsigned> messages) = 0;
     virtual void EnableFileDrop() = 0;
+    // Whether dropped files reach FilesDropped.
+    bool AcceptsFileDrop() const { return acceptsFileDrop_; }
     // Each format: whether it is a file kind, and its name.
     virtual void SetDropFormats(const std::set<std::pair<bool, String>>& formats) = 0;
     virtual void SetOptionFlag(bool flag) { optionFlag_ = flag; }

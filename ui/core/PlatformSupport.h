@@ -18,6 +18,8 @@ class Frame;
 namespace Native {
 
 class HostWindow;
+class Menu;
+class PopupMenu;
 
 // The window-style record of a host window, passed to the rectangle conversions. Nothing reads the
 // sixth flag or the last four; they keep their places for the callers that set them.
@@ -87,6 +89,10 @@ public:
     virtual bool IsCapsLockOn() = 0;
     // Held, not toggled.
     virtual bool IsScrollLockDown() = 0;
+    // [ui-thread] A new, empty menu bar or popup menu, the caller's; null where the platform has
+    // none.
+    virtual Menu* CreateMenu() { return nullptr; }
+    virtual PopupMenu* CreatePopupMenu() { return nullptr; }
 
     // [any-thread] The same queries under the names the key-capture entry and the controls use.
     bool IsCtrlDown() { return IsControlDown(); }

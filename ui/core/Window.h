@@ -17,6 +17,7 @@
 #include "controller/PropertyHolder.h"
 #include "controller/Signal.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DragInfo.h"
 #include "ui/core/Geometry.h"
 
 namespace Command {
@@ -149,6 +150,12 @@ public:
     virtual bool ReservedQuery56() const { return false; }
     // 57: the overlay window this one paints into; the base asks its parent.
     virtual Window* GetOverlayHost() const;
+    // Drags over the window (frame points): the effect it offers, by default a copy where the
+    // source allows one; OnDrop answers whether the window took the drop.
+    virtual uint32_t OnDragEnter(const Point&, Native::DragInfo& drag) { return drag.GetAllowedEffects() & 1u; }
+    virtual uint32_t OnDragOver(const Point&, Native::DragInfo& drag) { return drag.GetAllowedEffects() & 1u; }
+    virtual void OnDragLeave() {}
+    virtual bool OnDrop(const Point&, Native::DragInfo&) { return false; }
 
     // Accessors.
     Frame* GetFrame() const { return frame_; }

@@ -7,6 +7,7 @@
 #include "design/DesignAid.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DisplayBackend.h"
+#include "platform/win/Menu.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
@@ -106,6 +107,7 @@ HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* 
 
 HostWindowWindows::~HostWindowWindows()
 {
+    ReleaseDropTarget();
     if (nativeHandle_ != nullptr && ownsNativeWindow_) {
         // Nothing reaches this object through the window any more.
         Win::SetWindowLongPtrW(nativeHandle_, Win::GWLP_USERDATA, 0);
@@ -212,7 +214,6 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
         if (forwardToRoot_)
             return Win::SendMessageW(Win::GetAncestor(window, Win::GA_ROOT), message, wParam, lParam);
         return DefaultHandling(message, wParam, lParam);
-    // WM_COMMAND (the menu bar) and the drop cases join here with their subsystems.
     case Win::WM_CLOSE:
         if (!HandleCloseRequest())
             return Win::LRESULT{0};
@@ -238,7 +239,12 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
     case Win::WM_EXITSIZEMOVE:
         MoveSizeEnded.Emit();
         return DefaultHandling(message, wParam, lParam);
+    case Win::WM_COMMAND:
+        if (const std::optional<Win::LRESULT> handled = HandleMenuCommand(wParam, lParam))
+            return *handled;
+        return DefaultHandling(message, wParam, lParam);
     case Win::WM_DESTROY:
+        RevokeDropTarget();
         // Closed by the platform (the default close, or its thread ended): the geometry is saved
         // here, once.
         if (!destroying_)
@@ -736,6 +742,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     nativeHandle_ = window;
     ownsNativeWindow_ = true;
     mouseInside_ = false;
+    RegisterDropTarget();
     drawContext_ = std::make_unique<PresentingDrawContext>(String("%1 DrawContext").Arg(GetName()), presented_);
 }
 

@@ -26,6 +26,9 @@ struct DeferredMessage {
 };
 // What handling one message gives: its result, or a message to deliver.
 using MessageResult = std::variant<Win::LRESULT, DeferredMessage>;
+class HostWindowDropTarget;
+class Menu;
+struct DragSourceData;
 
 // The host window over platform/win: it makes the native window from the options and runs its
 // procedure (activation, close with veto, moves and sizes, the canvas-update message that paints
@@ -85,14 +88,23 @@ public:
     bool IsActive() override;
     void SetMessageHandler(RawHandler handler, void* userData, std::vector<unsigned> messages) override;
     void SetMessageHandler(RawFunction handler, std::vector<unsigned> messages) override;
-    void EnableFileDrop() override { acceptsFileDrop_ = true; }
-    void SetDropFormats(const std::set<std::pair<bool, String>>& formats) override { dropFormats_ = formats; }
+    // Drag and drop (HostWindowWindowsDragDrop.cpp).
+    void EnableFileDrop() override;
+    void SetDropFormats(const std::set<std::pair<bool, String>>& formats) override;
     const std::set<std::pair<bool, String>>& GetDropFormats() const { return dropFormats_; }
     void CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title) override;
     void DestroyNativeWindow(bool destroyHandle) override;
     void OnMovedOrResized() override;
     void UpdateFrameSize() override;
-    void RevokeDropTarget() override {}
+    void RevokeDropTarget() override;
+    // [ui-thread] An outgoing drag of the described items, or of one file; returns when it ends.
+    void DoDragDrop(const DragSourceData& description);
+    void DragFile(const String& path);
+    // The drop target, made by the first drop operation; null before.
+    HostWindowDropTarget* GetDropTarget() const { return dropTarget_; }
+    // [ui-thread] The menu bar whose commands WM_COMMAND delivers (not owned); null for none.
+    void SetMenuBar(Menu* menu) { menuBar_ = menu; }
+    Menu* GetMenuBar() const { return menuBar_; }
 
     // [ui-thread] What the frame presented last, in device pixels; null before the first present.
     const DIBSection* GetPresentedImage() const { return presented_.get(); }
@@ -112,6 +124,15 @@ private:
     Win::LRESULT HandleSizeLimits(Win::LPARAM lParam);
     void HandleMouseLeave();
     void ApplyStyles();
+    void InitialiseOle();
+    // Makes the drop target and registers it for the native window, once.
+    HostWindowDropTarget* EnsureDropTarget();
+    // Revokes and lets go of the drop target (this object goes).
+    void ReleaseDropTarget();
+    // Registers an existing drop target for a new native window.
+    void RegisterDropTarget();
+    // WM_COMMAND from the menu bar; nothing for any other sender.
+    std::optional<Win::LRESULT> HandleMenuCommand(Win::WPARAM wParam, Win::LPARAM lParam);
 
     Atomic::CriticalSection lock_;
     std::set<std::pair<bool, String>> dropFormats_;
@@ -129,6 +150,10 @@ private:
     // Set while a forwarded key is delivered: a key the receiver sends back is not handled again.
     // Shared, as the procedure still holds it when the delivery destroyed this object.
     std::shared_ptr<bool> forwarding_ = std::make_shared<bool>(false);
+    // One reference; the registration holds another.
+    HostWindowDropTarget* dropTarget_ = nullptr;
+    bool oleInitialised_ = false;
+    Menu* menuBar_ = nullptr;
 };
 
 }  // namespace UI::Native

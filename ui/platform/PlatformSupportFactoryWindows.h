@@ -26,6 +26,8 @@ public:
     bool IsWindowsKeyDown() override;
     bool IsCapsLockOn() override;
     bool IsScrollLockDown() override;
+    Menu* CreateMenu() override;
+    PopupMenu* CreatePopupMenu() override;
 
     // The platform's window styles of the options: the style and the extended style.
     static std::pair<uint32_t, uint32_t> StylesOf(const HostWindowOptions& options);
