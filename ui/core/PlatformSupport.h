@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
+#include "platform/win/Bitmap.h"
 #include "platform/win/Window.h"
 #include "ui/core/Geometry.h"
 
@@ -18,6 +19,7 @@ class Frame;
 namespace Native {
 
 class HostWindow;
+struct DIBSection;
 
 // The window-style record of a host window, passed to the rectangle conversions. Nothing reads the
 // sixth flag or the last four; they keep their places for the callers that set them.
@@ -87,6 +89,12 @@ public:
     virtual bool IsCapsLockOn() = 0;
     // Held, not toggled.
     virtual bool IsScrollLockDown() = 0;
+
+    // [ui-thread] Copies the source rectangle (device pixels) of the section to the device context
+    // at destination + offset, as a plain copy; the window is not used. False when nothing could
+    // be copied.
+    virtual bool BlitDIBSectionToDC(const DIBSection& section, Win::HWND window, Win::DeviceContextHandle dc,
+                                    const Point& destination, const Rect& source, const Point& offset) = 0;
 
     // [any-thread] The same queries under the names the key-capture entry and the controls use.
     bool IsCtrlDown() { return IsControlDown(); }
