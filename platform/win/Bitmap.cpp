@@ -14,10 +14,16 @@ namespace Win {
 
 namespace {
 
+struct Section {
+    std::unique_ptr<uint32_t[]> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 struct Bitmaps {
     std::mutex mutex;
     // Keyed by the handle given out, which is the pixel block's address: unique while it lives.
-    std::unordered_map<void*, std::unique_ptr<uint32_t[]>> live;
+    std::unordered_map<void*, Section> live;
 };
 
 Bitmaps& Registry()
@@ -65,7 +71,8 @@ BitmapHandle CreateDIBSection(DeviceContextHandle, const BITMAPINFO* info, uint3
     void* handle = pixels.get();
     {
         std::lock_guard lock(Registry().mutex);
-        Registry().live.emplace(handle, std::move(pixels));
+        Registry().live.emplace(handle,
+                                Section{std::move(pixels), static_cast<int32_t>(width), static_cast<int32_t>(height)});
     }
     if (bits != nullptr)
         *bits = handle;
@@ -82,10 +89,33 @@ bool DeleteObject(BitmapHandle object)
         auto found = Registry().live.find(object);
         if (found == Registry().live.end())
             return false;
-        pixels = std::move(found->second);
+        pixels = std::move(found->second.pixels);
         Registry().live.erase(found);
     }
     return true;
+}
+
+int GetObjectW(BitmapHandle object, int size, void* out)
+{
+    if (out == nullptr || size < static_cast<int>(sizeof(BITMAP))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard lock(Registry().mutex);
+    const auto found = Registry().live.find(object);
+    if (found == Registry().live.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    BITMAP description;
+    description.bmWidth = found->second.width;
+    description.bmHeight = found->second.height;
+    description.bmWidthBytes = found->second.width * 4;
+    description.bmPlanes = 1;
+    description.bmBitsPixel = 32;
+    description.bmBits = found->second.pixels.get();
+    *static_cast<BITMAP*>(out) = description;
+    return static_cast<int>(sizeof(BITMAP));
 }
 
 int LiveBitmapCount()

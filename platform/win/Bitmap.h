@@ -55,6 +55,22 @@ struct BITMAPINFO {
 BitmapHandle CreateDIBSection(DeviceContextHandle dc, const BITMAPINFO* info, uint32_t usage, void** bits,
                               SectionHandle section, uint32_t offset);
 
+// The part of the target platform's bitmap description that GetObjectW fills for a section.
+struct BITMAP {
+    int32_t bmType = 0;
+    int32_t bmWidth = 0;
+    int32_t bmHeight = 0;
+    // Bytes per row.
+    int32_t bmWidthBytes = 0;
+    uint16_t bmPlanes = 0;
+    uint16_t bmBitsPixel = 0;
+    void* bmBits = nullptr;
+};
+
+// [any-thread] Describes a live section: fills *out and answers sizeof(BITMAP) when size is at
+// least that; 0 for any other handle or a short buffer, the thread's last error set.
+int GetObjectW(BitmapHandle object, int size, void* out);
+
 // [any-thread] Gives a bitmap and its pixels back; false for null, -1 or a handle that is not a
 // live bitmap of this process (nothing happens then).
 bool DeleteObject(BitmapHandle object);

@@ -8,6 +8,7 @@ namespace Win {
 
 // The error codes that more than one of the platform's headers leave; here, so that those headers
 // can be included together.
+constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 

@@ -1184,7 +1184,7 @@ void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Ov
         const Point savedOffset = drawingOffset_;
         drawingOffset_ = Point(-position.x, -position.y);
         // Only the repainted part: the rest of the layer stays as it was uploaded.
-        dc.FillRect(local, DrawContext::kFill, 0, 255);
+        dc.ClearRect(local);
         overlayWindow->PaintOverlay(dc);
         drawingOffset_ = savedOffset;
         dc.SetUpdateRect(Rect(), false);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
+#include "platform/win/Bitmap.h"
 #include "platform/win/Window.h"
 #include "ui/core/Geometry.h"
 
@@ -20,6 +21,7 @@ namespace Native {
 class HostWindow;
 class Menu;
 class PopupMenu;
+struct DIBSection;
 
 // The window-style record of a host window, passed to the rectangle conversions. Nothing reads the
 // sixth flag or the last four; they keep their places for the callers that set them.
@@ -93,6 +95,12 @@ public:
     // none.
     virtual Menu* CreateMenu() { return nullptr; }
     virtual PopupMenu* CreatePopupMenu() { return nullptr; }
+
+    // [ui-thread] Copies the source rectangle (device pixels) of the section to the device context
+    // at destination + offset, as a plain copy; the window is not used. False when nothing could
+    // be copied.
+    virtual bool BlitDIBSectionToDC(const DIBSection& section, Win::HWND window, Win::DeviceContextHandle dc,
+                                    const Point& destination, const Rect& source, const Point& offset) = 0;
 
     // [any-thread] The same queries under the names the key-capture entry and the controls use.
     bool IsCtrlDown() { return IsControlDown(); }

@@ -13,6 +13,9 @@
 #include <numbers>
 #include <utility>
 
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
+
 // AGG's rasterizer reads a vertex's coordinates before it knows whether the command carries any;
 // inlined into this file, the compiler sees that as a possibly uninitialised read. It is not: the
 // coordinates are only used for vertex commands, which always set them.
@@ -251,6 +254,33 @@ template class AGGRenderHelper<AGGPixelFormatRGBA>;
 AGGPainter::AGGPainter(String painterName, std::shared_ptr<AGGRenderHelperRGBA> helper)
     : name(std::move(painterName)), renderHelper(std::move(helper))
 {
+}
+
+AGGPainter::AGGPainter(String painterName, DrawContext& context) : name(std::move(painterName))
+{
+    if (auto* memory = dynamic_cast<BaseMemoryDrawContext*>(&context))
+        AttachToDrawContext(*memory);
+}
+
+void AGGPainter::AttachToDrawContext(BaseMemoryDrawContext& context)
+{
+    using Held = std::shared_ptr<AGGRenderHelperRGBA>;
+    if (const Held* held = std::any_cast<Held>(&context.aggHelper); held != nullptr && *held) {
+        renderHelper = *held;
+        return;
+    }
+    const std::shared_ptr<Native::DIBSection> surface = context.GetDIBSection();
+    if (surface == nullptr || surface->pixels == nullptr) {
+        renderHelper = std::make_shared<AGGRenderHelperRGBA>(nullptr, 0, 0, 0, 1.0f, nullptr);
+        return;
+    }
+    auto helper = std::make_shared<AGGRenderHelperRGBA>(surface->pixels, surface->width, surface->height,
+                                                        surface->stride, surface->scale, nullptr);
+    // Asked at every shape, so that clip and origin changes between shapes are followed.
+    helper->clipProvider = [&context] { return context.GetClipRect().Scale(context.GetScale()); };
+    helper->offsetProvider = [&context] { return context.GetOrigin().Scale(context.GetScale()); };
+    context.aggHelper = helper;
+    renderHelper = std::move(helper);
 }
 
 void AGGPainter::DrawPolyline(const float* xs, const float* ys, unsigned count, float strokeWidth, uint32_t color,

@@ -19,6 +19,9 @@
 
 namespace UI {
 
+class DrawContext;
+class BaseMemoryDrawContext;
+
 // 32-bit BGRA pixels with straight alpha, a colour blended over them.
 using AGGPixelFormatRGBA =
     agg::pixfmt_alpha_blend_rgba<agg::blender_rgba<agg::rgba8, agg::order_bgra>, agg::rendering_buffer>;
@@ -106,6 +109,13 @@ class AGGPainter {
 public:
     // [ui-thread] An empty helper makes a painter that draws nothing.
     AGGPainter(String painterName, std::shared_ptr<AGGRenderHelperRGBA> helper);
+    // [ui-thread] The context's helper when it is a memory draw context; otherwise none.
+    AGGPainter(String painterName, DrawContext& context);
+
+    // [ui-thread] Shares the helper the context keeps, or makes one over its surface that follows
+    // the context's clip and origin at every shape, and leaves it with the context. A context
+    // without a surface gets a helper that draws nothing, which it does not keep.
+    void AttachToDrawContext(BaseMemoryDrawContext& context);
 
     // [ui-thread] AddStrokedPolyline, then RenderCoverage in the colour (0xAARRGGBB).
     void DrawPolyline(const float* xs, const float* ys, unsigned count, float strokeWidth, uint32_t color,

@@ -13,6 +13,8 @@ namespace {
 
 std::atomic<uint8_t> mode{kHotDrawOff};
 std::atomic<bool> operationHighlight{false};
+std::atomic<TextDrawHook> textDrawHook{nullptr};
+std::atomic<void*> textDrawContext{nullptr};
 std::once_flag seeded;
 uint32_t seed = 0;
 
@@ -36,6 +38,18 @@ void SetOperationHighlight(bool on)
 bool IsOperationHighlight()
 {
     return operationHighlight.load();
+}
+
+void SetTextDrawHook(TextDrawHook hook, void* context)
+{
+    textDrawContext.store(context);
+    textDrawHook.store(hook);
+}
+
+void NotifyTextDrawHook(const String& text)
+{
+    if (const TextDrawHook hook = textDrawHook.load())
+        hook(textDrawContext.load(), 0, static_cast<intptr_t>(text.Length()));
 }
 
 bool IsHotDrawActive()

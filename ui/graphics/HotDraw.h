@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "QxBase/Util/String.h"
+
 // The repaint highlight, a debugging aid: while it is active, every area a paint pass repaints is
 // filled with a random red, so that a developer sees what is painted and how often.
 namespace UI {
@@ -13,10 +15,18 @@ enum HotDrawMode : uint8_t { kHotDrawOff = 0, kHotDrawCapsLock = 1, kHotDrawScre
 // [any-thread] Process-wide settings.
 void SetHotDrawMode(uint8_t mode);
 uint8_t GetHotDrawMode();
-// [any-thread] While set, the memory draw contexts highlight single drawing operations instead of
-// whole repainted areas.
+// [any-thread] The text-only flag: while set, a window's memory draw context highlights the area of
+// each text it draws instead of the frame highlighting whole repainted areas.
 void SetOperationHighlight(bool on);
 bool IsOperationHighlight();
+
+// The host's text-draw hook: called with its context, 0 and the text's length in bytes for every
+// text a window's draw context draws; what it answers is not used.
+using TextDrawHook = intptr_t (*)(void* context, intptr_t reserved, intptr_t length);
+// [ui-thread] Installs the hook with its context; a null hook removes it.
+void SetTextDrawHook(TextDrawHook hook, void* context);
+// [ui-thread] Calls the installed hook for the text, if any.
+void NotifyTextDrawHook(const String& text);
 
 // [ui-thread] Whether the mode's condition holds now; a cursor position that cannot be read counts
 // as in the corner.

@@ -1,11 +1,13 @@
 #include "ui/platform/HostWindowWindows.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 #include "design/DesignAid.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/DeviceContext.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Menu.h"
 #include "platform/win/TickCount.h"
@@ -40,47 +42,33 @@ Rect RectOf(Win::HWND window, bool relativeToParent)
     return FromNative(rect);
 }
 
-// The frame's memory bitmap, presented into the host window's image: what a screen would show.
-class PresentingDrawContext final : public BaseMemoryDrawContext {
-public:
-    PresentingDrawContext(const String& name, std::shared_ptr<DIBSection>& presented)
-        : BaseMemoryDrawContext(name), presented_(presented)
-    {
-    }
-
-    void Present(const std::vector<Rect>& rects, Win::WindowHandle window) override
-    {
-        const std::shared_ptr<DIBSection> section = GetDIBSection();
-        if (section == nullptr)
-            return;
-        // On a display the same parts go to the window's pixels.
-        const auto show = [&](const Rect& device) {
-            if (window != nullptr && section->pixels != nullptr)
-                Win::PresentPixels(static_cast<Win::HWND>(const_cast<void*>(window)), section->pixels, section->width,
-                                   section->height, section->stride, ToNative(device));
-        };
-        if (presented_ == nullptr || presented_->width != section->width || presented_->height != section->height) {
-            // A new size shows all of the bitmap at once, as a resized window does.
-            auto image = std::make_shared<DIBSection>();
-            image->CopyFrom(*section);
-            if (image->pixels != nullptr)
-                presented_ = std::move(image);
-            show(section->Bounds());
-            return;
-        }
-        presented_->scale = section->scale;
-        for (const Rect& rect : rects) {
-            const Rect device = rect.Scale(section->scale);
-            DIBSection::CopyRect(*section, device, *presented_, device.TopLeft());
-            show(device);
-        }
-    }
-
-private:
-    std::shared_ptr<DIBSection>& presented_;
-};
-
 }  // namespace
+
+void HostWindowWindows::PresentedImage::PutPixels(int32_t x, int32_t y, const uint32_t* pixels, int32_t stride,
+                                                  int32_t width, int32_t height)
+{
+    Win::RECT client;
+    if (!Win::GetClientRect(window, &client))
+        return;
+    const Size size(client.right - client.left, client.bottom - client.top);
+    if (image == nullptr || image->width != size.width || image->height != size.height) {
+        // A new size starts black, as a resized window does until it is painted.
+        auto fresh = std::make_shared<DIBSection>();
+        fresh->Create(size, scale);
+        if (fresh->pixels == nullptr)
+            return;
+        std::fill_n(fresh->pixels, int64_t{fresh->stride} * fresh->height, 0xFF000000u);
+        image = std::move(fresh);
+    }
+    image->scale = scale;
+    const Rect target = Rect::FromPointAndSize(Point(x, y), Size(width, height)).Intersect(image->Bounds());
+    for (int32_t row = target.y1; row <= target.y2; ++row)
+        std::copy_n(pixels + int64_t{row - y} * stride + (target.x1 - x), target.Width(),
+                    image->pixels + int64_t{row} * image->stride + target.x1);
+    // On a display the same part goes to the window's pixels.
+    if (!target.IsEmpty())
+        Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride, ToNative(target));
+}
 
 uint32_t HostWindowWindows::GetCanvasUpdateMessage()
 {
@@ -108,6 +96,8 @@ HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* 
 HostWindowWindows::~HostWindowWindows()
 {
     ReleaseDropTarget();
+    if (nativeHandle_ != nullptr)
+        Win::SetWindowSurface(nativeHandle_, nullptr);
     if (nativeHandle_ != nullptr && ownsNativeWindow_) {
         // Nothing reaches this object through the window any more.
         Win::SetWindowLongPtrW(nativeHandle_, Win::GWLP_USERDATA, 0);
@@ -743,7 +733,10 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     ownsNativeWindow_ = true;
     mouseInside_ = false;
     RegisterDropTarget();
-    drawContext_ = std::make_unique<PresentingDrawContext>(String("%1 DrawContext").Arg(GetName()), presented_);
+    // The frame's memory bitmap is presented through the window's device context into the image.
+    presented_.window = window;
+    Win::SetWindowSurface(window, &presented_);
+    drawContext_ = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
 }
 
 void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
@@ -753,6 +746,7 @@ void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
     SaveGeometry();
     if (destroyHandle && ownsNativeWindow_) {
         const Win::HWND window = nativeHandle_;
+        Win::SetWindowSurface(window, nullptr);
         destroying_ = true;
         Win::DestroyWindow(window);
         destroying_ = false;
@@ -766,6 +760,7 @@ void HostWindowWindows::SetDisplayScale(float scale)
     if (!(scale > 0.0f) || scale == displayScale_)
         return;
     displayScale_ = scale;
+    presented_.scale = scale;
     UpdateFrameSize();
     if (frame_ != nullptr)
         frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
@@ -773,9 +768,9 @@ void HostWindowWindows::SetDisplayScale(float scale)
 
 std::optional<String> HostWindowWindows::WritePresentedImage(const String& path) const
 {
-    if (presented_ == nullptr)
+    if (presented_.image == nullptr)
         return String("nothing was presented");
-    return WritePNG(*presented_, path);
+    return WritePNG(*presented_.image, path);
 }
 
 void HostWindowWindows::OnMovedOrResized()

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "QxBase/Atomic/CriticalSection.h"
+#include "platform/win/DeviceContext.h"
 #include "ui/core/HostWindow.h"
 #include "ui/platform/DIBSection.h"
 
@@ -107,7 +108,7 @@ public:
     Menu* GetMenuBar() const { return menuBar_; }
 
     // [ui-thread] What the frame presented last, in device pixels; null before the first present.
-    const DIBSection* GetPresentedImage() const { return presented_.get(); }
+    const DIBSection* GetPresentedImage() const { return presented_.image.get(); }
     // [ui-thread] The presented image as a PNG file (see WritePNG): none on success, else why not.
     std::optional<String> WritePresentedImage(const String& path) const;
 
@@ -137,8 +138,17 @@ private:
     Atomic::CriticalSection lock_;
     std::set<std::pair<bool, String>> dropFormats_;
     float displayScale_ = 1.0f;
-    // Filled by the draw context's Present, rectangle by rectangle.
-    std::shared_ptr<DIBSection> presented_;
+    // What the window shows: its device context's blits land here, rectangle by rectangle, in
+    // device pixels of the client area.
+    struct PresentedImage final : Win::WindowSurface {
+        void PutPixels(int32_t x, int32_t y, const uint32_t* pixels, int32_t stride, int32_t width,
+                       int32_t height) override;
+
+        Win::HWND window = nullptr;
+        float scale = 1.0f;
+        std::shared_ptr<DIBSection> image;
+    };
+    PresentedImage presented_;
     // Set while DestroyNativeWindow destroys the window, which has saved the geometry already.
     bool destroying_ = false;
     bool mouseInside_ = false;

@@ -1,6 +1,8 @@
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
+#include "platform/win/DeviceContext.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 
 namespace UI::Native {
@@ -149,6 +151,26 @@ bool PlatformSupportFactoryWindows::IsCapsLockOn()
 bool PlatformSupportFactoryWindows::IsScrollLockDown()
 {
     return Win::GetAsyncKeyState(Win::VK_SCROLL) < 0;
+}
+
+bool PlatformSupportFactoryWindows::BlitDIBSectionToDC(const DIBSection& section, Win::HWND,
+                                                       Win::DeviceContextHandle dc, const Point& destination,
+                                                       const Rect& source, const Point& offset)
+{
+    if (section.pixels == nullptr || source.IsEmpty())
+        return false;
+    const Win::HDC memory = Win::CreateCompatibleDC(dc);
+    if (memory == nullptr)
+        return false;
+    const Win::HGDIOBJ previous = Win::SelectObject(memory, section.bitmap);
+    const bool copied =
+        previous != nullptr &&
+        Win::BitBlt(dc, destination.x + offset.x, destination.y + offset.y, static_cast<int32_t>(source.Width()),
+                    static_cast<int32_t>(source.Height()), memory, source.x1, source.y1, Win::SRCCOPY);
+    if (previous != nullptr)
+        Win::SelectObject(memory, previous);
+    Win::DeleteDC(memory);
+    return copied;
 }
 
 }  // namespace UI::Native

@@ -28,6 +28,8 @@ public:
     bool IsScrollLockDown() override;
     Menu* CreateMenu() override;
     PopupMenu* CreatePopupMenu() override;
+    bool BlitDIBSectionToDC(const DIBSection& section, Win::HWND window, Win::DeviceContextHandle dc,
+                            const Point& destination, const Rect& source, const Point& offset) override;
 
     // The platform's window styles of the options: the style and the extended style.
     static std::pair<uint32_t, uint32_t> StylesOf(const HostWindowOptions& options);

@@ -4,7 +4,6 @@
 
 #include "platform/win/Bitmap.h"
 #include "ui/graphics/DIBits.h"
-#include "ui/graphics/HotDraw.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
 
@@ -81,16 +80,17 @@ TEST(MemoryDrawContext, OperationsLandScaledInsideTheClip)
     ASSERT_NE(dc.GetDIBSection(), nullptr);
     EXPECT_EQ(dc.GetDIBSection()->width, 20);
     EXPECT_EQ(dc.GetDIBSection()->height, 10);
-    EXPECT_EQ(At(dc, 19, 9), 0u) << "a new section is cleared";
+    constexpr uint32_t kBlack = 0xFF000000u;
+    EXPECT_EQ(At(dc, 19, 9), kBlack) << "a new section is opaque black";
 
     dc.SetOrigin(Point(2, 1));
     dc.SetClipRect(Rect(0, 4, 0, 4));
     dc.FillRect(Rect(0, 9, 0, 0), UI::DrawContext::kFill, 0xFF112233u, 255);
     EXPECT_EQ(At(dc, 4, 2), 0xFF112233u) << "(2, 1) x 2";
     EXPECT_EQ(At(dc, 9, 3), 0xFF112233u) << "to the clip's right edge (4 + 1) x 2 - 1";
-    EXPECT_EQ(At(dc, 10, 2), 0u);
-    EXPECT_EQ(At(dc, 3, 2), 0u);
-    EXPECT_EQ(At(dc, 4, 4), 0u);
+    EXPECT_EQ(At(dc, 10, 2), kBlack);
+    EXPECT_EQ(At(dc, 3, 2), kBlack);
+    EXPECT_EQ(At(dc, 4, 4), kBlack);
 
     dc.SetClipRect(UI::DrawContext::kUnclipped);
     dc.SetOrigin(Point(0, 0));
@@ -130,18 +130,6 @@ TEST(MemoryDrawContext, ARefusedOrEmptySectionDrawsNothing)
     EXPECT_NE(dc.GetDIBSection(), nullptr) << "the next resize tries again";
     dc.Resize(Size(0, 10), 1.0f);
     EXPECT_EQ(dc.GetDIBSection(), nullptr);
-}
-
-TEST(MemoryDrawContext, TheOperationHighlightOutlinesEachOperation)
-{
-    UI::OffscreenMemoryDrawContext dc("Highlighted");
-    dc.Resize(Size(10, 10), 1.0f);
-    UI::SetOperationHighlight(true);
-    UI::SeedHotDrawColor(1);
-    dc.FillRect(Rect(2, 7, 2, 7), UI::DrawContext::kFill, 0xFF000010u, 255);
-    UI::SetOperationHighlight(false);
-    EXPECT_EQ(At(dc, 2, 2), 0xFF5B0000u);
-    EXPECT_EQ(At(dc, 4, 4), 0xFF000010u);
 }
 
 }  // namespace
