@@ -1,5 +1,9 @@
 #include "ui/controls/Text.h"
 
+#include "ui/canvas/Canvas.h"
+#include "ui/graphics/DrawContext.h"
+#include "ui/graphics/Font.h"
+
 namespace UI {
 
 namespace {
@@ -19,6 +23,14 @@ void Text::SetText(const String& text)
 String Text::GetText() const
 {
     return GetStringProperty(kText).value_or(String());
+}
+
+void Text::Paint(DrawContext& dc)
+{
+    Canvas* const canvas = GetCanvas();
+    if (Font* const font = canvas != nullptr ? canvas->GetFont() : nullptr)
+        dc.DrawText(*font, Point(0, 0), GetText(), GetCachedColor(), GetEffectiveAlpha());
+    Window::Paint(dc);
 }
 
 }  // namespace UI

@@ -5,8 +5,8 @@
 
 namespace UI {
 
-// A text label: its "Text" property holds what it shows. Drawing the text waits for the fonts;
-// until then the label paints only its children.
+// A text label: its "Text" property holds what it shows, drawn at its top left in its colour with
+// the canvas's default font.
 class Text : public Window {
 public:
     // [ui-thread]
@@ -15,6 +15,8 @@ public:
     // [ui-thread] Sets "Text" (its change signal fires also for an equal text).
     void SetText(const String& text);
     String GetText() const;
+
+    void Paint(DrawContext& dc) override;
 };
 
 }  // namespace UI

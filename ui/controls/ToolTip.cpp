@@ -148,6 +148,13 @@ void SimpleToolTip::Paint(DrawContext& dc)
 {
     dc.FillRect(GetClientRect(), DrawContext::kFill, 0xFFFFFFE1u, GetEffectiveAlpha());
     dc.FillRect(GetClientRect(), DrawContext::kFrame, 0xFF000000u, GetEffectiveAlpha());
+    if (Font* const font = GetTipFont()) {
+        // The rows FitToText sized: the frame and a pixel above the first, two between lines.
+        const int32_t lineHeight = font->GetHeight() + 2;
+        for (uint32_t i = 0; i < GetLines().size(); ++i)
+            dc.DrawText(*font, Point(kHorizontalPadding / 2, 2 + static_cast<int32_t>(i) * lineHeight), GetLine(i),
+                        0xFF000000u, GetEffectiveAlpha());
+    }
     Window::Paint(dc);
 }
 

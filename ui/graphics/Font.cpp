@@ -8,8 +8,9 @@
 #include "QxBase/Util/Crc16.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/graphics/FreeTypeFont.h"
+#include "ui/graphics/FreeTypeFontAGG.h"
 #include "ui/graphics/StringWidthCache.h"
-#include "ui/graphics/SystemFontStandIn.h"
+#include "ui/graphics/SystemFont.h"
 #include "ui/platform/DIBSection.h"
 
 namespace UI {
@@ -65,15 +66,16 @@ uint16_t HashFontDescription(const FontDescription& description)
 
 Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
 {
+    static const bool lookupInstalled = (InstallFallbackLookup(), true);
+    (void)lookupInstalled;
     ++liveFonts;
     const bool forced = Util::ConfigFile(Canvas::kSettingsKey).GetBool(Canvas::kForceSystemFontRendererValue, false);
     if (!forced && description_.renderer == 0) {
-        // The AGG renderer (mode 2) measures with the same faces: until it draws, the plain
-        // FreeType renderer serves it, anti-aliased.
         FontDescription resolved = description_;
         if (resolved.renderMode == 2)
-            resolved.renderMode = 1;
-        renderer_ = std::make_unique<FreeTypeFont>(canvas_, resolved);
+            renderer_ = std::make_unique<FreeTypeFontAGG>(canvas_, resolved);
+        else
+            renderer_ = std::make_unique<FreeTypeFont>(canvas_, resolved);
         if (renderer_->IsValid()) {
             ascent_ = static_cast<int32_t>(renderer_->GetAscent());
             descent_ = static_cast<int32_t>(renderer_->GetDescent());
@@ -83,9 +85,8 @@ Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas)
         }
     }
     if (!renderer_ && systemRendererAllowed_) {
-        if (++liveSystemFonts == 1)
-            SystemFontStandIn::Startup();
-        systemRenderer_ = std::make_unique<SystemFontStandIn>(canvas_, description_);
+        const bool first = ++liveSystemFonts == 1;
+        systemRenderer_ = std::make_unique<GdiplusFont>(description_, first);
         ascent_ = systemRenderer_->GetAscent();
         descent_ = systemRenderer_->GetDescent();
         height_ = systemRenderer_->GetHeight();
@@ -98,9 +99,17 @@ Font::~Font()
     if (systemRenderer_) {
         systemRenderer_.reset();
         if (--liveSystemFonts == 0)
-            SystemFontStandIn::Shutdown();
+            GdiplusFont::Shutdown();
     }
     --liveFonts;
+}
+
+void Font::InstallFallbackLookup()
+{
+    SetFallbackRendererLookup([](Canvas& canvas, int32_t index) -> FreeTypeFont* {
+        Font* const fallback = canvas.GetFallbackFont(index);
+        return fallback != nullptr ? fallback->GetRenderer() : nullptr;
+    });
 }
 
 uint32_t Font::GetLiveFontCount()
@@ -133,8 +142,10 @@ int32_t Font::GetTextWidth(const String& text, float scale)
         const int32_t pixels = renderer_->MeasureRun(units, entries);
         return static_cast<int32_t>(std::ceil(static_cast<float>(pixels) / scale));
     }
-    if (systemRenderer_ && !prepared.IsEmpty())
-        return systemRenderer_->MeasureString(prepared);
+    if (systemRenderer_ && !prepared.IsEmpty()) {
+        const String::Wide wide = prepared.ToWide();
+        return systemRenderer_->MeasureString(wide ? std::u16string(wide.get()) : std::u16string());
+    }
     return 0;
 }
 
@@ -200,17 +211,29 @@ String Font::FitText(const String& text, int32_t maxWidth, int mode, const Strin
     return compose();
 }
 
-Rect Font::DrawText(Rect& drawn, const Point& position, const String& text, uint32_t, uint8_t, const Rect&,
-                    Native::DIBSection& target, int, int, const Rect&)
+Rect Font::DrawText(Rect& drawn, const Point& position, const String& text, uint32_t color, uint8_t alpha,
+                    const Rect& layout, Native::DIBSection& target, int horizontalMode, int verticalMode,
+                    const Rect& clip)
 {
     const float scale = target.scale > 0 ? target.scale : 1.0f;
+    const Point at(RoundHalfAway(static_cast<float>(position.x) * scale),
+                   RoundHalfAway(static_cast<float>(position.y) * scale));
+    // An empty layout rectangle means "at the point alone" at every scale.
+    const Rect scaledLayout = layout.IsEmpty() ? layout : layout.Scale(scale);
+    const Rect scaledClip = clip.Scale(scale);
+    const String prepared = PrepareText(text);
     drawn = Rect(0, -1, 0, -1);
-    // The FreeType renderer's drawing comes with the graphics code; until then only the system
-    // renderer is asked, at the target's scale.
-    if (!renderer_ && systemRenderer_) {
-        const Point scaled(RoundHalfAway(static_cast<float>(position.x) * scale),
-                           RoundHalfAway(static_cast<float>(position.y) * scale));
-        drawn = systemRenderer_->DrawText(scaled, PrepareText(text));
+    if (renderer_) {
+        renderer_->SetScale(scale);
+        const Rect pixels = renderer_->DrawText(at, prepared, color, alpha, scaledClip, target, horizontalMode,
+                                                verticalMode, scaledLayout);
+        if (!pixels.IsEmpty())
+            drawn = pixels.Scale(1.0f / scale);
+    } else if (systemRenderer_) {
+        const Rect pixels = systemRenderer_->DrawText(at, prepared, color, alpha, scaledClip, target, horizontalMode,
+                                                      verticalMode, scaledLayout);
+        if (!pixels.IsEmpty())
+            drawn = pixels;
     }
     return drawn;
 }
@@ -224,6 +247,13 @@ Rect Font::DrawText(Rect& drawn, const Point& position, const String& text, uint
         return drawn;
     }
     return DrawText(drawn, position, text, color, alpha, layout, *target, horizontalMode, verticalMode, clip);
+}
+
+Rect Font::DrawString(const Point& at, const String& text, uint32_t colour, uint8_t alpha, const Rect& clip,
+                      Native::DIBSection& section, int32_t hAlign, int32_t vAlign, const Rect& layout)
+{
+    Rect drawn;
+    return DrawText(drawn, at, text, colour, alpha, layout, section, hAlign, vAlign, clip);
 }
 
 }  // namespace UI

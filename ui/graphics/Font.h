@@ -9,6 +9,7 @@
 #include "controller/Trackable.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Geometry.h"
+#include "ui/graphics/DrawContext.h"
 
 namespace UI {
 
@@ -18,7 +19,7 @@ struct DIBSection;
 
 class Canvas;
 class FreeTypeFont;
-class SystemFontStandIn;
+class GdiplusFont;
 
 // [any-thread] A 16-bit key over every field that changes how a description's text is drawn
 // (CRC-16/ARC); it only keys the rendered-text cache.
@@ -28,7 +29,7 @@ uint16_t HashFontDescription(const FontDescription& description);
 // under a font id. Its renderer is chosen once, when it is made: a FreeType renderer when one
 // loads and the system renderer is neither forced by the "ForceSystemFontRenderer" setting nor
 // asked for by the description, otherwise the system renderer. UI thread only.
-class Font : private boost::noncopyable, public Trackable {
+class Font : private boost::noncopyable, public Trackable, public StringDrawer {
 public:
     // [ui-thread] Reads the setting, makes the renderer and takes its metrics.
     Font(Canvas* canvas, const FontDescription& description);
@@ -45,6 +46,11 @@ public:
                           int verticalMode, const Rect& clip);
     // 3: the width in logical units at the display scale, measured every time.
     virtual int32_t GetTextWidth(const String& text, float scale);
+
+    // [ui-thread] What the draw contexts' text operations call: DrawText's slot 0 in the order
+    // the contexts pass their arguments.
+    Rect DrawString(const Point& at, const String& text, uint32_t colour, uint8_t alpha, const Rect& clip,
+                    Native::DIBSection& section, int32_t hAlign, int32_t vAlign, const Rect& layout) override;
 
     // [ui-thread] The width controls measure with: through the canvas's width cache unless it is
     // off or a translator is active.
@@ -64,10 +70,15 @@ public:
     // Null while the system renderer serves.
     FreeTypeFont* GetRenderer() const { return renderer_.get(); }
     bool UsesSystemRenderer() const { return systemRenderer_ != nullptr; }
+    // Null while a FreeType renderer serves.
+    GdiplusFont* GetSystemRenderer() const { return systemRenderer_.get(); }
 
     // [ui-thread] How many fonts live, and how many of them use the system renderer.
     static uint32_t GetLiveFontCount();
     static uint32_t GetSystemFontCount();
+    // [ui-thread] Lets the FreeType renderers find glyphs in the canvas's fallback fonts; the
+    // first font made installs it.
+    static void InstallFallbackLookup();
 
 private:
     Canvas* canvas_;
@@ -77,7 +88,7 @@ private:
     int32_t height_ = 1;
     std::unique_ptr<FreeTypeFont> renderer_;
     bool systemRendererAllowed_ = true;
-    std::unique_ptr<SystemFontStandIn> systemRenderer_;
+    std::unique_ptr<GdiplusFont> systemRenderer_;
 };
 
 }  // namespace UI

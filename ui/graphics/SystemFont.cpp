@@ -23,6 +23,7 @@ constexpr int32_t kItalic = 2;
 constexpr int32_t kUnderline = 4;
 
 std::atomic<int32_t> systemTextStarts{0};
+std::atomic<int32_t> systemTextStops{0};
 
 // [any-thread] The process's fontconfig configuration, loaded on first use (loading reads every
 // font folder) and released when the process ends.
@@ -85,6 +86,18 @@ bool HasFamily(FcPattern* pattern, const std::string& family)
 int32_t GdiplusFont::StartCount()
 {
     return systemTextStarts.load();
+}
+
+int32_t GdiplusFont::StopCount()
+{
+    return systemTextStops.load();
+}
+
+void GdiplusFont::Shutdown()
+{
+    // The fontconfig configuration is the process's and stays loaded; only a running start ends.
+    if (systemTextStops.load() < systemTextStarts.load())
+        ++systemTextStops;
 }
 
 int32_t GdiplusFont::BoundsWidth(float x, float width)

@@ -44,8 +44,12 @@ public:
     // The file the face came from; empty without one.
     const std::string& GetFaceFile() const { return faceFile_; }
 
-    // [any-thread] How often the process's system text services were started.
+    // [any-thread] How often the process's system text services were started, and stopped: they
+    // run while the first count is ahead.
     static int32_t StartCount();
+    static int32_t StopCount();
+    // [ui-thread] Stops the services when the last font that used them goes.
+    static void Shutdown();
     // [any-thread] A measured box's left edge and width as the width in whole pixels.
     static int32_t BoundsWidth(float x, float width);
 

@@ -12,7 +12,9 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/Palette.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -105,6 +107,36 @@ TEST_F(Dialogs, ANewDialogIsHiddenWithItsFiveChildrenAndDefaultColours)
     EXPECT_EQ(dialog.GetContentRoots(), std::vector<Window*>{&dialog});
     EXPECT_TRUE(dialog.GetDesignInterface()->IsDialog());
     EXPECT_FALSE(dialog.GetBorderBox()->GetDesignInterface()->IsDialog());
+}
+
+TEST_F(Dialogs, TheCaptionIsDrawnInsideItsText)
+{
+    TestDialog dialog(&f.frame, "Options", 0, false);
+    dialog.Show(false);
+    Text& caption = *dialog.GetCaptionText();
+    caption.SetSize(120, 20);  // as a layout sizes it
+    const auto paint = [&](OffscreenMemoryDrawContext& dc) {
+        dc.Resize(Size(400, 300), 1);
+        Window::PaintChild(dc, &dialog);
+        return dc.GetDIBSection();
+    };
+    OffscreenMemoryDrawContext withText("Dialog");
+    const auto shown = paint(withText);
+    caption.SetText("");
+    OffscreenMemoryDrawContext withoutText("Dialog");
+    const auto blank = paint(withoutText);
+    const Rect area = caption.GetFrameRect();
+    int32_t inside = 0;
+    int32_t outside = 0;
+    for (int32_t y = 0; y < shown->height; ++y) {
+        for (int32_t x = 0; x < shown->width; ++x) {
+            const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * shown->stride + x;
+            if (shown->pixels[i] != blank->pixels[i])
+                ++(area.Contains(Point(x, y)) ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(Dialogs, ThePaletteColoursTheChildren)

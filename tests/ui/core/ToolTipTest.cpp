@@ -7,6 +7,8 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/controls/ToolTip.h"
 #include "ui/graphics/Font.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -89,6 +91,28 @@ TEST_F(ToolTips, ASimpleTipIsItsWidestLinePlusEightWideAndItsLinesHigh)
     EXPECT_EQ(tip.GetHeight(), (font.GetHeight() + 2) * 3 + 2);
     EXPECT_EQ(tip.GetName(), String("ToolTip"));
     EXPECT_EQ(tip.GetParent(), nullptr);
+}
+
+TEST_F(ToolTips, ASimpleTipDrawsEachLineInItsOwnRow)
+{
+    tip.SetText("Gain\nWidth");
+    OffscreenMemoryDrawContext dc("Tip");
+    dc.Resize(Size(tip.GetWidth(), tip.GetHeight()), 1);
+    tip.Paint(dc);
+    const Native::DIBSection& pixels = *dc.GetDIBSection();
+    const auto at = [&](int32_t x, int32_t y) {
+        return pixels.pixels[static_cast<std::ptrdiff_t>(y) * pixels.stride + x];
+    };
+    const uint32_t fill = at(1, 1);
+    const int32_t row = font.GetHeight() + 2;
+    for (int32_t line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        int32_t inked = 0;
+        for (int32_t y = 2 + line * row; y < 2 + line * row + font.GetHeight(); ++y)
+            for (int32_t x = 1; x < tip.GetWidth() - 1; ++x)
+                inked += at(x, y) != fill ? 1 : 0;
+        EXPECT_GT(inked, 10);
+    }
 }
 
 TEST_F(ToolTips, TheDefaultCreatorsMakeTheSimpleTipAndTheFocusIndicator)

@@ -6,29 +6,59 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "platform/registry/MachineStore.h"
+#include "tests/support/FontFiles.h"
 #include "tests/support/ScopedMachineStore.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFont.h"
+#include "ui/graphics/FreeTypeFontAGG.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/graphics/StringWidthCache.h"
-#include "ui/graphics/SystemFontStandIn.h"
+#include "ui/graphics/SystemFont.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Remembers the area the last text operation answered.
+class AnsweringDrawContext : public OffscreenMemoryDrawContext {
+public:
+    AnsweringDrawContext() : OffscreenMemoryDrawContext("Font") {}
+    void HighlightDrawnArea(const String&, const Rect& area) override { answered = area; }
+    Rect answered{0, -1, 0, -1};
+};
+
+// The surface's pixels that are no longer transparent black, inside and outside a device rectangle.
+std::pair<int32_t, int32_t> ChangedPixels(const Native::DIBSection& surface, const Rect& inside)
+{
+    std::pair<int32_t, int32_t> counts{0, 0};
+    for (int32_t y = 0; y < surface.height; ++y) {
+        for (int32_t x = 0; x < surface.width; ++x) {
+            if (surface.pixels[static_cast<std::ptrdiff_t>(y) * surface.stride + x] != 0u)
+                ++(inside.Contains(Point(x, y)) ? counts.first : counts.second);
+        }
+    }
+    return counts;
+}
+
 // "Arial" installed as a copy of the sans face in a scratch Fonts folder, on a canvas that keeps
 // text widths in memory.
+
 class FontTest : public ::testing::Test {
 protected:
     FontTest()
     {
         fs::create_directories(scratch_.Path() / "fonts");
         fs::copy_file(TestSupport::kLiberationSansFile, scratch_.Path() / "fonts" / "Sans.ttf");
+        // The first fallback family, a CJK face, as an installed font would point at it.
+        fs::create_symlink(TestSupport::kNotoSansCJKFile, scratch_.Path() / "fonts" / "Unicode.ttc");
         Registry::Tree tree;
         tree.Write(Registry::kInstalledFontsKey, "ARIAL (TRUETYPE)", TestSupport::RegistryText(u"Sans.ttf"));
+        tree.Write(Registry::kInstalledFontsKey, "ARIAL UNICODE MS (TRUETYPE)",
+                   TestSupport::RegistryText(u"Unicode.ttc"));
         machine_.emplace(std::make_shared<Registry::ReadOnlyStore>(std::move(tree)),
                          std::vector<std::string>{(scratch_.Path() / "fonts").string() + "/"});
     }
@@ -51,14 +81,14 @@ TEST_F(FontTest, TheRendererIsChosenOnceFromTheSettingTheDescriptionAndTheFace)
         int32_t renderMode;
         const char* family;
         bool system;
+        bool agg;
     };
     const Case cases[] = {
-        {"FreeType", false, 0, 0, "Arial", false},
-        {"the AGG mode measures with FreeType", false, 0, 2, "Arial", false},
-        {"the description asks for the system renderer", false, 1, 0, "Arial", true},
-        {"forced, whatever the kind", true, 0, 2, "Arial", true},
-        {"forced", true, 0, 0, "Arial", true},
-        {"a face that does not load", false, 0, 0, "No Such Family", true},
+        {"FreeType", false, 0, 0, "Arial", false, false},
+        {"the AGG mode", false, 0, 2, "Arial", false, true},
+        {"the description asks for the system renderer", false, 1, 0, "Arial", true, false},
+        {"forced, whatever the kind", true, 0, 2, "Arial", true, false},
+        {"forced", true, 0, 0, "Arial", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,26 +99,35 @@ TEST_F(FontTest, TheRendererIsChosenOnceFromTheSettingTheDescriptionAndTheFace)
         Font font(&canvas_, description);
         EXPECT_EQ(font.UsesSystemRenderer(), c.system);
         EXPECT_EQ(font.GetRenderer() == nullptr, c.system);
+        EXPECT_EQ(dynamic_cast<FreeTypeFontAGG*>(font.GetRenderer()) != nullptr, c.agg);
         EXPECT_GT(font.GetHeight(), 1) << "a face loaded, the system renderer's one too";
         EXPECT_GT(font.GetTextWidth("Word", 1), 0);
     }
 }
 
+TEST_F(FontTest, AFamilyNoRendererFindsMeasuresTenWithoutASystemFace)
+{
+    Font font(&canvas_, FontDescription("No Such Family", 11));
+    ASSERT_TRUE(font.UsesSystemRenderer());
+    EXPECT_FALSE(font.GetSystemRenderer()->HasFont());
+    EXPECT_EQ(font.GetHeight(), 1);
+    EXPECT_EQ(font.GetTextWidth("Word", 1), 10);
+    EXPECT_EQ(font.GetTextWidth("", 1), 0);
+}
+
 TEST_F(FontTest, TwoSystemFontsStartTheRendererOnceAndStopItWithTheSecond)
 {
     settings_.SetBool(Canvas::kForceSystemFontRendererValue, true);
-    const uint32_t starts = SystemFontStandIn::GetStartCount();
-    const uint32_t stops = SystemFontStandIn::GetStopCount();
+    const int32_t starts = GdiplusFont::StartCount();
+    const int32_t stops = GdiplusFont::StopCount();
     auto first = std::make_unique<Font>(&canvas_, Arial());
     auto second = std::make_unique<Font>(&canvas_, Arial(14));
-    EXPECT_EQ(SystemFontStandIn::GetStartCount(), starts + 1);
+    EXPECT_EQ(GdiplusFont::StartCount(), starts + 1);
     EXPECT_EQ(Font::GetSystemFontCount(), 2u);
     first.reset();
-    EXPECT_TRUE(SystemFontStandIn::IsRunning());
-    EXPECT_EQ(SystemFontStandIn::GetStopCount(), stops);
+    EXPECT_EQ(GdiplusFont::StopCount(), stops);
     second.reset();
-    EXPECT_FALSE(SystemFontStandIn::IsRunning());
-    EXPECT_EQ(SystemFontStandIn::GetStopCount(), stops + 1);
+    EXPECT_EQ(GdiplusFont::StopCount(), stops + 1);
     EXPECT_EQ(Font::GetSystemFontCount(), 0u);
 }
 
@@ -191,6 +230,78 @@ TEST_F(FontTest, TheDescriptionHashFollowsTheDrawnFields)
     EXPECT_NE(changed([](FontDescription& d) { d.renderMode = 2; }), base);
     EXPECT_NE(changed([](FontDescription& d) { d.fontFile = "/fonts/a.ttf"; }), base);
     EXPECT_EQ(changed([](FontDescription& d) { d.kerning = false; }), base) << "kerning takes no part";
+}
+
+TEST_F(FontTest, TextDrawnThroughADrawContextStaysInsideTheAnsweredArea)
+{
+    struct Case {
+        const char* what;
+        int32_t renderer;
+        int32_t renderMode;
+        float scale;
+    };
+    // The system renderer answers in target pixels, so it is seen at scale 1 only.
+    const Case cases[] = {
+        {"FreeType", 0, 0, 1},  {"FreeType at 2x", 0, 0, 2},      {"AGG", 0, 2, 1},
+        {"AGG at 2x", 0, 2, 2}, {"the system renderer", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontDescription description = Arial(14);
+        description.renderer = c.renderer;
+        description.renderMode = c.renderMode;
+        Font font(&canvas_, description);
+        AnsweringDrawContext dc;
+        dc.Resize(Size(80, 30), c.scale);
+        dc.Clear();
+        dc.SetOrigin(Point(3, 2));
+        dc.DrawText(font, Point(4, 3), "Wig", 0xffffff, 255);
+        ASSERT_FALSE(dc.answered.IsEmpty());
+        EXPECT_GE(dc.answered.x1, 7) << "moved by the origin";
+        EXPECT_GE(dc.answered.y1, 5);
+        const auto [inside, outside] = ChangedPixels(*dc.GetDIBSection(), dc.answered.Scale(c.scale));
+        EXPECT_GT(inside, 10);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST_F(FontTest, TheClipBoundsWhatTheFontDraws)
+{
+    Font font(&canvas_, Arial(14));
+    AnsweringDrawContext dc;
+    dc.Resize(Size(80, 30), 1);
+    dc.Clear();
+    const Rect clip(0, 9, 0, 29);
+    dc.SetClipRect(clip);
+    dc.DrawText(font, Point(2, 2), "Wide text", 0xffffff, 255);
+    const auto [inside, outside] = ChangedPixels(*dc.GetDIBSection(), clip);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(FontTest, ACharacterTheFaceLacksComesFromTheCanvasFallbackFont)
+{
+    Font font(&canvas_, Arial(14));
+    ASSERT_NE(font.GetRenderer(), nullptr);
+    ASSERT_EQ(FT_Get_Char_Index(font.GetRenderer()->GetFace(), 0x4E2D), 0u);
+    std::vector<FreeTypeFont::GlyphEntry> entries;
+    font.GetRenderer()->GetGlyphIndices(u"A\u4E2D", entries);
+    ASSERT_EQ(entries.size(), 2u);
+    Font* const fallback = canvas_.GetFallbackFont(0);
+    ASSERT_NE(fallback, nullptr);
+    ASSERT_NE(fallback->GetRenderer(), nullptr);
+    EXPECT_EQ(entries[0].font, font.GetRenderer());
+    EXPECT_EQ(entries[1].font, fallback->GetRenderer());
+    EXPECT_NE(entries[1].index, 0u);
+
+    // The fallback glyph widens the run and is drawn.
+    EXPECT_GT(font.GetTextWidth("A\xE4\xB8\xAD", 1), font.GetTextWidth("A", 1) + 5);
+    AnsweringDrawContext dc;
+    dc.Resize(Size(40, 30), 1);
+    dc.Clear();
+    dc.DrawText(font, Point(2, 2), "\xE4\xB8\xAD", 0xffffff, 255);
+    ASSERT_FALSE(dc.answered.IsEmpty());
+    EXPECT_GT(ChangedPixels(*dc.GetDIBSection(), dc.answered).first, 20);
 }
 
 }  // namespace
