@@ -16,8 +16,6 @@ namespace Win {
 // {618736E0-3C3D-11CF-810C-00AA00389B71}
 inline constexpr IID IID_IAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-constexpr uint32_t WM_GETOBJECT = 0x003D;
-
 constexpr LONG OBJID_WINDOW = 0;
 constexpr LONG OBJID_CLIENT = -4;
 constexpr LONG CHILDID_SELF = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/win/Menu.h"
 #include "platform/win/ProgramOutput.h"
+#include "platform/win/Utf8.h"
 
 namespace Win {
 
@@ -50,58 +51,10 @@ const char* ClassName(const char* kind)
     return name.c_str();
 }
 
-std::string Utf8Of(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::u16string Utf16Of(const std::string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        uint32_t c = b;
-        size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        c = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
-        ++i;
-        for (; extra > 0 && i < text.size(); --extra, ++i)
-            c = c << 6 | (static_cast<uint8_t>(text[i]) & 0x3Fu);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
-
 // Either slash separates, as the dialogs take both.
 std::filesystem::path PathOf(const std::u16string& text)
 {
-    std::string bytes = Utf8Of(text);
+    std::string bytes = Utf8FromUtf16(text);
     for (char& c : bytes) {
         if (c == '\\')
             c = '/';
@@ -367,7 +320,7 @@ bool RunningDialog::Open()
         folder_ = WithoutTrailing(request_.lpstrInitialDir);
     } else {
         std::error_code error;
-        folder_ = Utf16Of(std::filesystem::current_path(error).string());
+        folder_ = Utf16FromUtf8(std::filesystem::current_path(error).string());
     }
     if (request_.lpstrFile != nullptr) {
         size_t length = 0;
@@ -442,12 +395,12 @@ std::vector<std::string> ZenityFilters(const char16_t* filter)
         p += name.size() + 1;
         const std::u16string pattern(p);
         p += pattern.size() + 1;
-        std::string patterns = Utf8Of(pattern);
+        std::string patterns = Utf8FromUtf16(pattern);
         for (char& c : patterns) {
             if (c == ';')
                 c = ' ';
         }
-        arguments.push_back("--file-filter=" + Utf8Of(name) + " | " + (patterns.empty() ? "*" : patterns));
+        arguments.push_back("--file-filter=" + Utf8FromUtf16(name) + " | " + (patterns.empty() ? "*" : patterns));
         if (*p == 0 && pattern.empty())
             break;
     }
@@ -461,7 +414,7 @@ std::optional<std::string> RunZenity(std::vector<std::string> arguments, const c
     if (display == nullptr || display[0] == 0)
         return std::nullopt;
     if (title != nullptr)
-        arguments.push_back("--title=" + Utf8Of(title));
+        arguments.push_back("--title=" + Utf8FromUtf16(title));
     std::optional<std::string> output = ReadProgramOutput("zenity", arguments, 1 << 20);
     if (output && !output->empty() && output->back() == '\n')
         output->pop_back();
@@ -472,7 +425,7 @@ std::optional<std::string> RunZenity(std::vector<std::string> arguments, const c
 
 void ReportCancelled(const char* kind, const char16_t* title)
 {
-    std::fprintf(stderr, "%s \"%s\": cancelled\n", kind, title != nullptr ? Utf8Of(title).c_str() : "");
+    std::fprintf(stderr, "%s \"%s\": cancelled\n", kind, title != nullptr ? Utf8FromUtf16(title).c_str() : "");
 }
 
 bool RunFileDialog(OPENFILENAMEW* request, bool save)
@@ -505,7 +458,7 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
         start.push_back(u'/');
     start += request->lpstrFile;
     if (!start.empty())
-        arguments.push_back("--filename=" + Utf8Of(start));
+        arguments.push_back("--filename=" + Utf8FromUtf16(start));
     for (std::string& filter : ZenityFilters(request->lpstrFilter))
         arguments.push_back(std::move(filter));
     const std::optional<std::string> output = RunZenity(std::move(arguments), request->lpstrTitle);
@@ -516,7 +469,7 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
     std::vector<std::u16string> paths;
     size_t from = 0;
     for (size_t at = output->find('\n');; at = output->find('\n', from)) {
-        paths.push_back(Utf16Of(output->substr(from, at == std::string::npos ? std::string::npos : at - from)));
+        paths.push_back(Utf16FromUtf8(output->substr(from, at == std::string::npos ? std::string::npos : at - from)));
         if (at == std::string::npos)
             break;
         from = at + 1;
@@ -527,10 +480,10 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
         result.push_back(0);
     } else {
         // Zenity gives full paths: their common folder, then the names.
-        result = Utf16Of(PathOf(paths[0]).parent_path().string());
+        result = Utf16FromUtf8(PathOf(paths[0]).parent_path().string());
         result.push_back(0);
         for (const std::u16string& path : paths) {
-            result += Utf16Of(PathOf(path).filename().string());
+            result += Utf16FromUtf8(PathOf(path).filename().string());
             result.push_back(0);
         }
     }
@@ -665,7 +618,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* request)
     } else {
         if (const std::optional<std::string> output =
                 RunZenity({"--file-selection", "--directory"}, request->lpszTitle))
-            chosen = Utf16Of(*output);
+            chosen = Utf16FromUtf8(*output);
         else
             ReportCancelled("Folder dialog", request->lpszTitle);
     }

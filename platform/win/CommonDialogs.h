@@ -17,9 +17,6 @@
 // line on the error stream, so that a program without a display never waits for a user.
 namespace Win {
 
-constexpr uint32_t WM_NOTIFY = 0x004E;
-constexpr uint32_t WM_INITDIALOG = 0x0110;
-
 struct NMHDR {
     HWND hwndFrom = nullptr;
     uintptr_t idFrom = 0;

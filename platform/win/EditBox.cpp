@@ -173,20 +173,6 @@ LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-HFONT CreateFontA(int32_t height, int32_t, int32_t, int32_t, int32_t weight, uint32_t, uint32_t, uint32_t, uint32_t,
-                  uint32_t, uint32_t, uint32_t, uint32_t, const char* face)
-{
-    if (face == nullptr)
-        return nullptr;
-    return new FontRecord{height, weight, face};
-}
-
-bool DeleteFont(HFONT font)
-{
-    delete font;
-    return font != nullptr;
-}
-
 bool EnsureEditClass()
 {
     return EnsureWindowClass(kClassName, &EditProc);

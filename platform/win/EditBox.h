@@ -3,28 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win/Font.h"
 #include "platform/win/Window.h"
 
 // The platform's one-line "Edit" window class, headless: caret, selection and typing over the
 // window's own text (GetWindowTextW reads what was typed), the font it is given and the calls of
-// the inline text entry that the window core lacks. The names live in their own namespace so that
-// they never clash with the window system's own as that grows.
+// the inline text entry that the window core lacks. Its messages and fonts are the window system's
+// own (Window.h, Font.h); the calls only it has live in their own namespace.
 namespace Win::EditBox {
 
 // The class name, as the platform's system classes have it.
 constexpr const char* kClassName = "Edit";
-
-constexpr uint32_t WM_CANCELMODE = 0x001F;
-constexpr uint32_t WM_SETFONT = 0x0030;
-constexpr uint32_t WM_GETFONT = 0x0031;
-constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
-constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;
-constexpr uint32_t EM_GETSEL = 0x00B0;
-constexpr uint32_t EM_SETSEL = 0x00B1;
-constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
-constexpr uint32_t WM_SYSKEYUP = 0x0105;
-constexpr uint32_t WM_SYSCHAR = 0x0106;
-constexpr uint32_t WM_ENTERIDLE = 0x0121;
 
 constexpr uint32_t ES_LEFT = 0x0000;
 constexpr uint32_t ES_CENTER = 0x0001;
@@ -42,28 +31,6 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F4 = 0x73;
-
-// A font as CreateFontA describes it; drawing code maps the face to one it has.
-struct FontRecord {
-    int32_t height = 0;
-    int32_t weight = 0;
-    std::string face;
-};
-using HFONT = const FontRecord*;
-
-constexpr int32_t FW_NORMAL = 400;
-constexpr uint32_t DEFAULT_CHARSET = 1;
-constexpr uint32_t OUT_DEFAULT_PRECIS = 0;
-constexpr uint32_t CLIP_DEFAULT_PRECIS = 0;
-constexpr uint32_t DEFAULT_QUALITY = 0;
-constexpr uint32_t DEFAULT_PITCH = 0;
-constexpr uint32_t FF_DONTCARE = 0;
-
-// [any-thread] A font handle of the description; null for no face. DeleteFont frees it.
-HFONT CreateFontA(int32_t height, int32_t width, int32_t escapement, int32_t orientation, int32_t weight,
-                  uint32_t italic, uint32_t underline, uint32_t strikeOut, uint32_t charSet, uint32_t outPrecision,
-                  uint32_t clipPrecision, uint32_t quality, uint32_t pitchAndFamily, const char* face);
-bool DeleteFont(HFONT font);
 
 // [any-thread] Registers the class under the program's module, as the platform's system classes
 // exist for every module; false when that cannot be done.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win/Utf8.h"
+
 namespace Win {
 
 namespace {
@@ -62,37 +64,6 @@ std::optional<std::string> ModuleFolder()
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// UTF-8 to UTF-16; none for bytes that are not UTF-8.
-std::optional<std::u16string> Utf16(const std::string& text)
-{
-    std::u16string wide;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return std::nullopt;
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return std::nullopt;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            wide.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            wide.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return wide;
-}
-
 }  // namespace
 
 std::optional<std::string> FolderPath(int csidl)
@@ -115,11 +86,13 @@ int32_t SHGetFolderPathW(void*, int csidl, void*, uint32_t, char16_t* path)
     const std::optional<std::string> folder = FolderPath(csidl);
     if (!folder)
         return kFolderFailed;
-    const std::optional<std::u16string> wide = Utf16(*folder);
-    if (!wide || wide->size() >= kMaxPath)
+    // A folder whose bytes are not UTF-8 has no wide name.
+    bool valid = true;
+    const std::u16string wide = Utf16FromUtf8(*folder, &valid);
+    if (!valid || wide.size() >= kMaxPath)
         return kFolderFailed;
-    std::copy(wide->begin(), wide->end(), path);
-    path[wide->size()] = u'\0';
+    std::copy(wide.begin(), wide.end(), path);
+    path[wide.size()] = u'\0';
     return kFolderFound;
 }
 

@@ -16,10 +16,6 @@ namespace Win {
 struct MenuHandle;
 using HMENU = MenuHandle*;
 
-// The command of a menu item, an accelerator or a control: the id in the low word, the
-// notification in the high word; lParam 0 for a menu.
-constexpr uint32_t WM_COMMAND = 0x0111;
-
 constexpr uint32_t MF_STRING = 0x0000;
 constexpr uint32_t MF_ENABLED = 0x0000;
 constexpr uint32_t MF_GRAYED = 0x0001;

@@ -34,4 +34,46 @@ std::string Utf8FromUtf16(std::u16string_view text)
     return out;
 }
 
+std::u16string Utf16FromUtf8(std::string_view text, bool* valid)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+        bool formed = length != 0 && i + length <= text.size();
+        for (size_t k = 1; formed && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            formed = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!formed || code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            if (valid != nullptr)
+                *valid = false;
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        AppendUtf16(out, code);
+        i += length;
+    }
+    return out;
+}
+
+void AppendUtf16(std::u16string& out, uint32_t code)
+{
+    if (code < 0x10000) {
+        out.push_back(static_cast<char16_t>(code));
+        return;
+    }
+    code -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+}
+
 }  // namespace Win

@@ -105,6 +105,24 @@ constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+// Fonts, menus and the non-client area as the edit box meets them; the edit box's selection.
+constexpr uint32_t WM_CANCELMODE = 0x001F;
+constexpr uint32_t WM_SETFONT = 0x0030;
+constexpr uint32_t WM_GETFONT = 0x0031;
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;
+constexpr uint32_t EM_GETSEL = 0x00B0;
+constexpr uint32_t EM_SETSEL = 0x00B1;
+constexpr uint32_t WM_SYSCHAR = 0x0106;
+constexpr uint32_t WM_ENTERIDLE = 0x0121;
+// The command of a menu item, an accelerator or a control: the id in the low word, the
+// notification in the high word; lParam 0 for a menu.
+constexpr uint32_t WM_COMMAND = 0x0111;
+// A control's notification and a dialog's first message, for the common dialogs' hooks.
+constexpr uint32_t WM_NOTIFY = 0x004E;
+constexpr uint32_t WM_INITDIALOG = 0x0110;
+// A client asks a window for its accessible object.
+constexpr uint32_t WM_GETOBJECT = 0x003D;
 // WM_GETDLGCODE's answer: every key goes to the window.
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr uint32_t WM_USER = 0x0400;

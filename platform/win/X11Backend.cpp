@@ -758,10 +758,9 @@ std::u16string TextOfKeySym(unsigned long keySym)
         code = static_cast<uint32_t>('0' + (keySym - XK_KP_0));
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
         return std::u16string();
-    if (code < 0x10000)
-        return std::u16string(1, static_cast<char16_t>(code));
-    code -= 0x10000;
-    return std::u16string{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
+    std::u16string text;
+    AppendUtf16(text, code);
+    return text;
 }
 
 }  // namespace Win

@@ -5,14 +5,19 @@
 
 namespace UI {
 
-ComboBoxPopup::ComboBoxPopup(Frame* frame, Window* comboBox, uint32_t itemCount)
-    : Window(frame, nullptr, "ComboBoxPopup"), comboBox_(comboBox), itemCount_(itemCount)
+ComboBoxPopup::ComboBoxPopup(Frame* frame, ComboBox* comboBox)
+    : Window(frame, nullptr, "ComboBoxPopup"), comboBox_(comboBox)
 {
+}
+
+uint32_t ComboBoxPopup::GetItemCount() const
+{
+    return comboBox_ != nullptr ? static_cast<uint32_t>(comboBox_->GetItemNames().size()) : 0;
 }
 
 void ComboBoxPopup::SetCurrentItem(std::optional<uint32_t> index)
 {
-    if (index && *index >= itemCount_)
+    if (index && *index >= GetItemCount())
         index.reset();
     if (index == current_)
         return;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "controller/Signal.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
 
@@ -11,18 +12,20 @@ namespace UI {
 
 // The list a combo box drops down, the root window of a frame of its own. The host window tells
 // such a frame by this class (its caption stays active while the list has the activation), and
-// the accessibility servers read its items and choose through it. Only what those rely on exists
-// yet: the highlight, choosing an item, the rows' rectangles and closing. UI thread only.
+// the accessibility servers read its items and choose through it. Its items are its combo box's
+// names. Only what those rely on exists yet: the highlight, choosing an item, the rows' rectangles
+// and closing. UI thread only.
 class ComboBoxPopup : public Window {
 public:
     // Rows of this many pixels, below a one-pixel border.
     static constexpr int32_t kRowHeight = 17;
 
-    // [ui-thread] A top-level window of the frame; `comboBox` is the window that owns the list.
-    ComboBoxPopup(Frame* frame, Window* comboBox, uint32_t itemCount);
+    // [ui-thread] A top-level window of the frame; `comboBox` owns the list and names its items.
+    ComboBoxPopup(Frame* frame, ComboBox* comboBox);
 
-    Window* GetComboBox() const { return comboBox_; }
-    uint32_t GetItemCount() const { return itemCount_; }
+    ComboBox* GetComboBox() const { return comboBox_; }
+    // [ui-thread] The combo box's item names, counted; 0 without a combo box.
+    uint32_t GetItemCount() const;
 
     // [ui-thread] The highlighted item, none before the keyboard or mouse moved onto one.
     virtual std::optional<uint32_t> GetCurrentItem() const { return current_; }
@@ -45,8 +48,7 @@ public:
     String GetTypeName() const override { return "ComboBoxPopup"; }
 
 private:
-    Window* comboBox_;
-    uint32_t itemCount_;
+    ComboBox* comboBox_;
     std::optional<uint32_t> current_;
     int32_t scrollBarWidth_ = 0;
     Signal<uint32_t> itemChosen_;

@@ -45,8 +45,8 @@ struct HostWindowOptions {
 
 // How the window core reaches the operating system. One object implements it per process
 // (PlatformSupportFactoryWindows, over platform/win); code reaches it through Get(). It holds no
-// state. Native menus, the blit to a device context and the inline text entry come with the
-// platform layer's menus, bitmaps and text entry.
+// state. The Windows object makes native menus over the platform's menus and blits DIB sections
+// to device contexts; on a platform without them the menus are null.
 class PlatformSupportFactoryImpl {
 public:
     virtual ~PlatformSupportFactoryImpl();

@@ -35,8 +35,8 @@ bool IsModifierKey(int32_t key)
 
 bool IsClick(uint32_t message)
 {
-    return message == Win::WM_LBUTTONDOWN || message == Win::WM_RBUTTONDOWN || message == Edit::WM_NCLBUTTONDOWN ||
-           message == Edit::WM_NCRBUTTONDOWN;
+    return message == Win::WM_LBUTTONDOWN || message == Win::WM_RBUTTONDOWN || message == Win::WM_NCLBUTTONDOWN ||
+           message == Win::WM_NCRBUTTONDOWN;
 }
 
 int32_t KeyOf(const Win::MSG& message)
@@ -65,9 +65,9 @@ std::optional<bool> Judge(InlineEditState& state, Win::HWND popup)
     // These stay in the queue: a click reaches its window after the popup closed.
     if (IsClick(message.message) && message.hwnd != popup)
         return !state.captureKeys;
-    if (message.message == Win::WM_QUIT || message.message == Edit::WM_CANCELMODE)
+    if (message.message == Win::WM_QUIT || message.message == Win::WM_CANCELMODE)
         return false;
-    if (message.message == Edit::WM_SYSKEYDOWN) {
+    if (message.message == Win::WM_SYSKEYDOWN) {
         if (state.captureKeys && !IsModifierKey(key)) {
             RecordCombination(state, key);
             return true;
@@ -100,7 +100,7 @@ void WaitForInput(Win::HWND owner)
     const Win::HWND parent = owner != nullptr ? Win::GetParent(owner) : nullptr;
     const Win::HWND grandparent = parent != nullptr ? Win::GetParent(parent) : nullptr;
     if (grandparent != nullptr)
-        Win::SendMessageW(grandparent, Edit::WM_ENTERIDLE, 0, reinterpret_cast<Win::LPARAM>(owner));
+        Win::SendMessageW(grandparent, Win::WM_ENTERIDLE, 0, reinterpret_cast<Win::LPARAM>(owner));
     Win::MSG message;
     if (!Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_NOREMOVE))
         Edit::WaitMessage();
@@ -134,7 +134,7 @@ String ReplaceCharacters(const String& text, const std::vector<char>& replaced)
 
 }  // namespace
 
-bool RunInlineEdit(InlineEditState& state, Win::EditBox::HFONT font)
+bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 {
     const int32_t width = state.width.value_or(kInlineEditDefaultWidth);
     const int32_t left = state.centre.x - width / 2;
@@ -150,8 +150,8 @@ bool RunInlineEdit(InlineEditState& state, Win::EditBox::HFONT font)
         top, width, kInlineEditHeight, state.owner, OwnModule(), nullptr);
     if (popup == nullptr)
         return false;
-    Win::SendMessageW(popup, Edit::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
-    Win::SendMessageW(popup, Edit::EM_SETSEL, 0, -1);
+    Win::SendMessageW(popup, Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
+    Win::SendMessageW(popup, Win::EM_SETSEL, 0, -1);
     Win::ShowWindow(popup, Win::SW_SHOWNORMAL);
     Win::SetFocus(popup);
 
@@ -196,13 +196,13 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
     state.centre = Point(origin.x + point.x, origin.y + point.y);
     state.owner = Native::NativeWindowOf(frame);
     namespace Edit = Win::EditBox;
-    const Edit::HFONT font = Edit::CreateFontA(
-        -12, 0, 0, 0, Edit::FW_NORMAL, 0, 0, 0, Edit::DEFAULT_CHARSET, Edit::OUT_DEFAULT_PRECIS,
-        Edit::CLIP_DEFAULT_PRECIS, Edit::DEFAULT_QUALITY, Edit::DEFAULT_PITCH | Edit::FF_DONTCARE, "MS Shell Dlg");
+    const Win::HFONT font = Win::CreateFontA(-12, 0, 0, 0, Win::FW_NORMAL, 0, 0, 0, Win::DEFAULT_CHARSET,
+                                             Win::OUT_DEFAULT_PRECIS, Win::CLIP_DEFAULT_PRECIS, Win::DEFAULT_QUALITY,
+                                             Win::DEFAULT_PITCH | Win::FF_DONTCARE, "MS Shell Dlg");
     if (font == nullptr)
         return false;
     const bool accepted = Native::RunInlineEdit(state, font);
-    Edit::DeleteFont(font);
+    Win::DeleteFont(font);
     return accepted;
 }
 

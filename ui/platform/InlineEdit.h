@@ -45,6 +45,6 @@ constexpr int32_t kKeypadEnter = 4096;
 // editor may be re-entered. True when accepted: the text (for text entry) or the key combination
 // (for key capture) is then in the state. False, the state's text as it was, when the box could
 // not be made, the user cancelled, or the text could not be read or was too long.
-bool RunInlineEdit(InlineEditState& state, Win::EditBox::HFONT font);
+bool RunInlineEdit(InlineEditState& state, Win::HFONT font);
 
 }  // namespace UI::Native

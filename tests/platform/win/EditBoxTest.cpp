@@ -56,7 +56,7 @@ struct EditBoxTest : ::testing::Test {
 TEST_F(EditBoxTest, TypingReplacesTheSelectionWithWholeUTF16Units)
 {
     Open(u"12.5");
-    Win::SendMessageW(box, Edit::EM_SETSEL, 0, -1);
+    Win::SendMessageW(box, Win::EM_SETSEL, 0, -1);
     EXPECT_EQ(Display().selectionEnd, 4u);
     Type(u"\u0416\u0443\u043a");
     EXPECT_EQ(Text(), u"\u0416\u0443\u043a");
@@ -71,7 +71,7 @@ TEST_F(EditBoxTest, TypingReplacesTheSelectionWithWholeUTF16Units)
 TEST_F(EditBoxTest, CaretKeysBackspaceAndDeleteEditAtTheCaret)
 {
     Open(u"abcd");
-    Win::SendMessageW(box, Edit::EM_SETSEL, 2, 2);
+    Win::SendMessageW(box, Win::EM_SETSEL, 2, 2);
     Type(u"\b");
     EXPECT_EQ(Text(), u"acd");
     Key(Edit::VK_DELETE);
@@ -88,7 +88,7 @@ TEST_F(EditBoxTest, CaretKeysBackspaceAndDeleteEditAtTheCaret)
     Win::SetKeyDown(Win::VK_LSHIFT, false);
     uint32_t start = 0;
     uint32_t end = 0;
-    Win::SendMessageW(box, Edit::EM_GETSEL, reinterpret_cast<Win::WPARAM>(&start), reinterpret_cast<Win::LPARAM>(&end));
+    Win::SendMessageW(box, Win::EM_GETSEL, reinterpret_cast<Win::WPARAM>(&start), reinterpret_cast<Win::LPARAM>(&end));
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(end, 4u);
     Type(u"Z");
@@ -97,10 +97,10 @@ TEST_F(EditBoxTest, CaretKeysBackspaceAndDeleteEditAtTheCaret)
     Type(u"\x01");
     EXPECT_EQ(Display().selectionStart, 0u);
     EXPECT_EQ(Display().selectionEnd, 3u);
-    Win::SendMessageW(box, Edit::EM_SETSEL, static_cast<Win::WPARAM>(-1), 0);
+    Win::SendMessageW(box, Win::EM_SETSEL, static_cast<Win::WPARAM>(-1), 0);
     EXPECT_EQ(Display().selectionStart, Display().selectionEnd);
     // Out-of-range selections are clamped.
-    Win::SendMessageW(box, Edit::EM_SETSEL, 10, 20);
+    Win::SendMessageW(box, Win::EM_SETSEL, 10, 20);
     EXPECT_EQ(Display().selectionStart, 3u);
     Type(u"!");
     EXPECT_EQ(Text(), u"XaZ!");
@@ -109,12 +109,12 @@ TEST_F(EditBoxTest, CaretKeysBackspaceAndDeleteEditAtTheCaret)
 TEST_F(EditBoxTest, KeyboardInputGoesToTheFocusAsItIsTakenAndTheFontIsKept)
 {
     Open(u"");
-    const Edit::HFONT font =
-        Edit::CreateFontA(-12, 0, 0, 0, Edit::FW_NORMAL, 0, 0, 0, Edit::DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+    const Win::HFONT font =
+        Win::CreateFontA(-12, 0, 0, 0, Win::FW_NORMAL, 0, 0, 0, Win::DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->face, "MS Shell Dlg");
-    Win::SendMessageW(box, Edit::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
-    EXPECT_EQ(Win::SendMessageW(box, Edit::WM_GETFONT, 0, 0), reinterpret_cast<Win::LRESULT>(font));
+    EXPECT_STREQ(font->description.lfFaceName, "MS Shell Dlg");
+    Win::SendMessageW(box, Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
+    EXPECT_EQ(Win::SendMessageW(box, Win::WM_GETFONT, 0, 0), reinterpret_cast<Win::LRESULT>(font));
     Edit::PostKeyboardInput(Win::WM_CHAR, u'q', 0);
     Win::SetFocus(nullptr);
     Win::PumpMessages();
@@ -122,8 +122,7 @@ TEST_F(EditBoxTest, KeyboardInputGoesToTheFocusAsItIsTakenAndTheFontIsKept)
     Win::SetFocus(box);
     Type(u"w");
     EXPECT_EQ(Text(), u"w");
-    EXPECT_TRUE(Edit::DeleteFont(font));
-    EXPECT_EQ(Edit::CreateFontA(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), nullptr);
+    EXPECT_TRUE(Win::DeleteFont(font));
     Edit::EditDisplay display;
     EXPECT_FALSE(Edit::GetEditDisplay(nullptr, &display));
 }

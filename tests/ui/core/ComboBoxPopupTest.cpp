@@ -11,12 +11,12 @@ namespace {
 using UI::ComboBoxPopup;
 using UI::Rect;
 
-// A combo box in one frame and its three-item list, 80 pixels wide, in another.
+// A combo box of three items in one frame and its list, 80 pixels wide, in another.
 struct ComboBoxPopupTest : ::testing::Test {
     TestSupport::FrameOnCanvas f;
     UI::Frame listFrame{&f.canvas, UI::Point(), Rect(0, 79, 0, 99)};
-    UI::Window* combo = new UI::Window(&f.frame, nullptr, "combo");
-    ComboBoxPopup* popup = new ComboBoxPopup(&listFrame, combo, 3);
+    UI::ComboBox* combo = new UI::ComboBox(&f.frame, nullptr, "combo", {String("a"), String("b"), String("c")});
+    ComboBoxPopup* popup = new ComboBoxPopup(&listFrame, combo);
     Trackable owner;
 
     ComboBoxPopupTest() { popup->SetBounds(0, 0, 80, 53); }
@@ -47,6 +47,8 @@ TEST_F(ComboBoxPopupTest, TheHighlightSignalsItsChangesAndChoosingEmitsTheIndex)
     EXPECT_EQ(chosen, std::vector<uint32_t>{2});
     EXPECT_EQ(popup->GetComboBox(), combo);
     EXPECT_EQ(popup->GetItemCount(), 3u);
+    combo->SetItemNames({String("one")});
+    EXPECT_EQ(popup->GetItemCount(), 1u) << "the items are the combo box's";
     popup->Close();
     EXPECT_TRUE(f.frame.GetFocusWindow() == combo || f.frame.GetPendingFocus() == combo)
         << "closing gives the focus back to the combo box";

@@ -144,19 +144,19 @@ TEST_F(InlineEdit, AltF4CancelsAltBackspaceDoesNotAndQuitOrCancelModeCancel)
 {
     String text("keep");
     Type(u"x");
-    Key(Edit::VK_F4, 0, Edit::WM_SYSKEYDOWN);
+    Key(Edit::VK_F4, 0, Win::WM_SYSKEYDOWN);
     EXPECT_FALSE(EditText(text));
     EXPECT_EQ(text, String("keep"));
     Win::PumpMessages();
     EXPECT_TRUE(Win::IsWindow(host->GetNativeHandle())) << "Alt+F4 did not close the owner";
 
     Type(u"y");
-    Key(Edit::VK_BACK, 0, Edit::WM_SYSKEYDOWN);
+    Key(Edit::VK_BACK, 0, Win::WM_SYSKEYDOWN);
     Key(Edit::VK_RETURN);
     EXPECT_TRUE(EditText(text));
     EXPECT_EQ(text, String("y"));
 
-    Win::PostMessageW(nullptr, Edit::WM_CANCELMODE, 0, 0);
+    Win::PostMessageW(nullptr, Win::WM_CANCELMODE, 0, 0);
     EXPECT_FALSE(EditText(text));
     Win::PumpMessages();
     Win::PostQuitMessage(0);
@@ -207,8 +207,8 @@ TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
 
     // With Alt, the system key is the combination; a click elsewhere cancels a capture.
     Win::SetKeyDown(Win::VK_MENU, true);
-    Key(Win::VK_MENU, 0, Edit::WM_SYSKEYDOWN);
-    Key('X', 0, Edit::WM_SYSKEYDOWN);
+    Key(Win::VK_MENU, 0, Win::WM_SYSKEYDOWN);
+    Key('X', 0, Win::WM_SYSKEYDOWN);
     ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, 40));
     EXPECT_EQ(key, 'X');
     EXPECT_TRUE(alt);
