@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "platform/win/X11Backend.h"
 
@@ -17,8 +18,10 @@ struct BackendSlot {
 
 BackendSlot& Slot()
 {
-    // Never destroyed: windows may still go after static destruction began.
-    static BackendSlot* const slot = new BackendSlot;
+    // Never destroyed: windows may still go after static destruction began. In static storage,
+    // not on the heap, so that a library unloaded with it leaves nothing behind.
+    alignas(BackendSlot) static unsigned char storage[sizeof(BackendSlot)];
+    static BackendSlot* const slot = new (storage) BackendSlot;
     return *slot;
 }
 

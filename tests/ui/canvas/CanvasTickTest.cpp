@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,8 +197,9 @@ TEST_F(CanvasTimers, ADestroyedWindowLosesItsTimersAlsoMidTick)
     EXPECT_EQ(TickLog(), (Log{"x1", "y2", "y4"}));
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 4}));
     y->onTimer = [&](uint32_t) {
-        delete y;
-        y = nullptr;
+        // Deleting y ends this very callback: nothing it captured is touched afterwards.
+        TimedWindow* self = std::exchange(y, nullptr);
+        delete self;
     };
     EXPECT_EQ(TickLog(), (Log{"y2"})) << "a window that deletes itself in its callback fires no more";
     EXPECT_TRUE(canvas.GetTimers().empty());

@@ -598,7 +598,9 @@ TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
         const String before = [&] {
             BSTR value = nullptr;
             server->get_accValue(self, &value);
-            return String::FromWide(value != nullptr ? value : u"");
+            const String shown = String::FromWide(value != nullptr ? value : u"");
+            SysFreeString(value);
+            return shown;
         }();
         BSTR value = Wide(text.c_str());
         const HRESULT result = server->put_accValue(self, value);
