@@ -5,6 +5,7 @@
 
 #include "bench/CountedAllocations.h"
 #include "platform/win/TickCount.h"
+#include "tests/support/ManualTickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int kTimers = 200;
 
-class StepClock final : public Win::TickCount {
-public:
-    uint32_t Now() const override { return now; }
-    uint32_t now = 1000;
-};
-
 class CountingWindow final : public UI::Window {
 public:
     using Window::Window;
@@ -34,7 +29,7 @@ public:
 };
 
 struct Editor {
-    StepClock clock;
+    TestSupport::ManualTickCount clock{1000};
     Win::ScopedTickClock installed{clock};
     UI::Canvas canvas{"UI/Layouts"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 999, 0, 999)};
@@ -74,7 +69,7 @@ void BM_CanvasTick(benchmark::State& state)
     const uint64_t before = allocations.load();
     for (auto _ : state) {
         const Counting counted;
-        ++editor.clock.now;
+        editor.clock.Advance(1);
         editor.canvas.Tick();
     }
     Report(state, allocations.load() - before, editor.Fired());
@@ -96,7 +91,7 @@ void BM_ReferencePlainLoop(benchmark::State& state)
     for (const UI::CanvasTimerRecord& record : editor.canvas.GetTimers())
         records.push_back({record.intervalMs, record.last, record.window, record.id});
     for (auto _ : state) {
-        ++editor.clock.now;
+        editor.clock.Advance(1);
         const uint32_t now = Win::GetTickCount();
         for (PlainRecord& record : records) {
             if (!Win::TickWithin(record.last, now, record.interval)) {

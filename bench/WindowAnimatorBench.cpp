@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win/TickCount.h"
+#include "tests/support/ManualTickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
@@ -20,14 +21,8 @@ namespace {
 constexpr int kAnimations = 200;
 constexpr uint32_t kDuration = 1000000000;  // never ends while measured
 
-class StepClock final : public Win::TickCount {
-public:
-    uint32_t Now() const override { return now; }
-    uint32_t now = 1000;
-};
-
 struct Editor {
-    StepClock clock;
+    TestSupport::ManualTickCount clock{1000};
     Win::ScopedTickClock installed{clock};
     UI::Canvas canvas{"UI/Layouts"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 1999, 0, 1999)};
@@ -72,9 +67,9 @@ void BM_WindowAnimatorTick(benchmark::State& state)
             animator.StartMove(std::nullopt, editor.windows[i], kDuration, From(i), To(i));
     }
     for (auto _ : state) {
-        editor.clock.now += 1000;
+        editor.clock.Advance(1000);
         animator.Tick();
-        if ((editor.clock.now / 1000) % 16 == 0)
+        if ((editor.clock.Now() / 1000) % 16 == 0)
             editor.Paint();
     }
     state.SetItemsProcessed(state.iterations() * kAnimations);
@@ -87,10 +82,10 @@ BENCHMARK(BM_WindowAnimatorTick);
 void BM_DirectWindowUpdatesReference(benchmark::State& state)
 {
     Editor editor;
-    const uint32_t start = editor.clock.now;
+    const uint32_t start = editor.clock.Now();
     for (auto _ : state) {
-        editor.clock.now += 1000;
-        const int elapsed = static_cast<int>(editor.clock.now - start);
+        editor.clock.Advance(1000);
+        const int elapsed = static_cast<int>(editor.clock.Now() - start);
         for (int i = 0; i < kAnimations; ++i) {
             UI::Window* window = editor.windows[i];
             if (i % 2 == 0) {
@@ -106,7 +101,7 @@ void BM_DirectWindowUpdatesReference(benchmark::State& state)
                 window->SetBounds(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
             }
         }
-        if ((editor.clock.now / 1000) % 16 == 0)
+        if ((editor.clock.Now() / 1000) % 16 == 0)
             editor.Paint();
     }
     state.SetItemsProcessed(state.iterations() * kAnimations);
