@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "QxBase/Util/Crc16.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/FreeTypeFontAGG.h"
@@ -20,18 +19,6 @@ namespace {
 uint32_t liveFonts = 0;
 uint32_t liveSystemFonts = 0;
 
-template <typename T>
-void AppendBytes(std::vector<uint8_t>& bytes, const T& value)
-{
-    const auto* const raw = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
-void AppendText(std::vector<uint8_t>& bytes, const String& text)
-{
-    bytes.insert(bytes.end(), text.Bytes().begin(), text.Bytes().end());
-}
-
 int32_t RoundHalfAway(float value)
 {
     return static_cast<int32_t>(std::round(value));
@@ -44,25 +31,6 @@ bool StartsCharacter(uint8_t byte)
 }
 
 }  // namespace
-
-uint16_t HashFontDescription(const FontDescription& description)
-{
-    std::vector<uint8_t> bytes;
-    if (!description.fontFile.IsEmpty())
-        AppendText(bytes, description.fontFile);
-    const uint32_t faceIndex =
-        description.faceIndex ? static_cast<uint32_t>(*description.faceIndex) : uint32_t{0xFFFFFFFFu};
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<uint8_t>(faceIndex >> shift));
-    AppendText(bytes, description.family);
-    AppendBytes(bytes, description.size);
-    AppendBytes(bytes, description.renderer);
-    AppendBytes(bytes, description.antialias);
-    AppendBytes(bytes, description.renderMode);
-    for (bool flag : {description.autoHint, description.bold, description.italic, description.underline})
-        bytes.push_back(flag ? 1 : 0);
-    return Util::Crc16(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
 {

@@ -21,10 +21,6 @@ class Canvas;
 class FreeTypeFont;
 class GdiplusFont;
 
-// [any-thread] A 16-bit key over every field that changes how a description's text is drawn
-// (CRC-16/ARC); it only keys the rendered-text cache.
-uint16_t HashFontDescription(const FontDescription& description);
-
 // The font every classic control measures and draws text with, made by the canvas and kept there
 // under a font id. Its renderer is chosen once, when it is made: a FreeType renderer when one
 // loads and the system renderer is neither forced by the "ForceSystemFontRenderer" setting nor

@@ -217,12 +217,12 @@ TEST_F(FontTest, FitTextShortensToTheLimitKeepingWholeCharacters)
 
 TEST_F(FontTest, TheDescriptionHashFollowsTheDrawnFields)
 {
-    const uint16_t base = HashFontDescription(Arial());
-    EXPECT_EQ(HashFontDescription(Arial()), base);
+    const uint16_t base = Arial().Hash();
+    EXPECT_EQ(Arial().Hash(), base);
     const auto changed = [&](auto change) {
         FontDescription description = Arial();
         change(description);
-        return HashFontDescription(description);
+        return description.Hash();
     };
     EXPECT_NE(changed([](FontDescription& d) { d.size = 12; }), base);
     EXPECT_NE(changed([](FontDescription& d) { d.bold = true; }), base);
