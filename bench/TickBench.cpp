@@ -5,7 +5,7 @@
 
 #include "bench/CountedAllocations.h"
 #include "platform/win/TickCount.h"
-#include "tests/support/ManualTickCount.h"
+#include "bench/SteppedClock.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
@@ -29,7 +29,7 @@ public:
 };
 
 struct Editor {
-    TestSupport::ManualTickCount clock{1000};
+    Bench::SteppedClock clock{1000};
     Win::ScopedTickClock installed{clock};
     UI::Canvas canvas{"UI/Layouts"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 999, 0, 999)};

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/win/TickCount.h"
-#include "tests/support/ManualTickCount.h"
+#include "bench/SteppedClock.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
@@ -22,7 +22,7 @@ constexpr int kAnimations = 200;
 constexpr uint32_t kDuration = 1000000000;  // never ends while measured
 
 struct Editor {
-    TestSupport::ManualTickCount clock{1000};
+    Bench::SteppedClock clock{1000};
     Win::ScopedTickClock installed{clock};
     UI::Canvas canvas{"UI/Layouts"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 1999, 0, 1999)};
