@@ -6,6 +6,9 @@
 #include <mutex>
 #include <set>
 
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/MenuList.h"
+
 namespace Win {
 
 struct MenuHandle {};
@@ -317,14 +320,17 @@ int TrackPopupMenu(HMENU menu, uint32_t flags, int32_t x, int32_t y, int32_t, HW
             return 0;
         script = state.script;
     }
-    if (!script)
-        return 0;
     PopupMenuRequest request;
     request.menu = menu;
     request.point = POINT{x, y};
     request.owner = owner;
     request.flags = flags;
-    const uint32_t chosen = script(request);
+    // A script plays the user in tests; on a display the user does; headless, nobody chooses.
+    uint32_t chosen = 0;
+    if (script)
+        chosen = script(request);
+    else if (GetDisplayBackend() != nullptr)
+        chosen = RunMenuList(request);
     if (chosen == 0)
         return 0;
     {

@@ -8,8 +8,9 @@
 #include "platform/win/Window.h"
 
 // Menus as handles: popup menus and menu bars holding items (text, command id, state, submenu,
-// item data), the modal popup loop and accelerator tables. Headless, TrackPopupMenu asks the
-// process's menu script which command the user chose; with no script the menu is dismissed, as a
+// item data), the modal popup loop and accelerator tables. TrackPopupMenu asks the process's menu
+// script, when one is installed, which command the user chose; otherwise, on a display, the user
+// chooses from the menu's list (platform/win/MenuList.h); headless the menu is dismissed, as a
 // program without a display has no user to choose.
 namespace Win {
 

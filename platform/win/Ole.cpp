@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/X11Backend.h"
+
 namespace Win {
 
 struct GlobalBlock {
@@ -229,6 +231,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
             return DRAGDROP_E_ALREADYREGISTERED;
     }
     target->AddRef();
+    AdvertiseX11Drops(window, true);
     return S_OK;
 }
 
@@ -243,8 +246,17 @@ HRESULT RevokeDragDrop(HWND window)
         target = found->second;
         Registrations().erase(found);
     }
+    AdvertiseX11Drops(window, false);
     target->Release();
     return S_OK;
+}
+
+Util::COM_ptr<IDropTarget> RegisteredDropTarget(HWND window)
+{
+    const std::lock_guard<std::mutex> held(RegistrationMutex());
+    const auto found = Registrations().find(window);
+    return found != Registrations().end() ? Util::COM_ptr<IDropTarget>::AddingReference(found->second)
+                                          : Util::COM_ptr<IDropTarget>();
 }
 
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect)

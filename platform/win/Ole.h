@@ -202,6 +202,9 @@ void OleUninitialize();
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
 // [ui-thread] Releases the registration; DRAGDROP_E_NOTREGISTERED when there was none.
 HRESULT RevokeDragDrop(HWND window);
+// [any-thread] The window's own registered drop target (not an ancestor's), or none. Under the
+// X11 backend a registered window takes drops from other programs too (platform/win/X11Drop.h).
+Util::COM_ptr<IDropTarget> RegisteredDropTarget(HWND window);
 
 // [ui-thread] The modal drag loop: takes the calling thread's messages until the source ends the
 // drag. Mouse messages and Esc go to the loop (the window under the cursor, or the nearest

@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/win/Cursor.h"
+#include "platform/win/Ole.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/X11Drop.h"
 
 namespace Win {
 
@@ -82,10 +85,12 @@ public:
         protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+        drops_ = std::make_unique<X11DropTarget>(display_, mutex_);
     }
 
     ~X11Backend() override
     {
+        drops_.reset();
         for (const auto& [handle, cursor] : cursors_)
             XFreeCursor(display_, cursor);
         XCloseDisplay(display_);
@@ -122,6 +127,9 @@ public:
                 XSetTransientForHint(display_, x, XOf(owner));
         }
         StoreTitle(window, x);
+        // ---- XDND: a window registered while it was being made ----
+        if (RegisteredDropTarget(window))
+            drops_->Advertise(x, true);
         Map(window, (style & WS_VISIBLE) != 0);
         XFlush(display_);
     }
@@ -132,6 +140,7 @@ public:
         const auto found = windows_.find(window);
         if (found == windows_.end())
             return;
+        drops_->WindowDestroyed(window);
         if (!found->second.foreign)
             XDestroyWindow(display_, found->second.x);
         byX_.erase(found->second.x);
@@ -261,6 +270,40 @@ public:
             XSync(display_, False);
         }
         Poll();
+    }
+
+    // ---- XDND ----
+    void Advertise(HWND window, bool accepting)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (const ::Window x = XOf(window); x != 0)
+            drops_->Advertise(x, accepting);
+    }
+
+    // ---- input grabs (popup menus) ----
+    bool Grab(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const ::Window x = XOf(window);
+        if (x == 0)
+            return false;
+        constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        // Owner events: our own windows get theirs as usual, every other one is reported to the
+        // grabbing window, outside its area.
+        const bool pointer = XGrabPointer(display_, x, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
+                                          CurrentTime) == GrabSuccess;
+        const bool keyboard =
+            XGrabKeyboard(display_, x, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        XFlush(display_);
+        return pointer || keyboard;
+    }
+
+    void Ungrab()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        XUngrabPointer(display_, CurrentTime);
+        XUngrabKeyboard(display_, CurrentTime);
+        XFlush(display_);
     }
 
     // WindowCreated for the window that stands for a foreign one: it takes the X11 window.
@@ -609,7 +652,13 @@ private:
         case ConfigureNotify:
             Configure(window, event.xconfigure);
             break;
+        case SelectionNotify:
+            drops_->HandleSelectionNotify(window, event.xselection);
+            break;
         case ClientMessage:
+            // ---- XDND ----
+            if (drops_->HandleClientMessage(window, event.xclient))
+                break;
             if (event.xclient.message_type == protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
                 PostMessageW(window, WM_CLOSE, 0, 0);
             break;
@@ -640,6 +689,7 @@ private:
     LastPress lastPress_;
     // Key codes held down, to mark auto-repeats.
     std::vector<unsigned> down_;
+    std::unique_ptr<X11DropTarget> drops_;
 };
 
 X11Backend* Backend()
@@ -679,6 +729,24 @@ bool SyncX11Display()
         return false;
     backend->Sync();
     return true;
+}
+
+void AdvertiseX11Drops(HWND window, bool accepting)
+{
+    if (X11Backend* backend = Backend())
+        backend->Advertise(window, accepting);
+}
+
+bool GrabX11Input(HWND window)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr && backend->Grab(window);
+}
+
+void ReleaseX11Input()
+{
+    if (X11Backend* backend = Backend())
+        backend->Ungrab();
 }
 
 X11Key VirtualKeyOfKeySym(unsigned long keySym)

@@ -28,6 +28,17 @@ X11WindowId X11WindowOf(HWND window);
 // is read and posted. False when headless.
 bool SyncX11Display();
 
+// [ui-thread] Every pointer and key event goes to the window (the backend's other windows still
+// get their own), as a popup menu's list takes every click and key while it is shown. False when
+// headless or the display refuses; ReleaseX11Input ends it.
+bool GrabX11Input(HWND window);
+void ReleaseX11Input();
+
+// [any-thread] Whether the window's X11 window says it takes XDND drops; nothing when headless.
+// Drop registrations keep it (RegisterDragDrop, RevokeDragDrop); a window made after its
+// registration says so when it is made.
+void AdvertiseX11Drops(HWND window, bool accepting);
+
 // What the backend makes of the keyboard (also for tests): the platform's virtual key of an X11
 // key symbol (0 for none), whether it is an extended key, and the UTF-16 text it types (empty
 // for none).

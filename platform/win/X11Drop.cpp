@@ -1,0 +1,337 @@
+#include "platform/win/X11Drop.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "platform/win/Clipboard.h"
+#include "platform/win/DroppedData.h"
+#include "platform/win/Utf8.h"
+
+namespace Win {
+
+namespace {
+
+constexpr long kVersion = 5;
+// Sources older than this send no time stamps and no actions.
+constexpr long kOldestVersion = 3;
+
+}  // namespace
+
+X11DropTarget::X11DropTarget(Display* display, std::recursive_mutex& mutex) : display_(display), mutex_(mutex)
+{
+    const auto atom = [&](const char* name) { return XInternAtom(display_, name, False); };
+    aware_ = atom("XdndAware");
+    enter_ = atom("XdndEnter");
+    position_ = atom("XdndPosition");
+    status_ = atom("XdndStatus");
+    leave_ = atom("XdndLeave");
+    drop_ = atom("XdndDrop");
+    finished_ = atom("XdndFinished");
+    selection_ = atom("XdndSelection");
+    typeList_ = atom("XdndTypeList");
+    copy_ = atom("XdndActionCopy");
+    move_ = atom("XdndActionMove");
+    link_ = atom("XdndActionLink");
+    uriList_ = atom("text/uri-list");
+    utf8Plain_ = atom("text/plain;charset=utf-8");
+    utf8String_ = atom("UTF8_STRING");
+    property_ = atom("QX_XDND_DATA");
+    incr_ = atom("INCR");
+}
+
+X11DropTarget::~X11DropTarget()
+{
+    End();
+}
+
+void X11DropTarget::Advertise(::Window x, bool accepting)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (accepting) {
+        const Atom version = kVersion;
+        XChangeProperty(display_, x, aware_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+    } else {
+        XDeleteProperty(display_, x, aware_);
+    }
+    XFlush(display_);
+}
+
+bool X11DropTarget::HandleClientMessage(HWND window, const XClientMessageEvent& event)
+{
+    if (event.format != 32)
+        return false;
+    const Atom type = event.message_type;
+    if (type == enter_) {
+        Enter(window, event);
+        return true;
+    }
+    if (type != position_ && type != leave_ && type != drop_)
+        return false;
+    // A message of another drag (a source that went and came back), or of none.
+    if (drag_.window != window || drag_.source != static_cast<::Window>(event.data.l[0]))
+        return true;
+    if (type == position_)
+        Position(event);
+    else if (type == leave_)
+        Leave();
+    else
+        Drop(event);
+    return true;
+}
+
+bool X11DropTarget::HandleSelectionNotify(HWND window, const XSelectionEvent& event)
+{
+    if (event.selection != selection_)
+        return false;
+    if (!drag_.fetching || drag_.window != window || drag_.next >= drag_.wanted.size() ||
+        event.target != drag_.wanted[drag_.next])
+        return true;
+    std::string bytes;
+    if (event.property != None) {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        // Up to 64 MiB; a transfer in pieces (INCR) is not taken.
+        if (XGetWindowProperty(display_, drag_.x, event.property, 0, 16L << 20, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (type != incr_ && format == 8)
+                bytes.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    drag_.fetched[drag_.next] = std::move(bytes);
+    ++drag_.next;
+    FetchNext();
+    return true;
+}
+
+void X11DropTarget::WindowDestroyed(HWND window)
+{
+    if (drag_.window == window) {
+        // The target hears nothing more: its window is gone.
+        drag_.entered = false;
+        End();
+    }
+}
+
+std::vector<Atom> X11DropTarget::OfferedTypes(const XClientMessageEvent& event)
+{
+    std::vector<Atom> types;
+    if ((event.data.l[1] & 1) == 0) {
+        for (int i = 2; i < 5; ++i) {
+            if (event.data.l[i] != None)
+                types.push_back(static_cast<Atom>(event.data.l[i]));
+        }
+        return types;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, static_cast<::Window>(event.data.l[0]), typeList_, 0, 1024, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_ATOM && format == 32) {
+            // Format 32 comes as longs, whatever their size.
+            const auto* atoms = reinterpret_cast<const long*>(data);
+            types.assign(atoms, atoms + count);
+        }
+        XFree(data);
+    }
+    return types;
+}
+
+void X11DropTarget::Enter(HWND window, const XClientMessageEvent& event)
+{
+    Leave();
+    const long version = event.data.l[1] >> 24 & 0xFF;
+    if (version < kOldestVersion)
+        return;
+    const Util::COM_ptr<IDropTarget> target = RegisteredDropTarget(window);
+    if (!target)
+        return;
+    drag_.window = window;
+    drag_.x = event.window;
+    drag_.source = static_cast<::Window>(event.data.l[0]);
+    drag_.version = std::min(version, kVersion);
+    drag_.target = Util::COM_ptr<IDropTarget>(target).Detach();
+    const std::vector<Atom> offered = OfferedTypes(event);
+    const auto offers = [&](Atom type) { return std::find(offered.begin(), offered.end(), type) != offered.end(); };
+    if (offers(uriList_))
+        drag_.wanted.push_back(uriList_);
+    if (offers(utf8Plain_))
+        drag_.wanted.push_back(utf8Plain_);
+    else if (offers(utf8String_))
+        drag_.wanted.push_back(utf8String_);
+    drag_.fetched.assign(drag_.wanted.size(), std::string());
+}
+
+void X11DropTarget::Position(const XClientMessageEvent& event)
+{
+    const long packed = event.data.l[2];
+    drag_.point = POINT{static_cast<int32_t>(packed >> 16 & 0xFFFF), static_cast<int32_t>(packed & 0xFFFF)};
+    drag_.time = static_cast<Time>(event.data.l[3]);
+    drag_.action = static_cast<Atom>(event.data.l[4]);
+    if (drag_.ready) {
+        Move();
+        return;
+    }
+    // The status waits for the data: the target decides from what the drag holds.
+    drag_.positionWaits = true;
+    if (!drag_.fetching) {
+        drag_.fetching = true;
+        FetchNext();
+    }
+}
+
+void X11DropTarget::Leave()
+{
+    if (drag_.entered && drag_.target != nullptr)
+        drag_.target->DragLeave();
+    End();
+}
+
+void X11DropTarget::Drop(const XClientMessageEvent& event)
+{
+    drag_.time = static_cast<Time>(event.data.l[2]);
+    if (drag_.ready) {
+        Finish();
+        return;
+    }
+    drag_.dropWaits = true;
+    if (!drag_.fetching) {
+        drag_.fetching = true;
+        FetchNext();
+    }
+}
+
+void X11DropTarget::FetchNext()
+{
+    if (drag_.next < drag_.wanted.size()) {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        XConvertSelection(display_, selection_, drag_.wanted[drag_.next], property_, drag_.x, drag_.time);
+        XFlush(display_);
+        return;
+    }
+    drag_.fetching = false;
+    Ready();
+}
+
+void X11DropTarget::Ready()
+{
+    std::vector<std::pair<CLIPFORMAT, HGLOBAL>> blocks;
+    for (size_t i = 0; i < drag_.wanted.size(); ++i) {
+        const std::string& bytes = drag_.fetched[i];
+        if (drag_.wanted[i] == uriList_) {
+            if (const auto paths = FilePathsOfUriList(bytes))
+                blocks.emplace_back(CF_HDROP, MakeDropFilesBlock(*paths));
+        } else if (!bytes.empty()) {
+            // Some sources end the text with its C terminator.
+            const std::string_view text(bytes.data(),
+                                        bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+            blocks.emplace_back(static_cast<CLIPFORMAT>(CF_UNICODETEXT), MakeUnicodeTextBlock(Utf16FromUtf8(text)));
+        }
+    }
+    drag_.data = MakeDroppedDataObject(std::move(blocks));
+    drag_.ready = true;
+    if (drag_.positionWaits || drag_.dropWaits)
+        Move();
+    if (drag_.dropWaits)
+        Finish();
+}
+
+DWORD X11DropTarget::AllowedEffects() const
+{
+    if (drag_.action == move_)
+        return DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    if (drag_.action == link_)
+        return DROPEFFECT_LINK | DROPEFFECT_COPY;
+    return DROPEFFECT_COPY;
+}
+
+Atom X11DropTarget::ActionOf(DWORD effect) const
+{
+    const DWORD allowed = AllowedEffects();
+    if ((effect & allowed & DROPEFFECT_MOVE) != 0 && drag_.action == move_)
+        return move_;
+    if ((effect & allowed & DROPEFFECT_LINK) != 0 && drag_.action == link_)
+        return link_;
+    if ((effect & allowed & DROPEFFECT_COPY) != 0)
+        return copy_;
+    if ((effect & allowed & DROPEFFECT_MOVE) != 0)
+        return move_;
+    return None;
+}
+
+void X11DropTarget::Move()
+{
+    drag_.positionWaits = false;
+    DWORD effect = AllowedEffects();
+    const DWORD keys = MK_LBUTTON;
+    HRESULT result = E_FAIL;
+    if (!drag_.entered) {
+        drag_.entered = true;
+        result = drag_.target->DragEnter(drag_.data, keys, drag_.point, &effect);
+    } else {
+        result = drag_.target->DragOver(keys, drag_.point, &effect);
+    }
+    const Atom action = FAILED(result) ? None : ActionOf(effect);
+    drag_.accepted = action != None;
+    // No rectangle to stay quiet in: every move is worth a position.
+    Send(status_, (action != None ? 1 : 0) | 2, 0, 0, static_cast<long>(action));
+}
+
+void X11DropTarget::Finish()
+{
+    DWORD effect = AllowedEffects();
+    Atom action = None;
+    if (drag_.entered) {
+        drag_.entered = false;
+        // A target that refused the last move hears a leave instead of the drop.
+        if (!drag_.accepted)
+            drag_.target->DragLeave();
+        else if (SUCCEEDED(drag_.target->Drop(drag_.data, MK_LBUTTON, drag_.point, &effect)))
+            action = ActionOf(effect);
+    }
+    if (drag_.version >= 5)
+        Send(finished_, action != None ? 1 : 0, static_cast<long>(action), 0, 0);
+    else
+        Send(finished_, 0, 0, 0, 0);
+    End();
+}
+
+void X11DropTarget::Send(Atom type, long l1, long l2, long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = drag_.source;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(drag_.x);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    XSendEvent(display_, drag_.source, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
+void X11DropTarget::End()
+{
+    if (drag_.data != nullptr)
+        drag_.data->Release();
+    if (drag_.target != nullptr)
+        drag_.target->Release();
+    drag_ = Drag{};
+}
+
+}  // namespace Win
