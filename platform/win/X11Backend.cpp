@@ -221,6 +221,8 @@ public:
                 events.push_back(event);
             }
         }
+        // ---- XDND: drops polled on another thread reach the target on its own ----
+        drops_->RunWaiting();
         for (XEvent& event : events)
             Translate(event);
         return events.size();

@@ -58,36 +58,97 @@ void X11DropTarget::Advertise(::Window x, bool accepting)
     XFlush(display_);
 }
 
+bool X11DropTarget::IsXdnd(const XEvent& event) const
+{
+    if (event.type == SelectionNotify)
+        return event.xselection.selection == selection_;
+    if (event.type != ClientMessage || event.xclient.format != 32)
+        return false;
+    const Atom type = event.xclient.message_type;
+    return type == enter_ || type == position_ || type == leave_ || type == drop_;
+}
+
+bool X11DropTarget::OnItsThread(HWND window, const XEvent& event)
+{
+    if (GetWindowThreadProcessId(window) == GetCurrentThreadId())
+        return true;
+    const std::lock_guard<std::mutex> held(waitingMutex_);
+    waiting_.push_back(Waiting{window, event});
+    return false;
+}
+
 bool X11DropTarget::HandleClientMessage(HWND window, const XClientMessageEvent& event)
 {
-    if (event.format != 32)
+    XEvent whole{};
+    whole.xclient = event;
+    if (!IsXdnd(whole))
         return false;
+    if (OnItsThread(window, whole))
+        Handle(window, whole);
+    return true;
+}
+
+bool X11DropTarget::HandleSelectionNotify(HWND window, const XSelectionEvent& event)
+{
+    XEvent whole{};
+    whole.xselection = event;
+    if (!IsXdnd(whole))
+        return false;
+    if (OnItsThread(window, whole))
+        Handle(window, whole);
+    return true;
+}
+
+void X11DropTarget::RunWaiting()
+{
+    std::vector<Waiting> mine;
+    {
+        const std::lock_guard<std::mutex> held(waitingMutex_);
+        const uint32_t thread = GetCurrentThreadId();
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            // A window that went meanwhile has no thread: its events go.
+            const uint32_t owner = GetWindowThreadProcessId(it->window);
+            if (owner == thread || owner == 0) {
+                if (owner != 0)
+                    mine.push_back(*it);
+                it = waiting_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Waiting& waiting : mine)
+        Handle(waiting.window, waiting.event);
+}
+
+void X11DropTarget::Handle(HWND window, const XEvent& whole)
+{
+    if (whole.type == SelectionNotify) {
+        const XSelectionEvent& event = whole.xselection;
+        if (drag_.fetching && drag_.window == window && drag_.next < drag_.wanted.size() &&
+            event.target == drag_.wanted[drag_.next])
+            Fetched(event);
+        return;
+    }
+    const XClientMessageEvent& event = whole.xclient;
     const Atom type = event.message_type;
     if (type == enter_) {
         Enter(window, event);
-        return true;
+        return;
     }
-    if (type != position_ && type != leave_ && type != drop_)
-        return false;
     // A message of another drag (a source that went and came back), or of none.
     if (drag_.window != window || drag_.source != static_cast<::Window>(event.data.l[0]))
-        return true;
+        return;
     if (type == position_)
         Position(event);
     else if (type == leave_)
         Leave();
     else
         Drop(event);
-    return true;
 }
 
-bool X11DropTarget::HandleSelectionNotify(HWND window, const XSelectionEvent& event)
+void X11DropTarget::Fetched(const XSelectionEvent& event)
 {
-    if (event.selection != selection_)
-        return false;
-    if (!drag_.fetching || drag_.window != window || drag_.next >= drag_.wanted.size() ||
-        event.target != drag_.wanted[drag_.next])
-        return true;
     std::string bytes;
     if (event.property != None) {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -108,7 +169,6 @@ bool X11DropTarget::HandleSelectionNotify(HWND window, const XSelectionEvent& ev
     drag_.fetched[drag_.next] = std::move(bytes);
     ++drag_.next;
     FetchNext();
-    return true;
 }
 
 void X11DropTarget::WindowDestroyed(HWND window)
@@ -186,10 +246,7 @@ void X11DropTarget::Position(const XClientMessageEvent& event)
     }
     // The status waits for the data: the target decides from what the drag holds.
     drag_.positionWaits = true;
-    if (!drag_.fetching) {
-        drag_.fetching = true;
-        FetchNext();
-    }
+    AwaitData();
 }
 
 void X11DropTarget::Leave()
@@ -207,6 +264,11 @@ void X11DropTarget::Drop(const XClientMessageEvent& event)
         return;
     }
     drag_.dropWaits = true;
+    AwaitData();
+}
+
+void X11DropTarget::AwaitData()
+{
     if (!drag_.fetching) {
         drag_.fetching = true;
         FetchNext();

@@ -27,9 +27,12 @@ public:
 
     // [any-thread] Says (or stops saying) on the X11 window that it takes drops.
     void Advertise(::Window x, bool accepting);
-    // [the polling thread] True when the event was XDND's (handled, or dropped as stale).
+    // [any-thread] True when the event was XDND's. The drop target hears of it on its window's
+    // thread: an event polled on another thread waits for RunWaiting on that one.
     bool HandleClientMessage(HWND window, const XClientMessageEvent& event);
     bool HandleSelectionNotify(HWND window, const XSelectionEvent& event);
+    // [any-thread] Handles the events that wait for the calling thread.
+    void RunWaiting();
     // [its thread] A drag over the window ends without a word to the target.
     void WindowDestroyed(HWND window);
 
@@ -57,10 +60,21 @@ private:
         bool accepted = false;
     };
 
+    struct Waiting {
+        HWND window = nullptr;
+        XEvent event;
+    };
+
+    bool IsXdnd(const XEvent& event) const;
+    // On the window's thread: false when the event was kept for that thread.
+    bool OnItsThread(HWND window, const XEvent& event);
+    void Handle(HWND window, const XEvent& event);
     void Enter(HWND window, const XClientMessageEvent& event);
     void Position(const XClientMessageEvent& event);
     void Leave();
     void Drop(const XClientMessageEvent& event);
+    void AwaitData();
+    void Fetched(const XSelectionEvent& event);
     void FetchNext();
     void Ready();
     void Move();
@@ -91,6 +105,8 @@ private:
     Atom property_;
     Atom incr_;
     Drag drag_;
+    std::mutex waitingMutex_;
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace Win

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/Clipboard.h"
@@ -9,6 +11,9 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/ui/platform/X11DndSource.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
 
 // Drops from another program under an X server (scripts/test runs this program through
 // xvfb-run): a second client of the test's own plays the XDND source over a native window with a
@@ -30,6 +35,7 @@ public:
     Win::HRESULT DragEnter(Win::IDataObject* data, Win::DWORD keyState, Win::POINT point, Win::DWORD* effect) override
     {
         ++enters;
+        enterThread = Win::GetCurrentThreadId();
         keys = keyState;
         points.push_back(point);
         Read(data);
@@ -58,6 +64,7 @@ public:
 
     Win::ULONG count = 1;
     int enters = 0;
+    uint32_t enterThread = 0;
     int overs = 0;
     int leaves = 0;
     int drops = 0;
@@ -263,6 +270,68 @@ TEST_F(X11DropTest, ALeaveEndsTheDragAndARevokedWindowTakesNoMore)
     EXPECT_EQ(target_.enters, 1);
     EXPECT_EQ(source_.statuses, 1);
     ASSERT_EQ(Win::RegisterDragDrop(window_, &target_), Win::S_OK);
+}
+
+TEST_F(X11DropTest, ADragPolledOnAnotherThreadReachesTheTargetOnItsWindowsThread)
+{
+    source_.Offer({{"text/uri-list", "file:///tmp/a"}});
+    source_.Enter(x_);
+    source_.Position(x_, 150, 130);
+    // Another thread takes the display's events first: the drag waits for the window's thread.
+    std::thread([] { Win::SyncX11Display(); }).join();
+    source_.Pump();
+    EXPECT_EQ(target_.enters, 0);
+    EXPECT_TRUE(source_.requested.empty());
+    Exchange();
+    EXPECT_EQ(target_.enters, 1);
+    EXPECT_EQ(target_.enterThread, Win::GetCurrentThreadId());
+    EXPECT_EQ(target_.paths, std::vector<std::u16string>{u"/tmp/a"});
+    source_.Leave(x_);
+    Exchange();
+    EXPECT_EQ(target_.leaves, 1);
+}
+
+// The editor's own host window, as it registers for file drops, gets the dropped paths from its
+// drop target's usual reading.
+TEST(X11HostWindowDropTest, FilesDroppedFromAnotherProgramReachTheHostWindow)
+{
+    if (Win::GetDisplayBackend() == nullptr)
+        GTEST_SKIP() << "no X display";
+    X11DndSource::Source source;
+    ASSERT_TRUE(source.IsOpen());
+    UI::Canvas canvas("UI/Layouts");
+    std::unique_ptr<UI::Native::HostWindowWindows> host(static_cast<UI::Native::HostWindowWindows*>(
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Target", nullptr, nullptr)));
+    UI::Native::HostWindowOptions options;
+    options.popup = true;
+    host->OpenAt(nullptr, nullptr, "Target", UI::Rect(200, 499, 100, 299), true, options, false);
+    host->EnableFileDrop();
+    Trackable tracker;
+    std::vector<std::vector<String>> dropped;
+    host->FilesDropped.Connect(tracker, [&](std::vector<String>& paths) { dropped.push_back(paths); });
+    const X11DndSource::WindowId x = Win::X11WindowOf(host->GetNativeHandle());
+    ASSERT_NE(x, 0u);
+    Win::SyncX11Display();
+    EXPECT_EQ(source.AwareVersion(x), 5);
+
+    source.Offer({{"text/uri-list", "file:///home/me/one%20take.wav\r\nfile:///home/me/%C3%BCber.wav\r\n"}});
+    source.Enter(x);
+    source.Position(x, 250, 150);
+    source.Drop(x);
+    for (int round = 0; round < 6; ++round) {
+        source.Pump();
+        Win::SyncX11Display();
+        Win::PumpMessages();
+    }
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0], (std::vector<String>{"/home/me/one take.wav",
+                                               "/home/me/\xC3\xBC"
+                                               "ber.wav"}));
+    EXPECT_TRUE(source.status.accepted);
+    EXPECT_TRUE(source.finished.accepted);
+    EXPECT_EQ(source.finished.action, "XdndActionCopy");
+    host.reset();
+    Win::PumpMessages();
 }
 
 }  // namespace
