@@ -34,19 +34,26 @@ struct Face {
     static std::string MatchedFile()
     {
         std::string file;
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        if (pattern == nullptr)
+        // A configuration of our own, destroyed at once: the process keeps no fontconfig state.
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (config == nullptr)
             return file;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        if (pattern == nullptr) {
+            FcConfigDestroy(config);
+            return file;
+        }
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
             FcChar8* path = nullptr;
             if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
                 file = reinterpret_cast<const char*>(path);
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
         return file;
     }
 };
