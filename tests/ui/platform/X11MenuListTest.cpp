@@ -11,6 +11,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/ui/platform/X11Client.h"
+#include "ui/platform/Menu.h"
 
 // The popup menu's list under an X server (scripts/test runs this program through xvfb-run). The
 // test plays the user with events its own client sends to the list windows while the menu's loop
@@ -216,6 +217,22 @@ TEST_F(X11MenuListTest, TheListDrawsItsRowsWhereTheLayoutPutsThem)
         Keys(list, {kEscape});
     });
     EXPECT_EQ(Track(), 0);
+}
+
+// The editor's popup menu, as its design tools show it: the item the user clicks in the list
+// emits its signal, and Track answers its place.
+TEST_F(X11MenuListTest, TheEditorsPopupMenuEmitsTheItemClickedInTheList)
+{
+    UI::Native::PopupMenuWin32 popup;
+    Trackable tracker;
+    std::vector<std::string> chosen;
+    for (const char* name : {"Zoom In", "Zoom Out"})
+        popup.AddItem(false, name, false, 0, 0, nullptr, std::nullopt, std::nullopt, nullptr)
+            ->Connect(tracker, [&chosen, name] { chosen.push_back(name); });
+    const Win::MenuListLayout layout = Win::LayOutMenuList(popup.GetNativeHandle());
+    steps_.push_back([&](X11Client::WindowId list, size_t) { Click(list, Middle(layout.rows[1])); });
+    EXPECT_EQ(popup.Track(owner_, UI::Point(300, 200)), 1);
+    EXPECT_EQ(chosen, std::vector<std::string>{"Zoom Out"});
 }
 
 }  // namespace
