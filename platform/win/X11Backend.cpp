@@ -655,11 +655,11 @@ private:
             Configure(window, event.xconfigure);
             break;
         case SelectionNotify:
-            drops_->HandleSelectionNotify(window, event.xselection);
+            drops_->HandleEvent(window, event);
             break;
         case ClientMessage:
             // ---- XDND ----
-            if (drops_->HandleClientMessage(window, event.xclient))
+            if (drops_->HandleEvent(window, event))
                 break;
             if (event.xclient.message_type == protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
                 PostMessageW(window, WM_CLOSE, 0, 0);

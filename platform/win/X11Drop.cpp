@@ -77,25 +77,12 @@ bool X11DropTarget::OnItsThread(HWND window, const XEvent& event)
     return false;
 }
 
-bool X11DropTarget::HandleClientMessage(HWND window, const XClientMessageEvent& event)
+bool X11DropTarget::HandleEvent(HWND window, const XEvent& event)
 {
-    XEvent whole{};
-    whole.xclient = event;
-    if (!IsXdnd(whole))
+    if (!IsXdnd(event))
         return false;
-    if (OnItsThread(window, whole))
-        Handle(window, whole);
-    return true;
-}
-
-bool X11DropTarget::HandleSelectionNotify(HWND window, const XSelectionEvent& event)
-{
-    XEvent whole{};
-    whole.xselection = event;
-    if (!IsXdnd(whole))
-        return false;
-    if (OnItsThread(window, whole))
-        Handle(window, whole);
+    if (OnItsThread(window, event))
+        Dispatch(window, event);
     return true;
 }
 
@@ -118,10 +105,10 @@ void X11DropTarget::RunWaiting()
         }
     }
     for (const Waiting& waiting : mine)
-        Handle(waiting.window, waiting.event);
+        Dispatch(waiting.window, waiting.event);
 }
 
-void X11DropTarget::Handle(HWND window, const XEvent& whole)
+void X11DropTarget::Dispatch(HWND window, const XEvent& whole)
 {
     if (whole.type == SelectionNotify) {
         const XSelectionEvent& event = whole.xselection;

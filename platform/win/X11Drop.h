@@ -27,10 +27,10 @@ public:
 
     // [any-thread] Says (or stops saying) on the X11 window that it takes drops.
     void Advertise(::Window x, bool accepting);
-    // [any-thread] True when the event was XDND's. The drop target hears of it on its window's
-    // thread: an event polled on another thread waits for RunWaiting on that one.
-    bool HandleClientMessage(HWND window, const XClientMessageEvent& event);
-    bool HandleSelectionNotify(HWND window, const XSelectionEvent& event);
+    // [any-thread] True when the event (a client message or a selection's arrival) was XDND's.
+    // The drop target hears of it on its window's thread: an event polled on another thread waits
+    // for RunWaiting on that one.
+    bool HandleEvent(HWND window, const XEvent& event);
     // [any-thread] Handles the events that wait for the calling thread.
     void RunWaiting();
     // [its thread] A drag over the window ends without a word to the target.
@@ -68,7 +68,7 @@ private:
     bool IsXdnd(const XEvent& event) const;
     // On the window's thread: false when the event was kept for that thread.
     bool OnItsThread(HWND window, const XEvent& event);
-    void Handle(HWND window, const XEvent& event);
+    void Dispatch(HWND window, const XEvent& event);
     void Enter(HWND window, const XClientMessageEvent& event);
     void Position(const XClientMessageEvent& event);
     void Leave();
