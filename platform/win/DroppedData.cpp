@@ -167,7 +167,8 @@ private:
 
 HGLOBAL BlockOf(const void* bytes, size_t size)
 {
-    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    // Movable, zeroed and shareable, as every block handed to a drop target or a drag source is.
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
     if (block == nullptr)
         return nullptr;
     std::memcpy(GlobalLock(block), bytes, size);
@@ -215,7 +216,8 @@ HGLOBAL MakeDropFilesBlock(const std::vector<std::u16string>& paths)
         const auto* characters = reinterpret_cast<const uint8_t*>(path.c_str());
         bytes.insert(bytes.end(), characters, characters + 2 * (path.size() + 1));
     }
-    bytes.resize(bytes.size() + 2, 0);
+    // The list's own terminator, and one spare character as the platform's shell leaves.
+    bytes.resize(bytes.size() + 4, 0);
     return BlockOf(bytes.data(), bytes.size());
 }
 

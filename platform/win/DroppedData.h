@@ -21,7 +21,8 @@ namespace Win {
 // are no UTF-8): such a list is not to be half-read.
 std::optional<std::vector<std::u16string>> FilePathsOfUriList(std::string_view list);
 
-// [any-thread] A CF_HDROP block of the paths (UTF-16, each ended by a 0, the list by one more);
+// [any-thread] A CF_HDROP block of the paths (UTF-16, each ended by a 0, the list by one more and
+// a spare one);
 // null when memory runs out.
 HGLOBAL MakeDropFilesBlock(const std::vector<std::u16string>& paths);
 // [any-thread] A CF_UNICODETEXT block: the text and its 0.

@@ -6,6 +6,7 @@
 
 #include "QxBase/Util/FilePath.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/DroppedData.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
@@ -110,8 +111,7 @@ Win::FORMATETC FormatOf(const String& typeName)
 
 Win::HGLOBAL MakeTextBlock(const String& text)
 {
-    const std::u16string wide = WideText(text);
-    return BlockOf(wide.c_str(), 2 * (wide.size() + 1), 2 * (wide.size() + 1));
+    return Win::MakeUnicodeTextBlock(WideText(text));
 }
 
 Win::HGLOBAL MakeByteBlock(const std::vector<uint8_t>& bytes)
@@ -126,19 +126,11 @@ Win::HGLOBAL MakeByteBlock(const std::vector<uint8_t>& bytes)
 
 Win::HGLOBAL MakeFileListBlock(const std::vector<String>& paths)
 {
-    std::vector<uint8_t> block(sizeof(Win::DROPFILES));
-    Win::DROPFILES header;
-    header.pFiles = sizeof(Win::DROPFILES);
-    header.fWide = 1;
-    std::memcpy(block.data(), &header, sizeof(header));
-    for (const String& path : paths) {
-        const std::u16string wide = WideText(path);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(wide.c_str());
-        block.insert(block.end(), bytes, bytes + 2 * (wide.size() + 1));
-    }
-    // The list's own terminator, and one spare character as the platform's shell leaves.
-    block.resize(block.size() + 4, 0);
-    return BlockOf(block.data(), block.size(), block.size());
+    std::vector<std::u16string> wide;
+    wide.reserve(paths.size());
+    for (const String& path : paths)
+        wide.push_back(WideText(path));
+    return Win::MakeDropFilesBlock(wide);
 }
 
 // ---- the incoming drag ----
