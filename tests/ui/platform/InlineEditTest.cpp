@@ -63,10 +63,17 @@ struct InlineEdit : ::testing::Test {
     {
         Edit::PostKeyboardInput(message, static_cast<Win::WPARAM>(key), lParam);
     }
+    // Through the platform services, as the controls reach the entry.
     bool EditText(String& text, std::optional<int32_t> width = std::nullopt, std::vector<char> replaced = {},
                   int32_t alignmentCode = 0)
     {
-        return Frame::EditTextInline(frame, Point(50, 40), text, width, replaced, alignmentCode);
+        return UI::Native::PlatformSupportFactoryImpl::Get().EditTextInline(frame, Point(50, 40), text, width, replaced,
+                                                                            alignmentCode);
+    }
+    bool CaptureKey(bool& ctrl, bool& shift, bool& alt, bool& win, int32_t& key, std::optional<int32_t> width)
+    {
+        return UI::Native::PlatformSupportFactoryImpl::Get().CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt,
+                                                                              win, key, width);
     }
 };
 
@@ -198,7 +205,7 @@ TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
     bool alt = true;
     bool win = true;
     int32_t key = 0;
-    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    ASSERT_TRUE(CaptureKey(ctrl, shift, alt, win, key, std::nullopt));
     EXPECT_EQ(key, 'K');
     EXPECT_TRUE(ctrl);
     EXPECT_TRUE(shift);
@@ -209,13 +216,13 @@ TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
     Win::SetKeyDown(Win::VK_MENU, true);
     Key(Win::VK_MENU, 0, Win::WM_SYSKEYDOWN);
     Key('X', 0, Win::WM_SYSKEYDOWN);
-    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, 40));
+    ASSERT_TRUE(CaptureKey(ctrl, shift, alt, win, key, 40));
     EXPECT_EQ(key, 'X');
     EXPECT_TRUE(alt);
     Win::PumpMessages();
     Win::PostMessageW(host->GetNativeHandle(), Win::WM_LBUTTONDOWN, 0, 0);
     key = 0;
-    EXPECT_FALSE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    EXPECT_FALSE(CaptureKey(ctrl, shift, alt, win, key, std::nullopt));
     EXPECT_EQ(key, 0);
 }
 
