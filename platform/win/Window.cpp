@@ -487,11 +487,19 @@ intptr_t GetWindowLongPtrW(HWND handle, int index)
     }
 }
 
-LRESULT DefWindowProcW(HWND handle, uint32_t message, WPARAM, LPARAM)
+LRESULT DefWindowProcW(HWND handle, uint32_t message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_NCCREATE:
         return 1;
+    case WM_NCACTIVATE: {
+        // The caption shows what wParam asks; TRUE lets the activation change go ahead.
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        if (WindowSystem::Window* window = system.Find(handle); window != nullptr)
+            window->captionActive = wParam != 0;
+        return 1;
+    }
     case WM_PAINT:
         // Nobody painted: the window is valid again, or WM_PAINT would come back for ever.
         ValidateRect(handle, nullptr);
@@ -943,6 +951,14 @@ bool EnableWindow(HWND handle, bool enable)
     return wasDisabled;
 }
 
+bool IsCaptionActive(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr && window->captionActive;
+}
+
 bool IsWindowEnabled(HWND handle)
 {
     WindowSystem& system = ProcessWindows();
@@ -1075,7 +1091,13 @@ HWND MoveThreadSlot(HWND WindowSystem::Queue::*slot, HWND handle, Allowed&& allo
         else
             SendMessageW(to, message, kind, reinterpret_cast<LPARAM>(other));
     };
+    // The captions change before the activation, each told the window on the other side.
+    const bool activation = slot == &WindowSystem::Queue::active;
+    if (activation && previous != nullptr)
+        SendMessageW(previous, WM_NCACTIVATE, 0, reinterpret_cast<LPARAM>(handle));
     tell(previous, lost, WA_INACTIVE, handle);
+    if (activation && handle != nullptr)
+        SendMessageW(handle, WM_NCACTIVATE, 1, reinterpret_cast<LPARAM>(previous));
     tell(handle, got, WA_ACTIVE, previous);
     return previous;
 }

@@ -348,6 +348,10 @@ bool BringWindowToTop(HWND window);
 bool EnableWindow(HWND window, bool enable);
 // [any-thread]
 bool IsWindowEnabled(HWND window);
+// [any-thread] Whether the caption is drawn active: what the last WM_NCACTIVATE that reached
+// DefWindowProcW asked for. Activation sends WM_NCACTIVATE (lParam: the window on the other side)
+// before WM_ACTIVATE, to the window losing it, then to the one getting it.
+bool IsCaptionActive(HWND window);
 
 using WNDENUMPROC = std::function<bool(HWND)>;
 // [any-thread] The visible or hidden top-level windows of the thread (no child, no message-only

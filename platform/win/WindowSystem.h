@@ -55,6 +55,8 @@ public:
         // WM_PAINT is due.
         RECT update;
         bool invalid = false;
+        // Drawn as active by the last WM_NCACTIVATE that reached DefWindowProcW.
+        bool captionActive = false;
     };
 
     struct Queue;

@@ -20,6 +20,7 @@
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/X11Drop.h"
+#include "platform/win/X11LegacyKeySyms.h"
 
 namespace Win {
 
@@ -816,6 +817,8 @@ std::u16string TextOfKeySym(unsigned long keySym)
         code = static_cast<uint32_t>(keySym);
     else if ((keySym & 0xFF000000u) == 0x01000000u)
         code = static_cast<uint32_t>(keySym & 0x00FFFFFFu);
+    else if (const char16_t legacy = LegacyKeySymToUtf16(keySym); legacy != 0)
+        code = legacy;
     else if (keySym == XK_Return || keySym == XK_KP_Enter)
         code = '\r';
     else if (keySym == XK_Tab || keySym == XK_ISO_Left_Tab)

@@ -2,12 +2,14 @@
 
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/AccessibilityServerRoot.h"
 
 namespace UI {
 
 ComboBoxPopup::ComboBoxPopup(Frame* frame, ComboBox* comboBox)
     : Window(frame, nullptr, "ComboBoxPopup"), comboBox_(comboBox)
 {
+    Native::AnnounceControl(this);
 }
 
 uint32_t ComboBoxPopup::GetItemCount() const

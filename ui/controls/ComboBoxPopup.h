@@ -46,6 +46,8 @@ public:
     Signal<>& GetHighlightChangedSignal() { return highlightChanged_; }
 
     String GetTypeName() const override { return "ComboBoxPopup"; }
+    // A control: accessibility mirrors the list alone, its rows as items.
+    bool ReservedQuery17() const override { return false; }
 
 private:
     ComboBox* comboBox_;

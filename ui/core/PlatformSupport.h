@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 #include "platform/win/Bitmap.h"
@@ -101,6 +103,15 @@ public:
     // be copied.
     virtual bool BlitDIBSectionToDC(const DIBSection& section, Win::HWND window, Win::DeviceContextHandle dc,
                                     const Point& destination, const Rect& source, const Point& offset) = 0;
+
+    // [ui-thread] The inline text entry over a point of the frame (Frame::EditTextInline): true
+    // when the user accepted, the text then holding what was entered.
+    virtual bool EditTextInline(Frame* frame, const Point& centre, String& text, std::optional<int32_t> width,
+                                const std::vector<char>& replacedCharacters, int32_t alignment) = 0;
+    // [ui-thread] Its key-capture form (Frame::CaptureKeyInline): the outputs written only when a
+    // key was captured.
+    virtual bool CaptureKeyInline(Frame* frame, const Point& centre, bool& ctrl, bool& shift, bool& alt, bool& win,
+                                  int32_t& key, std::optional<int32_t> width) = 0;
 
     // [any-thread] The same queries under the names the key-capture entry and the controls use.
     bool IsCtrlDown() { return IsControlDown(); }

@@ -7,6 +7,7 @@
 #include "options/FileExplorerView.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ComboBoxPopup.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
@@ -103,6 +104,8 @@ LONG Role(const Window* window)
         return ROLE_SYSTEM_LIST;
     if (Is<ComboBox>(window))
         return ROLE_SYSTEM_COMBOBOX;
+    if (Is<ComboBoxPopup>(window))
+        return ROLE_SYSTEM_LIST;
     if (Is<UI::Text>(window))
         return ROLE_SYSTEM_STATICTEXT;
     return ROLE_SYSTEM_CLIENT;
@@ -330,6 +333,8 @@ void AccessibilityServer::ConnectValueChange()
         files->GetChangeSignal().Connect(*this, changed);
     else if (auto* box = dynamic_cast<ComboBox*>(window_); box != nullptr)
         box->GetSelectionChangingSignal().Connect(*this, changed);
+    else if (auto* popup = dynamic_cast<ComboBoxPopup*>(window_); popup != nullptr)
+        popup->GetHighlightChangedSignal().Connect(*this, changed);
 }
 
 void AccessibilityServer::OnValueChanged()
@@ -353,6 +358,8 @@ void AccessibilityServer::SyncWindow(Window* window, AccessibilityServerRootWin3
     } else {
         if (Is<ListBox>(window))
             server = new AccessibilityServerListBox(this, window, root);
+        else if (Is<ComboBoxPopup>(window))
+            server = new AccessibilityServerComboBoxPopup(this, window, root);
         else
             server = new AccessibilityServer(this, window, root);
         children_.push_back(std::make_shared<Util::COM_ptr<AccessibilityServer>>(
@@ -738,28 +745,83 @@ HRESULT AccessibilityServer::put_accValue(VARIANT child, BSTR value)
     return SetAccessibleValue(window_, text) ? S_OK : E_INVALIDARG;
 }
 
-// The list box's server.
+// The item variants.
 
-HRESULT AccessibilityServerListBox::CheckList(const void* output, ListBox** list) const
+namespace {
+
+// How each list-like window gives its items: their count, the name of item id (1 to n; none
+// where the id names no item), and an item's rectangle on the screen.
+template <class T>
+struct ItemsOf;
+
+template <>
+struct ItemsOf<ListBox> {
+    static uint32_t Count(const ListBox& list) { return list.GetItemCount(); }
+    // An id beyond the items names the empty text.
+    static std::optional<String> Name(const ListBox& list, LONG id)
+    {
+        return list.GetItemText(static_cast<uint32_t>(id) - 1);
+    }
+    static Rect ScreenRect(ListBox& list, uint32_t index) { return GetWindowScreenRect(list.GetItem(index)); }
+};
+
+template <>
+struct ItemsOf<ComboBoxPopup> {
+    static uint32_t Count(const ComboBoxPopup& popup) { return popup.GetItemCount(); }
+    static std::optional<String> Name(const ComboBoxPopup& popup, LONG id)
+    {
+        if (id < 1 || static_cast<uint32_t>(id) > Count(popup))
+            return std::nullopt;
+        return popup.GetComboBox()->GetItemNames()[static_cast<size_t>(id) - 1];
+    }
+    // The row inside the list, moved to where the list is on the screen.
+    static Rect ScreenRect(ComboBoxPopup& popup, uint32_t index)
+    {
+        const Rect list = GetWindowScreenRect(&popup);
+        return popup.GetItemRect(index).Translated(Point(list.x1, list.y1));
+    }
+};
+
+}  // namespace
+
+template <class T>
+HRESULT AccessibilityServerItems<T>::CheckItems(const void* output, T** window) const
 {
     if (output == nullptr)
         return E_INVALIDARG;
     if (GetFrame() == nullptr)
         return E_FAIL;
-    *list = dynamic_cast<ListBox*>(GetWindow());
-    return *list != nullptr ? S_OK : E_FAIL;
+    *window = dynamic_cast<T*>(GetWindow());
+    return *window != nullptr ? S_OK : E_FAIL;
 }
 
-HRESULT AccessibilityServerListBox::get_accChildCount(LONG* count)
+template <class T>
+HRESULT AccessibilityServerItems<T>::ForChild(const VARIANT& child, const void* output,
+                                              const std::function<HRESULT()>& own,
+                                              const std::function<HRESULT(T&, LONG)>& item) const
 {
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(count, &list); checked != S_OK)
+    if (child.vt != VT_I4)
+        return E_INVALIDARG;
+    if (child.lVal == CHILDID_SELF)
+        return own();
+    T* window = nullptr;
+    if (const HRESULT checked = CheckItems(output, &window); checked != S_OK)
         return checked;
-    *count = static_cast<LONG>(list->GetItemCount());
+    return item(*window, child.lVal);
+}
+
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accChildCount(LONG* count)
+{
+    T* window = nullptr;
+    if (const HRESULT checked = CheckItems(count, &window); checked != S_OK)
+        return checked;
+    *count = static_cast<LONG>(ItemsOf<T>::Count(*window));
     return S_OK;
 }
 
-HRESULT AccessibilityServerListBox::get_accChild(VARIANT child, IDispatch** object)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accChild(VARIANT child, IDispatch** object)
 {
     if (child.vt != VT_I4 || object == nullptr)
         return E_INVALIDARG;
@@ -767,70 +829,99 @@ HRESULT AccessibilityServerListBox::get_accChild(VARIANT child, IDispatch** obje
     return S_FALSE;
 }
 
-HRESULT AccessibilityServerListBox::get_accName(VARIANT child, BSTR* name)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accName(VARIANT child, BSTR* name)
 {
-    if (child.vt != VT_I4)
-        return E_INVALIDARG;
-    if (child.lVal == CHILDID_SELF)
-        return AccessibilityServer::get_accName(child, name);
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(name, &list); checked != S_OK)
-        return checked;
-    return Reply(name, list->GetItemText(static_cast<uint32_t>(child.lVal) - 1));
+    return ForChild(
+        child, name, [&] { return AccessibilityServer::get_accName(child, name); },
+        [&](T& window, LONG id) {
+            const std::optional<String> text = ItemsOf<T>::Name(window, id);
+            return text ? Reply(name, *text) : E_INVALIDARG;
+        });
 }
 
-HRESULT AccessibilityServerListBox::get_accValue(VARIANT child, BSTR* value)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accValue(VARIANT child, BSTR* value)
 {
     if (child.vt == VT_I4 && child.lVal != CHILDID_SELF)
         return get_accName(child, value);
     return AccessibilityServer::get_accValue(child, value);
 }
 
-HRESULT AccessibilityServerListBox::get_accDescription(VARIANT child, BSTR* description)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accDescription(VARIANT child, BSTR* description)
 {
-    if (child.vt == VT_I4 && child.lVal != CHILDID_SELF) {
-        if (const HRESULT checked = Check(child, description); checked != S_OK)
-            return checked;
-        return NoText(description);
-    }
-    return AccessibilityServer::get_accDescription(child, description);
+    return ForChild(
+        child, description, [&] { return AccessibilityServer::get_accDescription(child, description); },
+        [&](T&, LONG) { return NoText(description); });
 }
 
-HRESULT AccessibilityServerListBox::get_accRole(VARIANT child, VARIANT* role)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accRole(VARIANT child, VARIANT* role)
 {
-    if (child.vt != VT_I4)
-        return E_INVALIDARG;
-    if (child.lVal == CHILDID_SELF)
-        return AccessibilityServer::get_accRole(child, role);
-    if (const HRESULT checked = Check(child, role); checked != S_OK)
-        return checked;
-    return Number(role, ROLE_SYSTEM_LISTITEM);
+    return ForChild(
+        child, role, [&] { return AccessibilityServer::get_accRole(child, role); },
+        [&](T&, LONG) { return Number(role, ROLE_SYSTEM_LISTITEM); });
 }
 
-HRESULT AccessibilityServerListBox::get_accState(VARIANT child, VARIANT* state)
-{
-    if (child.vt != VT_I4)
-        return E_INVALIDARG;
-    if (child.lVal == CHILDID_SELF)
-        return AccessibilityServer::get_accState(child, state);
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(state, &list); checked != S_OK)
-        return checked;
-    const ListBox::Item* item = list->GetItem(static_cast<uint32_t>(child.lVal) - 1);
-    return Number(state, STATE_SYSTEM_SELECTABLE | (item != nullptr && item->IsSelected() ? STATE_SYSTEM_SELECTED : 0));
-}
-
-HRESULT AccessibilityServerListBox::get_accKeyboardShortcut(VARIANT, BSTR* shortcut)
+template <class T>
+HRESULT AccessibilityServerItems<T>::get_accKeyboardShortcut(VARIANT, BSTR* shortcut)
 {
     if (shortcut != nullptr)
         *shortcut = nullptr;
     return S_FALSE;
 }
 
+template <class T>
+HRESULT AccessibilityServerItems<T>::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
+{
+    const bool outputs = left != nullptr && top != nullptr && width != nullptr && height != nullptr;
+    return ForChild(
+        child, outputs ? left : nullptr,
+        [&] { return AccessibilityServer::accLocation(left, top, width, height, child); },
+        [&](T& window, LONG id) {
+            if (id < 1 || static_cast<uint32_t>(id) > ItemsOf<T>::Count(window))
+                return E_INVALIDARG;
+            return Location(left, top, width, height, ItemsOf<T>::ScreenRect(window, static_cast<uint32_t>(id) - 1));
+        });
+}
+
+template <class T>
+HRESULT AccessibilityServerItems<T>::accHitTest(LONG x, LONG y, VARIANT* child)
+{
+    T* window = nullptr;
+    if (const HRESULT checked = CheckItems(child, &window); checked != S_OK)
+        return checked;
+    const Point point(x, y);
+    if (!GetWindowScreenRect(window).Contains(point))
+        return Empty(child, S_FALSE);
+    for (uint32_t i = 0; i < ItemsOf<T>::Count(*window); ++i) {
+        if (ItemsOf<T>::ScreenRect(*window, i).Contains(point))
+            return Number(child, static_cast<LONG>(i + 1));
+    }
+    return Number(child, CHILDID_SELF);
+}
+
+template class AccessibilityServerItems<ListBox>;
+template class AccessibilityServerItems<ComboBoxPopup>;
+
+// The list box's server.
+
+HRESULT AccessibilityServerListBox::get_accState(VARIANT child, VARIANT* state)
+{
+    return ForChild(
+        child, state, [&] { return AccessibilityServer::get_accState(child, state); },
+        [&](ListBox& list, LONG id) {
+            const ListBox::Item* item = list.GetItem(static_cast<uint32_t>(id) - 1);
+            return Number(
+                state, STATE_SYSTEM_SELECTABLE | (item != nullptr && item->IsSelected() ? STATE_SYSTEM_SELECTED : 0));
+        });
+}
+
 HRESULT AccessibilityServerListBox::get_accSelection(VARIANT* children)
 {
     ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(children, &list); checked != S_OK)
+    if (const HRESULT checked = CheckItems(children, &list); checked != S_OK)
         return checked;
     std::vector<uint32_t> selected;
     if (list->IsMultiSelection()) {
@@ -855,40 +946,69 @@ HRESULT AccessibilityServerListBox::get_accDefaultAction(VARIANT, BSTR* action)
     return S_FALSE;
 }
 
-HRESULT AccessibilityServerListBox::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
-{
-    if (child.vt != VT_I4)
-        return E_INVALIDARG;
-    if (child.lVal == CHILDID_SELF)
-        return AccessibilityServer::accLocation(left, top, width, height, child);
-    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
-        return E_INVALIDARG;
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(left, &list); checked != S_OK)
-        return checked;
-    if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > list->GetItemCount())
-        return E_INVALIDARG;
-    return Location(left, top, width, height,
-                    GetWindowScreenRect(list->GetItem(static_cast<uint32_t>(child.lVal) - 1)));
-}
-
-HRESULT AccessibilityServerListBox::accHitTest(LONG x, LONG y, VARIANT* child)
-{
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckList(child, &list); checked != S_OK)
-        return checked;
-    if (!GetWindowScreenRect(list).Contains(Point(x, y)))
-        return Empty(child, S_FALSE);
-    for (uint32_t i = 0; i < list->GetItemCount(); ++i) {
-        if (GetWindowScreenRect(list->GetItem(i)).Contains(Point(x, y)))
-            return Number(child, static_cast<LONG>(i + 1));
-    }
-    return Number(child, CHILDID_SELF);
-}
-
 HRESULT AccessibilityServerListBox::accDoDefaultAction(VARIANT)
 {
     return DISP_E_MEMBERNOTFOUND;
+}
+
+// The combo popup's server.
+
+HRESULT AccessibilityServerComboBoxPopup::get_accValue(VARIANT child, BSTR* value)
+{
+    if (child.vt != VT_I4 || child.lVal != CHILDID_SELF)
+        return AccessibilityServerItems::get_accValue(child, value);
+    ComboBoxPopup* popup = nullptr;
+    if (const HRESULT checked = CheckItems(value, &popup); checked != S_OK)
+        return checked;
+    const std::optional<uint32_t> current = popup->GetCurrentItem();
+    const std::optional<String> name =
+        current ? ItemsOf<ComboBoxPopup>::Name(*popup, static_cast<LONG>(*current) + 1) : std::nullopt;
+    return name ? Reply(value, *name) : NoText(value);
+}
+
+HRESULT AccessibilityServerComboBoxPopup::get_accState(VARIANT child, VARIANT* state)
+{
+    return ForChild(
+        child, state, [&] { return AccessibilityServer::get_accState(child, state); },
+        [&](ComboBoxPopup& popup, LONG id) {
+            const std::optional<uint32_t> current = popup.GetCurrentItem();
+            const bool selected = current && int64_t{*current} + 1 == id;
+            return Number(state, STATE_SYSTEM_SELECTABLE | (selected ? STATE_SYSTEM_SELECTED : 0));
+        });
+}
+
+HRESULT AccessibilityServerComboBoxPopup::get_accSelection(VARIANT* children)
+{
+    ComboBoxPopup* popup = nullptr;
+    if (const HRESULT checked = CheckItems(children, &popup); checked != S_OK)
+        return checked;
+    const std::optional<uint32_t> current = popup->GetCurrentItem();
+    return current ? Number(children, static_cast<LONG>(*current + 1)) : Empty(children);
+}
+
+HRESULT AccessibilityServerComboBoxPopup::get_accDefaultAction(VARIANT child, BSTR* action)
+{
+    if (const HRESULT checked = Check(child, action); checked != S_OK)
+        return checked;
+    return Reply(action, String("Select"));
+}
+
+HRESULT AccessibilityServerComboBoxPopup::accDoDefaultAction(VARIANT child)
+{
+    if (child.vt != VT_I4)
+        return E_INVALIDARG;
+    ComboBoxPopup* popup = nullptr;
+    if (const HRESULT checked = CheckItems(&child, &popup); checked != S_OK)
+        return checked;
+    if (child.lVal != CHILDID_SELF) {
+        if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > popup->GetItemCount())
+            return E_INVALIDARG;
+        popup->ChooseItem(static_cast<uint32_t>(child.lVal) - 1);
+    } else if (const std::optional<uint32_t> current = popup->GetCurrentItem()) {
+        popup->ChooseItem(*current);
+    }
+    popup->Close();
+    return S_OK;
 }
 
 }  // namespace UI::Native

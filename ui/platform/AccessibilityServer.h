@@ -14,6 +14,7 @@
 
 namespace UI {
 
+class ComboBoxPopup;
 class Frame;
 class ListBox;
 class Window;
@@ -129,8 +130,12 @@ private:
     Children children_;
 };
 
-// The server of a list box: its rows are the simple items 1 to n, not objects of their own.
-class AccessibilityServerListBox final : public AccessibilityServer {
+// What the item variants share: the rows of a list-like window T (a list box, a combo popup) are
+// the simple items 1 to n, not objects of their own, and every non-zero child id is taken as an
+// item id. What differs between the two lies in how T gives its items (AccessibilityServer.cpp)
+// and in the operations each variant answers itself.
+template <class T>
+class AccessibilityServerItems : public AccessibilityServer {
 public:
     using AccessibilityServer::AccessibilityServer;
 
@@ -140,18 +145,46 @@ public:
     Win::HRESULT get_accValue(Win::VARIANT child, Win::BSTR* value) override;
     Win::HRESULT get_accDescription(Win::VARIANT child, Win::BSTR* description) override;
     Win::HRESULT get_accRole(Win::VARIANT child, Win::VARIANT* role) override;
-    Win::HRESULT get_accState(Win::VARIANT child, Win::VARIANT* state) override;
     Win::HRESULT get_accKeyboardShortcut(Win::VARIANT child, Win::BSTR* shortcut) override;
-    Win::HRESULT get_accSelection(Win::VARIANT* children) override;
-    Win::HRESULT get_accDefaultAction(Win::VARIANT child, Win::BSTR* action) override;
     Win::HRESULT accLocation(Win::LONG* left, Win::LONG* top, Win::LONG* width, Win::LONG* height,
                              Win::VARIANT child) override;
     Win::HRESULT accHitTest(Win::LONG x, Win::LONG y, Win::VARIANT* child) override;
-    Win::HRESULT accDoDefaultAction(Win::VARIANT child) override;
 
-private:
-    // E_INVALIDARG for a null output, E_FAIL without a frame or when the window is no list box.
-    Win::HRESULT CheckList(const void* output, ListBox** list) const;
+protected:
+    // E_INVALIDARG for a null output, E_FAIL without a frame or when the window is no T.
+    Win::HRESULT CheckItems(const void* output, T** window) const;
+    // The guard of an operation on one child: E_INVALIDARG for a child that is not VT_I4; the
+    // server's own id answers as the plain server (`own`); an item id reaches `item` with the
+    // window once CheckItems passed.
+    Win::HRESULT ForChild(const Win::VARIANT& child, const void* output, const std::function<Win::HRESULT()>& own,
+                          const std::function<Win::HRESULT(T&, Win::LONG)>& item) const;
+};
+
+extern template class AccessibilityServerItems<ListBox>;
+extern template class AccessibilityServerItems<ComboBoxPopup>;
+
+// The server of a list box: an item is selected as its row is.
+class AccessibilityServerListBox final : public AccessibilityServerItems<ListBox> {
+public:
+    using AccessibilityServerItems::AccessibilityServerItems;
+
+    Win::HRESULT get_accState(Win::VARIANT child, Win::VARIANT* state) override;
+    Win::HRESULT get_accSelection(Win::VARIANT* children) override;
+    Win::HRESULT get_accDefaultAction(Win::VARIANT child, Win::BSTR* action) override;
+    Win::HRESULT accDoDefaultAction(Win::VARIANT child) override;
+};
+
+// The server of a combo box's list: its items are the combo box's names, the highlighted one is
+// the selection, and the default action chooses an item and closes the list.
+class AccessibilityServerComboBoxPopup final : public AccessibilityServerItems<ComboBoxPopup> {
+public:
+    using AccessibilityServerItems::AccessibilityServerItems;
+
+    Win::HRESULT get_accValue(Win::VARIANT child, Win::BSTR* value) override;
+    Win::HRESULT get_accState(Win::VARIANT child, Win::VARIANT* state) override;
+    Win::HRESULT get_accSelection(Win::VARIANT* children) override;
+    Win::HRESULT get_accDefaultAction(Win::VARIANT child, Win::BSTR* action) override;
+    Win::HRESULT accDoDefaultAction(Win::VARIANT child) override;
 };
 
 // [ui-thread] A VT_I4 child id, as clients pass them.

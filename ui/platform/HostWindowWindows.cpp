@@ -14,6 +14,7 @@
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -197,8 +198,7 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
             return DefaultHandling(message, wParam, lParam);
         return HandleSizeLimits(lParam);
     case Win::WM_NCACTIVATE:
-        // -1: sent by a host window of this canvas to keep its caption in step with a combo popup.
-        return Win::DefWindowProcW(window, message, wParam, lParam == -1 ? 0 : lParam);
+        return HandleCaptionActivation(wParam, lParam);
     case Win::WM_DRAWITEM:
     case Win::WM_MEASUREITEM:
         if (forwardToRoot_)
@@ -422,6 +422,34 @@ Win::LRESULT HostWindowWindows::HandlePaint()
     }
     Win::EndPaint(nativeHandle_, &paint);
     return 0;
+}
+
+Win::LRESULT HostWindowWindows::HandleCaptionActivation(Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    const Win::HWND window = nativeHandle_;
+    // -1: sent below by a host window of this canvas whose combo popup lost the activation.
+    if (lParam == kCaptionResync)
+        return Win::DefWindowProcW(window, Win::WM_NCACTIVATE, wParam, 0);
+    const auto isComboPopup = [](const Frame* frame) {
+        return frame != nullptr && dynamic_cast<const ComboBoxPopup*>(frame->GetRootWindow()) != nullptr;
+    };
+    // Copied: a receiver below may add or remove frames.
+    const std::vector<Frame*> frames = canvas_ != nullptr ? canvas_->GetFrames() : std::vector<Frame*>();
+    const auto other = reinterpret_cast<Win::HWND>(lParam);
+    // The caption stays active while one of the editor's combo popups has the activation.
+    if (other != nullptr && std::any_of(frames.begin(), frames.end(), [&](const Frame* frame) {
+            return NativeWindowOf(frame) == other && isComboPopup(frame);
+        }))
+        return Win::DefWindowProcW(window, Win::WM_NCACTIVATE, 1, lParam);
+    // The popup went to a window outside the editor: every caption the popup kept active goes.
+    if (isComboPopup(frame_) && wParam == 0) {
+        for (const Frame* frame : frames) {
+            const Win::HWND native = NativeWindowOf(frame);
+            if (native != nullptr && native != other)
+                Win::SendMessageW(native, Win::WM_NCACTIVATE, 0, kCaptionResync);
+        }
+    }
+    return Win::DefWindowProcW(window, Win::WM_NCACTIVATE, wParam, lParam);
 }
 
 Win::LRESULT HostWindowWindows::HandleSizeLimits(Win::LPARAM lParam)

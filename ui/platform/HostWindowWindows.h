@@ -123,6 +123,10 @@ private:
     MessageResult ForwardKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
     Win::LRESULT HandlePaint();
     Win::LRESULT HandleSizeLimits(Win::LPARAM lParam);
+    // WM_NCACTIVATE: the canvas's captions stay active while one of its combo popups is active.
+    Win::LRESULT HandleCaptionActivation(Win::WPARAM wParam, Win::LPARAM lParam);
+    // The lParam of the WM_NCACTIVATE that a popup losing the activation sends the other windows.
+    static constexpr Win::LPARAM kCaptionResync = -1;
     void HandleMouseLeave();
     void ApplyStyles();
     void InitialiseOle();

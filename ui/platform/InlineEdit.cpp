@@ -2,10 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
+#include "platform/win/DisplayBackend.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/graphics/Font.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI::Native {
@@ -132,7 +138,149 @@ String ReplaceCharacters(const String& text, const std::vector<char>& replaced)
     return String(std::move(bytes));
 }
 
+// The popups' drawing: each box the entry makes paints with a font of the canvas made from the
+// box's font handle, into an image of its own that goes to the display.
+constexpr uint32_t kBackground = 0xFFFFFF;
+constexpr uint32_t kTextColour = 0x000000;
+constexpr uint32_t kSelectionColour = 0x3399FF;
+constexpr uint32_t kSelectedTextColour = 0xFFFFFF;
+// Between the box's edges and the text (or the caret) when the text fits.
+constexpr int32_t kMargin = 2;
+// The most UTF-16 units drawn and measured, around the caret.
+constexpr size_t kShownUnits = 256;
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+struct PopupPainting {
+    explicit PopupPainting(Canvas* owner) : canvas(owner) {}
+
+    Canvas* canvas;
+    Win::HFONT fontHandle = nullptr;
+    std::unique_ptr<Font> font;
+    OffscreenMemoryDrawContext dc{String("Inline Edit DrawContext")};
+};
+
+// UI thread only, as the popups.
+std::map<Win::HWND, std::unique_ptr<PopupPainting>>& Paintings()
+{
+    static std::map<Win::HWND, std::unique_ptr<PopupPainting>> paintings;
+    return paintings;
+}
+
+InlineEditView& LastView()
+{
+    static InlineEditView view;
+    return view;
+}
+
+std::unique_ptr<Font> FontOf(Canvas* canvas, Win::HFONT handle)
+{
+    Win::LOGFONTA description;
+    if (Win::GetObjectA(handle, sizeof description, &description) == 0)
+        description = Win::LOGFONTA{};
+    // A negative height is the characters' own, a positive one the cell's; either way pixels.
+    const int32_t height = description.lfHeight != 0 ? std::abs(description.lfHeight) : 12;
+    FontDescription font(String(description.lfFaceName), static_cast<float>(height));
+    font.bold = description.lfWeight >= Win::FW_BOLD;
+    font.italic = description.lfItalic != 0;
+    return std::make_unique<Font>(canvas, font);
+}
+
+String Units(const std::u16string& text, size_t count)
+{
+    return String::FromWide(text.substr(0, count).c_str());
+}
+
+void PaintPopup(Win::HWND window, const Edit::EditDisplay& display)
+{
+    const auto found = Paintings().find(window);
+    Win::RECT client;
+    if (found == Paintings().end() || !Win::GetClientRect(window, &client))
+        return;
+    PopupPainting& painting = *found->second;
+    const Size size(client.right - client.left, client.bottom - client.top);
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    if (painting.font == nullptr || painting.fontHandle != display.font) {
+        painting.font = FontOf(painting.canvas, display.font);
+        painting.fontHandle = display.font;
+    }
+    Font& font = *painting.font;
+    DrawContext& dc = painting.dc;
+    dc.Resize(size, 1.0f);
+    const Rect whole(0, size.width - 1, 0, size.height - 1);
+    dc.DrawRect(whole, DrawContext::kFill, kBackground, 255);
+
+    // A long text is drawn from a stretch around the caret: the box shows a few dozen characters,
+    // and measuring all of a long text on every key would take seconds.
+    size_t first = 0;
+    size_t count = display.text.size();
+    if (count > kShownUnits) {
+        first = std::min(display.caret > kShownUnits / 2 ? display.caret - kShownUnits / 2 : size_t{0},
+                         count - kShownUnits);
+        count = kShownUnits;
+        // Never half a surrogate pair at either end.
+        if (first > 0 && IsLowSurrogate(display.text[first])) {
+            ++first;
+            --count;
+        }
+        if (IsHighSurrogate(display.text[first + count - 1]))
+            --count;
+    }
+    const std::u16string text = display.text.substr(first, count);
+    const auto inside = [&](uint32_t unit) {
+        return static_cast<uint32_t>(std::clamp<size_t>(unit, first, first + count) - first);
+    };
+    const auto widthTo = [&](uint32_t units) { return font.GetTextWidth(Units(text, units), 1.0f); };
+    const String shown = Units(text, text.size());
+    const int32_t textWidth = widthTo(static_cast<uint32_t>(text.size()));
+    int32_t left = display.alignment == Edit::ES_CENTER  ? (size.width - textWidth) / 2
+                   : display.alignment == Edit::ES_RIGHT ? size.width - kMargin - textWidth
+                                                         : kMargin;
+    // The box scrolls its text sideways so that the caret stays inside.
+    const int32_t caretX = widthTo(inside(display.caret));
+    if (left + caretX > size.width - kMargin)
+        left = size.width - kMargin - caretX;
+    if (left + caretX < kMargin - 1)
+        left = kMargin - 1 - caretX;
+    const Rect line(left, left + std::max(textWidth, 1) - 1, 0, size.height - 1);
+    dc.DrawTextInRect(font, line, Point(left, 0), shown, kTextColour, 255, 0, 1);
+    if (display.selectionEnd > display.selectionStart) {
+        const Rect selection(left + widthTo(inside(display.selectionStart)),
+                             left + widthTo(inside(display.selectionEnd)) - 1, 1, size.height - 2);
+        dc.DrawRect(selection, DrawContext::kFill, kSelectionColour, 255);
+        // The selected part again, in its own colour over the highlight.
+        dc.SetClipRect(selection.Intersect(whole));
+        dc.DrawTextInRect(font, line, Point(left, 0), shown, kSelectedTextColour, 255, 0, 1);
+        dc.SetClipRect(whole);
+    } else {
+        dc.DrawLine(Point(left + caretX, 2), Point(left + caretX, size.height - 3), kTextColour, false, 255, 1.0f);
+    }
+
+    const std::shared_ptr<DIBSection> image = dc.GetDIBSection();
+    if (image == nullptr || image->pixels == nullptr)
+        return;
+    Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride,
+                       Win::RECT{0, 0, image->width, image->height});
+    InlineEditView& view = LastView();
+    Win::GetWindowRect(window, &view.rect);
+    view.display = display;
+    view.image = image;
+}
+
 }  // namespace
+
+const InlineEditView& GetLastInlineEditView()
+{
+    return LastView();
+}
 
 bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 {
@@ -144,12 +292,14 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
                                                       : Edit::ES_RIGHT;
     if (!Edit::EnsureEditClass())
         return false;
+    Edit::SetEditPainter(&PaintPopup);
     const String::Wide title = state.text.ToWide();
     const Win::HWND popup = Win::CreateWindowExW(
         0, Edit::kClassName, title.get(), Win::WS_POPUP | Edit::ES_AUTOHSCROLL | Edit::ES_WANTRETURN | alignment, left,
         top, width, kInlineEditHeight, state.owner, OwnModule(), nullptr);
     if (popup == nullptr)
         return false;
+    Paintings()[popup] = std::make_unique<PopupPainting>(state.canvas);
     Win::SendMessageW(popup, Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
     Win::SendMessageW(popup, Win::EM_SETSEL, 0, -1);
     Win::ShowWindow(popup, Win::SW_SHOWNORMAL);
@@ -174,6 +324,7 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
             accepted = false;
     }
     Win::DestroyWindow(popup);
+    Paintings().erase(popup);
     return *accepted;
 }
 
@@ -195,6 +346,7 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
         frame != nullptr ? Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame) : Point(0, 0);
     state.centre = Point(origin.x + point.x, origin.y + point.y);
     state.owner = Native::NativeWindowOf(frame);
+    state.canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
     namespace Edit = Win::EditBox;
     const Win::HFONT font = Win::CreateFontA(-12, 0, 0, 0, Win::FW_NORMAL, 0, 0, 0, Win::DEFAULT_CHARSET,
                                              Win::OUT_DEFAULT_PRECIS, Win::CLIP_DEFAULT_PRECIS, Win::DEFAULT_QUALITY,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,11 @@
 #include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "ui/core/Geometry.h"
+#include "ui/platform/DIBSection.h"
+
+namespace UI {
+class Canvas;
+}
 
 namespace UI::Native {
 
@@ -16,6 +22,8 @@ struct InlineEditState {
     // False: text entry; true: key capture.
     bool captureKeys = false;
     Win::HWND owner = nullptr;
+    // Whose fonts draw the box's text; null: the system renderer's.
+    Canvas* canvas = nullptr;
     // The popup's centre on the screen.
     Point centre;
     // 29 pixels when not given.
@@ -46,5 +54,16 @@ constexpr int32_t kKeypadEnter = 4096;
 // (for key capture) is then in the state. False, the state's text as it was, when the box could
 // not be made, the user cancelled, or the text could not be read or was too long.
 bool RunInlineEdit(InlineEditState& state, Win::HFONT font);
+
+// What the popup showed when it last painted: where it was on the screen, its text and selection,
+// and the image it presented (white, the text black, the selection's text white on blue, the
+// caret a black line where nothing is selected). For tests and diagnostics.
+struct InlineEditView {
+    Win::RECT rect{};
+    Win::EditBox::EditDisplay display;
+    std::shared_ptr<const DIBSection> image;
+};
+// [ui-thread] Empty before the first popup painted.
+const InlineEditView& GetLastInlineEditView();
 
 }  // namespace UI::Native

@@ -173,4 +173,17 @@ bool PlatformSupportFactoryWindows::BlitDIBSectionToDC(const DIBSection& section
     return copied;
 }
 
+bool PlatformSupportFactoryWindows::EditTextInline(Frame* frame, const Point& centre, String& text,
+                                                   std::optional<int32_t> width,
+                                                   const std::vector<char>& replacedCharacters, int32_t alignment)
+{
+    return Frame::EditTextInline(frame, centre, text, width, replacedCharacters, alignment);
+}
+
+bool PlatformSupportFactoryWindows::CaptureKeyInline(Frame* frame, const Point& centre, bool& ctrl, bool& shift,
+                                                     bool& alt, bool& win, int32_t& key, std::optional<int32_t> width)
+{
+    return Frame::CaptureKeyInline(frame, centre, ctrl, shift, alt, win, key, width);
+}
+
 }  // namespace UI::Native

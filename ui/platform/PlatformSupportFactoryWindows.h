@@ -30,6 +30,10 @@ public:
     PopupMenu* CreatePopupMenu() override;
     bool BlitDIBSectionToDC(const DIBSection& section, Win::HWND window, Win::DeviceContextHandle dc,
                             const Point& destination, const Rect& source, const Point& offset) override;
+    bool EditTextInline(Frame* frame, const Point& centre, String& text, std::optional<int32_t> width,
+                        const std::vector<char>& replacedCharacters, int32_t alignment) override;
+    bool CaptureKeyInline(Frame* frame, const Point& centre, bool& ctrl, bool& shift, bool& alt, bool& win,
+                          int32_t& key, std::optional<int32_t> width) override;
 
     // The platform's window styles of the options: the style and the extended style.
     static std::pair<uint32_t, uint32_t> StylesOf(const HostWindowOptions& options);

@@ -62,11 +62,11 @@ std::string Name(uint32_t message)
     }
 }
 
-// Records everything but the messages of geometry, answers WM_USER + n with n and WM_USER with the
+// Records everything but the messages of geometry and captions, answers WM_USER + n with n and WM_USER with the
 // calling thread's id.
 LRESULT RecordingProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_MOVE || message == WM_SIZE || message == WM_SHOWWINDOW)
+    if (message == WM_MOVE || message == WM_SIZE || message == WM_SHOWWINDOW || message == WM_NCACTIVATE)
         return 0;
     journal.Add(window,
                 Name(message) + (message == WM_TIMER || message >= WM_USER ? " " + std::to_string(wParam) : ""));

@@ -18,6 +18,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ComboBoxPopup.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
@@ -482,6 +483,89 @@ TEST_F(AccessibilityTree, LocationsAndHitTestsAreOnTheScreen)
     EXPECT_EQ(hit.lVal, CHILDID_SELF);
     EXPECT_EQ(root->accHitTest(99, 70, &hit), S_FALSE);
     EXPECT_EQ(hit.vt, VT_EMPTY);
+}
+
+TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightTheSelection)
+{
+    Window panel(&frame, nullptr, "Panel");
+    auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono", "Wide"});
+    auto* popup = new UI::ComboBoxPopup(&frame, combo);
+    popup->SetBounds(30, 40, 80, 53);
+    std::vector<uint32_t> chosen;
+    Trackable owner;
+    popup->GetItemChosenSignal().Connect(owner, [&](uint32_t index) { chosen.push_back(index); });
+    AccessibilityServerRootWin32* root = Root();
+    AccessibilityServer* server = ServerOf(popup);
+    ASSERT_NE(dynamic_cast<UI::Native::AccessibilityServerComboBoxPopup*>(server), nullptr);
+    EXPECT_EQ(root->FindServerByChildId(ChildVariant(ChildIdOf(popup))), server);
+
+    EXPECT_EQ(Role(server), ROLE_SYSTEM_LIST);
+    EXPECT_EQ(Role(server, 3), ROLE_SYSTEM_LISTITEM);
+    EXPECT_EQ(ChildCount(server), 3);
+    EXPECT_EQ(Name(server, 2), "Mono");
+    BSTR text = nullptr;
+    EXPECT_EQ(server->get_accName(ChildVariant(4), &text), E_INVALIDARG) << "above the item count";
+    EXPECT_EQ(server->get_accName(ChildVariant(-1), &text), E_INVALIDARG);
+    EXPECT_EQ(Value(server), std::make_pair(S_FALSE, std::string("(null)"))) << "nothing highlighted";
+    EXPECT_EQ(Value(server, 3), std::make_pair(S_OK, std::string("Wide")));
+    VARIANT selection;
+    EXPECT_EQ(server->get_accSelection(&selection), S_OK);
+    EXPECT_EQ(selection.vt, VT_EMPTY);
+    EXPECT_EQ(server->get_accDefaultAction(ChildVariant(2), &text), S_OK);
+    EXPECT_EQ(Narrow(text), "Select");
+    IDispatch* object = nullptr;
+    EXPECT_EQ(server->get_accChild(ChildVariant(1), &object), S_FALSE) << "items are no objects";
+    EXPECT_EQ(object, nullptr);
+
+    // The keyboard moves the highlight: a value change names the list, and the item is selected.
+    popup->SetCurrentItem(1);
+    EXPECT_EQ(events.Events(),
+              (std::vector<WinEvent>{{EVENT_OBJECT_VALUECHANGE, native, OBJID_CLIENT, ChildIdOf(popup)}}));
+    EXPECT_EQ(Value(server), std::make_pair(S_OK, std::string("Mono")));
+    EXPECT_EQ(State(server, 2), STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
+    EXPECT_EQ(State(server, 1), STATE_SYSTEM_SELECTABLE);
+    EXPECT_EQ(server->get_accSelection(&selection), S_OK);
+    EXPECT_EQ(selection.vt, VT_I4);
+    EXPECT_EQ(selection.lVal, 2);
+
+    // Rows of 17 pixels inside the list, on the screen: the frame at (100, 50), the list at (30, 40).
+    LONG left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(server->accLocation(&left, &top, &width, &height, ChildVariant(2)), S_OK);
+    EXPECT_EQ(std::vector<LONG>({left, top, width, height}), std::vector<LONG>({131, 108, 78, 17}));
+    EXPECT_EQ(server->accLocation(&left, &top, &width, &height, ChildVariant(4)), E_INVALIDARG);
+    VARIANT hit;
+    ASSERT_EQ(server->accHitTest(140, 130, &hit), S_OK);
+    EXPECT_EQ(hit.vt, VT_I4);
+    EXPECT_EQ(hit.lVal, 3);
+    ASSERT_EQ(server->accHitTest(130, 100, &hit), S_OK) << "the border";
+    EXPECT_EQ(hit.lVal, CHILDID_SELF);
+    EXPECT_EQ(server->accHitTest(129, 100, &hit), S_FALSE);
+
+    // Choosing: an item by its id, the highlighted one by the list's own; each closes the list,
+    // which gives the focus back to the combo box.
+    EXPECT_EQ(server->accDoDefaultAction(ChildVariant(4)), E_INVALIDARG);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(server->accDoDefaultAction(ChildVariant(3)), S_OK);
+    EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
+    EXPECT_EQ(chosen, (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(frame.GetFocusWindow(), combo);
+    popup->SetCurrentItem(std::nullopt);
+    EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
+    EXPECT_EQ(chosen.size(), 2u) << "nothing highlighted, nothing chosen";
+
+    // Cut off: every checked answer is E_FAIL and the highlight raises nothing.
+    server->AddRef();
+    root->WindowRemoved(popup);
+    events.Clear();
+    popup->SetCurrentItem(0);
+    EXPECT_TRUE(events.Events().empty());
+    LONG count = 0;
+    EXPECT_EQ(server->get_accChildCount(&count), E_FAIL);
+    EXPECT_EQ(server->get_accName(ChildVariant(1), &text), E_FAIL);
+    EXPECT_EQ(server->get_accSelection(&selection), E_FAIL);
+    EXPECT_EQ(server->accDoDefaultAction(ChildVariant(1)), E_FAIL);
+    root->SyncTree();
+    EXPECT_EQ(server->Release(), 0u);
 }
 
 // The root's posted rebuild: one for a layout's worth of controls, none for containers, and

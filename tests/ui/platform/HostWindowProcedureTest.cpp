@@ -10,6 +10,8 @@
 #include "platform/win/WindowPlacement.h"
 #include "tests/support/FakeRegistry.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -358,6 +360,46 @@ TEST_F(HostWindowProcedureTest, FixedAnswersAndMessagesWithoutAHost)
     EXPECT_EQ(Win::SendMessageW(handle, Win::WM_KEYDOWN, 'Q', 0), 0);
     EXPECT_TRUE(root_->keys.empty());
     Win::SetWindowLongPtrW(handle, Win::GWLP_USERDATA, reinterpret_cast<intptr_t>(host_.get()));
+}
+
+TEST_F(HostWindowProcedureTest, CaptionsStayActiveWhileAComboPopupOfTheCanvasHasTheActivation)
+{
+    host_->OpenAt(nullptr, nullptr, "Editor", Rect(0, 299, 0, 199), false, Options(), false);
+    const Win::HWND editor = host_->GetNativeHandle();
+    // The list of a combo box of the editor, in a frame and host window of its own.
+    auto list = std::unique_ptr<HostWindowWindows>(static_cast<HostWindowWindows*>(
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "List", nullptr, nullptr)));
+    auto* combo = new UI::ComboBox(frame_, root_, "Mode ComboBox", {String("Stereo"), String("Mono")});
+    auto* popup = new UI::ComboBoxPopup(list->GetFrame(), combo);
+    list->GetFrame()->SetRootWindow(popup);
+    HostWindowOptions popupOptions;
+    popupOptions.popup = true;
+    list->OpenAt(nullptr, editor, "List", Rect(0, 79, 200, 240), false, popupOptions, false);
+    const Win::HWND listWindow = list->GetNativeHandle();
+    ASSERT_NE(listWindow, nullptr);
+
+    struct Step {
+        Win::HWND activate;
+        bool editorActive;
+        bool listActive;
+    };
+    // The parent stands for a window outside the editor.
+    const Step steps[] = {
+        {editor, true, false},     {listWindow, true, true}, {parent_, false, false},
+        {listWindow, false, true}, {editor, true, false},    {listWindow, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.activate == editor ? "editor" : step.activate == listWindow ? "list" : "outside");
+        Win::SetActiveWindow(step.activate);
+        EXPECT_EQ(Win::IsCaptionActive(editor), step.editorActive);
+        EXPECT_EQ(Win::IsCaptionActive(listWindow), step.listActive);
+    }
+    // The editor's own resynchronisation reaches the caption as a plain deactivation.
+    Win::SendMessageW(editor, Win::WM_NCACTIVATE, 0, -1);
+    EXPECT_FALSE(Win::IsCaptionActive(editor));
+    Win::SendMessageW(editor, Win::WM_NCACTIVATE, 0, reinterpret_cast<Win::LPARAM>(listWindow));
+    EXPECT_TRUE(Win::IsCaptionActive(editor)) << "the popup taking the activation keeps it";
+    list.reset();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +28,10 @@ struct InlineEdit : ::testing::Test {
     std::unique_ptr<UI::Native::HostWindow> host{
         UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Main", nullptr, nullptr)};
     Frame* frame = nullptr;
-    // Where the popup was and what it showed, seen by the test's painter.
-    static inline Win::RECT popupRect;
-    static inline std::u16string shown;
-    static inline uint32_t selectionEnd = 0;
-    static inline uint32_t alignment = 0;
+    // Where the popup was and what it showed when it last painted.
+    const Win::RECT& popupRect = UI::Native::GetLastInlineEditView().rect;
+    const uint32_t& selectionEnd = UI::Native::GetLastInlineEditView().display.selectionEnd;
+    const uint32_t& alignment = UI::Native::GetLastInlineEditView().display.alignment;
 
     InlineEdit()
     {
@@ -39,16 +39,9 @@ struct InlineEdit : ::testing::Test {
         host->OpenAt(nullptr, nullptr, "Main", UI::Rect(100, 499, 100, 399), true, UI::Native::HostWindowOptions(),
                      false);
         frame = host->GetFrame();
-        Edit::SetEditPainter([](Win::HWND window, const Edit::EditDisplay& display) {
-            Win::GetWindowRect(window, &popupRect);
-            shown = display.text;
-            selectionEnd = display.selectionEnd;
-            alignment = display.alignment;
-        });
     }
     ~InlineEdit() override
     {
-        Edit::SetEditPainter(nullptr);
         host->Close();
         host.reset();
         Win::PumpMessages();
@@ -63,10 +56,17 @@ struct InlineEdit : ::testing::Test {
     {
         Edit::PostKeyboardInput(message, static_cast<Win::WPARAM>(key), lParam);
     }
+    // Through the platform services, as the controls reach the entry.
     bool EditText(String& text, std::optional<int32_t> width = std::nullopt, std::vector<char> replaced = {},
                   int32_t alignmentCode = 0)
     {
-        return Frame::EditTextInline(frame, Point(50, 40), text, width, replaced, alignmentCode);
+        return UI::Native::PlatformSupportFactoryImpl::Get().EditTextInline(frame, Point(50, 40), text, width, replaced,
+                                                                            alignmentCode);
+    }
+    bool CaptureKey(bool& ctrl, bool& shift, bool& alt, bool& win, int32_t& key, std::optional<int32_t> width)
+    {
+        return UI::Native::PlatformSupportFactoryImpl::Get().CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt,
+                                                                              win, key, width);
     }
 };
 
@@ -198,7 +198,7 @@ TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
     bool alt = true;
     bool win = true;
     int32_t key = 0;
-    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    ASSERT_TRUE(CaptureKey(ctrl, shift, alt, win, key, std::nullopt));
     EXPECT_EQ(key, 'K');
     EXPECT_TRUE(ctrl);
     EXPECT_TRUE(shift);
@@ -209,13 +209,13 @@ TEST_F(InlineEdit, KeyCaptureSkipsLoneModifiersAndTakesTheNextKeyWithThem)
     Win::SetKeyDown(Win::VK_MENU, true);
     Key(Win::VK_MENU, 0, Win::WM_SYSKEYDOWN);
     Key('X', 0, Win::WM_SYSKEYDOWN);
-    ASSERT_TRUE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, 40));
+    ASSERT_TRUE(CaptureKey(ctrl, shift, alt, win, key, 40));
     EXPECT_EQ(key, 'X');
     EXPECT_TRUE(alt);
     Win::PumpMessages();
     Win::PostMessageW(host->GetNativeHandle(), Win::WM_LBUTTONDOWN, 0, 0);
     key = 0;
-    EXPECT_FALSE(Frame::CaptureKeyInline(frame, Point(10, 10), ctrl, shift, alt, win, key, std::nullopt));
+    EXPECT_FALSE(CaptureKey(ctrl, shift, alt, win, key, std::nullopt));
     EXPECT_EQ(key, 0);
 }
 
@@ -245,6 +245,72 @@ TEST_F(InlineEdit, TheFocusLeavingThePopupAcceptsAndTheLoopDispatchesOtherMessag
     EXPECT_TRUE(EditText(text));
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(text, String("b"));
+}
+
+// How many pixels of the popup's last image, within the columns, match.
+template <class Match>
+int CountPixels(int32_t fromX, int32_t toX, Match match)
+{
+    const auto& image = UI::Native::GetLastInlineEditView().image;
+    int count = 0;
+    for (int32_t y = 0; image != nullptr && y < image->height; ++y) {
+        for (int32_t x = std::max(fromX, 0); x <= std::min(toX, image->width - 1); ++x)
+            count += match(image->pixels[int64_t{y} * image->stride + x] | 0xFF000000u) ? 1 : 0;
+    }
+    return count;
+}
+
+bool IsWhite(uint32_t pixel)
+{
+    return pixel == 0xFFFFFFFFu;
+}
+bool IsDark(uint32_t pixel)
+{
+    return (pixel & 0xFFu) < 0x60 && ((pixel >> 8) & 0xFFu) < 0x60 && ((pixel >> 16) & 0xFFu) < 0x60;
+}
+bool IsSelection(uint32_t pixel)
+{
+    return pixel == 0xFF3399FFu;
+}
+
+TEST_F(InlineEdit, ThePopupDrawsItsTextSelectionAndCaretIntoItsImage)
+{
+    // Typed text, the caret behind it: dark text on white, nothing highlighted.
+    String text("");
+    Type(u"MM");
+    Key(Edit::VK_RETURN);
+    ASSERT_TRUE(EditText(text, 80));
+    const auto& view = UI::Native::GetLastInlineEditView();
+    ASSERT_NE(view.image, nullptr);
+    EXPECT_EQ(view.image->width, 80);
+    EXPECT_EQ(view.image->height, UI::Native::kInlineEditHeight);
+    EXPECT_EQ(view.display.text, u"MM");
+    EXPECT_GT(CountPixels(0, 40, IsDark), 10) << "the text";
+    EXPECT_EQ(CountPixels(0, 79, IsSelection), 0);
+    EXPECT_EQ(CountPixels(60, 79, IsWhite), 20 * UI::Native::kInlineEditHeight) << "the background";
+
+    // Shift+Left from the whole text selected leaves the first two characters selected: the
+    // highlight covers them, the third stays dark on white.
+    text = String("MMM");
+    Win::SetKeyDown(Win::VK_SHIFT, true);
+    Key(Edit::VK_LEFT);
+    Key(Edit::VK_RETURN);
+    ASSERT_TRUE(EditText(text, 80));
+    Win::SetKeyDown(Win::VK_SHIFT, false);
+    EXPECT_EQ(view.display.selectionStart, 0u);
+    EXPECT_EQ(view.display.selectionEnd, 2u);
+    const int highlighted = CountPixels(0, 79, IsSelection);
+    EXPECT_GT(highlighted, 10 * (UI::Native::kInlineEditHeight - 2));
+    EXPECT_GT(CountPixels(0, 79, IsWhite), 0);
+    // Where the highlight ends the unselected character begins, dark on white.
+    int32_t lastSelected = 0;
+    for (int32_t x = 0; x < 80; ++x) {
+        if (CountPixels(x, x, IsSelection) > 0)
+            lastSelected = x;
+    }
+    EXPECT_GT(CountPixels(0, lastSelected, [](uint32_t p) { return IsWhite(p) || p == 0xFFFFFFFFu; }), 0)
+        << "the selected text is white over the highlight";
+    EXPECT_GT(CountPixels(lastSelected + 1, 79, IsDark), 5) << "the third character";
 }
 
 }  // namespace

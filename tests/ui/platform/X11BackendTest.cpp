@@ -220,6 +220,8 @@ TEST(X11KeySymTest, KeySymsGiveVirtualKeysAndUtf16Text)
         {0xFFC2, Win::VK_F1 + 4, false, u""},
         {0xE9, 0, false, u"\u00E9"},
         {0x1000416, 0, false, u"\u0416"},
+        // Cyrillic_zhe, as a legacy Cyrillic layout sends it.
+        {0x6D6, 0, false, u"\u0436"},
         {0x101F600, 0, false, u"\U0001F600"},
         {0x100D800, 0, false, u""},
     };
