@@ -254,6 +254,13 @@ public:
         return found != windows_.end() ? found->second.x : 0;
     }
 
+    // The presenter's requests on the display, under the same lock as the backend's own.
+    void WithDisplay(const std::function<void(void*)>& use)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        use(display_);
+    }
+
     void Sync()
     {
         {
@@ -678,6 +685,20 @@ bool SyncX11Display()
     if (backend == nullptr)
         return false;
     backend->Sync();
+    return true;
+}
+
+bool IsX11BackendOn()
+{
+    return Backend() != nullptr;
+}
+
+bool WithX11Display(const std::function<void(void*)>& use)
+{
+    X11Backend* backend = Backend();
+    if (backend == nullptr)
+        return false;
+    backend->WithDisplay(use);
     return true;
 }
 
