@@ -4,6 +4,7 @@
 
 #include "platform/win/Bitmap.h"
 #include "platform/win/DeviceContext.h"
+#include "platform/win/PresentScene.h"
 #include "platform/win/X11Backend.h"
 #include "platform/win/X11PresentDevice.h"
 
@@ -37,8 +38,7 @@ public:
 
     HRESULT LockRect(const RECT& rect, LockedRect& locked) override
     {
-        if (locked_ || rect.left < 0 || rect.top < 0 || rect.right > texels_->width || rect.bottom > texels_->height ||
-            rect.left >= rect.right || rect.top >= rect.bottom)
+        if (locked_ || !IsLockable(rect, texels_->width, texels_->height))
             return D3DERR_INVALIDCALL;
         locked_ = true;
         locked.pitch = texels_->width * 4;
@@ -91,37 +91,25 @@ public:
         return std::make_unique<HeadlessTexture>(std::move(texels));
     }
 
-    HRESULT BeginScene() override
-    {
-        if (inScene_)
-            return D3DERR_INVALIDCALL;
-        inScene_ = true;
-        return D3D_OK;
-    }
-
+    HRESULT BeginScene() override { return scene_.Begin(); }
     HRESULT DrawQuad(const Matrix&, PresentTexture& texture, PresentVertexBuffer&) override
     {
-        if (!inScene_)
-            return D3DERR_INVALIDCALL;
-        // The quad covers the picture texel for texel: the scene is the texture.
-        scene_ = static_cast<HeadlessTexture&>(texture).Get();
-        return D3D_OK;
+        return scene_.Draw(static_cast<HeadlessTexture&>(texture).Get());
     }
-
-    HRESULT EndScene() override { return std::exchange(inScene_, false) ? D3D_OK : D3DERR_INVALIDCALL; }
+    HRESULT EndScene() override { return scene_.End(); }
 
     HRESULT Present() override
     {
         if (!IsWindow(window_))
             return D3DERR_DEVICELOST;
-        if (scene_ == nullptr)
+        if (scene_.Shown() == nullptr)
             return D3D_OK;
         // Through the window's device context, as the blits of the other draw contexts go.
         const HDC window = GetDC(window_);
         const HDC memory = CreateCompatibleDC(window);
-        const HGDIOBJ previous = SelectObject(memory, scene_->bitmap);
-        const bool shown =
-            previous != nullptr && BitBlt(window, 0, 0, scene_->width, scene_->height, memory, 0, 0, SRCCOPY);
+        const HGDIOBJ previous = SelectObject(memory, scene_.Shown()->bitmap);
+        const bool shown = previous != nullptr &&
+                           BitBlt(window, 0, 0, scene_.Shown()->width, scene_.Shown()->height, memory, 0, 0, SRCCOPY);
         if (previous != nullptr)
             SelectObject(memory, previous);
         DeleteDC(memory);
@@ -131,8 +119,7 @@ public:
 
 private:
     HWND window_;
-    std::shared_ptr<Texels> scene_;
-    bool inScene_ = false;
+    PresentScene<Texels> scene_;
 };
 
 }  // namespace

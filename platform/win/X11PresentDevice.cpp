@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "platform/win/PresentScene.h"
 #include "platform/win/X11Backend.h"
 
 namespace Win {
@@ -117,8 +118,7 @@ public:
 
     HRESULT LockRect(const RECT& rect, LockedRect& locked) override
     {
-        if (locked_ || rect.left < 0 || rect.top < 0 || rect.right > segment_->Width() ||
-            rect.bottom > segment_->Height() || rect.left >= rect.right || rect.top >= rect.bottom)
+        if (locked_ || !IsLockable(rect, segment_->Width(), segment_->Height()))
             return D3DERR_INVALIDCALL;
         locked_ = true;
         const XImage& image = *segment_->image;
@@ -173,36 +173,25 @@ public:
         return segment != nullptr ? std::make_unique<X11Texture>(std::move(segment)) : nullptr;
     }
 
-    HRESULT BeginScene() override
-    {
-        if (inScene_)
-            return D3DERR_INVALIDCALL;
-        inScene_ = true;
-        return D3D_OK;
-    }
-
+    HRESULT BeginScene() override { return scene_.Begin(); }
     HRESULT DrawQuad(const Matrix&, PresentTexture& texture, PresentVertexBuffer&) override
     {
-        if (!inScene_)
-            return D3DERR_INVALIDCALL;
-        // The quad maps texels to pixels one to one: the scene is the image.
-        scene_ = static_cast<X11Texture&>(texture).Get();
-        return D3D_OK;
+        return scene_.Draw(static_cast<X11Texture&>(texture).Get());
     }
-
-    HRESULT EndScene() override { return std::exchange(inScene_, false) ? D3D_OK : D3DERR_INVALIDCALL; }
+    HRESULT EndScene() override { return scene_.End(); }
 
     HRESULT Present() override
     {
         // A window that went, or one whose size is no longer the picture's, loses the device.
         if (TestCooperativeLevel() != D3D_OK)
             return D3DERR_DEVICELOST;
-        if (scene_ == nullptr)
+        if (scene_.Shown() == nullptr)
             return D3D_OK;
         const bool shown = WithX11Display([&](void* display) {
             Display* const d = DisplayOf(display);
-            XShmPutImage(d, x_, DefaultGC(d, DefaultScreen(d)), scene_->image, 0, 0, 0, 0,
-                         static_cast<unsigned>(scene_->Width()), static_cast<unsigned>(scene_->Height()), False);
+            XShmPutImage(d, x_, DefaultGC(d, DefaultScreen(d)), scene_.Shown()->image, 0, 0, 0, 0,
+                         static_cast<unsigned>(scene_.Shown()->Width()),
+                         static_cast<unsigned>(scene_.Shown()->Height()), False);
             // The next lock writes the same rows: the server has read them once the round trip is
             // done.
             XSync(d, False);
@@ -224,8 +213,7 @@ private:
     // The client size the device was made or reset for: its back buffer's.
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::shared_ptr<Segment> scene_;
-    bool inScene_ = false;
+    PresentScene<Segment> scene_;
 };
 
 }  // namespace

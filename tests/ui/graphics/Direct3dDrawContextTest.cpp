@@ -81,6 +81,17 @@ protected:
                                                      TestSupport::FakePresentDevices(script_));
     }
 
+    // A new script and a context over it that presented its first frame, counts cleared.
+    std::unique_ptr<Direct3dDrawContext> PresentedOnce()
+    {
+        script_ = std::make_shared<PresentScript>();
+        auto dc = MakeContext(window_);
+        Pass(*dc, {Rect(0, 99, 0, 49)});
+        script_->uploads.clear();
+        script_->presents = 0;
+        return dc;
+    }
+
     // One paint pass: the surface sized, a red square drawn, the rectangles presented.
     void Pass(Direct3dDrawContext& dc, const std::vector<Rect>& rects, Size size = Size(100, 50), float scale = 1.0f)
     {
@@ -202,11 +213,7 @@ TEST_F(Direct3dDrawContextTest, ALostDeviceRepeatsThePresentOnceWithTheWholeSurf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        script_ = std::make_shared<PresentScript>();
-        auto dc = MakeContext(window_);
-        Pass(*dc, {Rect(0, 99, 0, 49)});
-        script_->uploads.clear();
-        script_->presents = 0;
+        auto dc = PresentedOnce();
         const int devices = script_->devicesMade;
 
         script_->presentResults = c.presentResults;
@@ -299,11 +306,7 @@ TEST_F(Direct3dDrawContextTest, AFailedUploadShowsNothingAndTheNextPresentUpload
     const Case cases[] = {{"lock", &PresentScript::failingLocks}, {"unlock", &PresentScript::failingUnlocks}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        script_ = std::make_shared<PresentScript>();
-        auto dc = MakeContext(window_);
-        Pass(*dc, {Rect(0, 99, 0, 49)});
-        script_->uploads.clear();
-        script_->presents = 0;
+        auto dc = PresentedOnce();
 
         (*script_).*c.failing = 1;
         Pass(*dc, {Rect(12, 13, 12, 13), Rect(40, 41, 40, 41)});
