@@ -224,7 +224,17 @@ std::unique_ptr<PresentDevice> CreateX11PresentDevice(HWND window)
     if (x == 0)
         return nullptr;
     bool shared = false;
-    WithX11Display([&](void* display) { shared = XShmQueryExtension(DisplayOf(display)) != 0; });
+    WithX11Display([&](void* display) {
+        // A server on another machine may have the extension and still refuse our memory: one
+        // small segment tells, once per display, before this device takes the window.
+        static Display* probed = nullptr;
+        static bool attaches = false;
+        if (probed != DisplayOf(display)) {
+            probed = DisplayOf(display);
+            attaches = XShmQueryExtension(probed) != 0 && MakeSegment(probed, 1, 1) != nullptr;
+        }
+        shared = attaches;
+    });
     return shared ? std::make_unique<X11Device>(window, x) : nullptr;
 }
 
