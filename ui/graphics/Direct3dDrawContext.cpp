@@ -1,5 +1,6 @@
 #include "ui/graphics/Direct3dDrawContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
