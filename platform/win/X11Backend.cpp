@@ -266,6 +266,13 @@ public:
         return found != windows_.end() ? found->second.x : 0;
     }
 
+    // The presenter's requests on the display, under the same lock as the backend's own.
+    void WithDisplay(const std::function<void(void*)>& use)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        use(display_);
+    }
+
     void Sync()
     {
         {
@@ -750,6 +757,20 @@ void ReleaseX11Input()
 {
     if (X11Backend* backend = Backend())
         backend->Ungrab();
+}
+
+bool IsX11BackendOn()
+{
+    return Backend() != nullptr;
+}
+
+bool WithX11Display(const std::function<void(void*)>& use)
+{
+    X11Backend* backend = Backend();
+    if (backend == nullptr)
+        return false;
+    backend->WithDisplay(use);
+    return true;
 }
 
 X11Key VirtualKeyOfKeySym(unsigned long keySym)

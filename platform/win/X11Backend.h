@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/win/DisplayBackend.h"
@@ -38,6 +39,13 @@ void ReleaseX11Input();
 // Drop registrations keep it (RegisterDragDrop, RevokeDragDrop); a window made after its
 // registration says so when it is made.
 void AdvertiseX11Drops(HWND window, bool accepting);
+
+// The presenter's way to the display (X11PresentDevice.cpp).
+// [any-thread] Whether this module's backend is the X11 one.
+bool IsX11BackendOn();
+// [any-thread] Runs `use` with the backend's Display*, under the lock that every use of the
+// display takes; false (nothing run) when the X11 backend is not on.
+bool WithX11Display(const std::function<void(void* display)>& use);
 
 // What the backend makes of the keyboard (also for tests): the platform's virtual key of an X11
 // key symbol (0 for none), whether it is an extended key, and the UTF-16 text it types (empty

@@ -7,7 +7,7 @@ namespace UI {
 OverlayWindow::OverlayWindow(Frame* frame, Window* parent, const String& name)
     : Window(frame, parent, name), chainWatcher_(std::make_unique<AncestorChainWatcher>(this))
 {
-    chainWatcher_->GetChangedSignal().Connect(*this, [this](bool& visible) { visibleChainChanged_.Emit(visible); });
+    chainWatcher_->GetChangedSignal().Connect(*this, [this](bool visible) { visibleChainChanged_.Emit(visible); });
     if (frame != nullptr)
         frame->RegisterOverlayWindow(this);
     GetFrameChangedSignal().Connect(this, &OverlayWindow::OnOwnFrameChanged);

@@ -1,13 +1,14 @@
 #include "ui/graphics/AncestorChainWatcher.h"
 
+#include <algorithm>
+
 #include "ui/core/Window.h"
 
 namespace UI {
 
 AncestorChainWatcher::AncestorChainWatcher(Window* window) : window_(window)
 {
-    visible_ = window_ != nullptr && window_->IsVisibleOnScreen();
-    Subscribe();
+    SubscribeChain();
 }
 
 AncestorChainWatcher::~AncestorChainWatcher()
@@ -17,34 +18,50 @@ AncestorChainWatcher::~AncestorChainWatcher()
 
 void AncestorChainWatcher::Stop()
 {
-    stopped_ = true;
-    ResetTracking();
+    links_.clear();
+    aliveToken_.ResetTracking();
 }
 
-void AncestorChainWatcher::Subscribe()
+void AncestorChainWatcher::SubscribeChain()
 {
-    // A fresh token expires the connections along the old chain at once.
-    ResetTracking();
-    if (stopped_)
-        return;
-    for (Window* w = window_; w != nullptr; w = w->GetParent()) {
-        w->GetVisibilitySignal().Connect(*this, [this] { Reevaluate(); });
-        w->GetParentChangedSignal().Connect(*this, [this] {
-            Subscribe();
-            Reevaluate();
-        });
+    LinkFrom(window_);
+    Recompute();
+}
+
+void AncestorChainWatcher::LinkFrom(Window* from)
+{
+    for (Window* w = from; w != nullptr; w = w->GetParent()) {
+        Link link;
+        link.parentChanged = w->GetParentChangedSignal().Connect(aliveToken_, [this, w] { OnChainChanged(w); });
+        link.visibility = w->GetVisibilitySignal().Connect(aliveToken_, [this](bool) { Recompute(); });
+        link.window = w;
+        links_.push_back(std::move(link));
     }
 }
 
-void AncestorChainWatcher::Reevaluate()
+void AncestorChainWatcher::OnChainChanged(Window* window)
 {
-    if (stopped_ || window_ == nullptr)
+    const auto found =
+        std::find_if(links_.begin(), links_.end(), [&](const Link& link) { return link.window == window; });
+    if (found == links_.end())
         return;
-    bool visible = window_->IsVisibleOnScreen();
-    if (visible == visible_)
+    // The slot running now belongs to the link kept here, so it outlives its own call.
+    links_.erase(found + 1, links_.end());
+    LinkFrom(window->GetParent());
+    Recompute();
+}
+
+void AncestorChainWatcher::Recompute()
+{
+    if (window_ == nullptr)
         return;
-    visible_ = visible;
-    changed_.Emit(visible);
+    bool visible = true;
+    for (const Window* w = window_; w != nullptr && visible; w = w->GetParent())
+        visible = w->IsVisible();
+    if (visible == effectivelyVisible_)
+        return;
+    effectivelyVisible_ = visible;
+    visibilityChanged_.Emit(visible);
 }
 
 }  // namespace UI

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 
@@ -7,30 +9,48 @@ namespace UI {
 
 class Window;
 
-// Follows a window and each of its ancestors and reports whether all of them are visible, every
-// time that combined value changes (not on each Show or Hide). A new parent anywhere on the chain
-// re-subscribes along the new chain. UI thread only; the watched window must outlive the watcher.
-class AncestorChainWatcher : public Trackable {
+// Tells its owner whether a window is effectively visible: the window and every ancestor up to the
+// top of its tree have their visible flag set. It follows each window of the chain (its show and
+// hide, and a move to another parent, which relinks the chain above the moved window) and emits
+// only when the combined value changes. UI thread only; the watched window must outlive the
+// watcher, which disconnects everything when it goes.
+class AncestorChainWatcher {
 public:
+    // [ui-thread] Links the whole chain; the state starts as the chain is (a first change to false
+    // reaches nobody, as nothing is connected yet).
     explicit AncestorChainWatcher(Window* window);
     ~AncestorChainWatcher();
     AncestorChainWatcher(const AncestorChainWatcher&) = delete;
     AncestorChainWatcher& operator=(const AncestorChainWatcher&) = delete;
 
-    // Emitted with the new combined visibility.
-    Signal<bool&>& GetChangedSignal() { return changed_; }
-    bool IsChainVisible() const { return visible_; }
-    // [ui-thread] Drops every connection; nothing is reported after it.
+    // Emitted with the new effective visibility.
+    Signal<bool>& GetChangedSignal() { return visibilityChanged_; }
+    bool IsChainVisible() const { return effectivelyVisible_; }
+    // [ui-thread] Drops every link; nothing is reported after it.
     void Stop();
 
 private:
-    void Subscribe();
-    void Reevaluate();
+    // One window of the chain; destroying it disconnects both of its slots.
+    struct Link {
+        qx_signal_detail::ScopedConnection parentChanged;
+        qx_signal_detail::ScopedConnection visibility;
+        Window* window = nullptr;
+    };
 
+    void SubscribeChain();
+    // Links `from` and each of its ancestors, after the links there are.
+    void LinkFrom(Window* from);
+    // `window` of the chain moved: its former ancestors stop counting, its new ones are linked.
+    void OnChainChanged(Window* window);
+    void Recompute();
+
+    // The slots below are tied to it: none of them runs once the watcher is gone.
+    Trackable aliveToken_;
+    Signal<bool> visibilityChanged_;
     Window* window_;
-    bool visible_ = false;
-    bool stopped_ = false;
-    Signal<bool&> changed_;
+    // From the watched window upwards.
+    std::vector<Link> links_;
+    bool effectivelyVisible_ = true;
 };
 
 }  // namespace UI

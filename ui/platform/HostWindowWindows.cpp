@@ -17,6 +17,7 @@
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
+#include "ui/graphics/Direct3dDrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/PNGWriter.h"
@@ -764,7 +765,13 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
-    drawContext_ = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
+    // The draw context: offscreen when an animation service presents the picture itself (the
+    // OpenGL overlay), else the presenter, whose device is made for the new window at once.
+    const String contextName = String("%1 Memory DrawContext").Arg(GetName());
+    if (GetAnimationOverlay() != nullptr)
+        drawContext_ = std::make_unique<OffscreenMemoryDrawContext>(contextName);
+    else
+        drawContext_ = std::make_unique<Direct3dDrawContext>(contextName, window);
 }
 
 void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)

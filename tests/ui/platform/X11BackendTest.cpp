@@ -13,6 +13,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
+#include "ui/graphics/Direct3dDrawContext.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -97,14 +98,14 @@ protected:
         Settle();
     }
 
-    void OpenPainted()
+    void OpenPainted(uint32_t rootColor = 0xFF000000u, const Rect& rect = Rect(0, 719, 0, 369))
     {
-        auto* root = new TestSupport::FilledWindow(frame_, nullptr, "Root", 0xFF000000u);
+        auto* root = new TestSupport::FilledWindow(frame_, nullptr, "Root", rootColor);
         auto* red = new TestSupport::FilledWindow(frame_, root, "Red", kRed);
         red->SetBounds(5, 5, 10, 10);
         frame_->SetBackground(0xFF000000u, true);
         frame_->SetPaintEnabled(true);
-        Open(root, parent_, Rect(0, 719, 0, 369));
+        Open(root, parent_, rect);
     }
 
     X11Client::WindowId parentX_ = 0;
@@ -200,6 +201,39 @@ TEST_F(X11BackendTest, TheManagersCloseIsWmCloseAndEventsOfWindowsThatWentAreDro
     host_->Close();
     Settle();
     EXPECT_TRUE(frame_->events.empty());
+}
+
+// The presenter: the frame goes to the window through an MIT-SHM image, not the GDI way.
+TEST_F(X11BackendTest, AHostWindowPresentsThroughSharedMemoryAndFollowsItsNewSize)
+{
+    constexpr uint32_t kNavy = 0xFF000080u;
+    OpenPainted(kNavy, Rect(0, 199, 0, 99));
+    const auto* presenter = dynamic_cast<const UI::Direct3dDrawContext*>(host_->GetDrawContext());
+    ASSERT_NE(presenter, nullptr);
+    ASSERT_TRUE(presenter->IsDirect3dEnabled()) << "Xvfb has MIT-SHM";
+    struct Case {
+        int x;
+        int y;
+        uint32_t color;
+    };
+    // Shown once the update is done: red in its square, the navy root around it.
+    const auto expectShown = [&](std::initializer_list<Case> cases) {
+        host_->RequestUpdate();
+        Settle();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+            EXPECT_EQ(X11Client::PixelAt(x_, c.x, c.y), c.color & 0xFFFFFFu);
+        }
+    };
+    expectShown({{10, 10, kRed}, {14, 14, kRed}, {15, 15, kNavy}, {199, 99, kNavy}});
+    EXPECT_EQ(host_->GetPresentedImage(), nullptr) << "nothing went the GDI way";
+
+    // A larger window: the device is made again for it and an image of the new size is put.
+    host_->SetBounds(0, 0, 300, 150);
+    Settle();
+    expectShown({{10, 10, kRed}, {250, 120, kNavy}, {299, 149, kNavy}});
+    EXPECT_TRUE(presenter->IsDirect3dEnabled());
+    EXPECT_FALSE(presenter->IsResetPending());
 }
 
 TEST(X11KeySymTest, KeySymsGiveVirtualKeysAndUtf16Text)
