@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LargerThanContent", 100, 50, 150, 80, 0, 0, {{0, 0, 0, 0, 100, 50}}},
         SplitCase{"LargerAndShifted", 100, 50, 150, 50, 40, 0, {{0, 0, 40, 0, 60, 50}, {60, 0, 0, 0, 40, 50}}},
         SplitCase{"EmptyContent", 0, 0, 10, 10, 0, 0, {}}, SplitCase{"EmptyPiece", 100, 50, 0, 10, 5, 5, {}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SplitCase>& param) { return std::string(param.param.name); });
 
 TEST(GLTextureQuadTest, AllocatesInPowersOfTwoAndReusesThem)
 {
