@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/win/X11Backend.h"
 
@@ -48,29 +49,29 @@ EGLDisplay HeadlessDisplay()
     return display;
 }
 
-EGLConfig ChooseConfig(EGLDisplay display, EGLint surfaceType)
+// The pixel format the overlay asks for: 8 bits a colour channel and 16 depth bits, with alpha
+// for a pbuffer. A window surface must match the window's own visual, which an X server of 24 bits
+// gives without alpha: a config of that visual, when `visual` is set.
+EGLConfig ChooseConfig(EGLDisplay display, EGLint surfaceType, std::optional<EGLint> visual)
 {
-    // The pixel format the overlay asks for: RGBA with 32 colour bits and 16 depth bits.
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 surfaceType,
-                                 EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE,
-                                 8,
-                                 EGL_GREEN_SIZE,
-                                 8,
-                                 EGL_BLUE_SIZE,
-                                 8,
-                                 EGL_ALPHA_SIZE,
-                                 8,
-                                 EGL_DEPTH_SIZE,
-                                 16,
-                                 EGL_NONE};
-    EGLConfig config = nullptr;
+    // clang-format off
+    const EGLint attributes[] = {
+        EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, visual ? 0 : 8,
+        EGL_DEPTH_SIZE, 16, EGL_NONE};
+    // clang-format on
+    EGLConfig configs[64];
     EGLint count = 0;
-    if (eglChooseConfig(display, attributes, &config, 1, &count) != EGL_TRUE || count < 1)
+    if (eglChooseConfig(display, attributes, configs, 64, &count) != EGL_TRUE || count < 1)
         return nullptr;
-    return config;
+    if (!visual)
+        return configs[0];
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint id = 0;
+        if (eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id) == EGL_TRUE && id == *visual)
+            return configs[i];
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -128,7 +129,14 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     }
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
         return nullptr;
-    egl.config = ChooseConfig(egl.display, made->headless_ ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT);
+    std::optional<EGLint> visual;
+    if (!made->headless_) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(egl.x11, x11Window, &attributes) == 0 || attributes.visual == nullptr)
+            return nullptr;
+        visual = static_cast<EGLint>(XVisualIDFromVisual(attributes.visual));
+    }
+    egl.config = ChooseConfig(egl.display, made->headless_ ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT, visual);
     if (egl.config == nullptr)
         return nullptr;
     egl.context = eglCreateContext(egl.display, egl.config, EGL_NO_CONTEXT, nullptr);
