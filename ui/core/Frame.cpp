@@ -1131,18 +1131,20 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
     }
     if (overlayPlatform_ == nullptr)
         PaintDesignOverlay();
-    dc.Present(rects, nativeHandle_);
-    if (!fullBackgroundPending_)
-        return;
-    if (overlayPlatform_ == nullptr) {
-        fullBackgroundPending_ = false;
-    } else if (section != nullptr) {
-        // Without pixels the upload waits for a pass that has them.
-        if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
-            overlayPlatform_->UpdateBackground(Lumavane::MakePixelBuffer(std::move(copy)));
+    // The whole image goes before the present: a software service composes its layers into this
+    // very context, and they must be in what is shown.
+    if (fullBackgroundPending_) {
+        if (overlayPlatform_ == nullptr) {
             fullBackgroundPending_ = false;
+        } else if (section != nullptr) {
+            // Without pixels the upload waits for a pass that has them.
+            if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
+                overlayPlatform_->UpdateBackground(Lumavane::MakePixelBuffer(std::move(copy)));
+                fullBackgroundPending_ = false;
+            }
         }
     }
+    dc.Present(rects, nativeHandle_);
 }
 
 void Frame::PaintDesignOverlay()
