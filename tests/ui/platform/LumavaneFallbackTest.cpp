@@ -422,4 +422,112 @@ TEST_F(SoftwareService, ALayerThatOutlivesItsServiceLetsGoQuietly)
     overlay.reset();
 }
 
+// An animation that fills itself with one colour and sends the whole of it.
+class FilledAnimation final : public UI::SmoothAnimationWindow {
+public:
+    using UI::SmoothAnimationWindow::SmoothAnimationWindow;
+    void RenderAnimation(UI::AnimationRenderResult& result, UI::OffscreenMemoryDrawContext& dc, float, bool) override
+    {
+        ++renders;
+        dc.SetClipRect(UI::DrawContext::kUnclipped);
+        dc.FillRect(Rect(0, GetWidth() - 1, 0, GetHeight() - 1), UI::DrawContext::kFill, color, 255);
+        result.patches.push_back({0, 0, GetWidth(), GetHeight(), 0, 0});
+        result.position = Point(0, 0);
+    }
+    uint32_t color = kGreen;
+    int renders = 0;
+};
+
+// A host window in the software animation mode: its frame finds the service itself.
+class SoftwareHostWindow : public ::testing::Test {
+protected:
+    SoftwareHostWindow()
+    {
+        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
+        UI::Native::HostWindowOptions options;
+        options.popup = true;
+        host_.reset(static_cast<HostWindowWindows*>(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, &settings_)));
+        host_->SetAnimationMode(2);
+        frame().SetBackground(kBackground, true);
+        frame().SetPaintEnabled(true);
+        host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, options, false);
+        Win::PumpMessages();
+    }
+    ~SoftwareHostWindow() override
+    {
+        host_.reset();
+        Win::PumpMessages();
+    }
+    UI::Frame& frame() { return *host_->GetFrame(); }
+    uint32_t Presented(int32_t x, int32_t y) const
+    {
+        const UI::Native::DIBSection* image = host_->GetPresentedImage();
+        return image->pixels[y * image->stride + x];
+    }
+    // One timer interval, and whatever it makes the window do.
+    void Step()
+    {
+        clock_.Advance(33);
+        Win::PumpMessages();
+    }
+
+    TestSupport::ManualTickCount clock_{1000};
+    Win::ScopedTickClock installed_{clock_};
+    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
+    Util::ConfigFile settings_{"SOFTWARE/QxTest/SoftwareHostWindow", registry_};
+    UI::Canvas canvas_{"UI/Layouts"};
+    std::unique_ptr<HostWindowWindows> host_;
+};
+
+TEST_F(SoftwareHostWindow, OverlayAndAnimationLayersReachThePresentedImageThroughTheTicks)
+{
+    LumavaneInterface* const service = host_->GetAnimationService();
+    ASSERT_NE(service, nullptr);
+    EXPECT_FALSE(service->IsHardwareAccelerated());
+    EXPECT_EQ(frame().GetOverlayPlatform(), service) << "the frame took the host's service when attached";
+
+    UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
+    overlay.SetBounds(10, 10, 20, 10);
+    TestSupport::FilledWindow inside(&frame(), &overlay, "Inside", kBlue);
+    inside.SetBounds(0, 0, 20, 10);
+    FilledAnimation meter(&frame(), nullptr, "Meter");
+    meter.SetBounds(50, 40, 8, 30);
+    frame().AddSmoothAnimationWindow(&meter);
+    Win::PumpMessages();
+    Step();
+    Step();
+    EXPECT_GE(meter.renders, 1);
+    EXPECT_EQ(Presented(15, 15), kBlue);
+    EXPECT_EQ(Presented(53, 50), kGreen);
+    EXPECT_EQ(Presented(5, 5), kBackground);
+    EXPECT_EQ(Presented(60, 50), kBackground);
+
+    meter.color = kBlue;
+    meter.SetPosition(70, 40);
+    Step();
+    Step();
+    EXPECT_EQ(Presented(73, 50), kBlue);
+    EXPECT_EQ(Presented(53, 50), kBackground) << "the old place was repainted";
+}
+
+TEST(SoftwareHostWindowModes, OnlyModesZeroAndTwoMakeTheSoftwareService)
+{
+    for (const int32_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        auto registry = std::make_shared<TestSupport::FakeRegistry>();
+        Util::ConfigFile settings("SOFTWARE/QxTest/SoftwareModes", registry);
+        UI::Canvas canvas("UI/Layouts");
+        std::unique_ptr<HostWindowWindows> host(static_cast<HostWindowWindows*>(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Main", nullptr, &settings)));
+        host->SetAnimationMode(mode);
+        UI::Native::HostWindowOptions options;
+        options.popup = true;
+        host->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 49, 0, 49), true, options, false);
+        EXPECT_EQ(host->GetAnimationService() != nullptr, mode == 0 || mode == 2);
+        host.reset();
+        Win::PumpMessages();
+    }
+}
+
 }  // namespace
