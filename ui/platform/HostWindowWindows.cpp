@@ -18,6 +18,7 @@
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/AccessibilityServerRoot.h"
+#include "ui/platform/LumavaneFallbackImpl.h"
 #include "ui/platform/PNGWriter.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -95,6 +96,10 @@ HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* 
 
 HostWindowWindows::~HostWindowWindows()
 {
+    // The frame lets go of its layers while the service still takes them; the frame goes later.
+    if (GetFrame() != nullptr)
+        GetFrame()->SetOverlayPlatform(nullptr);
+    animationService_.reset();
     ReleaseDropTarget();
     if (nativeHandle_ != nullptr)
         Win::SetWindowSurface(nativeHandle_, nullptr);
@@ -736,7 +741,12 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
-    drawContext_ = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
+    auto drawContext = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
+    MemoryDrawContext& memory = *drawContext;
+    drawContext_ = std::move(drawContext);
+    // Without an OpenGL service, modes 0 and 2 compose in software over the window's own context.
+    if (animationService_ == nullptr && (GetAnimationMode() == 0 || GetAnimationMode() == 2))
+        animationService_ = std::make_shared<LumavaneFallbackImpl>(30.0f, memory, *this);
 }
 
 void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
