@@ -15,8 +15,10 @@
 #include "platform/win/WindowPlacement.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/graphics/gl/GLPlatform.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/LumavaneFallbackImpl.h"
 #include "ui/platform/PNGWriter.h"
@@ -713,6 +715,13 @@ bool EnsureClass(const std::string& name, Win::WNDPROC proc)
     return Win::RegisterClassExA(info) != 0;
 }
 
+// The OpenGL overlay's timer: a SimpleTimer on this thread, running while the handle lives.
+boost::any StartAnimationTimer(std::function<void()> callback, float seconds)
+{
+    return boost::any(std::make_shared<SimpleTimer>(std::move(callback), static_cast<uint32_t>(seconds * 1000.0f),
+                                                    false, nullptr, 0));
+}
+
 }  // namespace
 
 void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title)
@@ -741,6 +750,9 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
+    // Animation mode 0: the OpenGL overlay covers the window; empty when OpenGL cannot start.
+    if (GetAnimationMode() == 0)
+        animationService_ = Lumavane::CreateGLPlatform(window, &StartAnimationTimer);
     auto drawContext = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
     MemoryDrawContext& memory = *drawContext;
     drawContext_ = std::move(drawContext);
