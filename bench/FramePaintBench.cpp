@@ -193,32 +193,33 @@ BENCHMARK(BM_FillTenSmallRectsReference);
 // An overlay platform that drops everything.
 class NullPlatform final : public Lumavane::LumavaneInterface {
 public:
-    template <class Base>
-    class NullLayer final : public Base {
+    class NullOverlay final : public OverlayInterface {
     public:
-        explicit NullLayer(uint32_t id) : id_(id) {}
-        uint32_t GetId() const override { return id_; }
-        void Update(OverlayUpdate) override {}
-        void UpdatePartial(Lumavane::PixelBufferList) override {}
+        void Update(Lumavane::OverlayProperties) override {}
+        void PartialUpdate(Lumavane::PartialUpdate) override {}
+    };
+    class NullAnimation final : public AnimationInterface {
+    public:
+        explicit NullAnimation(int32_t id) : id_(id) {}
+        int32_t GetId() const override { return id_; }
+        void Update(Lumavane::OverlayProperties) override {}
+        void PartialUpdate(Lumavane::PartialUpdate) override {}
 
     private:
-        uint32_t id_;
+        int32_t id_;
     };
+    void UpdateBackground(Lumavane::PixelBuffer) override {}
+    void UpdatePartialBackground(Lumavane::PartialPixelBuffer) override {}
+    bool IsHardwareAccelerated() override { return false; }
+    std::unique_ptr<OverlayInterface> CreateOverlay() override { return std::make_unique<NullOverlay>(); }
+    std::unique_ptr<AnimationInterface> CreateAnimation() override { return std::make_unique<NullAnimation>(id_++); }
     void SetAnimationRenderer(AnimationRenderer*) override {}
-    float GetRefreshRate() override { return 60.0f; }
-    void UpdateBackground(std::unique_ptr<UI::Native::DIBSection>) override {}
-    void UpdateBackgroundPart(Lumavane::PixelBuffer) override {}
-    std::unique_ptr<OverlayInterface> CreateOverlay() override
-    {
-        return std::make_unique<NullLayer<OverlayInterface>>(++id_);
-    }
-    std::unique_ptr<AnimationInterface> CreateAnimation() override
-    {
-        return std::make_unique<NullLayer<AnimationInterface>>(++id_);
-    }
+    float GetNominalFrameRate() override { return 60.0f; }
+    void SetNominalFrameRate(float) override {}
+    float GetFrameRate() override { return 60.0f; }
 
 private:
-    uint32_t id_ = 0;
+    int32_t id_ = 0;
 };
 
 constexpr int kAnimations = 20;
@@ -255,9 +256,10 @@ void BM_Render20Animations(benchmark::State& state)
         meters.back()->SetBounds(i * 30, 10, kMeterWidth, kMeterHeight);
         frame.AddSmoothAnimationWindow(meters.back().get());
     }
-    Lumavane::LumavaneInterface::UpdateMap updates;
+    Lumavane::AnimationFrames updates;
     for (auto _ : state) {
-        frame.GetRenderer().Render(updates, 1.0f / 60.0f);
+        updates.clear();
+        frame.GetRenderer().RenderAnimationFrames(updates, 1.0f / 60.0f);
         benchmark::DoNotOptimize(updates.size());
     }
     if (updates.size() != kAnimations)

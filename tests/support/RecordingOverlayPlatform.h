@@ -15,16 +15,18 @@ namespace TestSupport {
 class RecordingOverlayPlatform final : public Lumavane::LumavaneInterface {
 public:
     struct LayerLog {
-        uint32_t id = 0;
+        int32_t id = 0;
         bool animation = false;
         bool destroyed = false;
-        std::vector<OverlayUpdate> updates;
-        std::deque<Lumavane::PixelBufferList> partials;
+        // The layer's interface while it lives.
+        const OverlayInterface* handle = nullptr;
+        std::vector<Lumavane::OverlayProperties> updates;
+        std::deque<Lumavane::PartialUpdate> partials;
 
         std::vector<bool> Visibility() const
         {
             std::vector<bool> seen;
-            for (const OverlayUpdate& update : updates) {
+            for (const Lumavane::OverlayProperties& update : updates) {
                 if (update.visible)
                     seen.push_back(*update.visible);
             }
@@ -33,7 +35,7 @@ public:
         std::vector<std::pair<float, float>> Positions() const
         {
             std::vector<std::pair<float, float>> seen;
-            for (const OverlayUpdate& update : updates) {
+            for (const Lumavane::OverlayProperties& update : updates) {
                 if (update.position)
                     seen.push_back(*update.position);
             }
@@ -42,32 +44,44 @@ public:
         std::vector<const UI::Native::DIBSection*> WholeImages() const
         {
             std::vector<const UI::Native::DIBSection*> seen;
-            for (const OverlayUpdate& update : updates) {
+            for (const Lumavane::OverlayProperties& update : updates) {
                 if (update.content)
-                    if (const auto* whole = std::get_if<WholeImage>(&*update.content))
-                        seen.push_back(whole->image.get());
+                    if (const auto* whole = std::get_if<Lumavane::PixelBuffer>(&*update.content))
+                        seen.push_back(Lumavane::SectionOf(*whole));
             }
             return seen;
         }
     };
 
-    void SetAnimationRenderer(AnimationRenderer* renderer) override { renderer_ = renderer; }
-    float GetRefreshRate() override { return refreshRate_; }
-    void UpdateBackground(std::unique_ptr<UI::Native::DIBSection> image) override
+    void UpdateBackground(Lumavane::PixelBuffer image) override { backgrounds.push_back(std::move(image)); }
+    void UpdatePartialBackground(Lumavane::PartialPixelBuffer piece) override
     {
-        backgrounds.push_back(std::move(image));
+        backgroundParts.push_back(std::move(piece));
     }
-    void UpdateBackgroundPart(Lumavane::PixelBuffer part) override { backgroundParts.push_back(std::move(part)); }
+    bool IsHardwareAccelerated() override { return false; }
     std::unique_ptr<OverlayInterface> CreateOverlay() override { return MakeLayer<Overlay>(false); }
     std::unique_ptr<AnimationInterface> CreateAnimation() override { return MakeLayer<Animation>(true); }
+    void SetAnimationRenderer(AnimationRenderer* renderer) override { renderer_ = renderer; }
+    float GetNominalFrameRate() override { return nominalRate_; }
+    void SetNominalFrameRate(float rate) override { nominalRate_ = rate; }
+    float GetFrameRate() override { return frameRate_; }
 
     AnimationRenderer* GetRenderer() const { return renderer_; }
-    void SetRefreshRate(float rate) { refreshRate_ = rate; }
-    // The layer of that id, or null.
-    const LayerLog* Layer(uint32_t id) const
+    void SetFrameRate(float rate) { frameRate_ = rate; }
+    // The layer of that id and kind, or null.
+    const LayerLog* Layer(int32_t id, bool animation = true) const
     {
         for (const auto& log : layers) {
-            if (log->id == id)
+            if (log->id == id && log->animation == animation)
+                return log.get();
+        }
+        return nullptr;
+    }
+    // The log of a layer interface this platform made and that still lives, or null.
+    const LayerLog* LogOf(const OverlayInterface* layer) const
+    {
+        for (const auto& log : layers) {
+            if (layer != nullptr && log->handle == layer)
                 return log.get();
         }
         return nullptr;
@@ -82,40 +96,51 @@ public:
         }
         return live;
     }
+    // The section behind a background upload (the frame sends copies of its sections).
+    const UI::Native::DIBSection& Background(size_t index) const { return *Lumavane::SectionOf(backgrounds.at(index)); }
 
-    std::vector<std::unique_ptr<UI::Native::DIBSection>> backgrounds;
-    std::vector<Lumavane::PixelBuffer> backgroundParts;
+    std::vector<Lumavane::PixelBuffer> backgrounds;
+    std::vector<Lumavane::PartialPixelBuffer> backgroundParts;
     std::vector<std::shared_ptr<LayerLog>> layers;
 
 private:
     template <class Base>
-    class Recorded final : public Base {
+    class Recorded : public Base {
     public:
-        explicit Recorded(std::shared_ptr<LayerLog> log) : log_(std::move(log)) {}
-        ~Recorded() override { log_->destroyed = true; }
-        uint32_t GetId() const override { return log_->id; }
-        void Update(OverlayUpdate update) override { log_->updates.push_back(std::move(update)); }
-        void UpdatePartial(Lumavane::PixelBufferList patches) override { log_->partials.push_back(std::move(patches)); }
+        explicit Recorded(std::shared_ptr<LayerLog> log) : log_(std::move(log)) { log_->handle = this; }
+        ~Recorded() override
+        {
+            log_->destroyed = true;
+            log_->handle = nullptr;
+        }
+        void Update(Lumavane::OverlayProperties properties) override { log_->updates.push_back(std::move(properties)); }
+        void PartialUpdate(Lumavane::PartialUpdate update) override { log_->partials.push_back(std::move(update)); }
 
-    private:
+    protected:
         std::shared_ptr<LayerLog> log_;
     };
     using Overlay = Recorded<OverlayInterface>;
-    using Animation = Recorded<AnimationInterface>;
+    class Animation final : public Recorded<AnimationInterface> {
+    public:
+        using Recorded<AnimationInterface>::Recorded;
+        int32_t GetId() const override { return log_->id; }
+    };
 
     template <class Made>
     std::unique_ptr<Made> MakeLayer(bool animation)
     {
         auto log = std::make_shared<LayerLog>();
-        log->id = ++nextId_;
+        log->id = animation ? nextAnimationId_++ : nextOverlayId_++;
         log->animation = animation;
         layers.push_back(log);
         return std::make_unique<Made>(log);
     }
 
     AnimationRenderer* renderer_ = nullptr;
-    float refreshRate_ = 60.0f;
-    uint32_t nextId_ = 100;
+    float nominalRate_ = 60.0f;
+    float frameRate_ = 60.0f;
+    int32_t nextOverlayId_ = 0;
+    int32_t nextAnimationId_ = 0;
 };
 
 }  // namespace TestSupport

@@ -215,7 +215,7 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     }
     if (hostWindow_ != nullptr) {
         // The host's overlay lives with its native window: none while detached.
-        SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationOverlay() : nullptr);
+        SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
         if (handle != nullptr) {
             displayScale_ = hostWindow_->GetDisplayScale();
             scaleKnown_ = true;
@@ -261,7 +261,7 @@ void Frame::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
     if (overlayPlatform_ == nullptr)
         return;
     overlayPlatform_->SetAnimationRenderer(renderer_.get());
-    renderer_->SetRefreshRate(overlayPlatform_->GetRefreshRate());
+    renderer_->SetRefreshRate(overlayPlatform_->GetNominalFrameRate());
     for (auto& [window, record] : overlayWindows_) {
         MakeOverlayHandles(*record);
         ResizeOverlayRecord(window, *record, GetDisplayScale());
@@ -1007,18 +1007,10 @@ Rect LocalRect(const Window* window)
     return Rect(0, window->GetWidth() - 1, 0, window->GetHeight() - 1);
 }
 
-Lumavane::LumavaneInterface::OverlayUpdate PositionUpdate(const Point& framePosition, float scale)
+void SetDevicePosition(Lumavane::LumavaneInterface::OverlayInterface& layer, const Point& framePosition, float scale)
 {
-    Lumavane::LumavaneInterface::OverlayUpdate update;
-    update.position = DevicePosition(framePosition, scale);
-    return update;
-}
-
-Lumavane::LumavaneInterface::OverlayUpdate VisibleUpdate(bool visible)
-{
-    Lumavane::LumavaneInterface::OverlayUpdate update;
-    update.visible = visible;
-    return update;
+    const auto [x, y] = DevicePosition(framePosition, scale);
+    layer.SetPosition(x, y);
 }
 
 }  // namespace
@@ -1033,7 +1025,8 @@ void Frame::Paint(bool allowHighlight)
     displayScale_ = scale;
     scaleKnown_ = true;
     if (overlayPlatform_ != nullptr) {
-        const float rate = overlayPlatform_->GetRefreshRate();
+        const float rate = overlayPlatform_->GetNominalFrameRate();
+        frameRate_ = overlayPlatform_->GetFrameRate();
         const bool changed = refreshRateKnown_ && rate != refreshRate_;
         if (!refreshRateKnown_ || changed) {
             refreshRate_ = rate;
@@ -1131,25 +1124,27 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
             if (section != nullptr) {
                 const Rect scaled = area.Scale(section->scale);
                 if (std::unique_ptr<Native::DIBSection> part = Native::DIBSection::Cut(*section, scaled))
-                    overlayPlatform_->UpdateBackgroundPart(
-                        Lumavane::PixelBuffer{std::move(part), scaled.x1, scaled.y1});
+                    overlayPlatform_->UpdatePartialBackground(
+                        Lumavane::MakePartialPixelBuffer(std::move(part), scaled.TopLeft()));
             }
         }
     }
     if (overlayPlatform_ == nullptr)
         PaintDesignOverlay();
-    dc.Present(rects, nativeHandle_);
-    if (!fullBackgroundPending_)
-        return;
-    if (overlayPlatform_ == nullptr) {
-        fullBackgroundPending_ = false;
-    } else if (section != nullptr) {
-        // Without pixels the upload waits for a pass that has them.
-        if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
-            overlayPlatform_->UpdateBackground(std::move(copy));
+    // The whole image goes before the present: a software service composes its layers into this
+    // very context, and they must be in what is shown.
+    if (fullBackgroundPending_) {
+        if (overlayPlatform_ == nullptr) {
             fullBackgroundPending_ = false;
+        } else if (section != nullptr) {
+            // Without pixels the upload waits for a pass that has them.
+            if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
+                overlayPlatform_->UpdateBackground(Lumavane::MakePixelBuffer(std::move(copy)));
+                fullBackgroundPending_ = false;
+            }
         }
     }
+    dc.Present(rects, nativeHandle_);
 }
 
 void Frame::PaintDesignOverlay()
@@ -1198,20 +1193,18 @@ void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Ov
         if (local != whole && record.fullImageSent) {
             if (std::unique_ptr<Native::DIBSection> part =
                     Native::DIBSection::Cut(*section, local.Scale(section->scale))) {
-                const Point at = local.TopLeft().Scale(GetDisplayScale());
-                Lumavane::PixelBufferList patches;
-                patches.push_back(Lumavane::PixelBuffer{std::move(part), at.x, at.y});
-                record.overlay->UpdatePartial(std::move(patches));
+                Lumavane::PartialUpdate update;
+                update.pieces.push_back(
+                    Lumavane::MakePartialPixelBuffer(std::move(part), local.TopLeft().Scale(GetDisplayScale())));
+                record.overlay->PartialUpdate(std::move(update));
             }
         } else if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
-            Lumavane::LumavaneInterface::OverlayUpdate update;
-            update.content = Lumavane::LumavaneInterface::WholeImage{std::move(copy)};
-            record.overlay->Update(std::move(update));
+            record.overlay->SetContent(Lumavane::MakePixelBuffer(std::move(copy)));
             record.fullImageSent = true;
         }
         if (record.showPending) {
             record.showPending = false;
-            record.overlay->Update(VisibleUpdate(true));
+            record.overlay->SetVisible(true);
         }
         if (local == whole)
             break;
@@ -1232,16 +1225,16 @@ void Frame::Relayout()
             }
             record->fullImageSent = false;
             if (record->overlay != nullptr)
-                record->overlay->Update(PositionUpdate(window->GetFramePosition(), scale));
+                SetDevicePosition(*record->overlay, window->GetFramePosition(), scale);
             if (record->animation != nullptr)
-                record->animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+                SetDevicePosition(*record->animation, window->GetFramePosition(), scale);
             record->dirty = true;
         }
         for (auto& [window, registration] : customDrawn_) {
             if (registration.handle != nullptr)
-                registration.handle->Update(PositionUpdate(window->GetFramePosition(), scale));
+                SetDevicePosition(*registration.handle, window->GetFramePosition(), scale);
             if (registration.animation != nullptr)
-                registration.animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+                SetDevicePosition(*registration.animation, window->GetFramePosition(), scale);
         }
     }
     for (Window* window : std::vector<Window*>(topLevelWindows_)) {
@@ -1275,7 +1268,7 @@ void Frame::RegisterOverlayWindow(OverlayWindow* window)
         record.showPending = true;
     } else {
         if (record.overlay != nullptr)
-            record.overlay->Update(VisibleUpdate(false));
+            record.overlay->SetVisible(false);
         record.showPending = false;
     }
 }
@@ -1291,9 +1284,9 @@ void Frame::ResizeOverlayRecord(Window* window, OverlayRecord& record, float sca
         record.animationContext.Clear();
     }
     if (record.overlay != nullptr)
-        record.overlay->Update(PositionUpdate(window->GetFramePosition(), scale));
+        SetDevicePosition(*record.overlay, window->GetFramePosition(), scale);
     if (record.animation != nullptr)
-        record.animation->Update(PositionUpdate(window->GetFramePosition(), scale));
+        SetDevicePosition(*record.animation, window->GetFramePosition(), scale);
 }
 
 void Frame::OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible)
@@ -1304,7 +1297,7 @@ void Frame::OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bo
         window->Invalidate();
         record.showPending = true;
     } else {
-        record.overlay->Update(VisibleUpdate(false));
+        record.overlay->SetVisible(false);
         record.showPending = false;
     }
 }
@@ -1314,15 +1307,10 @@ void Frame::SetOverlayZOrder(float z, OverlayWindow* window)
     OverlayRecord* const record = FindOverlayRecord(window);
     if (record == nullptr)
         return;
-    const auto update = [z] {
-        Lumavane::LumavaneInterface::OverlayUpdate request;
-        request.zOrder = z;
-        return request;
-    };
     if (record->overlay != nullptr)
-        record->overlay->Update(update());
+        record->overlay->SetZOrder(z);
     if (record->animation != nullptr)
-        record->animation->Update(update());
+        record->animation->SetZOrder(z);
 }
 
 void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
@@ -1335,12 +1323,12 @@ void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
     ResizeOverlayRecord(window, *record, GetDisplayScale());
     window->GetVisibleChainChangedSignal().Connect(record->trackable, [record](bool visible) {
         if (record->animation != nullptr)
-            record->animation->Update(VisibleUpdate(visible));
+            record->animation->SetVisible(visible);
         record->animationClearedPending = !visible;
     });
     if (record->animation != nullptr) {
         const bool visible = window->IsVisibleOnScreen();
-        record->animation->Update(VisibleUpdate(visible));
+        record->animation->SetVisible(visible);
         record->animationClearedPending = !visible;
     }
 }

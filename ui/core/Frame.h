@@ -196,7 +196,9 @@ public:
     void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
     Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
     SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
-    // Emitted when the overlay platform's refresh rate changed.
+    // The rate the service produced animation frames at, as of the last paint.
+    float GetAnimationFrameRate() const { return frameRate_; }
+    // Emitted when the overlay platform's nominal frame rate changed.
     Signal<>& GetRefreshRateSignal() { return refreshRateSignal_; }
 
     int32_t GetWidth() const { return width_; }
@@ -504,6 +506,7 @@ private:
     std::unique_ptr<SmoothAnimationRenderer> renderer_;
     bool refreshRateKnown_ = false;
     float refreshRate_ = 60.0f;
+    float frameRate_ = 0.0f;
     bool scaleKnown_ = false;
     float displayScale_ = 1.0f;
     // What the repaint highlight was at the last pass: a change repaints the whole frame.

@@ -138,8 +138,12 @@ public:
     String SettingName(const char* value) const;
 
     virtual void Close() = 0;
-    // The animation overlay the native window carries; none with overlay mode 1.
-    virtual Lumavane::LumavaneInterface* GetAnimationOverlay() { return nullptr; }
+    // The animation-overlay service the native window carries; none with animation mode 1.
+    virtual Lumavane::LumavaneInterface* GetAnimationService() { return nullptr; }
+    // [ui-thread] Read when the native window is made: 0 OpenGL, else software; 2 software; any
+    // other value none.
+    void SetAnimationMode(int32_t mode) { animationMode_ = mode; }
+    int32_t GetAnimationMode() const { return animationMode_; }
     virtual float GetDisplayScale() = 0;
     virtual bool IsMouseOver();
     virtual void RequestClose() = 0;
@@ -213,7 +217,7 @@ protected:
     RawFunction rawHandler_;
     std::vector<unsigned> rawMessages_;
     bool forwardToRoot_ = false;
-    int overlayMode_ = 1;
+    int32_t animationMode_ = 1;
     uint32_t lastUpdatePost_ = 0;
     bool updatePending_ = false;
     String title_;

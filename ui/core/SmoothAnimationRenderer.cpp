@@ -20,11 +20,11 @@ uint64_t SteadyNanoseconds()
             .count());
 }
 
-std::unique_ptr<Native::DIBSection> CopyOf(const Native::DIBSection& section)
+Lumavane::PixelBuffer CopyOf(const Native::DIBSection& section)
 {
     auto copy = std::make_unique<Native::DIBSection>();
     copy->CopyFrom(section);
-    return copy;
+    return Lumavane::MakePixelBuffer(std::move(copy));
 }
 
 int32_t RoundToInt(double value)
@@ -40,17 +40,16 @@ Frame::SmoothAnimationRenderer::SmoothAnimationRenderer(const OverlayTable& over
 {
 }
 
-Frame::SmoothAnimationRenderer::UpdateMap& Frame::SmoothAnimationRenderer::Render(UpdateMap& updates, float dt)
+void Frame::SmoothAnimationRenderer::RenderAnimationFrames(Lumavane::AnimationFrames& frames, float dt)
 {
-    updates.clear();
     position_ = (position_ + 1) % static_cast<uint32_t>(pattern_.size());
     if (countdown_ > 0)
         --countdown_;
     const bool full = pattern_[position_];
     const uint64_t start = clock_();
 
-    RenderOverlayAnimations(updates, dt, full);
-    RenderCustomDrawn(updates, dt);
+    RenderOverlayAnimations(frames, dt, full);
+    RenderCustomDrawn(frames, dt);
 
     if (full) {
         const float elapsed = static_cast<float>(static_cast<double>(clock_() - start) / 1e9);
@@ -67,26 +66,25 @@ Frame::SmoothAnimationRenderer::UpdateMap& Frame::SmoothAnimationRenderer::Rende
         // In double, so that a cost of exactly a whole number of budgets is not pushed over it by
         // float rounding.
         const double k = static_cast<double>(refreshRate_) * static_cast<double>(average_) / 0.3;
-        const auto frames =
+        const auto cycle =
             static_cast<uint32_t>(std::min<double>(std::ceil(std::max(k, 1.0)), double{kMostSkippedFrames}));
-        pattern_.assign(frames, false);
+        pattern_.assign(cycle, false);
         pattern_[0] = true;
     }
-    return updates;
 }
 
-void Frame::SmoothAnimationRenderer::RenderOverlayAnimations(UpdateMap& updates, float dt, bool full)
+void Frame::SmoothAnimationRenderer::RenderOverlayAnimations(Lumavane::AnimationFrames& frames, float dt, bool full)
 {
     for (const auto& [window, record] : overlays_) {
         SmoothAnimationWindow* const animated = record->animationWindow;
         if (animated == nullptr || record->animation == nullptr)
             continue;
-        const uint32_t id = record->animation->GetId();
+        const int32_t id = record->animation->GetId();
         OffscreenMemoryDrawContext& context = record->animationContext;
         if (record->animationClearedPending) {
             context.Clear();
             if (const std::shared_ptr<Native::DIBSection> section = context.GetDIBSection())
-                updates[id].content = Layer::WholeImage{CopyOf(*section)};
+                frames[id].content = CopyOf(*section);
             record->animationClearedPending = false;
             continue;
         }
@@ -102,34 +100,38 @@ void Frame::SmoothAnimationRenderer::RenderOverlayAnimations(UpdateMap& updates,
         const int32_t s = RoundToInt(section->scale);
         const AnimationRenderResult::Patch whole{0, 0, animated->GetWidth() * s, animated->GetHeight() * s, 0, 0};
         if (result.patches.size() == 1 && result.patches[0] == whole && result.position == Point(0, 0)) {
-            updates[id].content = Layer::WholeImage{CopyOf(*section)};
+            frames[id].content = CopyOf(*section);
             continue;
         }
-        Layer::PatchList list;
+        Lumavane::PartialUpdate update;
         for (const AnimationRenderResult::Patch& patch : result.patches) {
             const Rect part(patch.sourceX, patch.sourceX + patch.width - 1, patch.sourceY,
                             patch.sourceY + patch.height - 1);
             if (std::unique_ptr<Native::DIBSection> cut = Native::DIBSection::Cut(*section, part))
-                list.patches.push_back(Lumavane::PixelBuffer{std::move(cut), patch.destinationX, patch.destinationY});
+                update.pieces.push_back(
+                    Lumavane::MakePartialPixelBuffer(std::move(cut), Point(patch.destinationX, patch.destinationY)));
         }
-        list.position = result.position;
-        if (list.patches.empty() && !list.position)
+        // The window's scroll offset: a whole content resets it, so only pieces carry it.
+        if (result.position)
+            update.viewOrigin = std::make_pair(result.position->x, result.position->y);
+        if (update.pieces.empty() && !update.viewOrigin)
             continue;
-        updates[id].content = std::move(list);
+        frames[id].content = std::move(update);
     }
 }
 
-void Frame::SmoothAnimationRenderer::RenderCustomDrawn(UpdateMap& updates, float dt)
+void Frame::SmoothAnimationRenderer::RenderCustomDrawn(Lumavane::AnimationFrames& frames, float dt)
 {
     for (const auto& [window, registration] : customDrawn_) {
         if (registration.animation == nullptr)
             continue;
-        const uint32_t id = registration.animation->GetId();
+        const int32_t id = registration.animation->GetId();
         const float scale = frame_->GetDisplayScale();
-        const int32_t width = RoundToInt(static_cast<double>(window->GetWidth()) * scale);
-        const int32_t height = RoundToInt(static_cast<double>(window->GetHeight()) * scale);
+        const std::pair<float, float> size(
+            static_cast<float>(RoundToInt(static_cast<double>(window->GetWidth()) * scale)),
+            static_cast<float>(RoundToInt(static_cast<double>(window->GetHeight()) * scale)));
         if (registration.resetPending) {
-            updates[id].content = Layer::CustomOpenGLFrame{std::function<void()>(), width, height};
+            frames[id].content = Layer::CustomOpenGLFrame{std::function<void()>(), size};
             // The table is the frame's; the flag is the renderer's to clear.
             const_cast<CustomDrawnAnimation&>(registration).resetPending = false;
             continue;
@@ -138,12 +140,12 @@ void Frame::SmoothAnimationRenderer::RenderCustomDrawn(UpdateMap& updates, float
             continue;
         SmoothAnimationWindow::DrawCallback callback;
         window->GetDrawCallback(callback, dt);
-        const Size size(window->GetWidth(), window->GetHeight());
-        auto draw = [callback = std::move(callback), size, scale] {
+        const Size logical(window->GetWidth(), window->GetHeight());
+        auto draw = [callback = std::move(callback), logical, scale] {
             if (callback)
-                callback(size, scale);
+                callback(logical, scale);
         };
-        updates[id].content = Layer::CustomOpenGLFrame{std::move(draw), width, height};
+        frames[id].content = Layer::CustomOpenGLFrame{std::move(draw), size};
     }
 }
 

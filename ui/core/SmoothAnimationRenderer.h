@@ -10,13 +10,12 @@
 namespace UI {
 
 // Fills a frame's animation layers once per display frame, on the platform's call: each animation
-// window renders into its animation context, and what changed goes into the update map as copies,
+// window renders into its animation context, and what changed goes into the frames as copies,
 // so the render thread never touches a context. It measures its own cost and, when a full render
 // takes more than 30 % of a display frame on average, lets the windows render fully only on one
 // display frame in 2 to 6 (the pattern is recomputed every 300 calls, at the start of a cycle).
 class Frame::SmoothAnimationRenderer final : public Lumavane::LumavaneInterface::AnimationRenderer {
 public:
-    using UpdateMap = Lumavane::LumavaneInterface::UpdateMap;
     // Nanoseconds of a steady clock.
     using Clock = std::function<uint64_t()>;
     static constexpr uint32_t kReevaluateEvery = 300;
@@ -24,8 +23,8 @@ public:
 
     SmoothAnimationRenderer(const OverlayTable& overlays, const CustomDrawnTable& customDrawn, Frame* frame);
 
-    // [ui-thread, called by the overlay platform] dt is the display frame period in seconds.
-    UpdateMap& Render(UpdateMap& updates, float dt) override;
+    // [ui-thread, called by the animation service] dt: the seconds since its last frame.
+    void RenderAnimationFrames(Lumavane::AnimationFrames& frames, float dt) override;
 
     // [ui-thread]
     void SetRefreshRate(float rate) { refreshRate_ = rate; }
@@ -38,8 +37,8 @@ public:
     const std::vector<bool>& GetPattern() const { return pattern_; }
 
 private:
-    void RenderOverlayAnimations(UpdateMap& updates, float dt, bool full);
-    void RenderCustomDrawn(UpdateMap& updates, float dt);
+    void RenderOverlayAnimations(Lumavane::AnimationFrames& frames, float dt, bool full);
+    void RenderCustomDrawn(Lumavane::AnimationFrames& frames, float dt);
 
     const OverlayTable& overlays_;
     const CustomDrawnTable& customDrawn_;

@@ -13,86 +13,154 @@
 #include "ui/core/Geometry.h"
 #include "ui/platform/DIBSection.h"
 
-// The animation overlay platform: layers of images that it composes over a frame's background on
-// a render thread of its own. The frame hands it the rendered background, one layer per overlay
-// window and one per animation; the frame's renderer fills the animations once per display frame.
+// The animation-overlay service of one host window: it composes the window image that the frame
+// paints (the background), one layer per overlay window and one per animation, whose frames the
+// frame's renderer fills at a steady rate. A software and an OpenGL implementation share this
+// interface; its only client is the frame.
 namespace Lumavane {
 
-// One image patch with where its top-left corner goes, in device pixels.
-struct PixelBuffer {
-    std::unique_ptr<UI::Native::DIBSection> image;
-    int32_t x = 0;
-    int32_t y = 0;
+// Keeps a pixel buffer's memory alive; whoever holds the buffer last destroys it.
+class PixelOwner {
+public:
+    virtual ~PixelOwner();
 };
 
-// Patch lists are short (a meter's moving bar, its peak mark): two fit without allocating.
-using PixelBufferList = boost::container::small_vector<PixelBuffer, 2>;
+// One block of pixels handed to the service: 32-bit blue, green, red, alpha, rows top-down; the
+// colour channels count as premultiplied where a layer is blended. Moved, never copied.
+struct PixelBuffer {
+    std::unique_ptr<PixelOwner> owner;
+    uint32_t* pixels = nullptr;
+    UI::Size size;
+    // Pixels per row.
+    int32_t stride = 0;
+};
+
+// A pixel buffer and where its top-left pixel goes in the pixels it updates.
+struct PartialPixelBuffer : PixelBuffer {
+    UI::Point destination;
+};
+
+// Pieces of a layer replaced, and optionally its view origin moved. A meter's bar and its peak
+// mark fit in place without allocating.
+struct PartialUpdate {
+    boost::container::small_vector<PartialPixelBuffer, 2> pieces;
+    std::optional<std::pair<int32_t, int32_t>> viewOrigin;
+};
+
+// Only the OpenGL implementation acts on them.
+struct DebugFlags {
+    bool showFrameRate = false;
+    bool explodeLayers = false;
+    bool hotdraw = false;
+};
+
+struct OverlayProperties;
 
 class LumavaneInterface {
 public:
-    // A frame's animations, filled once per display frame.
-    class AnimationRenderer;
-
-    // A layer drawn by a callback on the render thread, at a size in device pixels.
+    // A layer that draws itself with OpenGL calls; its size in device pixels.
     struct CustomOpenGLFrame {
         std::function<void()> draw;
-        int32_t width = 0;
-        int32_t height = 0;
+        std::pair<float, float> size{0.0f, 0.0f};
     };
-    // The whole layer replaced.
-    struct WholeImage {
-        std::unique_ptr<UI::Native::DIBSection> image;
-    };
-    // Parts of the layer replaced, and optionally the layer moved.
-    struct PatchList {
-        PixelBufferList patches;
-        std::optional<UI::Point> position;
-    };
-    using Content = std::variant<WholeImage, CustomOpenGLFrame, PatchList>;
+    class OverlayInterface;
+    class AnimationInterface;
+    class AnimationRenderer;
 
-    // What one request changes of a layer: only the parts present.
-    struct OverlayUpdate {
-        std::optional<Content> content;
-        // Top-left corner in device pixels inside the host window.
-        std::optional<std::pair<float, float>> position;
-        std::optional<bool> visible;
-        // Drawing order among the layers; the platform re-sorts when it changes.
-        std::optional<float> zOrder;
-    };
-    using UpdateMap = std::map<uint32_t, OverlayUpdate>;
-
-    // One layer. [ui-thread] throughout.
-    class LayerInterface {
-    public:
-        virtual ~LayerInterface();
-        // The key of the layer in a renderer's update map.
-        virtual uint32_t GetId() const = 0;
-        virtual void Update(OverlayUpdate update) = 0;
-        virtual void UpdatePartial(PixelBufferList patches) = 0;
-    };
-    class OverlayInterface : public LayerInterface {};
-    class AnimationInterface : public LayerInterface {};
-
+    // Destroying the service ends its ticks first.
     virtual ~LumavaneInterface();
-    // [ui-thread] Not owned; null stops rendering.
-    virtual void SetAnimationRenderer(AnimationRenderer* renderer) = 0;
-    // [ui-thread] Display frames per second.
-    virtual float GetRefreshRate() = 0;
-    // [ui-thread] The whole background, and one part of it at its position.
-    virtual void UpdateBackground(std::unique_ptr<UI::Native::DIBSection> image) = 0;
-    virtual void UpdateBackgroundPart(PixelBuffer part) = 0;
-    // [ui-thread]
+    // [ui-thread] The complete window image, after a complete repaint.
+    virtual void UpdateBackground(PixelBuffer image) = 0;
+    // [ui-thread] One repainted rectangle of the window image, at its place in device pixels.
+    virtual void UpdatePartialBackground(PartialPixelBuffer piece) = 0;
+    virtual bool IsHardwareAccelerated() = 0;
+    // [ui-thread] A new layer with the next id of its kind; destroying it removes the layer.
     virtual std::unique_ptr<OverlayInterface> CreateOverlay() = 0;
     virtual std::unique_ptr<AnimationInterface> CreateAnimation() = 0;
+    // [ui-thread] The producer of animation frames, not owned; null stops asking.
+    virtual void SetAnimationRenderer(AnimationRenderer* renderer) = 0;
+    // [ui-thread] The frame rate the client should assume.
+    virtual float GetNominalFrameRate() = 0;
+    virtual void SetNominalFrameRate(float rate) = 0;
+    // [ui-thread] The rate at which animation frames are produced now.
+    virtual float GetFrameRate() = 0;
+    virtual DebugFlags GetDebugFlags() { return DebugFlags(); }
+    virtual void SetDebugFlags(DebugFlags flags) { (void)flags; }
+};
+
+// Exactly one of a pixel buffer or a custom OpenGL frame.
+using OverlayContent = std::variant<PixelBuffer, LumavaneInterface::CustomOpenGLFrame>;
+// An animation's frame: the whole content, a custom OpenGL frame, or pieces of its content.
+using AnimationFrameContent = std::variant<PixelBuffer, LumavaneInterface::CustomOpenGLFrame, PartialUpdate>;
+
+// What one update changes of a layer: only the fields that are set.
+struct OverlayProperties {
+    std::optional<OverlayContent> content;
+    // Top-left corner in device pixels in the host window's client area, y downwards.
+    std::optional<std::pair<float, float>> position;
+    std::optional<bool> visible;
+    // Lower values are drawn first.
+    std::optional<float> zOrder;
+    // Scroll offset of the content: the layer's pixel (i, j) shows the content's
+    // ((i + x) mod W, (j + y) mod H).
+    std::optional<std::pair<int32_t, int32_t>> viewOrigin;
+};
+
+struct AnimationFrame {
+    std::optional<AnimationFrameContent> content;
+    std::optional<std::pair<float, float>> position;
+};
+
+// One frame of all animations, by animation id.
+using AnimationFrames = std::map<int32_t, AnimationFrame>;
+
+// An overlay layer. [ui-thread] throughout.
+class LumavaneInterface::OverlayInterface {
+public:
+    virtual ~OverlayInterface();
+    virtual void Update(OverlayProperties properties) = 0;
+    // Pieces go into a pixel-buffer content by the wrap-around rule; dropped for any other.
+    virtual void PartialUpdate(Lumavane::PartialUpdate update) = 0;
+
+    void SetContent(PixelBuffer content);
+    void SetPosition(float x, float y);
+    void SetVisible(bool visible);
+    void SetZOrder(float z);
+};
+
+// An animation layer: the renderer's frames reach it under its id.
+class LumavaneInterface::AnimationInterface : public LumavaneInterface::OverlayInterface {
+public:
+    ~AnimationInterface() override;
+    void Update(OverlayProperties properties) override = 0;
+    void PartialUpdate(Lumavane::PartialUpdate update) override = 0;
+    virtual int32_t GetId() const = 0;
 };
 
 class LumavaneInterface::AnimationRenderer {
 public:
     virtual ~AnimationRenderer();
-    // [ui-thread, called by the platform once per display frame] Fills the map with each changed
-    // animation's content, keyed by its id; dt is the display frame period in seconds.
-    virtual UpdateMap& Render(UpdateMap& updates, float dt) = 0;
+    // [ui-thread, called by the service once per animation frame] Adds an entry for every
+    // animation that has something new, keyed by its id.
+    virtual void RenderAnimationFrames(AnimationFrames& frames, float elapsedSeconds) = 0;
+    // Never called by the service.
     virtual void Idle() {}
 };
+
+// The owner of a copied bitmap section: the window core hands its copies over in these.
+class SectionOwner final : public PixelOwner {
+public:
+    explicit SectionOwner(std::unique_ptr<UI::Native::DIBSection> section) : section_(std::move(section)) {}
+    const UI::Native::DIBSection& GetSection() const { return *section_; }
+
+private:
+    std::unique_ptr<UI::Native::DIBSection> section_;
+};
+
+// A pixel buffer over the section's pixels that owns it; an empty buffer for null.
+PixelBuffer MakePixelBuffer(std::unique_ptr<UI::Native::DIBSection> section);
+PartialPixelBuffer MakePartialPixelBuffer(std::unique_ptr<UI::Native::DIBSection> section, UI::Point destination);
+// The section a buffer made by MakePixelBuffer holds, or null.
+const UI::Native::DIBSection* SectionOf(const PixelBuffer& buffer);
 
 }  // namespace Lumavane

@@ -16,10 +16,13 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
+#include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/Direct3dDrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/graphics/gl/GLPlatform.h"
 #include "ui/platform/AccessibilityServerRoot.h"
+#include "ui/platform/LumavaneFallbackImpl.h"
 #include "ui/platform/PNGWriter.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -97,6 +100,10 @@ HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* 
 
 HostWindowWindows::~HostWindowWindows()
 {
+    // The frame lets go of its layers while the service still takes them; the frame goes later.
+    if (GetFrame() != nullptr)
+        GetFrame()->SetOverlayPlatform(nullptr);
+    animationService_.reset();
     ReleaseDropTarget();
     if (nativeHandle_ != nullptr)
         Win::SetWindowSurface(nativeHandle_, nullptr);
@@ -737,6 +744,13 @@ bool EnsureClass(const std::string& name, Win::WNDPROC proc)
     return Win::RegisterClassExA(info) != 0;
 }
 
+// The OpenGL overlay's timer: a SimpleTimer on this thread, running while the handle lives.
+boost::any StartAnimationTimer(std::function<void()> callback, float seconds)
+{
+    return boost::any(std::make_shared<SimpleTimer>(std::move(callback), static_cast<uint32_t>(seconds * 1000.0f),
+                                                    false, nullptr, 0));
+}
+
 }  // namespace
 
 void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, const String& title)
@@ -765,13 +779,22 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
-    // The draw context: offscreen when an animation service presents the picture itself (the
-    // OpenGL overlay), else the presenter, whose device is made for the new window at once.
+    // Animation mode 0: the OpenGL overlay covers the window; empty when OpenGL cannot start.
+    if (GetAnimationMode() == 0)
+        animationService_ = Lumavane::CreateGLPlatform(window, &StartAnimationTimer);
+    // The draw context: offscreen when the OpenGL overlay presents the picture itself, else the
+    // presenter, whose device is made for the new window at once.
     const String contextName = String("%1 Memory DrawContext").Arg(GetName());
-    if (GetAnimationOverlay() != nullptr)
+    if (animationService_ != nullptr) {
         drawContext_ = std::make_unique<OffscreenMemoryDrawContext>(contextName);
-    else
-        drawContext_ = std::make_unique<Direct3dDrawContext>(contextName, window);
+    } else {
+        auto presenter = std::make_unique<Direct3dDrawContext>(contextName, window);
+        MemoryDrawContext& memory = *presenter;
+        drawContext_ = std::move(presenter);
+        // Without an OpenGL service, modes 0 and 2 compose in software over the presenter.
+        if (GetAnimationMode() == 0 || GetAnimationMode() == 2)
+            animationService_ = std::make_shared<LumavaneFallbackImpl>(30.0f, memory, *this);
+    }
 }
 
 void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)

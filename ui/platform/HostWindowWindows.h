@@ -62,6 +62,7 @@ public:
     ~HostWindowWindows() override;
 
     void Close() override;
+    Lumavane::LumavaneInterface* GetAnimationService() override { return animationService_.get(); }
     float GetDisplayScale() override { return displayScale_; }
     // [ui-thread] The display's scale, as the desktop reports it (1 unless told otherwise); the
     // frame relays out at its next paint.
@@ -168,6 +169,8 @@ private:
     HostWindowDropTarget* dropTarget_ = nullptr;
     bool oleInitialised_ = false;
     Menu* menuBar_ = nullptr;
+    // Made with the native window by the animation mode; the frame holds a plain pointer.
+    std::shared_ptr<Lumavane::LumavaneInterface> animationService_;
 };
 
 }  // namespace UI::Native

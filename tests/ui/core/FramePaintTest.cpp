@@ -273,7 +273,7 @@ protected:
     ~FrameOverlays() override { frame.SetOverlayPlatform(nullptr); }
     const RecordingOverlayPlatform::LayerLog& OverlayLog() const
     {
-        return *platform.Layer(frame.FindOverlayRecord(&overlay)->overlay->GetId());
+        return *platform.LogOf(frame.FindOverlayRecord(&overlay)->overlay.get());
     }
 
     RecordingOverlayPlatform platform;
@@ -304,11 +304,12 @@ TEST_F(FrameOverlays, AFirstChangeGoesWholeThenPatchesAtTheirPlace)
     frame.Paint(true);
     EXPECT_EQ(platform.backgroundParts.size(), parts) << "no background repaint";
     ASSERT_EQ(log.partials.size(), 1u);
-    ASSERT_EQ(log.partials[0].size(), 1u);
-    EXPECT_EQ(log.partials[0][0].x, 2);
-    EXPECT_EQ(log.partials[0][0].y, 1);
-    EXPECT_EQ(log.partials[0][0].image->width, 4);
-    EXPECT_EQ(log.partials[0][0].image->height, 3);
+    ASSERT_EQ(log.partials[0].pieces.size(), 1u);
+    const Lumavane::PartialPixelBuffer& piece = log.partials[0].pieces[0];
+    EXPECT_EQ(piece.destination, Point(2, 1));
+    EXPECT_EQ(piece.size.width, 4);
+    EXPECT_EQ(piece.size.height, 3);
+    EXPECT_FALSE(log.partials[0].viewOrigin);
     EXPECT_EQ(log.WholeImages().size(), 1u);
 }
 
@@ -390,7 +391,7 @@ TEST(OverlayWindowChain, MovingToAnotherFrameRegistersThere)
     const Frame::OverlayRecord* record = second.FindOverlayRecord(&overlay);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(overlay.changes, 1);
-    const auto* log = platform.Layer(record->overlay->GetId());
+    const auto* log = platform.LogOf(record->overlay.get());
     ASSERT_TRUE(log->updates.back().zOrder) << "the kept z order goes to the new frame";
     EXPECT_EQ(*log->updates.back().zOrder, 90.0f);
 
@@ -426,12 +427,12 @@ protected:
     }
     ~AnimationRendering() override { frame.SetOverlayPlatform(nullptr); }
     Frame::SmoothAnimationRenderer& renderer() { return frame.GetRenderer(); }
-    uint32_t Id() const { return frame.FindOverlayRecord(&window)->animation->GetId(); }
-    Layer::UpdateMap Render()
+    int32_t Id() const { return frame.FindOverlayRecord(&window)->animation->GetId(); }
+    Lumavane::AnimationFrames Render()
     {
-        Layer::UpdateMap map;
-        renderer().Render(map, 1.0f / 60.0f);
-        return map;
+        Lumavane::AnimationFrames frames;
+        renderer().RenderAnimationFrames(frames, 1.0f / 60.0f);
+        return frames;
     }
 
     RecordingOverlayPlatform platform;
@@ -469,10 +470,10 @@ TEST_F(AnimationRendering, AHiddenAnimationSendsOneClearedImageThenNothing)
     ASSERT_EQ(Render().count(Id()), 1u);
     window.Hide();
     EXPECT_EQ(platform.Layer(Id())->Visibility().back(), false);
-    Layer::UpdateMap cleared = Render();
+    Lumavane::AnimationFrames cleared = Render();
     ASSERT_EQ(cleared.count(Id()), 1u);
-    const auto& image = std::get<Layer::WholeImage>(*cleared[Id()].content).image;
-    EXPECT_EQ(image->pixels[0], 0u);
+    const auto& image = std::get<Lumavane::PixelBuffer>(*cleared[Id()].content);
+    EXPECT_EQ(image.pixels[0], 0u);
     EXPECT_TRUE(Render().empty());
     EXPECT_EQ(window.fulls.size(), 1u) << "a hidden window is not asked";
 }
@@ -502,19 +503,22 @@ TEST_F(AnimationRendering, OnlyAWholePatchAtTheOriginIsAWholeImage)
         for (const Patch& patch : c.patches)
             window.answer.patches.push_back(patch);
         window.answer.position = c.position;
-        Layer::UpdateMap map = Render();
+        Lumavane::AnimationFrames map = Render();
         if (c.kind < 0) {
             EXPECT_TRUE(map.empty());
             continue;
         }
         ASSERT_EQ(map.count(Id()), 1u);
-        const Layer::Content& content = *map[Id()].content;
+        const Lumavane::AnimationFrameContent& content = *map[Id()].content;
         EXPECT_EQ(static_cast<int>(content.index()), c.kind);
-        if (const auto* list = std::get_if<Layer::PatchList>(&content)) {
-            EXPECT_EQ(list->patches.size(), c.count);
-            EXPECT_EQ(list->position, c.position);
-            if (!list->patches.empty()) {
-                EXPECT_EQ(list->patches[0].image->pixels[0], kRed);
+        EXPECT_FALSE(map[Id()].position) << "the layer's place is the frame's to set";
+        if (const auto* update = std::get_if<Lumavane::PartialUpdate>(&content)) {
+            EXPECT_EQ(update->pieces.size(), c.count);
+            const std::optional<std::pair<int32_t, int32_t>> origin =
+                c.position ? std::optional(std::make_pair(c.position->x, c.position->y)) : std::nullopt;
+            EXPECT_EQ(update->viewOrigin, origin);
+            if (!update->pieces.empty()) {
+                EXPECT_EQ(update->pieces[0].pixels[0], kRed);
             }
         }
     }
@@ -534,12 +538,12 @@ TEST_F(AnimationRendering, CustomDrawnAnimationsSendAResetThenTheirCallback)
     Drawn drawn(&frame, nullptr, "Drawn");
     drawn.SetBounds(0, 0, 6, 5);
     frame.AddCustomDrawnAnimation(&drawn);
-    const uint32_t id = frame.GetCustomDrawnAnimations().at(&drawn).animation->GetId();
-    Layer::UpdateMap first = Render();
+    const int32_t id = frame.GetCustomDrawnAnimations().at(&drawn).animation->GetId();
+    Lumavane::AnimationFrames first = Render();
     const auto& reset = std::get<Layer::CustomOpenGLFrame>(*first[id].content);
     EXPECT_FALSE(reset.draw);
-    EXPECT_EQ(reset.width, 6);
-    Layer::UpdateMap second = Render();
+    EXPECT_EQ(reset.size, (std::pair<float, float>{6.0f, 5.0f}));
+    Lumavane::AnimationFrames second = Render();
     std::get<Layer::CustomOpenGLFrame>(*second[id].content).draw();
     EXPECT_EQ(drawn.drawn, (std::vector<std::tuple<int32_t, int32_t, float>>{{6, 5, 1.0f}}));
 }

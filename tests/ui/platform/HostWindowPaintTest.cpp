@@ -152,8 +152,8 @@ TEST_F(HostWindowPainting, ANewDisplayScaleRelaysOutChildrenFirstAndUploadsTheWh
     EXPECT_EQ(relayout, (CallLog{"scale C2", "layout C2", "scale G", "layout G", "scale C1", "layout C1", "scale P",
                                  "layout P"}));
     ASSERT_EQ(platform.backgrounds.size(), 2u);
-    EXPECT_EQ(platform.backgrounds[1]->width, 100);
-    EXPECT_EQ(platform.backgrounds[1]->scale, 2.0f);
+    EXPECT_EQ(platform.Background(1).width, 100);
+    EXPECT_EQ(platform.Background(1).scale, 2.0f);
     EXPECT_EQ(host_->GetPresentedImage()->width, 100);
 }
 
@@ -166,18 +166,19 @@ TEST_F(HostWindowPainting, OverlayPatchesLandAtTheirScaledPlaceRoundedHalfAway)
     PaintedWindow inside(&frame(), &overlay, "Inside");
     inside.SetBounds(3, 1, 4, 3);
     Win::PumpMessages();
-    const auto* log = platform.Layer(frame().FindOverlayRecord(&overlay)->overlay->GetId());
+    const auto* log = platform.LogOf(frame().FindOverlayRecord(&overlay)->overlay.get());
     ASSERT_EQ(log->WholeImages().size(), 1u);
     EXPECT_EQ(log->WholeImages()[0]->width, 30);
 
     inside.InvalidateWhole();
     Win::PumpMessages();
     ASSERT_EQ(log->partials.size(), 1u);
-    const Lumavane::PixelBuffer& patch = log->partials[0][0];
-    EXPECT_EQ(patch.x, 5) << "3 x 1.5";
-    EXPECT_EQ(patch.y, 2) << "1 x 1.5";
-    EXPECT_EQ(patch.image->width, 6);
-    EXPECT_EQ(patch.image->pixels[0], kRed);
+    ASSERT_EQ(log->partials[0].pieces.size(), 1u);
+    const Lumavane::PartialPixelBuffer& patch = log->partials[0].pieces[0];
+    EXPECT_EQ(patch.destination.x, 5) << "3 x 1.5";
+    EXPECT_EQ(patch.destination.y, 2) << "1 x 1.5";
+    EXPECT_EQ(patch.size.width, 6);
+    EXPECT_EQ(patch.pixels[0], kRed);
 }
 
 class PresentedImageFiles : public HostWindowPainting {

@@ -1,0 +1,161 @@
+// The OpenGL overlay: composing layers on the render thread, the command queue between the UI
+// thread and the render thread, and the frame-rate controller that runs once per frame.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ui/graphics/gl/CommandQueue.h"
+#include "ui/graphics/gl/FrameRateController.h"
+#include "ui/graphics/gl/GLSurface.h"
+#include "ui/graphics/gl/LumavaneImpl.h"
+
+namespace {
+
+// A section of one colour, handed over as the window core hands its copies.
+Lumavane::PixelBuffer Filled(int32_t width, int32_t height, uint32_t colour)
+{
+    auto section = std::make_unique<UI::Native::DIBSection>();
+    section->Create(UI::Size(width, height), 1.0f);
+    if (section->pixels != nullptr)
+        std::fill_n(section->pixels, static_cast<int64_t>(section->stride) * height, colour);
+    return Lumavane::MakePixelBuffer(std::move(section));
+}
+
+// The headless drawable of the given size; the frame ends with glFinish, without the read-back
+// that a headless swap adds, so that only the composition is timed.
+class BenchDelegate final : public Lumavane::LumavaneImpl::DrawingDelegate {
+public:
+    BenchDelegate(Lumavane::GLSurface* surface, int32_t width, int32_t height)
+        : surface_(surface), width_(width), height_(height)
+    {
+    }
+    void MakeCurrent() override { surface_->MakeCurrent(width_, height_); }
+    void SwapBuffers() override { glFinish(); }
+    std::pair<int32_t, int32_t> GetSize() override { return {width_, height_}; }
+
+private:
+    Lumavane::GLSurface* surface_;
+    int32_t width_;
+    int32_t height_;
+};
+
+// The background and four half-size premultiplied layers, all drawn every frame; nothing is
+// uploaded once the first frame has run.
+void BM_GLCompose4Layers(benchmark::State& state)
+{
+    const auto width = static_cast<int32_t>(state.range(0));
+    const auto height = static_cast<int32_t>(state.range(1));
+    std::unique_ptr<Lumavane::GLSurface> surface = Lumavane::GLSurface::Create(nullptr, width, height);
+    if (surface == nullptr) {
+        state.SkipWithError("no EGL display with OpenGL 2.0 here");
+        return;
+    }
+    {
+        Lumavane::LumavaneImpl service(
+            nullptr, [] { return 0.0; }, 60.0f);
+        BenchDelegate delegate(surface.get(), width, height);
+        surface->MakeCurrent(width, height);
+        std::unique_ptr<Lumavane::FrameDrawing> drawing = Lumavane::MakeOpenGLDrawing();
+        service.UpdateBackground(Filled(width, height, 0xFF203040u));
+        std::vector<std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface>> layers;
+        for (int i = 0; i < 4; ++i) {
+            layers.push_back(service.CreateOverlay());
+            layers.back()->SetContent(Filled(width / 2, height / 2, 0x80400000u));
+            layers.back()->SetPosition(static_cast<float>(i * width / 8), static_cast<float>(i * height / 8));
+        }
+        service.RenderFrame(delegate, *drawing);
+        for (auto _ : state)
+            service.RenderFrame(delegate, *drawing);
+        state.SetItemsProcessed(state.iterations());
+        service.ReleaseGLResources();
+    }
+    surface->ReleaseCurrent();
+}
+BENCHMARK(BM_GLCompose4Layers)->Args({720, 370})->Args({1440, 740})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+constexpr int kQueueItems = 100000;
+
+// One command's worth of payload: moved, never copied.
+using Payload = std::unique_ptr<uint64_t>;
+
+void BM_CommandQueueTwoThreads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Lumavane::CommandQueue<Payload> queue;
+        std::thread consumer([&] {
+            Payload item;
+            uint64_t sum = 0;
+            for (int received = 0; received < kQueueItems;) {
+                if (queue.TryDequeue(item)) {
+                    sum += *item;
+                    ++received;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        for (int i = 0; i < kQueueItems; ++i)
+            queue.Enqueue(std::make_unique<uint64_t>(i));
+        consumer.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kQueueItems);
+}
+BENCHMARK(BM_CommandQueueTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: a plain mutex around a deque.
+void BM_MutexDequeTwoThreads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::mutex lock;
+        std::deque<Payload> queue;
+        std::thread consumer([&] {
+            uint64_t sum = 0;
+            for (int received = 0; received < kQueueItems;) {
+                Payload item;
+                {
+                    const std::lock_guard<std::mutex> held(lock);
+                    if (!queue.empty()) {
+                        item = std::move(queue.front());
+                        queue.pop_front();
+                    }
+                }
+                if (item != nullptr) {
+                    sum += *item;
+                    ++received;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        for (int i = 0; i < kQueueItems; ++i) {
+            Payload item = std::make_unique<uint64_t>(i);
+            const std::lock_guard<std::mutex> held(lock);
+            queue.push_back(std::move(item));
+        }
+        consumer.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kQueueItems);
+}
+BENCHMARK(BM_MutexDequeTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameRateControllerUpdate(benchmark::State& state)
+{
+    Lumavane::FrameRateController controller;
+    controller.Init(60.0f);
+    uint32_t queued = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(controller.Update(queued));
+        queued = (queued + 1) % 7;
+    }
+}
+BENCHMARK(BM_FrameRateControllerUpdate);
+
+}  // namespace

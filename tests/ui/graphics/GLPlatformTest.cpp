@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/Window.h"
+#include "tests/ui/graphics/GLTestPixels.h"
+#include "ui/graphics/gl/GLPlatform.h"
+
+namespace {
+
+TEST(GLPlatformTest, RefreshRateOfTheDisplay)
+{
+    EXPECT_EQ(Lumavane::RefreshRateOf(59), 59.0f);
+    EXPECT_EQ(Lumavane::RefreshRateOf(144), 144.0f);
+    EXPECT_EQ(Lumavane::RefreshRateOf(2), 2.0f);
+    EXPECT_EQ(Lumavane::RefreshRateOf(1), 60.0f);
+    EXPECT_EQ(Lumavane::RefreshRateOf(0), 60.0f);
+    EXPECT_EQ(Lumavane::RefreshRateOf(std::nullopt), 60.0f);
+}
+
+Win::LRESULT PlainProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    return Win::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A parent window of 64 x 32 for the overlay, headless. The real-OpenGL cases
+// run on llvmpipe; under the thread sanitizer they are left out, as Mesa's own
+// threads are not built for it (the thread tests cover the render thread there
+// with a recording drawing).
+class GLPlatformHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
+#endif
+        if (Win::GetDisplayBackend() != nullptr)
+            GTEST_SKIP() << "a display is open: these cases are headless";
+        ASSERT_TRUE(Win::EnsureWindowClass("QxGLPlatformTestParent", &PlainProc));
+        parent_ = Win::CreateWindowExW(0, "QxGLPlatformTestParent", u"", Win::WS_VISIBLE, 0, 0, 64, 32, nullptr,
+                                       Win::GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(parent_, nullptr);
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        if (parent_ != nullptr && Win::IsWindow(parent_))
+            Win::DestroyWindow(parent_);
+    }
+    // The platform over the parent; skips the case when this machine gives no EGL
+    // display.
+    bool Create()
+    {
+        service_ = Lumavane::CreateGLPlatform(parent_, [this](std::function<void()> callback, float) {
+            tick_ = std::move(callback);
+            return boost::any(0);
+        });
+        return service_ != nullptr;
+    }
+    // Waits until the render thread has drawn two more frames, so that one whole
+    // frame saw every command sent so far; the copy of its pixels.
+    Lumavane::GLFrameImage NextFrames()
+    {
+        const Lumavane::GLSurface* surface = Lumavane::GetHeadlessSurface(service_.get());
+        EXPECT_NE(surface, nullptr);
+        if (surface == nullptr)
+            return {};
+        const uint64_t seen = surface->CopyImage().frames;
+        EXPECT_TRUE(surface->WaitForFrames(seen + 2, 20000));
+        return surface->CopyImage();
+    }
+
+    Win::HWND parent_ = nullptr;
+    std::shared_ptr<Lumavane::LumavaneInterface> service_;
+    std::function<void()> tick_;
+};
+
+#define REQUIRE_GL()                                                                      \
+    if (!Create())                                                                        \
+    GTEST_SKIP() << "no EGL display with OpenGL 2.0 here (Mesa's surfaceless platform); " \
+                    "the host window falls back to the software service"
+
+TEST_F(GLPlatformHeadlessTest, OverlayOverTheBackground)
+{
+    REQUIRE_GL();
+    EXPECT_TRUE(service_->IsHardwareAccelerated());
+    EXPECT_EQ(service_->GetNominalFrameRate(), 60.0f);
+    service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFFFF0000u));
+    auto overlay = service_->CreateOverlay();
+    overlay->SetContent(TestSupport::FilledPixels(16, 16, 0xFF0000FFu));
+    overlay->SetPosition(8.0f, 8.0f);
+    const Lumavane::GLFrameImage image = NextFrames();
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 32);
+    EXPECT_EQ(image.At(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(image.At(40, 10), 0xFFFF0000u);
+    EXPECT_EQ(image.At(7, 7), 0xFFFF0000u);
+    EXPECT_EQ(image.At(23, 23), 0xFF0000FFu);
+    EXPECT_EQ(image.At(24, 24), 0xFFFF0000u);
+}
+
+TEST_F(GLPlatformHeadlessTest, ViewOriginScrollsTheLayerAround)
+{
+    REQUIRE_GL();
+    service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFF000000u));
+    // Left half green, right half white; scrolled by half its width the halves
+    // swap.
+    Lumavane::PixelBuffer halves = TestSupport::FilledPixels(16, 16, 0xFF00FF00u);
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t column = 8; column < 16; ++column)
+            halves.pixels[row * 16 + column] = 0xFFFFFFFFu;
+    auto overlay = service_->CreateOverlay();
+    Lumavane::OverlayProperties properties;
+    properties.content = std::move(halves);
+    properties.viewOrigin = std::make_pair(8 + 16 * 3, 0);
+    overlay->Update(std::move(properties));
+    const Lumavane::GLFrameImage image = NextFrames();
+    EXPECT_EQ(image.At(2, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(image.At(12, 4), 0xFF00FF00u);
+}
+
+TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsTheBackground)
+{
+    REQUIRE_GL();
+    service_->UpdateBackground(TestSupport::FilledPixels(40, 20, 0xFF102030u));
+    // The render thread asks the UI thread to resize the window; this thread
+    // pumps for it.
+    const Lumavane::GLSurface* surface = Lumavane::GetHeadlessSurface(service_.get());
+    Lumavane::GLFrameImage image;
+    for (int i = 0; i < 200 && image.width != 40; ++i) {
+        Win::MSG message;
+        while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+            Win::DispatchMessageW(message);
+        image = NextFrames();
+    }
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(image.width, 40);
+    EXPECT_EQ(image.height, 20);
+    EXPECT_EQ(image.At(5, 5), 0xFF102030u);
+}
+
+TEST_F(GLPlatformHeadlessTest, DestroyingTheParentStopsTheThreadBeforeTheContextGoes)
+{
+    REQUIRE_GL();
+    service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFFFF0000u));
+    NextFrames();
+    ASSERT_TRUE(Win::DestroyWindow(parent_));
+    parent_ = nullptr;
+    // The thread is joined and the context gone; the service still takes calls
+    // until released.
+    EXPECT_EQ(Lumavane::GetHeadlessSurface(service_.get()), nullptr);
+    auto overlay = service_->CreateOverlay();
+    overlay->SetContent(TestSupport::FilledPixels(4, 4, 1));
+    service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFFFF0000u));
+}
+
+TEST_F(GLPlatformHeadlessTest, ReregistersAClassLeftWithAnotherProcedure)
+{
+    const std::string name = "QxLumavaneWindow_" + std::to_string(reinterpret_cast<uintptr_t>(&Lumavane::GLWindowProc));
+    const Win::HINSTANCE module = Win::GetModuleHandleA(nullptr);
+    Win::UnregisterClassA(name.c_str(), module);
+    Win::WNDCLASSEXA stale;
+    stale.cbSize = sizeof stale;
+    stale.lpfnWndProc = &PlainProc;
+    stale.hInstance = module;
+    stale.lpszClassName = name.c_str();
+    ASSERT_NE(Win::RegisterClassExA(stale), 0);
+    REQUIRE_GL();
+    Win::WNDCLASSEXA info;
+    ASSERT_TRUE(Win::GetClassInfoExA(module, name.c_str(), &info));
+    EXPECT_EQ(info.lpfnWndProc, &Lumavane::GLWindowProc);
+}
+
+TEST_F(GLPlatformHeadlessTest, NoPlatformWithoutAParentWindow)
+{
+    EXPECT_EQ(Lumavane::CreateGLPlatform(nullptr, nullptr), nullptr);
+}
+
+}  // namespace

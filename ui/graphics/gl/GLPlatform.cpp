@@ -1,0 +1,253 @@
+#include "ui/graphics/gl/GLPlatform.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "QxBase/Util/Thread.h"
+#include "platform/win/SystemInfo.h"
+
+namespace Lumavane {
+
+namespace {
+
+// Posted by the render thread to resize the child window on its own thread
+// (wParam width, lParam height), so that the render thread never waits for the
+// UI thread.
+constexpr uint32_t kResizeMessage = Win::WM_USER + 0x4C56;
+constexpr uint32_t CS_DBLCLKS = 0x0008;
+
+// Seconds on the performance counter.
+struct MonotonicTimeGetter {
+    int64_t frequency = 1;
+    double operator()() const
+    {
+        int64_t counter = 0;
+        if (frequency <= 0 || !Win::QueryPerformanceCounter(counter))
+            return 0.0;
+        return static_cast<double>(counter) / static_cast<double>(frequency);
+    }
+};
+
+std::pair<int32_t, int32_t> WindowSize(Win::HWND window)
+{
+    Win::RECT rect{};
+    if (window == nullptr || !Win::GetWindowRect(window, &rect))
+        return {0, 0};
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+// The render thread's view of the child window and its context.
+class PlatformImpl final : public LumavaneImpl::DrawingDelegate, public std::enable_shared_from_this<PlatformImpl> {
+public:
+    explicit PlatformImpl(int64_t frequency) : frequency_(frequency) {}
+    ~PlatformImpl() override
+    {
+        StopAndRelease();
+        // The child window stays with its parent: it no longer reaches this object.
+        if (window != nullptr)
+            Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, 0);
+        implementation.reset();
+    }
+
+    // [ui-thread] The thread out and waited for, then the context let go.
+    void StopAndRelease()
+    {
+        renderLoop.Stop();
+        if (glResourcesHeld) {
+            if (implementation != nullptr) {
+                implementation->ReleaseGLResources();
+                implementation->SetPlatformSurface(nullptr);
+            }
+            surface.reset();
+            glResourcesHeld = false;
+        }
+    }
+
+    void MakeCurrent() override
+    {
+        if (window == nullptr || surface == nullptr || surface->IsCurrent())
+            return;
+        const auto [width, height] = GetSize();
+        surface->MakeCurrent(width, height);
+    }
+    void SwapBuffers() override
+    {
+        if (surface == nullptr)
+            return;
+        surface->SwapBuffers();
+        // Without a vertical blank to wait for (a pbuffer, a driver that refused
+        // the interval), the thread waits out the display's period instead of
+        // spinning.
+        if (!surface->HasVerticalSync() && refreshRate > 0.0f && lastSwapTime_) {
+            const double due = *lastSwapTime_ + 1.0 / double{refreshRate};
+            const double wait = due - Now();
+            if (wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+        const double now = Now();
+        if (lastSwapTime_ && now > *lastSwapTime_)
+            measuredRate_ = 1.0 / (now - *lastSwapTime_);
+        lastSwapTime_ = now;
+        surface->ReleaseCurrent();
+    }
+    std::pair<int32_t, int32_t> GetSize() override { return WindowSize(window); }
+    void SetSize(int32_t width, int32_t height) override
+    {
+        Win::PostMessageW(window, kResizeMessage, static_cast<Win::WPARAM>(width), static_cast<Win::LPARAM>(height));
+    }
+    std::optional<double> GetMeasuredFrameRate() override { return measuredRate_; }
+
+    double Now() const { return MonotonicTimeGetter{frequency_}(); }
+    std::unique_ptr<FrameDrawing> MakeDrawing() { return MakeOpenGLDrawing(); }
+
+    std::unique_ptr<LumavaneImpl> implementation;
+    Win::HWND window = nullptr;
+    Win::HWND deviceContextWindow = nullptr;
+    std::unique_ptr<GLSurface> surface;
+    float refreshRate = 60.0f;
+    bool glResourcesHeld = false;
+    RenderLoop renderLoop;
+
+private:
+    std::optional<double> lastSwapTime_;
+    std::optional<double> measuredRate_;
+    int64_t frequency_;
+};
+
+// ---- the render loop ----
+
+struct RenderLoop::State {
+    std::atomic<bool> running{true};
+    std::unique_ptr<Util::FunctionThread> thread;
+};
+
+RenderLoop::~RenderLoop()
+{
+    Stop();
+}
+
+void RenderLoop::Start(LumavaneImpl* service, LumavaneImpl::DrawingDelegate* delegate,
+                       std::function<std::unique_ptr<FrameDrawing>()> makeDrawing)
+{
+    Stop();
+    state_ = std::make_shared<State>();
+    std::weak_ptr<State> weak = state_;
+    state_->thread = std::make_unique<Util::FunctionThread>(
+        String("SmoothAnimation Render Thread"), Util::Thread::Priority::AboveNormal,
+        [weak, service, delegate, makeDrawing = std::move(makeDrawing)] {
+            const std::shared_ptr<State> state = weak.lock();
+            if (state == nullptr)
+                return;
+            std::unique_ptr<FrameDrawing> drawing;
+            while (state->running.load()) {
+                if (drawing == nullptr)
+                    drawing = makeDrawing();
+                service->RenderFrame(*delegate, *drawing);
+            }
+        });
+    state_->thread->Start();
+}
+
+void RenderLoop::Stop()
+{
+    if (state_ == nullptr)
+        return;
+    const std::shared_ptr<State> state = std::move(state_);
+    state->running.exchange(false);
+    state->thread->Wait();
+    state->thread.reset();
+}
+
+bool RenderLoop::IsRunning() const
+{
+    return state_ != nullptr;
+}
+
+// ---- window and platform ----
+
+float RefreshRateOf(std::optional<int32_t> reportedHz)
+{
+    return reportedHz && *reportedHz >= 2 ? static_cast<float>(*reportedHz) : 60.0f;
+}
+
+Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    auto* platform = reinterpret_cast<PlatformImpl*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA));
+    if (platform != nullptr && message == kResizeMessage) {
+        Win::SetWindowPos(window, nullptr, 0, 0, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
+                          Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+    } else if (platform != nullptr && message == Win::WM_DESTROY) {
+        // The window goes with its host: the thread stops before the context is let
+        // go.
+        Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, 0);
+        platform->StopAndRelease();
+        platform->window = nullptr;
+    }
+    return Win::DefWindowProcW(window, message, wParam, lParam);
+}
+
+GLWindow CreateGLWindow(PlatformImpl* platform, Win::HWND parent)
+{
+    GLWindow made;
+    if (parent == nullptr || !Win::IsWindow(parent))
+        return made;
+    const std::string className = "QxLumavaneWindow_" + std::to_string(reinterpret_cast<uintptr_t>(&GLWindowProc));
+    if (!Win::EnsureWindowClass(className.c_str(), &GLWindowProc))
+        return made;
+    const auto [width, height] = WindowSize(parent);
+    // Not enabled: the host window beneath takes the input.
+    const Win::HWND window =
+        Win::CreateWindowExW(0, className.c_str(), u"", Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_DISABLED, 0, 0, width,
+                             height, parent, Win::GetModuleHandleA(nullptr), platform);
+    if (window == nullptr)
+        return made;
+    std::unique_ptr<GLSurface> surface = GLSurface::Create(window, width, height);
+    if (surface == nullptr) {
+        Win::DestroyWindow(window);
+        return made;
+    }
+    Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, reinterpret_cast<intptr_t>(platform));
+    made.window = window;
+    made.deviceContextWindow = window;
+    made.surface = std::move(surface);
+    // The stand-in's displays report no frequency.
+    made.refreshRate = RefreshRateOf(std::nullopt);
+    made.success = true;
+    return made;
+}
+
+std::shared_ptr<LumavaneInterface> CreateGLPlatform(Win::HWND parent, TimerFactory timerFactory)
+{
+    int64_t frequency = 0;
+    Win::QueryPerformanceFrequency(frequency);
+    auto platform = std::make_shared<PlatformImpl>(frequency);
+    GLWindow window = CreateGLWindow(platform.get(), parent);
+    if (!window.success)
+        return nullptr;
+    platform->window = window.window;
+    platform->deviceContextWindow = window.deviceContextWindow;
+    platform->surface = std::move(window.surface);
+    platform->refreshRate = window.refreshRate;
+    platform->glResourcesHeld = true;
+    platform->implementation =
+        std::make_unique<LumavaneImpl>(std::move(timerFactory), MonotonicTimeGetter{frequency}, window.refreshRate);
+    platform->implementation->SetPlatformSurface(platform->surface.get());
+    PlatformImpl* raw = platform.get();
+    platform->renderLoop.Start(platform->implementation.get(), raw, [raw] { return raw->MakeDrawing(); });
+    LumavaneInterface* service = platform->implementation.get();
+    return std::shared_ptr<LumavaneInterface>(platform, service);
+}
+
+const GLSurface* GetHeadlessSurface(const LumavaneInterface* service)
+{
+    const auto* impl = dynamic_cast<const LumavaneImpl*>(service);
+    if (impl == nullptr || impl->GetPlatformSurface() == nullptr || !impl->GetPlatformSurface()->IsHeadless())
+        return nullptr;
+    return impl->GetPlatformSurface();
+}
+
+}  // namespace Lumavane

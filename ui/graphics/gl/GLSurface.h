@@ -1,0 +1,80 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/Window.h"
+
+// The OpenGL context and its drawable, over EGL and Mesa, where the target platform has its pixel
+// formats, rendering contexts and buffer swaps. A window that the X11 backend mirrors gets an EGL
+// window surface on its X11 window, with vertical synchronisation when the driver gives it.
+// Headless, the frames go into a pbuffer, and every swap copies its pixels into an image that
+// tests read back; a pbuffer never waits for a display, so it has no vertical synchronisation.
+namespace Lumavane {
+
+// What a swap left in a headless surface: top-down 0xAARRGGBB rows, `width` pixels each.
+struct GLFrameImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    // Swaps so far.
+    uint64_t frames = 0;
+
+    uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+class GLSurface {
+public:
+    // [ui-thread] A context of OpenGL 2.0 or later with its drawable, for the window at that size,
+    // made current on the calling thread once to start the extension loader and left not current;
+    // null when any step fails (no EGL display, no config, no context, OpenGL below 2.0).
+    static std::unique_ptr<GLSurface> Create(Win::HWND window, int32_t width, int32_t height);
+    ~GLSurface();
+    GLSurface(const GLSurface&) = delete;
+    GLSurface& operator=(const GLSurface&) = delete;
+
+    // [any-thread, one at a time] Current on the calling thread; a headless drawable is made anew
+    // first when the size differs from its own. False when that fails.
+    bool MakeCurrent(int32_t width, int32_t height);
+    // [the thread it is current on] Whether it is the calling thread's context.
+    bool IsCurrent() const;
+    // [the thread it is current on] Shows the frame; headless, copies it into the image.
+    void SwapBuffers();
+    // [the thread it is current on] Not current any more.
+    void ReleaseCurrent();
+    // Whether a swap waits for the display's vertical blank (swap interval 1 was accepted on a
+    // window surface).
+    bool HasVerticalSync() const { return verticalSync_; }
+    bool IsHeadless() const { return headless_; }
+
+    // [any-thread] A copy of the last frame swapped (headless); empty before the first.
+    GLFrameImage CopyImage() const;
+    // [any-thread] Waits until `frames` swaps have been made, at most `timeoutMs`; false when the
+    // time ran out. For tests, which otherwise could only guess when the render thread has drawn.
+    bool WaitForFrames(uint64_t frames, uint32_t timeoutMs) const;
+
+private:
+    struct Egl;
+    GLSurface();
+    bool CreatePbuffer(int32_t width, int32_t height);
+
+    std::unique_ptr<Egl> egl_;
+    bool headless_ = true;
+    bool verticalSync_ = false;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+
+    mutable std::mutex imageLock_;
+    mutable std::condition_variable swapped_;
+    GLFrameImage image_;
+};
+
+// [the thread a context is current on] What glewContextInit does: loads the entry points of the
+// current context. Debian's GLEW is built for GLX, so its glewInit loads them and then fails on
+// the missing GLX display: that one answer counts as success here.
+bool glewContextInit();
+
+}  // namespace Lumavane
