@@ -741,6 +741,11 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
+    // A software service composes into the context it was made over: it goes with that context.
+    if (dynamic_cast<LumavaneFallbackImpl*>(animationService_.get()) != nullptr) {
+        GetFrame()->SetOverlayPlatform(nullptr);
+        animationService_.reset();
+    }
     auto drawContext = std::make_unique<MemoryDrawContext>(String("%1 Memory DrawContext").Arg(GetName()));
     MemoryDrawContext& memory = *drawContext;
     drawContext_ = std::move(drawContext);

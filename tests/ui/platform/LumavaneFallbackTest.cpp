@@ -489,6 +489,23 @@ TEST_F(SoftwareHostWindow, OverlayAndAnimationLayersReachThePresentedImageThroug
     EXPECT_EQ(Presented(53, 50), kBackground) << "the old place was repainted";
 }
 
+TEST_F(SoftwareHostWindow, ANewNativeWindowGetsAServiceOverItsNewContext)
+{
+    host_->Close();
+    Win::PumpMessages();
+    host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, UI::Native::HostWindowOptions(), false);
+    Win::PumpMessages();
+    ASSERT_NE(host_->GetAnimationService(), nullptr);
+    EXPECT_EQ(frame().GetOverlayPlatform(), host_->GetAnimationService());
+    UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
+    overlay.SetBounds(10, 10, 20, 10);
+    TestSupport::FilledWindow inside(&frame(), &overlay, "Inside", kBlue);
+    inside.SetBounds(0, 0, 20, 10);
+    Win::PumpMessages();
+    Step();
+    EXPECT_EQ(Presented(15, 15), kBlue);
+}
+
 TEST(SoftwareHostWindowModes, OnlyModesZeroAndTwoMakeTheSoftwareService)
 {
     for (const int32_t mode : {0, 1, 2, 3}) {
