@@ -779,6 +779,11 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
     Win::SetWindowSurface(window, &presented_);
+    // A service served the window and the context it was made with: a new window gets its own.
+    if (animationService_ != nullptr) {
+        GetFrame()->SetOverlayPlatform(nullptr);
+        animationService_.reset();
+    }
     // Animation mode 0: the OpenGL overlay covers the window; empty when OpenGL cannot start.
     if (GetAnimationMode() == 0)
         animationService_ = Lumavane::CreateGLPlatform(window, &StartAnimationTimer);

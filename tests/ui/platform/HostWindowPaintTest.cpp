@@ -12,6 +12,7 @@
 #include "tests/support/RecordingOverlayPlatform.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
@@ -48,15 +49,7 @@ class HostWindowPainting : public ::testing::Test {
 protected:
     HostWindowPainting()
     {
-        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
-        UI::Native::HostWindowOptions options;
-        options.popup = true;
-        host_.reset(static_cast<HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, &settings_)));
-        frame().SetBackground(kBackground, true);
-        frame().SetPaintEnabled(true);
-        host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, options, false);
-        Win::PumpMessages();
+        host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 99, 0, 79), 1, kBackground);
     }
     ~HostWindowPainting() override
     {

@@ -12,6 +12,7 @@
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
@@ -83,33 +84,41 @@ public:
     std::vector<float> elapsedTimes;
 };
 
-// A borderless host window whose frame takes the service's invalidations, and a service over a
-// 100 x 50 draw context of its own, so that the composed pixels are read before any present.
-class SoftwareService : public ::testing::Test {
+// A 100 x 80 host window in the animation mode, with time in the test's hands.
+class WithHostWindow : public ::testing::Test {
 protected:
-    SoftwareService()
+    explicit WithHostWindow(int32_t animationMode)
+        : host_(TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 99, 0, 79), animationMode, kBackground))
     {
-        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
-        UI::Native::HostWindowOptions options;
-        options.popup = true;
-        host_.reset(static_cast<HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, &settings_)));
-        host_->GetFrame()->SetPaintEnabled(true);
-        host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, options, false);
+    }
+    ~WithHostWindow() override
+    {
+        host_.reset();
         Win::PumpMessages();
+    }
+    UI::Frame& frame() { return *host_->GetFrame(); }
+
+    TestSupport::ManualTickCount clock_{1000};
+    Win::ScopedTickClock installed_{clock_};
+    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
+    Util::ConfigFile settings_{"SOFTWARE/QxTest/SoftwareService", registry_};
+    UI::Canvas canvas_{"UI/Layouts"};
+    std::unique_ptr<HostWindowWindows> host_;
+};
+
+// A host window whose frame takes the service's invalidations, and a service over a 100 x 50 draw
+// context of its own, so that the composed pixels are read before any present.
+class SoftwareService : public WithHostWindow {
+protected:
+    SoftwareService() : WithHostWindow(1)
+    {
         context_.Resize(Size(100, 50), 1.0f);
         service_ = std::make_unique<LumavaneFallbackImpl>(30.0f, context_, *host_);
         service_->SetClock([this] { return seconds_; });
         ClearSection();
     }
-    ~SoftwareService() override
-    {
-        service_.reset();
-        host_.reset();
-        Win::PumpMessages();
-    }
+    ~SoftwareService() override { service_.reset(); }
 
-    UI::Frame& frame() { return *host_->GetFrame(); }
     void ClearSection()
     {
         const auto section = context_.GetDIBSection();
@@ -135,12 +144,6 @@ protected:
         return dirty;
     }
 
-    TestSupport::ManualTickCount clock_{1000};
-    Win::ScopedTickClock installed_{clock_};
-    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
-    Util::ConfigFile settings_{"SOFTWARE/QxTest/SoftwareService", registry_};
-    UI::Canvas canvas_{"UI/Layouts"};
-    std::unique_ptr<HostWindowWindows> host_;
     UI::MemoryDrawContext context_{"Test Memory DrawContext"};
     double seconds_ = 100.0;
     std::unique_ptr<LumavaneFallbackImpl> service_;
@@ -439,27 +442,9 @@ public:
 };
 
 // A host window in the software animation mode: its frame finds the service itself.
-class SoftwareHostWindow : public ::testing::Test {
+class SoftwareHostWindow : public WithHostWindow {
 protected:
-    SoftwareHostWindow()
-    {
-        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
-        UI::Native::HostWindowOptions options;
-        options.popup = true;
-        host_.reset(static_cast<HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, &settings_)));
-        host_->SetAnimationMode(2);
-        frame().SetBackground(kBackground, true);
-        frame().SetPaintEnabled(true);
-        host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, options, false);
-        Win::PumpMessages();
-    }
-    ~SoftwareHostWindow() override
-    {
-        host_.reset();
-        Win::PumpMessages();
-    }
-    UI::Frame& frame() { return *host_->GetFrame(); }
+    SoftwareHostWindow() : WithHostWindow(2) {}
     uint32_t Presented(int32_t x, int32_t y) const
     {
         const UI::Native::DIBSection* image = host_->GetPresentedImage();
@@ -471,13 +456,6 @@ protected:
         clock_.Advance(33);
         Win::PumpMessages();
     }
-
-    TestSupport::ManualTickCount clock_{1000};
-    Win::ScopedTickClock installed_{clock_};
-    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
-    Util::ConfigFile settings_{"SOFTWARE/QxTest/SoftwareHostWindow", registry_};
-    UI::Canvas canvas_{"UI/Layouts"};
-    std::unique_ptr<HostWindowWindows> host_;
 };
 
 TEST_F(SoftwareHostWindow, OverlayAndAnimationLayersReachThePresentedImageThroughTheTicks)
@@ -511,6 +489,23 @@ TEST_F(SoftwareHostWindow, OverlayAndAnimationLayersReachThePresentedImageThroug
     EXPECT_EQ(Presented(53, 50), kBackground) << "the old place was repainted";
 }
 
+TEST_F(SoftwareHostWindow, ANewNativeWindowGetsAServiceOverItsNewContext)
+{
+    host_->Close();
+    Win::PumpMessages();
+    host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, UI::Native::HostWindowOptions(), false);
+    Win::PumpMessages();
+    ASSERT_NE(host_->GetAnimationService(), nullptr);
+    EXPECT_EQ(frame().GetOverlayPlatform(), host_->GetAnimationService());
+    UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
+    overlay.SetBounds(10, 10, 20, 10);
+    TestSupport::FilledWindow inside(&frame(), &overlay, "Inside", kBlue);
+    inside.SetBounds(0, 0, 20, 10);
+    Win::PumpMessages();
+    Step();
+    EXPECT_EQ(Presented(15, 15), kBlue);
+}
+
 TEST(SoftwareHostWindowModes, OnlyModesZeroAndTwoMakeTheSoftwareService)
 {
     for (const int32_t mode : {0, 1, 2, 3}) {
@@ -518,12 +513,8 @@ TEST(SoftwareHostWindowModes, OnlyModesZeroAndTwoMakeTheSoftwareService)
         auto registry = std::make_shared<TestSupport::FakeRegistry>();
         Util::ConfigFile settings("SOFTWARE/QxTest/SoftwareModes", registry);
         UI::Canvas canvas("UI/Layouts");
-        std::unique_ptr<HostWindowWindows> host(static_cast<HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Main", nullptr, &settings)));
-        host->SetAnimationMode(mode);
-        UI::Native::HostWindowOptions options;
-        options.popup = true;
-        host->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 49, 0, 49), true, options, false);
+        std::unique_ptr<HostWindowWindows> host =
+            TestSupport::OpenPopupHostWindow(canvas, settings, Rect(0, 49, 0, 49), mode);
         EXPECT_EQ(host->GetAnimationService() != nullptr, mode == 0 || mode == 2);
         host.reset();
         Win::PumpMessages();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "platform/win/Window.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
+
+namespace TestSupport {
+
+// A borderless host window on one 1920 x 1080 monitor, open at the rectangle in the animation
+// mode, its frame painting over the background colour when one is given; its first paint is done.
+inline std::unique_ptr<UI::Native::HostWindowWindows> OpenPopupHostWindow(UI::Canvas& canvas,
+                                                                          Util::ConfigFile& settings,
+                                                                          const UI::Rect& rect,
+                                                                          int32_t animationMode = 1,
+                                                                          std::optional<uint32_t> background = {})
+{
+    Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
+    UI::Native::HostWindowOptions options;
+    options.popup = true;
+    std::unique_ptr<UI::Native::HostWindowWindows> host(static_cast<UI::Native::HostWindowWindows*>(
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Main", nullptr, &settings)));
+    host->SetAnimationMode(animationMode);
+    if (background)
+        host->GetFrame()->SetBackground(*background, true);
+    host->GetFrame()->SetPaintEnabled(true);
+    host->OpenAt(nullptr, nullptr, "Pellux", rect, true, options, false);
+    Win::PumpMessages();
+    return host;
+}
+
+}  // namespace TestSupport
