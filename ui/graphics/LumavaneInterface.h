@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <boost/container/small_vector.hpp>
 
@@ -162,5 +164,19 @@ PixelBuffer MakePixelBuffer(std::unique_ptr<UI::Native::DIBSection> section);
 PartialPixelBuffer MakePartialPixelBuffer(std::unique_ptr<UI::Native::DIBSection> section, UI::Point destination);
 // The section a buffer made by MakePixelBuffer holds, or null.
 const UI::Native::DIBSection* SectionOf(const PixelBuffer& buffer);
+
+// The drawing order both services keep: every layer sorted by zOrder, ascending, by a stable sort
+// over the animations then the overlays, each in ascending id, so that at equal zOrder
+// animations lie below overlays and older layers below newer ones.
+template <class Layer>
+void SortDrawingList(std::vector<Layer*>& list, std::map<int32_t, Layer>& animations,
+                     std::map<int32_t, Layer>& overlays)
+{
+    list.clear();
+    for (auto* layers : {&animations, &overlays})
+        for (auto& [id, layer] : *layers)
+            list.push_back(&layer);
+    std::stable_sort(list.begin(), list.end(), [](const Layer* a, const Layer* b) { return a->zOrder < b->zOrder; });
+}
 
 }  // namespace Lumavane

@@ -258,13 +258,7 @@ void LumavaneFallbackImpl::ApplyFrame(LayerState& layer, Lumavane::AnimationFram
 
 void LumavaneFallbackImpl::SortDrawingList()
 {
-    drawingList_.clear();
-    for (auto& [id, layer] : animations_)
-        drawingList_.push_back(&layer);
-    for (auto& [id, layer] : overlays_)
-        drawingList_.push_back(&layer);
-    std::stable_sort(drawingList_.begin(), drawingList_.end(),
-                     [](const LayerState* a, const LayerState* b) { return a->zOrder < b->zOrder; });
+    Lumavane::SortDrawingList(drawingList_, animations_, overlays_);
 }
 
 std::vector<std::pair<bool, int32_t>> LumavaneFallbackImpl::GetDrawingOrder() const

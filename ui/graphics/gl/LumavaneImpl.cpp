@@ -171,13 +171,7 @@ void LumavaneImpl::Impl::Produce(float elapsed)
 
 void LumavaneImpl::Impl::Sort()
 {
-    drawingList.clear();
-    for (auto& [id, layer] : animations)
-        drawingList.push_back(&layer);
-    for (auto& [id, layer] : overlays)
-        drawingList.push_back(&layer);
-    std::stable_sort(drawingList.begin(), drawingList.end(),
-                     [](const LayerState* a, const LayerState* b) { return a->zOrder < b->zOrder; });
+    SortDrawingList(drawingList, animations, overlays);
 }
 
 void LumavaneImpl::Impl::ApplyProperties(std::map<int32_t, LayerState>& layers, int32_t id,
