@@ -1,5 +1,6 @@
-// The OpenGL overlay: composing layers on the render thread, the command queue between the UI
-// thread and the render thread, and the frame-rate controller that runs once per frame.
+// The animation overlay: composing layers on the OpenGL render thread and in software, the command
+// queue between the UI thread and the render thread, and the frame-rate controller that runs once
+// per frame.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -14,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "ui/graphics/PixelOps.h"
 #include "ui/graphics/gl/CommandQueue.h"
 #include "ui/graphics/gl/FrameRateController.h"
 #include "ui/graphics/gl/GLSurface.h"
 #include "ui/graphics/gl/LumavaneImpl.h"
+#include "ui/platform/LumavaneFallbackImpl.h"
 
 namespace {
 
@@ -82,6 +85,60 @@ void BM_GLCompose4Layers(benchmark::State& state)
     surface->ReleaseCurrent();
 }
 BENCHMARK(BM_GLCompose4Layers)->Args({720, 370})->Args({1440, 740})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The software service's composition: four half-size premultiplied layers, each shown with a
+// view origin that wraps in both directions (four rectangle blends a layer), blended over the
+// whole window; the reference blends the same four areas from unwrapped layers in one rectangle
+// each, so the figures show what the wrap-around adds.
+struct SoftwareScene {
+    SoftwareScene(int32_t w, int32_t h) : width(w), height(h), target(static_cast<size_t>(w) * h, 0xFF203040u)
+    {
+        for (int i = 0; i < 4; ++i)
+            layers.push_back(Filled(w / 2, h / 2, 0x80400000u));
+    }
+    std::pair<float, float> PositionOf(int i) const
+    {
+        return {static_cast<float>(i * width / 8), static_cast<float>(i * height / 8)};
+    }
+    int32_t width;
+    int32_t height;
+    std::vector<uint32_t> target;
+    std::vector<Lumavane::PixelBuffer> layers;
+};
+
+void BM_SoftwareCompose4Layers(benchmark::State& state)
+{
+    SoftwareScene scene(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    const UI::Rect clip(0, scene.width - 1, 0, scene.height - 1);
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            const Lumavane::PixelBuffer& layer = scene.layers[i];
+            UI::Native::LumavaneFallbackImpl::BlendLayer(layer, scene.PositionOf(i),
+                                                         {layer.size.width / 3, layer.size.height / 3},
+                                                         scene.target.data(), scene.width, clip);
+        }
+        benchmark::DoNotOptimize(scene.target.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SoftwareCompose4Layers)->Args({720, 370})->Args({1440, 740})->Unit(benchmark::kMicrosecond);
+
+void BM_ReferencePlainBlend4Layers(benchmark::State& state)
+{
+    SoftwareScene scene(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            const Lumavane::PixelBuffer& layer = scene.layers[i];
+            const auto [x, y] = scene.PositionOf(i);
+            UI::BlendPremultipliedRect(layer.pixels, layer.stride,
+                                       UI::Rect(0, layer.size.width - 1, 0, layer.size.height - 1), scene.target.data(),
+                                       scene.width, UI::Point(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+        }
+        benchmark::DoNotOptimize(scene.target.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReferencePlainBlend4Layers)->Args({720, 370})->Args({1440, 740})->Unit(benchmark::kMicrosecond);
 
 constexpr int kQueueItems = 100000;
 
