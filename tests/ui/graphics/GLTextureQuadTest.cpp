@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GLTextureQuadTest, AllocatesInPowersOfTwoAndReusesThem)
 {
-    std::vector<std::string> log;
-    TestSupport::RecordingQuad quad(&log, 0);
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *lines;
+    TestSupport::RecordingQuad quad(lines, 0);
     quad.Resize(300, 200);
     EXPECT_EQ(quad.GetTextureWidth(), 512);
     EXPECT_EQ(quad.GetTextureHeight(), 256);
@@ -83,8 +85,9 @@ TEST(GLTextureQuadTest, PowersOfTwoOfSmallSizesAreOne)
 
 TEST(GLTextureQuadTest, UploadSplitsAtTheWrapAndKeepsTheSourceRows)
 {
-    std::vector<std::string> log;
-    TestSupport::RecordingQuad quad(&log, 0);
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *lines;
+    TestSupport::RecordingQuad quad(lines, 0);
     quad.Resize(300, 200);
     log.clear();
     // Each pixel names its own column and row in the piece.
@@ -103,8 +106,9 @@ TEST(GLTextureQuadTest, UploadSplitsAtTheWrapAndKeepsTheSourceRows)
 
 TEST(GLTextureQuadTest, UploadBeforeSizingWritesNothing)
 {
-    std::vector<std::string> log;
-    TestSupport::RecordingQuad quad(&log, 0);
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *lines;
+    TestSupport::RecordingQuad quad(lines, 0);
     const uint32_t pixel = 1;
     quad.Upload(&pixel, 1, 1, 1, 0, 0);
     EXPECT_TRUE(log.empty());

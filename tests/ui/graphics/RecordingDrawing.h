@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/graphics/gl/TextureQuad.h"
@@ -12,7 +13,11 @@ namespace TestSupport {
 // copy of its texels so that tests read what an upload left.
 class RecordingQuad final : public Lumavane::TextureQuad {
 public:
-    RecordingQuad(std::vector<std::string>* log, int32_t serial) : log_(log), serial_(serial) {}
+    // The log is shared: a service keeps its quads past the drawing that made them when its render
+    // loop starts again with a new drawing.
+    RecordingQuad(std::shared_ptr<std::vector<std::string>> log, int32_t serial) : log_(std::move(log)), serial_(serial)
+    {
+    }
 
     void Draw(float x, float y, int32_t originX, int32_t originY) override
     {
@@ -47,7 +52,7 @@ private:
             log_->push_back("quad " + std::to_string(serial_) + " " + line);
     }
 
-    std::vector<std::string>* log_;
+    std::shared_ptr<std::vector<std::string>> log_;
     int32_t serial_;
     std::vector<uint32_t> texels_;
 };
@@ -65,7 +70,7 @@ public:
     }
     std::unique_ptr<Lumavane::TextureQuad> CreateQuad() override
     {
-        auto quad = std::make_unique<RecordingQuad>(&log, nextSerial++);
+        auto quad = std::make_unique<RecordingQuad>(logLines_, nextSerial++);
         quads.push_back(quad.get());
         return quad;
     }
@@ -87,10 +92,14 @@ public:
     }
     void DrawFrameRateGraph(const Lumavane::FrameRateHistory& history) override { graphed = history.published.size(); }
 
+private:
+    std::shared_ptr<std::vector<std::string>> logLines_ = std::make_shared<std::vector<std::string>>();
+
+public:
     int frames = 0;
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
-    std::vector<std::string> log;
+    std::vector<std::string>& log = *logLines_;
     std::vector<std::string> drawn;
     std::vector<Lumavane::LayerPlacement> placements;
     // Every quad made, alive or not: look only at the ones a test knows to be alive.
