@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
+#include <boost/container/static_vector.hpp>
 
 #include "ui/core/Geometry.h"
 #include "ui/platform/DIBSection.h"
@@ -164,6 +165,28 @@ PixelBuffer MakePixelBuffer(std::unique_ptr<UI::Native::DIBSection> section);
 PartialPixelBuffer MakePartialPixelBuffer(std::unique_ptr<UI::Native::DIBSection> section, UI::Point destination);
 // The section a buffer made by MakePixelBuffer holds, or null.
 const UI::Native::DIBSection* SectionOf(const PixelBuffer& buffer);
+
+// The wrap-around rule, as both services apply it to pieces and view origins.
+
+// One rectangle of a piece that lands in one place of its layer's content.
+struct UploadRect {
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+using UploadRects = boost::container::static_vector<UploadRect, 4>;
+
+// A piece of width x height written at (x, y) into content of contentWidth x contentHeight by the
+// wrap-around rule: the destination is reduced modulo the content's size and the piece is cut to
+// it, so that no rectangle leaves the content, and it splits into at most four rectangles: in
+// place, wrapped to column 0, wrapped to row 0, and wrapped in both. Empty parts are left out.
+UploadRects SplitWrapped(int32_t contentWidth, int32_t contentHeight, int32_t width, int32_t height, int32_t x,
+                         int32_t y);
+// The view origin reduced into 0 .. size - 1 (0 for an empty size).
+int32_t WrapOrigin(int32_t origin, int32_t size);
 
 // The drawing order both services keep: every layer sorted by zOrder, ascending, by a stable sort
 // over the animations then the overlays, each in ascending id, so that at equal zOrder

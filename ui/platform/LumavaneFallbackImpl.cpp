@@ -52,30 +52,6 @@ bool Usable(const Lumavane::PixelBuffer& buffer)
            buffer.stride >= buffer.size.width;
 }
 
-// The wrap-around walk shared by the copy into a content and the blend out of one: a w x h block
-// whose pixel (i, j) meets the content's ((sx + i) mod W, (sy + j) mod H), with w <= W and h <= H
-// and the start already reduced. Calls visit(content rectangle, offset of its corner in the block)
-// for the at most four rectangles the block splits into at the content's right and bottom edges.
-template <class Visit>
-void ForEachWrappedRect(Size content, int32_t sx, int32_t sy, int32_t w, int32_t h, Visit visit)
-{
-    const int32_t firstWidth = std::min(w, content.width - sx);
-    const int32_t firstHeight = std::min(h, content.height - sy);
-    const int32_t widths[2] = {firstWidth, w - firstWidth};
-    const int32_t heights[2] = {firstHeight, h - firstHeight};
-    const int32_t columns[2] = {sx, 0};
-    const int32_t rows[2] = {sy, 0};
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            if (widths[column] <= 0 || heights[row] <= 0)
-                continue;
-            const Rect part(columns[column], columns[column] + widths[column] - 1, rows[row],
-                            rows[row] + heights[row] - 1);
-            visit(part, Point(column == 0 ? 0 : firstWidth, row == 0 ? 0 : firstHeight));
-        }
-    }
-}
-
 }  // namespace
 
 template <class Base>
@@ -344,14 +320,13 @@ void LumavaneFallbackImpl::WritePiece(Lumavane::PixelBuffer& content, const Luma
     if (!Usable(content) || !Usable(piece))
         return;
     const Size size = content.size;
-    const int32_t w = std::min(piece.size.width, size.width);
-    const int32_t h = std::min(piece.size.height, size.height);
-    ForEachWrappedRect(
-        size, Modulo(piece.destination.x, size.width), Modulo(piece.destination.y, size.height), w, h,
-        [&](const Rect& part, Point offset) {
-            const Rect source(offset.x, offset.x + part.Width() - 1, offset.y, offset.y + part.Height() - 1);
-            BlitPixels(false, piece.pixels, piece.stride, source, content.pixels, content.stride, part.TopLeft(), 255);
-        });
+    for (const Lumavane::UploadRect& part :
+         Lumavane::SplitWrapped(size.width, size.height, piece.size.width, piece.size.height,
+                                Modulo(piece.destination.x, size.width), Modulo(piece.destination.y, size.height))) {
+        const Rect source(part.sourceX, part.sourceX + part.width - 1, part.sourceY, part.sourceY + part.height - 1);
+        BlitPixels(false, piece.pixels, piece.stride, source, content.pixels, content.stride, Point(part.x, part.y),
+                   255);
+    }
 }
 
 void LumavaneFallbackImpl::BlendLayer(const Lumavane::PixelBuffer& content, std::pair<float, float> position,
@@ -368,11 +343,13 @@ void LumavaneFallbackImpl::BlendLayer(const Lumavane::PixelBuffer& content, std:
     // Left of or above the clip, the layer shows from its first column or row inside it.
     const int32_t sx = Modulo(int64_t{viewOrigin.first} + (region.x1 - x), content.size.width);
     const int32_t sy = Modulo(int64_t{viewOrigin.second} + (region.y1 - y), content.size.height);
-    ForEachWrappedRect(content.size, sx, sy, static_cast<int32_t>(region.Width()),
-                       static_cast<int32_t>(region.Height()), [&](const Rect& part, Point offset) {
-                           BlendPremultipliedRect(content.pixels, content.stride, part, target, targetStride,
-                                                  Point(region.x1 + offset.x, region.y1 + offset.y));
-                       });
+    for (const Lumavane::UploadRect& part :
+         Lumavane::SplitWrapped(content.size.width, content.size.height, static_cast<int32_t>(region.Width()),
+                                static_cast<int32_t>(region.Height()), sx, sy)) {
+        const Rect source(part.x, part.x + part.width - 1, part.y, part.y + part.height - 1);
+        BlendPremultipliedRect(content.pixels, content.stride, source, target, targetStride,
+                               Point(region.x1 + part.sourceX, region.y1 + part.sourceY));
+    }
 }
 
 }  // namespace UI::Native

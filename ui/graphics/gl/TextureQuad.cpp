@@ -4,39 +4,6 @@
 
 namespace Lumavane {
 
-int32_t WrapOrigin(int32_t origin, int32_t size)
-{
-    if (size <= 0)
-        return 0;
-    const int32_t reduced = origin % size;
-    return reduced < 0 ? reduced + size : reduced;
-}
-
-UploadRects SplitWrapped(int32_t contentWidth, int32_t contentHeight, int32_t width, int32_t height, int32_t x,
-                         int32_t y)
-{
-    UploadRects parts;
-    if (contentWidth <= 0 || contentHeight <= 0)
-        return parts;
-    const int32_t w = std::min(width, contentWidth);
-    const int32_t h = std::min(height, contentHeight);
-    const int32_t dx = WrapOrigin(x, contentWidth);
-    const int32_t dy = WrapOrigin(y, contentHeight);
-    const int32_t inPlaceWidth = std::min(contentWidth - dx, w);
-    const int32_t inPlaceHeight = std::min(contentHeight - dy, h);
-    const UploadRect candidates[] = {
-        {0, 0, dx, dy, inPlaceWidth, inPlaceHeight},
-        {inPlaceWidth, 0, 0, dy, w - inPlaceWidth, inPlaceHeight},
-        {0, inPlaceHeight, dx, 0, inPlaceWidth, h - inPlaceHeight},
-        {inPlaceWidth, inPlaceHeight, 0, 0, w - inPlaceWidth, h - inPlaceHeight},
-    };
-    for (const UploadRect& part : candidates) {
-        if (part.width > 0 && part.height > 0)
-            parts.push_back(part);
-    }
-    return parts;
-}
-
 int32_t PowerOfTwoAtLeast(int32_t size)
 {
     int32_t power = 1;

@@ -5,32 +5,13 @@
 #include <functional>
 #include <memory>
 
-#include <boost/container/static_vector.hpp>
+#include "ui/graphics/LumavaneInterface.h"
 
 // The render thread's drawing, behind an interface so that the service's commands and timing run
 // the same with real OpenGL and with a drawing that only records (the thread tests under the
 // thread sanitizer, which Mesa's own threads would trip).
 namespace Lumavane {
 
-// One rectangle of a piece that lands in one place of its layer's content.
-struct UploadRect {
-    int32_t sourceX = 0;
-    int32_t sourceY = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-using UploadRects = boost::container::static_vector<UploadRect, 4>;
-
-// A piece of width x height written at (x, y) into content of contentWidth x contentHeight by the
-// wrap-around rule: the destination is reduced modulo the content's size and the piece is cut to
-// it, so that no rectangle leaves the content, and it splits into at most four rectangles: in
-// place, wrapped to column 0, wrapped to row 0, and wrapped in both. Empty parts are left out.
-UploadRects SplitWrapped(int32_t contentWidth, int32_t contentHeight, int32_t width, int32_t height, int32_t x,
-                         int32_t y);
-// The view origin reduced into 0 .. size - 1 (0 for an empty size).
-int32_t WrapOrigin(int32_t origin, int32_t size);
 // The smallest power of two at least `size` (1 for 0 and 1).
 int32_t PowerOfTwoAtLeast(int32_t size);
 // Where layer `number` of `count` (numbered from 1) sits in the exploded view.
