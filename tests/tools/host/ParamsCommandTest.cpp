@@ -174,8 +174,8 @@ TEST(ParamsCommandTest, SetChangesParametersByNameAndRefusesWhatTheyCannotTake)
         const char* mentions;
     };
     const Case cases[] = {
-        {"Loudness=3", "no host parameter is named 'Loudness'"},
-        {"width=3", "no host parameter is named 'width'"},
+        {"Loudness=3", "no parameter is named 'Loudness'"},
+        {"width=3", "no parameter is named 'width'"},
         {"Width=500", "Width takes values from -100 to 100, not 500"},
         {"Global Bypass=-1", "Global Bypass takes values from 0 to 1, not -1"},
     };
@@ -246,7 +246,7 @@ TEST(ParamsCommandTest, AProcessWithAnUnknownParameterLeavesNoOutput)
         RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(), "--set", "Loudness=3"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-    EXPECT_TRUE(outcome.err.find("no host parameter is named 'Loudness'") != std::string::npos || NotServed(outcome))
+    EXPECT_TRUE(outcome.err.find("no parameter is named 'Loudness'") != std::string::npos || NotServed(outcome))
         << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
     for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
