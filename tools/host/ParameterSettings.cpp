@@ -254,10 +254,8 @@ int ApplySettings(const Host::PluginInstance& instance, const std::vector<Resolv
         out << "set " << Label(setting) << " to " << ShownValue(setting.parameter, now) << "\n";
         if (setting.parameter.storage == Host::ParameterInfo::kKeptInSettings) {
             const std::string file = SettingsFile();
-            err << "pellux-host: " << Label(setting) << " is kept in the settings for every instance: "
-                << (file.empty() ? "no settings folder (neither XDG_CONFIG_HOME nor HOME is set), so for this run only"
-                                 : file)
-                << "\n";
+            err << "pellux-host: " << Label(setting) << " is kept in the settings for every instance"
+                << (file.empty() ? ", but with no home folder known it lasts for this run only" : ": " + file) << "\n";
         }
     }
     return 0;
