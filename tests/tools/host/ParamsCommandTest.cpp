@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,10 +77,23 @@ struct Row {
     std::string name, value, note;
 };
 
+// A line cut at every run of two or more spaces: a row's columns (names and values hold single
+// spaces only).
+std::vector<std::string> Columns(const std::string& line)
+{
+    std::vector<std::string> columns;
+    size_t at = line.find_first_not_of(' ');
+    while (at != std::string::npos) {
+        size_t end = line.find("  ", at);
+        columns.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+    }
+    return columns;
+}
+
 // The element list's rows, in the order shown.
 std::vector<Row> ElementRows(const std::string& out)
 {
-    static const std::regex row(R"(^ *#(\d+)  (\S+(?: \S+)*) {2,}(\S+(?: \S+)*)(?: {2,}(\S.*))?$)");
     std::vector<Row> rows;
     const size_t list = out.find(" element parameters\n");
     if (list == std::string::npos)
@@ -89,11 +101,13 @@ std::vector<Row> ElementRows(const std::string& out)
     size_t start = out.find('\n', list) + 1;
     while (start < out.size()) {
         const size_t end = out.find('\n', start);
-        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::smatch match;
-        if (!std::regex_match(line, match, row))
+        const std::vector<std::string> columns =
+            Columns(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (columns.size() < 3 || columns.size() > 4 || columns[0].size() < 2 || columns[0][0] != '#' ||
+            columns[0].find_first_not_of("0123456789", 1) != std::string::npos)
             break;
-        rows.push_back({static_cast<uint32_t>(std::stoul(match[1])), match[2], match[3], match[4]});
+        rows.push_back({static_cast<uint32_t>(std::stoul(columns[0].substr(1))), columns[1], columns[2],
+                        columns.size() == 4 ? columns[3] : ""});
         if (end == std::string::npos)
             break;
         start = end + 1;
