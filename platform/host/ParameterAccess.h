@@ -20,6 +20,11 @@ struct ParameterInfo {
     static constexpr int32_t kFloat = 0;
     static constexpr int32_t kBool = 1;
     static constexpr int32_t kEnum = 2;
+    // Storage kinds: saved in the state chunk, kept in the machine-wide settings (shared by every
+    // instance and every later run), or neither.
+    static constexpr int32_t kSavedInState = 0;
+    static constexpr int32_t kKeptInSettings = 1;
+    static constexpr int32_t kNotStored = 2;
 
     std::string name;
     // The second text; a float parameter's unit.

@@ -105,7 +105,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         } else if ((command == "process" || command == "params") && argument == "--set") {
             ParameterSetting setting;
             if (i + 1 >= arguments.size() || !ParseParameterSetting(arguments[i + 1], setting)) {
-                err << "pellux-host: --set needs NAME=VALUE with a number for the value; " << kUsage << "\n";
+                err << "pellux-host: --set needs NAME=VALUE with a number or a choice's text for the value; " << kUsage
+                    << "\n";
                 return 2;
             }
             instance.settings.push_back(setting);

@@ -29,6 +29,8 @@ namespace {
 
 using Util::kUIThread;
 constexpr int32_t kNotServed = 6;
+// Value texts up to this long line up the notes after them.
+constexpr size_t kAlignedValueWidth = 24;
 constexpr int32_t kStereo = 1;
 
 int NoParameters(std::ostream& err)
@@ -41,29 +43,6 @@ int CallFailed(const char* what, int32_t result, std::ostream& err)
 {
     err << "pellux-host: " << what << " failed with code " << result << "\n";
     return 1;
-}
-
-// The list's descriptions, or the exit code with its line told.
-int DescribeList(const Host::PluginInstance& instance, Host::ParameterList list,
-                 std::vector<Host::ParameterInfo>& parameters, std::ostream& err)
-{
-    const int32_t result = Host::ParameterAccess(instance, list).Describe(parameters);
-    if (result == kNotServed)
-        return NoParameters(err);
-    if (result != 0)
-        return CallFailed(list == Host::ParameterList::kFull ? "describing the element parameters (selectors 12 and 13)"
-                                                             : "describing the host parameters (selectors 8 and 9)",
-                          result, err);
-    return 0;
-}
-
-std::string Shown(const Host::ParameterInfo& parameter, float value)
-{
-    std::string text = Host::ParameterValueText(parameter, value);
-    // A bool's or an enumeration's text does not show the number the host stores.
-    if (parameter.kind != Host::ParameterInfo::kFloat)
-        text += " (" + Host::ParameterValueText(Host::ParameterInfo{}, value) + ")";
-    return text;
 }
 
 // A whole regular file of at most `limit` bytes, its size checked before anything is read.
@@ -172,70 +151,19 @@ int LoadState(const Host::PluginLibrary& library, const Host::PluginInstance& in
     return 0;
 }
 
-int ApplySettings(const Host::PluginInstance& instance, const std::vector<ParameterSetting>& settings,
-                  std::ostream& out, std::ostream& err)
-{
-    std::vector<Host::ParameterInfo> parameters;
-    if (const int code = DescribeList(instance, Host::ParameterList::kAutomatable, parameters, err); code != 0)
-        return code;
-    const Host::ParameterAccess access(instance, Host::ParameterList::kAutomatable);
-    for (const ParameterSetting& setting : settings) {
-        const auto found = std::find_if(parameters.begin(), parameters.end(),
-                                        [&](const Host::ParameterInfo& p) { return p.name == setting.name; });
-        if (found == parameters.end()) {
-            err << "pellux-host: --set: no host parameter is named '" << setting.name
-                << "' (pellux-host params lists them)\n";
-            return 2;
-        }
-        const Host::ParameterInfo& parameter = *found;
-        if (setting.value < parameter.minimum || setting.value > parameter.maximum) {
-            err << "pellux-host: --set: " << setting.name << " takes values from "
-                << Host::ParameterValueText(Host::ParameterInfo{}, parameter.minimum) << " to "
-                << Host::ParameterValueText(Host::ParameterInfo{}, parameter.maximum) << ", not "
-                << Host::ParameterValueText(Host::ParameterInfo{}, setting.value) << "\n";
-            return 2;
-        }
-        const auto index = static_cast<uint32_t>(found - parameters.begin());
-        if (const int32_t result = access.Set(kUIThread, index, setting.value); result != 0)
-            return result == kNotServed ? NoParameters(err)
-                                        : CallFailed("setting a host parameter (selector 11)", result, err);
-        float now = 0.0f;
-        if (const int32_t result = access.Get(kUIThread, index, now); result != 0)
-            return result == kNotServed ? NoParameters(err)
-                                        : CallFailed("reading a host parameter (selector 10)", result, err);
-        out << "set " << parameter.name << " to " << Shown(parameter, now) << "\n";
-    }
-    return 0;
-}
-
 }  // namespace
-
-bool ParseParameterSetting(const std::string& text, ParameterSetting& setting)
-{
-    const size_t equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
-        return false;
-    const char* first = text.data() + equals + 1;
-    const char* end = text.data() + text.size();
-    float value = 0.0f;
-    const auto [next, failure] = std::from_chars(first, end, value);
-    if (failure != std::errc() || next != end || !std::isfinite(value))
-        return false;
-    setting.name = text.substr(0, equals);
-    setting.value = value;
-    return true;
-}
 
 int ApplyInstanceOptions(const Host::PluginLibrary& library, const Host::PluginInstance& instance,
                          const InstanceOptions& options, std::ostream& out, std::ostream& err)
 {
+    std::vector<ResolvedSetting> settings;
+    if (const int code = ResolveSettings(instance, options.settings, settings, err); code != 0)
+        return code;
     if (!options.loadState.empty()) {
         if (const int code = LoadState(library, instance, options.loadState, out, err); code != 0)
             return code;
     }
-    if (!options.settings.empty())
-        return ApplySettings(instance, options.settings, out, err);
-    return 0;
+    return ApplySettings(instance, settings, out, err);
 }
 
 int SaveInstanceState(const Host::PluginInstance& instance, const std::string& path, std::ostream& out,
@@ -263,17 +191,19 @@ int SaveInstanceState(const Host::PluginInstance& instance, const std::string& p
     return 0;
 }
 
-int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out, std::ostream& err)
+int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list,
+                   const std::vector<Host::ParameterInfo>& hostParameters, std::ostream& out, std::ostream& err)
 {
     std::vector<Host::ParameterInfo> parameters;
-    if (const int code = DescribeList(instance, list, parameters, err); code != 0)
+    if (const int code = DescribeParameterList(instance, list, parameters, err); code != 0)
         return code;
     const bool full = list == Host::ParameterList::kFull;
     const Host::ParameterAccess access(instance, list);
-    std::vector<std::string> lines;
-    size_t width = 0;
-    for (const Host::ParameterInfo& parameter : parameters)
-        width = std::max(width, parameter.name.size());
+    struct Row {
+        std::string index, name, value, note;
+    };
+    std::vector<Row> rows;
+    size_t indexWidth = 3, nameWidth = 0, valueWidth = 0;
     for (uint32_t index = 0; index < parameters.size(); ++index) {
         float value = 0.0f;
         if (const int32_t result = access.Get(kUIThread, index, value); result != 0)
@@ -282,16 +212,30 @@ int ListParameters(const Host::PluginInstance& instance, Host::ParameterList lis
                                                           : "reading a host parameter (selector 10)",
                                                      result, err);
         const Host::ParameterInfo& parameter = parameters[index];
-        std::string line = std::to_string(index);
-        line.insert(0, line.size() < 3 ? 3 - line.size() : 0, ' ');
-        line +=
-            "  " + parameter.name + std::string(width - parameter.name.size(), ' ') + "  " + Shown(parameter, value);
-        lines.push_back(std::move(line));
+        // The element list's index is what --set takes as "#N"; the library names no element, so
+        // the index is what tells apart the parameters that share a name.
+        Row row{(full ? "#" : "") + std::to_string(index), parameter.name, ShownValue(parameter, value), ""};
+        if (parameter.storage == Host::ParameterInfo::kKeptInSettings)
+            row.note = "machine-wide setting";
+        if (parameter.automatableIndex && *parameter.automatableIndex < hostParameters.size())
+            row.note += (row.note.empty() ? "" : ", ") + std::string("host parameter ") +
+                        hostParameters[*parameter.automatableIndex].name;
+        indexWidth = std::max(indexWidth, row.index.size());
+        nameWidth = std::max(nameWidth, row.name.size());
+        // A long value text (a standard's full name) would push every note far out.
+        if (row.value.size() <= kAlignedValueWidth)
+            valueWidth = std::max(valueWidth, row.value.size());
+        rows.push_back(std::move(row));
     }
     const char* noun = full ? " element parameter" : " host parameter";
     out << parameters.size() << noun << (parameters.size() == 1 ? "" : "s") << "\n";
-    for (const std::string& line : lines)
-        out << line << "\n";
+    for (const Row& row : rows) {
+        out << std::string(indexWidth - row.index.size(), ' ') << row.index << "  " << row.name
+            << std::string(nameWidth - row.name.size(), ' ') << "  " << row.value;
+        if (!row.note.empty())
+            out << std::string(valueWidth - std::min(valueWidth, row.value.size()), ' ') << "  " << row.note;
+        out << "\n";
+    }
     return 0;
 }
 
@@ -314,11 +258,14 @@ int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& opt
     if (const int32_t result = instance.Call(5, kUIThread, words.Data()); result != 0)
         return CallFailed("starting the instance (selector 5)", result, err);
     int code = ApplyInstanceOptions(library, instance, options, out, err);
+    std::vector<Host::ParameterInfo> hostParameters;
     if (code == 0)
-        code = ListParameters(instance, Host::ParameterList::kAutomatable, out, err);
+        code = DescribeParameterList(instance, Host::ParameterList::kAutomatable, hostParameters, err);
+    if (code == 0)
+        code = ListParameters(instance, Host::ParameterList::kAutomatable, hostParameters, out, err);
     if (code == 0 && allParameters) {
         out << "\n";
-        code = ListParameters(instance, Host::ParameterList::kFull, out, err);
+        code = ListParameters(instance, Host::ParameterList::kFull, hostParameters, out, err);
     }
     if (code == 0 && !options.saveState.empty())
         code = SaveInstanceState(instance, options.saveState, out, err);

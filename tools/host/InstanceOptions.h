@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/ParameterAccess.h"
+#include "tools/host/ParameterSettings.h"
 
 namespace Host {
 class PluginInstance;
@@ -13,27 +14,18 @@ class PluginLibrary;
 
 namespace HostTool {
 
-// One --set NAME=VALUE: a host parameter by its name and the host's float for it.
-struct ParameterSetting {
-    std::string name;
-    float value = 0.0f;
-};
-
-// What the command line asks of an instance around its work: a state to start from, host
-// parameters to set after it, and a file to save the state into at the end.
+// What the command line asks of an instance around its work: a state to start from, parameters to
+// set after it, and a file to save the state into at the end.
 struct InstanceOptions {
     std::string loadState;
     std::vector<ParameterSetting> settings;
     std::string saveState;
 };
 
-// "NAME=VALUE" with a non-empty name (it may hold '=' itself; the last one splits) and a finite
-// decimal number; false for anything else.
-bool ParseParameterSetting(const std::string& text, ParameterSetting& setting);
-
-// [ui-thread] --load-state, then every --set in order, each read back and told on `out`. The exit
-// code: 0 done; 1 a file or a call failed; 2 the library serves no host parameters or state, a
-// name that no host parameter has or a value outside the parameter's range. One line on `err`.
+// [ui-thread] Every --set is found first (ResolveSettings), so that a refused one changes nothing;
+// then --load-state, then every --set in order, each read back and told on `out`. The exit code:
+// 0 done; 1 a file or a call failed; 2 the library serves no host parameters or state, or a --set
+// that ResolveSettings refuses. One line on `err` for a failure.
 int ApplyInstanceOptions(const Host::PluginLibrary& library, const Host::PluginInstance& instance,
                          const InstanceOptions& options, std::ostream& out, std::ostream& err);
 
@@ -43,9 +35,11 @@ int SaveInstanceState(const Host::PluginInstance& instance, const std::string& p
                       std::ostream& err);
 
 // [ui-thread] Every parameter of the list (the automatable host parameters, or every element
-// parameter) with its index, value and value text. Exit codes as above.
-int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list, std::ostream& out,
-                   std::ostream& err);
+// parameter) with its index, value and value text, and what the description tells beyond them:
+// a parameter kept in the machine-wide settings, and for an element parameter the host parameter
+// that is the same one (named from `hostParameters`). Exit codes as above.
+int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list,
+                   const std::vector<Host::ParameterInfo>& hostParameters, std::ostream& out, std::ostream& err);
 
 // The params command: a stereo instance at 48 kHz, the options around the listing; with
 // `allParameters` the full element-parameter list follows the automatable one.

@@ -184,14 +184,18 @@ bool Check(int32_t result, const char* what, std::ostream& err)
     return false;
 }
 
-// How many times faster than the audio plays the run was; below a measurable time the factor is
-// not worth printing.
+// How many times faster than the audio plays the run was. Below a tenth of a second of audio the
+// run's fixed costs (starting the processing thread, the first block's set-up, the file's header)
+// outweigh the audio, and the factor (0.0 for a file of one frame) tells nothing about the speed.
 std::string RealTimeFactorLine(int64_t frames, uint32_t sampleRate, double seconds)
 {
+    constexpr double kShortestMeasuredAudio = 0.1;
     const double audioSeconds = sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0;
     char line[160];
-    if (seconds < 1e-6 || audioSeconds <= 0.0)
-        std::snprintf(line, sizeof line, "real-time factor: not measurable (%.3f s of audio)\n", audioSeconds);
+    if (seconds < 1e-6 || audioSeconds < kShortestMeasuredAudio)
+        std::snprintf(line, sizeof line,
+                      "real-time factor: not measurable (%.3f s of audio; it takes at least %.1f s)\n", audioSeconds,
+                      kShortestMeasuredAudio);
     else
         std::snprintf(line, sizeof line, "real-time factor: %.1f (%.3f s of audio in %.4f s)\n", audioSeconds / seconds,
                       audioSeconds, seconds);

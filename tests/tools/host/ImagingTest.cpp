@@ -186,6 +186,53 @@ TEST_F(ImagingTest, VelvetStereoizesAMonoInputAndKeepsItsMonoLevel)
     EXPECT_NEAR(LevelDb(output, 1.0, kSettled), LevelDb(input, 1.0, kSettled), 1.0);
 }
 
+// The stereoizer's mode, its switch and the antiphase prevention are element parameters, set by
+// name or by a choice's text. Their effect is the imager's own, as its element tests define it on
+// opposite channels (L = -R): at +100 % the Haas path with the prevention halves the side, while
+// without it, and in the Velvet mode that ignores it, the side doubles. The stereoizer adds
+// nothing here: it feeds on the mid, which is silent.
+TEST_F(ImagingTest, TheHaasPathRunsWhenItsElementParametersAreSet)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        // Output over input, each channel.
+        double gain;
+    };
+    const std::vector<std::string> haas = {"Stereoizer Mode=Haas", "Prevent Antiphase=1", "Enable Stereoizer=1",
+                                           "Width=100"};
+    const Case cases[] = {
+        {"Haas with the prevention", haas, 0.5},
+        {"Haas by its index", {"Stereoizer Mode=0", "Prevent Antiphase=1", "Enable Stereoizer=1", "Width=100"}, 0.5},
+        {"Haas without the prevention", {"Stereoizer Mode=Haas", "Enable Stereoizer=1", "Width=100"}, 2.0},
+        {"Velvet, the default mode", {"Prevent Antiphase=1", "Enable Stereoizer=1", "Width=100"}, 2.0},
+    };
+    const Stereo mono = MonoNoise(kRate / 2);
+    Stereo input = mono;
+    for (float& sample : input.right)
+        sample = -sample;
+    std::vector<Stereo> outputs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stereo output = Process(input, c.settings);
+        ASSERT_EQ(output.left.size(), input.left.size());
+        double worst = 0.0;
+        for (size_t i = kSettled; i < output.left.size(); ++i) {
+            worst = std::max(worst, std::fabs(output.left[i] - c.gain * input.left[i]));
+            worst = std::max(worst, std::fabs(output.right[i] - c.gain * input.right[i]));
+        }
+        EXPECT_LT(worst, 1e-5);
+        outputs.push_back(output);
+    }
+    // The element parameters were told as set, with the value each took.
+    const Stereo haasOutput = Process(input, haas);
+    for (const char* told : {"set Stereoizer Mode (#", ") to Haas (0)\n", "set Prevent Antiphase (#", ") to On (1)\n",
+                             "set Enable Stereoizer (#"}) {
+        EXPECT_NE(last_.out.find(told), std::string::npos) << told << "\n" << last_.out;
+    }
+    EXPECT_NE(haasOutput.left, outputs.back().left) << "the Haas path differs from the Velvet default";
+}
+
 TEST_F(ImagingTest, BlockSizeDoesNotChangeTheOutput)
 {
     const Stereo input = MidAndSide(kRate / 2);

@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/RunHost.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
 
 using HostTest::Outcome;
 using HostTest::RunHost;
+using TestSupport::ScopedEnvironment;
 using TestSupport::ScratchFolder;
 
 // What the host says while the library answers the parameter selectors with "not handled".
@@ -66,6 +69,69 @@ std::string LineOf(const std::string& out, const std::string& name)
         start = end + 1;
     }
     return "";
+}
+
+// One row of the element list as `params --all` shows it.
+struct Row {
+    uint32_t index = 0;
+    std::string name, value, note;
+};
+
+// A line cut at every run of two or more spaces: a row's columns (names and values hold single
+// spaces only).
+std::vector<std::string> Columns(const std::string& line)
+{
+    std::vector<std::string> columns;
+    size_t at = line.find_first_not_of(' ');
+    while (at != std::string::npos) {
+        size_t end = line.find("  ", at);
+        columns.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+    }
+    return columns;
+}
+
+// The element list's rows, in the order shown.
+std::vector<Row> ElementRows(const std::string& out)
+{
+    std::vector<Row> rows;
+    const size_t list = out.find(" element parameters\n");
+    if (list == std::string::npos)
+        return rows;
+    size_t start = out.find('\n', list) + 1;
+    while (start < out.size()) {
+        const size_t end = out.find('\n', start);
+        const std::vector<std::string> columns =
+            Columns(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (columns.size() < 3 || columns.size() > 4 || columns[0].size() < 2 || columns[0][0] != '#' ||
+            columns[0].find_first_not_of("0123456789", 1) != std::string::npos)
+            break;
+        rows.push_back({static_cast<uint32_t>(std::stoul(columns[0].substr(1))), columns[1], columns[2],
+                        columns.size() == 4 ? columns[3] : ""});
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+// The indices of the rows named `name`.
+std::vector<uint32_t> IndicesOf(const std::vector<Row>& rows, const std::string& name)
+{
+    std::vector<uint32_t> indices;
+    for (const Row& row : rows) {
+        if (row.name == name)
+            indices.push_back(row.index);
+    }
+    return indices;
+}
+
+std::optional<Row> RowOf(const std::vector<Row>& rows, const std::string& name)
+{
+    const std::vector<uint32_t> indices = IndicesOf(rows, name);
+    if (indices.size() != 1)
+        return std::nullopt;
+    return rows[indices[0]];
 }
 
 // A library that serves no host parameters (the test stand-in) is told apart in one line.
@@ -174,8 +240,8 @@ TEST(ParamsCommandTest, SetChangesParametersByNameAndRefusesWhatTheyCannotTake)
         const char* mentions;
     };
     const Case cases[] = {
-        {"Loudness=3", "no host parameter is named 'Loudness'"},
-        {"width=3", "no host parameter is named 'width'"},
+        {"Loudness=3", "no parameter is named 'Loudness'"},
+        {"width=3", "no parameter is named 'width'"},
         {"Width=500", "Width takes values from -100 to 100, not 500"},
         {"Global Bypass=-1", "Global Bypass takes values from 0 to 1, not -1"},
     };
@@ -246,11 +312,182 @@ TEST(ParamsCommandTest, AProcessWithAnUnknownParameterLeavesNoOutput)
         RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(), "--set", "Loudness=3"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-    EXPECT_TRUE(outcome.err.find("no host parameter is named 'Loudness'") != std::string::npos || NotServed(outcome))
+    EXPECT_TRUE(outcome.err.find("no parameter is named 'Loudness'") != std::string::npos || NotServed(outcome))
         << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
     for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
         EXPECT_EQ(file.path().filename(), "in.wav");
+}
+
+// Every row of the element list has its index; a name that several rows share is told apart by
+// it alone, since the library's descriptions carry no element name. A row also shows what the
+// description adds: the host parameter that is the same one, and a machine-wide setting.
+TEST(ParamsCommandTest, TheElementListTellsEveryRowApart)
+{
+    const Outcome outcome = RunHost({"params", "--all"});
+    ASSERT_FALSE(NotServed(outcome));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<Row> rows = ElementRows(outcome.out);
+    const size_t count =
+        std::stoul(outcome.out.substr(outcome.out.rfind('\n', outcome.out.find(" element parameters"))));
+    ASSERT_EQ(rows.size(), count) << outcome.out;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].index, i) << rows[i].name;
+    EXPECT_GT(IndicesOf(rows, "Bypass").size(), 1u) << outcome.out;
+
+    struct Case {
+        const char* name;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"Band 1 Width Percent", "host parameter Width"},
+        {"Enable Stereoizer", "host parameter Enable Stereoize"},
+        {"Stereoizer Delay", "host parameter Stereoize Amt"},
+        {"Global AutoGain Legacy Behavior", "machine-wide setting"},
+        {"Stereoizer Mode", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Row> row = RowOf(rows, c.name);
+        ASSERT_TRUE(row.has_value()) << outcome.out;
+        EXPECT_EQ(row->note, c.note);
+    }
+}
+
+// A --set that names no host parameter finds the one element parameter of that name, or the row
+// of "#N"; a choice takes its text as well as its index. The host tells the value each took, and
+// the listing shows it.
+TEST(ParamsCommandTest, SetReachesElementParametersByNameIndexOrChoiceText)
+{
+    const std::vector<Row> rows = ElementRows(RunHost({"params", "--all"}).out);
+    const std::vector<uint32_t> bypasses = IndicesOf(rows, "Bypass");
+    ASSERT_GT(bypasses.size(), 1u);
+    const std::string lastBypass = "#" + std::to_string(bypasses.back());
+    struct Case {
+        std::string setting;
+        std::string name;
+        std::string took;
+    };
+    const Case cases[] = {
+        {"Stereoizer Mode=Haas", "Stereoizer Mode", "Haas (0)"},
+        {"Stereoizer Mode=0", "Stereoizer Mode", "Haas (0)"},
+        {"Crossover Type=Analog", "Crossover Type", "Analog (0)"},
+        // A text that reads as a number beyond the choice's indices.
+        {"Spectrum Window Size=8192", "Spectrum Window Size", "8192 (4)"},
+        {"Prevent Antiphase=1", "Prevent Antiphase", "On (1)"},
+        {"Module Amount=50", "Module Amount", "50"},
+        {lastBypass + "=1", "Bypass", "On (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const Outcome outcome = RunHost({"params", "--all", "--set", c.setting});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+        const std::vector<Row> now = ElementRows(outcome.out);
+        ASSERT_EQ(now.size(), rows.size());
+        const uint32_t index = c.setting[0] == '#' ? bypasses.back() : IndicesOf(now, c.name).at(0);
+        EXPECT_EQ(outcome.out.rfind("set " + c.name + " (#" + std::to_string(index) + ") to " + c.took + "\n", 0), 0u)
+            << outcome.out;
+        EXPECT_EQ(now[index].value, c.took);
+        // Nothing else changed.
+        for (const Row& row : now) {
+            if (row.index != index) {
+                EXPECT_EQ(row.value, rows[row.index].value) << row.name;
+            }
+        }
+    }
+
+    // The element parameter behind a host parameter is the same one: set either way, both show it.
+    const Outcome both = RunHost({"params", "--all", "--set", "Enable Stereoizer=1"});
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_NE(LineOf(both.out, "Enable Stereoize").find("On (1)"), std::string::npos) << both.out;
+}
+
+// A --set that names no parameter, or several, or a value the parameter cannot take, is refused
+// in one line before any audio is touched: no output appears.
+TEST(ParamsCommandTest, RefusedSettingsLeaveNoOutput)
+{
+    const std::vector<Row> rows = ElementRows(RunHost({"params", "--all"}).out);
+    ASSERT_FALSE(rows.empty());
+    std::string candidates;
+    const std::vector<uint32_t> bypasses = IndicesOf(rows, "Bypass");
+    for (size_t k = 0; k < bypasses.size(); ++k)
+        candidates += (k == 0 ? "" : k + 1 == bypasses.size() ? " and " : ", ") + ("#" + std::to_string(bypasses[k]));
+    const std::string count = std::to_string(rows.size());
+    const std::string last = "#" + std::to_string(rows.size() - 1);
+    struct Case {
+        std::string setting;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {"Bypass=1", "'Bypass' is the name of " + std::to_string(bypasses.size()) + " element parameters, " +
+                         candidates + "; set one by its index"},
+        {"#" + count + "=1", "#" + count + " is beyond the element list, which holds #0 to " + last},
+        {"#99999999999999999999999=1", "is beyond the element list"},
+        {"#x=1", "no parameter is named '#x'"},
+        {"Stereoizer Mode=Mono", "Stereoizer Mode (#" + std::to_string(IndicesOf(rows, "Stereoizer Mode").at(0)) +
+                                     ") has no choice 'Mono'; its choices: Haas (0), Velvet (1)"},
+        {"Stereoizer Mode=2", "has no choice '2'"},
+        {"Prevent Antiphase=2", "takes values from 0 to 1, not 2"},
+        {"Prevent Antiphase=yes", "takes a number from 0 to 1, not 'yes'"},
+    };
+    ScratchFolder folder("pellux-params");
+    WriteWave(folder.File("in.wav"), 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        // A valid --set first: the refused one stops the run before either is applied.
+        const Outcome outcome = RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string(),
+                                         "--set", "Width=20", "--set", c.setting});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.err.rfind("pellux-host: --set: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.mentions), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_EQ(file.path().filename(), "in.wav");
+    }
+}
+
+// A parameter that the library keeps in the machine-wide settings is told when set, with the file
+// that keeps it: in $XDG_CONFIG_HOME, nowhere else, and for every later run until it is reset.
+TEST(ParamsCommandTest, AMachineWideSettingIsToldAndKeptInTheConfigFolder)
+{
+    ScratchFolder folder("pellux-settings");
+    const std::filesystem::path home = folder.File("home"), config = folder.File("config");
+    std::filesystem::create_directory(home);
+    const ScopedEnvironment noOverride("QX_REGISTRY_FOLDER", std::nullopt);
+    const ScopedEnvironment homeFolder("HOME", home.string());
+    const ScopedEnvironment configFolder("XDG_CONFIG_HOME", config.string());
+    const char* name = "Global AutoGain Legacy Behavior";
+    auto valueNow = [&] {
+        const std::optional<Row> row = RowOf(ElementRows(RunHost({"params", "--all"}).out), name);
+        return row ? row->value : "";
+    };
+    ASSERT_EQ(valueNow(), "On (1)");
+
+    // Refused with a later --set: the setting is not written.
+    const Outcome refused = RunHost({"params", "--set", std::string(name) + "=0", "--set", "Bypass=1"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(valueNow(), "On (1)");
+
+    const Outcome set = RunHost({"params", "--set", std::string(name) + "=0"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const std::filesystem::path file = config / "Tavrion" / "CurrentUser.registry";
+    const std::optional<Row> row = RowOf(ElementRows(RunHost({"params", "--all"}).out), name);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(set.err, "pellux-host: " + std::string(name) + " (#" + std::to_string(row->index) +
+                           ") is kept in the settings for every instance: " + file.string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(valueNow(), "Off (0)") << "a later run keeps it";
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing is written into the home folder";
+
+    // Another config folder starts from the default again; removing the file resets it.
+    {
+        const ScopedEnvironment otherConfig("XDG_CONFIG_HOME", folder.File("other").string());
+        EXPECT_EQ(valueNow(), "On (1)");
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(valueNow(), "On (1)");
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ TEST(PelluxHostTest, FailuresExitWithOneLineOnTheErrorStream)
         {{"params", "--set", "Width"}, 2, "--set needs NAME=VALUE"},
         {{"params", "--set", "=3"}, 2, "--set needs NAME=VALUE"},
         {{"params", "--set", "Width="}, 2, "--set needs NAME=VALUE"},
-        {{"params", "--set", "Width=abc"}, 2, "--set needs NAME=VALUE"},
-        {{"params", "--set", "Width=0.5x"}, 2, "--set needs NAME=VALUE"},
+        // Text may be a choice's, so it is read against the parameter.
+        {{"params", "--set", "Width=abc"}, 2, "Width takes a number from -100 to 100, not 'abc'"},
+        {{"params", "--set", "Width=0.5x"}, 2, "Width takes a number from -100 to 100, not '0.5x'"},
         {{"params", "--set", "Width=nan"}, 2, "--set needs NAME=VALUE"},
         {{"params", "--set", "Width=inf"}, 2, "--set needs NAME=VALUE"},
         {{"params", "--set"}, 2, "--set needs NAME=VALUE"},

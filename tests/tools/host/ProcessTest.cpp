@@ -254,4 +254,31 @@ TEST(PelluxHostProcessTest, OnlyLongFilesShowProgress)
     }
 }
 
+// The real-time factor is a figure only for audio long enough that the run's fixed costs do not
+// decide it; a file of one frame gave "0.0".
+TEST(PelluxHostProcessTest, TheRealTimeFactorIsPrintedOnlyWhenItMeansSomething)
+{
+    struct Case {
+        size_t frames;
+        bool measured;
+    };
+    // At 44100 Hz: a tenth of a second is the shortest that is timed.
+    const Case cases[] = {{1, false}, {4409, false}, {4410, true}, {44100, true}};
+    const ScratchFolder folder("pellux-host-factor");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        Write(folder.File("in.wav"), Noise(kPcm, 16, c.frames));
+        const Outcome outcome = RunHost({"process", folder.File("in.wav").string(), folder.File("out.wav").string()});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const size_t at = outcome.out.find("real-time factor: ");
+        ASSERT_NE(at, std::string::npos) << outcome.out;
+        const std::string line = outcome.out.substr(at, outcome.out.find('\n', at) - at);
+        if (c.measured) {
+            EXPECT_GT(std::stod(line.substr(18)), 0.0) << line;
+        } else {
+            EXPECT_EQ(line.rfind("real-time factor: not measurable (", 0), 0u) << line;
+        }
+    }
+}
+
 }  // namespace
