@@ -204,10 +204,10 @@ void Base::OnCancel()
 
 WindowAnimator::Completion Base::Guarded(int state, void (Base::*finish)())
 {
-    const std::weak_ptr<int> life = life_;
+    const WindowRef life(this);
     const uint64_t transition = transition_;
     return [this, life, transition, state, finish] {
-        if (!life.expired() && transition_ == transition && state_ == state)
+        if (life && transition_ == transition && state_ == state)
             (this->*finish)();
     };
 }
@@ -218,9 +218,13 @@ uint32_t Base::FadeContent(Window* root, bool in, uint32_t after, bool& completi
     if (root == nullptr || GetFrame() == nullptr)
         return faded;
     WindowAnimator& animator = GetFrame()->GetWindowAnimator();
-    for (Window* child : std::vector<Window*>(root->GetChildren())) {
+    // Starting a fade sets the window's alpha, whose handlers may delete windows.
+    for (const WindowRef& ref : WindowRef::Of(root->GetChildren())) {
+        Window* const child = ref.Get();
+        if (child == nullptr)
+            continue;
         faded += FadeContent(child, in, after, completionGiven);
-        if ((animateCaption_ && child == captionText_) || !IsFadeable(child))
+        if (!ref || (animateCaption_ && child == captionText_) || !IsFadeable(child))
             continue;
         ++faded;
         if (in) {
@@ -256,11 +260,17 @@ void Base::Show(bool animated)
     Window::Show();
     Window::PlaceAbove(this, nullptr);
     frame->SetFocusWindow(nullptr);
+    // The other dialog's close handlers, and this one's own hooks, may delete this dialog.
+    const WindowRef self(this);
     if (Base* const active = frame->GetActiveDialog(); active != nullptr && active != this)
         active->Close(false);
+    if (!self)
+        return;
     frame->SetActiveDialog(this);
 
     OnShowing();
+    if (!self)
+        return;
     std::vector<Window*> chain;
     GetFocusChain(chain);
     frame->SetFocusChain(chain);
@@ -310,8 +320,11 @@ void Base::Show(bool animated)
         if (!completionGiven && state_ == kShowing)
             FinishShowing(false);
     }
+    if (!self)
+        return;
     OnShown();
-    shown_.Emit();
+    if (self)
+        shown_.Emit();
 }
 
 void Base::FinishShown()
@@ -327,6 +340,8 @@ void Base::FinishShowing(bool layOut)
     borderAnimationRunning_ = false;
     if (frame == nullptr)
         return;
+    // Focus handlers may delete this dialog.
+    const WindowRef self(this);
     if (!SetsOwnInitialFocus()) {
         if (frame->GetUseFocusChain()) {
             const std::vector<Window*>& chain = frame->GetFocusChain();
@@ -338,9 +353,9 @@ void Base::FinishShowing(bool layOut)
             frame->SetFocusTo(kFocusForward, FindFocusableWindow(kFocusForward, frame->GetRootWindow()));
         }
     }
-    if (frame->IsFocusIndicatorShown())
+    if (self && frame->IsFocusIndicatorShown())
         frame->ShowFocusIndicator();
-    if (layOut)
+    if (self && layOut)
         Layout();
 }
 
@@ -406,9 +421,17 @@ void Base::FinishClosing()
     state_ = kHidden;
     borderAnimation_ = 0;
     borderAnimationRunning_ = false;
+    // A dialog is often deleted by whoever hears that it closed.
+    const WindowRef self(this);
     Hide();
+    if (!self)
+        return;
     OnClosed();
+    if (!self)
+        return;
     closed_.Emit();
+    if (!self)
+        return;
     if (Frame* frame = GetFrame(); frame != nullptr && frame->GetActiveDialog() == this) {
         frame->SetActiveDialog(nullptr);
         frame->GetActiveDialogSignal().Emit();

@@ -147,7 +147,6 @@ private:
     std::vector<Window*> contentRoots_;
     // Counts the shows and closes begun, so that a late completion knows whether it is current.
     uint64_t transition_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace Dialog

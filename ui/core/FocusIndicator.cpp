@@ -1,7 +1,5 @@
 #include "ui/core/FocusIndicator.h"
 
-#include <memory>
-
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 
@@ -27,11 +25,11 @@ void FocusIndicatorBase::MoveTo(const Rect& rect, int style, bool immediate)
         // A cancelled move's completion runs a tick later, perhaps after the indicator went or a
         // newer move began: it clears only its own move, and only while the indicator lives.
         const uint64_t move = ++moveCount_;
-        std::weak_ptr<qx_signal_detail::TrackableInternals> alive = window->GetTrackableInternals();
+        const WindowRef alive(window);
         const uint32_t started = animator.StartMove(
             std::nullopt, window, kMoveDurationMs, window->GetBounds(), rect, std::nullopt,
             [this, move, alive] {
-                if (!alive.expired() && moveCount_ == move)
+                if (alive && moveCount_ == move)
                     ClearMove();
             },
             true);

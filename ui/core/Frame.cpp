@@ -82,6 +82,14 @@ void Frame::CursorWindowVisitor::Remember(Window*& found, Window* visited)
         found = visited;
 }
 
+void Frame::CursorWindowVisitor::Remember(WindowRef& found, Window* visited)
+{
+    Window* remembered = found.Get();
+    Remember(remembered, visited);
+    if (remembered != found.Get())
+        found = WindowRef(remembered);
+}
+
 Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(Window* window)
 {
     Remember(found_, window);
@@ -126,9 +134,10 @@ Frame::~Frame()
         if (accessibilityRoot_ != nullptr)
             accessibilityRoot_->Detach();
         captureWindow_ = nullptr;
-        // Deleting a window clears its slot in the list (tearing down), so walk a copy.
-        const std::vector<Window*> windows = topLevelWindows_;
-        for (Window* window : windows) {
+        // Deleting a window clears its slot in the list (tearing down), and its destructor may
+        // delete others: walk references.
+        for (const WindowRef& ref : WindowRef::Of(topLevelWindows_)) {
+            Window* const window = ref.Get();
             if (window != nullptr && window->IsOwnedByParent() &&
                 std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window) != topLevelWindows_.end())
                 delete window;
@@ -386,7 +395,6 @@ void Frame::OnWindowRemoved(Window* window)
     if (!tearingDown_ && RemoveDropTypes(window))
         PublishDropTypes();
     mouseOverSet_.erase(window);
-    leaving_.erase(window);
     if (focusedWindow_ != nullptr && focusedWindow_->IsDescendantOf(window)) {
         // The flags go with the focus, so that no ancestor is left focus-within.
         Window* const focused = focusedWindow_;
@@ -395,8 +403,12 @@ void Frame::OnWindowRemoved(Window* window)
     }
     if (pendingFocus_ != nullptr && pendingFocus_->IsDescendantOf(window))
         pendingFocus_ = nullptr;
-    if (captureWindow_ != nullptr && captureWindow_->IsDescendantOf(window))
+    if (captureWindow_ != nullptr && captureWindow_->IsDescendantOf(window)) {
+        // As if the window had released it: the events that follow go where the point is.
         captureWindow_ = nullptr;
+        if (!tearingDown_)
+            ReleaseNativeCapture();
+    }
     // A dialog going away while active leaves no dialog that still drops input.
     if (activeDialog_ != nullptr && static_cast<Window*>(activeDialog_)->IsDescendantOf(window))
         activeDialog_ = nullptr;
@@ -440,12 +452,14 @@ void Frame::SetFocusWindow(Window* window)
     Window* const previous = focusedWindow_;
     if (canvas_ != nullptr && canvas_->GetTakeFocus() && nativeHandle_ != nullptr &&
         !Native::PlatformSupportFactoryImpl::Get().HasFocus(NativeWindow(nativeHandle_))) {
+        const WindowRef target(window);
         if (previous != nullptr)
             previous->SetFocused(false);
         // A focus-out handler focused another window: that one stands.
         if (focusedWindow_ != previous)
             return;
-        pendingFocus_ = window;
+        // It may also have deleted the window to be focused: then nothing is pending.
+        pendingFocus_ = target.Get();
         focusedWindow_ = nullptr;
         if (Window* indicator = GetFocusIndicatorWindow())
             indicator->Hide();
@@ -534,9 +548,15 @@ void Frame::UpdateFocusIndicator(bool immediate)
         indicator->Hide();
         return;
     }
+    // The focused window's answers and the indicator's are calls out: either window may go in
+    // them, and the frame then forgets it.
+    const WindowRef indicatorRef(indicator);
     Rect r = focusedWindow_->GetFocusRect();
-    focusIndicator_->AdjustFocusRect(r);
-    const int style = focusedWindow_->GetFocusStyle();
+    if (focusIndicator_ != nullptr)
+        focusIndicator_->AdjustFocusRect(r);
+    const int style = focusedWindow_ != nullptr ? focusedWindow_->GetFocusStyle() : 0;
+    if (!indicatorRef || focusIndicator_ == nullptr || focusedWindow_ == nullptr)
+        return;
     if (indicator->IsVisible()) {
         focusIndicator_->MoveTo(r, style, immediate);
         return;
@@ -548,7 +568,8 @@ void Frame::UpdateFocusIndicator(bool immediate)
         focusIndicator_->ClearMove();
     }
     indicator->SetBounds(r);
-    indicator->Show();
+    if (indicatorRef)
+        indicator->Show();
 }
 
 void Frame::CheckFocusIndicatorTimeout()
@@ -567,7 +588,8 @@ void Frame::OnHostFocusLost()
 {
     if (nativeHandle_ == nullptr)
         return;
-    Window* const focused = focusedWindow_;
+    // Its focus-out handler may delete the window: then nothing is pending.
+    const WindowRef focused(focusedWindow_);
     SetFocusWindow(nullptr);
     if (focusedWindow_ != nullptr) {
         // A focus-out handler took the focus back: keep that one for later instead.
@@ -576,7 +598,7 @@ void Frame::OnHostFocusLost()
         focusedWindow_ = nullptr;
         kept->SetFocused(false);
     } else {
-        pendingFocus_ = focused;
+        pendingFocus_ = focused.Get();
     }
 }
 
@@ -584,12 +606,18 @@ void Frame::SetMouseCapture(Window* window)
 {
     if (window == captureWindow_)
         return;
+    const WindowRef taking(window);
     if (captureWindow_ != nullptr) {
         captureWindow_->OnLeftUp(Point(0, 0), 0);
         // The left-up may have released it already (a drag ending), or handed it on.
         if (captureWindow_ != nullptr && captureWindow_ != window) {
             captureWindow_ = nullptr;
             ReleaseNativeCapture();
+        }
+        // Or deleted the window that was to take it.
+        if (window != nullptr && !taking) {
+            ReleaseNativeCapture();
+            return;
         }
     }
     if (nativeHandle_ != nullptr && window != nullptr)
@@ -650,11 +678,12 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
     mouseOverPending_ = mouseInside_;
 
     bool handled = false;
-    Window* cursorWindow = nullptr;
-    if (captureWindow_ != nullptr) {
-        cursorWindow = captureWindow_;
-        handled =
-            DispatchMouseEvent(kind, captureWindow_, point - captureWindow_->GetFramePosition(), modifiers, dx, dy);
+    // Held as a reference: the window that decides the cursor may delete itself in its handler (a
+    // drag handle or a tear-off removing itself), and then the arrow shows.
+    WindowRef cursorWindow;
+    if (Window* const capture = captureWindow_) {
+        cursorWindow = WindowRef(capture);
+        handled = DispatchMouseEvent(kind, capture, point - capture->GetFramePosition(), modifiers, dx, dy);
     } else if (kind != kCursorRefresh) {
         // A cursor refresh walks no window: only a capture window can decide its cursor, and
         // without one it is the arrow.
@@ -671,13 +700,14 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
         handled = HitTestVisit(point, visitor);
     }
     if (kind == kMouseMove || kind == kCursorRefresh) {
+        Window* cursor = cursorWindow.Get();
         // Over a visible dialog only the dialog's own windows decide the cursor.
         const Dialog::Base* const dialog = VisibleActiveDialog();
-        if (cursorWindow != nullptr && dialog != nullptr && dialog->GetFrameRect().Contains(point) &&
-            !cursorWindow->IsDescendantOf(dialog))
-            cursorWindow = nullptr;
-        ShowCursorOf(cursorWindow);
-        handled = handled || cursorWindow != nullptr;
+        if (cursor != nullptr && dialog != nullptr && dialog->GetFrameRect().Contains(point) &&
+            !cursor->IsDescendantOf(dialog))
+            cursor = nullptr;
+        ShowCursorOf(cursor);
+        handled = handled || cursor != nullptr;
     }
     return handled;
 }
@@ -706,12 +736,12 @@ bool Frame::HitTestVisit(const Point& framePoint, WindowVisitor& visitor)
 {
     if (Dialog::Base* const dialog = VisibleActiveDialog(); dialog != nullptr && dialog->IsModal())
         return VisitWindowsAt(dialog, framePoint, visitor);
-    // Walked from a copy: a visit may add, remove or reorder top-level windows.
-    const std::vector<Window*> windows = topLevelWindows_;
-    const Window* const indicator = GetFocusIndicatorWindow();
+    // Walked from references: a visit may add, remove, reorder or delete top-level windows, and a
+    // deleted one is passed over as if it had never been there.
+    const std::vector<WindowRef> windows = WindowRef::Of(topLevelWindows_);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        Window* const window = *it;
-        if (window == nullptr || window == indicator || !window->IsVisible() || !window->IsEnabled())
+        Window* const window = it->Get();
+        if (window == nullptr || window == GetFocusIndicatorWindow() || !window->IsVisible() || !window->IsEnabled())
             continue;
         if (VisitWindowsAt(window, framePoint, visitor))
             return true;
@@ -724,13 +754,20 @@ bool Frame::VisitWindowsAt(Window* window, const Point& framePoint, WindowVisito
     if (window == nullptr || !window->GetFrameRect().Contains(framePoint) || framePoint.x < 0 || framePoint.y < 0 ||
         framePoint.x >= width_ || framePoint.y >= height_)
         return false;
+    // Every visit calls out: a handler may delete this window, a sibling or a window below. A
+    // window that went is skipped, and once this one is gone the walk goes on without it.
+    const WindowRef self(window);
     if (visitor.PreVisit(window) == WindowVisitor::Stop)
         return true;
-    const std::vector<Window*> children = window->GetChildren();
+    if (!self)
+        return false;
+    const std::vector<WindowRef> children = WindowRef::Of(window->GetChildren());
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        Window* const child = *it;
-        if (child->IsVisible() && child->IsEnabled() && VisitWindowsAt(child, framePoint, visitor))
+        Window* const child = it->Get();
+        if (child != nullptr && child->IsVisible() && child->IsEnabled() && VisitWindowsAt(child, framePoint, visitor))
             return true;
+        if (!self)
+            return false;
     }
     return visitor.PostVisit(window) == WindowVisitor::Stop;
 }
@@ -749,11 +786,15 @@ bool Frame::DispatchMouseEvent(uint32_t kind, Window* window, const Point& point
     if (window == nullptr)
         return false;
     const InputSourceScope source(inputSource_, kMouseInput);
+    // The forwarding target's handler and the hover update call out: the window may be gone after.
+    const WindowRef self(window);
     if (Window* const target = ForwardTargetOf(window)) {
         const DepthScope depth(forwardDepth_);
         const Point targetPoint = point + window->GetFramePosition() - target->GetFramePosition();
         if (DispatchMouseEvent(kind, target, targetPoint, modifiers, dx, dy))
             return true;
+        if (!self)
+            return false;
     }
     switch (kind) {
     case kLeftDown:
@@ -770,6 +811,8 @@ bool Frame::DispatchMouseEvent(uint32_t kind, Window* window, const Point& point
         return window->OnRightDoubleClick(point, modifiers);
     case kMouseMove:
         UpdateMouseOver(point + window->GetFramePosition(), modifiers, false);
+        if (!self)
+            return false;
         if ((modifiers & (kLeftButton | kRightButton)) != 0 || captureWindow_ == window || window->WantsHoverMoves())
             return window->OnMouseMove(point, modifiers);
         return false;
@@ -791,24 +834,29 @@ void Frame::UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mo
         for (Window* window : std::vector<Window*>(topLevelWindows_))
             CollectHoverWindows(window, hover, framePoint);
     }
-    std::set<Window*> entering;
+    // Leaves in descending set order, then enters in ascending order. A leave or enter handler
+    // may delete windows of either list, or update the set again (a list scrolled under the
+    // mouse): a window is told only while it lives and the set still says so.
+    std::vector<WindowRef> leaving;
+    for (auto it = mouseOverSet_.rbegin(); it != mouseOverSet_.rend(); ++it) {
+        if (hover.count(*it) == 0)
+            leaving.emplace_back(*it);
+    }
+    std::vector<WindowRef> entering;
     for (Window* window : hover) {
         if (mouseOverSet_.count(window) == 0)
-            entering.insert(window);
+            entering.emplace_back(window);
     }
-    leaving_ = std::exchange(mouseOverSet_, std::move(hover));
-    for (Window* window : mouseOverSet_)
-        leaving_.erase(window);
+    mouseOverSet_ = std::move(hover);
     mouseOverPending_ = false;
-    // A leave or enter handler may destroy windows; OnWindowRemoved takes them out of leaving_ and
-    // the mouse-over set, so nothing gone is told.
-    while (!leaving_.empty()) {
-        Window* const window = *leaving_.rbegin();
-        leaving_.erase(window);
-        window->MouseLeave(framePoint - window->GetFramePosition(), modifiers);
+    for (const WindowRef& ref : leaving) {
+        Window* const window = ref.Get();
+        if (window != nullptr && mouseOverSet_.count(window) == 0)
+            window->MouseLeave(framePoint - window->GetFramePosition(), modifiers);
     }
-    for (Window* window : entering) {
-        if (mouseOverSet_.count(window) != 0)
+    for (const WindowRef& ref : entering) {
+        Window* const window = ref.Get();
+        if (window != nullptr && mouseOverSet_.count(window) != 0)
             window->MouseEnter(framePoint - window->GetFramePosition(), modifiers);
     }
 }
@@ -904,10 +952,15 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint
         if (kind == kKeyUp && dialog->OnKeyUp(key, modifiers))
             return true;
     }
-    // From the focused window up, stopping before the root, which had its turn.
-    for (Window* window = focusedWindow_; window != nullptr && window != rootWindow_; window = window->GetParent()) {
+    // From the focused window up, stopping before the root, which had its turn. A window that
+    // refuses the key may delete itself (an inline editor closing on Escape) or its parent: the
+    // key goes on to its parent while that lives, and the walk ends when nothing is left.
+    WindowRef next(focusedWindow_);
+    for (Window* window = next.Get(); window != nullptr && window != rootWindow_; window = next.Get()) {
+        const WindowRef parent(window->GetParent());
         if (DispatchKeyEvent(kind, window, key, character, modifiers, repeat))
             return true;
+        next = next ? WindowRef(next.Get()->GetParent()) : parent;
     }
     return false;
 }
@@ -918,10 +971,13 @@ bool Frame::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, char16
     if (window == nullptr)
         return false;
     const InputSourceScope source(inputSource_, kKeyInput);
+    const WindowRef self(window);
     if (Window* const target = ForwardTargetOf(window)) {
         const DepthScope depth(forwardDepth_);
         if (DispatchKeyEvent(kind, target, key, character, modifiers, repeat))
             return true;
+        if (!self)
+            return false;
     }
     if (kind == kKeyUp)
         return window->OnKeyUp(key, modifiers);
@@ -981,11 +1037,19 @@ namespace {
 // The window's subtree, children before their parent and the last child first at every level.
 void RelayoutTree(Window* window)
 {
-    const std::vector<Window*> children = window->GetChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        RelayoutTree(*it);
+    if (window == nullptr)
+        return;
+    // A layout may delete windows (its own children among them, to make new ones).
+    const WindowRef self(window);
+    const std::vector<WindowRef> children = WindowRef::Of(window->GetChildren());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        RelayoutTree(it->Get());
+        if (!self)
+            return;
+    }
     window->OnDisplayScaleChanged();
-    window->Layout();
+    if (self)
+        window->Layout();
 }
 
 std::pair<float, float> DevicePosition(const Point& framePosition, float scale)
@@ -1041,8 +1105,8 @@ void Frame::Paint(bool allowHighlight)
     if (drawContext_->GetDIBSection() == nullptr && dynamic_cast<BaseMemoryDrawContext*>(drawContext_) != nullptr)
         return;
 
-    for (Window* window : std::vector<Window*>(topLevelWindows_)) {
-        ApplyToWindowTree(window, [](Window* visited) {
+    for (const WindowRef& window : WindowRef::Of(topLevelWindows_)) {
+        ApplyToWindowTree(window.Get(), [](Window* visited) {
             visited->PrePaint();
             return Window::TraversalControl::Descend;
         });
@@ -1074,14 +1138,16 @@ void Frame::Paint(bool allowHighlight)
     // Cleared before drawing, so that an invalidation made while drawing stands.
     if (std::exchange(backgroundDirty_, false) || fullBackgroundPending_)
         DrawDirtyRects(rects, highlight);
-    std::vector<Window*> overlays;
+    std::vector<WindowRef> overlays;
     for (const auto& [window, record] : overlayWindows_) {
         if (record->dirty)
-            overlays.push_back(window);
+            overlays.emplace_back(window);
     }
-    for (Window* window : overlays) {
-        // Looked up again: painting one overlay may have removed another.
-        if (OverlayRecord* const record = FindOverlayRecord(window); record != nullptr && record->dirty) {
+    for (const WindowRef& ref : overlays) {
+        Window* const window = ref.Get();
+        // Looked up again: painting one overlay may have removed or deleted another.
+        if (OverlayRecord* const record = FindOverlayRecord(window);
+            window != nullptr && record != nullptr && record->dirty) {
             record->dirty = false;
             DrawOverlayWindow(rects, window, *record, highlight);
         }
@@ -1111,7 +1177,9 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
         } else if (fillBackground_) {
             dc.FillRect(area, DrawContext::kFill, backgroundColor_, 255);
         }
-        for (Window* window : std::vector<Window*>(topLevelWindows_)) {
+        // A window's paint may delete another top-level window: one that went is not painted.
+        for (const WindowRef& ref : WindowRef::Of(topLevelWindows_)) {
+            Window* const window = ref.Get();
             if (window != nullptr && window->IsVisible() && window->GetEffectiveAlpha() > 0 &&
                 window->GetFrameRect().Overlaps(area))
                 Window::PaintChild(dc, window);
@@ -1166,6 +1234,7 @@ void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Ov
     const Point position = window->GetFramePosition();
     const Rect whole = LocalRect(window);
     OffscreenMemoryDrawContext& dc = record.overlayContext;
+    const WindowRef self(window);
     for (const Rect& dirty : rects) {
         Rect local = dirty.Intersect(frameRect).Translated(Point(-position.x, -position.y));
         if (local.IsEmpty())
@@ -1182,6 +1251,10 @@ void Frame::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Ov
         dc.ClearRect(local);
         overlayWindow->PaintOverlay(dc);
         drawingOffset_ = savedOffset;
+        // The paint may have deleted the window, or moved it out of the frame: its record, and the
+        // context with it, went too.
+        if (!self || FindOverlayRecord(window) != &record)
+            return;
         dc.SetUpdateRect(Rect(), false);
         if (highlight)
             dc.FillRect(local, DrawContext::kFill, HotDrawColor(), 255);
@@ -1237,10 +1310,8 @@ void Frame::Relayout()
                 SetDevicePosition(*registration.animation, window->GetFramePosition(), scale);
         }
     }
-    for (Window* window : std::vector<Window*>(topLevelWindows_)) {
-        if (window != nullptr)
-            RelayoutTree(window);
-    }
+    for (const WindowRef& window : WindowRef::Of(topLevelWindows_))
+        RelayoutTree(window.Get());
 }
 
 Frame::OverlayRecord* Frame::FindOverlayRecord(const Window* window) const

@@ -19,6 +19,7 @@
 #include "controller/Signal.h"
 #include "platform/win/Clipboard.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/WindowRef.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/graphics/MemoryDrawContext.h"
 
@@ -148,13 +149,16 @@ public:
     class CursorWindowVisitor : public WindowVisitor {
     public:
         WindowVisitorResult PreVisit(Window* window) override;
-        WindowVisitorResult PostVisit(Window*) override { return found_ != nullptr ? Stop : Continue; }
-        Window* GetFound() const { return found_; }
-        // The pre-visit rule on its own, for walks that do more than look for the cursor.
+        WindowVisitorResult PostVisit(Window*) override { return found_ ? Stop : Continue; }
+        // Null also when the window found was deleted during the walk.
+        Window* GetFound() const { return found_.Get(); }
+        // The pre-visit rule on its own, for walks that do more than look for the cursor; the
+        // reference form for walks that call out to windows between visits.
         static void Remember(Window*& found, Window* visited);
+        static void Remember(WindowRef& found, Window* visited);
 
     private:
-        Window* found_ = nullptr;
+        WindowRef found_;
     };
 
     // [ui-thread] Joins the canvas's frame list; the dirty list starts as the whole rectangle.
@@ -492,8 +496,6 @@ private:
     std::vector<Rect> dirtyRects_;
     std::array<uint32_t, kColorSlotCount> colorSlots_{0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
     std::set<Window*> mouseOverSet_;
-    // The windows an UpdateMouseOver has yet to tell that the mouse left them.
-    std::set<Window*> leaving_;
     bool mouseInside_ = false;
     bool mouseOverPending_ = false;
     bool backgroundDirty_ = true;

@@ -104,6 +104,7 @@ Window::~Window()
         if (IsVisibleOnScreen())
             Invalidate(std::nullopt, true);
         destroying_ = true;
+        life_.reset();
         destroyedSignal_.Emit();
         while (!children_.empty()) {
             Window* const child = children_.back();
@@ -333,11 +334,16 @@ void Window::SetParent(Window* window, Window* newParent, Frame* frame)
     if (newParent != nullptr && frame != nullptr && frame != newParent->frame_)
         return;
     window->InvalidateWhole();
+    const WindowRef self(window);
     if (Window* const oldParent = window->parent_) {
         oldParent->RemoveChild(window);
         oldParent->OnChildRemoved(window);
+        if (!self)
+            return;
     }
     SetFrame(window, target);
+    if (!self)
+        return;
     window->parent_ = newParent;
     if (newParent != nullptr)
         newParent->AddChild(window);
@@ -359,10 +365,18 @@ void Window::SetFrame(Window* window, Frame* frame)
     // Not an optional: g++ 12's thread-sanitizer build warns that its value may be read unset.
     const float oldScale = old != nullptr ? old->GetDisplayScale() : 0.0f;
     window->frame_ = frame;
-    for (Window* child : std::vector<Window*>(window->children_))
-        SetFrame(child, frame);
+    // Joining and leaving frames calls out (overlay layers, display scales): any window may go.
+    const WindowRef self(window);
+    for (const WindowRef& child : WindowRef::Of(window->children_)) {
+        if (Window* const moving = child.Get())
+            SetFrame(moving, frame);
+    }
+    if (!self)
+        return;
     if (old != frame) {
         window->frameChangedSignal_.Emit();
+        if (!self)
+            return;
         if (frame == nullptr)
             return;
         if (old == nullptr || oldScale != frame->GetDisplayScale())
@@ -421,9 +435,13 @@ void Window::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
         UpdateFramePosition(this);
     if (frame_ != nullptr && (focused_ || focusWithin_))
         frame_->UpdateFocusIndicator();
+    // Layout and the bounds slots may delete this window (a tear-off removing itself).
+    const WindowRef self(this);
     Layout();
+    if (!self)
+        return;
     boundsSignal_.Emit();
-    if (!visible_ || frame_ == nullptr || !IsVisibleOnScreen())
+    if (!self || !visible_ || frame_ == nullptr || !IsVisibleOnScreen())
         return;
     const Rect newRect = GetFrameRect();
     const bool disjoint =
@@ -489,8 +507,13 @@ void Window::UpdateFramePosition(Window* window)
                                                       : window->bounds_.TopLeft();
     const bool moved = position != window->framePosition_;
     window->framePosition_ = position;
-    for (Window* child : window->children_)
-        UpdateFramePosition(child);
+    // The moved slots of the subtree may delete windows.
+    const WindowRef self(window);
+    for (const WindowRef& child : WindowRef::Of(window->children_)) {
+        UpdateFramePosition(child.Get());
+        if (!self)
+            return;
+    }
     // After the subtree, so that a slot sees every frame position up to date.
     if (moved)
         window->movedSignal_.Emit();
@@ -511,7 +534,10 @@ void Window::Show()
     if (visible_)
         return;
     visible_ = true;
+    const WindowRef self(this);
     OnShow();
+    if (!self)
+        return;
     if (frame_ != nullptr && (focused_ || focusWithin_))
         frame_->UpdateFocusIndicator();
     InvalidateWhole();
@@ -524,9 +550,12 @@ void Window::Hide()
         return;
     const bool wasOnScreen = IsVisibleOnScreen();
     visible_ = false;
+    const WindowRef self(this);
     OnHide();
-    if (frame_ != nullptr && (focused_ || focusWithin_))
+    if (self && frame_ != nullptr && (focused_ || focusWithin_))
         frame_->SetFocusWindow(nullptr);
+    if (!self)
+        return;
     if (wasOnScreen)
         Invalidate(std::nullopt, true);
     visibilitySignal_.Emit(false);
@@ -537,10 +566,12 @@ void Window::SetEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
+    const WindowRef self(this);
     OnEnabledChanged(enabled);
-    if (!enabled && frame_ != nullptr && frame_->GetFocusWindow() == this)
+    if (self && !enabled && frame_ != nullptr && frame_->GetFocusWindow() == this)
         frame_->SetFocusWindow(nullptr);
-    InvalidateWhole();
+    if (self)
+        InvalidateWhole();
 }
 
 void Window::SetFocused(bool focused)
@@ -550,12 +581,17 @@ void Window::SetFocused(bool focused)
     focused_ = focused;
     for (Window* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->parent_)
         ancestor->focusWithin_ = focused;
+    // An inline editor deletes itself when the focus leaves it.
+    const WindowRef self(this);
     focusSignal_.Emit(focused);
+    if (!self)
+        return;
     if (focused)
         OnFocusIn();
     else
         OnFocusOut();
-    InvalidateWhole();
+    if (self)
+        InvalidateWhole();
 }
 
 // Properties.
@@ -578,8 +614,10 @@ void Window::ReadColorProperty()
     if (color == color_)
         return;
     color_ = color;
+    const WindowRef self(this);
     OnColorChanged();
-    InvalidateWhole();
+    if (self)
+        InvalidateWhole();
 }
 
 void Window::ReadAlphaProperty()
@@ -589,8 +627,9 @@ void Window::ReadAlphaProperty()
         return;
     ownAlpha_ = alpha;
     effectiveAlpha_ = CombineAlpha(ownAlpha_, inheritedAlpha_);
+    const WindowRef self(this);
     OnAlphaChanged(inheritedAlpha_, int{ownAlpha_} + int{inheritedAlpha_} - 255);
-    if (visible_)
+    if (self && visible_)
         InvalidateWhole();
 }
 
@@ -673,14 +712,16 @@ void Window::ApplyEnableController(Window* window, bool value)
 
 bool Window::HasToolTip() const
 {
-    const Window* const source = toolTipSource_ != nullptr ? toolTipSource_ : this;
+    const Window* const named = toolTipSource_.Get();
+    const Window* const source = named != nullptr ? named : this;
     const std::optional<String> text = source->GetStringProperty(kToolTip);
     return (text && !text->IsEmpty()) || source->dynamicToolTip_;
 }
 
 String Window::GetToolTipText() const
 {
-    const Window* const source = toolTipSource_ != nullptr ? toolTipSource_ : this;
+    const Window* const named = toolTipSource_.Get();
+    const Window* const source = named != nullptr ? named : this;
     return source->GetStringProperty(kToolTip).value_or(String());
 }
 
@@ -701,11 +742,16 @@ void Window::Paint(DrawContext& dc)
 {
     const Point offset = DrawingOffsetOf(*this);
     const Rect visible = GetFrameRect().Translated(offset).Intersect(dc.GetClipRect());
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Window* const child = children_[i];
-        if (child->visible_ && child->effectiveAlpha_ != 0 &&
+    // A child's paint may delete siblings or this window: the children as they were, each only
+    // while it lives, and nothing more once this window is gone.
+    const WindowRef self(this);
+    for (const WindowRef& ref : WindowRef::Of(children_)) {
+        Window* const child = ref.Get();
+        if (child != nullptr && child->visible_ && child->effectiveAlpha_ != 0 &&
             child->GetFrameRect().Translated(offset).Overlaps(visible))
             PaintChild(dc, child);
+        if (!self)
+            return;
     }
 }
 
@@ -776,10 +822,14 @@ void Window::UpdatePaletteColors(Window* window)
 {
     if (window == nullptr)
         return;
-    for (Window* child : std::vector<Window*>(window->children_))
-        UpdatePaletteColors(child);
+    const WindowRef self(window);
+    for (const WindowRef& child : WindowRef::Of(window->children_)) {
+        UpdatePaletteColors(child.Get());
+        if (!self)
+            return;
+    }
     window->OnPaletteChanged();
-    if (window->visible_)
+    if (self && window->visible_)
         window->InvalidateWhole();
 }
 
@@ -861,10 +911,16 @@ void Window::DisableSaveSize()
 
 void ApplyToWindowTree(Window* window, const std::function<Window::TraversalControl(Window*)>& visit)
 {
-    if (window == nullptr || visit(window) != Window::TraversalControl::Descend)
+    if (window == nullptr)
         return;
-    for (Window* child : std::vector<Window*>(window->GetChildren()))
-        ApplyToWindowTree(child, visit);
+    const WindowRef self(window);
+    if (visit(window) != Window::TraversalControl::Descend || !self)
+        return;
+    for (const WindowRef& child : WindowRef::Of(window->GetChildren())) {
+        ApplyToWindowTree(child.Get(), visit);
+        if (!self)
+            return;
+    }
 }
 
 }  // namespace UI

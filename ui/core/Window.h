@@ -19,6 +19,7 @@
 #include "ui/core/Cursor.h"
 #include "ui/core/DragInfo.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/WindowRef.h"
 
 namespace Command {
 class CommandInvocation;
@@ -212,8 +213,9 @@ public:
     void SetNoToolTip(bool none) { noToolTip_ = none; }
     bool IsToolTipChanged() const { return toolTipChanged_; }
     void ClearToolTipChanged() { toolTipChanged_ = false; }
-    Window* GetToolTipSource() const { return toolTipSource_; }
-    void SetToolTipSource(Window* source) { toolTipSource_ = source; }
+    // Null once the source is destroyed.
+    Window* GetToolTipSource() const { return toolTipSource_.Get(); }
+    void SetToolTipSource(Window* source) { toolTipSource_ = WindowRef(source); }
     const std::optional<String>& GetHelpLayoutKey() const { return helpLayoutKey_; }
     bool HasOwnCursor() const { return ownCursor_; }
     void SetOwnCursor(bool own) { ownCursor_ = own; }
@@ -222,11 +224,12 @@ public:
     float GetAnimationValue() const { return animationValue_; }
     void SetAnimationValue(float value) { animationValue_ = value; }
     bool IsMouseForwarding() const { return mouseForwarding_; }
-    Window* GetMouseForwardTarget() const { return mouseForwardTarget_; }
+    // Null once the target is destroyed.
+    Window* GetMouseForwardTarget() const { return mouseForwardTarget_.Get(); }
     void SetMouseForwarding(bool forwarding, Window* target)
     {
         mouseForwarding_ = forwarding;
-        mouseForwardTarget_ = target;
+        mouseForwardTarget_ = WindowRef(target);
     }
     // The drop formats the window accepts: whether each is a file kind, and its name. The frame
     // collects them when the window joins it.
@@ -368,6 +371,9 @@ private:
     void OnHelpLayoutKeyChanged();
     void OnSubtreeLeavingFrame();
 
+    friend class WindowRef;
+    // What every WindowRef to this window watches; released when destruction begins.
+    std::shared_ptr<void> life_ = std::make_shared<char>();
     Signal<> destroyedSignal_;
     Signal<> parentChangedSignal_;
     Signal<> frameChangedSignal_;
@@ -383,7 +389,7 @@ private:
     std::unique_ptr<DesignInterface> design_;
     bool ownedByParent_ = true;
     bool mouseForwarding_ = false;
-    Window* mouseForwardTarget_ = nullptr;
+    WindowRef mouseForwardTarget_;
     uint32_t designerMode_ = 3;
     String layoutKey_;
     std::optional<String> helpLayoutKey_;
@@ -408,7 +414,7 @@ private:
     uint8_t effectiveAlpha_ = 255;
     std::unique_ptr<Cursor> cursorOverride_;
     bool ownCursor_ = false;
-    Window* toolTipSource_ = nullptr;
+    WindowRef toolTipSource_;
     bool dynamicToolTip_ = false;
     bool noToolTip_ = false;
     bool blocksMouseClicks_ = false;

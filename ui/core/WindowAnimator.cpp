@@ -47,7 +47,7 @@ WindowAnimator::Animation WindowAnimator::Record(Tag tag, Window* window, uint32
     animation.tag = tag;
     animation.after = after;
     animation.duration = duration;
-    animation.target = window;
+    animation.target = WindowRef(window);
     return animation;
 }
 
@@ -215,7 +215,9 @@ void WindowAnimator::CancelWindow(const Window* window)
 {
     if (window == nullptr)
         return;
-    Cancel([&](const Animation& animation) { return animation.target == window; });
+    // By identity: the frame asks while the window is being destroyed, when its references
+    // have expired.
+    Cancel([&](const Animation& animation) { return animation.target.Refers(window); });
 }
 
 bool WindowAnimator::Step(uint32_t id, Animation& animation, uint32_t now)
@@ -223,12 +225,16 @@ bool WindowAnimator::Step(uint32_t id, Animation& animation, uint32_t now)
     const uint64_t removals = removals_;
     // A window callback may remove animations (and with them this one's window): look again.
     const auto stillHere = [&] {
-        if (removals == removals_)
-            return true;
-        const auto found = animations_.find(id);
-        return found != animations_.end() && &found->second == &animation;
+        if (removals != removals_) {
+            const auto found = animations_.find(id);
+            if (found == animations_.end() || &found->second != &animation)
+                return false;
+        }
+        return static_cast<bool>(animation.target);
     };
-    Window* const window = animation.target;
+    Window* const window = animation.target.Get();
+    if (window == nullptr)
+        return false;
     const uint32_t elapsed = now - animation.start;
     const uint32_t span = std::max(animation.duration, elapsed);
     if (animation.alpha) {
@@ -279,6 +285,8 @@ void WindowAnimator::Tick()
 {
     if (animations_.empty() && cancelledCompletions_.empty())
         return;
+    // Animations whose window went unannounced end as cancelled ones do.
+    Cancel([](const Animation& animation) { return !animation.target; });
     const uint32_t now = Win::GetTickCount();
     // By id rather than by iterator: a window callback may start or remove animations.
     for (auto it = animations_.begin(); it != animations_.end();) {

@@ -9,6 +9,7 @@
 
 #include "QxBase/Util/String.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/WindowRef.h"
 
 namespace UI {
 
@@ -101,7 +102,8 @@ private:
         After after;
         uint32_t start = 0;
         uint32_t duration = 0;
-        Window* target = nullptr;
+        // A window of another frame, or of none, goes without this animator hearing of it.
+        WindowRef target;
         bool alpha = false;
         bool bounds = false;
         bool text = false;

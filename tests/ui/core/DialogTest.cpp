@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -345,6 +346,23 @@ TEST_F(Dialogs, ADestroyedActiveDialogLeavesNoActiveDialog)
     EXPECT_EQ(f.frame.GetActiveDialog(), nullptr);
     RunAnimations();
     EXPECT_TRUE(Key('A') || true);
+}
+
+TEST_F(Dialogs, ADialogDeletedByWhoeverHearsItClosedIsNotTouchedAgain)
+{
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        auto* dialog = new TestDialog(&f.frame, "D", 0);
+        Trackable listener;
+        dialog->GetClosedSignal().Connect(listener, [&dialog] { delete std::exchange(dialog, nullptr); });
+        dialog->Show(false);
+        dialog->Close(animated);
+        RunAnimations();
+        EXPECT_EQ(dialog, nullptr);
+        EXPECT_EQ(f.frame.GetActiveDialog(), nullptr);
+        EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+        EXPECT_FALSE(Key(Dialog::Base::kEscapeKey));
+    }
 }
 
 }  // namespace

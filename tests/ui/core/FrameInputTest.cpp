@@ -1,4 +1,8 @@
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,7 +17,9 @@ using UI::Frame;
 using UI::Point;
 using UI::Window;
 
-// Logs every mouse and key event with its point, and takes the kinds it is told to take.
+// Logs every mouse and key event (and its paints) with its point, takes the kinds it is told to
+// take, and runs the action set for an event once, after logging it; the action may delete the
+// window.
 class InputWindow : public Window {
 public:
     InputWindow(Frame* frame, Window* parent, const String& name, std::vector<std::string>* log)
@@ -36,6 +42,15 @@ public:
     void MouseLeave(const Point& p, uint32_t) override { Log("leave", p); }
     bool OnKeyDown(uint32_t key, uint32_t, bool) override { return Log("key" + std::to_string(key), Point()); }
     bool OnKeyUp(uint32_t key, uint32_t) override { return Log("keyup" + std::to_string(key), Point()); }
+    void Paint(UI::DrawContext& dc) override
+    {
+        const UI::WindowRef self(this);
+        Log("paint", Point());
+        if (self)
+            Window::Paint(dc);
+    }
+
+    std::map<std::string, std::function<void()>> actions;
 
 private:
     bool Log(const std::string& what, const Point& p)
@@ -43,7 +58,14 @@ private:
         sources.push_back(GetFrame()->GetInputSource());
         log_->push_back(std::string(GetName().CString()) + " " + what + " " + std::to_string(p.x) + "," +
                         std::to_string(p.y));
-        return takes;
+        const bool taken = takes;
+        if (const auto found = actions.find(what); found != actions.end()) {
+            // Once only, and out of the map first: deleting the window takes the map with it.
+            const std::function<void()> action = std::move(found->second);
+            actions.erase(found);
+            action();
+        }
+        return taken;
     }
     std::vector<std::string>* log_;
 };
@@ -52,27 +74,38 @@ using Log = std::vector<std::string>;
 
 // outer (10,10 200x150) holds inner (20,30 50x40); a second top-level window "side" lies to the
 // right.
-struct FrameInput : ::testing::Test {
+struct InputScene {
     TestSupport::FrameOnCanvas f;
     Log log;
     InputWindow* outer = new InputWindow(&f.frame, nullptr, "outer", &log);
     InputWindow* inner = new InputWindow(&f.frame, outer, "inner", &log);
     InputWindow* side = new InputWindow(&f.frame, nullptr, "side", &log);
 
-    FrameInput()
+    InputScene()
     {
         outer->SetBounds(10, 10, 200, 150);
         inner->SetBounds(20, 30, 50, 40);
         side->SetBounds(250, 10, 100, 100);
         Win::ResetInputState();
     }
-    ~FrameInput() override { Win::ResetInputState(); }
+    ~InputScene() { Win::ResetInputState(); }
+    InputScene(const InputScene&) = delete;
+    InputScene& operator=(const InputScene&) = delete;
 
     bool Mouse(uint32_t kind, Point p, uint32_t modifiers = 0)
     {
         return f.frame.HandleMouseEvent(kind, p, modifiers, 0.0f, kind == Frame::kMouseWheel ? 120.0f : 0.0f);
     }
+    bool Key(uint32_t key) { return f.frame.HandleKey(Frame::kKeyDown, key, 0, 0, false); }
+    bool PaintAll()
+    {
+        f.frame.InvalidateRect(nullptr, f.frame.GetRect(), false);
+        f.frame.Paint(true);
+        return true;
+    }
 };
+
+struct FrameInput : ::testing::Test, InputScene {};
 
 TEST_F(FrameInput, AClickReachesTheDeepestWindowAndBubblesWhenRefused)
 {
@@ -184,6 +217,168 @@ TEST_F(FrameInput, HoverWindowsAreEnteredAndLeft)
     f.frame.UpdateMouseOver(Point(15, 15), 0, true);
     EXPECT_EQ(log, (Log{"outer leave 5,5"}));
     EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
+}
+
+TEST_F(FrameInput, ADestroyedWindowLeavesTheHoverSet)
+{
+    outer->SetWantsHoverMoves(true);
+    inner->SetWantsHoverMoves(true);
+    f.frame.SetMouseInside(true);
+    Mouse(Frame::kMouseMove, Point(35, 45));
+    ASSERT_EQ(f.frame.GetMouseOverSet(), (std::set<Window*>{outer, inner}));
+
+    delete inner;
+    EXPECT_EQ(f.frame.GetMouseOverSet(), (std::set<Window*>{outer}));
+    // Only the window that is left hears that the mouse went.
+    log.clear();
+    Mouse(Frame::kMouseMove, Point(300, 50));
+    EXPECT_EQ(log, (Log{"outer leave 290,40"}));
+    EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
+}
+
+// A window deleted from inside a handler, a paint or a leave never hears of anything again: the
+// walk that called it ends or goes on without it, and what follows goes where it would have gone
+// had the window never been there. (Under AddressSanitizer a touch of the freed window fails.)
+TEST(FrameSelfDeletingWindows, TheWalkGoesOnWithoutTheWindowAndSoDoesWhatFollows)
+{
+    using Step = std::function<bool(InputScene&)>;
+    struct Case {
+        const char* name;
+        Step arm;
+        Step act;
+        bool handled;
+        Log log;
+        Step next;
+        bool nextHandled;
+        Log nextLog;
+    };
+    const auto captureDeletingItselfOnMove = [](InputScene& s) {
+        s.inner->SetCursorShapeProperty("Cursor", UI::Cursor::Hand);
+        s.f.frame.SetMouseCapture(s.inner);
+        s.inner->takes = true;
+        s.inner->actions["move"] = [&s] { delete s.inner; };
+        s.outer->takes = true;
+        return true;
+    };
+    // No capture is left: the click where the window was goes to its parent.
+    const Step clickWhereInnerWas = [](InputScene& s) { return s.Mouse(Frame::kLeftDown, Point(35, 45)); };
+    const Case cases[] = {
+        {"a capture window deletes itself on a move without a button",
+         captureDeletingItselfOnMove,
+         [](InputScene& s) { return s.Mouse(Frame::kMouseMove, Point(35, 45)); },
+         true,
+         {"inner move 5,5"},
+         clickWhereInnerWas,
+         true,
+         {"outer down 25,35"}},
+        {"a capture window deletes itself on a move with the left button held",
+         captureDeletingItselfOnMove,
+         [](InputScene& s) { return s.Mouse(Frame::kMouseMove, Point(300, 200), Frame::kLeftButton); },
+         true,
+         {"inner move 270,160"},
+         clickWhereInnerWas,
+         true,
+         {"outer down 25,35"}},
+        {"a hover window's leave deletes the window being dispatched to",
+         [](InputScene& s) {
+             s.inner->SetWantsHoverMoves(true);
+             s.f.frame.SetMouseInside(true);
+             s.Mouse(Frame::kMouseMove, Point(35, 45));
+             s.log.clear();
+             s.inner->actions["leave"] = [&s] { delete s.outer; };
+             return true;
+         },
+         [](InputScene& s) { return s.Mouse(Frame::kMouseMove, Point(15, 15)); },
+         false,
+         {"inner leave -15,-25"},
+         [](InputScene& s) {
+             s.side->takes = true;
+             return s.Mouse(Frame::kMouseMove, Point(35, 45), Frame::kLeftButton) ||
+                    s.Mouse(Frame::kLeftDown, Point(300, 50));
+         },
+         true,
+         {"side down 50,40"}},
+        {"the focused window deletes itself on a key it does not take",
+         [](InputScene& s) {
+             s.f.frame.SetFocusWindow(s.inner);
+             s.inner->actions["key27"] = [&s] { delete s.inner; };
+             s.outer->takes = true;
+             return true;
+         },
+         [](InputScene& s) { return s.Key(27); },
+         true,
+         {"inner key27 0,0", "outer key27 0,0"},
+         // Nothing is focused any more.
+         [](InputScene& s) { return s.Key(27); },
+         false,
+         {}},
+        {"a top-level window's paint deletes a later top-level window",
+         [](InputScene& s) {
+             s.outer->actions["paint"] = [&s] { delete s.side; };
+             return true;
+         },
+         [](InputScene& s) { return s.PaintAll(); },
+         true,
+         {"outer paint 0,0", "inner paint 0,0"},
+         [](InputScene& s) {
+             s.PaintAll();
+             return s.Mouse(Frame::kLeftDown, Point(300, 50));
+         },
+         false,
+         {"outer paint 0,0", "inner paint 0,0"}},
+        {"a refused click deletes the top-level window below the point",
+         [](InputScene& s) {
+             auto* below = new InputWindow(&s.f.frame, nullptr, "below", &s.log);
+             below->SetBounds(0, 0, 100, 100);
+             below->takes = true;
+             Window::SendToBack(below);
+             s.inner->actions["down"] = [below] { delete below; };
+             return true;
+         },
+         clickWhereInnerWas,
+         false,
+         {"inner down 5,5", "outer down 25,35"},
+         clickWhereInnerWas,
+         false,
+         {"inner down 5,5", "outer down 25,35"}},
+        {"a refused click deletes an earlier sibling under the point",
+         [](InputScene& s) {
+             auto* sibling = new InputWindow(&s.f.frame, s.outer, "sibling", &s.log);
+             sibling->SetBounds(15, 25, 60, 50);
+             sibling->takes = true;
+             Window::SendToBack(sibling);
+             s.inner->actions["down"] = [sibling] { delete sibling; };
+             return true;
+         },
+         clickWhereInnerWas,
+         false,
+         {"inner down 5,5", "outer down 25,35"},
+         clickWhereInnerWas,
+         false,
+         {"inner down 5,5", "outer down 25,35"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputScene s;
+        UI::Cursor::SetSystemCursor(UI::Cursor(UI::Cursor::Cross));
+        c.arm(s);
+        s.log.clear();
+        EXPECT_EQ(c.act(s), c.handled);
+        EXPECT_EQ(s.log, c.log);
+        EXPECT_EQ(s.f.frame.GetCaptureWindow(), nullptr);
+        EXPECT_EQ(s.f.frame.GetFocusWindow(), nullptr);
+        EXPECT_TRUE(s.f.frame.GetMouseOverSet().empty());
+        EXPECT_EQ(s.f.frame.GetInputSource(), Frame::kNoInput);
+        s.log.clear();
+        EXPECT_EQ(c.next(s), c.nextHandled);
+        EXPECT_EQ(s.log, c.nextLog);
+    }
+    // A cursor window that went leaves the arrow.
+    InputScene s;
+    captureDeletingItselfOnMove(s);
+    UI::Cursor::SetSystemCursor(UI::Cursor(UI::Cursor::Cross));
+    s.Mouse(Frame::kMouseMove, Point(35, 45));
+    EXPECT_EQ(UI::Cursor::GetSystemCursor().GetShape(), UI::Cursor::Arrow);
 }
 
 TEST_F(FrameInput, AForwardingTargetGetsTheEventFirstInItsOwnCoordinates)

@@ -302,4 +302,17 @@ TEST_F(Animator, AWindowGoneDuringATickIsNotStepped)
     EXPECT_EQ(animator.GetAnimationCount(), 0u);
 }
 
+TEST_F(Animator, AWindowThatGoesUnheardOfIsCancelledNotStepped)
+{
+    // Outside every frame: no removal reaches this animator when it goes.
+    auto* detached = new Window(nullptr, nullptr, "detached");
+    animator.FadeIn(std::nullopt, detached, 100, std::nullopt, Note("detached"));
+    animator.StartMove(std::nullopt, a, 100, Rect(0, 9, 0, 9), Rect(10, 19, 0, 9));
+    delete detached;
+    TickAt(50);
+    EXPECT_EQ(animator.GetAnimationCount(), 1u);
+    EXPECT_EQ(done, std::vector<std::string>{"detached"});
+    EXPECT_EQ(a->GetBounds(), Rect(5, 14, 0, 9));
+}
+
 }  // namespace

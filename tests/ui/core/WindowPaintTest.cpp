@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +370,145 @@ TEST_F(WindowPainting, PrePaintCallsTheHostedViewCallback)
     child.SetHostedViewCallback({});
     PaintAll();
     EXPECT_EQ(calls, 1);
+}
+
+// Logs what the walks of the window core tell it and runs the action set for a notification once,
+// after logging it; the action may delete any window.
+class DoomedWindow : public Window {
+public:
+    DoomedWindow(UI::Frame* frame, Window* parent, const char* name, CallLog& log)
+        : Window(frame, parent, name), log_(log)
+    {
+        SetBounds(0, 0, 30, 30);
+    }
+    ~DoomedWindow() override { log_.push_back(std::string("destroyed ") + GetName().CString()); }
+
+    void Paint(UI::DrawContext& dc) override
+    {
+        const UI::WindowRef self(this);
+        Note("paint");
+        if (self)
+            Window::Paint(dc);
+    }
+    void OnPaletteChanged() override { Note("palette"); }
+    void OnDisplayScaleChanged() override { Note("scale"); }
+    void Layout() override
+    {
+        if (logLayout)
+            Note("layout");
+    }
+    void Note(const std::string& what)
+    {
+        log_.push_back(what + " " + GetName().CString());
+        if (const auto found = actions.find(what); found != actions.end()) {
+            const std::function<void()> action = std::move(found->second);
+            actions.erase(found);
+            action();
+        }
+    }
+
+    std::map<std::string, std::function<void()>> actions;
+    bool logLayout = false;
+
+private:
+    CallLog& log_;
+};
+
+// Painting the children, palette changes, re-layouts and tree walks each call every window of a
+// subtree; whatever a window deletes on the way is passed over, and a walk whose window went ends.
+TEST_F(WindowPainting, TreeWalksGoOnWithoutAWindowDeletedOnTheWay)
+{
+    parent.Hide();
+    ClearDirty();
+    struct Case {
+        const char* name;
+        const char* window;
+        const char* notification;
+        const char* deletes;
+        std::function<void(Window* top)> walk;
+        CallLog log;
+    };
+    const auto paint = [this](Window*) {
+        frame.InvalidateRect(nullptr, frame.GetRect(), false);
+        frame.Paint(true);
+    };
+    const auto palette = [](Window* top) { Window::UpdatePaletteColors(top); };
+    const auto relayout = [this](Window*) { frame.Relayout(); };
+    const auto visit = [](Window* top) {
+        UI::ApplyToWindowTree(top, [](Window* window) {
+            static_cast<DoomedWindow*>(window)->Note("visit");
+            return Window::TraversalControl::Descend;
+        });
+    };
+    const Case cases[] = {
+        {"a child's paint deletes a later sibling",
+         "A",
+         "paint",
+         "C",
+         paint,
+         {"paint Q", "paint A", "destroyed C", "paint B"}},
+        {"a child's paint deletes an earlier sibling",
+         "B",
+         "paint",
+         "A",
+         paint,
+         {"paint Q", "paint A", "paint B", "destroyed A", "paint C"}},
+        {"a child's paint deletes its parent",
+         "A",
+         "paint",
+         "Q",
+         paint,
+         {"paint Q", "paint A", "destroyed Q", "destroyed C", "destroyed B", "destroyed A"}},
+        {"a palette change deletes a later sibling",
+         "A",
+         "palette",
+         "C",
+         palette,
+         {"palette A", "destroyed C", "palette B", "palette Q"}},
+        {"a palette change deletes the parent",
+         "B",
+         "palette",
+         "Q",
+         palette,
+         {"palette A", "palette B", "destroyed Q", "destroyed C", "destroyed B", "destroyed A"}},
+        // Children are laid out last first.
+        {"a display-scale change deletes an earlier sibling",
+         "B",
+         "scale",
+         "A",
+         relayout,
+         {"scale C", "layout C", "scale B", "destroyed A", "layout B", "scale Q", "layout Q"}},
+        {"a layout deletes its own window",
+         "B",
+         "layout",
+         "B",
+         relayout,
+         {"scale C", "layout C", "scale B", "layout B", "destroyed B", "scale A", "layout A", "scale Q", "layout Q"}},
+        {"a tree walk's visit deletes a later sibling",
+         "A",
+         "visit",
+         "B",
+         visit,
+         {"visit Q", "visit A", "destroyed B", "visit C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallLog walked;
+        auto* top = new DoomedWindow(&frame, nullptr, "Q", walked);
+        std::map<std::string, DoomedWindow*> windows{{"Q", top}};
+        for (const char* name : {"A", "B", "C"})
+            windows[name] = new DoomedWindow(&frame, top, name, walked);
+        for (auto& [name, window] : windows)
+            window->logLayout = true;
+        Window* const doomed = windows.at(c.deletes);
+        windows.at(c.window)->actions[c.notification] = [doomed] { delete doomed; };
+        const UI::WindowRef kept(top);
+        walked.clear();
+        c.walk(top);
+        EXPECT_EQ(walked, c.log);
+        EXPECT_TRUE(canvas.GetPaintStack().empty());
+        delete kept.Get();
+    }
 }
 
 }  // namespace
