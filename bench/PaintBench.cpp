@@ -15,6 +15,10 @@
 // same 200 rectangles, clipped to each dirty rectangle, straight into a bitmap of the device
 // size: the pixel work a pass cannot avoid. The decoded-image cache's hit against a fresh decode
 // is measured in ImageBench.
+//
+// Lines far longer than the surface they cross: a slanted thin line 2^29 pixels long through a
+// 50 x 40 surface at scale 1, and dotted lines at scale 2 of 2^20 and 2^28 logical pixels across
+// it, each beside the same line cut by hand to the surface, the work a draw cannot avoid.
 namespace {
 
 constexpr int32_t kWidth = 1000;
@@ -112,5 +116,62 @@ void BM_PaintPassFillReference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dirty.size() * draws.size()));
 }
 BENCHMARK(BM_PaintPassFillReference)->Arg(1)->Arg(2);
+
+constexpr int32_t kSmallWidth = 50;
+constexpr int32_t kSmallHeight = 40;
+
+// Through (0, 20) at slope 1/2; of its 2^29 + 1 pixels about 40 fall inside 50 x 40.
+constexpr int32_t kLongHalf = 1 << 28;
+const UI::Point kLongFrom(-kLongHalf, 20 - kLongHalf / 2);
+const UI::Point kLongTo(kLongHalf, 20 + kLongHalf / 2);
+
+void BM_LongSlantedLine(benchmark::State& state)
+{
+    UI::OffscreenMemoryDrawContext dc("Long line");
+    dc.Resize(UI::Size(kSmallWidth, kSmallHeight), 1.0f);
+    for (auto _ : state) {
+        dc.DrawLine(kLongFrom, kLongTo, 0xFFFFFF, false, 128, 1.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LongSlantedLine)->Unit(benchmark::kMicrosecond);
+
+// The same pixels: the line from where it enters the surface to where it leaves it.
+void BM_LongSlantedLineVisibleReference(benchmark::State& state)
+{
+    UI::OffscreenMemoryDrawContext dc("Visible line");
+    dc.Resize(UI::Size(kSmallWidth, kSmallHeight), 1.0f);
+    for (auto _ : state) {
+        dc.DrawLine(UI::Point(-1, 20), UI::Point(kSmallWidth, 20 + kSmallWidth / 2), 0xFFFFFF, false, 128, 1.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LongSlantedLineVisibleReference)->Unit(benchmark::kMicrosecond);
+
+// Argument: the dotted line's logical length as a power of two.
+void BM_LongDottedLineAtScaleTwo(benchmark::State& state)
+{
+    const int32_t half = int32_t{1} << (state.range(0) - 1);
+    UI::OffscreenMemoryDrawContext dc("Long dotted line");
+    dc.Resize(UI::Size(kSmallWidth, kSmallHeight), 2.0f);
+    for (auto _ : state) {
+        dc.DrawDottedLine(false, 10, -half, half, 0xFFFFFF, 255);
+        dc.DrawDottedLine(true, 10, -half, half, 0xFFFFFF, 255);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LongDottedLineAtScaleTwo)->Arg(20)->Arg(28)->Unit(benchmark::kMicrosecond);
+
+void BM_LongDottedLineAtScaleTwoVisibleReference(benchmark::State& state)
+{
+    UI::OffscreenMemoryDrawContext dc("Visible dotted line");
+    dc.Resize(UI::Size(kSmallWidth, kSmallHeight), 2.0f);
+    for (auto _ : state) {
+        dc.DrawDottedLine(false, 10, 0, kSmallWidth, 0xFFFFFF, 255);
+        dc.DrawDottedLine(true, 10, 0, kSmallHeight, 0xFFFFFF, 255);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LongDottedLineAtScaleTwoVisibleReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

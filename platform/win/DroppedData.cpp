@@ -49,6 +49,10 @@ Uri PathOfUri(std::string_view uri, std::u16string& path)
     std::string bytes;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] != '%') {
+            // A URI holds no control bytes (RFC 3986): a raw 0 would cut the path as an escaped one
+            // does, and a raw line break would start another.
+            if (static_cast<unsigned char>(rest[i]) < 0x20)
+                return Uri::kMalformed;
             bytes.push_back(rest[i]);
             continue;
         }
@@ -195,9 +199,9 @@ std::optional<std::vector<std::u16string>> FilePathsOfUriList(std::string_view l
             paths.push_back(std::move(path));
             break;
         case Uri::kSkipped:
-            break;
         case Uri::kMalformed:
-            return std::nullopt;
+            // Refused alone: the other files of the drop still arrive.
+            break;
         }
     }
     if (paths.empty())

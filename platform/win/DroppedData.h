@@ -16,9 +16,9 @@ namespace Win {
 
 // [any-thread] The local paths of a "text/uri-list" (RFC 2483: one URI a line, CR LF or LF,
 // '#' lines are comments): file URIs with an empty or "localhost" host, percent-escapes undone,
-// as UTF-8 text into UTF-16. Other URIs are skipped. Nullopt when no path remains, or when a file
-// URI is malformed (a bad or truncated escape, an escaped 0 or '/', no absolute path, bytes that
-// are no UTF-8): such a list is not to be half-read.
+// as UTF-8 text into UTF-16. Other URIs are skipped, and so is a malformed file URI (a bad or
+// truncated escape, an escaped 0 or '/', a raw control byte, no absolute path, bytes that are no
+// UTF-8), whose path could only be a wrong one or two. Nullopt when no path remains.
 std::optional<std::vector<std::u16string>> FilePathsOfUriList(std::string_view list);
 
 // [any-thread] A CF_HDROP block of the paths (UTF-16, each ended by a 0, the list by one more and

@@ -290,6 +290,12 @@ public:
             drops_->Advertise(x, accepting);
     }
 
+    size_t SetDropReadLimit(size_t bytes)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return drops_->SetReadLimit(bytes);
+    }
+
     // ---- input grabs (popup menus) ----
     bool Grab(HWND window)
     {
@@ -745,6 +751,12 @@ void AdvertiseX11Drops(HWND window, bool accepting)
 {
     if (X11Backend* backend = Backend())
         backend->Advertise(window, accepting);
+}
+
+size_t SetX11DropReadLimit(size_t bytes)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr ? backend->SetDropReadLimit(bytes) : 0;
 }
 
 bool GrabX11Input(HWND window)

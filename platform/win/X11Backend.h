@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,6 +40,10 @@ void ReleaseX11Input();
 // Drop registrations keep it (RegisterDragDrop, RevokeDragDrop); a window made after its
 // registration says so when it is made.
 void AdvertiseX11Drops(HWND window, bool accepting);
+// [ui-thread, between drags] The most bytes a drag's data may hold (64 MiB unless set; more is
+// refused whole, never taken cut), so that a test need not make 64 MiB; answers the previous
+// limit, 0 when headless.
+size_t SetX11DropReadLimit(size_t bytes);
 
 // The presenter's way to the display (X11PresentDevice.cpp).
 // [any-thread] Whether this module's backend is the X11 one.

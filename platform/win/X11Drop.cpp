@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/win/Clipboard.h"
 #include "platform/win/DroppedData.h"
@@ -15,6 +18,40 @@ namespace {
 constexpr long kVersion = 5;
 // Sources older than this send no time stamps and no actions.
 constexpr long kOldestVersion = 3;
+// More types than any source offers; a longer list is no list.
+constexpr long kMostTypes = 1024;
+
+// A property's value as one read gave it, freed with the read.
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    std::unique_ptr<unsigned char, int (*)(void*)> data{nullptr, XFree};
+};
+
+// The whole of a property in at most `longs` 32-bit units, or nothing: a value that does not fit
+// is refused whole rather than taken cut, and when the read was to delete it, it goes all the
+// same. The caller holds the display's lock.
+std::optional<Property> ReadWholeProperty(Display* display, ::Window window, Atom name, long longs, bool remove,
+                                          Atom type)
+{
+    Property property;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, longs, remove ? True : False, type, &property.type,
+                           &property.format, &property.count, &after, &data) != Success)
+        return std::nullopt;
+    property.data.reset(data);
+    if (after != 0) {
+        // X keeps a property that was not read to its end.
+        if (remove)
+            XDeleteProperty(display, window, name);
+        return std::nullopt;
+    }
+    if (data == nullptr)
+        return std::nullopt;
+    return property;
+}
 
 }  // namespace
 
@@ -139,23 +176,21 @@ void X11DropTarget::Fetched(const XSelectionEvent& event)
     std::string bytes;
     if (event.property != None) {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        // Up to 64 MiB; a transfer in pieces (INCR) is not taken.
-        if (XGetWindowProperty(display_, drag_.x, event.property, 0, 16L << 20, True, AnyPropertyType, &type, &format,
-                               &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (type != incr_ && format == 8)
-                bytes.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
+        // A transfer in pieces (INCR) is not taken.
+        const long longs = static_cast<long>((readLimit_ + 3) / 4);
+        const std::optional<Property> property =
+            ReadWholeProperty(display_, drag_.x, event.property, longs, true, AnyPropertyType);
+        if (property && property->type != incr_ && property->format == 8 && property->count <= readLimit_)
+            bytes.assign(reinterpret_cast<const char*>(property->data.get()), property->count);
     }
     drag_.fetched[drag_.next] = std::move(bytes);
     ++drag_.next;
     FetchNext();
+}
+
+size_t X11DropTarget::SetReadLimit(size_t bytes)
+{
+    return std::exchange(readLimit_, bytes);
 }
 
 void X11DropTarget::WindowDestroyed(HWND window)
@@ -178,20 +213,12 @@ std::vector<Atom> X11DropTarget::OfferedTypes(const XClientMessageEvent& event)
         return types;
     }
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, static_cast<::Window>(event.data.l[0]), typeList_, 0, 1024, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (type == XA_ATOM && format == 32) {
-            // Format 32 comes as longs, whatever their size.
-            const auto* atoms = reinterpret_cast<const long*>(data);
-            types.assign(atoms, atoms + count);
-        }
-        XFree(data);
+    const std::optional<Property> property =
+        ReadWholeProperty(display_, static_cast<::Window>(event.data.l[0]), typeList_, kMostTypes, false, XA_ATOM);
+    if (property && property->type == XA_ATOM && property->format == 32) {
+        // Format 32 comes as longs, whatever their size.
+        const auto* atoms = reinterpret_cast<const long*>(property->data.get());
+        types.assign(atoms, atoms + property->count);
     }
     return types;
 }

@@ -35,6 +35,11 @@ public:
     void RunWaiting();
     // [its thread] A drag over the window ends without a word to the target.
     void WindowDestroyed(HWND window);
+    // [ui-thread, between drags] The most bytes a drag's data may hold (64 MiB unless set; a
+    // larger one is refused whole); answers the previous limit.
+    size_t SetReadLimit(size_t bytes);
+
+    static constexpr size_t kReadLimit = size_t{64} << 20;
 
 private:
     struct Drag {
@@ -105,6 +110,7 @@ private:
     Atom property_;
     Atom incr_;
     Drag drag_;
+    size_t readLimit_ = kReadLimit;
     std::mutex waitingMutex_;
     std::vector<Waiting> waiting_;
 };

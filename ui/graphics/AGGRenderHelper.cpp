@@ -1,6 +1,7 @@
 #include "ui/graphics/AGGRenderHelper.h"
 
 #include <agg_arc.h>
+#include <agg_conv_clip_polygon.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
@@ -26,6 +27,15 @@ namespace UI {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// How far beyond the clip, in device pixels, a shape reaches AGG as it is. AGG turns coordinates
+// into 24.8 fixed point before it clips, so that a shape must stay within about 2^22 pixels; a
+// shape cut here to the clip and this margin is cut by the rasterizer to the clip once more, and
+// whatever lies within the margin (every shape of a real window) arrives bit for bit as drawn.
+constexpr double kShapeMargin = 65536.0;
+// How far beyond the clip, in device pixels and besides the stroke's width, a dashed line is
+// dashed: its dashes are generated one by one.
+constexpr double kDashMargin = 4.0;
 
 // A counter-clockwise arc joined onto the path with a line from where the path stands.
 void JoinArc(agg::path_storage& path, double cx, double cy, double radius, double from, double to, double approximation)
@@ -97,6 +107,7 @@ bool AGGRenderHelper<PixelFormat>::BeginShape()
         return false;
     // AGG would turn a reversed box around: an empty clip never reaches it.
     rasterizer->clip_box(clip.x1, clip.y1, static_cast<double>(clip.x2) + 1, static_cast<double>(clip.y2) + 1);
+    shapeClip_ = clip;
     return true;
 }
 
@@ -115,7 +126,12 @@ void AGGRenderHelper<PixelFormat>::AddTransformed(VertexSource& source)
 {
     agg::trans_affine transform = CurrentTransform();
     agg::conv_transform<VertexSource> transformed(source, transform);
-    rasterizer->add_path(transformed);
+    // In double precision, after the transform: device pixels are what overflow.
+    agg::conv_clip_polygon<agg::conv_transform<VertexSource>> clipped(transformed);
+    clipped.clip_box(shapeClip_.x1 - kShapeMargin, shapeClip_.y1 - kShapeMargin,
+                     static_cast<double>(shapeClip_.x2) + 1 + kShapeMargin,
+                     static_cast<double>(shapeClip_.y2) + 1 + kShapeMargin);
+    rasterizer->add_path(clipped);
 }
 
 template <class PixelFormat>
@@ -204,8 +220,15 @@ void AGGRenderHelper<PixelFormat>::StrokeDashedLine(const float xs[2], const flo
 {
     if (!BeginShape())
         return;
+    double x0 = xs[0];
+    double y0 = ys[0];
+    double x1 = xs[1];
+    double y1 = ys[1];
+    if (!CutDashedLine(x0, y0, x1, y1, strokeWidth, dash + gap))
+        return;
     agg::path_storage path;
-    OpenPath(path, xs, ys, 2);
+    path.move_to(x0, y0);
+    path.line_to(x1, y1);
     agg::conv_dash<agg::path_storage> dashes(path);
     dashes.add_dash(dash, gap);
     dashes.dash_start(std::abs(dashStart));
@@ -215,6 +238,56 @@ void AGGRenderHelper<PixelFormat>::StrokeDashedLine(const float xs[2], const flo
     AddTransformed(stroke);
     UseGamma(strokeGamma);
     RenderCoverage(color);
+}
+
+template <class PixelFormat>
+bool AGGRenderHelper<PixelFormat>::CutDashedLine(double& x0, double& y0, double& x1, double& y1, float strokeWidth,
+                                                 float period) const
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.0) || !(period > 0.0f) || !std::isfinite(length))
+        return true;
+    // The part of the line, as a share t of it from its start, that lies in the clip grown by the
+    // stroke and a margin; in device pixels, where the transform is a scaling and a shift.
+    const Point offset = offsetProvider();
+    const double reach = std::abs(double{strokeWidth}) * scale + kDashMargin;
+    const double low[2] = {shapeClip_.x1 - reach, shapeClip_.y1 - reach};
+    const double high[2] = {shapeClip_.x2 + 1 + reach, shapeClip_.y2 + 1 + reach};
+    const double start[2] = {x0 * scale + offset.x, y0 * scale + offset.y};
+    const double delta[2] = {dx * scale, dy * scale};
+    double from = 0.0;
+    double to = 1.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (delta[axis] == 0.0) {
+            if (start[axis] < low[axis] || start[axis] > high[axis])
+                return false;
+            continue;
+        }
+        double a = (low[axis] - start[axis]) / delta[axis];
+        double b = (high[axis] - start[axis]) / delta[axis];
+        if (a > b)
+            std::swap(a, b);
+        from = std::max(from, a);
+        to = std::min(to, b);
+    }
+    if (from > to)
+        return false;
+    // The start moves on by whole periods, so that every dash stays where it was; along an axis
+    // the unit step is exact, and so are the moved ends of a line of whole pixels.
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double skipped = std::floor(from * length / period) * period;
+    if (to < 1.0) {
+        x1 = x0 + ux * (to * length);
+        y1 = y0 + uy * (to * length);
+    }
+    if (skipped > 0.0) {
+        x0 += ux * skipped;
+        y0 += uy * skipped;
+    }
+    return true;
 }
 
 template <class PixelFormat>

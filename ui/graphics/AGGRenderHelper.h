@@ -90,8 +90,16 @@ private:
     // Empties the rasterizer and clips it to the clip of the moment; false when that is empty.
     bool BeginShape();
     void UseGamma(float value);
+    // Adds the shape in device pixels, cut to the clip and a wide margin: AGG's fixed point takes
+    // no coordinates far beyond the surface.
     template <class VertexSource>
     void AddTransformed(VertexSource& source);
+    // Cuts a dashed line (logical) to the part that can reach the clip, its start moved on by whole
+    // dash periods; false when no part can.
+    bool CutDashedLine(double& x0, double& y0, double& x1, double& y1, float strokeWidth, float period) const;
+
+    // The clip of the shape being built, in device pixels.
+    Rect shapeClip_;
 
     // Reused by every render, so that its cells grow once.
     agg::scanline_u8 scanline_;

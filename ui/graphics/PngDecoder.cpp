@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "ui/graphics/DIBits.h"
 
@@ -45,36 +47,30 @@ void PngWarningHandler(png_structp, png_const_charp)
 {
 }
 
-// The part of the read that libpng may leave by longjmp: plain values only in this frame, and the
-// structures destroyed on the way out of every failure.
-bool ReadRows(PngReadingState* state, png_structp* pngOut, png_infop* infoOut)
+// Images the editor could mean: a side beyond it, or more pixels than it, is a broken or hostile
+// file that would stall the decoder and take gigabytes before its data ran out.
+constexpr uint32_t kMaxSide = 16384;
+constexpr uint64_t kMaxDecodedBytes = uint64_t{256} << 20;
+
+// The parts of the read that libpng may leave by longjmp: plain values only in these frames. The
+// header comes first, so that nothing of the image is allocated before its size is known.
+bool ReadHeader(PngReadingState* state, png_structp png, png_infop info)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_error_fn(png, nullptr, PngErrorHandler, PngWarningHandler);
-    png_set_palette_to_rgb(png);
-    png_set_expand_gray_1_2_4_to_8(png);
-    png_set_tRNS_to_alpha(png);
-    // Without it 16-bit images would arrive as rows the conversion cannot take.
-    png_set_strip_16(png);
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
     png_set_read_fn(png, state, pngReadFunction);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    if (png_get_rows(png, info) == nullptr) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    png_read_info(png, info);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool ReadImage(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    }
-    *pngOut = png;
-    *infoOut = info;
+    png_read_image(png, rows);
+    png_read_end(png, info);
     return true;
 }
 
@@ -127,19 +123,48 @@ int PngRows::BitDepth() const
 
 const uint8_t* const* PngRows::Rows() const
 {
-    return png_get_rows(png_, info_);
+    return rows_.data();
 }
 
 std::unique_ptr<PngRows> ReadPngRows(uint32_t byteCount, const uint8_t* bytes)
 {
     if (bytes == nullptr)
         return nullptr;
-    PngReadingState state{bytes, byteCount, 0};
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    if (!ReadRows(&state, &png, &info))
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
         return nullptr;
-    return std::make_unique<PngRows>(png, info);
+    png_set_error_fn(png, nullptr, PngErrorHandler, PngWarningHandler);
+    // libpng refuses a wider or taller header itself, before it allocates anything.
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_tRNS_to_alpha(png);
+    // Without it 16-bit images would arrive as rows the conversion cannot take.
+    png_set_strip_16(png);
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    // Destroys both structures on every way out.
+    auto rows = std::make_unique<PngRows>(png, info);
+    PngReadingState state{bytes, byteCount, 0};
+    if (!ReadHeader(&state, png, info))
+        return nullptr;
+    const uint64_t width = png_get_image_width(png, info);
+    const uint64_t height = png_get_image_height(png, info);
+    const uint64_t rowBytes = png_get_rowbytes(png, info);
+    // The bitmap takes four bytes a pixel, libpng's rows no more than that.
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || width * height * 4 > kMaxDecodedBytes ||
+        rowBytes * height > kMaxDecodedBytes)
+        return nullptr;
+    rows->pixels_.resize(static_cast<size_t>(rowBytes * height));
+    rows->rows_.resize(static_cast<size_t>(height));
+    for (uint64_t y = 0; y < height; ++y)
+        rows->rows_[y] = rows->pixels_.data() + y * rowBytes;
+    if (!ReadImage(png, info, rows->rows_.data()))
+        return nullptr;
+    return rows;
 }
 
 bool ConvertPngRows(int colorType, const uint8_t* const* rows, uint32_t* target, int32_t targetStride, int32_t width,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct png_struct_def;
 struct png_info_def;
@@ -11,7 +12,7 @@ namespace UI {
 struct DIBits;
 
 // The rows of one PNG image as libpng read them, with libpng's read and info structures, which
-// hold the rows and are destroyed with this object.
+// are destroyed with this object.
 class PngRows {
 public:
     PngRows(png_struct_def* png, png_info_def* info);
@@ -27,13 +28,19 @@ public:
     const uint8_t* const* Rows() const;
 
 private:
+    friend std::unique_ptr<PngRows> ReadPngRows(uint32_t byteCount, const uint8_t* bytes);
+
     png_struct_def* png_;
     png_info_def* info_;
+    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t*> rows_;
 };
 
 // [ui-thread] Reads a whole PNG from memory: palettes become RGB (RGBA with tRNS), grey of fewer
 // than 8 bits becomes 8-bit grey, tRNS becomes an alpha channel and 16-bit samples become 8-bit.
-// Null for bytes that are no PNG, truncated or corrupt; libpng's warnings are ignored.
+// Null for bytes that are no PNG, truncated or corrupt, and, before anything of the image is
+// allocated, for a header wider or taller than 16384 pixels or of more than 256 MiB as a 32-bit
+// bitmap; libpng's warnings are ignored.
 std::unique_ptr<PngRows> ReadPngRows(uint32_t byteCount, const uint8_t* bytes);
 
 // [ui-thread] Fills width x height pixels 0xAARRGGBB (straight alpha, rows top-down, the target

@@ -194,15 +194,46 @@ void PixelLine::Draw() const
     const int64_t n = std::max(dx, dy);
     const int32_t stepX = x1 > x0 ? 1 : -1;
     const int32_t stepY = y1 > y0 ? 1 : -1;
-    int64_t ex = n / 2;
-    int64_t ey = n / 2;
-    int32_t x = x0;
-    int32_t y = y0;
-    for (int64_t i = 0; i <= n; ++i) {
+    const int64_t half = n / 2;
+    // Step i of the walk stands at x0 + stepX * floor((half + i * dx) / n), y alike, since each
+    // error term gains its delta per step and gives back n per move. The steps inside the clip are
+    // therefore one range of i, found without walking the line up to it; products of two 32-bit
+    // spans need more than 64 bits.
+    using Wide = __int128;
+    Wide first = 0;
+    Wide last = n;
+    const auto narrow = [&](int32_t start, int32_t step, int64_t delta, int32_t low, int32_t high) {
+        // The offsets from the start along this axis that lie inside the clip.
+        int64_t from = step > 0 ? int64_t{low} - start : int64_t{start} - high;
+        int64_t to = step > 0 ? int64_t{high} - start : int64_t{start} - low;
+        from = std::max<int64_t>(from, 0);
+        to = std::min(to, delta);
+        if (from > to) {
+            last = -1;
+            return;
+        }
+        if (from > 0)
+            first = std::max(first, (Wide{from} * n - half + delta - 1) / delta);
+        last = std::min(last, (Wide{to + 1} * n - half - 1) / delta);
+    };
+    narrow(x0, stepX, dx, clip.left, clip.right);
+    narrow(y0, stepY, dy, clip.top, clip.bottom);
+    if (first > last)
+        return;
+    const Wide movedX = half + first * dx;
+    const Wide movedY = half + first * dy;
+    int64_t ex = static_cast<int64_t>(movedX % n);
+    int64_t ey = static_cast<int64_t>(movedY % n);
+    auto x = static_cast<int32_t>(x0 + stepX * static_cast<int64_t>(movedX / n));
+    auto y = static_cast<int32_t>(y0 + stepY * static_cast<int64_t>(movedY / n));
+    // The last step moves no further: past an end at the edge of the 32-bit range there is none.
+    for (auto i = static_cast<int64_t>(first);; ++i) {
         if (Inside(clipRect, x, y)) {
             uint32_t* p = At(pixels, stride, x, y);
             *p = alpha == 0 ? colour : BlendPixel(*p, colour, alpha);
         }
+        if (i == last)
+            break;
         ey += dy;
         ex += dx;
         if (ey >= n) {

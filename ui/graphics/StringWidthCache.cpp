@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,7 +19,7 @@
 namespace UI {
 namespace {
 
-// Thrown by the reader when the file ends early or holds an impossible length.
+// Thrown when the file ends early, goes on past its last entry or holds an impossible value.
 struct Damaged {};
 
 class Reader {
@@ -43,6 +44,8 @@ public:
         const std::span<const uint8_t> raw = Take(count);
         return String(std::string(reinterpret_cast<const char*>(raw.data()), raw.size()));
     }
+
+    bool AtEnd() const { return at_ == bytes_.size(); }
 
 private:
     std::span<const uint8_t> Take(std::size_t count)
@@ -133,7 +136,12 @@ uint32_t StringWidthCache::FontFileStamp(const String& nativePath)
 
 bool StringWidthCache::FontFilesUnchanged() const
 {
-    for (const auto& [path, stamp] : fontFiles_)
+    return FontFilesUnchanged(fontFiles_);
+}
+
+bool StringWidthCache::FontFilesUnchanged(const std::map<String, uint32_t>& fontFiles)
+{
+    for (const auto& [path, stamp] : fontFiles)
         if (!Util::File(FilePath(path)).Exists() || FontFileStamp(path) != stamp)
             return false;
     return true;
@@ -157,17 +165,20 @@ void StringWidthCache::Load()
 
 void StringWidthCache::LoadBytes(std::span<const uint8_t> bytes)
 {
+    // Read whole before anything is taken: a file damaged anywhere is no table at all, as if it
+    // were missing, rather than the part before the damage.
+    std::map<String, uint32_t> fontFiles;
+    Entries entries;
     try {
         Reader in(bytes);
         if (in.Word() != kMagic || in.Word() != kVersion)
             return;
-        fontFiles_.clear();
         for (uint32_t count = in.Word(); count > 0; --count) {
             String path = in.Text();
             const uint32_t stamp = in.Word();
-            fontFiles_[std::move(path)] = stamp;
+            fontFiles[std::move(path)] = stamp;
         }
-        if (!FontFilesUnchanged()) {
+        if (!FontFilesUnchanged(fontFiles)) {
             fontFiles_.clear();
             return;
         }
@@ -189,12 +200,22 @@ void StringWidthCache::LoadBytes(std::span<const uint8_t> bytes)
             key.description.italic = in.Bool();
             key.description.underline = in.Bool();
             const int32_t width = in.Int();
-            entries_.emplace(std::move(key), Value{width, 0});
+            // No text measures wider; a NaN would break the key order the table relies on.
+            if (width < 0 || width > kMaxWidth || !std::isfinite(key.scale) || !std::isfinite(key.description.size))
+                throw Damaged{};
+            entries.emplace(std::move(key), Value{width, 0});
         }
+        // Bytes after the last entry mean a count that was damaged.
+        if (!in.AtEnd())
+            throw Damaged{};
     } catch (const Damaged&) {
-        // What was read before the damage stays.
+        return;
     } catch (const std::bad_alloc&) {
+        return;
     }
+    fontFiles_ = std::move(fontFiles);
+    // A key already present keeps its value.
+    entries_.merge(entries);
 }
 
 void StringWidthCache::Save()
@@ -260,7 +281,9 @@ std::optional<int32_t> StringWidthCache::Lookup(const String& text, const FontDe
 
 void StringWidthCache::Insert(const String& text, const FontDescription& description, float scale, int32_t width)
 {
-    if (text.IsEmpty() || (NativeFontFile(description).IsEmpty() && description.renderer != 1))
+    // A width the file may not hold would make the whole saved table unreadable.
+    if (text.IsEmpty() || (NativeFontFile(description).IsEmpty() && description.renderer != 1) || width < 0 ||
+        width > kMaxWidth)
         return;
     Key key{text, description, scale};
     if (const auto found = entries_.find(key); found != entries_.end()) {

@@ -27,6 +27,7 @@ public:
     static constexpr uint32_t kGrowLimitKiB = 1024;
     static constexpr uint32_t kSaveLimitKiB = 512;
     static constexpr uint32_t kMaxStringBytes = 200000;  // a longer text in the file is damage
+    static constexpr int32_t kMaxWidth = 65535;          // a wider (or negative) width is damage
 
     // fontFile, fallbackFamily, kerning and the AGG values take no part: descriptions that differ
     // only there share entries.
@@ -50,8 +51,9 @@ public:
     StringWidthCache(const StringWidthCache&) = delete;
     StringWidthCache& operator=(const StringWidthCache&) = delete;
 
-    // [ui-thread] Reads the file; a missing or foreign file, a changed font file or damage leave
-    // what was read before it, silently.
+    // [ui-thread] Reads the file; a missing or foreign file or a changed font file load nothing,
+    // and so does damage anywhere (a cut entry, a text too long, a width out of 0..65535, bytes
+    // past the last entry), silently.
     void Load();
     // [ui-thread] Load's reading of the file's content, whatever the persistence.
     void LoadBytes(std::span<const uint8_t> bytes);
@@ -60,8 +62,8 @@ public:
     void Save();
     // [ui-thread] The recorded width; a hit counts towards the entry's priority.
     std::optional<int32_t> Lookup(const String& text, const FontDescription& description, float scale);
-    // [ui-thread] Records a measured width: only for a non-empty text of a font with a file (or
-    // of the system renderer, 1).
+    // [ui-thread] Records a measured width of 0..65535: only for a non-empty text of a font with a
+    // file (or of the system renderer, 1).
     void Insert(const String& text, const FontDescription& description, float scale, int32_t width);
     // [ui-thread] When the estimate exceeds limitBytes, removes targetBytes / 224 entries of lowest
     // priority (width + 1) × hits.
@@ -80,6 +82,8 @@ public:
     String FilePathText() const;
 
 private:
+    static bool FontFilesUnchanged(const std::map<String, uint32_t>& fontFiles);
+
     Canvas* canvas_;
     FilePath folder_;
     bool persistent_;

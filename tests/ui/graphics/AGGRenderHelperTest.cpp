@@ -106,6 +106,56 @@ TEST(AGGRenderHelper, DottedLineAtScaleTwoAlternatesEveryTwoPixels)
     }
 }
 
+// Only the part of a dashed line that can reach the clip is dashed, its start moved on by whole
+// periods: a line that starts (and ends) far beyond the surface draws the dashes of one that
+// starts a whole number of periods later, whatever the scale, offset, dash start or direction.
+TEST(AGGRenderHelper, DashedLinesFarLongerThanTheClipKeepTheirPhase)
+{
+    constexpr float kPeriods = 5.0f * (1 << 20);  // dash 3 and gap 2, a million times
+    // The nearer line's ends lie just off the 48-pixel surface, too close to it to be cut.
+    struct Case {
+        const char* name;
+        float scale;
+        Point offset;
+        float dashStart;
+        bool vertical;
+        bool backwards;
+        float start;
+        float end;
+    };
+    const Case cases[] = {
+        {"across", 1.0f, Point(0, 0), 0.0f, false, false, -2.0f, 50.0f},
+        {"down, from a dash start", 1.0f, Point(0, 0), 1.5f, true, false, -2.0f, 50.0f},
+        {"backwards at scale 2", 2.0f, Point(0, 0), 0.0f, false, true, -2.0f, 25.0f},
+        {"at scale 1.5, moved", 1.5f, Point(3, 2), 4.0f, true, true, -2.0f, 31.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](float before, float after) {
+            Canvas canvas(48, 48, c.scale);
+            canvas.helper->offsetProvider = [&c] { return c.offset; };
+            const float first = c.start - before;
+            const float last = c.end + after;
+            const float along[2] = {c.backwards ? last : first, c.backwards ? first : last};
+            const float across[2] = {7.0f, 7.0f};
+            canvas.helper->StrokeDashedLine(c.vertical ? across : along, c.vertical ? along : across, 1.0f, 3.0f, 2.0f,
+                                            c.dashStart, 1.0f, kWhiteColour);
+            return canvas.pixels;
+        };
+        const std::vector<uint32_t> near = draw(0.0f, 0.0f);
+        EXPECT_NE(near, Canvas(48, 48).pixels);
+        EXPECT_EQ(draw(kPeriods, kPeriods), near);
+        EXPECT_EQ(draw(kPeriods, 0.0f), near);
+        EXPECT_EQ(draw(0.0f, kPeriods), near);
+    }
+    // Nothing of a line beside the clip reaches the surface.
+    Canvas beside(48, 48);
+    const float xs[2] = {-kPeriods, kPeriods};
+    const float ys[2] = {60.0f, 60.0f};
+    beside.helper->StrokeDashedLine(xs, ys, 1.0f, 3.0f, 2.0f, 0.0f, 1.0f, kWhiteColour);
+    EXPECT_TRUE(beside.Untouched());
+}
+
 TEST(AGGRenderHelper, GammaCarriesOverToShapesWithoutOne)
 {
     const agg::rgba8 invisible(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,114 @@ TEST(BaseMemoryDrawContext, DottedLinesKeepTheParityOfTheirUnclippedStart)
     moved.SetOrigin(Point(1, 3));
     moved.DrawDottedLine(false, 2, 3, 10, kRed, 255);
     EXPECT_EQ(Painted(moved, false, 5), (std::vector<int32_t>{4, 6, 8, 10})) << "the origin moves both axes";
+}
+
+// Lines from a rectangle's top-left at slopes 1 and 1/2 across its width: the same lines, far or
+// near, for rectangles of one top-left.
+std::vector<Point> Diagonals(const Rect& r)
+{
+    const int32_t width = r.x2 - r.x1;
+    return {Point(r.x2, r.y1 + width), Point(r.x2, r.y1 + width / 2)};
+}
+
+// Shapes far beyond any surface (±2^28 logical pixels, inside the unclipped range) at display
+// scales 1, 1.5 and 2: every operation keeps within its arithmetic (the sanitizer build watches
+// the integer and AGG paths), and draws inside the surface what the same shape only a thousand
+// pixels past the surface draws there. Each shape once all around the surface and once with one
+// corner inside it; each dotted line far longer than the surface keeps the phase of its start.
+TEST(BaseMemoryDrawContext, HugeShapesDrawInsideTheSurfaceWhatSmallerOnesDraw)
+{
+    constexpr int32_t kFar = 1 << 28;
+    constexpr int32_t kNear = 1000;
+    using Draw = std::function<void(UI::BaseMemoryDrawContext&, const Rect&)>;
+    const auto bits = UI::DIBits::Create(Size(16, 12), checked_value<uint32_t>());
+    for (int32_t i = 0; i < 16 * 12; ++i)
+        bits->pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010305);
+    UI::OffscreenMemoryDrawContext source("Source");
+    source.Resize(Size(16, 12), 1.0f);
+    source.DrawDIBits(*bits, Rect(0, 15, 0, 11), Point(0, 0), 255);
+    // A blit puts the rectangle's top-left at the point: (3, 2) past it shows the source's origin.
+    const auto at = [](const Rect& r) { return Point(r.x1 + 3, r.y1 + 2); };
+    struct Operation {
+        const char* name;
+        Draw draw;
+    };
+    const Operation operations[] = {
+        {"filled rectangle", [](auto& dc, const Rect& r) { dc.DrawRect(r, UI::DrawContext::kFill, kRed, 200); }},
+        {"framed rectangle", [](auto& dc, const Rect& r) { dc.DrawRect(r, UI::DrawContext::kFrame, kRed, 200); }},
+        {"filled round rectangle",
+         [](auto& dc, const Rect& r) { dc.DrawRoundRect(r, 5, UI::DrawContext::kFill, kRed, 200); }},
+        {"framed round rectangle",
+         [](auto& dc, const Rect& r) { dc.DrawRoundRect(r, 5, UI::DrawContext::kFrame, kRed, 200); }},
+        {"round rectangle frame", [](auto& dc, const Rect& r) { dc.DrawRoundRectFrame(r, 5, 2, kRed, 200); }},
+        {"thin lines",
+         [](auto& dc, const Rect& r) {
+             for (const Point& to : Diagonals(r))
+                 dc.DrawLine(r.TopLeft(), to, kRed, false, 200, 1.0f);
+         }},
+        {"anti-aliased lines",
+         [](auto& dc, const Rect& r) {
+             for (const Point& to : Diagonals(r))
+                 dc.DrawLine(r.TopLeft(), to, kRed, true, 200, 1.0f);
+         }},
+        {"wide lines",
+         [](auto& dc, const Rect& r) {
+             for (const Point& to : Diagonals(r))
+                 dc.DrawLine(r.TopLeft(), to, kRed, false, 200, 3.0f);
+         }},
+        {"dotted lines",
+         [](auto& dc, const Rect& r) {
+             dc.DrawDottedLine(false, 10, r.x1, r.x2, kRed, 200);
+             dc.DrawDottedLine(true, 11, r.y1, r.y2, kBlue, 200);
+             dc.DrawDottedLine(false, r.y1, r.x1, r.x2, kBlue, 200);
+         }},
+        {"pixel", [](auto& dc, const Rect& r) { dc.DrawPixel(r.TopLeft(), kRed, 200); }},
+        {"cleared rectangle", [](auto& dc, const Rect& r) { dc.ClearRect(r); }},
+        {"bits", [&](auto& dc, const Rect& r) { dc.DrawBits(*bits, r, at(r), 200); }},
+        {"bits' pixels", [&](auto& dc, const Rect& r) { dc.DrawBitsPixels(*bits, r, at(r), 200); }},
+        {"stretched bits",
+         [&](auto& dc, const Rect& r) {
+             dc.StretchBitsWithMode(*bits, r, r, 200, 0);
+             dc.StretchBitsWithMode(*bits, Rect(2, 9, 1, 7), r, 200, 1);
+         }},
+        {"context contents", [&](auto& dc, const Rect& r) { dc.DrawContextContents(source, r, at(r), true, 200); }},
+        {"context pixels", [&](auto& dc, const Rect& r) { dc.DrawContextPixels(source, r, at(r), true, 200); }},
+        {"DIB section",
+         [&](auto& dc, const Rect& r) { dc.DrawDIBSection(source.GetDIBSection(), r, at(r), false, 200); }},
+    };
+    struct Shape {
+        const char* name;
+        Rect huge;
+        Rect near;
+    };
+    const Shape shapes[] = {
+        {"all around", Rect(-kFar, kFar, -kFar, kFar), Rect(-kNear, kNear, -kNear, kNear)},
+        {"a corner inside", Rect(8, kFar, 6, kFar), Rect(8, kNear, 6, kNear)},
+    };
+    const auto drawn = [](float scale, const Draw& draw, const Rect& rect) {
+        UI::OffscreenMemoryDrawContext dc("Huge");
+        dc.Resize(Size(40, 30), scale);
+        draw(dc, rect);
+        const auto section = dc.GetDIBSection();
+        return std::vector<uint32_t>(section->pixels, section->pixels + int64_t{section->stride} * section->height);
+    };
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        for (const Operation& operation : operations) {
+            for (const Shape& shape : shapes) {
+                SCOPED_TRACE(testing::Message() << operation.name << ", " << shape.name << ", scale " << scale);
+                const std::vector<uint32_t> huge = drawn(scale, operation.draw, shape.huge);
+                const std::vector<uint32_t> near = drawn(scale, operation.draw, shape.near);
+                // A level at most: where AGG's lines are cut far away, the cut lands on its 1/256
+                // sub-pixel grid a rounding apart from the nearer shape's.
+                int most = 0;
+                for (size_t i = 0; i < huge.size(); ++i)
+                    for (int shift = 0; shift < 32; shift += 8)
+                        most = std::max(most, std::abs(static_cast<int>(huge[i] >> shift & 0xff) -
+                                                       static_cast<int>(near[i] >> shift & 0xff)));
+                EXPECT_LE(most, 1);
+            }
+        }
+    }
 }
 
 TEST(BaseMemoryDrawContext, ResizingKeepsTheSurfaceOfTheSamePixelsWithoutAllocating)

@@ -198,6 +198,53 @@ TEST(PngDecoder, BrokenBytesGiveNoBitmap)
     EXPECT_FALSE(Decode(badDepth));
 }
 
+// The header decides: a side beyond 16384 pixels, or a bitmap beyond 256 MiB, is refused before
+// anything of the image is allocated, even when the file is whole and would decode; what lies
+// within the limits decodes as always.
+TEST(PngDecoder, ImagesBeyondTheLimitsAreRefusedFromTheirHeader)
+{
+    // Over its edge in width and height, a few kilobytes of file: the 1-bit rows pack tight.
+    const auto grey = [](int32_t width, int32_t height) {
+        return ImageTool::EncodePng(
+            Raw(width, height, 0, 1, std::vector<uint8_t>(static_cast<size_t>((width + 7) / 8) * height, 0x55)));
+    };
+    // A whole small file whose header claims a million pixels a side: its data ends long before.
+    std::vector<uint8_t> million = SamplePng();
+    for (const size_t at : {size_t{16}, size_t{20}}) {
+        const uint32_t side = 1000000;
+        for (int k = 0; k < 4; ++k)
+            million[at + static_cast<size_t>(k)] = static_cast<uint8_t>(side >> (24 - 8 * k));
+    }
+    FixChunkCrcs(million);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> png;
+    };
+    const Case refused[] = {
+        {"a million by a million", million},
+        {"16385 x 1", grey(16385, 1)},
+        {"1 x 16385", grey(1, 16385)},
+        {"16384 x 4097: 64 KiB over 256 MiB", grey(16384, 4097)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Decode(c.png));
+    }
+
+    std::vector<uint8_t> rows(size_t{16384} * 16 * 4);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i / 4 % 251);
+    const std::shared_ptr<UI::DIBits> widest = Decode(ImageTool::EncodePng(Raw(16384, 16, 6, 8, rows)));
+    ASSERT_TRUE(widest);
+    EXPECT_EQ(widest->width, 16384);
+    EXPECT_EQ(widest->height, 16);
+    EXPECT_FALSE(widest->hasAlpha);
+    const size_t last = size_t{16384} * 16 - 1;
+    EXPECT_EQ(widest->pixels[1], 0xff010101u);
+    EXPECT_EQ(widest->pixels[last], 0xff000000u | (last % 251) * 0x010101u);
+    EXPECT_TRUE(Decode(grey(1, 16384))) << "a side of 16384 is within";
+}
+
 // A few thousand mutations of a small PNG (flipped, replaced, removed and inserted bytes; half of
 // them with mended chunk CRCs so that they reach libpng's chunk readers): no crash, and whatever
 // decodes has the size its header gives.

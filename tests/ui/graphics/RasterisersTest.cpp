@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -201,6 +203,117 @@ TEST(PixelLine, AlphaZeroWritesSlantedLinesUnblendedAndStraightOnesThroughFillRe
     line.y1 = 2;
     line.Draw();
     EXPECT_EQ(s.at(3, 1), UI::BlendPixel(kWhite, 0xff102030u, 128));
+}
+
+// The walk as it was before lines were clipped: every step of the whole line, each pixel written
+// when it lies inside the clip.
+void SteppedEverywhere(const UI::PixelLine& line)
+{
+    const int64_t dx = std::abs(int64_t{line.x1} - line.x0);
+    const int64_t dy = std::abs(int64_t{line.y1} - line.y0);
+    const int64_t n = std::max(dx, dy);
+    int64_t ex = n / 2;
+    int64_t ey = n / 2;
+    int64_t x = line.x0;
+    int64_t y = line.y0;
+    for (int64_t i = 0; i <= n; ++i) {
+        if (x >= line.clip.left && x <= line.clip.right && y >= line.clip.top && y <= line.clip.bottom) {
+            uint32_t& p = line.pixels[y * line.stride + x];
+            p = line.alpha == 0 ? line.colour : UI::BlendPixel(p, line.colour, line.alpha);
+        }
+        ey += dy;
+        ex += dx;
+        if (ey >= n) {
+            y += line.y1 > line.y0 ? 1 : -1;
+            ey -= n;
+        }
+        if (ex >= n) {
+            x += line.x1 > line.x0 ? 1 : -1;
+            ex -= n;
+        }
+    }
+}
+
+// A slanted line starts its walk where it enters the clip: the pixels are those of the walk over
+// the whole line, for lines from inside, from near and from far, ending anywhere, with any clip.
+TEST(PixelLine, ClippedLinesKeepThePixelsOfTheWholeWalk)
+{
+    std::mt19937 random(104);
+    std::uniform_int_distribution<int32_t> near(-30, 80);
+    std::uniform_int_distribution<int32_t> far(-(1 << 14), 1 << 14);
+    std::uniform_int_distribution<int32_t> clipX(0, 49);
+    std::uniform_int_distribution<int32_t> clipY(0, 39);
+    const auto end = [&] { return random() % 3 == 0 ? far(random) : near(random); };
+    int drawn = 0;
+    for (int round = 0; round < 4000; ++round) {
+        UI::PixelLine line;
+        line.x0 = near(random);
+        line.y0 = near(random);
+        line.x1 = end();
+        line.y1 = end();
+        if (random() % 2 == 0) {
+            std::swap(line.x0, line.x1);
+            std::swap(line.y0, line.y1);
+        }
+        if (line.x0 == line.x1 || line.y0 == line.y1)
+            continue;
+        line.colour = 0xff000000u | static_cast<uint32_t>(random() & 0xffffff);
+        line.alpha = static_cast<uint8_t>(random() % 3 == 0 ? 0 : 100);
+        int32_t a = clipX(random), b = clipX(random), c = clipY(random), d = clipY(random);
+        line.clip = round % 2 == 0
+                        ? UI::PixelLine::Clip{0, 0, 49, 39}
+                        : UI::PixelLine::Clip{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+        Surface clipped(50, 40);
+        Surface whole(50, 40);
+        line.stride = 50;
+        line.pixels = clipped.data();
+        line.Draw();
+        line.pixels = whole.data();
+        SteppedEverywhere(line);
+        ASSERT_EQ(clipped.pixels, whole.pixels)
+            << "(" << line.x0 << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ") in (" << line.clip.left
+            << ", " << line.clip.top << ", " << line.clip.right << ", " << line.clip.bottom << ")";
+        drawn += clipped.Touched().empty() ? 0 : 1;
+    }
+    EXPECT_GT(drawn, 1000) << "many lines cross their clip";
+
+    // Ends at the edges of the 32-bit range, too long to walk here: the walk's own arithmetic says
+    // which pixels they pass.
+    struct Case {
+        const char* name;
+        int32_t x0, y0, x1, y1;
+        std::set<std::pair<int32_t, int32_t>> pixels;
+    };
+    std::set<std::pair<int32_t, int32_t>> diagonal;
+    for (int32_t i = 0; i < 40; ++i)
+        diagonal.emplace(i, i);
+    std::set<std::pair<int32_t, int32_t>> secondRow;
+    for (int32_t x = 0; x < 50; ++x)
+        secondRow.emplace(x, 1);
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"corner to corner", kMin, kMin, kMax, kMax, diagonal},
+        {"corner to corner, backwards", kMax, kMax, kMin, kMin, diagonal},
+        // Half the walk on row 0, the other half, from x = 0 on, on row 1.
+        {"across, one row down", kMin, 0, kMax, 1, secondRow},
+        {"past the surface", kMin, 100, kMax, 101, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s(50, 40);
+        UI::PixelLine line;
+        line.x0 = c.x0;
+        line.y0 = c.y0;
+        line.x1 = c.x1;
+        line.y1 = c.y1;
+        line.colour = kWhite;
+        line.pixels = s.data();
+        line.stride = s.width;
+        line.clip = {0, 0, 49, 39};
+        line.Draw();
+        EXPECT_EQ(s.Touched(), c.pixels);
+    }
 }
 
 }  // namespace

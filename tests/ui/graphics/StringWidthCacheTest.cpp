@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,7 @@ TEST_F(StringWidthCacheTest, SavesTwoEntriesAsTheFileFormatSays)
         styled.reservedFlag = true;
         styled.bold = true;
         styled.underline = true;
-        cache->Insert("Cancel", styled, 2, -3);
+        cache->Insert("Cancel", styled, 2, 300);
     }  // saved here, into folders made for it
 
     const std::string font = fontFile_.string();
@@ -128,7 +130,7 @@ TEST_F(StringWidthCacheTest, SavesTwoEntriesAsTheFileFormatSays)
         {0x00, 0x00, 0x38, 0x41},  // size 11.5
         {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0},
         {0, 1, 1, 0, 1},           // reserved, bold, underline
-        {0xfd, 0xff, 0xff, 0xff},  // width -3
+        {0x2c, 0x01, 0x00, 0x00},  // width 300
     });
     EXPECT_EQ(ReadFile(File()), expected);
 
@@ -143,7 +145,7 @@ TEST_F(StringWidthCacheTest, SavesTwoEntriesAsTheFileFormatSays)
     EXPECT_EQ(key.description.faceIndex, 2);
     EXPECT_TRUE(key.description.reservedFlag && key.description.bold && key.description.underline);
     EXPECT_FALSE(key.description.italic || key.description.autoHint);
-    EXPECT_EQ(value.width, -3);
+    EXPECT_EQ(value.width, 300);
     EXPECT_EQ(value.hits, 0u);
     EXPECT_EQ(cache->GetFontFiles().at(String(font.c_str())), 0x12345678u);
 }
@@ -208,6 +210,9 @@ TEST_F(StringWidthCacheTest, RecordsOnlyMeasurableTextsAndSharesLookAlikeFonts)
     system.renderer = 1;
     cache.Insert("", Arial(), 1, 5);
     cache.Insert("OK", noFile, 1, 5);
+    // A width that no file may hold is not kept to be saved.
+    cache.Insert("OK", Arial(), 1, -1);
+    cache.Insert("OK", Arial(), 1, 65536);
     EXPECT_TRUE(cache.GetEntries().empty());
     cache.Insert("OK", system, 1, 16);
     cache.Insert("OK", Arial(), 1, 17);
@@ -319,7 +324,21 @@ TEST_F(StringWidthCacheTest, SavingTrimsToHalfTheLimit)
     EXPECT_EQ(Cache()->GetEntries().size(), 2340u);
 }
 
-TEST_F(StringWidthCacheTest, DamagedFilesLoadWhatPrecedesTheDamage)
+// Read as Load reads the file, without a file for each case.
+std::size_t LoadedEntries(std::span<const uint8_t> bytes)
+{
+    StringWidthCache cache(nullptr, FilePath(), false);
+    cache.LoadBytes(bytes);
+    for (const auto& [key, value] : cache.GetEntries()) {
+        EXPECT_GE(value.width, 0);
+        EXPECT_LE(value.width, 65535);
+    }
+    return cache.GetEntries().size();
+}
+
+// A file cut anywhere, or damaged anywhere, is no table: nothing of it is taken, as for a
+// missing file.
+TEST_F(StringWidthCacheTest, DamagedFilesLoadNothing)
 {
     {
         auto cache = Cache();
@@ -327,57 +346,82 @@ TEST_F(StringWidthCacheTest, DamagedFilesLoadWhatPrecedesTheDamage)
             cache->Insert(String(("label " + std::to_string(i)).c_str()), Arial(), 1, i);
     }
     const Bytes good = ReadFile(File());
-    // Read as Load reads the file, without a file for each case.
-    auto load = [](std::span<const uint8_t> bytes) {
-        StringWidthCache cache(nullptr, FilePath(), false);
-        cache.LoadBytes(bytes);
-        return cache.GetEntries().size();
-    };
-    std::size_t previous = 0;
     for (std::size_t length = 0; length < good.size(); ++length) {
-        const std::size_t count = load(std::span(good).first(length));
-        EXPECT_GE(count, previous);
-        EXPECT_LT(count, 20u);
-        previous = count;
+        SCOPED_TRACE(length);
+        EXPECT_EQ(LoadedEntries(std::span(good).first(length)), 0u);
     }
-    EXPECT_EQ(previous, 19u);
-    EXPECT_EQ(load(good), 20u);
+    EXPECT_EQ(LoadedEntries(good), 20u);
 
     std::mt19937 random(48);
     for (int round = 0; round < 3000; ++round) {
         Bytes bad = good;
-        for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int flip = flips; flip > 0; --flip)
             bad[random() % bad.size()] = static_cast<uint8_t>(random());
         if (random() % 4 == 0)
             bad.resize(random() % bad.size());
-        EXPECT_LE(load(bad), bad.size() / 40);
+        // Either nothing, or every entry, of which a changed text may have made a twin.
+        const std::size_t count = LoadedEntries(bad);
+        EXPECT_TRUE(count == 0 || count >= 20u - static_cast<unsigned>(flips)) << count;
     }
 }
 
-TEST_F(StringWidthCacheTest, AnOverlongTextEndsLoading)
+Bytes Entry(const Bytes& text, uint32_t scale, uint32_t width)
+{
+    return Join({text,
+                 Word(scale),
+                 {0},
+                 Text("Arial"),
+                 Word(0),
+                 Word(0x41400000),
+                 Word(0),
+                 Word(0),
+                 Word(0),
+                 {0, 0, 0, 0, 0},
+                 Word(width)});
+}
+
+TEST_F(StringWidthCacheTest, OneBadEntryDropsTheWholeFile)
 {
     const Bytes header = Join({Word(0x34134132), Word(4), Word(0)});
-    auto entry = [](const Bytes& text) {
-        return Join({text,
-                     Word(0x3f800000),
-                     {0},
-                     Text("Arial"),
-                     Word(0),
-                     Word(0x41400000),
-                     Word(0),
-                     Word(0),
-                     Word(0),
-                     {0, 0, 0, 0, 0},
-                     Word(7)});
-    };
+    const Bytes first = Entry(Text("first"), 0x3f800000, 7);
     const std::string longest(200000, 'x');
     Bytes overlong = Word(200001);
     overlong.resize(overlong.size() + 200001, 'y');
+    const Bytes cut = Entry(Text("cut"), 0x3f800000, 9);
+    struct Case {
+        const char* name;
+        Bytes entries;
+        std::size_t loaded;
+    };
+    const Case cases[] = {
+        {"widths 0 and 65535",
+         Join({Word(3), first, Entry(Text("a"), 0x3f800000, 0), Entry(Text("b"), 0x3f800000, 65535)}), 3},
+        {"the longest text", Join({Word(2), first, Entry(Text(longest), 0x3f800000, 7)}), 2},
+        {"a negative width", Join({Word(2), first, Entry(Text("a"), 0x3f800000, 0xffffffffu)}), 0},
+        {"a width of 65536", Join({Word(2), first, Entry(Text("a"), 0x3f800000, 65536)}), 0},
+        {"a scale that is no number", Join({Word(2), first, Entry(Text("a"), 0x7fc00000, 5)}), 0},
+        {"an overlong text",
+         Join({Word(3), first, Entry(Text(longest), 0x3f800000, 7), Entry(overlong, 0x3f800000, 7)}), 0},
+        {"cut in an entry", Join({Word(2), first, Bytes(cut.begin(), cut.end() - 3)}), 0},
+        {"more than the count", Join({Word(1), first, cut}), 0},
+    };
     fs::create_directories(folder_);
-    WriteFile(File(), Join({header, Word(3), entry(Text("first")), entry(Text(longest)), entry(overlong)}));
-    auto cache = Cache();
-    EXPECT_EQ(cache->GetEntries().size(), 2u);
-    EXPECT_EQ(cache->Lookup(String(longest.c_str()), FontDescription("Arial", 12), 1), 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File(), Join({header, c.entries}));
+        auto cache = std::make_unique<StringWidthCache>(nullptr, FilePath(folder_.c_str()), true);
+        cache->Load();
+        EXPECT_EQ(cache->GetEntries().size(), c.loaded);
+        EXPECT_EQ(cache->Lookup("first", FontDescription("Arial", 12), 1),
+                  c.loaded != 0 ? std::optional<int32_t>(7) : std::nullopt);
+        if (c.loaded == 0) {
+            // Rebuilt as for a missing file: what is measured now is saved, and read back.
+            cache->Insert("again", Arial(), 1, 11);
+            cache.reset();
+            EXPECT_EQ(Cache()->Lookup("again", Arial(), 1), 11);
+        }
+    }
 }
 
 TEST_F(StringWidthCacheTest, AFolderThatCannotBeMadeSavesNothing)

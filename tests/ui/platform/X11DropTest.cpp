@@ -20,6 +20,8 @@
 // registered drop target.
 namespace {
 
+using namespace std::string_literals;
+
 // Takes what a drop brings, as the host window's drop target reads it, and answers COPY when the
 // drag holds files or text.
 class RecordingTarget final : public Win::IDropTarget {
@@ -205,11 +207,12 @@ TEST_F(X11DropTest, MalformedOrForeignListsFailTheDropCleanly)
 {
     struct Case {
         const char* name;
-        const char* list;
+        std::string list;
     };
     const Case cases[] = {
         {"no file URI", "http://example.org/a\r\nhttps://example.org/b\r\n"},
-        {"a bad escape", "file:///tmp/a.txt\r\nfile:///tmp/b%zz.txt\r\n"},
+        {"a bad escape", "file:///tmp/b%zz.txt\r\n"},
+        {"a raw 0", "file:///tmp/a\0/etc/passwd\r\n"s},
         {"a cut escape", "file:///tmp/b%4"},
         {"an escaped 0", "file:///tmp/b%00c"},
         {"bytes that are no UTF-8", "file:///tmp/%FF%FE"},
@@ -238,6 +241,70 @@ TEST_F(X11DropTest, MalformedOrForeignListsFailTheDropCleanly)
         EXPECT_FALSE(source.finished.accepted);
         EXPECT_EQ(source.finished.action, "");
     }
+}
+
+// A broken URI among good ones is refused alone: the drop brings the other files.
+TEST_F(X11DropTest, ABrokenUriGoesAloneAndTheOtherFilesArrive)
+{
+    for (const std::string& broken :
+         {"file:///tmp/a\0/etc/passwd"s, "file:///tmp/b%zz.txt"s, "file:///tmp/\x01c"s, "file:///tmp/%00d"s}) {
+        SCOPED_TRACE(testing::PrintToString(broken));
+        const Win::ULONG held = target_.count;
+        target_ = RecordingTarget();
+        target_.count = held;
+        X11DndSource::Source source;
+        source.Offer({{"text/uri-list", broken + "\r\nfile:///tmp/b\r\n"}});
+        source.Enter(x_);
+        source.Position(x_, 150, 130);
+        source.Drop(x_);
+        Exchange(source);
+        EXPECT_EQ(target_.paths, std::vector<std::u16string>{u"/tmp/b"});
+        EXPECT_EQ(target_.drops, 1);
+        EXPECT_TRUE(source.finished.accepted);
+    }
+}
+
+// Data larger than the read takes is refused whole, never taken as far as the read went: a list
+// cut after its first URI would still look like a list. A small limit stands in for the 64 MiB.
+TEST_F(X11DropTest, DataLargerThanTheReadIsRefusedWhole)
+{
+    const std::string first = "file:///tmp/a\r\n";
+    const std::string padded = first + "file:///tmp/" + std::string(64 - first.size() - 14, 'b') + "\r\n";
+    ASSERT_EQ(padded.size(), 64u);
+    struct Case {
+        const char* name;
+        std::string type;
+        std::string bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a list of the limit", "text/uri-list", padded, true},
+        {"a list one byte over", "text/uri-list", padded + "#", false},
+        {"a list cut after a whole URI", "text/uri-list", first + first + std::string(100, '#'), false},
+        {"text of the limit", "text/plain;charset=utf-8", std::string(64, 't'), true},
+        {"text over it", "text/plain;charset=utf-8", std::string(65, 't'), false},
+    };
+    const size_t previous = Win::SetX11DropReadLimit(64);
+    EXPECT_EQ(previous, size_t{64} << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Win::ULONG held = target_.count;
+        target_ = RecordingTarget();
+        target_.count = held;
+        X11DndSource::Source source;
+        source.Offer({{c.type, c.bytes}});
+        source.Enter(x_);
+        source.Position(x_, 150, 130);
+        source.Drop(x_);
+        Exchange(source);
+        EXPECT_EQ(target_.hasFiles || target_.hasText, c.taken);
+        EXPECT_EQ(target_.drops, c.taken ? 1 : 0);
+        EXPECT_EQ(source.finished.accepted, c.taken);
+        if (c.taken && c.type == "text/uri-list") {
+            EXPECT_EQ(target_.paths.size(), 2u);
+        }
+    }
+    Win::SetX11DropReadLimit(previous);
 }
 
 TEST_F(X11DropTest, ALeaveEndsTheDragAndARevokedWindowTakesNoMore)
