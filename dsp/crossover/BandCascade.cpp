@@ -1,6 +1,7 @@
 #include "dsp/crossover/BandCascade.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <immintrin.h>
 
@@ -398,6 +399,26 @@ void BandCascade::Reset()
     std::fill(state_.begin(), state_.end(), 0.0);
 }
 
+void BandCascade::ZeroStateIfNotFinite()
+{
+    // A channel is one lane of its pair's state: s1 and s2 of every section. A NaN or an
+    // infinity makes the lane's sum non-finite; the other lane is a channel of its own and keeps
+    // its state.
+    const unsigned stride = 2 * kPairs * kStatePerSection;
+    for (size_t p = 0; p < state_.size() / stride; ++p) {
+        double* pair = state_.data() + p * stride;
+        for (unsigned lane = 0; lane < 2; ++lane) {
+            double sum = 0.0;
+            for (unsigned k = 0; k < 2 * kPairs; ++k)
+                sum += pair[kStatePerSection * k + lane] + pair[kStatePerSection * k + 2 + lane];
+            if (std::isfinite(sum))
+                continue;
+            for (unsigned k = 0; k < 2 * kPairs; ++k)
+                pair[kStatePerSection * k + lane] = pair[kStatePerSection * k + 2 + lane] = 0.0;
+        }
+    }
+}
+
 }  // namespace DSP::CrossOver
 
 namespace DSP::CrossOver {
@@ -445,6 +466,9 @@ uint8_t BandCascade::ProcessBands(unsigned n, const float* const* sources, const
         else
             RunJoint<2, 4>(a, b, n, in0, in1, offset, counter);
     }
+    first.band->ZeroStateIfNotFinite();
+    if (second.band != nullptr)
+        second.band->ZeroStateIfNotFinite();
     return static_cast<uint8_t>(counter + n);
 }
 
@@ -514,6 +538,8 @@ uint8_t BandCascade::ProcessBandSet(unsigned n, const float* const* sources, con
         for (int k = 0; k < q; ++k)
             StoreQuadState(quads[k]);
     }
+    for (int j = 0; j < presentCount; ++j)
+        present[j]->band->ZeroStateIfNotFinite();
     return after;
 }
 

@@ -11,7 +11,10 @@ namespace DSP::CrossOver {
 // double-precision vector lane pair, so a stereo band runs its recursion once per sample instead
 // of once per channel; ProcessBandSet puts two bands of a channel pair in one vector where the
 // processor has wider ones. The recursion is in double precision (transposed direct form II),
-// samples in and out are floats. Every channel keeps its own state from block to block.
+// samples in and out are floats. Every channel keeps its own state from block to block; a pass
+// that leaves a channel's state non-finite (a NaN or infinite sample came in) clears that
+// channel's state, so the bad samples come out of that pass as they are and the next pass
+// starts that channel from silence.
 class BandCascade {
 public:
     static constexpr unsigned kPairs = 2;
@@ -60,6 +63,9 @@ public:
     std::array<double, 5> GetSection(unsigned s) const { return sections_[s]; }
 
 private:
+    // Per channel: once per pass, not per sample.
+    void ZeroStateIfNotFinite();
+
     unsigned channels_;
     std::array<std::array<double, 5>, 2 * kPairs> sections_{};
     // Per channel pair and section: s1 and s2 of both lanes, lane-interleaved.

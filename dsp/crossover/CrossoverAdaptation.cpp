@@ -187,17 +187,27 @@ void CrossoverAdaptation::ProcessInPlace(unsigned frames, float* const* channels
     if (frameCount_ * static_cast<double>(frames) > kIdleSeconds * rate)
         idle_.store(true, std::memory_order_release);
 
+    const auto power = [](const float* bin) {
+        const double re = bin[0];
+        const double im = bin[1];
+        return re * re + im * im;
+    };
     double blockSum = 0.0;
     for (const std::vector<float>& frame : frames_) {
-        for (uint32_t k = 0; k < binCount_; ++k) {
-            const double re = frame[2 * k];
-            const double im = frame[2 * k + 1];
-            const double p = re * re + im * im;
-            power_[k] += p;
-            blockSum += p;
-        }
+        for (uint32_t k = 0; k < binCount_; ++k)
+            blockSum += power(frame.data() + 2 * k);
     }
     hasResult_ = true;
+    // A frame that saw a NaN or an infinite sample counts as silence: in the running sums it
+    // would stay for good and steer every later search.
+    if (!std::isfinite(blockSum)) {
+        --frameCount_;
+        return;
+    }
+    for (const std::vector<float>& frame : frames_) {
+        for (uint32_t k = 0; k < binCount_; ++k)
+            power_[k] += power(frame.data() + 2 * k);
+    }
     if (blockSum < frames * static_cast<double>(frames_.size()) * kSilentPower) {
         --frameCount_;
         return;

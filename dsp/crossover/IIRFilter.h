@@ -14,6 +14,11 @@ namespace DSP {
 // y = (sum Bk x[n-k] - sum(k >= 1) Ak y[n-k]) / A0. Every channel has a delay line of its own
 // that persists from call to call, so consecutive blocks are filtered as one signal.
 //
+// A NaN or infinite sample passes through as it is but never stays in a delay line: a
+// conversion chunk (at most 256 samples) that leaves a channel's delay line non-finite clears it,
+// so the channel is finite again from the next chunk on. Every user of the filter (the crossover's
+// hybrid stages, the phase rotation, the meters' weighting) recovers that way.
+//
 // Init allocates (while the owner prepares); a coefficient change goes through
 // UpdateCoefficients, never through a new Init. UpdateCoefficients, Reset and the Process calls
 // neither lock nor allocate: they run on the processing thread.

@@ -1,6 +1,7 @@
 #include "platform/vmath/IIR.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace VMath {
@@ -137,12 +138,24 @@ Status IIRState64f::Filter(double* sourceDestination, int length)
         FilterBiquads(sourceDestination, length);
     else
         FilterDirect(sourceDestination, length);
+    ZeroDelayLineIfNotFinite();
     return Status::kNoError;
 }
 
 void IIRState64f::ZeroDelayLine()
 {
     std::fill(delay_.begin(), delay_.end(), 0.0);
+}
+
+void IIRState64f::ZeroDelayLineIfNotFinite()
+{
+    // A NaN or an infinity anywhere makes the sum non-finite, and so does a sum that overflows:
+    // a state that large has run away anyway.
+    double sum = 0.0;
+    for (const double d : delay_)
+        sum += d;
+    if (!std::isfinite(sum))
+        ZeroDelayLine();
 }
 
 void IIRState64f::FilterDirect(double* values, int length)

@@ -37,7 +37,10 @@ public:
     // with A0 = 0 refuses the whole set (kDivByZeroError) and the previous taps stay.
     Status SetTaps(const double* taps);
     // [any-thread] Filters the first `length` values in place. kNullPointerError for a null
-    // buffer, kSizeError for a length of 0 or less; nothing is changed on an error.
+    // buffer, kSizeError for a length of 0 or less; nothing is changed on an error. A call that
+    // leaves the delay line non-finite (a NaN or infinite value came in, or the recursion
+    // overflowed) zeroes it: the bad values come out of this call as they are, and the next
+    // call starts from silence instead of carrying them on for good.
     Status Filter(double* sourceDestination, int length);
     // [any-thread]
     void ZeroDelayLine();
@@ -55,6 +58,8 @@ private:
     static std::unique_ptr<IIRState64f> Create(const double* taps, int order, int biquads, Status* status);
 
     void FilterDirect(double* values, int length);
+    // One check per call, not per sample: the delay line is a handful of values.
+    void ZeroDelayLineIfNotFinite();
     void FilterBiquads(double* values, int length);
 
     int order_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,95 @@ TEST(BandCascade, BandSetsMatchEachBandAlone)
                     ASSERT_EQ(widest.out[b][ch][t], wide.out[b][ch][t]) << b << " " << ch << " " << t;
                 }
             }
+        }
+    }
+}
+
+// A NaN or infinite sample in one channel comes out of the pass it came in with, in every band of
+// that channel; from the next pass on the channel is what cascades started from silence give,
+// and the other channels (its lane partner among them) never notice. Bands alone, and bands run
+// together with two, four and eight lanes.
+TEST(BandCascade, ANonFiniteSampleClearsTheStateOfItsOwnChannelOnly)
+{
+    constexpr unsigned kChannels = 3;
+    // Channel 1 shares its lane pair with channel 0.
+    constexpr unsigned kBad = 1;
+    constexpr unsigned kBlock = 256;
+    constexpr unsigned kBlocks = 4;
+    constexpr unsigned kAt = kBlock + 50;
+    constexpr uint8_t kFirstCounter = 100;
+    const bool second[] = {false, true, true, false};
+    const double cutoffs[] = {150.0, 900.0, 4000.0, 12000.0};
+    struct Case {
+        const char* name;
+        unsigned lanes;  // 0: every band through ProcessBand
+        float bad;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"bands alone, NaN", 0, std::numeric_limits<float>::quiet_NaN()},
+        {"two lanes, NaN", 2, std::numeric_limits<float>::quiet_NaN()},
+        {"four lanes, +inf", 4, inf},
+        {"eight lanes, -inf", 8, -inf},
+    };
+    std::vector<std::vector<float>> clean;
+    for (unsigned ch = 0; ch < kChannels; ++ch)
+        clean.push_back(DSPTest::Noise(kBlock * kBlocks, 60 + ch, 0.7f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<float>> dirty = clean;
+        dirty[kBad][kAt] = c.bad;
+        struct Run {
+            std::vector<std::unique_ptr<BandCascade>> cascades;
+            std::vector<std::vector<std::vector<float>>> out;
+        };
+        const auto makeRun = [&] {
+            Run run;
+            for (unsigned b = 0; b < 4; ++b) {
+                run.cascades.push_back(std::make_unique<BandCascade>(kChannels));
+                const auto low = LinkwitzRileyBiquads(ButterworthKind::LowPass, cutoffs[b] / 48000.0);
+                const auto high = LinkwitzRileyBiquads(ButterworthKind::HighPass, cutoffs[b] / 4 / 48000.0);
+                run.cascades[b]->SetPair(0, low.data(), false);
+                run.cascades[b]->SetPair(1, high.data(), false);
+                run.out.emplace_back(kChannels, std::vector<float>(kBlock * kBlocks, 0.0f));
+            }
+            return run;
+        };
+        const auto block = [&](Run& run, const std::vector<std::vector<float>>& signal, unsigned k) {
+            const unsigned done = k * kBlock;
+            const auto counter = static_cast<uint8_t>(kFirstCounter + done);
+            const float* in[kChannels];
+            for (unsigned ch = 0; ch < kChannels; ++ch)
+                in[ch] = signal[ch].data() + done;
+            float* out[4][kChannels];
+            BandCascade::Job jobs[4];
+            for (unsigned b = 0; b < 4; ++b) {
+                for (unsigned ch = 0; ch < kChannels; ++ch)
+                    out[b][ch] = run.out[b][ch].data() + done;
+                jobs[b] = {run.cascades[b].get(), out[b], 0.75f, second[b]};
+                if (c.lanes == 0)
+                    run.cascades[b]->ProcessBand(kBlock, in, out[b], 0.75f, 1e-3f, counter, second[b]);
+            }
+            if (c.lanes != 0)
+                BandCascade::ProcessBandSet(kBlock, in, jobs, 4, 1e-3f, counter, c.lanes);
+        };
+        Run reference = makeRun(), hit = makeRun(), restarted = makeRun();
+        for (unsigned k = 0; k < kBlocks; ++k) {
+            block(reference, clean, k);
+            block(hit, dirty, k);
+            if (k >= 2)
+                block(restarted, dirty, k);
+        }
+        for (unsigned b = 0; b < 4; ++b) {
+            SCOPED_TRACE(b);
+            for (unsigned ch = 0; ch < kChannels; ++ch) {
+                if (ch != kBad) {
+                    ASSERT_EQ(hit.out[b][ch], reference.out[b][ch]) << ch;
+                }
+            }
+            EXPECT_FALSE(std::isfinite(hit.out[b][kBad][kAt]));
+            for (unsigned t = 2 * kBlock; t < kBlock * kBlocks; ++t)
+                ASSERT_EQ(hit.out[b][kBad][t], restarted.out[b][kBad][t]) << t;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -341,6 +342,30 @@ TEST(CrossOver, TheCrossfadeStartsFromThePreviousSetAndResetEndsIt)
     reset.Run(input);
     for (size_t t = 0; t < input.size(); t += 13)
         ASSERT_NEAR(reset.bands[0][0][t], fresh.bands[0][0][t], 1e-6) << t;
+}
+
+// A NaN that the previous filter set runs through during a crossfade does not wait in it for the
+// next change, which makes that set the active one again.
+TEST(CrossOver, ANaNDuringACrossfadeDoesNotComeBackWithTheNextChange)
+{
+    for (unsigned type : {0u, 2u}) {
+        SCOPED_TRACE(type);
+        Fixture f(type);
+        f.Run(DSPTest::Noise(2048, 5, 0.5f));
+        f.SetFloat(CrossOver::kCutoff1, 150.0f);
+        ASSERT_GT(f.element->GetCrossfadeRemaining(), 0u);
+        std::vector<float> hit = DSPTest::Noise(1024, 6, 0.5f);
+        hit[10] = std::numeric_limits<float>::quiet_NaN();
+        f.Run(hit);
+        ASSERT_EQ(f.element->GetCrossfadeRemaining(), 0u);
+        f.Run(DSPTest::Noise(2048, 7, 0.5f));
+        f.SetFloat(CrossOver::kCutoff1, 160.0f);
+        f.Run(DSPTest::Noise(4096, 8, 0.5f));
+        for (unsigned k = 0; k < 4; ++k)
+            for (unsigned c = 0; c < kChannels; ++c)
+                for (size_t t = 0; t < 4096; ++t)
+                    ASSERT_TRUE(std::isfinite(f.bands[k][c][t])) << k << " " << c << " " << t;
+    }
 }
 
 TEST(CrossOver, ABandCountEditPostsTheCutoffsSorted)

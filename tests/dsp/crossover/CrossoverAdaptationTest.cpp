@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -36,13 +38,17 @@ struct Fixture {
     }
     void Enable() { element->SetBoolParamValue(0, CrossoverAdaptation::kEnable, true); }
     void SetCutoff(unsigned i, float hz) { crossover->SetFloatParamValue(0, CrossOver::kCutoff1 + i, hz); }
-    // One hop of the periodic signal (or silence) through the element.
-    void Block(const std::vector<float>& period, unsigned& position)
+    // One hop of the periodic signal (or silence) through the element; `spoil` may change the
+    // hop's samples before they go in.
+    void Block(const std::vector<float>& period, unsigned& position,
+               const std::function<void(std::vector<float>&, std::vector<float>&)>& spoil = {})
     {
         for (unsigned j = 0; j < kHop; ++j) {
             left[j] = period.empty() ? 0.0f : period[(position + j) % kPeriod];
             right[j] = left[j];
         }
+        if (spoil)
+            spoil(left, right);
         position += kHop;
         float* channels[] = {left.data(), right.data()};
         element->Process(kHop, channels);
@@ -141,6 +147,37 @@ TEST(CrossoverAdaptation, GlidesTowardsTheValleyByAtMostTheFactorPerBlock)
     EXPECT_TRUE(moved);
     EXPECT_NEAR(previous, 3000.0f, 200.0f);
     EXPECT_TRUE(fixture.element->HasResult());
+}
+
+// A NaN in one channel and an infinity in the other spoil the two frames whose window holds
+// them; those count as silence, and the cut-off glides into the valley as without them.
+TEST(CrossoverAdaptation, FramesWithNonFiniteSamplesCountAsSilence)
+{
+    Fixture clean(2), hit(2);
+    const std::vector<float> signal = SpectrumWithValley(3000.0, 200.0);
+    unsigned cleanPosition = 0, hitPosition = 0;
+    for (Fixture* f : {&clean, &hit}) {
+        f->SetCutoff(0, 1000.0f);
+        f->Enable();
+    }
+    for (int b = 0; b < 40; ++b) {
+        clean.Block(signal, cleanPosition);
+        if (b == 5) {
+            hit.Block(signal, hitPosition, [](std::vector<float>& left, std::vector<float>& right) {
+                left[100] = std::numeric_limits<float>::quiet_NaN();
+                right[3000] = std::numeric_limits<float>::infinity();
+            });
+        } else {
+            hit.Block(signal, hitPosition);
+        }
+        for (Fixture* f : {&clean, &hit}) {
+            const float learned = f->element->GetLearnedCutoffs()[0];
+            ASSERT_TRUE(std::isfinite(learned)) << b;
+            f->SetCutoff(0, learned);
+        }
+    }
+    EXPECT_EQ(hit.element->GetFrameCount() + 2, clean.element->GetFrameCount());
+    EXPECT_NEAR(hit.element->GetLearnedCutoffs()[0], 3000.0f, 200.0f);
 }
 
 TEST(CrossoverAdaptation, IdleAfterSixSecondsOfAnalysedAudio)

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "dsp/imager/ImagerCrossoverWrapper.h"
@@ -77,6 +81,88 @@ TEST(CrossoverWrapperImagerTest, ProcessingWithImagersDoesNotAllocate)
     for (int k = 0; k < 8; ++k)
         f.wrapper->Process(kBlock, channels);
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+// Stereo noise from a generator of the test's own, seeded: not a signal of the code under test.
+std::vector<float> SeededNoise(size_t n, uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = sample(generator);
+    return x;
+}
+
+// The four bands of every crossover type, each band widened by its own amount (so that the
+// bands do not merely add up to the input): one NaN at frame 200 comes out as it is where the
+// type's latency puts it; two blocks after that (the Digital type's blocks are its partitions of
+// 1024, over which its convolution spreads the NaN) the output is finite again, and once the
+// filters have rung out it is the clean run's (the same noise without the NaN) within 1e-5.
+// Blocks with the NaN allocate nothing.
+TEST(CrossoverWrapperImagerTest, OneNaNLeavesEveryTypeOnceItHasPassed)
+{
+    constexpr size_t kFrames = 24000;
+    constexpr size_t kBad = 200;
+    constexpr unsigned kDigitalPartition = 1024;
+    // Longer than the lowest band's Linkwitz-Riley filters take to ring down to 1e-5 of the noise.
+    constexpr size_t kRingOut = 2400;
+    const float kWidths[] = {-80.0f, 20.0f, 60.0f, 100.0f};
+    struct Case {
+        const char* name;
+        unsigned type;
+        unsigned block;
+    };
+    const Case cases[] = {
+        {"Analog, 64", 0, 64},  {"Analog, 441", 0, 441},  {"Analog, 4096", 0, 4096},
+        {"Hybrid, 64", 2, 64},  {"Hybrid, 441", 2, 441},  {"Hybrid, 4096", 2, 4096},
+        {"Digital, 64", 1, 64}, {"Digital, 441", 1, 441}, {"Digital, 4096", 1, 4096},
+    };
+    const std::vector<float> left = SeededNoise(kFrames, 11), right = SeededNoise(kFrames, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned latency = 0;
+        const auto run = [&](bool withNaN) {
+            Fixture f;
+            f.wrapper->SetEnumParamValue(DSP::kDSPSide, f.wrapper->GetParamIndex("Crossover Type"), c.type);
+            for (unsigned b = 0; b < 4; ++b)
+                f.SetWidth(b, kWidths[b]);
+            latency = f.wrapper->GetLatency(DSP::kDSPSide);
+            std::array<std::vector<float>, 2> out = {left, right};
+            if (withNaN)
+                out[0][kBad] = std::numeric_limits<float>::quiet_NaN();
+            // The first block sets up what the elements keep.
+            std::optional<TestSupport::AllocationCounter> counter;
+            for (size_t done = 0; done < kFrames; done += c.block) {
+                const auto n = static_cast<unsigned>(std::min<size_t>(c.block, kFrames - done));
+                float* channels[] = {out[0].data() + done, out[1].data() + done};
+                f.wrapper->Process(n, channels);
+                if (!counter)
+                    counter.emplace();
+            }
+            EXPECT_EQ(counter->Count(), 0u);
+            return out;
+        };
+        const auto clean = run(false);
+        const auto hit = run(true);
+        const size_t finiteFrom = kBad + latency + 2 * std::max(c.block, c.type == 1 ? kDigitalPartition : 0u);
+        ASSERT_LT(finiteFrom + kRingOut, kFrames);
+        bool passedOut = false;
+        for (size_t t = 0; t < kFrames; ++t) {
+            for (unsigned ch = 0; ch < 2; ++ch) {
+                const float y = hit[ch][t];
+                passedOut = passedOut || !std::isfinite(y);
+                if (t < kBad) {
+                    ASSERT_EQ(y, clean[ch][t]) << ch << " " << t;
+                } else if (t >= finiteFrom + kRingOut) {
+                    ASSERT_NEAR(y, clean[ch][t], 1e-5) << ch << " " << t;
+                } else if (t >= finiteFrom) {
+                    ASSERT_TRUE(std::isfinite(y)) << ch << " " << t;
+                }
+            }
+        }
+        EXPECT_TRUE(passedOut);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/vmath/IIR.h"
@@ -160,6 +161,48 @@ TEST(IIRTest, RefusesWhatItCannotFilterAndChangesNothing)
     EXPECT_EQ(y, x);
     state->Filter(y.data(), 50);
     ExpectClose(y, Reference(kSectionC, 2, Reference(kSectionA, 2, x)));
+}
+
+// A NaN or infinite value comes out of the call it came in with, but the next call starts from
+// a zero delay line: exactly what a new state gives, in both shapes.
+TEST(IIRTest, ACallThatLeavesTheDelayLineNonFiniteClearsIt)
+{
+    const std::vector<double> direct = {0.1, 0.2, 0.2, 0.1, 1.0, -0.5, 0.25, -0.05};
+    std::vector<double> cascade = kSectionA;
+    cascade.insert(cascade.end(), kSectionC.begin(), kSectionC.end());
+    const auto make = [&](bool biquad) {
+        return biquad ? IIRState64f::CreateBiquad(cascade.data(), 2) : IIRState64f::CreateDirect(direct.data(), 3);
+    };
+    struct Case {
+        const char* name;
+        bool biquad;
+        double bad;
+        int at;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"NaN into a cascade", true, std::numeric_limits<double>::quiet_NaN(), 20},
+        {"+inf into a cascade", true, inf, 0},
+        {"-inf into a direct filter", false, -inf, 63},
+        {"NaN into a direct filter", false, std::numeric_limits<double>::quiet_NaN(), 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = make(c.biquad);
+        ASSERT_NE(state, nullptr);
+        std::vector<double> warm = DSPTest::Noise<double>(64, 6);
+        state->Filter(warm.data(), 64);
+        std::vector<double> x = DSPTest::Noise<double>(64, 7);
+        x[static_cast<size_t>(c.at)] = c.bad;
+        ASSERT_EQ(state->Filter(x.data(), 64), Status::kNoError);
+        EXPECT_FALSE(std::isfinite(x[static_cast<size_t>(c.at)]));
+
+        std::vector<double> after = DSPTest::Noise<double>(100, 8);
+        std::vector<double> fresh = after;
+        state->Filter(after.data(), 100);
+        make(c.biquad)->Filter(fresh.data(), 100);
+        EXPECT_EQ(after, fresh);
+    }
 }
 
 TEST(IIRTest, FilteringAndNewTapsAllocateNothing)
