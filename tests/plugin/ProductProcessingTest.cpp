@@ -291,6 +291,15 @@ TEST(ProductProcessingTest, NonFiniteSamplesLeaveNoTraceInTheImager)
     }
 }
 
+// Width +100 % with the stereoizer: a setting under which any processed frame differs from the
+// input.
+void Widen(const Host::PluginInstance& instance)
+{
+    Host::ParameterAccess automatable(instance, Host::ParameterList::kAutomatable);
+    EXPECT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
+    EXPECT_EQ(automatable.Set(kUI, kEnableStereoize, 1.0f), 0);
+}
+
 // Turns the imager module's own "Bypass" on wherever its record sits in a state tree.
 bool BypassTheModule(Util::Dictionary& tree)
 {
@@ -305,13 +314,14 @@ bool BypassTheModule(Util::Dictionary& tree)
     return false;
 }
 
-// The state of a new instance with the module bypassed, as a session saved bypassed holds it.
+// The state of a widened instance with the module bypassed, as a session saved bypassed holds it.
 std::vector<uint8_t> ChunkWithTheModuleBypassed()
 {
     Host::HostSide host;
     std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
     if (instance == nullptr)
         return {};
+    Widen(*instance);
     std::vector<uint8_t> chunk;
     bool failed = true;
     EXPECT_EQ(Host::StateChunkAccess(*instance).Get(chunk, failed), 0);
@@ -321,13 +331,14 @@ std::vector<uint8_t> ChunkWithTheModuleBypassed()
     return tree ? PluginTest::ChunkOf(Util::ValueToJsonText(*tree)) : std::vector<uint8_t>{};
 }
 
-// The state of a new instance with the host's "Global Bypass" on.
+// The state of a widened instance with the host's "Global Bypass" on.
 std::vector<uint8_t> ChunkWithGlobalBypass()
 {
     Host::HostSide host;
     std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
     if (instance == nullptr)
         return {};
+    Widen(*instance);
     EXPECT_EQ(Host::ParameterAccess(*instance, Host::ParameterList::kAutomatable).Set(kUI, kGlobalBypass, 1.0f), 0);
     std::vector<uint8_t> chunk;
     bool failed = true;
@@ -337,8 +348,8 @@ std::vector<uint8_t> ChunkWithGlobalBypass()
 
 // Whatever makes the product inactive before a block (a restored session, a format change, a
 // reset, the host's global bypass) gives the input bit for bit from that block's first sample:
-// nothing processed was playing, so there is nothing to fade from. The widened and stereoized
-// setting makes any processed frame show.
+// nothing processed was playing, so there is nothing to fade from. Every setting here, the
+// restored ones included, is widened and stereoized, so that any processed frame shows.
 TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample)
 {
     enum class Before { Start, FormatChange, Reset };
@@ -380,9 +391,7 @@ TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample
         ASSERT_NE(instance, nullptr);
         Host::ArgumentBlock words(16);
         ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
-        Host::ParameterAccess automatable(*instance, Host::ParameterList::kAutomatable);
-        ASSERT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
-        ASSERT_EQ(automatable.Set(kUI, kEnableStereoize, 1.0f), 0);
+        Widen(*instance);
         if (c.before != Before::Reset)
             c.bypass(*instance);
         if (c.before != Before::Start) {
