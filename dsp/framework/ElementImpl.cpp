@@ -28,6 +28,9 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
 {
     SizePointerArrays();
     ramp_ = std::make_unique<CrossfadeRamp>(channels_, RampLength(true));
+    // Nothing processed has been heard yet, as after a reset: an element switched inactive before
+    // its first block (a session restored bypassed) gives its input from the first sample.
+    ramp_->SetImmediate(true);
     adapters_.reserve(numInputs_);
     for (unsigned i = 0; i < numInputs_; ++i)
         adapters_.push_back(MakeAdapter());

@@ -92,6 +92,10 @@ void Smooth(unsigned frames, float coefficient, float& level, Sum sum)
         if (value < AutoGain::kLevelFloor)
             value = 0.0f;
     }
+    // A NaN or inf in the block would hold the follower, and the ratio at 1, for good: the
+    // follower starts again from silence instead.
+    if (!std::isfinite(value))
+        value = 0.0f;
     level = value;
 }
 

@@ -323,8 +323,11 @@ void Imager::ProcessHaas(unsigned band, float width, unsigned frames, float* lef
         float s = l - r;
         const float m = l + r;
         if (preventAntiphase_) {
-            const double dl = l;
-            const double dr = r;
+            // A NaN or inf passes to the output through m and s, but enters the averages as
+            // silence: once in, it would hold them, and the limit with them, for good. The
+            // averages then go on exactly as for the same material with zeros in its place.
+            const double dl = std::isfinite(l) ? l : 0.0;
+            const double dr = std::isfinite(r) ? r : 0.0;
             const double meanLL = UpdateMean(meanLeftSquared_[band], dl * dl, false);
             const double meanRR = UpdateMean(meanRightSquared_[band], dr * dr, false);
             const double meanLR = UpdateMean(meanProduct_[band], dl * dr, true);

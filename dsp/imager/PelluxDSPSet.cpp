@@ -294,8 +294,13 @@ void PelluxDSPSet::ConnectGlobalBypass()
     const std::shared_ptr<ElementDispatcher> global = GetElement(kGlobalName);
     if (!global)
         return;
-    if (Controller::BoolParam* controller = global->GetControllerSet().GetBoolController(kGlobalBypass))
-        controller->GetSignal().Connect(*wiringTracker_, [this](bool& value) { ApplyGlobalBypass(value); });
+    Controller::BoolParam* controller = global->GetControllerSet().GetBoolController(kGlobalBypass);
+    if (controller == nullptr)
+        return;
+    controller->GetSignal().Connect(*wiringTracker_, [this](bool& value) { ApplyGlobalBypass(value); });
+    // The global element keeps its value through a new format, while the elements made anew start
+    // with their own "Global Bypass" off (it is never stored): no change would ever tell them.
+    ApplyGlobalBypass(controller->GetValue());
 }
 
 void PelluxDSPSet::SetOnElements(const String& paramName, bool value, std::initializer_list<const char*> skipped)

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
+#include "QxBase/Util/Value.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
@@ -20,8 +25,10 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
+#include "platform/host/StateChunkAccess.h"
 #include "plugin/Plugin.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ForeignChunk.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/TestSignals.h"
@@ -31,8 +38,58 @@ namespace {
 
 constexpr uint32_t kUI = Util::kUIThread;
 // The automatable list: "Global Bypass", "Enable Stereoize", "Stereoize Amt", "Width".
+constexpr uint32_t kGlobalBypass = 0;
 constexpr uint32_t kEnableStereoize = 1;
 constexpr uint32_t kWidth = 3;
+constexpr uint32_t kSavedByThisVersion = 2000;
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+// The sound through the instance in blocks of `block` frames (the last one shorter), in place,
+// as a host plays it from the timeline's start.
+void Render(const Host::PluginInstance& instance, Stereo& sound, uint32_t block = 512)
+{
+    Host::ProcessCall call;
+    for (size_t done = 0; done < sound.left.size(); done += block) {
+        const auto frames = static_cast<uint32_t>(std::min<size_t>(block, sound.left.size() - done));
+        float* channels[2] = {sound.left.data() + done, sound.right.data() + done};
+        ASSERT_EQ(call.Run(instance, frames, channels, 2, static_cast<int64_t>(done)), 0);
+    }
+}
+
+// Where the element parameter of that name sits in the full list (selectors 12 to 15); the names
+// asked for here are unique in it.
+uint32_t FullIndexOf(const Host::PluginInstance& instance, const std::string& name)
+{
+    std::vector<Host::ParameterInfo> parameters;
+    EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kFull).Describe(parameters), 0);
+    uint32_t found = 0, count = 0;
+    for (uint32_t i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].name == name) {
+            found = i;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 1u) << name;
+    return found;
+}
+
+void SetFull(const Host::PluginInstance& instance, const std::string& name, float value)
+{
+    EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kFull).Set(kUI, FullIndexOf(instance, name), value),
+              0)
+        << name;
+}
+
+// Selector 18: the latency the instance reports on the processing side.
+uint32_t Latency(const Host::PluginInstance& instance)
+{
+    uint32_t words[2] = {0xFFFFFFFF, 0};
+    EXPECT_EQ(instance.Call(18, 0, words), 0);
+    return words[0];
+}
 
 TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
 {
@@ -162,6 +219,238 @@ TEST(ProductProcessingTest, AutoGainKeepsTheLoudnessOfAWidenedSignal)
     };
     EXPECT_GT(gainDb(false), 3.0);
     EXPECT_NEAR(gainDb(true), 0.0, 0.5);
+}
+
+// Pink noise with a NaN and two infinities in it, through the product as a host drives it, against
+// the same file with zeros there: the bad samples pass through; once the antiphase averages have
+// had their time (1 s), or without them the stereoizer its delay, the output is the clean file's.
+// One NaN used to make the averages NaN for good, and the side stayed halved at every width.
+TEST(ProductProcessingTest, NonFiniteSamplesLeaveNoTraceInTheImager)
+{
+    constexpr size_t kFrames = 48000 * 3;
+    constexpr size_t kLastBad = 3000;
+    constexpr size_t kStereoizerDelay = 288;  // the module's 6 ms
+    struct Case {
+        const char* name;
+        bool preventAntiphase;
+        size_t recovered;
+    };
+    const Case cases[] = {
+        {"Haas, antiphase prevented, stereoized", true, kLastBad + 48000},
+        {"Haas, stereoized", false, kLastBad + kStereoizerDelay + 1},
+    };
+    const std::vector<float> mid = DSPTest::PinkNoise(kFrames, 21, 0.2);
+    const std::vector<float> side = DSPTest::PinkNoise(kFrames, 22, 0.15);
+    Stereo clean;
+    for (size_t i = 0; i < kFrames; ++i) {
+        clean.left.push_back(mid[i] + side[i]);
+        clean.right.push_back(mid[i] - side[i]);
+    }
+    clean.left[1000] = clean.right[2000] = clean.left[kLastBad] = 0.0f;
+    Stereo bad = clean;
+    bad.left[1000] = std::numeric_limits<float>::quiet_NaN();
+    bad.right[2000] = std::numeric_limits<float>::infinity();
+    bad.left[kLastBad] = -std::numeric_limits<float>::infinity();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c](Stereo sound) {
+            Host::HostSide host;
+            std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+            if (instance == nullptr)
+                return Stereo{};
+            Host::ArgumentBlock words(16);
+            EXPECT_EQ(instance->Call(5, kUI, words.Data()), 0);
+            // The product's single band: no crossover filter lies in front of the imager.
+            float bands = 0.0f;
+            EXPECT_EQ(Host::ParameterAccess(*instance, Host::ParameterList::kFull)
+                          .Get(kUI, FullIndexOf(*instance, "Num Bands"), bands),
+                      0);
+            EXPECT_EQ(bands, 1.0f);
+            SetFull(*instance, "Stereoizer Mode", 0.0f);  // Haas
+            SetFull(*instance, "Prevent Antiphase", c.preventAntiphase ? 1.0f : 0.0f);
+            Host::ParameterAccess automatable(*instance, Host::ParameterList::kAutomatable);
+            EXPECT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
+            EXPECT_EQ(automatable.Set(kUI, kEnableStereoize, 1.0f), 0);
+            Render(*instance, sound);
+            EXPECT_EQ(Latency(*instance), 0u);
+            return sound;
+        };
+        const Stereo out = run(bad);
+        const Stereo expected = run(clean);
+        ASSERT_EQ(out.left.size(), kFrames);
+        ASSERT_EQ(expected.left.size(), kFrames);
+        EXPECT_FALSE(std::isfinite(out.left[1000])) << "a bad sample passes through";
+        double worst = 0.0;
+        for (size_t i = c.recovered; i < kFrames; ++i) {
+            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+            worst = std::max(worst, double(std::fabs(out.left[i] - expected.left[i])));
+            worst = std::max(worst, double(std::fabs(out.right[i] - expected.right[i])));
+        }
+        EXPECT_LE(worst, 1e-5);
+    }
+}
+
+// Width +100 % with the stereoizer: a setting under which any processed frame differs from the
+// input.
+void Widen(const Host::PluginInstance& instance)
+{
+    Host::ParameterAccess automatable(instance, Host::ParameterList::kAutomatable);
+    EXPECT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
+    EXPECT_EQ(automatable.Set(kUI, kEnableStereoize, 1.0f), 0);
+}
+
+// Turns the imager module's own "Bypass" on wherever its record sits in a state tree.
+bool BypassTheModule(Util::Dictionary& tree)
+{
+    if (tree.GetString("Element Name") == std::optional<String>("Stereo Imager") && tree.count("Bypass") != 0) {
+        tree["Bypass"] = Util::Value(true);
+        return true;
+    }
+    for (auto& [key, value] : tree) {
+        if (Util::Dictionary* child = value.AsDictionary(); child != nullptr && BypassTheModule(*child))
+            return true;
+    }
+    return false;
+}
+
+// The state of a widened instance with the module bypassed, as a session saved bypassed holds it.
+std::vector<uint8_t> ChunkWithTheModuleBypassed()
+{
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+    if (instance == nullptr)
+        return {};
+    Widen(*instance);
+    std::vector<uint8_t> chunk;
+    bool failed = true;
+    EXPECT_EQ(Host::StateChunkAccess(*instance).Get(chunk, failed), 0);
+    const std::string text = PluginTest::TextOfChunk(chunk);
+    std::optional<Util::Dictionary> tree = Util::ValueFromJsonText(text.data(), text.size());
+    EXPECT_TRUE(tree && BypassTheModule(*tree));
+    return tree ? PluginTest::ChunkOf(Util::ValueToJsonText(*tree)) : std::vector<uint8_t>{};
+}
+
+// The state of a widened instance with the host's "Global Bypass" on.
+std::vector<uint8_t> ChunkWithGlobalBypass()
+{
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+    if (instance == nullptr)
+        return {};
+    Widen(*instance);
+    EXPECT_EQ(Host::ParameterAccess(*instance, Host::ParameterList::kAutomatable).Set(kUI, kGlobalBypass, 1.0f), 0);
+    std::vector<uint8_t> chunk;
+    bool failed = true;
+    EXPECT_EQ(Host::StateChunkAccess(*instance).Get(chunk, failed), 0);
+    return chunk;
+}
+
+// Whatever makes the product inactive before a block (a restored session, a format change, a
+// reset, the host's global bypass) gives the input bit for bit from that block's first sample:
+// nothing processed was playing, so there is nothing to fade from. Every setting here, the
+// restored ones included, is widened and stereoized, so that any processed frame shows.
+TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample)
+{
+    enum class Before { Start, FormatChange, Reset };
+    struct Case {
+        const char* name;
+        Before before;
+        // Makes the instance inactive; runs before the first block, or after the reset.
+        void (*bypass)(const Host::PluginInstance&);
+    };
+    const auto globalBypass = [](const Host::PluginInstance& instance) {
+        EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kAutomatable).Set(kUI, kGlobalBypass, 1.0f), 0);
+    };
+    const auto soloMute = [](const Host::PluginInstance& instance) { SetFull(instance, "Solo Mute", 1.0f); };
+    const auto restoreBypassed = [](const Host::PluginInstance& instance) {
+        bool failed = true;
+        EXPECT_EQ(Host::StateChunkAccess(instance).Set(ChunkWithTheModuleBypassed(), kSavedByThisVersion, failed), 0);
+        EXPECT_FALSE(failed);
+    };
+    const auto restoreGlobalBypass = [](const Host::PluginInstance& instance) {
+        bool failed = true;
+        EXPECT_EQ(Host::StateChunkAccess(instance).Set(ChunkWithGlobalBypass(), kSavedByThisVersion, failed), 0);
+        EXPECT_FALSE(failed);
+    };
+    const Case cases[] = {
+        {"Global Bypass", Before::Start, globalBypass},
+        {"a session restored with Global Bypass on", Before::Start, restoreGlobalBypass},
+        {"Solo Mute", Before::Start, soloMute},
+        {"a session restored with the module bypassed", Before::Start, restoreBypassed},
+        {"Global Bypass, then a new rate (selector 17)", Before::FormatChange, globalBypass},
+        {"a restored bypassed session, then a new rate", Before::FormatChange, restoreBypassed},
+        {"Global Bypass after a reset (selector 22)", Before::Reset, globalBypass},
+        {"a session restored bypassed after a reset", Before::Reset, restoreBypassed},
+    };
+    const Stereo input{DSPTest::PinkNoise(48000, 31, 0.2), DSPTest::PinkNoise(48000, 32, 0.2)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(instance, nullptr);
+        Host::ArgumentBlock words(16);
+        ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
+        Widen(*instance);
+        if (c.before != Before::Reset)
+            c.bypass(*instance);
+        if (c.before != Before::Start) {
+            // A second of playing first: bypassed before the format change, processed before
+            // the reset.
+            Stereo played = input;
+            Render(*instance, played);
+            EXPECT_EQ(played.left == input.left, c.before == Before::FormatChange);
+        }
+        if (c.before == Before::FormatChange) {
+            ASSERT_EQ(PluginTest::SetFormat(*instance, kUI, 44100.0f), 0);
+        }
+        if (c.before == Before::Reset) {
+            ASSERT_EQ(instance->Call(22, 0, nullptr), 0);
+            c.bypass(*instance);
+        }
+        Stereo output = input;
+        Render(*instance, output);
+        size_t firstDifferent = 0;
+        while (firstDifferent < input.left.size() && output.left[firstDifferent] == input.left[firstDifferent] &&
+               output.right[firstDifferent] == input.right[firstDifferent])
+            ++firstDifferent;
+        EXPECT_EQ(firstDifferent, input.left.size());
+    }
+}
+
+// A bypass switched while the product plays still fades over 10 ms, from the processed signal to
+// the input, and back.
+TEST(ProductProcessingTest, ABypassSwitchedWhilePlayingFades)
+{
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+    ASSERT_NE(instance, nullptr);
+    Host::ArgumentBlock words(16);
+    ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
+    Host::ParameterAccess automatable(*instance, Host::ParameterList::kAutomatable);
+    ASSERT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
+    const Stereo input{DSPTest::PinkNoise(4096, 33, 0.2), DSPTest::PinkNoise(4096, 34, 0.2)};
+    // How many frames of a 4096-frame block are the input's, before the first that is.
+    auto block = [&]() {
+        Stereo sound = input;
+        Render(*instance, sound, 4096);
+        size_t same = 0, firstSame = sound.left.size();
+        for (size_t i = 0; i < sound.left.size(); ++i) {
+            if (sound.left[i] == input.left[i] && sound.right[i] == input.right[i]) {
+                ++same;
+                firstSame = std::min(firstSame, i);
+            }
+        }
+        return std::make_pair(same, firstSame);
+    };
+    EXPECT_EQ(block().first, 0u);
+    ASSERT_EQ(automatable.Set(kUI, kGlobalBypass, 1.0f), 0);
+    EXPECT_EQ(block(), std::make_pair(size_t{4096 - 480}, size_t{480}));
+    EXPECT_EQ(block().first, 4096u);
+    ASSERT_EQ(automatable.Set(kUI, kGlobalBypass, 0.0f), 0);
+    const auto [same, firstSame] = block();
+    EXPECT_EQ(firstSame, 0u) << "the fade back starts from the input";
+    EXPECT_LT(same, 16u);
 }
 
 }  // namespace

@@ -263,21 +263,30 @@ TEST(BlockProcessingTest, TurningActiveMidFadeKeepsTheGainContinuous)
     EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::Idle);
 }
 
-TEST(BlockProcessingTest, OnlyTheFirstBlockAfterAResetSwitchesWithoutAFade)
+// A new element has played nothing processed either: like a reset one, it switches at once when
+// it is made inactive before its first block (a session restored bypassed).
+TEST(BlockProcessingTest, OnlyTheFirstBlockAfterAResetOrTheConstructionSwitchesWithoutAFade)
 {
     struct Case {
         const char* name;
+        bool reset;
         bool blockBeforeTheChange;
         float firstWeight;
     };
-    const Case cases[] = {{"first block after the reset", false, 1.0f}, {"a later block", true, 0.0f}};
+    const Case cases[] = {
+        {"first block after the reset", true, false, 1.0f},
+        {"a later block", true, true, 0.0f},
+        {"first block of a new element", false, false, 1.0f},
+        {"a later block of a new element", false, true, 0.0f},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestHost host;
         Probe element(&host, 1000.0f, 0, {0.016f, 0, 0, 1, false});
         element.gain = 0.0f;
         element.SetCrossfadeEnabled(true);
-        element.Reset();
+        if (c.reset)
+            element.Reset();
         if (c.blockBeforeTheChange)
             RunMono(element, std::vector<float>(4, 1.0f), 4);
         element.active = false;

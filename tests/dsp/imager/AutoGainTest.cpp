@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "dsp/imager/AutoGain.h"
@@ -113,6 +114,32 @@ TEST(AutoGain, ASilentFollowerDecaysAndSnapsToZero)
 
     gain.Reset();
     EXPECT_EQ(gain.GetOutputLevel(), 0.0f);
+}
+
+// One NaN or inf used to hold a follower, and the ratio at 1, for good; the follower now starts
+// again from silence after the block that brought it and meets the clean one's level again.
+TEST(AutoGain, ANonFiniteSampleRestartsTheFollowerFromSilence)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float value : bad) {
+        SCOPED_TRACE(value);
+        AutoGain gain(2, 1000.0f), clean(2, 1000.0f);
+        Settle(gain, 0.5f, 0.25f);
+        Settle(clean, 0.5f, 0.25f);
+        std::vector<float> in(1000, 0.5f), out(1000, 0.25f);
+        in[300] = value;
+        const float* inChannels[] = {in.data(), in.data()};
+        const float* outChannels[] = {out.data(), out.data()};
+        gain.FollowInput(1000, inChannels);
+        gain.FollowOutput(1000, outChannels);
+        EXPECT_EQ(gain.GetInputLevel(), 0.0f);
+        EXPECT_NEAR(gain.GetOutputLevel(), 0.5f, 1e-5f) << "the other follower heard no bad sample";
+        Settle(gain, 0.5f, 0.25f);
+        Settle(clean, 0.5f, 0.25f);
+        EXPECT_NEAR(gain.GetInputLevel(), clean.GetInputLevel(), 1e-5f);
+        EXPECT_NEAR(gain.GetRatio(), 2.0f, 1e-4f);
+    }
 }
 
 // The follower as the frame-by-frame recursion states it: L += (s - L) c, then 0 below the floor.

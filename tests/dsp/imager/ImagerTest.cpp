@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -452,6 +454,81 @@ TEST(Imager, PreventAntiphaseHalvesTheSideOfOppositeChannelsInHaasModeOnly)
             ASSERT_NEAR(left[i], c.gain * input[i], 1e-5) << i;
             ASSERT_NEAR(right[i], -c.gain * input[i], 1e-5) << i;
         }
+    }
+}
+
+// Pink mid and side (L = M + S, R = M - S) with a NaN at frame 1000, +inf at 2000 and -inf at
+// 3000, against the same material with zeros there: the bad samples pass through, and once the
+// states they reached have moved on (the averages' time, or the delays) the output is the clean
+// one's. One NaN used to hold the antiphase averages for good, and the side at half.
+TEST(Imager, NonFiniteSamplesPassThroughAndLeaveNoStateBehind)
+{
+    constexpr size_t kFrames = 3 * 48000;
+    constexpr size_t kLastBad = 3000;
+    constexpr size_t kStereoizerDelay = 336;  // 7 ms
+    struct Case {
+        const char* name;
+        StereoizerMode mode;
+        bool preventAntiphase;
+        float bandDelayMs;
+        // A band delay set 1 s after the last bad sample, which makes the lines read back into
+        // their history; 0 leaves the delay alone.
+        float laterBandDelayMs;
+        // From here on the output equals the clean run's.
+        size_t recovered;
+    };
+    const Case cases[] = {
+        {"Haas, antiphase and stereoizer", StereoizerMode::Haas, true, 0.0f, 0.0f, kLastBad + 48000},
+        {"Haas, antiphase, band delays", StereoizerMode::Haas, true, -5.0f, 12.0f, kLastBad + 48000},
+        {"Haas stereoizer", StereoizerMode::Haas, false, 0.0f, 0.0f, kLastBad + kStereoizerDelay + 1},
+        {"Haas stereoizer, band delays", StereoizerMode::Haas, false, 3.0f, -20.0f,
+         kLastBad + 144 + kStereoizerDelay + 1},
+        {"Velvet stereoizer", StereoizerMode::Velvet, true, 0.0f, 0.0f, kLastBad + kStereoizerDelay + 1},
+    };
+    const std::vector<float> mid = DSPTest::PinkNoise(kFrames, 11, 0.2);
+    const std::vector<float> side = DSPTest::PinkNoise(kFrames, 12, 0.15);
+    std::vector<float> cleanLeft(kFrames), cleanRight(kFrames);
+    for (size_t i = 0; i < kFrames; ++i) {
+        cleanLeft[i] = mid[i] + side[i];
+        cleanRight[i] = mid[i] - side[i];
+    }
+    cleanLeft[1000] = cleanRight[2000] = cleanLeft[kLastBad] = 0.0f;
+    std::vector<float> badLeft = cleanLeft, badRight = cleanRight;
+    badLeft[1000] = std::numeric_limits<float>::quiet_NaN();
+    badRight[2000] = std::numeric_limits<float>::infinity();
+    badLeft[kLastBad] = -std::numeric_limits<float>::infinity();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c](std::vector<float> left, std::vector<float> right) {
+            Fixture f;
+            f.SetMode(c.mode);
+            f.SetBool("Prevent Antiphase", c.preventAntiphase);
+            f.SetBool("Enable Stereoizer", true);
+            f.SetFloat("Band 1 Width Percent", 100.0f);
+            f.SetFloat("Band 1 Band Delay", c.bandDelayMs);
+            const size_t split = kLastBad + 48000;
+            for (size_t done = 0; done < left.size(); done += kBlock) {
+                if (done == split / kBlock * kBlock && c.laterBandDelayMs != 0.0f)
+                    f.SetFloat("Band 1 Band Delay", c.laterBandDelayMs);
+                const unsigned n = static_cast<unsigned>(std::min<size_t>(kBlock, left.size() - done));
+                float* channels[] = {left.data() + done, right.data() + done};
+                f.imager->ProcessBand(0, n, channels);
+            }
+            return std::make_pair(left, right);
+        };
+        const auto [outLeft, outRight] = run(badLeft, badRight);
+        const auto [expectedLeft, expectedRight] = run(cleanLeft, cleanRight);
+        const size_t passed = static_cast<size_t>(
+            std::count_if(outLeft.begin(), outLeft.end(), [](float x) { return !std::isfinite(x); }));
+        EXPECT_GE(passed, 3u) << "the bad samples pass through";
+        double worst = 0.0;
+        for (size_t i = c.recovered; i < kFrames; ++i) {
+            ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i])) << i;
+            worst = std::max(worst, double(std::fabs(outLeft[i] - expectedLeft[i])));
+            worst = std::max(worst, double(std::fabs(outRight[i] - expectedRight[i])));
+        }
+        EXPECT_LE(worst, 1e-5);
     }
 }
 

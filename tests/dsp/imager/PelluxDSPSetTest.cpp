@@ -162,6 +162,14 @@ TEST_F(PelluxDSPSetTest, TheGlobalBypassReachesEveryElementThatHasIt)
     set.Prepare(44100.0f, kStereo);
     set.FindElement("Global")->GetControllerSet().GetBoolController("Global Bypass")->SetValue(true);
     EXPECT_TRUE(UIBool(set, "Stereo Imager", "Global Bypass"));
+
+    // The global element keeps its value through a new format; the elements made anew take it
+    // from the start, on both sides, before any block.
+    set.Prepare(96000.0f, kStereo);
+    for (const char* element : {"Stereo Imager", "Gain Input", "Gain Output", "Gain Output Trim"}) {
+        EXPECT_TRUE(UIBool(set, element, "Global Bypass")) << element;
+        EXPECT_FALSE(set.FindElement(element)->IsActive(0)) << element;
+    }
 }
 
 TEST_F(PelluxDSPSetTest, PresetChangingBypassSkipsTheGainStages)

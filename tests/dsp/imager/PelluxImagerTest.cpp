@@ -195,6 +195,44 @@ TEST(PelluxImager, ActivityFollowsEveryBypassAndSoloMute)
     }
 }
 
+// A module switched inactive before its first block (a session restored bypassed, the DSP set's
+// global bypass or solo) gives its input bit for bit from the first sample; a later switch
+// fades over the framework's 10 ms both ways.
+TEST(PelluxImager, InactiveBeforeTheFirstBlockGivesTheInputAtOnceAndLaterSwitchesFade)
+{
+    constexpr unsigned kBlock = 1024;  // longer than the 480-sample fade
+    for (const char* name : {"Bypass", "Global Bypass", "Preset Changing Bypass", "Solo Mute"}) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        f.imager.SetParamValue(kUISide, "Band 1 Width Percent", ElementParamValue(100.0f));
+        f.imager.SetParamValue(kUISide, "Enable Stereoizer", ElementParamValue(true));
+        f.imager.SetParamValue(kUISide, name, ElementParamValue(true));
+        unsigned seed = 20;
+        // One block through the module; answers how many of its frames are the input's.
+        auto run = [&]() {
+            f.Run(kBlock, seed);
+            const std::vector<float> inLeft = DSPTest::Noise(kBlock, seed, 0.5f);
+            const std::vector<float> inRight = DSPTest::Noise(kBlock, seed + 1000, 0.5f);
+            ++seed;
+            unsigned same = 0;
+            for (unsigned i = 0; i < kBlock; ++i)
+                same += f.left[i] == inLeft[i] && f.right[i] == inRight[i];
+            return same;
+        };
+        EXPECT_EQ(run(), kBlock);
+        EXPECT_EQ(run(), kBlock);
+        f.imager.SetParamValue(kUISide, name, ElementParamValue(false));
+        // The fade back starts from the input: its first frame still is the input.
+        const unsigned fadingIn = run();
+        EXPECT_GE(fadingIn, 1u);
+        EXPECT_LT(fadingIn, 10u);
+        EXPECT_EQ(run(), 0u);
+        f.imager.SetParamValue(kUISide, name, ElementParamValue(true));
+        EXPECT_EQ(run(), kBlock - 480) << "fades out from the processed signal";
+        EXPECT_EQ(f.imager.GetCrossfadeRamp().GetState(), DSP::CrossfadeRamp::State::Dry);
+    }
+}
+
 TEST(PelluxImager, EditorSideActivityReadsTheEditorValues)
 {
     Fixture f;

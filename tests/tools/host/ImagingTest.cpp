@@ -11,6 +11,7 @@
 
 #include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestSignals.h"
 #include "tests/tools/host/WaveFile.h"
 
 // What the product does to sound, end to end: files through `pellux-host process` with host
@@ -291,6 +292,43 @@ TEST_F(ImagingTest, TheSavedStateRestoresEverySetting)
     for (size_t i = 0; i < restored.left.size(); ++i) {
         ASSERT_NEAR(restored.left[i], processed.left[i], 1e-6) << i;
         ASSERT_NEAR(restored.right[i], processed.right[i], 1e-6) << i;
+    }
+}
+
+// A session bypassed before its first block, by the host parameter or by a restored state that
+// says so, gives the input bit for bit from sample 0, however the widened and stereoized setting
+// would change it and whatever the block size. It used to fade from the processed sound over
+// the first 10 ms.
+TEST_F(ImagingTest, GlobalBypassGivesTheInputBitForBitFromTheFirstSample)
+{
+    const Stereo input{DSPTest::PinkNoise(kRate / 2, 41, 0.2), DSPTest::PinkNoise(kRate / 2, 42, 0.2)};
+    const std::vector<std::string> widened = {"Width=100", "Enable Stereoize=1"};
+    const Stereo processed = Process(input, widened);
+    EXPECT_NE(processed.left.front(), input.left.front()) << "the setting changes the sound from the start";
+
+    const std::string state = folder_.File("bypassed.bin").string();
+    const Outcome saved = RunHost({"params", "--set", "Global Bypass=1", "--save-state", state});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        uint32_t block;
+        std::vector<std::string> more;
+    };
+    std::vector<std::string> bypassed = widened;
+    bypassed.push_back("Global Bypass=1");
+    const Case cases[] = {
+        {"--set, blocks of 512", bypassed, 512, {}},
+        {"--set, blocks of 1", bypassed, 1, {}},
+        {"--set, blocks of 4096", bypassed, 4096, {}},
+        {"a restored state", widened, 512, {"--load-state", state}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stereo output = Process(input, c.settings, c.block, c.more);
+        ASSERT_EQ(output.left.size(), input.left.size());
+        EXPECT_EQ(std::memcmp(output.left.data(), input.left.data(), input.left.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(output.right.data(), input.right.data(), input.right.size() * sizeof(float)), 0);
     }
 }
 
