@@ -11,11 +11,6 @@
 namespace VMath {
 namespace {
 
-// Set-ups that made double-precision plans, under the planner lock. The double library keeps
-// its own planner tables apart from the single-precision one, so it is cleaned up on its own
-// when the last of these goes.
-int g_plannedSetups = 0;
-
 // As the real set-ups: ESTIMATE plans the same way on every machine and run, NO_BUFFERING keeps
 // out algorithms that allocate while they run. The plans run in place on the work buffer, whose
 // interleaved copy is ours to destroy.
@@ -45,8 +40,6 @@ std::unique_ptr<ComplexFFTSetup> ComplexFFTSetup::Create(int order, int flag, in
     bool made = false;
     if (values != nullptr) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        setup->planned_ = true;
-        ++g_plannedSetups;
         setup->forward_ = fftw_plan_dft_1d(length, values, values, FFTW_FORWARD, kFlags);
         setup->inverse_ = fftw_plan_dft_1d(length, values, values, FFTW_BACKWARD, kFlags);
         made = setup->forward_ != nullptr && setup->inverse_ != nullptr;
@@ -62,13 +55,13 @@ std::unique_ptr<ComplexFFTSetup> ComplexFFTSetup::Create(int order, int flag, in
 
 ComplexFFTSetup::~ComplexFFTSetup()
 {
+    // Only the plans go: FFTW's planner belongs to the whole process, and the host or another
+    // plug-in may still hold plans made with it, so it is never cleaned up from here.
     std::lock_guard<std::mutex> planner(PlannerMutex());
     for (fftw_plan plan : {forward_, inverse_}) {
         if (plan != nullptr)
             fftw_destroy_plan(plan);
     }
-    if (planned_ && --g_plannedSetups == 0)
-        fftw_cleanup();
 }
 
 int ComplexFFTSetup::WorkBufferSize() const

@@ -60,8 +60,6 @@ private:
     int length_;
     double forwardScale_;
     double inverseScale_;
-    // Counted among the set-ups that hold the double planner's state.
-    bool planned_ = false;
     fftw_plan_s* forward_ = nullptr;
     fftw_plan_s* inverse_ = nullptr;
 };

@@ -13,11 +13,6 @@
 namespace VMath {
 namespace {
 
-// Set-ups that made plans, under the planner mutex. FFTW keeps its planner's tables until it is
-// cleaned up, and a plug-in library is unloaded together with FFTW, so the tables are handed back
-// whenever the last set-up goes (the next set-up simply plans again).
-int g_plannedSetups = 0;
-
 // ESTIMATE plans without running trial transforms, so planning is quick and the same on every
 // machine and run (a measured plan may pick a different algorithm, and so round differently,
 // from one load to the next). NO_BUFFERING keeps out the algorithms that allocate their buffers
@@ -84,8 +79,6 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     bool made = false;
     if (real != nullptr && packed != nullptr) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        setup->planned_ = true;
-        ++g_plannedSetups;
         setup->forwardAligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags);
         setup->forwardUnaligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags | FFTW_UNALIGNED);
         setup->inverseAligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags);
@@ -105,13 +98,13 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
 
 RealFFTSetup::~RealFFTSetup()
 {
+    // Only the plans go: FFTW's planner belongs to the whole process, and the host or another
+    // plug-in may still hold plans made with it, so it is never cleaned up from here.
     std::lock_guard<std::mutex> planner(PlannerMutex());
     for (fftwf_plan plan : {forwardAligned_, forwardUnaligned_, inverseAligned_, inverseUnaligned_}) {
         if (plan != nullptr)
             fftwf_destroy_plan(plan);
     }
-    if (planned_ && --g_plannedSetups == 0)
-        fftwf_cleanup();
 }
 
 int RealFFTSetup::WorkBufferSize() const

@@ -74,8 +74,6 @@ private:
     float inverseScale_;
     // Plans for source and destination aligned as the planner's own arrays were, and plans that
     // assume no alignment, chosen per call.
-    // Counted among the set-ups that hold planner state.
-    bool planned_ = false;
     fftwf_plan_s* forwardAligned_ = nullptr;
     fftwf_plan_s* forwardUnaligned_ = nullptr;
     fftwf_plan_s* inverseAligned_ = nullptr;

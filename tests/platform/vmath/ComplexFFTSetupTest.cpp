@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -200,6 +201,38 @@ TEST(ComplexFFTSetupTest, ThreadsPlanRealAndComplexSetupsAtOnce)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+TEST(ComplexFFTSetupTest, PlansOfOtherFFTWUsersOutliveOurLastSetup)
+{
+    // FFTW's planner is one per process: the host or another plug-in may hold plans of its own,
+    // and our last set-up going must not take the planner away from under them.
+    constexpr int n = 64;
+    float* real = fftwf_alloc_real(n);
+    fftwf_complex* bins = fftwf_alloc_complex(n / 2 + 1);
+    fftw_complex* values = fftw_alloc_complex(n);
+    ASSERT_TRUE(real != nullptr && bins != nullptr && values != nullptr);
+    fftwf_plan theirReal = fftwf_plan_dft_r2c_1d(n, real, bins, FFTW_ESTIMATE);
+    fftw_plan theirComplex = fftw_plan_dft_1d(n, values, values, FFTW_FORWARD, FFTW_ESTIMATE);
+    ASSERT_TRUE(theirReal != nullptr && theirComplex != nullptr);
+
+    Make(6).reset();
+    MakeSetup<RealFFTSetup>(6).reset();
+
+    for (int i = 0; i < n; ++i) {
+        real[i] = 1.0f;
+        values[i][0] = 1.0;
+        values[i][1] = 0.0;
+    }
+    fftwf_execute(theirReal);
+    fftw_execute(theirComplex);
+    EXPECT_FLOAT_EQ(bins[0][0], static_cast<float>(n));
+    EXPECT_DOUBLE_EQ(values[0][0], static_cast<double>(n));
+    fftwf_destroy_plan(theirReal);
+    fftw_destroy_plan(theirComplex);
+    fftwf_free(real);
+    fftwf_free(bins);
+    fftw_free(values);
 }
 
 }  // namespace
