@@ -32,11 +32,12 @@ double PowerToDecibels(double power)
     return power < kDecibelFloorPower ? kNoLevelDb : 10.0 * std::log10(power);
 }
 
-// The first bin at or above a gate in dB (0 for gates below the floor).
+// The first bin at or above a gate in dB (0 for gates below the floor). A NaN must not reach the
+// conversion to an integer, which is undefined for it: it gives bin 0.
 uint32_t GateBin(double gateDb)
 {
     const double bin = std::rint((gateDb - kHistogramFloorDb) * kBinsPerDb);
-    return bin <= 0.0 ? 0u : bin >= kHistogramBins ? kHistogramBins : static_cast<uint32_t>(bin);
+    return !(bin > 0.0) ? 0u : bin >= kHistogramBins ? kHistogramBins : static_cast<uint32_t>(bin);
 }
 
 template <typename T>
@@ -170,7 +171,8 @@ void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offse
 void Level::AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const
 {
     const double level = PowerToDecibels(power);
-    if (level <= kHistogramFloorDb)
+    // A NaN level (which the cleaned input should never give) is no level either.
+    if (!(level > kHistogramFloorDb))
         return;
     const uint32_t bin = std::min<uint32_t>(GateBin(level), kHistogramBins - 1);
     ++histogram[bin];
