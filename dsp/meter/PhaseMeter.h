@@ -72,7 +72,7 @@ protected:
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:
-    // Process over a block whose samples are all finite.
+    // The measurement of a block whose samples are all finite.
     void Measure(unsigned frames, const float* const* channels);
     // Runs the pair's averages over the block, collecting its decimated values (and, for the
     // main pair in smooth-stream mode, its per-sample values).
