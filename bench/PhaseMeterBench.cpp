@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchElementHost.h"
 #include "bench/BenchSignals.h"
+#include "dsp/meter/FiniteSamples.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/meter/PhaseMeter.h"
 
@@ -35,6 +37,9 @@ void BM_PhaseMeter(benchmark::State& state)
     unsigned blocks = 0;
     const Bench::StereoNoise signal(frames);
     std::vector<float> left = signal.left, right = signal.right;
+    // Range 1: a NaN in every block, which then is measured from a cleaned copy.
+    if (state.range(1) != 0)
+        left[frames / 2] = std::numeric_limits<float>::quiet_NaN();
     float* channels[2] = {left.data(), right.data()};
     for (auto _ : state) {
         phase.Process(frames, channels);
@@ -44,7 +49,32 @@ void BM_PhaseMeter(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * frames);
 }
-BENCHMARK(BM_PhaseMeter)->ArgName("frames")->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_PhaseMeter)->ArgNames({"frames", "nan"})->ArgsProduct({{64, 512, 4096}, {0, 1}});
+
+// What every meter pays per block before it measures: the test of one channel for NaN and
+// infinity, and, for a block that has one, the cleaned copy.
+void BM_FiniteTest(benchmark::State& state)
+{
+    const auto frames = static_cast<size_t>(state.range(0));
+    const std::vector<float> x = Bench::Noise(frames, 5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DSP::Meter::AllFinite(x.data(), frames));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
+}
+BENCHMARK(BM_FiniteTest)->ArgName("frames")->Arg(64)->Arg(512)->Arg(4096);
+
+void BM_CleanCopy(benchmark::State& state)
+{
+    const auto frames = static_cast<size_t>(state.range(0));
+    std::vector<float> x = Bench::Noise(frames, 5), out(frames);
+    x[frames / 2] = std::numeric_limits<float>::quiet_NaN();
+    for (auto _ : state) {
+        DSP::Meter::CopyFinite(x.data(), out.data(), frames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
+}
+BENCHMARK(BM_CleanCopy)->ArgName("frames")->Arg(64)->Arg(512)->Arg(4096);
 
 void BM_PlainPairLoop(benchmark::State& state)
 {
