@@ -117,7 +117,23 @@ void BM_AudioStreamerDelivery(benchmark::State& state, bool subscribed)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+// The simple level meter, subscribed, measuring each block's RMS (one copy, one norm per
+// channel) and posting its levels.
+void BM_SimpleLevelMeterDelivery(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    BenchHost host;
+    DSP::SimpleLevelMeter meter(&host, 48000.0f, 2, "Simple Level Meter");
+    meter.SetEnumParamValue(0, meter.GetParamIndex("Detection Mode"), 1u);
+    Subscribers<LevelResult> subscribers(meter.GetResultDelegate(), 1);
+    std::vector<float> left(frames, 0.25f), right(frames, -0.25f);
+    float* channels[] = {left.data(), right.data()};
+    RunBlocks(state, host, meter, frames, channels);
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
 BENCHMARK(BM_LevelDelivery)->ArgName("subscribers")->Arg(0)->Arg(1)->Arg(16);
+BENCHMARK(BM_SimpleLevelMeterDelivery)->ArgName("frames")->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(BM_AudioStreamerDelivery, Reference, false)->ArgName("frames")->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(BM_AudioStreamerDelivery, Subscribed, true)->ArgName("frames")->Arg(64)->Arg(512);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/framework/PooledBuffer.h"
+#include "dsp/meter/FiniteSamples.h"
 #include "dsp/meter/PeakUpsampler.h"
 
 namespace DSP {
@@ -363,17 +364,30 @@ void Level::ProcessInPlace(unsigned frames, float* const* channels)
     const unsigned channelCount = GetNumChannels();
 
     float* const* measured = channels;
+    float* const* midSide = midSide_.ChannelPointers(0);
+    if (!AllFinite(channels, channelCount, frames)) {
+        // A NaN or infinite sample counts as silence: it would stay in the filters, windows and
+        // averages until the next settle, and turn the loudness it reaches into NaN. Such a block
+        // is measured from a copy with 0 in its place.
+        for (unsigned c = 0; c < channelCount; ++c)
+            CopyFinite(channels[c], midSide[c], frames);
+        measured = midSide;
+    }
     if (enums_[kMeterSource - kPeakRMSScaleType] == kMeterSourceMidSide && channelCount > 1 && !IsLUFSOn()) {
-        float* const* midSide = midSide_.ChannelPointers(0);
-        const float* left = channels[0];
-        const float* right = channels[1];
+        const float* left = measured[0];
+        const float* right = measured[1];
+        // In place when the block was cleaned into the same buffers.
         for (unsigned i = 0; i < frames; ++i) {
-            midSide[0][i] = (left[i] + right[i]) * 0.5f;
-            midSide[1][i] = (left[i] - right[i]) * 0.5f;
+            const float l = left[i];
+            const float r = right[i];
+            midSide[0][i] = (l + r) * 0.5f;
+            midSide[1][i] = (l - r) * 0.5f;
         }
         // The layout names no mid and side beyond the first pair: the rest is measured as it is.
-        for (unsigned c = 2; c < channelCount; ++c)
-            std::copy_n(channels[c], frames, midSide[c]);
+        if (measured != midSide) {
+            for (unsigned c = 2; c < channelCount; ++c)
+                std::copy_n(measured[c], frames, midSide[c]);
+        }
         measured = midSide;
     }
 

@@ -32,11 +32,12 @@ double PowerToDecibels(double power)
     return power < kDecibelFloorPower ? kNoLevelDb : 10.0 * std::log10(power);
 }
 
-// The first bin at or above a gate in dB (0 for gates below the floor).
+// The first bin at or above a gate in dB (0 for gates below the floor). A NaN must not reach the
+// conversion to an integer, which is undefined for it: it gives bin 0.
 uint32_t GateBin(double gateDb)
 {
     const double bin = std::rint((gateDb - kHistogramFloorDb) * kBinsPerDb);
-    return bin <= 0.0 ? 0u : bin >= kHistogramBins ? kHistogramBins : static_cast<uint32_t>(bin);
+    return !(bin > 0.0) ? 0u : bin >= kHistogramBins ? kHistogramBins : static_cast<uint32_t>(bin);
 }
 
 template <typename T>
@@ -90,6 +91,7 @@ void Level::SettleLoudness(StreamState& stream)
         filter->Reset();
     l.gatedMomentarySum = l.gatedShortTermSum = 0.0;
     l.gatedMomentaryCount = l.gatedShortTermCount = 0;
+    l.momentaryFullChunks = l.shortTermFullChunks = 0;
     l.dialogueSum = 0.0;
     l.dialogueCount = 0;
     std::fill(l.channelMomentary.begin(), l.channelMomentary.end(), 0.0f);
@@ -170,7 +172,8 @@ void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offse
 void Level::AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const
 {
     const double level = PowerToDecibels(power);
-    if (level <= kHistogramFloorDb)
+    // A NaN level (which the cleaned input should never give) is no level either.
+    if (!(level > kHistogramFloorDb))
         return;
     const uint32_t bin = std::min<uint32_t>(GateBin(level), kHistogramBins - 1);
     ++histogram[bin];
@@ -213,8 +216,20 @@ void Level::LoudnessAfterChunk(StreamState& stream)
             }
         }
 
-        AddToHistogram(l.momentaryHistogram, l.gatedMomentarySum, l.gatedMomentaryCount, stream.momentary);
-        AddToHistogram(l.shortTermHistogram, l.gatedShortTermSum, l.gatedShortTermCount, stream.shortTerm);
+        // While a window fills after a settle its value is part silence: in the histograms it would
+        // widen the range and lower the integrated loudness of every measurement's start. It counts
+        // once the window sum has filled (sampleCount includes this chunk) and the smoother then
+        // holds nothing but full sums, 2h + 1 chunks later.
+        const auto filled = [&](uint32_t& fullChunks, uint32_t window, uint32_t halfWidth) {
+            const uint32_t needed = 2 * halfWidth + 1;
+            if (stream.sampleCount >= window && fullChunks < needed)
+                ++fullChunks;
+            return fullChunks >= needed;
+        };
+        if (filled(l.momentaryFullChunks, momentaryWindow_, momentaryHalfWidth_))
+            AddToHistogram(l.momentaryHistogram, l.gatedMomentarySum, l.gatedMomentaryCount, stream.momentary);
+        if (filled(l.shortTermFullChunks, shortTermWindow_, shortTermHalfWidth_))
+            AddToHistogram(l.shortTermHistogram, l.gatedShortTermSum, l.gatedShortTermCount, stream.shortTerm);
         if ((stream.chunkCount & integrationMask_) == 0)
             UpdateIntegrated();
     }

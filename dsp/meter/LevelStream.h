@@ -30,6 +30,9 @@ struct LoudnessState {
     std::vector<uint64_t> momentaryHistogram, shortTermHistogram, dialogueHistogram;
     double gatedMomentarySum = 0.0, gatedShortTermSum = 0.0;
     uint64_t gatedMomentaryCount = 0, gatedShortTermCount = 0;
+    // Chunks since the settle that ended on a full window sum, up to the smoother's width: a
+    // value enters its histogram only when the smoother holds full windows alone.
+    uint32_t momentaryFullChunks = 0, shortTermFullChunks = 0;
     double dialogueSum = 0.0;
     uint64_t dialogueCount = 0;
     // Sums of squares of the K-weighted signal since the settle, for the ungated integrated value.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "dsp/meter/FiniteSamples.h"
+
 namespace DSP {
 namespace Meter {
 namespace Phase {
@@ -76,6 +78,10 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
     alpha_ = static_cast<float>(1.0 - std::exp(-1.0 / (0.05 * fs)));
     decimation_ = static_cast<uint32_t>(std::lround(fs / 50.0));
     balanceAverages_.Configure(2, 0.03f, sampleRate, 0.0);
+    cleanFrames_ = std::max(host->GetMaxBlockSize(), 1u);
+    clean_.assign(size_t{channels_} * cleanFrames_, 0.0f);
+    for (unsigned ch = 0; ch < channels_; ++ch)
+        cleanChannels_.push_back(clean_.data() + size_t{ch} * cleanFrames_);
 }
 
 Phase::~Phase()
@@ -85,9 +91,10 @@ Phase::~Phase()
     smoothDataStream_.reset();
 }
 
-// Only the balance state starts over; the correlation statistics run on.
+// The decimation counters start over too, so that the values fall where a new meter's would.
 void Phase::OnReset()
 {
+    std::fill(pairStats_.begin(), pairStats_.end(), PairStats{});
     balanceAverages_.Reset();
     balance_ = 0.0f;
 }
@@ -98,6 +105,24 @@ bool Phase::IsMainPair(unsigned r, unsigned c) const
 }
 
 void Phase::ProcessInPlace(unsigned frames, float* const* channels)
+{
+    if (AllFinite(channels, channels_, frames)) {
+        Measure(frames, channels);
+        return;
+    }
+    // One NaN would stay in the averages for good (and an infinity turn them into NaN): such a
+    // block is measured from a copy that holds silence in their place. The framework never hands
+    // over more than the host's largest block; were it to, the copy goes in pieces.
+    for (unsigned done = 0; done < frames;) {
+        const unsigned piece = std::min(frames - done, cleanFrames_);
+        for (unsigned ch = 0; ch < channels_; ++ch)
+            CopyFinite(channels[ch] + done, cleanChannels_[ch], piece);
+        Measure(piece, cleanChannels_.data());
+        done += piece;
+    }
+}
+
+void Phase::Measure(unsigned frames, const float* const* channels)
 {
     if (correlationEnabled_) {
         if (smoothTap_) {

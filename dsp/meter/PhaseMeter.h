@@ -65,12 +65,15 @@ public:
     bool IsTraceEnabled() const { return traceEnabled_; }
 
 protected:
+    // [processing-thread] Every average back to silence: the meter then reads as a new one.
     void OnReset() override;
     // [processing-thread] Reads the block; never writes it, never allocates while frames does not
-    // exceed the host's largest block.
+    // exceed the host's largest block. NaN and infinite samples count as silence.
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:
+    // The measurement of a block whose samples are all finite.
+    void Measure(unsigned frames, const float* const* channels);
     // Runs the pair's averages over the block, collecting its decimated values (and, for the
     // main pair in smooth-stream mode, its per-sample values).
     void ProcessPair(unsigned frames, const float* const* channels, unsigned r, unsigned c);
@@ -101,6 +104,11 @@ private:
     float balance_ = 0.0f;
     // Channels 0 and 1.
     RunningExps<double> balanceAverages_;
+    // A block with a NaN or infinite sample is measured from this copy, where they are 0: channel
+    // by channel, the host's largest block each.
+    std::vector<float> clean_;
+    std::vector<float*> cleanChannels_;
+    unsigned cleanFrames_ = 0;
     // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
     // stream the tap hands its blocks to.
     std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;

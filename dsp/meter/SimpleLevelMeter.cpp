@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "dsp/meter/FiniteSamples.h"
 #include "platform/vmath/Stats.h"
 #include "platform/vmath/VMath.h"
 
@@ -90,6 +91,10 @@ void SimpleLevelMeter::ProcessInPlace(unsigned frames, float* const* channels)
     for (size_t c = 0; c < levels_.size(); ++c) {
         if (n > 0) {
             VMath::Copy32f(channels[c], work[c], length);
+            // A NaN or infinite sample counts as silence: in the smoothed RMS level it would stay
+            // until a reset, and in the delay for the delay's length.
+            if (!Meter::AllFinite(work[c], n))
+                Meter::CopyFinite(work[c], work[c], n);
             delays_[c].Process(n, work[c]);
         }
     }

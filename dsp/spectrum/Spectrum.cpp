@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "dsp/meter/FiniteSamples.h"
 #include "dsp/spectrum/FrameAnalysis.h"
 #include "platform/vmath/VMath.h"
 
@@ -179,6 +180,7 @@ void Spectrum::ProcessInPlace(unsigned frames, float* const* channels)
         RunPreDelays(done, piece, channels);
         if (!IsFeeding())
             return;
+        CleanAnalysisInput(piece);
         Feed(piece);
         done += piece;
     }
@@ -218,6 +220,19 @@ void Spectrum::RunPreDelays(unsigned offset, unsigned frames, float* const* chan
             line.m_position = 0;
         }
         m_analysisInput[c] = out;
+    }
+}
+
+void Spectrum::CleanAnalysisInput(unsigned frames)
+{
+    float* const* work = m_work.GetChannelPointers();
+    for (size_t c = 0; c < m_analysisInput.size(); ++c) {
+        if (!AllFinite(m_analysisInput[c], frames)) {
+            // Into the channel's own work buffer: the delayed copy is cleaned in place, the block
+            // itself is never written.
+            CopyFinite(m_analysisInput[c], work[c], frames);
+            m_analysisInput[c] = work[c];
+        }
     }
 }
 

@@ -132,6 +132,10 @@ private:
     // [processing-thread] Passes `frames` frames from `offset` of the block through the active
     // delay lines and points the analysis input at them.
     void RunPreDelays(unsigned offset, unsigned frames, float* const* channels);
+    // [processing-thread] A NaN or infinite sample counts as silence: one would stay in the
+    // running means of the averaging modes for good. The analysis input of a channel that has
+    // such samples is copied with 0 in their place.
+    void CleanAnalysisInput(unsigned frames);
     // [processing-thread] Feeds the analysis input to the frames in chunks that end where a frame
     // fills, analyses full frames and publishes after each chunk that analysed one.
     void Feed(unsigned frames);

@@ -18,6 +18,8 @@
 #include "dsp/framework/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/imager/BypassAutoGainController.h"
+#include "dsp/imager/PelluxLevelMeter.h"
+#include "dsp/meter/Level.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
 #include "platform/host/ArgumentBlock.h"
@@ -26,7 +28,9 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/host/StateChunkAccess.h"
+#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ForeignChunk.h"
 #include "tests/support/InProcessInstance.h"
@@ -173,6 +177,62 @@ TEST(ProductProcessingTest, WithEveryMeterSubscribedBlocksAllocateNothing)
             run(frames);
     }
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+// The input meter, subscribed as the I/O meter window subscribes it, behind the exported entry:
+// a block of NaN and two infinities from the host read as silence would, in every level and
+// loudness value and in the gating histograms.
+TEST(ProductProcessingTest, TheInputMeterCountsNonFiniteSamplesAsSilence)
+{
+    constexpr uint32_t kBlock = 512;
+    constexpr uint32_t kBlocks = 300;  // 3.2 s
+    const std::vector<float> sourceLeft = DSPTest::Noise(kBlock * kBlocks, 9, 0.3f);
+    const std::vector<float> sourceRight = DSPTest::Noise(kBlock * kBlocks, 10, 0.3f);
+    struct Run {
+        Host::HostSide host;
+        std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
+        DSP::Meter::Level::Level* meter = nullptr;
+        std::shared_ptr<DSP::Meter::MeterSubscriberSentry> sentry;
+    };
+    Run poisoned, clean;
+    for (Run* run : {&poisoned, &clean}) {
+        auto* element = dynamic_cast<DSP::PelluxLevelMeter*>(
+            run->plugin->GetTransform()->GetDSPSet().FindElement("Level Meter Input"));
+        ASSERT_NE(element, nullptr);
+        run->meter = &element->GetInnerMeter();
+        run->sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&run->meter->GetLevelDelegate(0));
+    }
+    std::vector<float> left(kBlock), right(kBlock);
+    float* channels[2] = {left.data(), right.data()};
+    Host::ProcessCall call;
+    for (uint32_t b = 0; b < kBlocks; ++b) {
+        for (Run* run : {&poisoned, &clean}) {
+            const size_t at = size_t{b} * kBlock;
+            std::copy_n(sourceLeft.begin() + static_cast<std::ptrdiff_t>(at), kBlock, left.begin());
+            std::copy_n(sourceRight.begin() + static_cast<std::ptrdiff_t>(at), kBlock, right.begin());
+            const bool bad = run == &poisoned;
+            if (b == 100)
+                std::fill(left.begin(), left.end(), bad ? std::numeric_limits<float>::quiet_NaN() : 0.0f);
+            if (b == 150)
+                right[10] = bad ? std::numeric_limits<float>::infinity() : 0.0f;
+            if (b == 200)
+                right[500] = bad ? -std::numeric_limits<float>::infinity() : 0.0f;
+            call.Load(kBlock, channels, 2, static_cast<int64_t>(at));
+            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, run->plugin.get(),
+                                            call.Block().Data()),
+                      0);
+        }
+    }
+    std::vector<DSP::Meter::Level::ChannelLevels> poisonedLevels(24), cleanLevels(24);
+    ASSERT_TRUE(poisoned.meter->FillLevels(0, poisonedLevels));
+    ASSERT_TRUE(clean.meter->FillLevels(0, cleanLevels));
+    EXPECT_EQ(poisonedLevels, cleanLevels);
+    const DSP::Meter::Level::StreamState& p = poisoned.meter->GetStream(0);
+    const DSP::Meter::Level::StreamState& q = clean.meter->GetStream(0);
+    EXPECT_GT(q.integrated, 0.0f);
+    EXPECT_EQ(p.integrated, q.integrated);
+    EXPECT_EQ(p.loudness.momentaryHistogram, q.loudness.momentaryHistogram);
+    EXPECT_EQ(p.loudness.shortTermHistogram, q.loudness.shortTermHistogram);
 }
 
 // Uncorrelated noise widened to +100 % is about 4 dB louder; with the auto-gain button on (as a

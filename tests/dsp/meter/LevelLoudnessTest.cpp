@@ -124,6 +124,60 @@ TEST(LevelMeterLoudness, GeneratedTechCasesReadWithinATenthOfALoudnessUnit)
     }
 }
 
+// After a settle the momentary and short-term windows fill from silence; their values enter the
+// gating histograms only once filled, so a steady tone reads no range and its own loudness from
+// the start of a measurement: in a new meter, after the framework's reset and after a full one,
+// in blocks of any size.
+TEST(LevelMeterLoudness, AWindowEntersTheHistogramsOnlyOnceFilled)
+{
+    enum Start { kNew, kReset, kResetAll };
+    struct Case {
+        const char* what;
+        Start start;
+        unsigned block;
+    };
+    const Case cases[] = {
+        {"new, 512", kNew, 512},
+        {"new, 64", kNew, 64},
+        {"new, 1000", kNew, 1000},
+        {"reset, 512", kReset, 512},
+        {"reset all, 333", kResetAll, 333},
+    };
+    // Both channels at -23 dBFS peak: -23 LUFS.
+    const std::vector<float> tone = Sine(20.0, 1000.0, -23.0);
+    const auto piece = [&](double from, double to) {
+        return std::vector<float>(tone.begin() + std::lround(from * 48000), tone.begin() + std::lround(to * 48000));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        if (c.start != kNew) {
+            // Something else first, louder and wider.
+            const std::vector<float> noise = DSPTest::Noise<float>(3 * 48000, 5, 0.5f);
+            f.Feed({noise, Sine(3.0, 200.0, -40.0)}, c.block);
+            if (c.start == kReset)
+                f.meter.Reset();
+            else
+                f.meter.ResetAll(true);
+        }
+        f.Feed({piece(0.0, 2.5), piece(0.0, 2.5)}, c.block);
+        // The short-term window (2 s, then 2h + 1 smoothing chunks) has not filled yet.
+        EXPECT_EQ(HistogramTotalOf(f.Stream().loudness.shortTermHistogram), 0u);
+        EXPECT_GT(HistogramTotalOf(f.Stream().loudness.momentaryHistogram), 0u);
+        EXPECT_EQ(f.Stream().rangeLow, -400.0f);
+        double at = 2.5;
+        for (double until : {5.0, 10.0, 20.0}) {
+            SCOPED_TRACE(until);
+            f.Feed({piece(at, until), piece(at, until)}, c.block);
+            at = until;
+            f.meter.UpdateIntegrated();
+            EXPECT_GT(f.Stream().rangeLow, -400.0f);
+            EXPECT_LT(f.Stream().rangeHigh - f.Stream().rangeLow, 0.1f);
+            EXPECT_NEAR(Lufs(f.Stream().integrated), -23.0, 0.05);
+        }
+    }
+}
+
 TEST(LevelMeterLoudness, LeqKeepsItsOwnWeightingAndWindowsBesideLUFS)
 {
     struct Meters {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -298,6 +299,89 @@ TEST(LevelMeterResults, MeansOverNoSamplesAreZero)
     EXPECT_FALSE(f.meter.FillLevels(0, tooFew));
     EXPECT_EQ(tooFew[0], ChannelLevels{});
     EXPECT_FALSE(f.meter.FillLevels(2, records));
+}
+
+// A NaN or an infinity from the host counts as silence: in one channel or both, a whole block of
+// them or a single sample, every reading (peaks, RMS, clips, statistics, the loudness values, the
+// gating histograms) ends as it does with 0 in their place, and the audio passes through as it
+// came. Measured with loudness (true peaks, K-weighting, windows) and, without it, from mid and
+// side.
+TEST(LevelMeterElement, NonFiniteSamplesCountAsSilence)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float bad;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"NaN left", kNaN, true, false},       {"NaN right", kNaN, false, true},
+        {"NaN both", kNaN, true, true},        {"+inf left", kInfinity, true, false},
+        {"+inf both", kInfinity, true, true},  {"-inf right", -kInfinity, false, true},
+        {"-inf both", -kInfinity, true, true},
+    };
+    constexpr unsigned kBlock = 512;
+    constexpr size_t kFrames = 470 * kBlock;  // 5 s
+    const std::vector<float> left = DSPTest::Noise<float>(kFrames, 21, 0.3f);
+    const std::vector<float> right = DSPTest::Noise<float>(kFrames, 22, 0.3f);
+    // The bad samples: all of the block at 1.5 s and one sample at 2.5 s.
+    const auto bad = [](size_t frame) { return frame / kBlock == 140 || frame == 120000; };
+    LevelConfig config = MachineWideConfig();
+    config.sampleStatistics = true;
+    for (const bool midSide : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (midSide ? ", mid/side" : ", loudness"));
+            StereoFixture poisoned(config), clean(config);
+            for (StereoFixture* f : {&poisoned, &clean}) {
+                if (midSide) {
+                    f->SetBool("Enable LUFS", false);
+                    f->SetEnum("Meter Source", 1);
+                }
+            }
+            std::vector<float> blockLeft(kBlock), blockRight(kBlock);
+            float* channels[] = {blockLeft.data(), blockRight.data()};
+            size_t allocations = 0;
+            for (size_t at = 0; at < kFrames; at += kBlock) {
+                for (StereoFixture* f : {&poisoned, &clean}) {
+                    const float value = f == &poisoned ? c.bad : 0.0f;
+                    for (unsigned i = 0; i < kBlock; ++i) {
+                        const bool hit = bad(at + i);
+                        blockLeft[i] = hit && c.left ? value : left[at + i];
+                        blockRight[i] = hit && c.right ? value : right[at + i];
+                    }
+                    const std::vector<float> before = blockLeft;
+                    TestSupport::AllocationCounter counter;
+                    f->meter.Process(kBlock, channels);
+                    allocations += counter.Count();
+                    ASSERT_EQ(std::memcmp(before.data(), blockLeft.data(), kBlock * sizeof(float)), 0);
+                }
+            }
+            EXPECT_EQ(allocations, 0u);
+            poisoned.meter.UpdateIntegrated();
+            clean.meter.UpdateIntegrated();
+            std::vector<ChannelLevels> poisonedRecords(24), cleanRecords(24);
+            ASSERT_TRUE(poisoned.meter.FillLevels(0, poisonedRecords));
+            ASSERT_TRUE(clean.meter.FillLevels(0, cleanRecords));
+            for (unsigned ch = 0; ch < 2; ++ch) {
+                SCOPED_TRACE(ch);
+                EXPECT_EQ(poisonedRecords[ch], cleanRecords[ch]);
+            }
+            const StreamState& p = poisoned.Stream();
+            const StreamState& q = clean.Stream();
+            EXPECT_EQ(p.momentary, q.momentary);
+            EXPECT_EQ(p.shortTerm, q.shortTerm);
+            EXPECT_EQ(p.integrated, q.integrated);
+            EXPECT_EQ(p.loudness.momentaryHistogram, q.loudness.momentaryHistogram);
+            EXPECT_EQ(p.loudness.shortTermHistogram, q.loudness.shortTermHistogram);
+            EXPECT_EQ(p.loudness.gatedMomentaryCount, q.loudness.gatedMomentaryCount);
+            EXPECT_EQ(p.loudness.gatedShortTermSum, q.loudness.gatedShortTermSum);
+            if (!midSide) {
+                EXPECT_GT(p.loudness.gatedShortTermCount, 0u);
+                EXPECT_GT(p.integrated, 0.0f);
+            }
+        }
+    }
 }
 
 TEST(LevelMeterElement, NeverChangesTheAudioAndAllocatesNothing)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST(PhaseMeter, BalanceLeansToTheLouderChannel)
     }
 }
 
-TEST(PhaseMeter, DisabledMetersStandStillAndResetClearsOnlyTheBalance)
+TEST(PhaseMeter, DisabledMetersStandStillAndResetClearsEveryAverage)
 {
     DSPTest::TestHost host;
     Phase phase(&host, 48000.0f, kStereo, "Phase", false);
@@ -214,7 +215,15 @@ TEST(PhaseMeter, DisabledMetersStandStillAndResetClearsOnlyTheBalance)
 
     phase.Reset();
     EXPECT_EQ(phase.GetBalance(), 0.0f);
-    EXPECT_EQ(phase.GetPairStats(0, 1).meanProduct, before.meanProduct);
+    for (unsigned r = 0; r < 2; ++r) {
+        for (unsigned c = r; c < 2; ++c) {
+            const Phase::PairStats& s = phase.GetPairStats(r, c);
+            EXPECT_EQ(s.meanSquareR, 0.0f);
+            EXPECT_EQ(s.meanSquareC, 0.0f);
+            EXPECT_EQ(s.meanProduct, 0.0f);
+            EXPECT_EQ(s.counter, 0u);
+        }
+    }
     // The balance starts from silence again: one quiet right block leans hard left.
     phase.SetBoolParamValue(0, phase.GetParamIndex("PhaseMeter Enable Balance Meter"), true);
     Feed(2, 64, [](unsigned i, unsigned ch) { return ch == 0 ? Tone(i + 1) : 0.0f; }).Into(phase);
@@ -372,6 +381,109 @@ TEST(PhaseMeterResults, CorrelationValuesComeEvery960SamplesWhateverTheBlocks)
         meter.Block(100, [](unsigned i, unsigned) { return Tone(i); });
     ASSERT_EQ(meter.correlation.received.size(), 8u);
     EXPECT_EQ(meter.correlation.received[6].time, (6719u - 6144u) % 100u + 960u);
+}
+
+// The values each stream delivered, in order.
+struct Readings {
+    explicit Readings(const PhaseDelivery& meter)
+    {
+        for (const SingleValueResult& r : meter.correlation.received)
+            correlation.push_back(r.value);
+        for (const TraceResult& r : meter.trace.received)
+            trace.push_back(r.value);
+        for (const CorrelationResult& r : meter.correlationResults.received)
+            pairs.push_back(r.correlation);
+        for (const SingleValueResult& r : meter.stereoBalance.received)
+            balance.push_back(r.value);
+        for (const BalanceResult& r : meter.balanceResults.received)
+            balanceResults.push_back(r.balance);
+    }
+    void ExpectEqual(const Readings& other) const
+    {
+        // Exact: a NaN anywhere fails, and silence in the bad samples' place must give the same
+        // arithmetic to the last bit.
+        EXPECT_EQ(correlation, other.correlation);
+        EXPECT_EQ(trace, other.trace);
+        EXPECT_EQ(pairs, other.pairs);
+        EXPECT_EQ(balance, other.balance);
+        EXPECT_EQ(balanceResults, other.balanceResults);
+    }
+    std::vector<float> correlation, trace, pairs, balance, balanceResults;
+};
+
+// A NaN or an infinity from the host counts as silence: whether in one channel or both, a whole
+// block of them or a single sample, the meter delivers exactly what it delivers with 0 in their
+// place, allocating nothing; identical channels read a correlation of 1 again (and the balance 0)
+// once the 50 ms averages have forgotten them.
+TEST(PhaseMeterResults, NonFiniteSamplesCountAsSilence)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float bad;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"NaN left", kNaN, true, false},       {"NaN right", kNaN, false, true},
+        {"NaN both", kNaN, true, true},        {"+inf left", kInfinity, true, false},
+        {"+inf both", kInfinity, true, true},  {"-inf right", -kInfinity, false, true},
+        {"-inf both", -kInfinity, true, true},
+    };
+    constexpr unsigned kBlock = 512;
+    constexpr unsigned kBlocks = 150;  // 1.6 s
+    const std::vector<float> noise = DSPTest::Noise(kBlock * kBlocks, 11, 0.5f);
+    // The bad samples: all of block 20 (0.21 s) and one sample in block 60 (0.64 s).
+    const auto bad = [](unsigned frame) { return frame / kBlock == 20 || frame == 60 * kBlock + 77; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhaseDelivery poisoned(kStereo, 2), clean(kStereo, 2);
+        for (unsigned b = 0; b < kBlocks; ++b) {
+            for (float value : {c.bad, 0.0f}) {
+                PhaseDelivery& meter = value == 0.0f ? clean : poisoned;
+                meter.Block(kBlock, [&](unsigned frame, unsigned ch) {
+                    const bool hit = bad(frame) && (ch == 0 ? c.left : c.right);
+                    return hit ? value : noise[frame];
+                });
+            }
+        }
+        EXPECT_EQ(poisoned.allocations, 0u);
+        const Readings readings(poisoned);
+        readings.ExpectEqual(Readings(clean));
+        ASSERT_EQ(readings.correlation.size(), kBlock * kBlocks / 960);
+        EXPECT_NEAR(readings.correlation.back(), 1.0f, 1e-4f);
+        ASSERT_FALSE(readings.balance.empty());
+        EXPECT_NEAR(readings.balance.back(), 0.0f, 1e-4f);
+    }
+}
+
+// A meter that has measured (and met a NaN) reads, after a reset, exactly as a new meter does:
+// the same values at the same samples.
+TEST(PhaseMeterResults, AfterAResetTheMeterReadsAsANewOne)
+{
+    PhaseDelivery used(kStereo, 2), fresh(kStereo, 2);
+    used.Block(512, [](unsigned i, unsigned) { return Tone(i); });
+    used.Block(300, [](unsigned i, unsigned ch) {
+        return i == 700 ? std::numeric_limits<float>::quiet_NaN() : (ch == 0 ? 0.9f : 0.1f) * Tone(i);
+    });
+    used.phase.Reset();
+    used.correlation.received.clear();
+    used.trace.received.clear();
+    used.correlationResults.received.clear();
+    used.stereoBalance.received.clear();
+    used.balanceResults.received.clear();
+    for (PhaseDelivery* meter : {&used, &fresh}) {
+        const unsigned start = meter->at;
+        for (int b = 0; b < 12; ++b) {
+            meter->Block(
+                512, [start](unsigned frame, unsigned ch) { return (ch == 0 ? 0.25f : 0.75f) * Tone(frame - start); });
+        }
+    }
+    const Readings readings(used);
+    readings.ExpectEqual(Readings(fresh));
+    ASSERT_EQ(readings.correlation.size(), 6u);
+    EXPECT_NEAR(readings.correlation.back(), 1.0f, 1e-5f);
+    EXPECT_NEAR(readings.balance.back(), 0.5f, 0.01f);
 }
 
 TEST(PhaseMeterResults, FourChannelsPostEveryPairButNoMainPairValues)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -147,6 +148,74 @@ TEST_F(MonoMeteringTest, OneChannelLeavesTheRightLevelAtZero)
     ASSERT_FALSE(probe.copies.empty());
     EXPECT_EQ(probe.copies.back().left, 0.25f);
     EXPECT_EQ(probe.copies.back().right, 0.0f);
+}
+
+// A NaN or an infinity counts as silence in both modes: the meter posts exactly what it posts
+// with 0 in its place, through its delays too, and the smoothed RMS level goes on measuring.
+TEST(SimpleLevelMeterResults, NonFiniteSamplesCountAsSilence)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float bad;
+        bool left, right;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"NaN left, RMS", kNaN, true, false, SimpleLevelMeter::kRMSDetection},
+        {"NaN both, RMS", kNaN, true, true, SimpleLevelMeter::kRMSDetection},
+        {"+inf right, RMS", kInfinity, false, true, SimpleLevelMeter::kRMSDetection},
+        {"-inf both, RMS", -kInfinity, true, true, SimpleLevelMeter::kRMSDetection},
+        {"NaN left, peak", kNaN, true, false, SimpleLevelMeter::kPeakDetection},
+        {"+inf both, peak", kInfinity, true, true, SimpleLevelMeter::kPeakDetection},
+        {"-inf right, peak", -kInfinity, false, true, SimpleLevelMeter::kPeakDetection},
+    };
+    struct Meter {
+        explicit Meter(unsigned mode) : meter(&host, kRate, 2, "Meter")
+        {
+            host.busy = true;
+            meter.SetEnumParamValue(kDSPSide, 1, mode);
+            meter.SetMaxDelaySamples(256);
+            meter.GetDelays()[1].SetDelaySamples(100);
+            MeterTest::MailboxRounds(host, meter);
+        }
+        DSPTest::TestHost host;
+        SimpleLevelMeter meter;
+        Levels probe{meter.GetResultDelegate()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Meter poisoned(c.mode), clean(c.mode);
+        size_t allocations = 0;
+        for (unsigned block = 0; block < 40; ++block) {
+            for (Meter* m : {&poisoned, &clean}) {
+                std::vector<float> left = Sine(256, 256 * block, 0.5f), right = Sine(256, 256 * block, 0.25f);
+                // All of block 10 and one sample of block 20.
+                for (unsigned i = 0; i < 256; ++i) {
+                    if (block == 10 || (block == 20 && i == 5)) {
+                        const float value = m == &poisoned ? c.bad : 0.0f;
+                        left[i] = c.left ? value : left[i];
+                        right[i] = c.right ? value : right[i];
+                    }
+                }
+                float* channels[] = {left.data(), right.data()};
+                TestSupport::AllocationCounter counter;
+                m->meter.Process(256, channels);
+                allocations += counter.Count();
+                MeterTest::MailboxRounds(m->host, m->meter);
+            }
+        }
+        EXPECT_EQ(allocations, 0u);
+        ASSERT_EQ(poisoned.probe.copies.size(), 40u);
+        ASSERT_EQ(clean.probe.copies.size(), 40u);
+        for (size_t k = 0; k < 40; ++k) {
+            ASSERT_EQ(poisoned.probe.copies[k].left, clean.probe.copies[k].left) << k;
+            ASSERT_EQ(poisoned.probe.copies[k].right, clean.probe.copies[k].right) << k;
+        }
+        EXPECT_GT(poisoned.probe.copies.back().left, 0.1f);
+        EXPECT_GT(poisoned.probe.copies.back().right, 0.1f);
+    }
 }
 
 TEST_F(MeteringTest, MeasuringAllocatesNothing)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -252,6 +253,9 @@ TEST(SpectrumResults, ProcessingWithASubscriberAllocatesNothing)
     float* channels[] = {left.data(), right.data()};
     size_t allocations = 0;
     for (int round = 0; round < 4; ++round) {
+        // From the third round on, a NaN: the analyses then take a cleaned copy.
+        if (round == 2)
+            left[100] = std::numeric_limits<float>::quiet_NaN();
         {
             TestSupport::AllocationCounter counter;
             // Frames analysed and results published, with and without a free result waiting.
@@ -263,6 +267,58 @@ TEST(SpectrumResults, ProcessingWithASubscriberAllocatesNothing)
     }
     EXPECT_EQ(allocations, 0u);
     EXPECT_FALSE(s.received.empty());
+}
+
+// A NaN or an infinity counts as silence: in one channel or both, a whole block of them or a
+// single sample, each averaging mode delivers exactly what it delivers with 0 in their place
+// (the running means of the timed and the infinite modes would otherwise keep a NaN for good).
+TEST(SpectrumResults, NonFiniteSamplesCountAsSilence)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float bad;
+        bool left, right;
+        unsigned average;  // "Real Time", "1 sec", ..., "Infinite"
+    };
+    const Case cases[] = {
+        {"NaN left, 1 sec", kNaN, true, false, 1},
+        {"NaN both, real time", kNaN, true, true, 0},
+        {"+inf right, 1 sec", kInfinity, false, true, 1},
+        {"+inf both, infinite", kInfinity, true, true, 5},
+        {"-inf left, real time", -kInfinity, true, false, 0},
+        {"-inf both, 3 secs", -kInfinity, true, true, 2},
+    };
+    // All of the block at 0.5 s and one sample at 1 s; then 2 s to forget them.
+    const auto bad = [](uint64_t i) { return i / 512 == 47 || i == 48000; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Subscribed poisoned(ProductOptions(), 1, true), clean(ProductOptions(), 1, true);
+        for (Subscribed* s : {&poisoned, &clean}) {
+            const float value = s == &poisoned ? c.bad : 0.0f;
+            s->Set("Spectrum Average Window Size", c.average);
+            // The UI side comes every 100 ms.
+            for (int visit = 0; visit < 30; ++visit) {
+                s->Run(4800, [&](unsigned channel, uint64_t i) {
+                    if (bad(i) && (channel == 0 ? c.left : c.right))
+                        return value;
+                    return Sine(channel == 0 ? 0.5 : 0.25, channel == 0 ? 50 : 70, 4096, i);
+                });
+                s->Deliver();
+            }
+        }
+        ASSERT_GT(clean.received.size(), 20u);
+        ASSERT_EQ(poisoned.received.size(), clean.received.size());
+        for (size_t k = 0; k < clean.received.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(poisoned.received[k].mid, clean.received[k].mid);
+            ASSERT_EQ(poisoned.received[k].side, clean.received[k].side);
+            ASSERT_EQ(poisoned.received[k].left, clean.received[k].left);
+            ASSERT_EQ(poisoned.received[k].right, clean.received[k].right);
+        }
+        EXPECT_GT(poisoned.received.back().left[50], 0.1f);
+    }
 }
 
 TEST(SpectrumResults, FeedingStopsWithTheLastSubscriptionAndResetClearsTheAnalyses)
