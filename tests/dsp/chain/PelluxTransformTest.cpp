@@ -245,7 +245,7 @@ TEST_F(PelluxTransformTest, GlobalAppliesItsPendingChangesBeforeTheBlock)
 }
 
 // The transform keeps what it found by name between blocks: an element replaced in the set (and
-// the old one released) must be the one the next block runs.
+// the old one released) must be the one the next block runs, without a look-up that allocates.
 TEST_F(PelluxTransformTest, ReplacedNamedElementsRunFromTheNextBlock)
 {
     TestTransform transform(host, elementHost, journal);
@@ -268,7 +268,12 @@ TEST_F(PelluxTransformTest, ReplacedNamedElementsRunFromTheNextBlock)
     elementHost.busy = true;  // the change waits in the new element's mailbox
     global->SetParamValue(1, "Global Enable Low Latency Buffers", true);
     journal = {};
-    RunBlock(transform, 16);
+    {
+        // Finding them again allocates nothing either.
+        TestSupport::AllocationCounter counter;
+        RunBlock(transform, 16);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
     EXPECT_TRUE(global->GetParamValue(0, "Global Enable Low Latency Buffers").Get<bool>());
     const std::vector<std::string> names = journal.Names();
     const auto at = std::find(names.begin(), names.end(), "Preset State");
