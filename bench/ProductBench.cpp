@@ -1,9 +1,12 @@
 // The whole product per block as the instance runs it (input gain and meter, the imager module
 // with its crossover, imager and stereoizer, output gains, channel operations, streamers,
 // spectrum and output meter), 48 kHz stereo with Width +50 % and the Velvet stereoizer on. "RTF"
-// is seconds of audio per second of processing on one core. Beside it, as the reference, a
-// general-purpose measurement of the same audio: loudness (momentary, short-term, integrated,
-// range), true peak and correlation through libebur128.
+// is seconds of audio per second of processing on one core. Three ways in: the transform's block
+// alone; the same with every meter stream subscribed, as an open editor has them, and their
+// results taken back on the UI side between blocks (outside the timing); and the whole block path
+// of a host, selector 23 through the entry, with every meter subscribed. Beside them, as the
+// reference, a general-purpose measurement of the same audio: loudness (momentary, short-term,
+// integrated, range), true peak and correlation through libebur128.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,20 +17,40 @@
 
 #include <ebur128.h>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "bench/BenchSignals.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/ElementParamValue.h"
+#include "dsp/meter/MeterResultDelegate.h"
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
 
 namespace {
 
 constexpr float kRate = 48000.0f;
 // Seconds of noise the blocks cycle through, so that no block sees the same input twice in a row.
 constexpr size_t kSourceFrames = 48000;
+// How often the UI side takes the meters' results back while they are subscribed: an editor's
+// timer at about 30 frames per second.
+constexpr unsigned kUIIntervalFrames = 1600;
+
+// Every result stream that an element publishes, its children's included.
+void SubscribeEveryStream(DSP::Element& element, std::vector<std::unique_ptr<DSP::Meter::MeterSubscriberSentry>>& out)
+{
+    for (const auto& [name, object] : element.GetKeyValueObjects()) {
+        if (auto* stream = dynamic_cast<DSP::Meter::MeterResultDelegateBase*>(object))
+            out.push_back(std::make_unique<DSP::Meter::MeterSubscriberSentry>(stream));
+    }
+    for (unsigned i = 0; i < element.GetNumChildren(); ++i)
+        SubscribeEveryStream(*element.GetChild(i), out);
+}
+
+enum class Path { kTransform, kTransformSubscribed, kEntrySubscribed };
 
 struct ProductRun {
     ProductRun()
@@ -46,16 +69,46 @@ struct ProductRun {
         info.formatKind = 11;
         return info;
     }
-    // One block of `frames` from the running position of the source.
-    void Block(unsigned frames)
+    void SubscribeEveryMeter()
+    {
+        for (const auto& [name, element] : plugin.GetTransform()->GetDSPSet().GetElements())
+            SubscribeEveryStream(*element, sentries);
+    }
+    // The input of one block of `frames` from the running position of the source.
+    void Load(unsigned frames)
     {
         if (position + frames > kSourceFrames)
             position = 0;
         std::copy_n(sourceLeft.begin() + static_cast<std::ptrdiff_t>(position), frames, left.begin());
         std::copy_n(sourceRight.begin() + static_cast<std::ptrdiff_t>(position), frames, right.begin());
         position += frames;
+    }
+    void Process(Path path, unsigned frames)
+    {
         std::array<float*, 2> channels{left.data(), right.data()};
-        plugin.GetTransform()->ProcessBlock(frames, channels.data());
+        if (path != Path::kEntrySubscribed) {
+            plugin.GetTransform()->ProcessBlock(frames, channels.data());
+            return;
+        }
+        args.frameCount = frames;
+        args.channels = channels.data();
+        args.transport = &transport;
+        PluginEntry::GuardedDispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, &args);
+    }
+    // What the UI thread does between blocks while results flow: it takes them back.
+    void ServiceUI(unsigned frames)
+    {
+        sinceUI += frames;
+        if (sentries.empty() || sinceUI < kUIIntervalFrames)
+            return;
+        sinceUI = 0;
+        plugin.GetTransform()->GetDSPSet().ServiceMainContext();
+    }
+    void Block(Path path, unsigned frames)
+    {
+        Load(frames);
+        Process(path, frames);
+        ServiceUI(frames);
     }
 
     Host::HostSide host;
@@ -63,24 +116,35 @@ struct ProductRun {
     std::vector<float> sourceLeft, sourceRight;
     std::vector<float> left = std::vector<float>(8192), right = std::vector<float>(8192);
     size_t position = 0;
+    unsigned sinceUI = 0;
+    std::vector<std::unique_ptr<DSP::Meter::MeterSubscriberSentry>> sentries;
+    HostProtocol::ProcessBlockArgs args{};
+    HostProtocol::TransportBlock transport{};
 };
 
-void BM_ProductBlock(benchmark::State& state)
+void RunProductBlocks(benchmark::State& state, Path path)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     ProductRun run;
+    if (path != Path::kTransform)
+        run.SubscribeEveryMeter();
     // Past the parameter changes and the first blocks' set-up.
     for (unsigned k = 0; k < 48000 / frames + 1; ++k)
-        run.Block(frames);
+        run.Block(path, frames);
     std::vector<double> seconds;
     seconds.reserve(1 << 20);
+    // Timed by hand: the UI side's share stays out of the processing figure.
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        run.Block(frames);
+        run.Load(frames);
+        run.Process(path, frames);
         const auto end = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(elapsed);
         if (seconds.size() < seconds.capacity())
-            seconds.push_back(std::chrono::duration<double>(end - start).count());
+            seconds.push_back(elapsed);
         benchmark::DoNotOptimize(run.left.data());
+        run.ServiceUI(frames);
     }
     const double audio = static_cast<double>(state.iterations()) * frames / kRate;
     state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
@@ -94,7 +158,22 @@ void BM_ProductBlock(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
 }
-BENCHMARK(BM_ProductBlock)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
+
+void BM_ProductBlock(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kTransform);
+}
+void BM_ProductBlockSubscribed(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kTransformSubscribed);
+}
+void BM_ProductEntryBlockSubscribed(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kEntrySubscribed);
+}
+BENCHMARK(BM_ProductBlock)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+BENCHMARK(BM_ProductBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+BENCHMARK(BM_ProductEntryBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 
 // The reference: loudness, loudness range, true peak and correlation of the same audio.
 void BM_ReferenceMeasurement(benchmark::State& state)
@@ -140,6 +219,6 @@ void BM_ReferenceMeasurement(benchmark::State& state)
     state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
 }
-BENCHMARK(BM_ReferenceMeasurement)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_ReferenceMeasurement)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
 
 }  // namespace

@@ -82,9 +82,33 @@ void IdrelTransform::SetPresetChangingBypass(bool bypass)
     StudioTransformBase::SetPresetChangingBypass(bypass);
 }
 
+void IdrelTransform::RefreshNamedElementsIfStale()
+{
+    const uint64_t version = set_->GetProcessingViewVersion();
+    if (named_.set == set_.get() && named_.version == version)
+        return;
+    named_ = {set_.get(), version, set_->FindElement(kGlobalElementName), nullptr, nullptr};
+}
+
+Element* IdrelTransform::GlobalElement()
+{
+    RefreshNamedElementsIfStale();
+    return named_.global;
+}
+
+Element* IdrelTransform::PresetStateElement(const String& name)
+{
+    RefreshNamedElementsIfStale();
+    if (named_.presetStateName != &name) {
+        named_.presetStateName = &name;
+        named_.presetState = set_->FindElement(name);
+    }
+    return named_.presetState;
+}
+
 void IdrelTransform::PreProcess(unsigned, float* const*)
 {
-    if (Element* global = set_->FindElement(kGlobalElementName))
+    if (Element* global = GlobalElement())
         global->Process(0, nullptr);
 }
 
@@ -100,7 +124,7 @@ void IdrelTransform::RunBlock(unsigned frames, float* const* channels, const Str
             entry.element->Process(frames, channels);
     if (ElementDispatcher* manager = set_->GetChainManager())
         manager->Process(frames, channels);
-    if (Element* presetState = set_->FindElement(presetStateName))
+    if (Element* presetState = PresetStateElement(presetStateName))
         presetState->Process(frames, channels);
     for (const ModuleDSPSetBase::ListEntry& entry : set_->GetPostChainList())
         if (entry.element)

@@ -61,9 +61,24 @@ protected:
     void RunBlock(unsigned frames, float* const* channels, const String& presetStateName);
 
 private:
+    // [processing-thread] The elements that a block names, looked up again only when the set's
+    // processing view has changed since (a preparation, an element loaded or replaced) or another
+    // name is asked for, so that a block costs no look-up by name.
+    struct NamedElements {
+        const ModuleDSPSetBase* set = nullptr;
+        uint64_t version = 0;
+        Element* global = nullptr;
+        const String* presetStateName = nullptr;
+        Element* presetState = nullptr;
+    };
+    void RefreshNamedElementsIfStale();
+    Element* GlobalElement();
+    Element* PresetStateElement(const String& name);
+
     // First member, destroyed last: the task master goes before the elements.
     std::unique_ptr<ModuleDSPSetBase> set_;
     std::unique_ptr<Tasks::TaskMaster> taskMaster_;
+    NamedElements named_;
 };
 
 }  // namespace DSP

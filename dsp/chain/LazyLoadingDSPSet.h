@@ -111,6 +111,9 @@ public:
     const ElementMap& GetElements() const override { return elements_; }
     ElementDispatcher* FindElement(const String& name) override;
     const ElementMap& GetProcessingElements() const override { return processingElements_; }
+    // [any-thread] Moves on whenever an element enters or replaces one in the processing view, so
+    // that a reader that resolved names in the view knows when to resolve them again.
+    uint64_t GetProcessingViewVersion() const { return processingViewVersion_.load(std::memory_order_acquire); }
     // [any-thread] Off the processing thread under the set mutex (waited for: the processing
     // thread only ever tries it, so it never waits for this reader). On the processing thread
     // only when the mutex is free: the idle UI thread may be publishing into the view.
@@ -161,6 +164,7 @@ private:
     std::vector<int> loadStates_;
     ElementMap elements_;
     ElementMap processingElements_;
+    std::atomic<uint64_t> processingViewVersion_{0};
     DSPSetKeyValueMaps maps_;
     std::unique_ptr<PresetScope> presetScope_;
     // After the scope: goes before it.

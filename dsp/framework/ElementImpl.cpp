@@ -310,7 +310,8 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     // pool's scratch and the adapter's FIFOs were sized for it, and every stage here streams, so
     // the result is the same as in one go.
     const FixedBlockAdapter& adapter = *adapters_[input];
-    unsigned limit = GetMaxBlockSize();
+    const unsigned largest = GetMaxBlockSize();
+    unsigned limit = largest;
     if (adapter.GetBlockSize() > 0 && adapter.GetLargestHostBlock() > 0)
         limit = limit > 0 ? std::min(limit, adapter.GetLargestHostBlock()) : adapter.GetLargestHostBlock();
     if (limit == 0)
@@ -333,7 +334,7 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     unsigned offset = 0;
     for (unsigned done = 0; done < frames;) {
         const unsigned chunk = std::min(frames - done, limit);
-        ProcessChunk(input, chunk, separate, process, frames, offset);
+        ProcessChunk(input, chunk, separate, process, frames, largest, offset);
         Advance(combinedInputs_, chunk);
         Advance(combinedOutputs_, chunk);
         done += chunk;
@@ -341,7 +342,7 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
 }
 
 void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
-                               unsigned& offset)
+                               unsigned largest, unsigned& offset)
 {
     // The main channels come first in the combined array, followed by the side inputs.
     float* const* channels = combinedInputs_.data();
@@ -355,7 +356,6 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
     const bool fixed = adapter.GetBlockSize() > 0;
     float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
     adapter.BeginBlock(frames, channels, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
-    const unsigned largest = GetMaxBlockSize();
     BlockTiming timing;
     while (const unsigned block = adapter.NextBlock(subBlockInputs_.data(), sideOutputs, timing)) {
         subBlockTiming_ = timing;

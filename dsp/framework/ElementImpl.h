@@ -220,8 +220,9 @@ private:
     void CreateDryDelayLines();
     // Stores the activity and moves the ramp's target with it (crossfade only).
     void FollowActivity();
+    // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
-                      unsigned& offset);
+                      unsigned largest, unsigned& offset);
     void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
     ElementHost* const host_;

@@ -17,7 +17,8 @@ void AppendSilence(std::vector<float>& fifo, size_t frames)
 }  // namespace
 
 FixedBlockAdapter::FixedBlockAdapter(unsigned inputChannels, unsigned outputChannels)
-    : inputFifos_(inputChannels), outputFifos_(outputChannels), sideOutputFifos_(outputChannels)
+    : inputFifos_(inputChannels), outputFifos_(outputChannels), sideOutputFifos_(outputChannels),
+      inputFifoCount_(inputChannels), outputFifoCount_(outputChannels)
 {
 }
 
@@ -62,13 +63,6 @@ void FixedBlockAdapter::Reset()
     consumedFrames_ = 0;
 }
 
-unsigned FixedBlockAdapter::CountChannels(unsigned fifos, float* const* pointers)
-{
-    if (fifos == 2 && (pointers == nullptr || pointers[1] == nullptr))
-        return 1;
-    return fifos;
-}
-
 unsigned FixedBlockAdapter::Delivered() const
 {
     // In place the processed signal comes out of the input FIFOs, so only channels that are both
@@ -81,21 +75,9 @@ unsigned FixedBlockAdapter::GetBufferedFrames() const
     return inputFifos_.empty() ? 0u : static_cast<unsigned>(inputFifos_[0].size()) - consumedFrames_;
 }
 
-void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float* const* outputs,
-                                   StreamMarker streamStart, StreamMarker streamEnd)
+void FixedBlockAdapter::BeginFixedBlock(unsigned frames, float* const* inputs, StreamMarker streamStart,
+                                        StreamMarker streamEnd)
 {
-    inBlock_ = true;
-    hostInputs_ = inputs;
-    hostOutputs_ = outputs;
-    blockFrames_ = frames;
-    consumedFrames_ = 0;
-    inputChannels_ = CountChannels(GetNumInputChannels(), inputs);
-    outputChannels_ = outputs != nullptr ? CountChannels(GetNumOutputChannels(), outputs) : 0;
-    if (blockSize_ == 0) {
-        streamStart_ = streamStart;
-        streamEnd_ = streamEnd;
-        return;
-    }
     clean_ = false;
     const unsigned buffered = GetBufferedFrames();
     // Every FIFO takes the block, silence where the host gave no channel, so that all of them
@@ -114,35 +96,26 @@ void FixedBlockAdapter::BeginBlock(unsigned frames, float* const* inputs, float*
     streamEnd_ = streamEnd;
 }
 
-unsigned FixedBlockAdapter::NextBlock(float** inputs, float** sideOutputs, BlockTiming& timing)
+unsigned FixedBlockAdapter::NoBlock(float** inputs, float** sideOutputs, BlockTiming& timing) const
 {
-    const auto none = [&] {
-        std::fill(inputs, inputs + GetNumInputChannels(), nullptr);
-        if (sideOutputs != nullptr)
-            std::fill(sideOutputs, sideOutputs + GetNumOutputChannels(), nullptr);
-        timing = {{0, true}, {0, true}};
-        return 0u;
-    };
-    if (!inBlock_)
-        return none();
-
-    if (blockSize_ == 0) {
-        if (consumedFrames_ >= blockFrames_)
-            return none();
-        for (unsigned c = 0; c < GetNumInputChannels(); ++c)
-            inputs[c] = c < inputChannels_ && hostInputs_ != nullptr ? hostInputs_[c] : nullptr;
-        if (sideOutputs != nullptr) {
-            for (unsigned c = 0; c < GetNumOutputChannels(); ++c)
-                sideOutputs[c] = c < outputChannels_ ? hostOutputs_[c] : nullptr;
-        }
-        timing = {streamStart_, streamEnd_};
-        consumedFrames_ = blockFrames_;
-        return blockFrames_;
+    for (unsigned c = 0; c < inputFifoCount_; ++c)
+        inputs[c] = nullptr;
+    if (sideOutputs != nullptr) {
+        for (unsigned c = 0; c < outputFifoCount_; ++c)
+            sideOutputs[c] = nullptr;
     }
+    timing = {{0, true}, {0, true}};
+    return 0u;
+}
+
+unsigned FixedBlockAdapter::NextFixedBlock(float** inputs, float** sideOutputs, BlockTiming& timing)
+{
+    if (!inBlock_ || blockSize_ == 0)
+        return NoBlock(inputs, sideOutputs, timing);
 
     const unsigned n = blockSize_;
     if (GetBufferedFrames() < n)
-        return none();
+        return NoBlock(inputs, sideOutputs, timing);
     for (unsigned c = 0; c < GetNumInputChannels(); ++c)
         inputs[c] = c < inputChannels_ ? inputFifos_[c].data() + consumedFrames_ : nullptr;
     if (hostOutputs_ != nullptr) {
@@ -234,15 +207,6 @@ void FixedBlockAdapter::EndBlock(bool modifies)
             marker->offset = std::max(marker->offset - static_cast<int>(consumed), 0);
     }
     ClearBlock();
-}
-
-void FixedBlockAdapter::ClearBlock()
-{
-    inBlock_ = false;
-    hostInputs_ = nullptr;
-    hostOutputs_ = nullptr;
-    blockFrames_ = 0;
-    consumedFrames_ = 0;
 }
 
 }  // namespace DSP

@@ -53,18 +53,56 @@ public:
     // Frames beyond the largest host block of Configure are the caller's to cut off: they would
     // grow the FIFOs.
     void BeginBlock(unsigned frames, float* const* inputs, float* const* outputs, StreamMarker streamStart,
-                    StreamMarker streamEnd);
+                    StreamMarker streamEnd)
+    {
+        inBlock_ = true;
+        hostInputs_ = inputs;
+        hostOutputs_ = outputs;
+        blockFrames_ = frames;
+        consumedFrames_ = 0;
+        inputChannels_ = CountChannels(inputFifoCount_, inputs);
+        outputChannels_ = outputs != nullptr ? CountChannels(outputFifoCount_, outputs) : 0;
+        if (blockSize_ == 0) {
+            streamStart_ = streamStart;
+            streamEnd_ = streamEnd;
+            return;
+        }
+        BeginFixedBlock(frames, inputs, streamStart, streamEnd);
+    }
     // [processing-thread] The next block for the element: fills one pointer per input channel
     // into `inputs` and, with separate outputs, one per output channel into `sideOutputs`, sets
     // the block's timing and answers its frames; 0 when the host block has no further block
     // (pointers null, timing (0, present) twice). Pass-through: the whole host block, once.
-    unsigned NextBlock(float** inputs, float** sideOutputs, BlockTiming& timing);
+    // Pass-through, the path of most elements in every block, is inline.
+    unsigned NextBlock(float** inputs, float** sideOutputs, BlockTiming& timing)
+    {
+        if (blockSize_ != 0 || !inBlock_)
+            return NextFixedBlock(inputs, sideOutputs, timing);
+        if (consumedFrames_ >= blockFrames_)
+            return NoBlock(inputs, sideOutputs, timing);
+        for (unsigned c = 0; c < inputFifoCount_; ++c)
+            inputs[c] = c < inputChannels_ && hostInputs_ != nullptr ? hostInputs_[c] : nullptr;
+        if (sideOutputs != nullptr) {
+            for (unsigned c = 0; c < outputFifoCount_; ++c)
+                sideOutputs[c] = c < outputChannels_ ? hostOutputs_[c] : nullptr;
+        }
+        timing = {streamStart_, streamEnd_};
+        consumedFrames_ = blockFrames_;
+        return blockFrames_;
+    }
     // [processing-thread] Delivers the host block's frames (the processed signal N - 1 frames
     // late) when `modifies`, keeps the rest for the next block and ends the block. Not needed in
     // pass-through.
     void EndBlock(bool modifies);
     // [processing-thread] Forgets the block's pointers; the FIFOs keep their content.
-    void ClearBlock();
+    void ClearBlock()
+    {
+        inBlock_ = false;
+        hostInputs_ = nullptr;
+        hostOutputs_ = nullptr;
+        blockFrames_ = 0;
+        consumedFrames_ = 0;
+    }
 
     unsigned GetBlockSize() const { return blockSize_; }
     unsigned GetLargestHostBlock() const { return largestHostBlock_; }
@@ -81,8 +119,17 @@ public:
     StreamMarker GetStreamEnd() const { return streamEnd_; }
 
 private:
-    static unsigned CountChannels(unsigned fifos, float* const* pointers);
+    static unsigned CountChannels(unsigned fifos, float* const* pointers)
+    {
+        if (fifos == 2 && (pointers == nullptr || pointers[1] == nullptr))
+            return 1;
+        return fifos;
+    }
     unsigned Delivered() const;
+    void BeginFixedBlock(unsigned frames, float* const* inputs, StreamMarker streamStart, StreamMarker streamEnd);
+    unsigned NextFixedBlock(float** inputs, float** sideOutputs, BlockTiming& timing);
+    // No further block: every pointer null, the timing (0, present) twice.
+    unsigned NoBlock(float** inputs, float** sideOutputs, BlockTiming& timing) const;
 
     unsigned blockSize_ = 0;
     unsigned largestHostBlock_ = 0;
@@ -91,6 +138,9 @@ private:
     std::vector<std::vector<float>> inputFifos_;
     std::vector<std::vector<float>> outputFifos_;
     std::vector<std::vector<float>> sideOutputFifos_;
+    // The sizes of the FIFO lists, fixed at construction.
+    unsigned inputFifoCount_ = 0;
+    unsigned outputFifoCount_ = 0;
     unsigned outputReadIndex_ = 0;
     bool inBlock_ = false;
     float* const* hostInputs_ = nullptr;

@@ -133,6 +133,41 @@ TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
         ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
 }
 
+// The elements of an instance of the library, by selector 38, in the set's order.
+std::vector<void*> ElementsOf(const Host::PluginInstance& instance)
+{
+    HostProtocol::DebugControlBlock block{};
+    EXPECT_EQ(instance.Call(38, kUI, &block), 0);
+    std::vector<void*> elements;
+    block.operation = 1;
+    for (uint32_t index = 0, count = block.count; index < count; ++index) {
+        block.index = index;
+        EXPECT_EQ(instance.Call(38, kUI, &block), 0);
+        elements.push_back(block.element);
+    }
+    return elements;
+}
+
+// A host that sets as its first format the one it created the instance with gets the elements it
+// made: nothing is built twice. A format that differs rebuilds them.
+TEST(ProductProcessingTest, TheCreationFormatSetAgainKeepsTheElements)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    Host::HostSide host;
+    Host::CreateSettings settings;
+    settings.sampleRate = 48000.0f;
+    settings.channelConfig = 1;
+    Host::PluginInstance instance(*library, host, settings);
+    ASSERT_EQ(instance.CreateResult(), 0);
+    const std::vector<void*> made = ElementsOf(instance);
+    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 48000.0f, 1), 0);
+    EXPECT_EQ(ElementsOf(instance), made);
+    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 44100.0f, 1), 0);
+    EXPECT_NE(ElementsOf(instance), made);
+}
+
 // Every result stream that an element of the set publishes, its children's included, subscribed.
 void SubscribeEveryStream(DSP::Element& element, std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry>>& out)
 {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -92,6 +93,79 @@ uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& 
     return 0;
 }
 
+// Frames read from the input and written to the output per call of libsndfile, which passes
+// every call on to the file: small blocks would otherwise cost a read and a write each.
+constexpr int64_t kFileChunkFrames = 8192;
+
+// The input, read a chunk at a time and handed out in blocks.
+class ChunkedReader {
+public:
+    ChunkedReader(SoundFile& file, int64_t frames, uint32_t blockSize)
+        : file_(file), remaining_(frames),
+          chunk_(static_cast<size_t>(std::max<int64_t>(kFileChunkFrames, blockSize)) * 2)
+    {
+    }
+
+    // Up to `wanted` frames of the input, interleaved; the count handed out, short only at the end
+    // of the input or when reading failed (then Failed()).
+    int64_t Take(int64_t wanted, const float*& frames)
+    {
+        if (next_ == held_ && remaining_ > 0) {
+            const int64_t ask = std::min<int64_t>(static_cast<int64_t>(chunk_.size() / 2), remaining_);
+            held_ = std::max<int64_t>(file_.Read(chunk_.data(), ask), 0);
+            next_ = 0;
+            remaining_ -= ask;
+            failed_ = held_ < ask;
+            if (failed_)
+                remaining_ = 0;
+        }
+        const int64_t n = std::min(wanted, held_ - next_);
+        frames = chunk_.data() + 2 * next_;
+        next_ += n;
+        return n;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    SoundFile& file_;
+    int64_t remaining_;
+    std::vector<float> chunk_;
+    int64_t held_ = 0;
+    int64_t next_ = 0;
+    bool failed_ = false;
+};
+
+// The output, gathered into chunks before they are written.
+class ChunkedWriter {
+public:
+    explicit ChunkedWriter(SoundFile& file) : file_(file), chunk_(static_cast<size_t>(kFileChunkFrames) * 2) {}
+
+    // Room for one frame at the end of the chunk; the chunk is written first when it is full.
+    float* Next()
+    {
+        if (held_ == kFileChunkFrames && !Flush())
+            return nullptr;
+        return chunk_.data() + 2 * held_++;
+    }
+    // Writes what the chunk holds; false when writing failed.
+    bool Flush()
+    {
+        if (held_ > 0 && !file_.Write(chunk_.data(), held_))
+            return false;
+        written_ += held_;
+        held_ = 0;
+        return true;
+    }
+    // Frames written to the file so far.
+    int64_t Written() const { return written_; }
+
+private:
+    SoundFile& file_;
+    std::vector<float> chunk_;
+    int64_t held_ = 0;
+    int64_t written_ = 0;
+};
+
 // The processing thread's work: every input frame and then `latency` frames of silence go
 // through the instance; the first `latency` frames that come out are dropped, so that the output
 // is as long as the input and lines up with it.
@@ -100,7 +174,8 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
 {
     const int64_t inputFrames = input.GetFormat().frames;
     // Made before the first block: the block path allocates nothing.
-    std::vector<float> interleaved(static_cast<size_t>(blockSize) * 2);
+    ChunkedReader reader(input, inputFrames, blockSize);
+    ChunkedWriter writer(output);
     std::vector<float> left(blockSize), right(blockSize);
     float* channels[2] = {left.data(), right.data()};
     auto call = std::make_unique<Host::ProcessCall>();
@@ -111,7 +186,6 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
 
     int64_t fed = 0;
     int64_t read = 0;
-    int64_t written = 0;
     std::optional<uint32_t> latency;
     std::string failure;
     while (failure.empty()) {
@@ -122,17 +196,25 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         const uint32_t frames = latency ? static_cast<uint32_t>(std::min<int64_t>(blockSize, total - fed)) : blockSize;
 
         const int64_t wanted = std::min<int64_t>(frames, inputFrames - read);
-        int64_t got = wanted > 0 ? input.Read(interleaved.data(), wanted) : 0;
+        int64_t got = 0;
+        while (got < wanted) {
+            const float* interleaved = nullptr;
+            const int64_t n = reader.Take(wanted - got, interleaved);
+            if (n == 0)
+                break;
+            for (int64_t i = 0; i < n; ++i) {
+                left[static_cast<size_t>(got + i)] = interleaved[2 * i];
+                right[static_cast<size_t>(got + i)] = interleaved[2 * i + 1];
+            }
+            got += n;
+        }
         if (got < wanted) {
             failure = "reading the input failed after " + std::to_string(read + got) + " frames";
             break;
         }
         read += got;
-        for (int64_t i = 0; i < frames; ++i) {
-            const bool sound = i < got;
-            left[static_cast<size_t>(i)] = sound ? interleaved[static_cast<size_t>(2 * i)] : 0.0f;
-            right[static_cast<size_t>(i)] = sound ? interleaved[static_cast<size_t>(2 * i + 1)] : 0.0f;
-        }
+        std::fill(left.begin() + got, left.begin() + frames, 0.0f);
+        std::fill(right.begin() + got, right.begin() + frames, 0.0f);
         const int32_t result = call->Run(instance, frames, channels, 2, fed);
         if (result != 0) {
             failure = "processing a block (selector 23) failed with code " + std::to_string(result);
@@ -152,22 +234,22 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         fed += frames;
         const int64_t first = std::max<int64_t>(blockStart, *latency);
         const int64_t last = std::min<int64_t>(fed, inputFrames + *latency);
-        if (first < last) {
-            int64_t n = 0;
-            for (int64_t k = first; k < last; ++k, ++n) {
-                interleaved[static_cast<size_t>(2 * n)] = left[static_cast<size_t>(k - blockStart)];
-                interleaved[static_cast<size_t>(2 * n + 1)] = right[static_cast<size_t>(k - blockStart)];
-            }
-            if (!output.Write(interleaved.data(), n)) {
-                failure = "writing the output failed after " + std::to_string(written) + " frames";
+        for (int64_t k = first; k < last; ++k) {
+            float* frame = writer.Next();
+            if (frame == nullptr) {
+                failure = "writing the output failed after " + std::to_string(writer.Written()) + " frames";
                 break;
             }
-            written += n;
-            progress.written.store(written);
+            frame[0] = left[static_cast<size_t>(k - blockStart)];
+            frame[1] = right[static_cast<size_t>(k - blockStart)];
         }
+        progress.written.store(writer.Written());
         if (inputFrames == 0)
             break;
     }
+    if (failure.empty() && !writer.Flush())
+        failure = "writing the output failed after " + std::to_string(writer.Written()) + " frames";
+    progress.written.store(writer.Written());
 
     const std::lock_guard<std::mutex> guard(progress.mutex);
     progress.failure = failure;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -26,13 +27,15 @@ constexpr uint32_t kMessageId = 6851294;
 struct Journal {
     std::array<const char*, 64> names{};
     std::array<unsigned, 64> frames{};
+    std::array<const void*, 64> elements{};
     size_t count = 0;
 
-    void Add(const char* name, unsigned n)
+    void Add(const char* name, unsigned n, const void* element)
     {
         if (count < names.size()) {
             names[count] = name;
             frames[count] = n;
+            elements[count] = element;
             ++count;
         }
     }
@@ -51,7 +54,7 @@ public:
     bool AcceptsSetup(float, DSP::ChannelConfig) override { return true; }
 
 protected:
-    void ProcessInPlace(unsigned frames, float* const*) override { journal_.Add(name_, frames); }
+    void ProcessInPlace(unsigned frames, float* const*) override { journal_.Add(name_, frames, this); }
 
 private:
     const char* name_;
@@ -239,6 +242,43 @@ TEST_F(PelluxTransformTest, GlobalAppliesItsPendingChangesBeforeTheBlock)
     // "Global" takes no audio.
     for (size_t i = 0; i < journal.count; ++i)
         EXPECT_STRNE(journal.names[i], "Global");
+}
+
+// The transform keeps what it found by name between blocks: an element replaced in the set (and
+// the old one released) must be the one the next block runs, without a look-up that allocates.
+TEST_F(PelluxTransformTest, ReplacedNamedElementsRunFromTheNextBlock)
+{
+    TestTransform transform(host, elementHost, journal);
+    OrderTestSet& set = transform.Set();
+    RunBlock(transform, 16);
+    const DSP::ElementDispatcher* oldPresetState = set.FindElement("Preset State");
+    const DSP::ElementDispatcher* oldGlobal = set.FindElement("Global");
+    constexpr size_t kGlobalEntry = 0;
+    constexpr size_t kPresetStateEntry = 3;
+    set.LoadElement(kGlobalEntry, 1, false);
+    set.LoadElement(kPresetStateEntry, 1, false);
+    // Published into the processing view, then the replaced elements released.
+    set.ConsumeProcessingWorkIfIdle();
+    set.ServiceMainContext();
+    DSP::ElementDispatcher* global = set.FindElement("Global");
+    const DSP::ElementDispatcher* presetState = set.FindElement("Preset State");
+    ASSERT_NE(global, oldGlobal);
+    ASSERT_NE(presetState, oldPresetState);
+
+    elementHost.busy = true;  // the change waits in the new element's mailbox
+    global->SetParamValue(1, "Global Enable Low Latency Buffers", true);
+    journal = {};
+    {
+        // Finding them again allocates nothing either.
+        TestSupport::AllocationCounter counter;
+        RunBlock(transform, 16);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_TRUE(global->GetParamValue(0, "Global Enable Low Latency Buffers").Get<bool>());
+    const std::vector<std::string> names = journal.Names();
+    const auto at = std::find(names.begin(), names.end(), "Preset State");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(journal.elements[static_cast<size_t>(at - names.begin())], presetState);
 }
 
 TEST_F(PelluxTransformTest, BlockAllocatesNothing)

@@ -1,0 +1,113 @@
+// An instance's start-up as a host goes through it, through the shared library's exported entry at
+// 48 kHz stereo: create (selector 1), set the format (selector 17), one block of 512 frames
+// (selector 23), destroy (selector 7). "first_ms" is the first start-up of the process, before any
+// cache of the process is warm, as a command-line run sees it. Beside it: the same with a first
+// format that differs from the creation's (44.1 kHz and another layout at creation), so that
+// selector 17 rebuilds the elements, and creating and destroying alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QxBase/Util/ThreadRoles.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginLibrary.h"
+#include "platform/host/ProcessCall.h"
+
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr int32_t kStereo = 1;
+constexpr uint32_t kFrames = 512;
+
+const Host::PluginLibrary& Library()
+{
+    static const std::unique_ptr<Host::PluginLibrary> library = [] {
+        std::string error;
+        auto loaded = Host::PluginLibrary::Load(QX_PLUGIN_LIBRARY, error);
+        if (!loaded) {
+            std::fprintf(stderr, "StartupBench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        return loaded;
+    }();
+    return *library;
+}
+
+struct Format {
+    float createRate;
+    int32_t createLayout;
+};
+
+// One start-up; false when a call failed.
+bool StartUp(Host::HostSide& host, Format format, bool withBlock)
+{
+    Host::CreateSettings settings;
+    settings.sampleRate = format.createRate;
+    settings.channelConfig = format.createLayout;
+    Host::PluginInstance instance(Library(), host, settings);
+    if (instance.CreateResult() != 0)
+        return false;
+    if (!withBlock)
+        return true;
+    Host::ArgumentBlock layout(8);
+    layout.Put<float>(0, kRate);
+    layout.Put<int32_t>(4, kStereo);
+    if (instance.Call(17, Util::kUIThread, layout.Data()) != 0)
+        return false;
+    std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    Host::ProcessCall call;
+    return call.Run(instance, kFrames, channels, 2, 0) == 0;
+}
+
+double FirstStartUpMs()
+{
+    static const double first = [] {
+        Host::HostSide host;
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = StartUp(host, {kRate, kStereo}, true);
+        const auto end = std::chrono::steady_clock::now();
+        return done ? std::chrono::duration<double, std::milli>(end - start).count() : -1.0;
+    }();
+    return first;
+}
+
+void RunStartUps(benchmark::State& state, Format format, bool withBlock)
+{
+    const double first = FirstStartUpMs();
+    Host::HostSide host;
+    for (auto _ : state) {
+        if (!StartUp(host, format, withBlock)) {
+            state.SkipWithError("a selector failed");
+            return;
+        }
+    }
+    state.counters["first_ms"] = first;
+}
+
+void BM_StartUp(benchmark::State& state)
+{
+    RunStartUps(state, {kRate, kStereo}, true);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartUpWithAnotherFirstFormat(benchmark::State& state)
+{
+    RunStartUps(state, {44100.0f, 2}, true);
+}
+BENCHMARK(BM_StartUpWithAnotherFirstFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CreateAndDestroy(benchmark::State& state)
+{
+    RunStartUps(state, {kRate, kStereo}, false);
+}
+BENCHMARK(BM_CreateAndDestroy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
