@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "tests/support/ForeignChunk.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/TestSignals.h"
 
 // The auto-gain switches through the shared library's exported entry, as a host reaches them:
 // the full parameter list (selectors 14 and 15), the state chunk (selector 32) and the sound.
@@ -40,31 +40,10 @@ struct Stereo {
     std::vector<float> left, right;
 };
 
-// Two independent pink noises (−3 dB per octave from about 10 Hz up) made from Gaussian white
-// noise of a fixed seed by a sum of one-pole low-passes whose poles spread over the band.
+// Two independent pink noises, about −26 dBFS RMS each: far from clipping when widened.
 Stereo PinkNoise(size_t frames, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> white(0.0, 1.0);
-    Stereo sound;
-    for (std::vector<float>* channel : {&sound.left, &sound.right}) {
-        double b[7] = {};
-        channel->reserve(frames);
-        for (size_t i = 0; i < frames; ++i) {
-            const double w = white(random);
-            b[0] = 0.99886 * b[0] + w * 0.0555179;
-            b[1] = 0.99332 * b[1] + w * 0.0750759;
-            b[2] = 0.96900 * b[2] + w * 0.1538520;
-            b[3] = 0.86650 * b[3] + w * 0.3104856;
-            b[4] = 0.55000 * b[4] + w * 0.5329522;
-            b[5] = -0.7616 * b[5] - w * 0.0168980;
-            const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-            b[6] = w * 0.115926;
-            // About −26 dBFS RMS: far from clipping after +100 % width.
-            channel->push_back(static_cast<float>(pink * 0.02));
-        }
-    }
-    return sound;
+    return {DSPTest::PinkNoise(frames, seed), DSPTest::PinkNoise(frames, seed + 1)};
 }
 
 // The auto-gain followers' measure of a level: the mean of |L| + |R|, from frame `from` on.

@@ -20,4 +20,30 @@ std::vector<T> Noise(std::size_t n, unsigned seed, T amplitude = T(1))
     return x;
 }
 
+// n values of pink noise (−3 dB per octave from about 10 Hz up) of about `rms` RMS: Gaussian
+// white noise of the seed through a sum of one-pole low-passes whose poles spread over the band
+// (P. Kellet's refined filter). Two seeds give two independent channels.
+inline std::vector<float> PinkNoise(std::size_t n, unsigned seed, double rms = 0.05)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> white(0.0, 1.0);
+    // The filter's gain for unit white noise is about 3 in RMS.
+    const double scale = rms / 3.0;
+    double b[7] = {};
+    std::vector<float> x(n);
+    for (float& v : x) {
+        const double w = white(random);
+        b[0] = 0.99886 * b[0] + w * 0.0555179;
+        b[1] = 0.99332 * b[1] + w * 0.0750759;
+        b[2] = 0.96900 * b[2] + w * 0.1538520;
+        b[3] = 0.86650 * b[3] + w * 0.3104856;
+        b[4] = 0.55000 * b[4] + w * 0.5329522;
+        b[5] = -0.7616 * b[5] - w * 0.0168980;
+        const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+        b[6] = w * 0.115926;
+        v = static_cast<float>(pink * scale);
+    }
+    return x;
+}
+
 }  // namespace DSPTest
