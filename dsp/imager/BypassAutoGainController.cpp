@@ -8,7 +8,6 @@
 #include <boost/any.hpp>
 
 #include "QxBase/Util/ScopedFlag.h"
-
 #include "controller/KeyValueCoding.h"
 #include "dsp/chain/ElementChainManager.h"
 #include "dsp/framework/Element.h"
