@@ -80,7 +80,6 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     if (transform_)
         transform_->Initialize();
     MakeHostParameters();
-    MakeBypassAutoGainController();
 
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
@@ -92,6 +91,10 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     UpdateLatency(HostProtocol::kUIThread, false);
     UpdateLatency(HostProtocol::kProcessingThread, false);
     LoadRegistryParams();
+    // After the machine-wide values: its first relink gives every auto-gain switch the flag's
+    // value, so that a new instance starts with them equal and off, whatever the settings keep of
+    // a previous instance's element switches (the link would otherwise follow the first of them).
+    MakeBypassAutoGainController();
 
     SetInitializing(false);
     constructing_.store(false);

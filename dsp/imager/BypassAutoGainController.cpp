@@ -5,9 +5,12 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <boost/any.hpp>
 
+#include "QxBase/Util/ScopedFlag.h"
 #include "controller/KeyValueCoding.h"
 #include "dsp/chain/ElementChainManager.h"
+#include "dsp/framework/Element.h"
 #include "dsp/imager/AutoGain.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxElement.h"
@@ -27,6 +30,16 @@ const char* const kTrimEnable = "Gain Output Trim Enable";
 BoolParam* FindBool(DSP::PelluxDSPSet& set, const String& element, const char* param)
 {
     return KeyValueCoding::FindByKeyPath<BoolParam>(set, String(fmt::format("{}.{}", element.CString(), param)));
+}
+
+// The element's own controller of the parameter that a linked switch stands for. Its signal fires
+// for the element parameter's changes alone, whichever path made them; a key path's holder fires
+// also when it is bound to a re-created element, which is no change of a switch.
+BoolParam* ElementSwitch(const BoolParam& linked)
+{
+    const boost::any binding = linked.GetElementBinding();
+    const auto* bound = boost::any_cast<std::pair<DSP::Element*, String>>(&binding);
+    return bound != nullptr && bound->first != nullptr ? bound->first->GetBoolController(bound->second) : nullptr;
 }
 
 // The ratio of a module element's own auto-gain stage; 1 for an element without one.
@@ -76,6 +89,7 @@ BypassAutoGainController::~BypassAutoGainController()
     if (trimState_)
         trimState_->detached.store(true, std::memory_order_release);
     legacyTracker_.reset();
+    switchTracker_.reset();
     link_.reset();
     autoGainFlag_.reset();
     linkValue_.reset();
@@ -104,8 +118,8 @@ std::shared_ptr<BypassAutoGainController::TrimState> BypassAutoGainController::M
     // Only module elements keep levels: "Global" and the chain manager count as 1.
     auto add = [&](const String& name) {
         std::shared_ptr<DSP::ElementDispatcher> element = set_.GetElement(name);
-        if (dynamic_cast<DSP::PelluxElement*>(element.get()) != nullptr)
-            state->elements.push_back(std::move(element));
+        if (auto* module = dynamic_cast<DSP::PelluxElement*>(element.get()))
+            state->elements.push_back({std::move(element), module});
     };
     if (auto* chain = dynamic_cast<DSP::ElementChainManager*>(set_.GetChainManager())) {
         for (const String& name : chain->GetElementNamesInOrder()) {
@@ -121,8 +135,12 @@ std::shared_ptr<BypassAutoGainController::TrimState> BypassAutoGainController::M
 float BypassAutoGainController::Correction(const TrimState& state)
 {
     double g = 1.0;
-    for (const std::shared_ptr<DSP::ElementDispatcher>& element : state.elements)
-        g *= state.ratio(*element);
+    for (const TrimState::Entry& entry : state.elements) {
+        // Its output is already at its input's level: what is left to correct is 1.
+        if (entry.module->GetAutoGain() != nullptr && entry.module->IsAutoGainEnabled())
+            continue;
+        g *= state.ratio(*entry.element);
+    }
     g = std::clamp(g, static_cast<double>(kMinRatio), static_cast<double>(kMaxRatio));
     return static_cast<float>(-20.0 * std::log10(g));
 }
@@ -132,8 +150,23 @@ float BypassAutoGainController::ComputeTrimCorrection() const
     return Correction(trimState_ ? *trimState_ : *MakeTrimState(0));
 }
 
+void BypassAutoGainController::FollowLinkedSwitch(std::size_t index, bool value)
+{
+    if (following_ || !link_)
+        return;
+    bool unequal = false;
+    for (std::size_t i = 0; i < link_->GetCount(); ++i)
+        unequal = unequal || link_->GetLinkedParam(i)->GetValue() != value;
+    if (!unequal)
+        return;
+    const Util::ScopedFlag following(following_, true, false);
+    link_->SetLinkedValue(index, value);
+}
+
 void BypassAutoGainController::Relink()
 {
+    // The switches are set to the flag's value below; the link being replaced follows none of it.
+    switchTracker_.reset();
     FollowLegacySwitch();
     const bool v = autoGainFlag_->GetValue();
     std::vector<BoolParam*> linked;
@@ -179,6 +212,11 @@ void BypassAutoGainController::Relink()
     link_ = std::make_unique<AbsoluteLinkController<BoolParam>>(std::move(linked), linkValue_.get());
     if (link_->GetCount() > 0)
         autoGainFlag_->SetBackingParam(link_->GetLinkedParam(0).get());
+    switchTracker_ = std::make_shared<Trackable>();
+    for (std::size_t i = 0; i < link_->GetCount(); ++i) {
+        if (BoolParam* followed = ElementSwitch(*link_->GetLinkedParam(i)->GetTarget()))
+            followed->GetSignal().Connect(*switchTracker_, [this, i](bool& value) { FollowLinkedSwitch(i, value); });
+    }
     if (trimState_)
         trimState_->enabled.store(autoGainFlag_->GetValue(), std::memory_order_relaxed);
 

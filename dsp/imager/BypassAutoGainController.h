@@ -13,7 +13,8 @@
 
 namespace DSP {
 class PelluxDSPSet;
-}
+class PelluxElement;
+}  // namespace DSP
 
 namespace Controller {
 
@@ -22,6 +23,13 @@ namespace Controller {
 // Enable" and the trim's enable switch share one value, offered to the editor as one flag; unless
 // the legacy behaviour is selected, the "Gain Output Trim" stage runs, before each of its blocks,
 // an updater that sets "Gain Output Trim" to the correction of the path's auto-gain ratios.
+//
+// The link itself carries only writes through its proxies, and the switches change by other
+// paths too: the host sets an element parameter directly, a state chunk or the machine-wide
+// settings write the element's UI copy, the processing side's values are pulled into it. Every
+// one of them ends in the switch's value signal on the UI thread, so the controller follows the
+// linked switches' signals and hands a change that leaves them unequal to the link, as a write
+// through that switch's proxy would. The processing thread takes no part in it.
 //
 // The updater runs on the processing thread and never reaches back into this controller: it owns
 // a share of everything it reads (the element list, the flag's value as an atomic), so a block
@@ -44,7 +52,10 @@ public:
     // first take the flag's value.
     void Relink();
 
-    // [any-thread] The output-trim value in dB for the current levels of the path.
+    // [any-thread] The output-trim value in dB for the current levels of the path: −20·log10 of
+    // the product of the ratios of the elements that have not corrected their own level. An
+    // element whose "Auto Gain Enable" is on (processing side) has already scaled its output by
+    // its ratio and counts as 1; counting it again would undo its correction at the trim.
     float ComputeTrimCorrection() const;
 
     // [ui-thread] The switch the editor's "AutoGain Button" binds to.
@@ -65,13 +76,20 @@ private:
         // Set when the controller is gone.
         std::atomic<bool> detached{false};
         unsigned trimIndex = 0;
+        struct Entry {
+            std::shared_ptr<DSP::ElementDispatcher> element;
+            // The same element as a module element, which keeps the switch of its own correction.
+            DSP::PelluxElement* module = nullptr;
+        };
         // The elements whose ratios multiply: the running chain's modules, "Global", "Gain Input"
         // and "Gain Output".
-        std::vector<std::shared_ptr<DSP::ElementDispatcher>> elements;
+        std::vector<Entry> elements;
         RatioReader ratio;
     };
 
     static float Correction(const TrimState& state);
+    // [ui-thread] A linked switch took `value` by whatever path: every other one follows.
+    void FollowLinkedSwitch(std::size_t index, bool value);
     std::shared_ptr<TrimState> MakeTrimState(unsigned trimIndex) const;
     void RemoveUpdater();
     // Connects to the legacy switch of the set's "Global" element unless already connected to it.
@@ -82,6 +100,10 @@ private:
     std::unique_ptr<BoolParamMemory> linkValue_;
     std::unique_ptr<PersistentBoolParam> autoGainFlag_;
     std::unique_ptr<AbsoluteLinkController<BoolParam>> link_;
+    // Owns the connections to the linked switches' signals, renewed by every relink.
+    std::shared_ptr<Trackable> switchTracker_;
+    // Set while a followed change is handed on, so that the switches it sets are not followed.
+    bool following_ = false;
     bool legacy_ = false;
     // The updater's state while one is installed, and the stage it is installed in.
     std::shared_ptr<TrimState> trimState_;

@@ -24,7 +24,7 @@ std::vector<T> Noise(std::size_t n, unsigned seed, T amplitude = T(1))
 // n values of pink noise (-3 dB per octave) with the given RMS: seeded Gaussian white noise
 // through Paul Kellet's sum of seven one-pole filters, made here and not by anything under test,
 // so that it can stand for material from outside.
-inline std::vector<float> PinkNoise(std::size_t n, unsigned seed, double rms)
+inline std::vector<float> PinkNoise(std::size_t n, unsigned seed, double rms = 0.05)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> white(0.0, 1.0);

@@ -67,6 +67,17 @@ struct Fixture {
         };
     }
     DSP::ElementDispatcher& Trim() { return *set.FindElement("Gain Output Trim"); }
+    // The element's processing side without its own correction, as before its switch's command
+    // has reached it: its ratio is what is left for the trim to correct.
+    // As the host's set of an element parameter and the state reader write it.
+    void SetUICopy(const char* element, const char* param, bool on)
+    {
+        set.FindElement(element)->SetParamValue(kUISide, param, DSP::ElementParamValue(on));
+    }
+    void Uncorrected(const std::string& element)
+    {
+        set.FindElement(element.c_str())->SetParamValue(kDSPSide, "Auto Gain Enable", DSP::ElementParamValue(false));
+    }
     // One block through the trim stage, whose updater runs first.
     float TrimAfterBlock()
     {
@@ -81,26 +92,75 @@ struct Fixture {
     std::map<std::string, float> ratios;
 };
 
-TEST(BypassAutoGainController, TheFlagSwitchesEveryAutoGainSwitchTogether)
+// The paths by which one of the linked switches changes.
+enum class Path { Flag, GlobalController, KeyPath, GlobalUICopy, TrimUICopy, ProcessingSide };
+
+void Switch(Fixture& f, BypassAutoGainController& controller, Path path, bool on)
 {
-    Fixture f;
-    BypassAutoGainController controller(f.set);
+    switch (path) {
+    case Path::Flag:
+        controller.GetAutoGainFlag().SetValue(on);
+        break;
+    case Path::GlobalController:
+        f.GlobalController("Global AutoGain Enable").SetValue(on);
+        break;
+    case Path::KeyPath:
+        f.Bool("Stereo Imager", "Auto Gain Enable").SetValue(on);
+        break;
+    case Path::GlobalUICopy:
+        f.SetUICopy("Global", "Global AutoGain Enable", on);
+        break;
+    case Path::TrimUICopy:
+        f.SetUICopy("Gain Output Trim", "Gain Output Trim Enable", on);
+        break;
+    case Path::ProcessingSide: {
+        DSP::ElementDispatcher* gain = f.set.FindElement("Gain Input");
+        gain->SetParamValue(kDSPSide, "Auto Gain Enable", DSP::ElementParamValue(on));
+        gain->DispatchParamChanges();
+        break;
+    }
+    }
+}
+
+// Whatever path changes one of the linked switches (the editor's flag, a key path, the host's
+// set of the element parameter or a state chunk writing its UI copy, a processing-side change
+// pulled into the UI copy), all of them follow, the flag included.
+TEST(BypassAutoGainController, AnyLinkedSwitchSwitchesThemAll)
+{
+    struct Case {
+        const char* name;
+        Path path;
+    };
+    const Case cases[] = {
+        {"the flag", Path::Flag},
+        {"the global switch's controller", Path::GlobalController},
+        {"an element's key path", Path::KeyPath},
+        {"the global element's UI copy", Path::GlobalUICopy},
+        {"the trim's UI copy", Path::TrimUICopy},
+        {"a processing-side change, pulled", Path::ProcessingSide},
+    };
     const char* const switches[][2] = {
+        {"Global", "Global AutoGain Enable"},
         {"Stereo Imager", "Auto Gain Enable"},
         {"Gain Input", "Auto Gain Enable"},
         {"Gain Output", "Auto Gain Enable"},
         {"Gain Output Trim", "Gain Output Trim Enable"},
     };
-    for (bool on : {true, false, true}) {
-        SCOPED_TRACE(on);
-        controller.GetAutoGainFlag().SetValue(on);
-        EXPECT_EQ(f.GlobalController("Global AutoGain Enable").GetValue(), on);
-        for (const auto& s : switches)
-            EXPECT_EQ(f.Bool(s[0], s[1]).GetValue(), on) << s[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        BypassAutoGainController controller(f.set);
+        for (bool on : {true, false, true}) {
+            SCOPED_TRACE(on);
+            Switch(f, controller, c.path, on);
+            EXPECT_EQ(controller.GetAutoGainFlag().GetValue(), on);
+            for (const auto& s : switches) {
+                EXPECT_EQ(f.set.FindElement(s[0])->GetBoolValue(kUISide, s[1]), on) << s[0];
+                // The elements' own switches have taken it too (the test host runs commands at once).
+                EXPECT_EQ(f.set.FindElement(s[0])->GetBoolValue(kDSPSide, s[1]), on) << s[0];
+            }
+        }
     }
-    // The global switch, once linked, backs the flag: switching it switches the rest.
-    f.GlobalController("Global AutoGain Enable").SetValue(false);
-    EXPECT_FALSE(controller.GetAutoGainFlag().GetValue());
 }
 
 TEST(BypassAutoGainController, LegacyBehaviourLeavesTheTrimAlone)
@@ -115,27 +175,34 @@ TEST(BypassAutoGainController, LegacyBehaviourLeavesTheTrimAlone)
     // Back to the modern behaviour: the updater is installed again and the trim switch linked.
     f.SetLegacy(false);
     EXPECT_TRUE(f.Bool("Gain Output Trim", "Gain Output Trim Enable").GetValue());
+    f.Uncorrected("Stereo Imager");
     EXPECT_NEAR(f.TrimAfterBlock(), 6.0206f, 1e-3f);
 }
 
-// The correction is −20·log10 of the product of the path's ratios, limited to 0.03..10, and the
-// trim takes it within its own range; with the flag off the updater writes 0 dB every block.
-TEST(BypassAutoGainController, TheUpdaterSetsTheTrimFromThePathsRatios)
+// The correction is −20·log10 of the product of the ratios that the path's elements have left
+// uncorrected, limited to 0.03..10, and the trim takes it within its own range: an element whose
+// own correction is on has already brought its output to its input's level and counts as 1. With
+// the flag off the updater writes 0 dB every block.
+TEST(BypassAutoGainController, TheUpdaterSetsTheTrimFromWhatThePathLeftUncorrected)
 {
     struct Case {
         std::map<std::string, float> ratios;
+        std::vector<std::string> uncorrected;
         bool flag;
         float expected;
     };
     const Case cases[] = {
-        {{}, true, 0.0f},
-        {{{"Stereo Imager", 0.5f}}, true, 6.0206f},
-        {{{"Stereo Imager", 0.5f}}, false, 0.0f},
-        {{{"Stereo Imager", 0.5f}, {"Gain Input", 0.5f}}, true, 12.0412f},
-        {{{"Stereo Imager", 0.001f}}, true, 30.4576f},
-        {{{"Stereo Imager", 10.0f}, {"Gain Output", 10.0f}}, true, -20.0f},
+        {{}, {}, true, 0.0f},
+        // The module has scaled its output by its ratio; correcting it again would undo that.
+        {{{"Stereo Imager", 0.5f}}, {}, true, 0.0f},
+        {{{"Stereo Imager", 0.5f}}, {"Stereo Imager"}, true, 6.0206f},
+        {{{"Stereo Imager", 0.5f}}, {"Stereo Imager"}, false, 0.0f},
+        {{{"Stereo Imager", 0.5f}, {"Gain Input", 0.5f}}, {"Stereo Imager", "Gain Input"}, true, 12.0412f},
+        {{{"Stereo Imager", 0.5f}, {"Gain Input", 0.5f}}, {"Gain Input"}, true, 6.0206f},
+        {{{"Stereo Imager", 0.001f}}, {"Stereo Imager"}, true, 30.4576f},
+        {{{"Stereo Imager", 10.0f}, {"Gain Output", 10.0f}}, {"Stereo Imager", "Gain Output"}, true, -20.0f},
         // Not in the path: the trim itself and the meters.
-        {{{"Gain Output Trim", 0.5f}, {"Level Meter Input", 0.5f}}, true, 0.0f},
+        {{{"Gain Output Trim", 0.5f}, {"Level Meter Input", 0.5f}}, {}, true, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -143,6 +210,8 @@ TEST(BypassAutoGainController, TheUpdaterSetsTheTrimFromThePathsRatios)
         f.ratios = c.ratios;
         BypassAutoGainController controller(f.set, f.Ratios());
         controller.GetAutoGainFlag().SetValue(c.flag);
+        for (const std::string& element : c.uncorrected)
+            f.Uncorrected(element);
         // Let a non-zero start show that the updater writes even 0 dB.
         f.Trim().SetFloatParamValue(kDSPSide, f.Trim().GetParamIndex("Gain Output Trim"), 3.0f);
         const value_range<float> range = DSP::GetElementFloatParamRange(f.Trim(), "Gain Output Trim");

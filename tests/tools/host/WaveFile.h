@@ -95,4 +95,34 @@ inline std::optional<Wave> Read(const std::filesystem::path& path)
     return wave;
 }
 
+// Two channels of 32-bit float samples, interleaved.
+inline Wave FloatStereo(const std::vector<float>& left, const std::vector<float>& right, uint32_t rate)
+{
+    Wave wave{kFloat, 2, rate, 32, {}};
+    for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
+        for (float value : {left[i], right[i]}) {
+            uint32_t raw;
+            std::memcpy(&raw, &value, sizeof raw);
+            PutLE(wave.data, raw, 4);
+        }
+    }
+    return wave;
+}
+
+// One channel (0 left, 1 right) of a 32-bit float stereo file; none for any other file.
+inline std::optional<std::vector<float>> ReadFloatChannel(const std::filesystem::path& path, int channel)
+{
+    const std::optional<Wave> wave = Read(path);
+    if (!wave || wave->tag != kFloat || wave->bits != 32 || wave->channels != 2 || channel < 0 || channel > 1)
+        return std::nullopt;
+    std::vector<float> samples;
+    for (size_t at = 4 * static_cast<size_t>(channel); at + 4 <= wave->data.size(); at += 8) {
+        const uint32_t raw = GetLE(wave->data, at, 4);
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        samples.push_back(value);
+    }
+    return samples;
+}
+
 }  // namespace HostTest::WaveFile
