@@ -67,7 +67,9 @@ std::vector<std::string> ElementValuesOf(const std::string& out, const std::stri
         const size_t at = line.find(name + " ");
         if (at != std::string::npos && at > 0 && !std::isalnum(static_cast<unsigned char>(line[at - 1]))) {
             const size_t value = line.find_first_not_of(' ', at + name.size());
-            values.push_back(value == std::string::npos ? "" : line.substr(value));
+            // The value ends where the row's note ("machine-wide setting", ...) starts.
+            const std::string rest = value == std::string::npos ? "" : line.substr(value);
+            values.push_back(rest.substr(0, rest.find("  ")));
         }
         start = end + 1;
     }
@@ -118,16 +120,24 @@ protected:
 
 // "Global AutoGain Enable", every "Auto Gain Enable" and the trim stage's "Gain Output Trim
 // Enable" (the third of the three gain stages that carry one) are switched together.
-TEST_F(AutoGainTest, ARestoredGlobalSwitchShowsEveryLinkedSwitchOn)
+TEST_F(AutoGainTest, AGlobalSwitchRestoredOrSetShowsEveryLinkedSwitchOn)
 {
-    const Outcome outcome = RunHost({"params", "--all", "--load-state", StateWithGlobalSwitchOn()});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(ElementValuesOf(outcome.out, "Global AutoGain Legacy Behavior"), std::vector<std::string>{"Off (0)"});
-    EXPECT_EQ(ElementValuesOf(outcome.out, "Global AutoGain Enable"), std::vector<std::string>{"On (1)"});
-    EXPECT_EQ(ElementValuesOf(outcome.out, "Auto Gain Enable"), std::vector<std::string>(3, "On (1)")) << outcome.out;
-    const std::vector<std::string> trim = ElementValuesOf(outcome.out, "Gain Output Trim Enable");
-    ASSERT_EQ(trim.size(), 3u) << outcome.out;
-    EXPECT_EQ(trim[2], "On (1)");
+    const std::vector<std::vector<std::string>> ways = {
+        {"params", "--all", "--load-state", StateWithGlobalSwitchOn()},
+        {"params", "--all", "--set", "Global AutoGain Enable=1"},
+    };
+    for (const auto& arguments : ways) {
+        SCOPED_TRACE(arguments[2]);
+        const Outcome outcome = RunHost(arguments);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(ElementValuesOf(outcome.out, "Global AutoGain Legacy Behavior"), std::vector<std::string>{"Off (0)"});
+        EXPECT_EQ(ElementValuesOf(outcome.out, "Global AutoGain Enable"), std::vector<std::string>{"On (1)"});
+        EXPECT_EQ(ElementValuesOf(outcome.out, "Auto Gain Enable"), std::vector<std::string>(3, "On (1)"))
+            << outcome.out;
+        const std::vector<std::string> trim = ElementValuesOf(outcome.out, "Gain Output Trim Enable");
+        ASSERT_EQ(trim.size(), 3u) << outcome.out;
+        EXPECT_EQ(trim[2], "On (1)");
+    }
 }
 
 // Uncorrelated pink noise widened by +100 % comes out about 4 dB louder; restored with the global
@@ -140,14 +150,15 @@ TEST_F(AutoGainTest, WidenedPinkNoiseLeavesAtTheInputsLevel)
     // Past four time constants of the followers.
     const size_t settled = kRate * 4;
     const std::string state = StateWithGlobalSwitchOn();
-    for (bool autoGain : {false, true}) {
-        SCOPED_TRACE(autoGain);
+    // Auto-gain off, the global switch restored from a state, the global switch set by name.
+    const std::vector<std::vector<std::string>> ways = {
+        {}, {"--load-state", state}, {"--set", "Global AutoGain Enable=1"}};
+    for (const auto& way : ways) {
+        const bool autoGain = !way.empty();
+        SCOPED_TRACE(autoGain ? way[0] : "off");
         std::vector<std::string> arguments = {"process", folder_.File("in.wav").string(),
                                               folder_.File("out.wav").string(), "--set", "Width=100"};
-        if (autoGain) {
-            arguments.push_back("--load-state");
-            arguments.push_back(state);
-        }
+        arguments.insert(arguments.end(), way.begin(), way.end());
         const Outcome outcome = RunHost(arguments);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::optional<std::vector<float>> outLeft = ReadFloatChannel(folder_.File("out.wav"), 0);
