@@ -6,6 +6,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
+#include "tools/host/CallFailures.h"
 #include "tools/host/InstanceOptions.h"
 #include "tools/host/ProcessCommand.h"
 
@@ -43,10 +44,8 @@ int Describe(const Host::PluginLibrary& library, std::ostream& out, std::ostream
 {
     Host::ArgumentBlock record(Host::ProductDescription::kRecordSize);
     const int32_t result = Host::DescribeInto(library, "", 11, record);
-    if (result != 0) {
-        err << "pellux-host: describe failed with code " << result << "\n";
-        return 1;
-    }
+    if (result != 0)
+        return CallFailed("describe", result, err);
     const Host::ProductDescription d = Host::ProductDescription::FromRecord(record);
     out << "Product:          " << d.productName << "\n"
         << "Full name:        " << d.productNameWithVersion << "\n"

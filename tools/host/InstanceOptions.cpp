@@ -22,28 +22,16 @@
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
 #include "platform/host/StateChunkAccess.h"
+#include "tools/host/CallFailures.h"
 
 namespace HostTool {
 
 namespace {
 
 using Util::kUIThread;
-constexpr int32_t kNotServed = 6;
 // Value texts up to this long line up the notes after them.
 constexpr size_t kAlignedValueWidth = 24;
 constexpr int32_t kStereo = 1;
-
-int NoParameters(std::ostream& err)
-{
-    err << "pellux-host: the library serves no host parameters\n";
-    return 2;
-}
-
-int CallFailed(const char* what, int32_t result, std::ostream& err)
-{
-    err << "pellux-host: " << what << " failed with code " << result << "\n";
-    return 1;
-}
 
 // A whole regular file of at most `limit` bytes, its size checked before anything is read.
 bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error)

@@ -10,25 +10,13 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/registry/FileStore.h"
+#include "tools/host/CallFailures.h"
 
 namespace HostTool {
 
 namespace {
 
 using Util::kUIThread;
-constexpr int32_t kNotServed = 6;
-
-int NoParameters(std::ostream& err)
-{
-    err << "pellux-host: the library serves no host parameters\n";
-    return 2;
-}
-
-int CallFailed(const char* what, int32_t result, std::ostream& err)
-{
-    err << "pellux-host: " << what << " failed with code " << result << "\n";
-    return 1;
-}
 
 // A number as the listing shows it.
 std::string Number(float value)

@@ -22,6 +22,7 @@
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
+#include "tools/host/CallFailures.h"
 #include "tools/host/SoundFile.h"
 
 namespace HostTool {
@@ -262,7 +263,7 @@ bool Check(int32_t result, const char* what, std::ostream& err)
 {
     if (result == 0)
         return true;
-    err << "pellux-host: " << what << " failed with code " << result << "\n";
+    CallFailed(what, result, err);
     return false;
 }
 
