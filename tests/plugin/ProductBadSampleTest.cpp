@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,9 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/TestSignals.h"
 
 // A bad sample from the host through the shared library's exported entry, as a host sends it.
 namespace {
@@ -23,17 +24,6 @@ namespace {
 constexpr uint32_t kUI = Util::kUIThread;
 // The automatable list's "Width".
 constexpr uint32_t kWidth = 3;
-
-// Noise from a generator of the test's own, seeded: not a signal of the library's.
-std::vector<float> SeededNoise(size_t n, uint32_t seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = sample(generator);
-    return x;
-}
 
 // Every crossover type, with the channel operations' phase rotation on (its all-pass filters are
 // recursive), set through the full parameter list (selector 15) as a host's generic editor sets
@@ -54,7 +44,7 @@ TEST(ProductBadSampleTest, OneNaNLeavesTheOutputOnceItHasPassed)
         {"Analog, 64", 0.0f, 64},     {"Digital, 64", 1.0f, 64},   {"Hybrid, 64", 2.0f, 64},
         {"Analog, 4096", 0.0f, 4096}, {"Digital, 441", 1.0f, 441}, {"Hybrid, 441", 2.0f, 441},
     };
-    const std::vector<float> left = SeededNoise(kFrames, 21), right = SeededNoise(kFrames, 22);
+    const std::vector<float> left = DSPTest::Noise(kFrames, 21, 0.5f), right = DSPTest::Noise(kFrames, 22, 0.5f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto run = [&](bool withNaN) {
@@ -92,27 +82,12 @@ TEST(ProductBadSampleTest, OneNaNLeavesTheOutputOnceItHasPassed)
         };
         const auto clean = run(false);
         const auto hit = run(true);
-        size_t cameOut = kFrames;
-        for (size_t t = 0; t < kFrames && cameOut == kFrames; ++t) {
-            if (!std::isfinite(hit[0][t]) || !std::isfinite(hit[1][t]))
-                cameOut = t;
-        }
+        const size_t cameOut = TestSupport::FirstNonFinite(hit);
         ASSERT_GE(cameOut, kBad);
         ASSERT_LT(cameOut, kFrames) << "the NaN passes out as it is";
         const size_t finiteFrom = cameOut + 2 * c.block;
         ASSERT_LT(finiteFrom + kRingOut, kFrames);
-        for (size_t t = 0; t < kFrames; ++t) {
-            for (unsigned ch = 0; ch < 2; ++ch) {
-                const float y = hit[ch][t];
-                if (t < kBad) {
-                    ASSERT_EQ(y, clean[ch][t]) << ch << " " << t;
-                } else if (t >= finiteFrom + kRingOut) {
-                    ASSERT_NEAR(y, clean[ch][t], 1e-5) << ch << " " << t;
-                } else if (t >= finiteFrom) {
-                    ASSERT_TRUE(std::isfinite(y)) << ch << " " << t;
-                }
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(TestSupport::ExpectRecovered(hit, clean, kBad, finiteFrom, kRingOut));
     }
 }
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "dsp/imager/ImagerCrossoverWrapper.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/TestElementHost.h"
 #include "tests/support/TestSignals.h"
 
@@ -83,17 +83,6 @@ TEST(CrossoverWrapperImagerTest, ProcessingWithImagersDoesNotAllocate)
     EXPECT_EQ(counter.Count(), 0u);
 }
 
-// Stereo noise from a generator of the test's own, seeded: not a signal of the code under test.
-std::vector<float> SeededNoise(size_t n, uint32_t seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = sample(generator);
-    return x;
-}
-
 // The four bands of every crossover type, each band widened by its own amount (so that the
 // bands do not merely add up to the input): one NaN at frame 200 comes out as it is where the
 // type's latency puts it; two blocks after that (the Digital type's blocks are its partitions of
@@ -118,7 +107,7 @@ TEST(CrossoverWrapperImagerTest, OneNaNLeavesEveryTypeOnceItHasPassed)
         {"Hybrid, 64", 2, 64},  {"Hybrid, 441", 2, 441},  {"Hybrid, 4096", 2, 4096},
         {"Digital, 64", 1, 64}, {"Digital, 441", 1, 441}, {"Digital, 4096", 1, 4096},
     };
-    const std::vector<float> left = SeededNoise(kFrames, 11), right = SeededNoise(kFrames, 12);
+    const std::vector<float> left = DSPTest::Noise(kFrames, 11, 0.5f), right = DSPTest::Noise(kFrames, 12, 0.5f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unsigned latency = 0;
@@ -147,20 +136,8 @@ TEST(CrossoverWrapperImagerTest, OneNaNLeavesEveryTypeOnceItHasPassed)
         const auto hit = run(true);
         const size_t finiteFrom = kBad + latency + 2 * std::max(c.block, c.type == 1 ? kDigitalPartition : 0u);
         ASSERT_LT(finiteFrom + kRingOut, kFrames);
-        bool passedOut = false;
-        for (size_t t = 0; t < kFrames; ++t) {
-            for (unsigned ch = 0; ch < 2; ++ch) {
-                const float y = hit[ch][t];
-                passedOut = passedOut || !std::isfinite(y);
-                if (t < kBad) {
-                    ASSERT_EQ(y, clean[ch][t]) << ch << " " << t;
-                } else if (t >= finiteFrom + kRingOut) {
-                    ASSERT_NEAR(y, clean[ch][t], 1e-5) << ch << " " << t;
-                } else if (t >= finiteFrom) {
-                    ASSERT_TRUE(std::isfinite(y)) << ch << " " << t;
-                }
-            }
-        }
+        const bool passedOut = TestSupport::FirstNonFinite(hit) < kFrames;
+        ASSERT_NO_FATAL_FAILURE(TestSupport::ExpectRecovered(hit, clean, kBad, finiteFrom, kRingOut));
         EXPECT_TRUE(passedOut);
     }
 }

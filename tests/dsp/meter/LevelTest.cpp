@@ -8,6 +8,7 @@
 #include "dsp/meter/Level.h"
 #include "tests/dsp/meter/LevelFixture.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/ParamRowCheck.h"
 #include "tests/support/TestElementHost.h"
 #include "tests/support/TestSignals.h"
@@ -308,19 +309,6 @@ TEST(LevelMeterResults, MeansOverNoSamplesAreZero)
 // side.
 TEST(LevelMeterElement, NonFiniteSamplesCountAsSilence)
 {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        float bad;
-        bool left, right;
-    };
-    const Case cases[] = {
-        {"NaN left", kNaN, true, false},       {"NaN right", kNaN, false, true},
-        {"NaN both", kNaN, true, true},        {"+inf left", kInfinity, true, false},
-        {"+inf both", kInfinity, true, true},  {"-inf right", -kInfinity, false, true},
-        {"-inf both", -kInfinity, true, true},
-    };
     constexpr unsigned kBlock = 512;
     constexpr size_t kFrames = 470 * kBlock;  // 5 s
     const std::vector<float> left = DSPTest::Noise<float>(kFrames, 21, 0.3f);
@@ -330,7 +318,7 @@ TEST(LevelMeterElement, NonFiniteSamplesCountAsSilence)
     LevelConfig config = MachineWideConfig();
     config.sampleStatistics = true;
     for (const bool midSide : {false, true}) {
-        for (const Case& c : cases) {
+        for (const TestSupport::BadSample& c : TestSupport::kBadSamples) {
             SCOPED_TRACE(testing::Message() << c.what << (midSide ? ", mid/side" : ", loudness"));
             StereoFixture poisoned(config), clean(config);
             for (StereoFixture* f : {&poisoned, &clean}) {

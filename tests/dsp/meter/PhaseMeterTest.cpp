@@ -11,6 +11,7 @@
 #include "dsp/meter/PhaseMeter.h"
 #include "tests/dsp/meter/StreamProbe.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/ElementExpectations.h"
 #include "tests/support/TestElementHost.h"
 #include "tests/support/TestSignals.h"
@@ -417,32 +418,19 @@ struct Readings {
 // once the 50 ms averages have forgotten them.
 TEST(PhaseMeterResults, NonFiniteSamplesCountAsSilence)
 {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        float bad;
-        bool left, right;
-    };
-    const Case cases[] = {
-        {"NaN left", kNaN, true, false},       {"NaN right", kNaN, false, true},
-        {"NaN both", kNaN, true, true},        {"+inf left", kInfinity, true, false},
-        {"+inf both", kInfinity, true, true},  {"-inf right", -kInfinity, false, true},
-        {"-inf both", -kInfinity, true, true},
-    };
     constexpr unsigned kBlock = 512;
     constexpr unsigned kBlocks = 150;  // 1.6 s
     const std::vector<float> noise = DSPTest::Noise(kBlock * kBlocks, 11, 0.5f);
     // The bad samples: all of block 20 (0.21 s) and one sample in block 60 (0.64 s).
     const auto bad = [](unsigned frame) { return frame / kBlock == 20 || frame == 60 * kBlock + 77; };
-    for (const Case& c : cases) {
+    for (const TestSupport::BadSample& c : TestSupport::kBadSamples) {
         SCOPED_TRACE(c.what);
         PhaseDelivery poisoned(kStereo, 2), clean(kStereo, 2);
         for (unsigned b = 0; b < kBlocks; ++b) {
             for (float value : {c.bad, 0.0f}) {
                 PhaseDelivery& meter = value == 0.0f ? clean : poisoned;
                 meter.Block(kBlock, [&](unsigned frame, unsigned ch) {
-                    const bool hit = bad(frame) && (ch == 0 ? c.left : c.right);
+                    const bool hit = bad(frame) && c.In(ch);
                     return hit ? value : noise[frame];
                 });
             }

@@ -8,6 +8,7 @@
 #include "dsp/meter/SimpleLevelMeter.h"
 #include "tests/dsp/meter/StreamProbe.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/TestElementHost.h"
 
 namespace {
@@ -154,22 +155,19 @@ TEST_F(MonoMeteringTest, OneChannelLeavesTheRightLevelAtZero)
 // with 0 in its place, through its delays too, and the smoothed RMS level goes on measuring.
 TEST(SimpleLevelMeterResults, NonFiniteSamplesCountAsSilence)
 {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        float bad;
-        bool left, right;
+    using TestSupport::kInfinity;
+    using TestSupport::kNaN;
+    struct Case : TestSupport::BadSample {
         unsigned mode;
     };
     const Case cases[] = {
-        {"NaN left, RMS", kNaN, true, false, SimpleLevelMeter::kRMSDetection},
-        {"NaN both, RMS", kNaN, true, true, SimpleLevelMeter::kRMSDetection},
-        {"+inf right, RMS", kInfinity, false, true, SimpleLevelMeter::kRMSDetection},
-        {"-inf both, RMS", -kInfinity, true, true, SimpleLevelMeter::kRMSDetection},
-        {"NaN left, peak", kNaN, true, false, SimpleLevelMeter::kPeakDetection},
-        {"+inf both, peak", kInfinity, true, true, SimpleLevelMeter::kPeakDetection},
-        {"-inf right, peak", -kInfinity, false, true, SimpleLevelMeter::kPeakDetection},
+        {{"NaN left, RMS", kNaN, true, false}, SimpleLevelMeter::kRMSDetection},
+        {{"NaN both, RMS", kNaN, true, true}, SimpleLevelMeter::kRMSDetection},
+        {{"+inf right, RMS", kInfinity, false, true}, SimpleLevelMeter::kRMSDetection},
+        {{"-inf both, RMS", -kInfinity, true, true}, SimpleLevelMeter::kRMSDetection},
+        {{"NaN left, peak", kNaN, true, false}, SimpleLevelMeter::kPeakDetection},
+        {{"+inf both, peak", kInfinity, true, true}, SimpleLevelMeter::kPeakDetection},
+        {{"-inf right, peak", -kInfinity, false, true}, SimpleLevelMeter::kPeakDetection},
     };
     struct Meter {
         explicit Meter(unsigned mode) : meter(&host, kRate, 2, "Meter")

@@ -11,6 +11,7 @@
 #include "dsp/spectrum/Spectrum.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/BadSamples.h"
 #include "tests/support/TestElementHost.h"
 
 namespace {
@@ -274,21 +275,18 @@ TEST(SpectrumResults, ProcessingWithASubscriberAllocatesNothing)
 // (the running means of the timed and the infinite modes would otherwise keep a NaN for good).
 TEST(SpectrumResults, NonFiniteSamplesCountAsSilence)
 {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    struct Case {
-        const char* what;
-        float bad;
-        bool left, right;
+    using TestSupport::kInfinity;
+    using TestSupport::kNaN;
+    struct Case : TestSupport::BadSample {
         unsigned average;  // "Real Time", "1 sec", ..., "Infinite"
     };
     const Case cases[] = {
-        {"NaN left, 1 sec", kNaN, true, false, 1},
-        {"NaN both, real time", kNaN, true, true, 0},
-        {"+inf right, 1 sec", kInfinity, false, true, 1},
-        {"+inf both, infinite", kInfinity, true, true, 5},
-        {"-inf left, real time", -kInfinity, true, false, 0},
-        {"-inf both, 3 secs", -kInfinity, true, true, 2},
+        {{"NaN left, 1 sec", kNaN, true, false}, 1},
+        {{"NaN both, real time", kNaN, true, true}, 0},
+        {{"+inf right, 1 sec", kInfinity, false, true}, 1},
+        {{"+inf both, infinite", kInfinity, true, true}, 5},
+        {{"-inf left, real time", -kInfinity, true, false}, 0},
+        {{"-inf both, 3 secs", -kInfinity, true, true}, 2},
     };
     // All of the block at 0.5 s and one sample at 1 s; then 2 s to forget them.
     const auto bad = [](uint64_t i) { return i / 512 == 47 || i == 48000; };
@@ -301,7 +299,7 @@ TEST(SpectrumResults, NonFiniteSamplesCountAsSilence)
             // The UI side comes every 100 ms.
             for (int visit = 0; visit < 30; ++visit) {
                 s->Run(4800, [&](unsigned channel, uint64_t i) {
-                    if (bad(i) && (channel == 0 ? c.left : c.right))
+                    if (bad(i) && c.In(channel))
                         return value;
                     return Sine(channel == 0 ? 0.5 : 0.25, channel == 0 ? 50 : 70, 4096, i);
                 });
