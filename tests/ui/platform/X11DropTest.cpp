@@ -157,6 +157,20 @@ protected:
         }
     }
 
+    // `source` offers `bytes` as `type` alone and drops it on the window, to a fresh record; the
+    // references the target holds stay counted.
+    void DropOnce(X11DndSource::Source& source, const std::string& type, const std::string& bytes)
+    {
+        const Win::ULONG held = target_.count;
+        target_ = RecordingTarget();
+        target_.count = held;
+        source.Offer({{type, bytes}});
+        source.Enter(x_);
+        source.Position(x_, 150, 130);
+        source.Drop(x_);
+        Exchange(source);
+    }
+
     X11DndSource::Source source_;
     RecordingTarget target_;
     Win::HWND window_ = nullptr;
@@ -221,16 +235,8 @@ TEST_F(X11DropTest, MalformedOrForeignListsFailTheDropCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A fresh record; the references held stay counted.
-        const Win::ULONG held = target_.count;
-        target_ = RecordingTarget();
-        target_.count = held;
         X11DndSource::Source source;
-        source.Offer({{"text/uri-list", c.list}});
-        source.Enter(x_);
-        source.Position(x_, 150, 130);
-        source.Drop(x_);
-        Exchange(source);
+        DropOnce(source, "text/uri-list", c.list);
         EXPECT_FALSE(target_.hasFiles);
         EXPECT_TRUE(source.status.received);
         EXPECT_FALSE(source.status.accepted);
@@ -249,15 +255,8 @@ TEST_F(X11DropTest, ABrokenUriGoesAloneAndTheOtherFilesArrive)
     for (const std::string& broken :
          {"file:///tmp/a\0/etc/passwd"s, "file:///tmp/b%zz.txt"s, "file:///tmp/\x01c"s, "file:///tmp/%00d"s}) {
         SCOPED_TRACE(testing::PrintToString(broken));
-        const Win::ULONG held = target_.count;
-        target_ = RecordingTarget();
-        target_.count = held;
         X11DndSource::Source source;
-        source.Offer({{"text/uri-list", broken + "\r\nfile:///tmp/b\r\n"}});
-        source.Enter(x_);
-        source.Position(x_, 150, 130);
-        source.Drop(x_);
-        Exchange(source);
+        DropOnce(source, "text/uri-list", broken + "\r\nfile:///tmp/b\r\n");
         EXPECT_EQ(target_.paths, std::vector<std::u16string>{u"/tmp/b"});
         EXPECT_EQ(target_.drops, 1);
         EXPECT_TRUE(source.finished.accepted);
@@ -288,15 +287,8 @@ TEST_F(X11DropTest, DataLargerThanTheReadIsRefusedWhole)
     EXPECT_EQ(previous, size_t{64} << 20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Win::ULONG held = target_.count;
-        target_ = RecordingTarget();
-        target_.count = held;
         X11DndSource::Source source;
-        source.Offer({{c.type, c.bytes}});
-        source.Enter(x_);
-        source.Position(x_, 150, 130);
-        source.Drop(x_);
-        Exchange(source);
+        DropOnce(source, c.type, c.bytes);
         EXPECT_EQ(target_.hasFiles || target_.hasText, c.taken);
         EXPECT_EQ(target_.drops, c.taken ? 1 : 0);
         EXPECT_EQ(source.finished.accepted, c.taken);
