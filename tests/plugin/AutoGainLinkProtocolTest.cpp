@@ -139,15 +139,6 @@ protected:
         ASSERT_EQ(Full().Set(thread, IndexOf(name, occurrence), value), 0);
     }
 
-    std::vector<uint8_t> Chunk() const
-    {
-        std::vector<uint8_t> chunk;
-        bool failed = true;
-        EXPECT_EQ(Host::StateChunkAccess(*instance_).Get(chunk, failed), 0);
-        EXPECT_FALSE(failed);
-        return chunk;
-    }
-
     // 512-frame blocks through selector 23; the allocations of the blocks after the first second.
     Stereo Process(const Stereo& input, size_t& allocations) const
     {
@@ -243,7 +234,7 @@ TEST(AutoGainLinkInProcessTest, AProcessingThreadSetSwitchesThemAllAtTheIdlePass
 // off (the trim's is in the chunk too; the elements' own come from the machine-wide settings).
 TEST_F(AutoGainLinkProtocolTest, AStateChunkWithTheGlobalSwitchOnSwitchesThemAll)
 {
-    const std::string off = PluginTest::TextOfChunk(Chunk());
+    const std::string off = PluginTest::TextOfChunk(PluginTest::StateChunkOf(*instance_));
     const size_t name = off.find("\"Global AutoGain Enable\"");
     ASSERT_NE(name, std::string::npos) << off;
     const std::string falseValue = "\"Value\" : false";

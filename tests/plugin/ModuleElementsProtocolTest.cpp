@@ -74,15 +74,6 @@ protected:
         return 0;
     }
 
-    std::vector<uint8_t> Chunk() const
-    {
-        std::vector<uint8_t> chunk;
-        bool failed = true;
-        EXPECT_EQ(Host::StateChunkAccess(*instance_).Get(chunk, failed), 0);
-        EXPECT_FALSE(failed);
-        return chunk;
-    }
-
     Host::HostSide host_;
     std::unique_ptr<Host::PluginInstance> instance_;
 };
@@ -140,7 +131,7 @@ TEST_F(ModuleElementsProtocolTest, MachineWideSettingsOutliveTheInstanceAndStayO
         ASSERT_EQ(Full().Set(kUI, IndexOf(c.name), c.value), 0);
     }
     // The instance state carries none of them.
-    const std::string text = PluginTest::TextOfChunk(Chunk());
+    const std::string text = PluginTest::TextOfChunk(PluginTest::StateChunkOf(*instance_));
     ASSERT_FALSE(text.empty());
     for (const Case& c : cases)
         EXPECT_EQ(text.find(c.name), std::string::npos) << c.name;
@@ -165,7 +156,7 @@ TEST_F(ModuleElementsProtocolTest, MachineWideSettingsOutliveTheInstanceAndStayO
 
 TEST_F(ModuleElementsProtocolTest, AStateChunkRoundTripKeepsEveryElementsExtraBytes)
 {
-    const std::vector<uint8_t> saved = Chunk();
+    const std::vector<uint8_t> saved = PluginTest::StateChunkOf(*instance_);
     const std::map<std::string, Util::Bytes> before = ExtraBytesOf(saved);
     ASSERT_FALSE(before.empty());
     // The module element's children have none, so its record carries none.
@@ -177,8 +168,8 @@ TEST_F(ModuleElementsProtocolTest, AStateChunkRoundTripKeepsEveryElementsExtraBy
         Host::StateChunkAccess(*instance_).Set(ChunkOf(PluginTest::TextOfChunk(saved)), kSavedByThisVersion, failed),
         0);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(ExtraBytesOf(Chunk()), before);
-    EXPECT_EQ(PluginTest::TextOfChunk(Chunk()), PluginTest::TextOfChunk(saved));
+    EXPECT_EQ(ExtraBytesOf(PluginTest::StateChunkOf(*instance_)), before);
+    EXPECT_EQ(PluginTest::TextOfChunk(PluginTest::StateChunkOf(*instance_)), PluginTest::TextOfChunk(saved));
 
     // And through a second instance, as a host restores a session.
     Host::HostSide otherHost;

@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
+#include "platform/host/StateChunkAccess.h"
 
 namespace PluginTest {
 
@@ -49,6 +51,17 @@ inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide&
         return nullptr;
     }
     return instance;
+}
+
+// The instance's state chunk (selector 32) as a host saves it with a session; a failed call fails
+// the test.
+inline std::vector<uint8_t> StateChunkOf(const Host::PluginInstance& instance)
+{
+    std::vector<uint8_t> chunk;
+    bool failed = true;
+    EXPECT_EQ(Host::StateChunkAccess(instance).Get(chunk, failed), 0);
+    EXPECT_FALSE(failed);
+    return chunk;
 }
 
 }  // namespace PluginTest
