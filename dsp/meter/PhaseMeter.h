@@ -63,6 +63,9 @@ public:
     bool IsBalanceEnabled() const { return balanceEnabled_; }
     bool IsCorrelationEnabled() const { return correlationEnabled_; }
     bool IsTraceEnabled() const { return traceEnabled_; }
+    // [ui-thread] With on, every block runs the per-pair scalar loops, the reference that the
+    // fused lanes (one or two channels) must match; the tests compare the two.
+    void UseScalarReference(bool on) { scalarReference_ = on; }
 
 protected:
     // [processing-thread] Every average back to silence: the meter then reads as a new one.
@@ -78,6 +81,11 @@ private:
     // main pair in smooth-stream mode, its per-sample values).
     void ProcessPair(unsigned frames, const float* const* channels, unsigned r, unsigned c);
     void ProcessBalance(unsigned frames, const float* const* channels);
+    // The same steps with one or two channels, every average of the block in one pass (the pairs
+    // of a channel with itself are its mean square, which every pair shares); false, having done
+    // nothing, where it does not apply.
+    bool MeasureLanes(unsigned frames, const float* const* channels);
+    void PostBalance();
     // Streams 1 and 2 of the open scope: the per-sample minimum and maximum over the channels.
     void StageMinMax(unsigned frames, const float* const* channels);
     bool IsMainPair(unsigned r, unsigned c) const;
@@ -109,6 +117,12 @@ private:
     std::vector<float> clean_;
     std::vector<float*> cleanChannels_;
     unsigned cleanFrames_ = 0;
+    // The fused pass: per frame the three 50 ms averages (four floats), and the main pair's
+    // correlation; the host's largest block each.
+    std::vector<float> laneStates_;
+    std::vector<float> laneCorrelation_;
+    bool wideLanes_ = false;
+    bool scalarReference_ = false;
     // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
     // stream the tap hands its blocks to.
     std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;

@@ -640,3 +640,74 @@ TEST(PhaseMeterResults, TheSmoothDataStreamFollowsItsModeAndTheCorrelationSwitch
 }
 
 }  // namespace
+
+// The fused pass against the per-pair scalar loops, fed the same blocks of every size from 1 to
+// 8192 in turn: the averages, the counters and the balance after each block. The random signal
+// changes level and falls silent at random, so that averages decay into their floors.
+TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
+{
+    const auto hash = [](uint64_t i) {
+        i = (i ^ (i >> 31)) * 0x7FB5D329728EA185ull;
+        i = (i ^ (i >> 27)) * 0x81DADEF4BC2DD44Dull;
+        return static_cast<float>(static_cast<double>(i >> 40) / double(1ull << 24) * 2.0 - 1.0);
+    };
+    const auto noise = [&](uint64_t i, unsigned ch) { return hash(2 * i + ch); };
+    const auto random = [&](uint64_t i, unsigned ch) {
+        const float level = hash(~(i / 3001));
+        return level < -0.3f ? 0.0f : std::pow(10.0f, 3.0f * level - 3.0f) * hash(5 * i + ch);
+    };
+    const struct {
+        const char* name;
+        std::function<float(uint64_t, unsigned)> sample;
+    } kSignals[] = {
+        {"noise", noise},
+        {"silence", [](uint64_t, unsigned) { return 0.0f; }},
+        {"full-scale square", [](uint64_t i, unsigned ch) { return (i / (ch ? 37 : 50)) % 2 ? 1.0f : -1.0f; }},
+        {"random", random},
+    };
+    for (const auto& signal : kSignals) {
+        for (DSP::ChannelConfig config : {kStereo, kMono}) {
+            SCOPED_TRACE(testing::Message() << signal.name << (config == kMono ? ", mono" : ", stereo"));
+            DSPTest::TestHost host;
+            ASSERT_GE(host.GetMaxBlockSize(), 8192u);
+            Phase fused(&host, 48000.0f, config, "Phase", true);
+            Phase reference(&host, 48000.0f, config, "Phase", true);
+            reference.UseScalarReference(true);
+            const unsigned channels = config == kMono ? 1 : 2;
+            std::vector<std::vector<float>> audio(channels, std::vector<float>(8192));
+            std::vector<float*> pointers;
+            for (auto& channel : audio)
+                pointers.push_back(channel.data());
+            // Mono repeats the stereo sweep's first sizes only: its lanes are the stereo ones.
+            const unsigned largest = config == kMono ? 700 : 8192;
+            uint64_t at = 0;
+            float worst = 0.0f;
+            unsigned worstBlock = 0;
+            for (unsigned frames = 1; frames <= largest; ++frames) {
+                for (unsigned ch = 0; ch < channels; ++ch)
+                    for (unsigned i = 0; i < frames; ++i)
+                        audio[ch][i] = signal.sample(at + i, ch);
+                at += frames;
+                fused.Process(frames, pointers.data());
+                reference.Process(frames, pointers.data());
+                float difference = std::fabs(fused.GetBalance() - reference.GetBalance());
+                for (unsigned r = 0; r < channels; ++r) {
+                    for (unsigned c = r; c < channels; ++c) {
+                        const Phase::PairStats& f = fused.GetPairStats(r, c);
+                        const Phase::PairStats& s = reference.GetPairStats(r, c);
+                        ASSERT_EQ(f.counter, s.counter) << frames;
+                        difference = std::max({difference, std::fabs(f.meanSquareR - s.meanSquareR),
+                                               std::fabs(f.meanSquareC - s.meanSquareC),
+                                               std::fabs(f.meanProduct - s.meanProduct),
+                                               std::fabs(Correlation(fused, r, c) - Correlation(reference, r, c))});
+                    }
+                }
+                if (difference > worst) {
+                    worst = difference;
+                    worstBlock = frames;
+                }
+            }
+            EXPECT_LE(worst, 1e-6f) << "block of " << worstBlock;
+        }
+    }
+}
