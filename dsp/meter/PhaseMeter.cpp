@@ -445,13 +445,15 @@ void Phase::StageMinMax(unsigned frames, const float* const* channels)
     float* const maximum = high.GetChannel(0);
     std::copy_n(channels[0], n, minimum);
     std::copy_n(channels[0], n, maximum);
-    for (unsigned ch = 1; ch < channels_; ++ch) {
-        const float* const x = channels[ch];
-        for (unsigned i = 0; i < n; ++i) {
-            minimum[i] = std::min(minimum[i], x[i]);
-            maximum[i] = std::max(maximum[i], x[i]);
-        }
-    }
+    // Restrict-qualified, so that -O2 vectorises the two loops (the views never overlap the input).
+    const auto fold = [n](float* __restrict lo, float* __restrict hi, const float* __restrict x) {
+        for (unsigned i = 0; i < n; ++i)
+            lo[i] = std::min(lo[i], x[i]);
+        for (unsigned i = 0; i < n; ++i)
+            hi[i] = std::max(hi[i], x[i]);
+    };
+    for (unsigned ch = 1; ch < channels_; ++ch)
+        fold(minimum, maximum, channels[ch]);
 }
 
 void Phase::ProcessBalance(unsigned frames, const float* const* channels)
