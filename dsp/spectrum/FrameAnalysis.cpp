@@ -220,6 +220,29 @@ void PackMagnitudesWithOffsets(bool wide, float* ccs, uint32_t bins, float scale
     (wide ? PackMagnitudesWithOffsetsWide : PackMagnitudesWithOffsetsBaseline)(ccs, bins, scale, length, counter);
 }
 
+// The ring's new mean, values = (filled x values - drop x oldest + mean) x inverse, with the
+// mean entering the slot: eight values at a time, in the same order of operations.
+__attribute__((target("avx2"))) void EnterRingWide(float* values, float* slot, const float* means, uint32_t count,
+                                                   float filled, float drop, float inverse)
+{
+    const __m256 f = _mm256_set1_ps(filled);
+    const __m256 d = _mm256_set1_ps(drop);
+    const __m256 scale = _mm256_set1_ps(inverse);
+    uint32_t j = 0;
+    for (; count - j >= 8; j += 8) {
+        const __m256 mean = _mm256_loadu_ps(means + j);
+        const __m256 kept =
+            _mm256_sub_ps(_mm256_mul_ps(f, _mm256_loadu_ps(values + j)), _mm256_mul_ps(d, _mm256_loadu_ps(slot + j)));
+        _mm256_storeu_ps(values + j, _mm256_mul_ps(_mm256_add_ps(kept, mean), scale));
+        _mm256_storeu_ps(slot + j, mean);
+    }
+    for (; j < count; ++j) {
+        const float mean = means[j];
+        values[j] = (filled * values[j] - drop * slot[j] + mean) * inverse;
+        slot[j] = mean;
+    }
+}
+
 // Merges new magnitudes into an analysis's values by its averaging mode; one per frame.
 class Averager {
 public:
@@ -338,6 +361,10 @@ private:
         // Full: the oldest slot leaves the mean as the new one enters; else the mean grows by one.
         const float drop = full ? 1.0f : 0.0f;
         const float inverse = 1.0f / (full ? filled : filled + 1.0f);
+        if (a_.m_wideLanes) {
+            EnterRingWide(values, slot, means, count, filled, drop, inverse);
+            return;
+        }
         InBlocks(count, [=]<size_t W>(size_t j) {
             float mean[W], v[W], old[W];
             for (size_t k = 0; k < W; ++k) {

@@ -421,4 +421,40 @@ TEST(SpectrumFrameAnalysis, FusedPassesGiveTheBinsOfSeparatePasses)
     }
 }
 
+// The timed averages' ring in both lane widths, frame after frame (filling, then full): the same
+// values bit for bit.
+TEST(SpectrumFrameAnalysis, TheRingAveragesAlikeInBothLaneWidths)
+{
+    for (uint32_t type : {kLinear, kThirdOctave}) {
+        SCOPED_TRACE(type);
+        const AnalysisSettings settings = Settings(type, kOneSecond, 4, 1024);
+        Util::FFTPool pool("Ring lanes test");
+        pool.Prepare(10);
+        Spectrum::Analysis lanes[2];
+        DitherCounters dither[2];
+        for (unsigned w = 0; w < 2; ++w) {
+            DSP::Meter::SpectrumMeter::ReserveAnalysis(lanes[w], settings.sampleRate);
+            DSP::Meter::SpectrumMeter::ConfigureAnalysis(lanes[w], settings);
+            lanes[w].m_wideLanes = w == 1;
+        }
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        unsigned mismatches = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            const float gain = frame % 7 == 0 ? 0.0f : 1.0f / static_cast<float>(1 + frame % 5);
+            std::vector<float> signal(1024);
+            for (float& x : signal)
+                x = gain * value(random);
+            for (unsigned w = 0; w < 2; ++w) {
+                std::copy(signal.begin(), signal.end(), lanes[w].m_frame.begin());
+                DSP::Meter::SpectrumMeter::AnalyseFrame(lanes[w], settings, pool.Get(10), pool.GetWorkBuffer(),
+                                                        dither[w]);
+            }
+            for (size_t j = 0; j < lanes[0].m_values.size(); ++j)
+                mismatches += lanes[0].m_values[j] != lanes[1].m_values[j];
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
 }  // namespace
