@@ -121,11 +121,192 @@ void RunLanesBaseline(Lanes& run, unsigned frames, const float* left, const floa
     RunLaneChunks(run, frames, left, right, alpha, beta, states, correlation);
 }
 
-// The same operations in AVX2's encoding (no fused multiply-add: it would round differently).
-__attribute__((target("avx2"))) void RunLanesWide(Lanes& run, unsigned frames, const float* left, const float* right,
-                                                  float alpha, double beta, float* states, float* correlation)
+// With AVX2 the work around the recursions moves to passes of eight frames at a time, so that
+// the per-frame loop holds little but the two chains: the inputs' products (as four-float and
+// two-double records) before it, the floors' check, the balance maxima and the main pair's
+// correlation after it. Every value takes the same operations as in the scalar loops.
+constexpr unsigned kWideChunk = 64;
+
+__attribute__((target("avx2"))) void WideInputs(unsigned n, const float* left, const float* right, float* products,
+                                                double* squares)
 {
-    RunLaneChunks(run, frames, left, right, alpha, beta, states, correlation);
+    const __m256 sampleFloor = _mm256_set1_ps(kSampleFloor);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    unsigned i = 0;
+    for (; n - i >= 8; i += 8) {
+        const __m256 l = _mm256_loadu_ps(left + i);
+        const __m256 r = _mm256_loadu_ps(right + i);
+        const __m256 b = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, l), sampleFloor, _CMP_LT_OQ), l);
+        const __m256 a = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, r), sampleFloor, _CMP_LT_OQ), r);
+        const __m256 bb = _mm256_mul_ps(b, b);
+        const __m256 aa = _mm256_mul_ps(a, a);
+        const __m256 ab = _mm256_mul_ps(a, b);
+        const __m256 t0 = _mm256_unpacklo_ps(bb, aa);
+        const __m256 t1 = _mm256_unpackhi_ps(bb, aa);
+        const __m256 t2 = _mm256_unpacklo_ps(ab, zero);
+        const __m256 t3 = _mm256_unpackhi_ps(ab, zero);
+        // Frames 0 and 4, 1 and 5, 2 and 6, 3 and 7 in the halves of these four.
+        const __m256 f04 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 f15 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 f26 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 f37 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        float* out = products + 4 * size_t{i};
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(f04, f15, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(f26, f37, 0x20));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(f04, f15, 0x31));
+        _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(f26, f37, 0x31));
+        for (unsigned half = 0; half < 2; ++half) {
+            const __m256d dl = _mm256_cvtps_pd(half ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l));
+            const __m256d dr = _mm256_cvtps_pd(half ? _mm256_extractf128_ps(r, 1) : _mm256_castps256_ps128(r));
+            const __m256d ll = _mm256_mul_pd(dl, dl);
+            const __m256d rr = _mm256_mul_pd(dr, dr);
+            const __m256d even = _mm256_unpacklo_pd(ll, rr);
+            const __m256d odd = _mm256_unpackhi_pd(ll, rr);
+            double* sq = squares + 2 * size_t{i + 4 * half};
+            _mm256_storeu_pd(sq, _mm256_permute2f128_pd(even, odd, 0x20));
+            _mm256_storeu_pd(sq + 4, _mm256_permute2f128_pd(even, odd, 0x31));
+        }
+    }
+    for (; i < n; ++i) {
+        const float b = Flushed(left[i]);
+        const float a = Flushed(right[i]);
+        products[4 * i] = b * b;
+        products[4 * i + 1] = a * a;
+        products[4 * i + 2] = a * b;
+        products[4 * i + 3] = 0.0f;
+        const double xL = left[i];
+        const double xR = right[i];
+        squares[2 * i] = xL * xL;
+        squares[2 * i + 1] = xR * xR;
+    }
+}
+
+template <bool kFlush>
+[[gnu::always_inline]] inline void WideChains(Lanes& run, unsigned n, const float* products, const double* squares,
+                                              float alpha, double beta, float* states, double* balance)
+{
+    const __m128 coefficient = _mm_set1_ps(alpha);
+    const __m128d balanceCoefficient = _mm_set1_pd(beta);
+    const __m128 floor = _mm_set1_ps(kAverageFloor);
+    const __m128d balanceFloor = _mm_set1_pd(kBalanceFloor);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0x7FFFFFFF, -1));
+    __m128 y = run.averages;
+    __m128d m = run.balance;
+    for (unsigned i = 0; i < n; ++i) {
+        y = _mm_add_ps(y, _mm_mul_ps(coefficient, _mm_sub_ps(_mm_loadu_ps(products + 4 * size_t{i}), y)));
+        m = _mm_add_pd(m, _mm_mul_pd(balanceCoefficient, _mm_sub_pd(_mm_loadu_pd(squares + 2 * size_t{i}), m)));
+        if constexpr (kFlush) {
+            y = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(y, magnitude), floor), y);
+            m = _mm_andnot_pd(_mm_cmplt_pd(m, balanceFloor), m);
+        }
+        _mm_storeu_ps(states + 4 * size_t{i}, y);
+        _mm_storeu_pd(balance + 2 * size_t{i}, m);
+    }
+    run.averages = y;
+    run.balance = m;
+}
+
+// True when a value of the chunk lies under its floor without being 0: the chunk must run again
+// with the floors.
+__attribute__((target("avx2"))) bool WideUnderFloor(unsigned n, const float* states, const double* balance)
+{
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, 0x7FFFFFFF, -1, -1, -1, 0x7FFFFFFF, -1));
+    const __m256 floor = _mm256_set1_ps(kAverageFloor);
+    const __m256d balanceFloor = _mm256_set1_pd(kBalanceFloor);
+    __m256 under = _mm256_setzero_ps();
+    __m256d balanceUnder = _mm256_setzero_pd();
+    unsigned i = 0;
+    for (; n - i >= 2; i += 2) {
+        const __m256 y = _mm256_loadu_ps(states + 4 * size_t{i});
+        under = _mm256_or_ps(under, _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(y, magnitude), floor, _CMP_LT_OQ),
+                                                  _mm256_cmp_ps(y, _mm256_setzero_ps(), _CMP_NEQ_UQ)));
+        const __m256d m = _mm256_loadu_pd(balance + 2 * size_t{i});
+        balanceUnder = _mm256_or_pd(balanceUnder, _mm256_and_pd(_mm256_cmp_pd(m, balanceFloor, _CMP_LT_OQ),
+                                                                _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_UQ)));
+    }
+    bool odd = false;
+    if (i < n) {
+        const __m128 y = _mm_loadu_ps(states + 4 * size_t{i});
+        const __m128d m = _mm_loadu_pd(balance + 2 * size_t{i});
+        odd = _mm_movemask_ps(
+                  _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(y, _mm256_castps256_ps128(magnitude)), _mm_set1_ps(kAverageFloor)),
+                             _mm_cmpneq_ps(y, _mm_setzero_ps()))) != 0 ||
+              _mm_movemask_pd(
+                  _mm_and_pd(_mm_cmplt_pd(m, _mm_set1_pd(kBalanceFloor)), _mm_cmpneq_pd(m, _mm_setzero_pd()))) != 0;
+    }
+    return odd || _mm256_movemask_ps(under) != 0 || _mm256_movemask_pd(balanceUnder) != 0;
+}
+
+__attribute__((target("avx2"))) void WideChunk(Lanes& run, unsigned n, const float* products, const double* squares,
+                                               float alpha, double beta, float* states, double* balance)
+{
+    const Lanes start = run;
+    WideChains<false>(run, n, products, squares, alpha, beta, states, balance);
+    if (WideUnderFloor(n, states, balance)) {
+        run = start;
+        WideChains<true>(run, n, products, squares, alpha, beta, states, balance);
+    }
+}
+
+// The balance maxima and the main pair's correlation of n frames.
+__attribute__((target("avx2"))) void WideOutputs(Lanes& run, unsigned n, const float* states, const double* balance,
+                                                 float* correlation)
+{
+    // Two frames per step in two running maxima, which the block's maxima of finite values do not
+    // depend on the order of.
+    __m128 first = run.peaks;
+    __m128 second = _mm_setzero_ps();
+    unsigned k = 0;
+    for (; n - k >= 4; k += 4) {
+        first = _mm_max_ps(_mm256_cvtpd_ps(_mm256_loadu_pd(balance + 2 * size_t{k})), first);
+        second = _mm_max_ps(_mm256_cvtpd_ps(_mm256_loadu_pd(balance + 2 * size_t{k} + 4)), second);
+    }
+    for (; k < n; ++k)
+        first = _mm_max_ps(_mm_cvtpd_ps(_mm_loadu_pd(balance + 2 * size_t{k})), first);
+    // Lanes 0 and 2 hold channel 0, lanes 1 and 3 channel 1.
+    const __m128 both = _mm_max_ps(first, second);
+    run.peaks = _mm_max_ps(both, _mm_movehl_ps(both, both));
+    const __m256 rmsFloor = _mm256_set1_ps(kRmsFloor);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    unsigned i = 0;
+    for (; n - i >= 8; i += 8) {
+        const float* s = states + 4 * size_t{i};
+        const __m256 v0 = _mm256_loadu_ps(s);
+        const __m256 v1 = _mm256_loadu_ps(s + 8);
+        const __m256 v2 = _mm256_loadu_ps(s + 16);
+        const __m256 v3 = _mm256_loadu_ps(s + 24);
+        // Lanes hold frames 0 2 4 6 | 1 3 5 7.
+        const __m256 lo01 = _mm256_unpacklo_ps(v0, v1);
+        const __m256 lo23 = _mm256_unpacklo_ps(v2, v3);
+        const __m256 hi01 = _mm256_unpackhi_ps(v0, v1);
+        const __m256 hi23 = _mm256_unpackhi_ps(v2, v3);
+        const __m256 rmsR = _mm256_sqrt_ps(_mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(1, 0, 1, 0)));
+        const __m256 rmsC = _mm256_sqrt_ps(_mm256_shuffle_ps(lo01, lo23, _MM_SHUFFLE(3, 2, 3, 2)));
+        const __m256 product = _mm256_shuffle_ps(hi01, hi23, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 valid =
+            _mm256_and_ps(_mm256_cmp_ps(rmsC, rmsFloor, _CMP_GT_OQ), _mm256_cmp_ps(rmsR, rmsFloor, _CMP_GT_OQ));
+        const __m256 rho = _mm256_and_ps(valid, _mm256_div_ps(product, _mm256_mul_ps(rmsC, rmsR)));
+        _mm256_storeu_ps(correlation + i, _mm256_permutevar8x32_ps(rho, order));
+    }
+    for (; i < n; ++i) {
+        const float* s = states + 4 * size_t{i};
+        correlation[i] = Correlation(s[0], s[1], s[2]);
+    }
+}
+
+void RunLanesWide(Lanes& run, unsigned frames, const float* left, const float* right, float alpha, double beta,
+                  float* states, float* correlation)
+{
+    alignas(32) float products[4 * kWideChunk];
+    alignas(32) double squares[2 * kWideChunk];
+    alignas(32) double balance[2 * kWideChunk];
+    for (unsigned at = 0; at < frames; at += kWideChunk) {
+        const unsigned n = std::min(frames - at, kWideChunk);
+        WideInputs(n, left + at, right + at, products, squares);
+        WideChunk(run, n, products, squares, alpha, beta, states + 4 * size_t{at}, balance);
+        WideOutputs(run, n, states + 4 * size_t{at}, balance, correlation + at);
+    }
 }
 
 // A result from the stream, filled and handed over; nothing when the stream gives none (nobody
@@ -186,8 +367,14 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
         laneStates_.assign(size_t{4} * cleanFrames_, 0.0f);
         laneCorrelation_.assign(cleanFrames_, 0.0f);
     }
+    UsePass(Pass::kWideLanes);
+}
+
+void Phase::UsePass(Pass pass)
+{
     // The crossover's choice of lanes, made once per process.
-    wideLanes_ = CrossOver::BandCascade::WidestLanes() >= 4;
+    const bool wide = CrossOver::BandCascade::WidestLanes() >= 4;
+    pass_ = pass == Pass::kWideLanes && !wide ? Pass::kBaselineLanes : pass;
 }
 
 Phase::~Phase()
@@ -230,7 +417,7 @@ void Phase::ProcessInPlace(unsigned frames, float* const* channels)
 
 void Phase::Measure(unsigned frames, const float* const* channels)
 {
-    if (!scalarReference_ && MeasureLanes(frames, channels))
+    if (pass_ != Pass::kScalarReference && MeasureLanes(frames, channels))
         return;
     if (correlationEnabled_) {
         if (smoothTap_) {
@@ -339,7 +526,7 @@ bool Phase::MeasureLanes(unsigned frames, const float* const* channels)
     const double beta = balanceAverages_[0].coefficient;
     float* const states = laneStates_.data();
     float* const rho = laneCorrelation_.data();
-    (wideLanes_ ? RunLanesWide : RunLanesBaseline)(run, frames, left, right, alpha_, beta, states, rho);
+    (pass_ == Pass::kWideLanes ? RunLanesWide : RunLanesBaseline)(run, frames, left, right, alpha_, beta, states, rho);
 
     if (correlationEnabled_) {
         if (smoothTap_) {
@@ -445,15 +632,20 @@ void Phase::StageMinMax(unsigned frames, const float* const* channels)
     float* const maximum = high.GetChannel(0);
     std::copy_n(channels[0], n, minimum);
     std::copy_n(channels[0], n, maximum);
-    // Restrict-qualified, so that -O2 vectorises the two loops (the views never overlap the input).
-    const auto fold = [n](float* __restrict lo, float* __restrict hi, const float* __restrict x) {
-        for (unsigned i = 0; i < n; ++i)
-            lo[i] = std::min(lo[i], x[i]);
-        for (unsigned i = 0; i < n; ++i)
-            hi[i] = std::max(hi[i], x[i]);
-    };
-    for (unsigned ch = 1; ch < channels_; ++ch)
-        fold(minimum, maximum, channels[ch]);
+    // Four at a time; minps(x, m) is x < m ? x : m, as std::min(m, x) (and maxps likewise).
+    for (unsigned ch = 1; ch < channels_; ++ch) {
+        const float* const x = channels[ch];
+        unsigned i = 0;
+        for (; n - i >= 4; i += 4) {
+            const __m128 v = _mm_loadu_ps(x + i);
+            _mm_storeu_ps(minimum + i, _mm_min_ps(v, _mm_loadu_ps(minimum + i)));
+            _mm_storeu_ps(maximum + i, _mm_max_ps(v, _mm_loadu_ps(maximum + i)));
+        }
+        for (; i < n; ++i) {
+            minimum[i] = std::min(minimum[i], x[i]);
+            maximum[i] = std::max(maximum[i], x[i]);
+        }
+    }
 }
 
 void Phase::ProcessBalance(unsigned frames, const float* const* channels)

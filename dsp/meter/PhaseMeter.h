@@ -63,9 +63,12 @@ public:
     bool IsBalanceEnabled() const { return balanceEnabled_; }
     bool IsCorrelationEnabled() const { return correlationEnabled_; }
     bool IsTraceEnabled() const { return traceEnabled_; }
-    // [ui-thread] With on, every block runs the per-pair scalar loops, the reference that the
-    // fused lanes (one or two channels) must match; the tests compare the two.
-    void UseScalarReference(bool on) { scalarReference_ = on; }
+    // How a block of one or two channels is measured: by the per-pair scalar loops (the
+    // reference), or fused, all averages in one pass, in SSE2 or, where the processor has it, AVX2
+    // (the default). The tests compare them; more channels always take the scalar loops.
+    enum class Pass { kScalarReference, kBaselineLanes, kWideLanes };
+    // [ui-thread] kWideLanes falls back to kBaselineLanes on a processor without AVX2.
+    void UsePass(Pass pass);
 
 protected:
     // [processing-thread] Every average back to silence: the meter then reads as a new one.
@@ -121,8 +124,7 @@ private:
     // correlation; the host's largest block each.
     std::vector<float> laneStates_;
     std::vector<float> laneCorrelation_;
-    bool wideLanes_ = false;
-    bool scalarReference_ = false;
+    Pass pass_ = Pass::kBaselineLanes;
     // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
     // stream the tap hands its blocks to.
     std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "dsp/meter/MeterSubscriberSentry.h"
@@ -670,9 +671,12 @@ TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
             SCOPED_TRACE(testing::Message() << signal.name << (config == kMono ? ", mono" : ", stereo"));
             DSPTest::TestHost host;
             ASSERT_GE(host.GetMaxBlockSize(), 8192u);
-            Phase fused(&host, 48000.0f, config, "Phase", true);
             Phase reference(&host, 48000.0f, config, "Phase", true);
-            reference.UseScalarReference(true);
+            reference.UsePass(Phase::Pass::kScalarReference);
+            Phase baseline(&host, 48000.0f, config, "Phase", true);
+            baseline.UsePass(Phase::Pass::kBaselineLanes);
+            // AVX2 where the processor has it, else the baseline lanes once more.
+            Phase wide(&host, 48000.0f, config, "Phase", true);
             const unsigned channels = config == kMono ? 1 : 2;
             std::vector<std::vector<float>> audio(channels, std::vector<float>(8192));
             std::vector<float*> pointers;
@@ -688,18 +692,21 @@ TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
                     for (unsigned i = 0; i < frames; ++i)
                         audio[ch][i] = signal.sample(at + i, ch);
                 at += frames;
-                fused.Process(frames, pointers.data());
                 reference.Process(frames, pointers.data());
-                float difference = std::fabs(fused.GetBalance() - reference.GetBalance());
-                for (unsigned r = 0; r < channels; ++r) {
-                    for (unsigned c = r; c < channels; ++c) {
-                        const Phase::PairStats& f = fused.GetPairStats(r, c);
-                        const Phase::PairStats& s = reference.GetPairStats(r, c);
-                        ASSERT_EQ(f.counter, s.counter) << frames;
-                        difference = std::max({difference, std::fabs(f.meanSquareR - s.meanSquareR),
-                                               std::fabs(f.meanSquareC - s.meanSquareC),
-                                               std::fabs(f.meanProduct - s.meanProduct),
-                                               std::fabs(Correlation(fused, r, c) - Correlation(reference, r, c))});
+                float difference = 0.0f;
+                for (Phase* fused : {&baseline, &wide}) {
+                    fused->Process(frames, pointers.data());
+                    difference = std::max(difference, std::fabs(fused->GetBalance() - reference.GetBalance()));
+                    for (unsigned r = 0; r < channels; ++r) {
+                        for (unsigned c = r; c < channels; ++c) {
+                            const Phase::PairStats& f = fused->GetPairStats(r, c);
+                            const Phase::PairStats& s = reference.GetPairStats(r, c);
+                            ASSERT_EQ(f.counter, s.counter) << frames;
+                            difference = std::max(
+                                {difference, std::fabs(f.meanSquareR - s.meanSquareR),
+                                 std::fabs(f.meanSquareC - s.meanSquareC), std::fabs(f.meanProduct - s.meanProduct),
+                                 std::fabs(Correlation(*fused, r, c) - Correlation(reference, r, c))});
+                        }
                     }
                 }
                 if (difference > worst) {
@@ -708,6 +715,68 @@ TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
                 }
             }
             EXPECT_LE(worst, 1e-6f) << "block of " << worstBlock;
+        }
+    }
+}
+
+// What leaves the meter through each pass, on noise of changing level in blocks of uneven sizes:
+// the per-sample correlation of the smooth stream and every pair's decimated values.
+TEST(PhaseMeterResults, EveryPassDeliversTheSameCorrelations)
+{
+    struct Delivered {
+        std::vector<float> trace;
+        std::vector<CorrelationResult> values;
+    };
+    const auto run = [](Phase::Pass pass) {
+        DSPTest::TestHost host;
+        host.busy = true;
+        Phase phase(&host, 48000.0f, kStereo, "Phase", true);
+        phase.UsePass(pass);
+        MeterTest::StreamProbe<DataStreamResult> blocks(*phase.GetSmoothDataStream());
+        Listener<CorrelationResult> values;
+        values.Bind(phase.GetCorrelationResults());
+        MeterTest::MailboxRounds(host, phase);
+        constexpr unsigned kFrames = 24000;
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        Feed feed(2, kFrames, [&](unsigned i, unsigned ch) {
+            const float level = (i / 4000) % 3 == 2 ? 1e-3f : 1.0f;
+            return level * (ch == 0 ? sample(random) : 0.5f * sample(random));
+        });
+        const unsigned sizes[] = {1, 7, 64, 333, 512, 1000, 8};
+        for (unsigned at = 0, k = 0; at < kFrames; ++k) {
+            const unsigned frames = std::min(sizes[k % std::size(sizes)], kFrames - at);
+            float* pointers[2] = {feed.pointers[0] + at, feed.pointers[1] + at};
+            phase.Process(frames, pointers);
+            at += frames;
+        }
+        MeterTest::MailboxRounds(host, phase);
+        Delivered delivered;
+        for (DataStreamResult& block : blocks.copies) {
+            const auto views = block.StreamViews();
+            const auto& trace = views.at("Smooth Correlation Trace");
+            delivered.trace.insert(delivered.trace.end(), trace.GetChannel(0),
+                                   trace.GetChannel(0) + trace.GetNumFrames());
+        }
+        delivered.values = values.received;
+        return delivered;
+    };
+    const Delivered reference = run(Phase::Pass::kScalarReference);
+    ASSERT_GE(reference.trace.size(), 20u * 1024u);
+    ASSERT_GE(reference.values.size(), 3u * 24u);
+    for (Phase::Pass pass : {Phase::Pass::kBaselineLanes, Phase::Pass::kWideLanes}) {
+        SCOPED_TRACE(pass == Phase::Pass::kWideLanes ? "wide" : "baseline");
+        const Delivered fused = run(pass);
+        ASSERT_EQ(fused.trace.size(), reference.trace.size());
+        float worst = 0.0f;
+        for (size_t i = 0; i < fused.trace.size(); ++i)
+            worst = std::max(worst, std::fabs(fused.trace[i] - reference.trace[i]));
+        EXPECT_LE(worst, 1e-6f);
+        ASSERT_EQ(fused.values.size(), reference.values.size());
+        for (size_t i = 0; i < fused.values.size(); ++i) {
+            EXPECT_EQ(fused.values[i].firstChannel, reference.values[i].firstChannel) << i;
+            EXPECT_EQ(fused.values[i].secondChannel, reference.values[i].secondChannel) << i;
+            EXPECT_NEAR(fused.values[i].correlation, reference.values[i].correlation, 1e-6f) << i;
         }
     }
 }
