@@ -630,20 +630,26 @@ void Phase::StageMinMax(unsigned frames, const float* const* channels)
     const unsigned n = std::min(frames, low.GetNumFrames());
     float* const minimum = low.GetChannel(0);
     float* const maximum = high.GetChannel(0);
-    std::copy_n(channels[0], n, minimum);
-    std::copy_n(channels[0], n, maximum);
-    // Four at a time; minps(x, m) is x < m ? x : m, as std::min(m, x) (and maxps likewise).
+    if (channels_ == 1) {
+        std::copy_n(channels[0], n, minimum);
+        std::copy_n(channels[0], n, maximum);
+        return;
+    }
+    // Channel 0 against channel 1 straight into the streams, then any further channel against
+    // them. Four at a time; minps(x, m) is x < m ? x : m, as std::min(m, x) (and maxps likewise).
     for (unsigned ch = 1; ch < channels_; ++ch) {
         const float* const x = channels[ch];
+        const float* const lowSoFar = ch == 1 ? channels[0] : minimum;
+        const float* const highSoFar = ch == 1 ? channels[0] : maximum;
         unsigned i = 0;
         for (; n - i >= 4; i += 4) {
             const __m128 v = _mm_loadu_ps(x + i);
-            _mm_storeu_ps(minimum + i, _mm_min_ps(v, _mm_loadu_ps(minimum + i)));
-            _mm_storeu_ps(maximum + i, _mm_max_ps(v, _mm_loadu_ps(maximum + i)));
+            _mm_storeu_ps(minimum + i, _mm_min_ps(v, _mm_loadu_ps(lowSoFar + i)));
+            _mm_storeu_ps(maximum + i, _mm_max_ps(v, _mm_loadu_ps(highSoFar + i)));
         }
         for (; i < n; ++i) {
-            minimum[i] = std::min(minimum[i], x[i]);
-            maximum[i] = std::max(maximum[i], x[i]);
+            minimum[i] = std::min(lowSoFar[i], x[i]);
+            maximum[i] = std::max(highSoFar[i], x[i]);
         }
     }
 }
