@@ -62,9 +62,12 @@ void BM_Level(benchmark::State& state)
 }
 BENCHMARK(BM_Level)->ArgNames({"frames", "tpmode"})->ArgsProduct({{64, 512, 8192}, {0, 2}});
 
-// Range 1: the frames between two readings of momentary and short-term loudness. The library
-// sums its whole window at each reading, so read per block (0, as the meter delivers them) it
-// costs most; read every 100 ms (4800), as a meter display refreshes, it costs least.
+// Range 1: the frames between two readings. Read per block (0: momentary and short-term after
+// every block, integrated and range every 2048 frames), the library, which sums its whole window
+// at each reading, costs most; that is the figure kept from before. Read every 100 ms (4800) as a
+// meter display refreshes, every reading (momentary, short-term, integrated, range, sample and
+// true peak) comes at that interval, the peaks as the maxima of the blocks since the last one:
+// the product's meter does the same work, its mailbox drained at that interval.
 void BM_ReferenceLibrary(benchmark::State& state)
 {
     const auto frames = static_cast<size_t>(state.range(0));
@@ -73,23 +76,30 @@ void BM_ReferenceLibrary(benchmark::State& state)
     ebur128_state* meter = ebur128_init(2, kRate,
                                         EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
                                             EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
+    const size_t integrateEvery = readEvery == 0 ? kIntegrationFrames : readEvery;
     size_t sinceIntegration = 0;
     size_t sinceReading = 0;
+    double peaks[2][2] = {};
     for (auto _ : state) {
         ebur128_add_frames_float(meter, signal.interleaved.data(), frames);
         double value = 0.0;
+        for (unsigned channel = 0; channel < 2; ++channel) {
+            ebur128_prev_sample_peak(meter, channel, &value);
+            peaks[channel][0] = std::max(peaks[channel][0], value);
+            ebur128_prev_true_peak(meter, channel, &value);
+            peaks[channel][1] = std::max(peaks[channel][1], value);
+        }
         sinceReading += frames;
         if (sinceReading >= readEvery) {
             sinceReading = 0;
             ebur128_loudness_momentary(meter, &value);
             ebur128_loudness_shortterm(meter, &value);
-        }
-        for (unsigned channel = 0; channel < 2; ++channel) {
-            ebur128_prev_sample_peak(meter, channel, &value);
-            ebur128_prev_true_peak(meter, channel, &value);
+            benchmark::DoNotOptimize(peaks);
+            for (auto& channel : peaks)
+                channel[0] = channel[1] = 0.0;
         }
         sinceIntegration += frames;
-        if (sinceIntegration >= kIntegrationFrames) {
+        if (sinceIntegration >= integrateEvery) {
             sinceIntegration = 0;
             ebur128_loudness_global(meter, &value);
             ebur128_loudness_range(meter, &value);

@@ -63,6 +63,12 @@ public:
     bool IsBalanceEnabled() const { return balanceEnabled_; }
     bool IsCorrelationEnabled() const { return correlationEnabled_; }
     bool IsTraceEnabled() const { return traceEnabled_; }
+    // How a block of one or two channels is measured: by the per-pair scalar loops (the
+    // reference), or fused, all averages in one pass, in SSE2 or, where the processor has it, AVX2
+    // (the default). The tests compare them; more channels always take the scalar loops.
+    enum class Pass { kScalarReference, kBaselineLanes, kWideLanes };
+    // [ui-thread] kWideLanes falls back to kBaselineLanes on a processor without AVX2.
+    void UsePass(Pass pass);
 
 protected:
     // [processing-thread] Every average back to silence: the meter then reads as a new one.
@@ -78,6 +84,11 @@ private:
     // main pair in smooth-stream mode, its per-sample values).
     void ProcessPair(unsigned frames, const float* const* channels, unsigned r, unsigned c);
     void ProcessBalance(unsigned frames, const float* const* channels);
+    // The same steps with one or two channels, every average of the block in one pass (the pairs
+    // of a channel with itself are its mean square, which every pair shares); false, having done
+    // nothing, where it does not apply.
+    bool MeasureLanes(unsigned frames, const float* const* channels);
+    void PostBalance();
     // Streams 1 and 2 of the open scope: the per-sample minimum and maximum over the channels.
     void StageMinMax(unsigned frames, const float* const* channels);
     bool IsMainPair(unsigned r, unsigned c) const;
@@ -109,6 +120,11 @@ private:
     std::vector<float> clean_;
     std::vector<float*> cleanChannels_;
     unsigned cleanFrames_ = 0;
+    // The fused pass: per frame the three 50 ms averages (four floats), and the main pair's
+    // correlation; the host's largest block each.
+    std::vector<float> laneStates_;
+    std::vector<float> laneCorrelation_;
+    Pass pass_ = Pass::kBaselineLanes;
     // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
     // stream the tap hands its blocks to.
     std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;

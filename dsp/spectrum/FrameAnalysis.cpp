@@ -4,8 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
+#include "dsp/crossover/BandCascade.h"
 #include "dsp/crossover/KaiserWindow.h"
 #include "dsp/spectrum/AntiDenormal.h"
 #include "platform/vmath/VMath.h"
@@ -95,26 +96,150 @@ template <typename Op>
     });
 }
 
-// The magnitudes of the first `bins` CCS pairs, times `scale`, packed to the front of the same
-// buffer: bin j lands at index j, which its own pair or an earlier one held. Four bins at a time
-// with the platform's vector square root (the library call's error handling keeps the compiler
-// from vectorising std::sqrt).
-void PackMagnitudes(float* ccs, uint32_t bins, float scale)
+// The anti-denormal offsets of AddAntiDenormalOffset for the four samples at positions p .. p + 3
+// of its counter: +1e-10 in the first 128 of every 256, -1e-10 in the others.
+inline __m128 AntiDenormalOffsets(__m128i positions)
 {
+    return _mm_xor_ps(_mm_set1_ps(1e-10f),
+                      _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(positions, _mm_set1_epi32(0x80)), 24)));
+}
+
+inline float AntiDenormalOffset(uint32_t position)
+{
+    return (position & 0x80) != 0 ? -1e-10f : 1e-10f;
+}
+
+// The window and then the time offsets in one pass: the same two roundings per sample as
+// multiplying and adding in passes of their own.
+void WindowWithOffsetsBaseline(float* frame, const float* window, uint32_t n, uint8_t* counter)
+{
+    const uint32_t start = *counter;
+    __m128i positions = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(start)), _mm_setr_epi32(0, 1, 2, 3));
+    uint32_t i = 0;
+    for (; n - i >= 4; i += 4) {
+        const __m128 windowed = _mm_mul_ps(_mm_loadu_ps(frame + i), _mm_loadu_ps(window + i));
+        _mm_storeu_ps(frame + i, _mm_add_ps(windowed, AntiDenormalOffsets(positions)));
+        positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+    }
+    for (; i < n; ++i)
+        frame[i] = frame[i] * window[i] + AntiDenormalOffset(start + i);
+    *counter = static_cast<uint8_t>(start + n);
+}
+
+// The magnitudes of the first `bins` CCS pairs, times `scale`, packed to the front of the same
+// buffer: bin j lands at index j, which its own pair or an earlier one held. Each value first
+// takes the spectrum offset that a pass over all `length` values of the transform would add (the
+// counter moves on by all of them; the values past the bins are not read again). Four bins at a
+// time with the platform's vector square root (the library call's error handling keeps the
+// compiler from vectorising std::sqrt).
+void PackMagnitudesWithOffsetsBaseline(float* ccs, uint32_t bins, float scale, uint32_t length, uint8_t* counter)
+{
+    const uint32_t start = *counter;
     const __m128 factor = _mm_set1_ps(scale);
+    __m128i positions = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(start)), _mm_setr_epi32(0, 1, 2, 3));
     uint32_t j = 0;
     for (; bins - j >= 4; j += 4) {
-        const __m128 low = _mm_loadu_ps(ccs + 2 * j);
-        const __m128 high = _mm_loadu_ps(ccs + 2 * j + 4);
+        const __m128 low = _mm_add_ps(_mm_loadu_ps(ccs + 2 * j), AntiDenormalOffsets(positions));
+        const __m128 high =
+            _mm_add_ps(_mm_loadu_ps(ccs + 2 * j + 4), AntiDenormalOffsets(_mm_add_epi32(positions, _mm_set1_epi32(4))));
+        positions = _mm_add_epi32(positions, _mm_set1_epi32(8));
         const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
         _mm_storeu_ps(ccs + j, _mm_mul_ps(_mm_sqrt_ps(power), factor));
     }
     for (; j < bins; ++j) {
-        const float re = ccs[2 * j];
-        const float im = ccs[2 * j + 1];
+        const float re = ccs[2 * j] + AntiDenormalOffset(start + 2 * j);
+        const float im = ccs[2 * j + 1] + AntiDenormalOffset(start + 2 * j + 1);
         ccs[j] = std::sqrt(re * re + im * im) * scale;
+    }
+    *counter = static_cast<uint8_t>(start + length);
+}
+
+// Both passes eight values at a time where the processor has AVX2 (the crossover's choice, made
+// once per process): the same operations, each correctly rounded, so the same values.
+__attribute__((target("avx2"))) inline __m256 WideAntiDenormalOffsets(__m256i positions)
+{
+    return _mm256_xor_ps(_mm256_set1_ps(1e-10f), _mm256_castsi256_ps(_mm256_slli_epi32(
+                                                     _mm256_and_si256(positions, _mm256_set1_epi32(0x80)), 24)));
+}
+
+__attribute__((target("avx2"))) void WindowWithOffsetsWide(float* frame, const float* window, uint32_t n,
+                                                           uint8_t* counter)
+{
+    const uint32_t start = *counter;
+    __m256i positions =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    uint32_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const __m256 windowed = _mm256_mul_ps(_mm256_loadu_ps(frame + i), _mm256_loadu_ps(window + i));
+        _mm256_storeu_ps(frame + i, _mm256_add_ps(windowed, WideAntiDenormalOffsets(positions)));
+        positions = _mm256_add_epi32(positions, _mm256_set1_epi32(8));
+    }
+    for (; i < n; ++i)
+        frame[i] = frame[i] * window[i] + AntiDenormalOffset(start + i);
+    *counter = static_cast<uint8_t>(start + n);
+}
+
+__attribute__((target("avx2"))) void PackMagnitudesWithOffsetsWide(float* ccs, uint32_t bins, float scale,
+                                                                   uint32_t length, uint8_t* counter)
+{
+    const uint32_t start = *counter;
+    const __m256 factor = _mm256_set1_ps(scale);
+    __m256i positions =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    uint32_t j = 0;
+    for (; bins - j >= 8; j += 8) {
+        // Pairs 0-3 and 4-7 in the two loads; the shuffles split each 128-bit half, so the lanes
+        // come out as bins 0 1 4 5 | 2 3 6 7 and the permute puts them in order.
+        const __m256 low = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j), WideAntiDenormalOffsets(positions));
+        const __m256 high = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j + 8),
+                                          WideAntiDenormalOffsets(_mm256_add_epi32(positions, _mm256_set1_epi32(8))));
+        positions = _mm256_add_epi32(positions, _mm256_set1_epi32(16));
+        const __m256 re = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 im = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 power = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
+        const __m256 magnitude = _mm256_mul_ps(_mm256_sqrt_ps(power), factor);
+        _mm256_storeu_ps(ccs + j, _mm256_permutevar8x32_ps(magnitude, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+    }
+    for (; j < bins; ++j) {
+        const float re = ccs[2 * j] + AntiDenormalOffset(start + 2 * j);
+        const float im = ccs[2 * j + 1] + AntiDenormalOffset(start + 2 * j + 1);
+        ccs[j] = std::sqrt(re * re + im * im) * scale;
+    }
+    *counter = static_cast<uint8_t>(start + length);
+}
+
+void WindowWithOffsets(bool wide, float* frame, const float* window, uint32_t n, uint8_t* counter)
+{
+    (wide ? WindowWithOffsetsWide : WindowWithOffsetsBaseline)(frame, window, n, counter);
+}
+
+void PackMagnitudesWithOffsets(bool wide, float* ccs, uint32_t bins, float scale, uint32_t length, uint8_t* counter)
+{
+    (wide ? PackMagnitudesWithOffsetsWide : PackMagnitudesWithOffsetsBaseline)(ccs, bins, scale, length, counter);
+}
+
+// The ring's new mean, values = (filled x values - drop x oldest + mean) x inverse, with the
+// mean entering the slot: eight values at a time, in the same order of operations.
+__attribute__((target("avx2"))) void EnterRingWide(float* values, float* slot, const float* means, uint32_t count,
+                                                   float filled, float drop, float inverse)
+{
+    const __m256 f = _mm256_set1_ps(filled);
+    const __m256 d = _mm256_set1_ps(drop);
+    const __m256 scale = _mm256_set1_ps(inverse);
+    uint32_t j = 0;
+    for (; count - j >= 8; j += 8) {
+        const __m256 mean = _mm256_loadu_ps(means + j);
+        const __m256 kept =
+            _mm256_sub_ps(_mm256_mul_ps(f, _mm256_loadu_ps(values + j)), _mm256_mul_ps(d, _mm256_loadu_ps(slot + j)));
+        _mm256_storeu_ps(values + j, _mm256_mul_ps(_mm256_add_ps(kept, mean), scale));
+        _mm256_storeu_ps(slot + j, mean);
+    }
+    for (; j < count; ++j) {
+        const float mean = means[j];
+        values[j] = (filled * values[j] - drop * slot[j] + mean) * inverse;
+        slot[j] = mean;
     }
 }
 
@@ -236,6 +361,10 @@ private:
         // Full: the oldest slot leaves the mean as the new one enters; else the mean grows by one.
         const float drop = full ? 1.0f : 0.0f;
         const float inverse = 1.0f / (full ? filled : filled + 1.0f);
+        if (a_.m_wideLanes) {
+            EnterRingWide(values, slot, means, count, filled, drop, inverse);
+            return;
+        }
         InBlocks(count, [=]<size_t W>(size_t j) {
             float mean[W], v[W], old[W];
             for (size_t k = 0; k < W; ++k) {
@@ -369,6 +498,7 @@ std::span<const float> BandEdges(uint32_t spectrumType)
 
 void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate)
 {
+    analysis.m_wideLanes = CrossOver::BandCascade::WidestLanes() >= 4;
     analysis.m_frame.reserve(kLargestWindow);
     analysis.m_transform.reserve(kLargestWindow + 2);
     analysis.m_overlapSave.reserve(kLargestWindow);
@@ -423,7 +553,6 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
                   uint8_t* work, DitherCounters& dither)
 {
     const auto n = static_cast<uint32_t>(analysis.m_frame.size());
-    const int length = static_cast<int>(n);
     float* frame = analysis.m_frame.data();
     if (fft == nullptr || static_cast<uint32_t>(fft->Length()) != n || work == nullptr ||
         analysis.m_values.size() < analysis.m_outputCount) {
@@ -444,24 +573,26 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
 
     if (analysis.m_cachedWindowType != settings.windowType || analysis.m_window.size() != n)
         BuildWindow(analysis, settings.windowType, n);
-    VMath::Mul32fInPlace(analysis.m_window.data(), frame, length);
-    AddAntiDenormalOffset(length, frame, &dither.time, true);
+    WindowWithOffsets(analysis.m_wideLanes, frame, analysis.m_window.data(), n, &dither.time);
 
     if (analysis.m_transform.size() < n + 2)
         analysis.m_transform.resize(n + 2);
     float* transform = analysis.m_transform.data();
     fft->ForwardToCCS(frame, transform, work);
-    AddAntiDenormalOffset(static_cast<int>(analysis.m_transform.size()), transform, &dither.spectrum, true);
+    const auto transformLength = static_cast<uint32_t>(analysis.m_transform.size());
 
     Averager averager(analysis, settings.averageIndex);
     const std::span<const float> edges = BandEdges(settings.spectrumType);
     if (edges.empty()) {
         // The transform is not read again: its front takes the magnitudes.
         const uint32_t bins = std::min(n / 2 + 1, analysis.m_outputCount);
-        PackMagnitudes(transform, bins, 2.0f / static_cast<float>(n));
+        PackMagnitudesWithOffsets(analysis.m_wideLanes, transform, bins, 2.0f / static_cast<float>(n), transformLength,
+                                  &dither.spectrum);
         averager.UpdateAll(transform, bins);
-    } else
+    } else {
+        AddAntiDenormalOffset(static_cast<int>(transformLength), transform, &dither.spectrum, true);
         BandSpectrum(analysis, edges, n, settings.sampleRate, averager);
+    }
     averager.Finish();
 
     analysis.m_pendingCopy = true;

@@ -1,5 +1,6 @@
 #include "dsp/spectrum/Spectrum.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -285,7 +286,17 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         return analysis.m_useCount != 0 ? analysis.m_frame.data() + analysis.m_fillPosition : nullptr;
     };
     if (float* mid = target(kMid)) {
-        if (channels >= 2) {
+        if (channels == 2) {
+            // The sum and its scaling in one pass, with the two roundings of separate ones.
+            const float inverse = m_inverseChannelCount;
+            const __m128 factor = _mm_set1_ps(inverse);
+            unsigned i = 0;
+            for (; count - i >= 4; i += 4)
+                _mm_storeu_ps(mid + i,
+                              _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)), factor));
+            for (; i < count; ++i)
+                mid[i] = (first[i] + second[i]) * inverse;
+        } else if (channels > 2) {
             VMath::Add32f(first, second, mid, length);
             for (unsigned c = 2; c < channels; ++c)
                 VMath::Add32fInPlace(m_analysisInput[c] + offset, mid, length);

@@ -56,6 +56,8 @@ public:
         int32_t m_useCount = 0;
         std::vector<float> m_frame;
         std::vector<float> m_transform;
+        // The frame passes run eight values at a time (AVX2), as decided when it was reserved.
+        bool m_wideLanes = false;
         std::vector<float> m_overlapSave;
         std::vector<float> m_values;
         std::vector<float> m_historyStorage;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "dsp/meter/MeterSubscriberSentry.h"
@@ -628,3 +629,142 @@ TEST(PhaseMeterResults, TheSmoothDataStreamFollowsItsModeAndTheCorrelationSwitch
 }
 
 }  // namespace
+
+// The fused pass against the per-pair scalar loops, fed the same blocks of every size from 1 to
+// 8192 in turn: the averages, the counters and the balance after each block. The random signal
+// changes level and falls silent at random, so that averages decay into their floors.
+TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
+{
+    const auto hash = [](uint64_t i) {
+        i = (i ^ (i >> 31)) * 0x7FB5D329728EA185ull;
+        i = (i ^ (i >> 27)) * 0x81DADEF4BC2DD44Dull;
+        return static_cast<float>(static_cast<double>(i >> 40) / double(1ull << 24) * 2.0 - 1.0);
+    };
+    const auto noise = [&](uint64_t i, unsigned ch) { return hash(2 * i + ch); };
+    const auto random = [&](uint64_t i, unsigned ch) {
+        const float level = hash(~(i / 3001));
+        return level < -0.3f ? 0.0f : std::pow(10.0f, 3.0f * level - 3.0f) * hash(5 * i + ch);
+    };
+    const struct {
+        const char* name;
+        std::function<float(uint64_t, unsigned)> sample;
+    } kSignals[] = {
+        {"noise", noise},
+        {"silence", [](uint64_t, unsigned) { return 0.0f; }},
+        {"full-scale square", [](uint64_t i, unsigned ch) { return (i / (ch ? 37 : 50)) % 2 ? 1.0f : -1.0f; }},
+        {"random", random},
+    };
+    for (const auto& signal : kSignals) {
+        for (DSP::ChannelConfig config : {kStereo, kMono}) {
+            SCOPED_TRACE(testing::Message() << signal.name << (config == kMono ? ", mono" : ", stereo"));
+            DSPTest::TestHost host;
+            ASSERT_GE(host.GetMaxBlockSize(), 8192u);
+            Phase reference(&host, 48000.0f, config, "Phase", true);
+            reference.UsePass(Phase::Pass::kScalarReference);
+            Phase baseline(&host, 48000.0f, config, "Phase", true);
+            baseline.UsePass(Phase::Pass::kBaselineLanes);
+            // AVX2 where the processor has it, else the baseline lanes once more.
+            Phase wide(&host, 48000.0f, config, "Phase", true);
+            const unsigned channels = config == kMono ? 1 : 2;
+            std::vector<std::vector<float>> audio(channels, std::vector<float>(8192));
+            std::vector<float*> pointers;
+            for (auto& channel : audio)
+                pointers.push_back(channel.data());
+            // Mono repeats the stereo sweep's first sizes only: its lanes are the stereo ones.
+            const unsigned largest = config == kMono ? 700 : 8192;
+            uint64_t at = 0;
+            float worst = 0.0f;
+            unsigned worstBlock = 0;
+            for (unsigned frames = 1; frames <= largest; ++frames) {
+                for (unsigned ch = 0; ch < channels; ++ch)
+                    for (unsigned i = 0; i < frames; ++i)
+                        audio[ch][i] = signal.sample(at + i, ch);
+                at += frames;
+                reference.Process(frames, pointers.data());
+                float difference = 0.0f;
+                for (Phase* fused : {&baseline, &wide}) {
+                    fused->Process(frames, pointers.data());
+                    difference = std::max(difference, std::fabs(fused->GetBalance() - reference.GetBalance()));
+                    for (unsigned r = 0; r < channels; ++r) {
+                        for (unsigned c = r; c < channels; ++c) {
+                            const Phase::PairStats& f = fused->GetPairStats(r, c);
+                            const Phase::PairStats& s = reference.GetPairStats(r, c);
+                            ASSERT_EQ(f.counter, s.counter) << frames;
+                            difference = std::max(
+                                {difference, std::fabs(f.meanSquareR - s.meanSquareR),
+                                 std::fabs(f.meanSquareC - s.meanSquareC), std::fabs(f.meanProduct - s.meanProduct),
+                                 std::fabs(Correlation(*fused, r, c) - Correlation(reference, r, c))});
+                        }
+                    }
+                }
+                if (difference > worst) {
+                    worst = difference;
+                    worstBlock = frames;
+                }
+            }
+            EXPECT_LE(worst, 1e-6f) << "block of " << worstBlock;
+        }
+    }
+}
+
+// What leaves the meter through each pass, on noise of changing level in blocks of uneven sizes:
+// the per-sample correlation of the smooth stream and every pair's decimated values.
+TEST(PhaseMeterResults, EveryPassDeliversTheSameCorrelations)
+{
+    struct Delivered {
+        std::vector<float> trace;
+        std::vector<CorrelationResult> values;
+    };
+    const auto run = [](Phase::Pass pass) {
+        DSPTest::TestHost host;
+        host.busy = true;
+        Phase phase(&host, 48000.0f, kStereo, "Phase", true);
+        phase.UsePass(pass);
+        MeterTest::StreamProbe<DataStreamResult> blocks(*phase.GetSmoothDataStream());
+        Listener<CorrelationResult> values;
+        values.Bind(phase.GetCorrelationResults());
+        MeterTest::MailboxRounds(host, phase);
+        constexpr unsigned kFrames = 24000;
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        Feed feed(2, kFrames, [&](unsigned i, unsigned ch) {
+            const float level = (i / 4000) % 3 == 2 ? 1e-3f : 1.0f;
+            return level * (ch == 0 ? sample(random) : 0.5f * sample(random));
+        });
+        const unsigned sizes[] = {1, 7, 64, 333, 512, 1000, 8};
+        for (unsigned at = 0, k = 0; at < kFrames; ++k) {
+            const unsigned frames = std::min(sizes[k % std::size(sizes)], kFrames - at);
+            float* pointers[2] = {feed.pointers[0] + at, feed.pointers[1] + at};
+            phase.Process(frames, pointers);
+            at += frames;
+        }
+        MeterTest::MailboxRounds(host, phase);
+        Delivered delivered;
+        for (DataStreamResult& block : blocks.copies) {
+            const auto views = block.StreamViews();
+            const auto& trace = views.at("Smooth Correlation Trace");
+            delivered.trace.insert(delivered.trace.end(), trace.GetChannel(0),
+                                   trace.GetChannel(0) + trace.GetNumFrames());
+        }
+        delivered.values = values.received;
+        return delivered;
+    };
+    const Delivered reference = run(Phase::Pass::kScalarReference);
+    ASSERT_GE(reference.trace.size(), 20u * 1024u);
+    ASSERT_GE(reference.values.size(), 3u * 24u);
+    for (Phase::Pass pass : {Phase::Pass::kBaselineLanes, Phase::Pass::kWideLanes}) {
+        SCOPED_TRACE(pass == Phase::Pass::kWideLanes ? "wide" : "baseline");
+        const Delivered fused = run(pass);
+        ASSERT_EQ(fused.trace.size(), reference.trace.size());
+        float worst = 0.0f;
+        for (size_t i = 0; i < fused.trace.size(); ++i)
+            worst = std::max(worst, std::fabs(fused.trace[i] - reference.trace[i]));
+        EXPECT_LE(worst, 1e-6f);
+        ASSERT_EQ(fused.values.size(), reference.values.size());
+        for (size_t i = 0; i < fused.values.size(); ++i) {
+            EXPECT_EQ(fused.values[i].firstChannel, reference.values[i].firstChannel) << i;
+            EXPECT_EQ(fused.values[i].secondChannel, reference.values[i].secondChannel) << i;
+            EXPECT_NEAR(fused.values[i].correlation, reference.values[i].correlation, 1e-6f) << i;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -367,6 +368,93 @@ TEST(AntiDenormalOffset, AlternatesEvery128SamplesAndKeepsItsPlaceOnRequest)
     AddAntiDenormalOffset(10, samples.data(), &unchanged, false);
     EXPECT_EQ(unchanged, 5);
     EXPECT_EQ(samples[0], 2e-10f);
+}
+
+// The one-pass window and offsets and the offsets folded into the magnitudes, in both lane
+// widths, against the separate passes: window, time offsets, transform, offsets over the whole
+// transform, magnitudes. Counters that start odd put a bin's two values on either side of an
+// offset's sign change; 1024 frames give 513 bins, so the passes' tails run too.
+TEST(SpectrumFrameAnalysis, FusedPassesGiveTheBinsOfSeparatePasses)
+{
+    constexpr uint32_t kLength = 1024;
+    const AnalysisSettings settings = Settings(kLinear, kRealTime, 4, kLength);
+    Util::FFTPool pool("Fused passes test");
+    pool.Prepare(10);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> signal(kLength);
+    for (float& x : signal)
+        x = value(random);
+    for (bool wide : {false, true}) {
+        for (uint8_t start : {uint8_t{0}, uint8_t{127}, uint8_t{201}}) {
+            SCOPED_TRACE(testing::Message() << (wide ? "wide" : "baseline") << ", counters from " << int{start});
+            Spectrum::Analysis analysis;
+            DSP::Meter::SpectrumMeter::ReserveAnalysis(analysis, settings.sampleRate);
+            DSP::Meter::SpectrumMeter::ConfigureAnalysis(analysis, settings);
+            analysis.m_wideLanes = wide;
+            std::copy(signal.begin(), signal.end(), analysis.m_frame.begin());
+            DitherCounters dither{start, static_cast<uint8_t>(start + 3)};
+            DSP::Meter::SpectrumMeter::AnalyseFrame(analysis, settings, pool.Get(10), pool.GetWorkBuffer(), dither);
+            ASSERT_EQ(analysis.m_window.size(), kLength);
+
+            std::vector<float> frame(kLength), transform(analysis.m_transform.size());
+            for (uint32_t i = 0; i < kLength; ++i)
+                frame[i] = signal[i] * analysis.m_window[i];
+            uint8_t time = start;
+            uint8_t spectrum = static_cast<uint8_t>(start + 3);
+            AddAntiDenormalOffset(static_cast<int>(kLength), frame.data(), &time, true);
+            pool.Get(10)->ForwardToCCS(frame.data(), transform.data(), pool.GetWorkBuffer());
+            AddAntiDenormalOffset(static_cast<int>(transform.size()), transform.data(), &spectrum, true);
+            EXPECT_EQ(dither.time, time);
+            EXPECT_EQ(dither.spectrum, spectrum);
+            const uint32_t bins = std::min(kLength / 2 + 1, analysis.m_outputCount);
+            ASSERT_EQ(bins, kLength / 2 + 1);
+            unsigned mismatches = 0;
+            for (uint32_t j = 0; j < bins; ++j) {
+                const float re = transform[2 * j];
+                const float im = transform[2 * j + 1];
+                const float magnitude = std::sqrt(re * re + im * im) * (2.0f / static_cast<float>(kLength));
+                mismatches += analysis.m_values[j] != magnitude;
+            }
+            EXPECT_EQ(mismatches, 0u);
+        }
+    }
+}
+
+// The timed averages' ring in both lane widths, frame after frame (filling, then full): the same
+// values bit for bit.
+TEST(SpectrumFrameAnalysis, TheRingAveragesAlikeInBothLaneWidths)
+{
+    for (uint32_t type : {kLinear, kThirdOctave}) {
+        SCOPED_TRACE(type);
+        const AnalysisSettings settings = Settings(type, kOneSecond, 4, 1024);
+        Util::FFTPool pool("Ring lanes test");
+        pool.Prepare(10);
+        Spectrum::Analysis lanes[2];
+        DitherCounters dither[2];
+        for (unsigned w = 0; w < 2; ++w) {
+            DSP::Meter::SpectrumMeter::ReserveAnalysis(lanes[w], settings.sampleRate);
+            DSP::Meter::SpectrumMeter::ConfigureAnalysis(lanes[w], settings);
+            lanes[w].m_wideLanes = w == 1;
+        }
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        unsigned mismatches = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            const float gain = frame % 7 == 0 ? 0.0f : 1.0f / static_cast<float>(1 + frame % 5);
+            std::vector<float> signal(1024);
+            for (float& x : signal)
+                x = gain * value(random);
+            for (unsigned w = 0; w < 2; ++w) {
+                std::copy(signal.begin(), signal.end(), lanes[w].m_frame.begin());
+                DSP::Meter::SpectrumMeter::AnalyseFrame(lanes[w], settings, pool.Get(10), pool.GetWorkBuffer(),
+                                                        dither[w]);
+            }
+            for (size_t j = 0; j < lanes[0].m_values.size(); ++j)
+                mismatches += lanes[0].m_values[j] != lanes[1].m_values[j];
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
 }
 
 }  // namespace
