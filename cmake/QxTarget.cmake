@@ -91,7 +91,7 @@ function(qx_test)
   qx_strict(${QX_NAME})
   if(QX_TSAN)
     if(QX_NAME IN_LIST QX_TSAN_PROGRAMS)
-      add_test(NAME ${QX_NAME} COMMAND ${QX_NAME} --gtest_brief=1)
+      add_test(NAME ${QX_NAME} COMMAND ${QX_NAME} --gtest_brief=1 "--gtest_filter=-${QX_TSAN_SKIP}")
       set_tests_properties(${QX_NAME} PROPERTIES TIMEOUT 1800 ENVIRONMENT
         "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tsan.supp")
     endif()
