@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "platform/vmath/Cpu.h"
+
 namespace DSP::CrossOver {
 
 namespace {
@@ -352,21 +354,8 @@ constexpr QuadKernel kQuadKernels[3][3] = {{nullptr, &RunQuads<0, 1>, &RunQuads<
                                            {&RunQuads<1, 0>, &RunQuads<1, 1>, &RunQuads<1, 2>},
                                            {&RunQuads<2, 0>, &RunQuads<2, 1>, &RunQuads<2, 2>}};
 
-bool DetectWideLanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-
-const bool kWideLanes = DetectWideLanes();
-
-bool DetectEightLanes()
-{
-    __builtin_cpu_init();
-    return kWideLanes && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-}
-
-const bool kEightLanes = DetectEightLanes();
+const bool kWideLanes = VMath::HasAVX2();
+const bool kEightLanes = VMath::HasAVX512();
 
 }  // namespace
 

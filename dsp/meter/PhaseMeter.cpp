@@ -6,8 +6,8 @@
 #include <map>
 #include <span>
 
-#include "dsp/crossover/BandCascade.h"
 #include "dsp/meter/FiniteSamples.h"
+#include "platform/vmath/Cpu.h"
 
 namespace DSP {
 namespace Meter {
@@ -372,8 +372,7 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
 
 void Phase::UsePass(Pass pass)
 {
-    // The crossover's choice of lanes, made once per process.
-    const bool wide = CrossOver::BandCascade::WidestLanes() >= 4;
+    const bool wide = VMath::HasAVX2();
     pass_ = pass == Pass::kWideLanes && !wide ? Pass::kBaselineLanes : pass;
 }
 

@@ -6,9 +6,9 @@
 
 #include <immintrin.h>
 
-#include "dsp/crossover/BandCascade.h"
 #include "dsp/crossover/KaiserWindow.h"
 #include "dsp/spectrum/AntiDenormal.h"
+#include "platform/vmath/Cpu.h"
 #include "platform/vmath/VMath.h"
 #include "platform/vmath/Windows.h"
 
@@ -498,7 +498,7 @@ std::span<const float> BandEdges(uint32_t spectrumType)
 
 void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate)
 {
-    analysis.m_wideLanes = CrossOver::BandCascade::WidestLanes() >= 4;
+    analysis.m_wideLanes = VMath::HasAVX2();
     analysis.m_frame.reserve(kLargestWindow);
     analysis.m_transform.reserve(kLargestWindow + 2);
     analysis.m_overlapSave.reserve(kLargestWindow);

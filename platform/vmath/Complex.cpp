@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include "platform/vmath/ArgumentCheck.h"
+#include "platform/vmath/Cpu.h"
 
 namespace VMath {
 namespace {
@@ -122,8 +123,7 @@ __attribute__((target("avx2,fma"))) int SumOfProductsAVX2(const float* const* a,
     return i;
 }
 
-// Decided once: the processor does not change under a running process.
-const bool g_hasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+const bool g_hasAVX2 = HasAVX2();
 
 }  // namespace
 
