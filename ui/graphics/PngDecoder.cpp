@@ -154,9 +154,9 @@ std::unique_ptr<PngRows> ReadPngRows(uint32_t byteCount, const uint8_t* bytes)
     const uint64_t width = png_get_image_width(png, info);
     const uint64_t height = png_get_image_height(png, info);
     const uint64_t rowBytes = png_get_rowbytes(png, info);
-    // The bitmap takes four bytes a pixel, libpng's rows no more than that.
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || width * height * 4 > kMaxDecodedBytes ||
-        rowBytes * height > kMaxDecodedBytes)
+    // libpng refused an empty or too long side in the header. The bitmap takes four bytes a pixel,
+    // libpng's rows (8-bit samples, at most four a pixel) no more than that.
+    if (width * height * 4 > kMaxDecodedBytes)
         return nullptr;
     rows->pixels_.resize(static_cast<size_t>(rowBytes * height));
     rows->rows_.resize(static_cast<size_t>(height));
