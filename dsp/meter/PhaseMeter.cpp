@@ -104,21 +104,15 @@ template <bool kFlush>
 }
 
 // Frames that decay into the floors are rare; a chunk that meets one runs again with the floors.
-template <unsigned kChunk = 64>
-[[gnu::always_inline]] inline void RunLaneChunks(Lanes& run, unsigned frames, const float* left, const float* right,
-                                                 float alpha, double beta, float* states, float* correlation)
+void RunLanesBaseline(Lanes& run, unsigned frames, const float* left, const float* right, float alpha, double beta,
+                      float* states, float* correlation)
 {
+    constexpr unsigned kChunk = 64;
     for (unsigned at = 0; at < frames; at += kChunk) {
         const unsigned end = std::min(frames, at + kChunk);
         if (!RunLanes<false>(run, at, end, left, right, alpha, beta, states, correlation))
             RunLanes<true>(run, at, end, left, right, alpha, beta, states, correlation);
     }
-}
-
-void RunLanesBaseline(Lanes& run, unsigned frames, const float* left, const float* right, float alpha, double beta,
-                      float* states, float* correlation)
-{
-    RunLaneChunks(run, frames, left, right, alpha, beta, states, correlation);
 }
 
 // With AVX2 the work around the recursions moves to passes of eight frames at a time, so that
