@@ -17,8 +17,7 @@ void AppendSilence(std::vector<float>& fifo, size_t frames)
 }  // namespace
 
 FixedBlockAdapter::FixedBlockAdapter(unsigned inputChannels, unsigned outputChannels)
-    : inputFifos_(inputChannels), outputFifos_(outputChannels), sideOutputFifos_(outputChannels),
-      inputFifoCount_(inputChannels), outputFifoCount_(outputChannels)
+    : inputFifos_(inputChannels), outputFifos_(outputChannels), sideOutputFifos_(outputChannels)
 {
 }
 
@@ -98,10 +97,10 @@ void FixedBlockAdapter::BeginFixedBlock(unsigned frames, float* const* inputs, S
 
 unsigned FixedBlockAdapter::NoBlock(float** inputs, float** sideOutputs, BlockTiming& timing) const
 {
-    for (unsigned c = 0; c < inputFifoCount_; ++c)
+    for (unsigned c = 0; c < GetNumInputChannels(); ++c)
         inputs[c] = nullptr;
     if (sideOutputs != nullptr) {
-        for (unsigned c = 0; c < outputFifoCount_; ++c)
+        for (unsigned c = 0; c < GetNumOutputChannels(); ++c)
             sideOutputs[c] = nullptr;
     }
     timing = {{0, true}, {0, true}};

@@ -60,8 +60,8 @@ public:
         hostOutputs_ = outputs;
         blockFrames_ = frames;
         consumedFrames_ = 0;
-        inputChannels_ = CountChannels(inputFifoCount_, inputs);
-        outputChannels_ = outputs != nullptr ? CountChannels(outputFifoCount_, outputs) : 0;
+        inputChannels_ = CountChannels(GetNumInputChannels(), inputs);
+        outputChannels_ = outputs != nullptr ? CountChannels(GetNumOutputChannels(), outputs) : 0;
         if (blockSize_ == 0) {
             streamStart_ = streamStart;
             streamEnd_ = streamEnd;
@@ -80,10 +80,10 @@ public:
             return NextFixedBlock(inputs, sideOutputs, timing);
         if (consumedFrames_ >= blockFrames_)
             return NoBlock(inputs, sideOutputs, timing);
-        for (unsigned c = 0; c < inputFifoCount_; ++c)
+        for (unsigned c = 0; c < GetNumInputChannels(); ++c)
             inputs[c] = c < inputChannels_ && hostInputs_ != nullptr ? hostInputs_[c] : nullptr;
         if (sideOutputs != nullptr) {
-            for (unsigned c = 0; c < outputFifoCount_; ++c)
+            for (unsigned c = 0; c < GetNumOutputChannels(); ++c)
                 sideOutputs[c] = c < outputChannels_ ? hostOutputs_[c] : nullptr;
         }
         timing = {streamStart_, streamEnd_};
@@ -138,9 +138,6 @@ private:
     std::vector<std::vector<float>> inputFifos_;
     std::vector<std::vector<float>> outputFifos_;
     std::vector<std::vector<float>> sideOutputFifos_;
-    // The sizes of the FIFO lists, fixed at construction.
-    unsigned inputFifoCount_ = 0;
-    unsigned outputFifoCount_ = 0;
     unsigned outputReadIndex_ = 0;
     bool inBlock_ = false;
     float* const* hostInputs_ = nullptr;

@@ -104,21 +104,15 @@ template <bool kFlush>
 }
 
 // Frames that decay into the floors are rare; a chunk that meets one runs again with the floors.
-template <unsigned kChunk = 64>
-[[gnu::always_inline]] inline void RunLaneChunks(Lanes& run, unsigned frames, const float* left, const float* right,
-                                                 float alpha, double beta, float* states, float* correlation)
+void RunLanesBaseline(Lanes& run, unsigned frames, const float* left, const float* right, float alpha, double beta,
+                      float* states, float* correlation)
 {
+    constexpr unsigned kChunk = 64;
     for (unsigned at = 0; at < frames; at += kChunk) {
         const unsigned end = std::min(frames, at + kChunk);
         if (!RunLanes<false>(run, at, end, left, right, alpha, beta, states, correlation))
             RunLanes<true>(run, at, end, left, right, alpha, beta, states, correlation);
     }
-}
-
-void RunLanesBaseline(Lanes& run, unsigned frames, const float* left, const float* right, float alpha, double beta,
-                      float* states, float* correlation)
-{
-    RunLaneChunks(run, frames, left, right, alpha, beta, states, correlation);
 }
 
 // With AVX2 the work around the recursions moves to passes of eight frames at a time, so that
@@ -419,22 +413,11 @@ void Phase::Measure(unsigned frames, const float* const* channels)
     if (pass_ != Pass::kScalarReference && MeasureLanes(frames, channels))
         return;
     if (correlationEnabled_) {
-        if (smoothTap_) {
-            smoothTap_->Stage(frames);
-            scope_.Open(*smoothTap_);
-            StageMinMax(frames, channels);
-        }
+        StageSmooth(frames, channels);
         for (unsigned r = 0; r < channels_; ++r) {
             for (unsigned c = r; c < channels_; ++c) {
                 ProcessPair(frames, channels, r, c);
-                for (float value : decimatedValues_) {
-                    Post(*correlationResults_, {}, [&](CorrelationResult& result) {
-                        result.correlation = value;
-                        result.firstChannel = r;
-                        result.secondChannel = c;
-                        result.samplesPerValue = decimation_;
-                    });
-                }
+                PostCorrelations(r, c);
             }
         }
         // Pushes the staged block into the tap, which hands on every completed 1024 frames.
@@ -473,17 +456,8 @@ void Phase::ProcessPair(unsigned frames, const float* const* channels, unsigned 
             stats.counter = 0;
             if (decimatedValues_.size() < decimatedValues_.capacity())
                 decimatedValues_.push_back(rho);
-            if (main) {
-                const ResultTiming timing{i + decimation_, true};
-                Post(*correlationTrace_, timing, [&](TraceResult& result) {
-                    result.value = rho;
-                    result.samplesPerPoint = decimation_;
-                });
-                Post(*correlation_, timing, [&](SingleValueResult& result) {
-                    result.value = rho;
-                    result.sampleFrames = decimation_;
-                });
-            }
+            if (main)
+                PostMainCorrelation(i, rho);
         }
     }
     if (collectSamples) {
@@ -528,11 +502,7 @@ bool Phase::MeasureLanes(unsigned frames, const float* const* channels)
     (pass_ == Pass::kWideLanes ? RunLanesWide : RunLanesBaseline)(run, frames, left, right, alpha_, beta, states, rho);
 
     if (correlationEnabled_) {
-        if (smoothTap_) {
-            smoothTap_->Stage(frames);
-            scope_.Open(*smoothTap_);
-            StageMinMax(frames, channels);
-        }
+        StageSmooth(frames, channels);
         // The frames at which the pairs emit, as the per-sample counter would find them.
         uint32_t counter = main.counter;
         const auto forEachEmission = [&](auto emit) {
@@ -564,17 +534,8 @@ bool Phase::MeasureLanes(unsigned frames, const float* const* channels)
                 const float value = isMain ? rho[i] : Correlation(s[pair.squareR], s[pair.squareC], s[pair.product]);
                 if (decimatedValues_.size() < decimatedValues_.capacity())
                     decimatedValues_.push_back(value);
-                if (isMain) {
-                    const ResultTiming timing{i + decimation_, true};
-                    Post(*correlationTrace_, timing, [&](TraceResult& result) {
-                        result.value = value;
-                        result.samplesPerPoint = decimation_;
-                    });
-                    Post(*correlation_, timing, [&](SingleValueResult& result) {
-                        result.value = value;
-                        result.sampleFrames = decimation_;
-                    });
-                }
+                if (isMain)
+                    PostMainCorrelation(i, value);
             });
             if (isMain && smoothStream_) {
                 const MultichannelBufferView<float> trace = scope_.GetView(kCorrelationStream);
@@ -582,14 +543,7 @@ bool Phase::MeasureLanes(unsigned frames, const float* const* channels)
                     std::copy_n(rho, std::min<size_t>({frames, sampleValues_.capacity(), trace.GetNumFrames()}),
                                 trace.GetChannel(0));
             }
-            for (float value : decimatedValues_) {
-                Post(*correlationResults_, {}, [&](CorrelationResult& result) {
-                    result.correlation = value;
-                    result.firstChannel = pair.r;
-                    result.secondChannel = pair.c;
-                    result.samplesPerValue = decimation_;
-                });
-            }
+            PostCorrelations(pair.r, pair.c);
         }
         alignas(16) float last4[4];
         _mm_store_ps(last4, run.averages);
@@ -611,12 +565,43 @@ bool Phase::MeasureLanes(unsigned frames, const float* const* channels)
         balanceAverages_[1].current = averages[1];
         alignas(16) float peaks[4];
         _mm_store_ps(peaks, run.peaks);
-        const float rmsLeft = std::sqrt(peaks[0]);
-        const float rmsRight = std::sqrt(peaks[1]);
-        balance_ = (rmsRight - rmsLeft) / (std::fabs(rmsRight) + std::fabs(rmsLeft) + 1e-5f);
-        PostBalance();
+        PostBalance(peaks[0], peaks[1]);
     }
     return true;
+}
+
+void Phase::PostMainCorrelation(unsigned i, float value)
+{
+    const ResultTiming timing{i + decimation_, true};
+    Post(*correlationTrace_, timing, [&](TraceResult& result) {
+        result.value = value;
+        result.samplesPerPoint = decimation_;
+    });
+    Post(*correlation_, timing, [&](SingleValueResult& result) {
+        result.value = value;
+        result.sampleFrames = decimation_;
+    });
+}
+
+void Phase::PostCorrelations(unsigned r, unsigned c)
+{
+    for (float value : decimatedValues_) {
+        Post(*correlationResults_, {}, [&](CorrelationResult& result) {
+            result.correlation = value;
+            result.firstChannel = r;
+            result.secondChannel = c;
+            result.samplesPerValue = decimation_;
+        });
+    }
+}
+
+void Phase::StageSmooth(unsigned frames, const float* const* channels)
+{
+    if (!smoothTap_)
+        return;
+    smoothTap_->Stage(frames);
+    scope_.Open(*smoothTap_);
+    StageMinMax(frames, channels);
 }
 
 void Phase::StageMinMax(unsigned frames, const float* const* channels)
@@ -675,14 +660,14 @@ void Phase::ProcessBalance(unsigned frames, const float* const* channels)
         maxLeft = std::max(maxLeft, static_cast<float>(left.current));
         maxRight = std::max(maxRight, static_cast<float>(right.current));
     }
-    const float rmsLeft = std::sqrt(maxLeft);
-    const float rmsRight = std::sqrt(maxRight);
-    balance_ = (rmsRight - rmsLeft) / (std::fabs(rmsRight) + std::fabs(rmsLeft) + 1e-5f);
-    PostBalance();
+    PostBalance(maxLeft, maxRight);
 }
 
-void Phase::PostBalance()
+void Phase::PostBalance(float peakLeft, float peakRight)
 {
+    const float rmsLeft = std::sqrt(peakLeft);
+    const float rmsRight = std::sqrt(peakRight);
+    balance_ = (rmsRight - rmsLeft) / (std::fabs(rmsRight) + std::fabs(rmsLeft) + 1e-5f);
     const float balance = balance_;
     Post(*balanceResults_, {}, [balance](BalanceResult& result) { result.balance = balance; });
     Post(*stereoBalance_, {}, [balance](SingleValueResult& result) { result.value = balance; });

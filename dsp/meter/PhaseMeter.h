@@ -88,8 +88,16 @@ private:
     // of a channel with itself are its mean square, which every pair shares); false, having done
     // nothing, where it does not apply.
     bool MeasureLanes(unsigned frames, const float* const* channels);
-    void PostBalance();
-    // Streams 1 and 2 of the open scope: the per-sample minimum and maximum over the channels.
+    // Both passes post through these, so that they cannot drift apart. The balance from the
+    // block's maxima of the two balance averages (mean squares).
+    void PostBalance(float peakLeft, float peakRight);
+    // The main pair's value at frame i to its trace and single-value streams.
+    void PostMainCorrelation(unsigned i, float value);
+    // The pair's decimated values of the block to the correlation results.
+    void PostCorrelations(unsigned r, unsigned c);
+    // With a smooth stream: stages the block in its tap and opens the scope, then streams 1 and 2
+    // of it: the per-sample minimum and maximum over the channels.
+    void StageSmooth(unsigned frames, const float* const* channels);
     void StageMinMax(unsigned frames, const float* const* channels);
     bool IsMainPair(unsigned r, unsigned c) const;
 
