@@ -30,6 +30,31 @@ constexpr unsigned kLargestWindowIndex = 4;
 constexpr unsigned kSingleAnalysisMode = 1;
 constexpr unsigned kFFTOrders[] = {9, 10, 11, 12, 13};
 
+// Planning the transforms of every window size is most of an instance's start-up, and an
+// analysis runs only while someone subscribes (a host without an editor never does): they are
+// planned at the first subscription instead of at construction. They must exist before the count
+// rises, since the processing thread starts feeding the moment it sees a subscriber and must
+// never plan (the window size may change there, so every order is prepared, not just the current).
+class PlanningResultDelegate final : public Spectrum::ResultDelegate {
+public:
+    // [ui-thread]
+    PlanningResultDelegate(Spectrum* element, ElementHost* host, String name, SetupFunction setup)
+        : Spectrum::ResultDelegate(element, std::move(name), std::move(setup)), host_(host)
+    {
+    }
+
+    // [ui-thread] A repeated preparation answers from the pool's mask.
+    void Subscribe() override
+    {
+        for (unsigned order : kFFTOrders)
+            host_->PrepareFFT(order);
+        Spectrum::ResultDelegate::Subscribe();
+    }
+
+private:
+    ElementHost* const host_;
+};
+
 }  // namespace
 
 Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options)
@@ -47,8 +72,6 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     m_inverseChannelCount = channels != 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
     for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
         ReserveAnalysis(m_analyses[i], GetSampleRate());
-    for (unsigned order : kFFTOrders)
-        host->PrepareFFT(order);
 
     const double maxPreDelay = options.m_maxPreDelay;
     AddBoolParam(1, "Spectrum Show Peak Hold", false, &m_showPeakHold);
@@ -71,8 +94,8 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     FinishParamRegistration();
 
     OnTypeOrSizeChanged(m_spectrumType);
-    m_delegate =
-        std::make_unique<ResultDelegate>(this, streamName_, [this](SpectrumMeterResult* r) { InitializeResult(r); });
+    m_delegate = std::make_unique<PlanningResultDelegate>(this, host, streamName_,
+                                                          [this](SpectrumMeterResult* r) { InitializeResult(r); });
 }
 
 Spectrum::~Spectrum()

@@ -128,6 +128,32 @@ TEST(SpectrumResults, WithoutASubscriberNothingIsFedOrProduced)
     EXPECT_FALSE(element.GetResultDelegate().GetManager().HasPool());
 }
 
+// The transforms of every window size are planned when the first subscriber comes, before the
+// processing thread can see it: until then nothing is planned, and the first frames analysed after
+// it find their transform ready (planning there would allocate).
+TEST(SpectrumResults, TheTransformsArePlannedAtTheFirstSubscription)
+{
+    constexpr uint32_t kWindowOrders = 0x1Fu << 9;
+    DSPTest::TestHost host;
+    Spectrum element(&host, kRate, 1, ProductOptions());
+    element.AddUse(Spectrum::kMid);
+    EXPECT_EQ(host.GetFFTPool().GetPreparedMask() & kWindowOrders, 0u);
+
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+    EXPECT_EQ(host.GetFFTPool().GetPreparedMask() & kWindowOrders, kWindowOrders);
+    element.DrainCommands();
+
+    std::vector<float> left(512, 0.5f), right(512, -0.25f);
+    float* channels[] = {left.data(), right.data()};
+    {
+        TestSupport::AllocationCounter counter;
+        for (int b = 0; b < 16; ++b)
+            element.Process(512, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_GT(element.GetAnalysis(Spectrum::kMid).m_values.at(0), 0.0f) << "the frames were analysed";
+}
+
 TEST(SpectrumResults, TheProductsAnalyserDeliversOnlyTheMidSpectrum)
 {
     Subscribed s;
