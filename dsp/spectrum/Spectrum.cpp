@@ -204,8 +204,10 @@ void Spectrum::ProcessInPlace(unsigned frames, float* const* channels)
         RunPreDelays(done, piece, channels);
         if (!IsFeeding())
             return;
-        CleanAnalysisInput(piece);
-        Feed(piece);
+        const bool cleanOnDemand = MidTestsTheInput();
+        if (!cleanOnDemand)
+            CleanAnalysisInput(piece);
+        Feed(piece, cleanOnDemand);
         done += piece;
     }
 }
@@ -260,7 +262,18 @@ void Spectrum::CleanAnalysisInput(unsigned frames)
     }
 }
 
-void Spectrum::Feed(unsigned frames)
+bool Spectrum::MidTestsTheInput() const
+{
+    if (m_analysisInput.size() != 2 || m_analyses[kMid].m_useCount == 0)
+        return false;
+    for (unsigned i = kMid + 1; i < UsedAnalysisCount(); ++i) {
+        if (m_analyses[i].m_useCount != 0)
+            return false;
+    }
+    return true;
+}
+
+void Spectrum::Feed(unsigned frames, bool cleanOnDemand)
 {
     const unsigned used = UsedAnalysisCount();
     const AnalysisSettings settings = CurrentSettings();
@@ -273,7 +286,13 @@ void Spectrum::Feed(unsigned frames)
         }
         if (chunk == 0)
             return;
-        WriteChunk(offset, chunk);
+        if (!WriteChunk(offset, chunk, cleanOnDemand)) {
+            // A finite sum means two finite samples, so the chunks before were written from what
+            // the cleaned input holds there too.
+            CleanAnalysisInput(frames);
+            cleanOnDemand = false;
+            WriteChunk(offset, chunk, false);
+        }
         bool analysed = false;
         for (unsigned i = 0; i < used; ++i) {
             Analysis& analysis = m_analyses[i];
@@ -298,7 +317,7 @@ void Spectrum::Feed(unsigned frames)
 
 // Only running analyses are written: a stopped one drops every frame unread, so its samples
 // would never be looked at.
-void Spectrum::WriteChunk(unsigned offset, unsigned count)
+bool Spectrum::WriteChunk(unsigned offset, unsigned count, bool test)
 {
     const auto channels = static_cast<unsigned>(m_analysisInput.size());
     const float* first = m_analysisInput[0] + offset;
@@ -310,15 +329,28 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
     };
     if (float* mid = target(kMid)) {
         if (channels == 2) {
-            // The sum and its scaling in one pass, with the two roundings of separate ones.
+            // The sum and its scaling in one pass, with the two roundings of separate ones. The sum
+            // is NaN or infinite when either sample is: times 0 it is then NaN, else 0.
             const float inverse = m_inverseChannelCount;
             const __m128 factor = _mm_set1_ps(inverse);
+            __m128 seen = _mm_setzero_ps();
             unsigned i = 0;
-            for (; count - i >= 4; i += 4)
-                _mm_storeu_ps(mid + i,
-                              _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)), factor));
-            for (; i < count; ++i)
-                mid[i] = (first[i] + second[i]) * inverse;
+            for (; count - i >= 4; i += 4) {
+                const __m128 sum = _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i));
+                seen = _mm_or_ps(seen, _mm_mul_ps(sum, _mm_setzero_ps()));
+                _mm_storeu_ps(mid + i, _mm_mul_ps(sum, factor));
+            }
+            float seenRest = 0.0f;
+            for (; i < count; ++i) {
+                const float sum = first[i] + second[i];
+                seenRest += sum * 0.0f;
+                mid[i] = sum * inverse;
+            }
+            if (test) {
+                seen = _mm_or_ps(seen, _mm_set1_ps(seenRest));
+                if (_mm_movemask_ps(_mm_cmpunord_ps(seen, seen)) != 0)
+                    return false;
+            }
         } else if (channels > 2) {
             VMath::Add32f(first, second, mid, length);
             for (unsigned c = 2; c < channels; ++c)
@@ -329,7 +361,7 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         }
     }
     if (m_analysisMode == kSingleAnalysisMode)
-        return;
+        return true;
     if (float* side = target(kSide)) {
         if (channels >= 2) {
             VMath::Sub32f(first, second, side, length);
@@ -342,6 +374,7 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         VMath::Copy32f(first, left, length);
     if (float* right = target(kRight))
         VMath::Copy32f(second, right, length);
+    return true;
 }
 
 bool Spectrum::IsFeeding() const
