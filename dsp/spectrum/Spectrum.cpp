@@ -1,6 +1,5 @@
 #include "dsp/spectrum/Spectrum.h"
 
-#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -329,28 +328,10 @@ bool Spectrum::WriteChunk(unsigned offset, unsigned count, bool test)
     };
     if (float* mid = target(kMid)) {
         if (channels == 2) {
-            // The sum and its scaling in one pass, with the two roundings of separate ones. The sum
-            // is NaN or infinite when either sample is: times 0 it is then NaN, else 0.
-            const float inverse = m_inverseChannelCount;
-            const __m128 factor = _mm_set1_ps(inverse);
-            __m128 seen = _mm_setzero_ps();
-            unsigned i = 0;
-            for (; count - i >= 4; i += 4) {
-                const __m128 sum = _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i));
-                seen = _mm_or_ps(seen, _mm_mul_ps(sum, _mm_setzero_ps()));
-                _mm_storeu_ps(mid + i, _mm_mul_ps(sum, factor));
-            }
-            float seenRest = 0.0f;
-            for (; i < count; ++i) {
-                const float sum = first[i] + second[i];
-                seenRest += sum * 0.0f;
-                mid[i] = sum * inverse;
-            }
-            if (test) {
-                seen = _mm_or_ps(seen, _mm_set1_ps(seenRest));
-                if (_mm_movemask_ps(_mm_cmpunord_ps(seen, seen)) != 0)
-                    return false;
-            }
+            const bool finite =
+                MidOfTwo(m_analyses[kMid].m_wideLanes, first, second, mid, count, m_inverseChannelCount);
+            if (test && !finite)
+                return false;
         } else if (channels > 2) {
             VMath::Add32f(first, second, mid, length);
             for (unsigned c = 2; c < channels; ++c)

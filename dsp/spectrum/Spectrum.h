@@ -58,7 +58,8 @@ public:
         std::vector<float> m_transform;
         // The frame passes run eight values at a time (AVX2), as decided when it was reserved.
         bool m_wideLanes = false;
-        std::vector<float> m_overlapSave;
+        // The windowed frame that the transform reads; the frame itself keeps its samples.
+        std::vector<float> m_windowed;
         std::vector<float> m_values;
         std::vector<float> m_historyStorage;
         std::vector<float> m_accumulator;
