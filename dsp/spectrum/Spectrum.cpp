@@ -29,8 +29,8 @@ constexpr unsigned kLargestWindowIndex = 4;
 constexpr unsigned kSingleAnalysisMode = 1;
 constexpr unsigned kFFTOrders[] = {9, 10, 11, 12, 13};
 
-// Planning the transforms of every window size is most of an instance's start-up, and an
-// analysis runs only while someone subscribes (a host without an editor never does): they are
+// Planning the transforms of every window size is a costly part of an instance's start-up, and
+// an analysis runs only while someone subscribes (a host without an editor never does): they are
 // planned at the first subscription instead of at construction. They must exist before the count
 // rises, since the processing thread starts feeding the moment it sees a subscriber and must
 // never plan (the window size may change there, so every order is prepared, not just the current).
