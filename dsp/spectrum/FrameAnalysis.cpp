@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -96,33 +97,43 @@ template <typename Op>
     });
 }
 
-// The anti-denormal offsets of AddAntiDenormalOffset for the four samples at positions p .. p + 3
-// of its counter: +1e-10 in the first 128 of every 256, -1e-10 in the others.
-inline __m128 AntiDenormalOffsets(__m128i positions)
-{
-    return _mm_xor_ps(_mm_set1_ps(1e-10f),
-                      _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(positions, _mm_set1_epi32(0x80)), 24)));
-}
-
+// The anti-denormal offset of AddAntiDenormalOffset at `position` of its counter: +1e-10 in the
+// first 128 of every 256, -1e-10 in the others. The passes below add it in runs over which it
+// stays the same, as a constant.
 inline float AntiDenormalOffset(uint32_t position)
 {
     return (position & 0x80) != 0 ? -1e-10f : 1e-10f;
 }
 
-// The window and then the time offsets in one pass: the same two roundings per sample as
-// multiplying and adding in passes of their own.
-void WindowWithOffsetsBaseline(float* frame, const float* window, uint32_t n, uint8_t* counter)
+// Positions from `position` on before the offset changes sign.
+inline uint32_t OffsetRun(uint32_t position)
+{
+    return 128 - (position & 127);
+}
+
+// Bins from the one whose real value sits at `position` on before the offset of either of a
+// bin's two values changes sign.
+inline uint32_t BinOffsetRun(uint32_t position)
+{
+    return std::min((OffsetRun(position) + 1) / 2, (OffsetRun(position + 1) + 1) / 2);
+}
+
+// The frame times the window, plus the time offsets, into `windowed`, which the frame does not
+// overlap: the same two roundings per sample as multiplying and adding in passes of their own.
+// The frame is left as it is, so that its retained samples need no copy of their own.
+void WindowWithOffsetsBaseline(const float* frame, float* windowed, const float* window, uint32_t n, uint8_t* counter)
 {
     const uint32_t start = *counter;
-    __m128i positions = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(start)), _mm_setr_epi32(0, 1, 2, 3));
-    uint32_t i = 0;
-    for (; n - i >= 4; i += 4) {
-        const __m128 windowed = _mm_mul_ps(_mm_loadu_ps(frame + i), _mm_loadu_ps(window + i));
-        _mm_storeu_ps(frame + i, _mm_add_ps(windowed, AntiDenormalOffsets(positions)));
-        positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t end = i + std::min(n - i, OffsetRun(start + i));
+        const float offset = AntiDenormalOffset(start + i);
+        const __m128 offsets = _mm_set1_ps(offset);
+        for (; end - i >= 4; i += 4)
+            _mm_storeu_ps(windowed + i,
+                          _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(frame + i), _mm_loadu_ps(window + i)), offsets));
+        for (; i < end; ++i)
+            windowed[i] = frame[i] * window[i] + offset;
     }
-    for (; i < n; ++i)
-        frame[i] = frame[i] * window[i] + AntiDenormalOffset(start + i);
     *counter = static_cast<uint8_t>(start + n);
 }
 
@@ -136,48 +147,45 @@ void PackMagnitudesWithOffsetsBaseline(float* ccs, uint32_t bins, float scale, u
 {
     const uint32_t start = *counter;
     const __m128 factor = _mm_set1_ps(scale);
-    __m128i positions = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(start)), _mm_setr_epi32(0, 1, 2, 3));
-    uint32_t j = 0;
-    for (; bins - j >= 4; j += 4) {
-        const __m128 low = _mm_add_ps(_mm_loadu_ps(ccs + 2 * j), AntiDenormalOffsets(positions));
-        const __m128 high =
-            _mm_add_ps(_mm_loadu_ps(ccs + 2 * j + 4), AntiDenormalOffsets(_mm_add_epi32(positions, _mm_set1_epi32(4))));
-        positions = _mm_add_epi32(positions, _mm_set1_epi32(8));
-        const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
-        _mm_storeu_ps(ccs + j, _mm_mul_ps(_mm_sqrt_ps(power), factor));
-    }
-    for (; j < bins; ++j) {
-        const float re = ccs[2 * j] + AntiDenormalOffset(start + 2 * j);
-        const float im = ccs[2 * j + 1] + AntiDenormalOffset(start + 2 * j + 1);
-        ccs[j] = std::sqrt(re * re + im * im) * scale;
+    for (uint32_t j = 0; j < bins;) {
+        const uint32_t end = j + std::min(bins - j, BinOffsetRun(start + 2 * j));
+        const float reOffset = AntiDenormalOffset(start + 2 * j);
+        const float imOffset = AntiDenormalOffset(start + 2 * j + 1);
+        const __m128 offsets = _mm_setr_ps(reOffset, imOffset, reOffset, imOffset);
+        for (; end - j >= 4; j += 4) {
+            const __m128 low = _mm_add_ps(_mm_loadu_ps(ccs + 2 * j), offsets);
+            const __m128 high = _mm_add_ps(_mm_loadu_ps(ccs + 2 * j + 4), offsets);
+            const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+            _mm_storeu_ps(ccs + j, _mm_mul_ps(_mm_sqrt_ps(power), factor));
+        }
+        for (; j < end; ++j) {
+            const float re = ccs[2 * j] + reOffset;
+            const float im = ccs[2 * j + 1] + imOffset;
+            ccs[j] = std::sqrt(re * re + im * im) * scale;
+        }
     }
     *counter = static_cast<uint8_t>(start + length);
 }
 
 // Both passes eight values at a time where the processor has AVX2 (the crossover's choice, made
 // once per process): the same operations, each correctly rounded, so the same values.
-__attribute__((target("avx2"))) inline __m256 WideAntiDenormalOffsets(__m256i positions)
-{
-    return _mm256_xor_ps(_mm256_set1_ps(1e-10f), _mm256_castsi256_ps(_mm256_slli_epi32(
-                                                     _mm256_and_si256(positions, _mm256_set1_epi32(0x80)), 24)));
-}
-
-__attribute__((target("avx2"))) void WindowWithOffsetsWide(float* frame, const float* window, uint32_t n,
-                                                           uint8_t* counter)
+__attribute__((target("avx2"))) void WindowWithOffsetsWide(const float* frame, float* windowed, const float* window,
+                                                           uint32_t n, uint8_t* counter)
 {
     const uint32_t start = *counter;
-    __m256i positions =
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    uint32_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        const __m256 windowed = _mm256_mul_ps(_mm256_loadu_ps(frame + i), _mm256_loadu_ps(window + i));
-        _mm256_storeu_ps(frame + i, _mm256_add_ps(windowed, WideAntiDenormalOffsets(positions)));
-        positions = _mm256_add_epi32(positions, _mm256_set1_epi32(8));
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t end = i + std::min(n - i, OffsetRun(start + i));
+        const float offset = AntiDenormalOffset(start + i);
+        const __m256 offsets = _mm256_set1_ps(offset);
+        for (; end - i >= 8; i += 8)
+            _mm256_storeu_ps(
+                windowed + i,
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(frame + i), _mm256_loadu_ps(window + i)), offsets));
+        for (; i < end; ++i)
+            windowed[i] = frame[i] * window[i] + offset;
     }
-    for (; i < n; ++i)
-        frame[i] = frame[i] * window[i] + AntiDenormalOffset(start + i);
     *counter = static_cast<uint8_t>(start + n);
 }
 
@@ -186,33 +194,36 @@ __attribute__((target("avx2"))) void PackMagnitudesWithOffsetsWide(float* ccs, u
 {
     const uint32_t start = *counter;
     const __m256 factor = _mm256_set1_ps(scale);
-    __m256i positions =
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    uint32_t j = 0;
-    for (; bins - j >= 8; j += 8) {
-        // Pairs 0-3 and 4-7 in the two loads; the shuffles split each 128-bit half, so the lanes
-        // come out as bins 0 1 4 5 | 2 3 6 7 and the permute puts them in order.
-        const __m256 low = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j), WideAntiDenormalOffsets(positions));
-        const __m256 high = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j + 8),
-                                          WideAntiDenormalOffsets(_mm256_add_epi32(positions, _mm256_set1_epi32(8))));
-        positions = _mm256_add_epi32(positions, _mm256_set1_epi32(16));
-        const __m256 re = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 im = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 power = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
-        const __m256 magnitude = _mm256_mul_ps(_mm256_sqrt_ps(power), factor);
-        _mm256_storeu_ps(ccs + j, _mm256_permutevar8x32_ps(magnitude, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
-    }
-    for (; j < bins; ++j) {
-        const float re = ccs[2 * j] + AntiDenormalOffset(start + 2 * j);
-        const float im = ccs[2 * j + 1] + AntiDenormalOffset(start + 2 * j + 1);
-        ccs[j] = std::sqrt(re * re + im * im) * scale;
+    for (uint32_t j = 0; j < bins;) {
+        const uint32_t end = j + std::min(bins - j, BinOffsetRun(start + 2 * j));
+        const float reOffset = AntiDenormalOffset(start + 2 * j);
+        const float imOffset = AntiDenormalOffset(start + 2 * j + 1);
+        const __m256 offsets =
+            _mm256_setr_ps(reOffset, imOffset, reOffset, imOffset, reOffset, imOffset, reOffset, imOffset);
+        for (; end - j >= 8; j += 8) {
+            // Pairs 0-3 and 4-7 in the two loads; the shuffles split each 128-bit half, so the
+            // lanes come out as bins 0 1 4 5 | 2 3 6 7 and the permute puts them in order.
+            const __m256 low = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j), offsets);
+            const __m256 high = _mm256_add_ps(_mm256_loadu_ps(ccs + 2 * j + 8), offsets);
+            const __m256 re = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m256 im = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m256 power = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
+            const __m256 magnitude = _mm256_mul_ps(_mm256_sqrt_ps(power), factor);
+            _mm256_storeu_ps(ccs + j, _mm256_permutevar8x32_ps(magnitude, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+        }
+        for (; j < end; ++j) {
+            const float re = ccs[2 * j] + reOffset;
+            const float im = ccs[2 * j + 1] + imOffset;
+            ccs[j] = std::sqrt(re * re + im * im) * scale;
+        }
     }
     *counter = static_cast<uint8_t>(start + length);
 }
 
-void WindowWithOffsets(bool wide, float* frame, const float* window, uint32_t n, uint8_t* counter)
+void WindowWithOffsets(bool wide, const float* frame, float* windowed, const float* window, uint32_t n,
+                       uint8_t* counter)
 {
-    (wide ? WindowWithOffsetsWide : WindowWithOffsetsBaseline)(frame, window, n, counter);
+    (wide ? WindowWithOffsetsWide : WindowWithOffsetsBaseline)(frame, windowed, window, n, counter);
 }
 
 void PackMagnitudesWithOffsets(bool wide, float* ccs, uint32_t bins, float scale, uint32_t length, uint8_t* counter)
@@ -241,6 +252,49 @@ __attribute__((target("avx2"))) void EnterRingWide(float* values, float* slot, c
         values[j] = (filled * values[j] - drop * slot[j] + mean) * inverse;
         slot[j] = mean;
     }
+}
+
+// A NaN or an infinity in either sample makes the sum one, and times 0 it is then NaN, else 0.
+bool MidOfTwoBaseline(const float* first, const float* second, float* mid, unsigned count, float inverse)
+{
+    const __m128 factor = _mm_set1_ps(inverse);
+    __m128 seen = _mm_setzero_ps();
+    unsigned i = 0;
+    for (; count - i >= 4; i += 4) {
+        const __m128 sum = _mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i));
+        seen = _mm_or_ps(seen, _mm_mul_ps(sum, _mm_setzero_ps()));
+        _mm_storeu_ps(mid + i, _mm_mul_ps(sum, factor));
+    }
+    float seenRest = 0.0f;
+    for (; i < count; ++i) {
+        const float sum = first[i] + second[i];
+        seenRest += sum * 0.0f;
+        mid[i] = sum * inverse;
+    }
+    seen = _mm_or_ps(seen, _mm_set1_ps(seenRest));
+    return _mm_movemask_ps(_mm_cmpunord_ps(seen, seen)) == 0;
+}
+
+// Eight at a time where the analyses run their passes in AVX2.
+__attribute__((target("avx2"))) bool MidOfTwoWide(const float* first, const float* second, float* mid, unsigned count,
+                                                  float inverse)
+{
+    const __m256 factor = _mm256_set1_ps(inverse);
+    __m256 seen = _mm256_setzero_ps();
+    unsigned i = 0;
+    for (; count - i >= 8; i += 8) {
+        const __m256 sum = _mm256_add_ps(_mm256_loadu_ps(first + i), _mm256_loadu_ps(second + i));
+        seen = _mm256_or_ps(seen, _mm256_mul_ps(sum, _mm256_setzero_ps()));
+        _mm256_storeu_ps(mid + i, _mm256_mul_ps(sum, factor));
+    }
+    float seenRest = 0.0f;
+    for (; i < count; ++i) {
+        const float sum = first[i] + second[i];
+        seenRest += sum * 0.0f;
+        mid[i] = sum * inverse;
+    }
+    seen = _mm256_or_ps(seen, _mm256_set1_ps(seenRest));
+    return _mm256_movemask_ps(_mm256_cmp_ps(seen, seen, _CMP_UNORD_Q)) == 0;
 }
 
 // Merges new magnitudes into an analysis's values by its averaging mode; one per frame.
@@ -496,12 +550,17 @@ std::span<const float> BandEdges(uint32_t spectrumType)
     }
 }
 
+bool MidOfTwo(bool wide, const float* first, const float* second, float* mid, unsigned count, float inverse)
+{
+    return (wide ? MidOfTwoWide : MidOfTwoBaseline)(first, second, mid, count, inverse);
+}
+
 void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate)
 {
     analysis.m_wideLanes = VMath::HasAVX2();
     analysis.m_frame.reserve(kLargestWindow);
     analysis.m_transform.reserve(kLargestWindow + 2);
-    analysis.m_overlapSave.reserve(kLargestWindow);
+    analysis.m_windowed.reserve(kLargestWindow);
     analysis.m_window.reserve(kLargestWindow);
     analysis.m_values.reserve(kLargestWindow / 2 + 1);
     analysis.m_accumulator.reserve(kLargestWindow / 2 + 1);
@@ -532,7 +591,7 @@ void ConfigureAnalysis(Spectrum::Analysis& analysis, const AnalysisSettings& set
     analysis.m_pendingCopy = true;
     analysis.m_infiniteCount = 0.0f;
     analysis.m_retained = static_cast<uint32_t>(static_cast<float>(n) * settings.overlap);
-    analysis.m_overlapSave.resize(analysis.m_retained);
+    analysis.m_windowed.resize(n);
     if (!IsTimed(settings.averageIndex)) {
         // No ring in these modes; the storage keeps its room.
         analysis.m_historySlots.clear();
@@ -568,17 +627,17 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
     }
     analysis.m_decayPending = false;
 
-    if (analysis.m_retained != 0)
-        VMath::Copy32f(frame + hop, analysis.m_overlapSave.data(), static_cast<int>(analysis.m_retained));
-
     if (analysis.m_cachedWindowType != settings.windowType || analysis.m_window.size() != n)
         BuildWindow(analysis, settings.windowType, n);
-    WindowWithOffsets(analysis.m_wideLanes, frame, analysis.m_window.data(), n, &dither.time);
+    if (analysis.m_windowed.size() != n)
+        analysis.m_windowed.resize(n);
+    float* windowed = analysis.m_windowed.data();
+    WindowWithOffsets(analysis.m_wideLanes, frame, windowed, analysis.m_window.data(), n, &dither.time);
 
     if (analysis.m_transform.size() < n + 2)
         analysis.m_transform.resize(n + 2);
     float* transform = analysis.m_transform.data();
-    fft->ForwardToCCS(frame, transform, work);
+    fft->ForwardToCCS(windowed, transform, work);
     const auto transformLength = static_cast<uint32_t>(analysis.m_transform.size());
 
     Averager averager(analysis, settings.averageIndex);
@@ -596,8 +655,10 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
     averager.Finish();
 
     analysis.m_pendingCopy = true;
+    // The next frame starts with the last samples of this one; with overlaps above 50 % the
+    // two ranges overlap.
     if (analysis.m_retained != 0)
-        VMath::Copy32f(analysis.m_overlapSave.data(), frame, static_cast<int>(analysis.m_retained));
+        std::memmove(frame, frame + hop, size_t{analysis.m_retained} * sizeof(float));
     analysis.m_fillPosition = analysis.m_retained;
 }
 

@@ -26,6 +26,12 @@ struct AnalysisSettings {
 // collects the bins above edge i up to edge i + 1. Empty for "Linear".
 std::span<const float> BandEdges(uint32_t spectrumType);
 
+// [any-thread] The mean of two channels into `mid`, (first + second) x inverse, eight at a time
+// when `wide` (AVX2) and four otherwise, with the two roundings of a sum and a scaling in passes of
+// their own. True when every sum was finite: false when either channel held a NaN or an infinity
+// (or a sum overflowed).
+bool MidOfTwo(bool wide, const float* first, const float* second, float* mid, unsigned count, float inverse);
+
 // [ui-thread] Reserves every buffer of an analysis for the largest frame, the most bands and the
 // longest averaging at this sample rate, so that no configuration or frame analysis on the
 // processing thread allocates.

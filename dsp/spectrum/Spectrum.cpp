@@ -1,6 +1,5 @@
 #include "dsp/spectrum/Spectrum.h"
 
-#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -30,6 +29,31 @@ constexpr unsigned kLargestWindowIndex = 4;
 constexpr unsigned kSingleAnalysisMode = 1;
 constexpr unsigned kFFTOrders[] = {9, 10, 11, 12, 13};
 
+// Planning the transforms of every window size is a costly part of an instance's start-up, and
+// an analysis runs only while someone subscribes (a host without an editor never does): they are
+// planned at the first subscription instead of at construction. They must exist before the count
+// rises, since the processing thread starts feeding the moment it sees a subscriber and must
+// never plan (the window size may change there, so every order is prepared, not just the current).
+class PlanningResultDelegate final : public Spectrum::ResultDelegate {
+public:
+    // [ui-thread]
+    PlanningResultDelegate(Spectrum* element, ElementHost* host, String name, SetupFunction setup)
+        : Spectrum::ResultDelegate(element, std::move(name), std::move(setup)), host_(host)
+    {
+    }
+
+    // [ui-thread] A repeated preparation answers from the pool's mask.
+    void Subscribe() override
+    {
+        for (unsigned order : kFFTOrders)
+            host_->PrepareFFT(order);
+        Spectrum::ResultDelegate::Subscribe();
+    }
+
+private:
+    ElementHost* const host_;
+};
+
 }  // namespace
 
 Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options)
@@ -47,8 +71,6 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     m_inverseChannelCount = channels != 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
     for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
         ReserveAnalysis(m_analyses[i], GetSampleRate());
-    for (unsigned order : kFFTOrders)
-        host->PrepareFFT(order);
 
     const double maxPreDelay = options.m_maxPreDelay;
     AddBoolParam(1, "Spectrum Show Peak Hold", false, &m_showPeakHold);
@@ -71,8 +93,8 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     FinishParamRegistration();
 
     OnTypeOrSizeChanged(m_spectrumType);
-    m_delegate =
-        std::make_unique<ResultDelegate>(this, streamName_, [this](SpectrumMeterResult* r) { InitializeResult(r); });
+    m_delegate = std::make_unique<PlanningResultDelegate>(this, host, streamName_,
+                                                          [this](SpectrumMeterResult* r) { InitializeResult(r); });
 }
 
 Spectrum::~Spectrum()
@@ -181,8 +203,10 @@ void Spectrum::ProcessInPlace(unsigned frames, float* const* channels)
         RunPreDelays(done, piece, channels);
         if (!IsFeeding())
             return;
-        CleanAnalysisInput(piece);
-        Feed(piece);
+        const bool cleanOnDemand = MidTestsTheInput();
+        if (!cleanOnDemand)
+            CleanAnalysisInput(piece);
+        Feed(piece, cleanOnDemand);
         done += piece;
     }
 }
@@ -237,7 +261,18 @@ void Spectrum::CleanAnalysisInput(unsigned frames)
     }
 }
 
-void Spectrum::Feed(unsigned frames)
+bool Spectrum::MidTestsTheInput() const
+{
+    if (m_analysisInput.size() != 2 || m_analyses[kMid].m_useCount == 0)
+        return false;
+    for (unsigned i = kMid + 1; i < UsedAnalysisCount(); ++i) {
+        if (m_analyses[i].m_useCount != 0)
+            return false;
+    }
+    return true;
+}
+
+void Spectrum::Feed(unsigned frames, bool cleanOnDemand)
 {
     const unsigned used = UsedAnalysisCount();
     const AnalysisSettings settings = CurrentSettings();
@@ -250,7 +285,13 @@ void Spectrum::Feed(unsigned frames)
         }
         if (chunk == 0)
             return;
-        WriteChunk(offset, chunk);
+        if (!WriteChunk(offset, chunk, cleanOnDemand)) {
+            // A finite sum means two finite samples, so the chunks before were written from what
+            // the cleaned input holds there too.
+            CleanAnalysisInput(frames);
+            cleanOnDemand = false;
+            WriteChunk(offset, chunk, false);
+        }
         bool analysed = false;
         for (unsigned i = 0; i < used; ++i) {
             Analysis& analysis = m_analyses[i];
@@ -275,7 +316,7 @@ void Spectrum::Feed(unsigned frames)
 
 // Only running analyses are written: a stopped one drops every frame unread, so its samples
 // would never be looked at.
-void Spectrum::WriteChunk(unsigned offset, unsigned count)
+bool Spectrum::WriteChunk(unsigned offset, unsigned count, bool test)
 {
     const auto channels = static_cast<unsigned>(m_analysisInput.size());
     const float* first = m_analysisInput[0] + offset;
@@ -287,15 +328,10 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
     };
     if (float* mid = target(kMid)) {
         if (channels == 2) {
-            // The sum and its scaling in one pass, with the two roundings of separate ones.
-            const float inverse = m_inverseChannelCount;
-            const __m128 factor = _mm_set1_ps(inverse);
-            unsigned i = 0;
-            for (; count - i >= 4; i += 4)
-                _mm_storeu_ps(mid + i,
-                              _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(first + i), _mm_loadu_ps(second + i)), factor));
-            for (; i < count; ++i)
-                mid[i] = (first[i] + second[i]) * inverse;
+            const bool finite =
+                MidOfTwo(m_analyses[kMid].m_wideLanes, first, second, mid, count, m_inverseChannelCount);
+            if (test && !finite)
+                return false;
         } else if (channels > 2) {
             VMath::Add32f(first, second, mid, length);
             for (unsigned c = 2; c < channels; ++c)
@@ -306,7 +342,7 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         }
     }
     if (m_analysisMode == kSingleAnalysisMode)
-        return;
+        return true;
     if (float* side = target(kSide)) {
         if (channels >= 2) {
             VMath::Sub32f(first, second, side, length);
@@ -319,6 +355,7 @@ void Spectrum::WriteChunk(unsigned offset, unsigned count)
         VMath::Copy32f(first, left, length);
     if (float* right = target(kRight))
         VMath::Copy32f(second, right, length);
+    return true;
 }
 
 bool Spectrum::IsFeeding() const

@@ -58,7 +58,8 @@ public:
         std::vector<float> m_transform;
         // The frame passes run eight values at a time (AVX2), as decided when it was reserved.
         bool m_wideLanes = false;
-        std::vector<float> m_overlapSave;
+        // The windowed frame that the transform reads; the frame itself keeps its samples.
+        std::vector<float> m_windowed;
         std::vector<float> m_values;
         std::vector<float> m_historyStorage;
         std::vector<float> m_accumulator;
@@ -138,12 +139,18 @@ private:
     // running means of the averaging modes for good. The analysis input of a channel that has
     // such samples is copied with 0 in their place.
     void CleanAnalysisInput(unsigned frames);
+    // [processing-thread] True when the mid of two channels is the only running analysis: its
+    // pass then tests the samples itself, and the input is cleaned only once that test fails.
+    bool MidTestsTheInput() const;
     // [processing-thread] Feeds the analysis input to the frames in chunks that end where a frame
-    // fills, analyses full frames and publishes after each chunk that analysed one.
-    void Feed(unsigned frames);
+    // fills, analyses full frames and publishes after each chunk that analysed one. With
+    // `cleanOnDemand` the input has not been cleaned yet: the first chunk that meets a NaN or an
+    // infinity cleans it and is written again.
+    void Feed(unsigned frames, bool cleanOnDemand);
     // [processing-thread] Writes `count` samples from `offset` of the analysis input at every
-    // running analysis's fill position.
-    void WriteChunk(unsigned offset, unsigned count);
+    // running analysis's fill position. With `test`, false when the mid met a NaN or an infinity
+    // (or a sum that overflowed); only MidTestsTheInput's case writes nothing else.
+    bool WriteChunk(unsigned offset, unsigned count, bool test);
     // [processing-thread] Copies the pending spectra into a result and hands it on: into the
     // result still waiting for the shuttle when there is one, so that at most one spectrum
     // waits, else into a free one. Without a result the spectra stay pending.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -454,6 +455,55 @@ TEST(SpectrumFrameAnalysis, TheRingAveragesAlikeInBothLaneWidths)
                 mismatches += lanes[0].m_values[j] != lanes[1].m_values[j];
         }
         EXPECT_EQ(mismatches, 0u);
+    }
+}
+
+// The mid of two channels in both lane widths: (a + b) x 0.5 bit for bit at every length through
+// the vector tails, and the finite answer false wherever a NaN, an infinity or an overflowing sum
+// sits (first, last or inside a vector), true for the largest finite samples that do not overflow.
+TEST(SpectrumFrameAnalysis, TheMidOfTwoChannelsTestsWhatItSums)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    struct Bad {
+        const char* what;
+        float a, b;
+        bool finite;
+    };
+    const Bad bads[] = {
+        {"none", 0.25f, -0.5f, true},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), 0.5f, false},
+        {"+inf", 0.5f, std::numeric_limits<float>::infinity(), false},
+        {"-inf and +inf", -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), false},
+        {"an overflowing sum", kMax, kMax, false},
+        {"the largest opposite samples", kMax, -kMax, true},
+    };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (bool wide : {false, true}) {
+        for (const Bad& bad : bads) {
+            for (unsigned count : {1u, 3u, 4u, 7u, 8u, 9u, 17u, 64u}) {
+                for (unsigned at : {0u, count / 2, count - 1}) {
+                    SCOPED_TRACE(testing::Message() << (wide ? "wide, " : "baseline, ") << bad.what << ", " << count
+                                                    << " samples, at " << at);
+                    std::vector<float> a(count), b(count), mid(count);
+                    for (unsigned i = 0; i < count; ++i) {
+                        a[i] = value(random);
+                        b[i] = value(random);
+                    }
+                    a[at] = bad.a;
+                    b[at] = bad.b;
+                    EXPECT_EQ(DSP::Meter::SpectrumMeter::MidOfTwo(wide, a.data(), b.data(), mid.data(), count, 0.5f),
+                              bad.finite);
+                    for (unsigned i = 0; i < count; ++i) {
+                        const float expected = (a[i] + b[i]) * 0.5f;
+                        if (std::isnan(expected))
+                            EXPECT_TRUE(std::isnan(mid[i]));
+                        else
+                            EXPECT_EQ(mid[i], expected) << i;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -128,6 +128,32 @@ TEST(SpectrumResults, WithoutASubscriberNothingIsFedOrProduced)
     EXPECT_FALSE(element.GetResultDelegate().GetManager().HasPool());
 }
 
+// The transforms of every window size are planned when the first subscriber comes, before the
+// processing thread can see it: until then nothing is planned, and the first frames analysed after
+// it find their transform ready (planning there would allocate).
+TEST(SpectrumResults, TheTransformsArePlannedAtTheFirstSubscription)
+{
+    constexpr uint32_t kWindowOrders = 0x1Fu << 9;
+    DSPTest::TestHost host;
+    Spectrum element(&host, kRate, 1, ProductOptions());
+    element.AddUse(Spectrum::kMid);
+    EXPECT_EQ(host.GetFFTPool().GetPreparedMask() & kWindowOrders, 0u);
+
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+    EXPECT_EQ(host.GetFFTPool().GetPreparedMask() & kWindowOrders, kWindowOrders);
+    element.DrainCommands();
+
+    std::vector<float> left(512, 0.5f), right(512, -0.25f);
+    float* channels[] = {left.data(), right.data()};
+    {
+        TestSupport::AllocationCounter counter;
+        for (int b = 0; b < 16; ++b)
+            element.Process(512, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    EXPECT_GT(element.GetAnalysis(Spectrum::kMid).m_values.at(0), 0.0f) << "the frames were analysed";
+}
+
 TEST(SpectrumResults, TheProductsAnalyserDeliversOnlyTheMidSpectrum)
 {
     Subscribed s;
@@ -288,35 +314,42 @@ TEST(SpectrumResults, NonFiniteSamplesCountAsSilence)
         {{"-inf left, real time", -kInfinity, true, false}, 0},
         {{"-inf both, 3 secs", -kInfinity, true, true}, 2},
     };
-    // All of the block at 0.5 s and one sample at 1 s; then 2 s to forget them.
-    const auto bad = [](uint64_t i) { return i / 512 == 47 || i == 48000; };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Subscribed poisoned(ProductOptions(), 1, true), clean(ProductOptions(), 1, true);
-        for (Subscribed* s : {&poisoned, &clean}) {
-            const float value = s == &poisoned ? c.bad : 0.0f;
-            s->Set("Spectrum Average Window Size", c.average);
-            // The UI side comes every 100 ms.
-            for (int visit = 0; visit < 30; ++visit) {
-                s->Run(4800, [&](unsigned channel, uint64_t i) {
-                    if (bad(i) && c.In(channel))
-                        return value;
-                    return Sine(channel == 0 ? 0.5 : 0.25, channel == 0 ? 50 : 70, 4096, i);
-                });
-                s->Deliver();
+    // All of the block at 0.5 s and single samples at 1 s and just after it; then 2 s to forget
+    // them. The mid alone tests the samples in its own pass, chunk by chunk: its blocks of 1000
+    // frames put the last one in a block's second chunk, after a frame filled (at 49152).
+    const auto bad = [](uint64_t i) { return i / 512 == 47 || i == 48000 || i == 49500; };
+    for (const Case& c : cases)
+        for (const bool stereoSet : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(stereoSet ? "the stereo set" : "the mid alone");
+            Subscribed poisoned(ProductOptions(), 1, stereoSet), clean(ProductOptions(), 1, stereoSet);
+            for (Subscribed* s : {&poisoned, &clean}) {
+                const float value = s == &poisoned ? c.bad : 0.0f;
+                s->Set("Spectrum Average Window Size", c.average);
+                // The UI side comes every 100 ms.
+                for (int visit = 0; visit < 30; ++visit) {
+                    s->Run(
+                        4800,
+                        [&](unsigned channel, uint64_t i) {
+                            if (bad(i) && c.In(channel))
+                                return value;
+                            return Sine(channel == 0 ? 0.5 : 0.25, channel == 0 ? 50 : 70, 4096, i);
+                        },
+                        stereoSet ? 512 : 1000);
+                    s->Deliver();
+                }
             }
+            ASSERT_GT(clean.received.size(), 20u);
+            ASSERT_EQ(poisoned.received.size(), clean.received.size());
+            for (size_t k = 0; k < clean.received.size(); ++k) {
+                SCOPED_TRACE(k);
+                ASSERT_EQ(poisoned.received[k].mid, clean.received[k].mid);
+                ASSERT_EQ(poisoned.received[k].side, clean.received[k].side);
+                ASSERT_EQ(poisoned.received[k].left, clean.received[k].left);
+                ASSERT_EQ(poisoned.received[k].right, clean.received[k].right);
+            }
+            EXPECT_GT((stereoSet ? poisoned.received.back().left : poisoned.received.back().mid)[50], 0.1f);
         }
-        ASSERT_GT(clean.received.size(), 20u);
-        ASSERT_EQ(poisoned.received.size(), clean.received.size());
-        for (size_t k = 0; k < clean.received.size(); ++k) {
-            SCOPED_TRACE(k);
-            ASSERT_EQ(poisoned.received[k].mid, clean.received[k].mid);
-            ASSERT_EQ(poisoned.received[k].side, clean.received[k].side);
-            ASSERT_EQ(poisoned.received[k].left, clean.received[k].left);
-            ASSERT_EQ(poisoned.received[k].right, clean.received[k].right);
-        }
-        EXPECT_GT(poisoned.received.back().left[50], 0.1f);
-    }
 }
 
 TEST(SpectrumResults, FeedingStopsWithTheLastSubscriptionAndResetClearsTheAnalyses)

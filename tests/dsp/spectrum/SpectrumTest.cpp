@@ -125,7 +125,7 @@ TEST(Spectrum, SettingsReconfigureTheAnalyses)
             EXPECT_EQ(analysis.m_outputCount, c.outputs);
             EXPECT_EQ(analysis.m_values.size(), c.outputs);
             EXPECT_EQ(analysis.m_retained, c.retained);
-            EXPECT_EQ(analysis.m_overlapSave.size(), c.retained);
+            EXPECT_EQ(analysis.m_windowed.size(), c.frame);
             EXPECT_TRUE(analysis.m_pendingCopy);
             if (c.ring != 0) {
                 EXPECT_EQ(analysis.m_historySlots.size(), c.ring);
