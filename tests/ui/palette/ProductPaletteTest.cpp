@@ -10,8 +10,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include "QxBase/Util/ConfigFile.h"
+#include "platform/win/Window.h"
+#include "tests/support/FakeRegistry.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -568,6 +574,43 @@ TEST_F(InstalledPalette, AReplacedPaletteShowsOnlyAfterTheUpdate)
     f.canvas.UpdatePaletteColors();
     EXPECT_FALSE(f.frame.GetDirtyRects().empty()) << "the shown dialog asks to be repainted";
     EXPECT_EQ(PixelAt(dialog, Point(200, 120)), 0xFF13161Au);
+}
+
+// The main window's way, in a headless host window: the product palette goes in before the
+// windows are made, the refresh runs once they are, and the presented image (written out as the
+// PNG a reviewer looks at) shows the palette's colours.
+TEST(PaletteOnAHostWindow, ThePresentedDialogShowsTheProductColours)
+{
+    auto registry = std::make_shared<TestSupport::FakeRegistry>();
+    Util::ConfigFile settings("SOFTWARE/QxTest/PaletteHostWindow", registry);
+    Canvas canvas("UI/Layouts");
+    canvas.SetPalette(std::make_shared<PelluxPalette>());
+    auto host = TestSupport::OpenPopupHostWindow(canvas, settings, Rect(0, 399, 0, 199), 1, 0xFF000000u);
+    {
+        PlainDialog dialog(host->GetFrame());
+        canvas.UpdatePaletteColors();
+        dialog.Show(false);
+        Win::PumpMessages();
+
+        const TestSupport::ScratchFolder folder("qx-palette");
+        const std::string path = folder.File("palette.png").string();
+        ASSERT_EQ(host->WritePresentedImage(path.c_str()), std::nullopt);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&png, path.c_str()), 0);
+        png.format = PNG_FORMAT_BGRA;
+        std::vector<uint32_t> pixels(PNG_IMAGE_SIZE(png) / 4);
+        ASSERT_NE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr), 0);
+        ASSERT_EQ(png.width, 400u);
+        const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * png.width + x]; };
+        // At (50, 50), 300 x 100: the outline, the top bar below it, then the interior.
+        EXPECT_EQ(at(50, 50), 0xFF566068u) << "DialogForegroundColor";
+        EXPECT_EQ(at(200, 53), 0xFF566068u);
+        EXPECT_EQ(at(200, 140), 0xFF13161Au) << "DialogBackgroundColor";
+        EXPECT_EQ(at(20, 20), 0xFF000000u) << "the frame's background outside the dialog";
+    }
+    host.reset();
+    Win::PumpMessages();
 }
 
 }  // namespace
