@@ -88,22 +88,57 @@ void BM_PaletteLookup(benchmark::State& state)
 }
 BENCHMARK(BM_PaletteLookup)->Unit(benchmark::kMillisecond);
 
-// The same 10^6 look-ups in one std::map<std::string, int64_t> of the same 265 names.
+// The same 10^6 look-ups, each in the same table, in plain std::map<std::string, T> tables of the
+// same names, so that the figures differ by what the palette itself costs.
 void BM_PlainMapLookup(benchmark::State& state)
 {
     const UI::PelluxPalette palette;
     const std::vector<Entry> entries = ProductEntries(palette);
     const std::vector<const Entry*> order = LookupOrder(entries);
-    std::map<std::string, int64_t> plain;
-    for (const Entry& entry : entries)
-        plain.emplace(entry.plain, 1);
-    if (plain.size() != 265)
+    std::map<std::string, uint32_t> colors;
+    std::map<std::string, uint8_t> alphas;
+    std::map<std::string, int32_t> ints;
+    std::map<std::string, bool> bools;
+    for (const Entry& entry : entries) {
+        switch (entry.table) {
+        case Table::kColor:
+            colors.emplace(entry.plain, 1);
+            break;
+        case Table::kAlpha:
+            alphas.emplace(entry.plain, 1);
+            break;
+        case Table::kInt:
+            ints.emplace(entry.plain, 1);
+            break;
+        case Table::kBool:
+            bools.emplace(entry.plain, true);
+            break;
+        }
+    }
+    if (colors.size() + alphas.size() + ints.size() + bools.size() != 265)
         state.SkipWithError("the names are not the product's");
+    const auto find = [](const auto& table, const std::string& name) -> int64_t {
+        const auto found = table.find(name);
+        return found != table.end() ? static_cast<int64_t>(found->second) : 0;
+    };
     for (auto _ : state) {
         int64_t sum = 0;
         for (int i = 0; i < kLookups; ++i) {
-            const auto found = plain.find(order[static_cast<size_t>(i) % order.size()]->plain);
-            sum += found != plain.end() ? found->second : 0;
+            const Entry& entry = *order[static_cast<size_t>(i) % order.size()];
+            switch (entry.table) {
+            case Table::kColor:
+                sum += find(colors, entry.plain);
+                break;
+            case Table::kAlpha:
+                sum += find(alphas, entry.plain);
+                break;
+            case Table::kInt:
+                sum += find(ints, entry.plain);
+                break;
+            case Table::kBool:
+                sum += find(bools, entry.plain);
+                break;
+            }
         }
         benchmark::DoNotOptimize(sum);
     }
