@@ -49,10 +49,16 @@ public:
     bool IsModified() const { return modified_; }
 
 private:
-    std::map<String, uint32_t> colors_;
-    std::map<String, uint8_t> alphas_;
-    std::map<String, bool> bools_;
-    std::map<String, int32_t> ints_;
+    // Byte order of the UTF-8 text, a prefix first, as String's own order; compared inline, since
+    // every look-up makes about eight comparisons.
+    struct NameOrder {
+        bool operator()(const String& a, const String& b) const { return a.Bytes() < b.Bytes(); }
+    };
+
+    std::map<String, uint32_t, NameOrder> colors_;
+    std::map<String, uint8_t, NameOrder> alphas_;
+    std::map<String, bool, NameOrder> bools_;
+    std::map<String, int32_t, NameOrder> ints_;
     bool modified_ = false;
 };
 
