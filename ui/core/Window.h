@@ -343,10 +343,11 @@ public:
     // max(0, a + b - 255)
     static uint8_t CombineAlpha(uint8_t a, uint8_t b);
 
-    // Palette colours; nothing without a canvas palette or entry.
+    // [ui-thread] Palette colours; nothing without a canvas palette or entry, or without a name.
     std::optional<uint32_t> GetPaletteColor(const String& name) const;
     std::optional<uint32_t> ResolvePaletteColor(const std::optional<String>& name) const;
-    // Children first, deepest first.
+    // [ui-thread] OnPaletteChanged for the whole subtree, each window after its children, deepest
+    // first; hidden windows re-read too but are not invalidated.
     static void UpdatePaletteColors(Window* window);
 
     // Layout files.

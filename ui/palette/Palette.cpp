@@ -4,15 +4,15 @@ namespace UI {
 
 namespace {
 
-template <typename T>
-std::optional<T> Find(const std::map<String, T>& table, const String& name)
+template <typename T, typename Order>
+std::optional<T> Find(const std::map<String, T, Order>& table, const String& name)
 {
     const auto found = table.find(name);
     return found != table.end() ? std::optional<T>(found->second) : std::nullopt;
 }
 
-template <typename T>
-void Store(std::map<String, T>& table, const String& name, std::optional<T> value)
+template <typename T, typename Order>
+void Store(std::map<String, T, Order>& table, const String& name, std::optional<T> value)
 {
     if (value)
         table[name] = *value;
@@ -20,8 +20,8 @@ void Store(std::map<String, T>& table, const String& name, std::optional<T> valu
         table.erase(name);
 }
 
-template <typename T>
-void AppendNames(const std::map<String, T>& table, std::vector<String>& names)
+template <typename T, typename Order>
+void AppendNames(const std::map<String, T, Order>& table, std::vector<String>& names)
 {
     for (const auto& entry : table)
         names.push_back(entry.first);
@@ -82,6 +82,11 @@ void Palette::GetAlphaNames(std::vector<String>& names) const
 void Palette::GetIntNames(std::vector<String>& names) const
 {
     AppendNames(ints_, names);
+}
+
+void Palette::GetBoolNames(std::vector<String>& names) const
+{
+    AppendNames(bools_, names);
 }
 
 }  // namespace UI
