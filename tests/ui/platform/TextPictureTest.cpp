@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/MemoryArchive.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/X11Client.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/MultiText.h"
@@ -50,6 +53,28 @@ std::filesystem::path PictureFolder()
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
     return length > 0 ? std::filesystem::path(std::string(path, static_cast<std::size_t>(length))).parent_path()
                       : std::filesystem::temp_directory_path();
+}
+
+// A box, a line, a title label and a multi-line text.
+TestSupport::MemoryArchive::Members LabelsLayout()
+{
+    return {{"UI/Layouts/Labels.layout",
+             Document("<NewChild Name=\"Panel Box\" Type=\"Box\" X=\"10\" Y=\"10\" "
+                      "Width=\"300\" Height=\"180\">" +
+                      Property("Color", "Color", "2A3038") +
+                      "</NewChild>"
+                      "<NewChild Name=\"Rule Line\" Type=\"Line\" X=\"20\" Y=\"40\" "
+                      "Width=\"280\" Height=\"1\">" +
+                      Property("Color", "Color", "566068") +
+                      "</NewChild>"
+                      "<NewChild Name=\"Title\" Type=\"Text\" X=\"20\" Y=\"18\">" +
+                      Property("Text", "String", "Stereo Width") + Property("Color", "Color", "FFD040") +
+                      Property("Drop Shadow Color", "Color", "000000") +
+                      "</NewChild>"
+                      "<NewChild Name=\"Help\" Type=\"MultiText\" X=\"20\" Y=\"120\" "
+                      "Width=\"130\" Height=\"60\">" +
+                      Property("Text", "String", "Widens each band on its own\nMono") +
+                      Property("Color", "Color", "A0E0A0") + "</NewChild>")}};
 }
 
 // A host window whose frame loads a layout of a box, a line, labels and a multi-line text, with a
@@ -90,24 +115,7 @@ protected:
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/TextPicture", registry_};
-    TestSupport::MemoryArchive archive_{
-        {{"UI/Layouts/Labels.layout",
-          Document("<NewChild Name=\"Panel Box\" Type=\"Box\" X=\"10\" Y=\"10\" "
-                   "Width=\"300\" Height=\"180\">" +
-                   Property("Color", "Color", "2A3038") +
-                   "</NewChild>"
-                   "<NewChild Name=\"Rule Line\" Type=\"Line\" X=\"20\" Y=\"40\" "
-                   "Width=\"280\" Height=\"1\">" +
-                   Property("Color", "Color", "566068") +
-                   "</NewChild>"
-                   "<NewChild Name=\"Title\" Type=\"Text\" X=\"20\" Y=\"18\">" +
-                   Property("Text", "String", "Stereo Width") + Property("Color", "Color", "FFD040") +
-                   Property("Drop Shadow Color", "Color", "000000") +
-                   "</NewChild>"
-                   "<NewChild Name=\"Help\" Type=\"MultiText\" X=\"20\" Y=\"120\" "
-                   "Width=\"130\" Height=\"60\">" +
-                   Property("Text", "String", "Widens each band on its own\nMono") +
-                   Property("Color", "Color", "A0E0A0") + "</NewChild>")}}};
+    TestSupport::MemoryArchive archive_{LabelsLayout()};
     UI::Canvas canvas_{"UI/Layouts"};
     std::shared_ptr<UI::Palette> palette_ = std::make_shared<UI::Palette>();
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
@@ -192,6 +200,84 @@ TEST_F(TextPicture, LabelsAndAMultiLineTextShowWhereTheyWereAsked)
     }
     EXPECT_EQ(help->GetLines().back()->GetText(), String("Mono"));
     EXPECT_EQ(help->GetLines()[0]->GetColor(), 0xFFA0E0A0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The same layout in a host window inside the host's X11 window: the server shows its pixels.
+class X11TextPicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Win::GetDisplayBackend() == nullptr)
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(X11Client::Open());
+        parentX_ = X11Client::CreateWindow(400, 300);
+        parent_ = Win::AdoptX11Window(parentX_);
+        ASSERT_NE(parent_, nullptr);
+        UI::RegisterLayoutWidgetTypes(canvas_.GetWindowFactory());
+        canvas_.SetResourceArchive(archive_.archive);
+        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        if (parent_ != nullptr)
+            Win::DestroyWindow(parent_);
+        Win::PumpMessages();
+        if (parentX_ != 0)
+            X11Client::DestroyWindow(parentX_);
+        X11Client::Close();
+        Win::ResetInputState();
+    }
+    static void Settle()
+    {
+        X11Client::Sync();
+        Win::SyncX11Display();
+        Win::PumpMessages();
+    }
+
+    TestSupport::MemoryArchive archive_{LabelsLayout()};
+    X11Client::WindowId parentX_ = 0;
+    Win::HWND parent_ = nullptr;
+    UI::Canvas canvas_{"UI/Layouts"};
+    std::unique_ptr<UI::Native::HostWindowWindows> host_;
+};
+
+TEST_F(X11TextPicture, TheLayoutsLabelsShowInARealWindow)
+{
+    UI::Frame& frame = *host_->GetFrame();
+    auto* main = new UI::Window(&frame, nullptr, "Main");
+    main->SetBounds(0, 0, 320, 200);
+    ASSERT_TRUE(main->LoadLayout("Labels"));
+    frame.SetRootWindow(main);
+    frame.SetBackground(kBackground, true);
+    frame.SetPaintEnabled(true);
+    host_->OpenAt(parent_, nullptr, "Editor", Rect(0, 319, 0, 199), true, UI::Native::HostWindowOptions(), false);
+    ASSERT_NE(host_->GetNativeHandle(), nullptr);
+    const X11Client::WindowId x = Win::X11WindowOf(host_->GetNativeHandle());
+    ASSERT_NE(x, 0u);
+    Settle();
+    host_->RequestUpdate();
+    Settle();
+
+    const uint32_t box = kBoxColor & 0xFFFFFFu;
+    EXPECT_EQ(X11Client::PixelAt(x, 5, 5), kBackground & 0xFFFFFFu);
+    EXPECT_EQ(X11Client::PixelAt(x, 305, 185), box);
+    EXPECT_EQ(X11Client::PixelAt(x, 200, 40), kLineColor & 0xFFFFFFu);
+    const UI::Window* title = main->FindChild("Title");
+    ASSERT_NE(title, nullptr);
+    const Rect r = title->GetFrameRect();
+    int inked = 0;
+    for (int32_t py = r.y1; py <= r.y2; ++py) {
+        for (int32_t px = r.x1; px <= r.x2; ++px)
+            inked += X11Client::PixelAt(x, px, py) != box ? 1 : 0;
+    }
+    EXPECT_GT(inked, 20) << "the title's glyphs";
+    EXPECT_EQ(X11Client::PixelAt(x, r.x2 + 5, r.y1 + 5), box);
 }
 
 }  // namespace
