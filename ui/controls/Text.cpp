@@ -66,14 +66,16 @@ Text::Text(Frame* frame, Window* parent, const String& name, const String& text,
         backgroundColor_ = GetUIntProperty(kBackgroundColor);
         InvalidateWhole();
     });
-    const auto readDropShadowEnabled = [this] {
+    // The pre-rendered masks carry the shadow, so a change of it renders them anew.
+    connect(AddBoolProperty(kDropShadowEnabled, "Bool", true), [this] {
         dropShadowEnabled_ = GetBoolProperty(kDropShadowEnabled).value_or(true);
+        DropSnapshot();
         InvalidateWhole();
-    };
-    connect(AddBoolProperty(kDropShadowEnabled, "Bool", true), readDropShadowEnabled);
+    });
     dropShadowEnabled_ = GetBoolProperty(kDropShadowEnabled).value_or(true);
     connect(AddUIntProperty(kDropShadowColor, "Color", 0u), [this] {
         dropShadowColor_ = GetUIntProperty(kDropShadowColor);
+        DropSnapshot();
         InvalidateWhole();
     });
     connect(AddUIntProperty(kFont, "UInt", 0u), [this] { SetFont(GetUIntProperty(kFont)); });

@@ -418,6 +418,8 @@ TEST_F(Labels, TheSnapshotLivesUntilWhatItShowsChanges)
         {"alpha", [&] { label.SetAlpha(100); }},
         {"font", [&] { label.SetFont(0u); }},
         {"pre-rendering", [&] { label.SetPreRendered(false); }},
+        {"shadow colour", [&] { label.SetUIntProperty("Drop Shadow Color", 0xFF000000u); }},
+        {"shadow switch", [&] { label.SetBoolProperty("Drop Shadow Enabled", false); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
