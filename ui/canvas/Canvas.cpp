@@ -19,6 +19,7 @@
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/core/WindowRef.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
 #include "ui/graphics/RenderedTextCache.h"
@@ -249,6 +250,17 @@ void Canvas::GetPaletteIntNames(std::vector<String>& names) const
 {
     if (palette_)
         palette_->GetIntNames(names);
+}
+
+void Canvas::UpdatePaletteColors()
+{
+    // A window's reaction may close a frame or a root window: walk copies, skip what has gone.
+    for (Frame* frame : std::vector<Frame*>(frames_)) {
+        if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end())
+            continue;
+        for (const WindowRef& top : WindowRef::Of(frame->GetTopLevelWindows()))
+            Window::UpdatePaletteColors(top.Get());
+    }
 }
 
 Font* Canvas::GetFont(std::optional<int32_t> id)

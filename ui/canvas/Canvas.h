@@ -320,6 +320,10 @@ public:
     void GetPaletteColorNames(std::vector<String>& names) const;
     void GetPaletteAlphaNames(std::vector<String>& names) const;
     void GetPaletteIntNames(std::vector<String>& names) const;
+    // [ui-thread] Writing an entry tells no window: whoever changes the palette (the main window once
+    // it has built its windows, the palette editor after each edit) runs this, which updates every
+    // root window of every frame, children first (Window::UpdatePaletteColors).
+    void UpdatePaletteColors();
 
     // --- Fonts ----------------------------------------------------------------------------------
 

@@ -268,6 +268,8 @@ public:
     // From inclusive corners: x = left, width = right - left + 1.
     void SetBounds(const Rect& r) { SetBounds(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
     void SetPosition(int32_t x, int32_t y) { SetBounds(x, y, GetWidth(), GetHeight()); }
+    // [ui-thread] Moves the window so that its right edge is at x, keeping its size.
+    void SetRight(int32_t x) { SetBounds(x - (bounds_.x2 - bounds_.x1), bounds_.y1, GetWidth(), GetHeight()); }
     void Resize(int32_t width, int32_t height) { SetBounds(bounds_.x1, bounds_.y1, width, height); }
     void ResizeWidth(int32_t width) { SetBounds(bounds_.x1, bounds_.y1, width, GetHeight()); }
     void ResizeHeight(int32_t height) { SetBounds(bounds_.x1, bounds_.y1, GetWidth(), height); }
@@ -343,10 +345,11 @@ public:
     // max(0, a + b - 255)
     static uint8_t CombineAlpha(uint8_t a, uint8_t b);
 
-    // Palette colours; nothing without a canvas palette or entry.
+    // [ui-thread] Palette colours; nothing without a canvas palette or entry, or without a name.
     std::optional<uint32_t> GetPaletteColor(const String& name) const;
     std::optional<uint32_t> ResolvePaletteColor(const std::optional<String>& name) const;
-    // Children first, deepest first.
+    // [ui-thread] OnPaletteChanged for the whole subtree, each window after its children, deepest
+    // first; hidden windows re-read too but are not invalidated.
     static void UpdatePaletteColors(Window* window);
 
     // Layout files.

@@ -84,4 +84,9 @@ void Palette::GetIntNames(std::vector<String>& names) const
     AppendNames(ints_, names);
 }
 
+void Palette::GetBoolNames(std::vector<String>& names) const
+{
+    AppendNames(bools_, names);
+}
+
 }  // namespace UI

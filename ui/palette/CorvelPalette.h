@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/palette/Palette.h"
+
+namespace UI {
+
+// The family's first skin layer: the entries its classic controls read. Its values are the
+// product's own, since the later layers overwrite all of them anyway.
+class CorvelPalette : public Palette {
+public:
+    // [ui-thread] Complete once constructed: the base layers' entries, then this layer's.
+    CorvelPalette();
+
+    void DefineEntries() override;
+};
+
+}  // namespace UI

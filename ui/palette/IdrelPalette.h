@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/palette/CorvelPalette.h"
+
+namespace UI {
+
+// The second skin layer: redefines most of the first layer's entries and adds those of the
+// family's meters, spectra, curves and dialogs. Its values are the product's own too.
+class IdrelPalette : public CorvelPalette {
+public:
+    // [ui-thread] Complete once constructed: the base layers' entries, then this layer's.
+    IdrelPalette();
+
+    void DefineEntries() override;
+};
+
+}  // namespace UI
