@@ -1,12 +1,10 @@
 #include "ui/controls/Borders.h"
 
 #include <cmath>
-#include <string>
 #include <utility>
 
-#include "controller/PropertyBinder.h"
-#include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/EnumPropertyType.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -18,22 +16,6 @@ constexpr Rect kDefaultRect(0, 99, 0, 99);
 // The drop shadow of the rounded style is black at two fixed strengths, whatever the colour.
 constexpr uint8_t kOuterShadowAlpha = 12;
 constexpr uint8_t kInnerShadowAlpha = 39;
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 Borders::BorderStyle StyleOf(int style)
 {
@@ -158,38 +140,9 @@ const std::vector<String>& Borders::StyleNames()
     return names;
 }
 
-std::optional<Borders::BorderStyle> Borders::StyleFromText(const String& text)
-{
-    const std::vector<String>& names = StyleNames();
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        if (EqualIgnoringAsciiCase(names[index].Bytes(), text.Bytes()))
-            return static_cast<BorderStyle>(index);
-    }
-    return std::nullopt;
-}
-
 void Borders::RegisterBorderStyleType(Util::PropertySerializer& registry)
 {
-    if (registry.FindType(kBorderStyleTypeName) != nullptr)
-        return;
-    Util::PropertySerializer::AdvancedTypeRegistrationInfo info;
-    info.serializer = [](const boost::any& value, const boost::any&) -> std::optional<std::string> {
-        const BorderStyle* held = boost::any_cast<BorderStyle>(&value);
-        if (held == nullptr || StyleOf(*held) != *held)
-            return std::nullopt;
-        return StyleNames()[static_cast<std::size_t>(*held)].Bytes();
-    };
-    info.deserializer = [](const std::string& text,
-                           const boost::any&) -> std::optional<Util::PropertyDeserializationResult> {
-        const std::optional<BorderStyle> style = StyleFromText(String(std::string(text)));
-        if (!style)
-            return std::nullopt;
-        return Util::PropertyDeserializationResult{boost::any(), boost::any(*style)};
-    };
-    info.binder = &Util::PropertyBinder::Bind<BorderStyle>;
-    info.bindTest = &Util::PropertyBinder::CanBind<BorderStyle>;
-    info.designAid = Util::PropertySerializer::DesignAidEnumInfo{StyleNames()};
-    registry.AddTypeRegistration(kBorderStyleTypeName, std::move(info));
+    RegisterCaselessEnumType<BorderStyle>(registry, kBorderStyleTypeName, StyleNames());
 }
 
 }  // namespace UI

@@ -59,8 +59,6 @@ public:
 
     // The names of "Border Style", in value order.
     static const std::vector<String>& StyleNames();
-    // [any-thread] The value whose name equals the text but for ASCII letter case; nothing else.
-    static std::optional<BorderStyle> StyleFromText(const String& text);
     // [ui-thread] "Border Style" with its names, read case-insensitively, bindable by key path to
     // a reporter of BorderStyle. A name registered before keeps its first registration.
     static void RegisterBorderStyleType(Util::PropertySerializer& registry);
