@@ -22,17 +22,18 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/palette/Palette.h"
+#include "ui/palette/PelluxPalette.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 // The editor's classic decorations and texts as a user sees them: a host window whose root loads
-// a layout of a box, a line and labels, coloured from the product palette, presented headless as a
+// a layout of a box, a line, labels and a multi-line text, coloured from the product palette, presented headless as a
 // PNG and, under an X server, inside the host's own X11 window.
 namespace UI {
 namespace {
@@ -44,13 +45,15 @@ constexpr uint32_t kFrameBackground = 0xFF000000u;
 constexpr uint32_t kPanelColor = 0xFF13161Au;  // "DialogBackgroundColor"
 constexpr uint32_t kRuleColor = 0xFF566068u;   // "DialogForegroundColor"
 constexpr uint32_t kTitleColor = 0xFFEBEBEBu;  // "TextColor"
-constexpr uint32_t kValueColor = 0xFFA5ACB2u;  // "PelluxLightGrey"
+constexpr uint32_t kValueColor = 0xFFB30000u;  // "AlertTextColor"
+constexpr uint32_t kNotesColor = 0xFFA5ACB2u;  // "PelluxLightGrey"
 
 // Frame coordinates of what the layout places (the panel at (10, 10), its children inside it).
 constexpr Rect kPanel(10, 389, 10, 189);
 constexpr Rect kRule(20, 379, 44, 44);
 constexpr Rect kTitle(20, 219, 18, 37);
 constexpr Rect kValue(260, 379, 18, 37);
+constexpr Rect kNotes(20, 379, 54, 113);
 
 const char* const kLayout =
     "<?xml version=\"1.0\" standalone=\"yes\" ?>\n"
@@ -62,8 +65,12 @@ const char* const kLayout =
     "    </NewChild>\n"
     "    <NewChild Name=\"Value\" Type=\"Text\" X=\"250\" Y=\"8\" Width=\"120\" Height=\"20\">\n"
     "      <Property Name=\"Text\" Type=\"String\" Value=\"100 %\" />\n"
+    "      <Property Name=\"HAlignment\" Type=\"TextHAlignment\" Value=\"Right\" />\n"
     "    </NewChild>\n"
     "    <NewChild Name=\"Rule\" Type=\"Line\" X=\"10\" Y=\"34\" Width=\"360\" Height=\"1\" />\n"
+    "    <NewChild Name=\"Notes\" Type=\"MultiText\" X=\"10\" Y=\"44\" Width=\"360\" Height=\"60\">\n"
+    "      <Property Name=\"Text\" Type=\"String\" Value=\"Width of each band&#10;Spread across the field\" />\n"
+    "    </NewChild>\n"
     "  </NewChild>\n"
     "</QxCanvasLayout-1>\n";
 
@@ -80,7 +87,8 @@ public:
         Colour("Panel", "DialogBackgroundColor");
         Colour("Panel/Rule", "DialogForegroundColor");
         Colour("Panel/Title", "TextColor");
-        Colour("Panel/Value", "PelluxLightGrey");
+        Colour("Panel/Value", "AlertTextColor");
+        Colour("Panel/Notes", "PelluxLightGrey");
     }
 
 private:
@@ -160,12 +168,7 @@ struct PictureCanvas {
     PictureCanvas()
     {
         canvas.SetResourceArchive(archive.archive);
-        auto palette = std::make_shared<Palette>();
-        palette->SetColor("DialogBackgroundColor", kPanelColor);
-        palette->SetColor("DialogForegroundColor", kRuleColor);
-        palette->SetColor("TextColor", kTitleColor);
-        palette->SetColor("PelluxLightGrey", kValueColor);
-        canvas.SetPalette(palette);
+        canvas.SetPalette(std::make_shared<PelluxPalette>());
         RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
     }
 
@@ -174,7 +177,7 @@ struct PictureCanvas {
     {
         auto root = std::make_unique<PicturePanel>(frame);
         EXPECT_TRUE(root->ReloadLayout());
-        Window::UpdatePaletteColors(root.get());
+        canvas.UpdatePaletteColors();
         return root;
     }
 };
@@ -205,7 +208,22 @@ void ExpectThePicture(const Picture& picture, Font& font)
 
     const Rect value = picture.Ink(kValue, kPanelColor);
     ASSERT_FALSE(value.IsEmpty());
+    EXPECT_GE(value.x2, kValue.x2 - 2);
+    EXPECT_GE(value.x1, kValue.x2 + 1 - font.GetStringWidth("100 %", 1) - 1);
     EXPECT_TRUE(picture.Contains(value, kValueColor));
+
+    // The multi-line text's two lines, one line height apart, each starting at the left edge.
+    const int32_t lineHeight = font.GetHeight();
+    const Rect first = picture.Ink(Rect(kNotes.x1, kNotes.x2, kNotes.y1, kNotes.y1 + lineHeight - 1), kPanelColor);
+    const Rect second =
+        picture.Ink(Rect(kNotes.x1, kNotes.x2, kNotes.y1 + lineHeight, kNotes.y1 + 2 * lineHeight - 1), kPanelColor);
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_LE(first.x1, kNotes.x1 + 2);
+    EXPECT_LE(second.x1, kNotes.x1 + 2);
+    EXPECT_GT(second.Width(), first.Width()) << "\"Spread across the field\" is the wider line";
+    EXPECT_TRUE(picture.Contains(first, kNotesColor));
+    EXPECT_TRUE(picture.Ink(Rect(kNotes.x1, kNotes.x2, kNotes.y1 + 2 * lineHeight, kNotes.y2), kPanelColor).IsEmpty());
 
     // Nothing else is drawn over the panel.
     const Rect interior(kPanel.x1 + 6, kPanel.x2 - 6, kPanel.y1 + 6, kPanel.y2 - 6);
@@ -213,7 +231,8 @@ void ExpectThePicture(const Picture& picture, Font& font)
     for (int32_t y = interior.y1; y <= interior.y2; ++y) {
         for (int32_t x = interior.x1; x <= interior.x2; ++x) {
             const Point p(x, y);
-            if (!kRule.Contains(p) && !kTitle.Contains(p) && !kValue.Contains(p) && picture.At(x, y) != kPanelColor)
+            if (!kRule.Contains(p) && !kTitle.Contains(p) && !kValue.Contains(p) && !kNotes.Contains(p) &&
+                picture.At(x, y) != kPanelColor)
                 ++stray;
         }
     }
