@@ -79,6 +79,22 @@ uint32_t PixelAt(WindowId window, int x, int y)
     return pixel & 0xFFFFFFu;
 }
 
+std::vector<uint32_t> Capture(WindowId window, int width, int height)
+{
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
 void Sync()
 {
     XSync(display, False);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A client of the X server of its own, as a host is: it makes the editor's parent window, reads
 // back pixels and plays the user with events it sends. Kept apart from the tests, whose headers
@@ -25,6 +26,9 @@ void DestroyWindow(WindowId window);
 bool Query(WindowId window, Attributes& attributes);
 // The pixel's 24-bit colour, 0xRRGGBB.
 uint32_t PixelAt(WindowId window, int x, int y);
+// The 24-bit colours of the window's top-left width x height pixels, row by row, read back in one
+// request; empty when the window cannot be read.
+std::vector<uint32_t> Capture(WindowId window, int width, int height);
 // Waits until the server has handled every request of this client.
 void Sync();
 
