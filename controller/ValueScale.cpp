@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "QxBase/Util/SafeLog10.h"
+
 namespace UI {
 
 namespace {
@@ -59,13 +61,6 @@ float ClampValue(float v, float minimum, float maximum)
     if (v < minimum)
         return minimum;
     return maximum < v ? maximum : v;
-}
-
-float SafeLog10(float x)
-{
-    if (-1e-36f < x && x < 1e-36f)
-        return -1e35f;
-    return std::log10(x);
 }
 
 float SignedRoot(float x, float k)

@@ -1,6 +1,7 @@
 #include "ui/canvas/WindowFactory.h"
 
 #include "ui/controls/Box.h"
+#include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
@@ -53,6 +54,15 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
             },
             typeid(Text));
     factory.RegisterIfNew<Line>("Line");
+    // Empty until its "Text" property is read, as a label.
+    if (!factory.Contains("MultiText"))
+        factory.RegisterWindowType(
+            "MultiText",
+            [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+                Window* const text = new MultiText(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, "");
+                return text->GetDesignInterface();
+            },
+            typeid(MultiText));
 }
 
 }  // namespace UI

@@ -268,6 +268,8 @@ public:
     // From inclusive corners: x = left, width = right - left + 1.
     void SetBounds(const Rect& r) { SetBounds(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1); }
     void SetPosition(int32_t x, int32_t y) { SetBounds(x, y, GetWidth(), GetHeight()); }
+    // [ui-thread] Moves the window so that its right edge is at x, keeping its size.
+    void SetRight(int32_t x) { SetBounds(x - (bounds_.x2 - bounds_.x1), bounds_.y1, GetWidth(), GetHeight()); }
     void Resize(int32_t width, int32_t height) { SetBounds(bounds_.x1, bounds_.y1, width, height); }
     void ResizeWidth(int32_t width) { SetBounds(bounds_.x1, bounds_.y1, width, GetHeight()); }
     void ResizeHeight(int32_t height) { SetBounds(bounds_.x1, bounds_.y1, GetWidth(), height); }

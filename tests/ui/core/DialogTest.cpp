@@ -123,10 +123,11 @@ TEST_F(Dialogs, TheCaptionIsDrawnInsideItsText)
     };
     OffscreenMemoryDrawContext withText("Dialog");
     const auto shown = paint(withText);
+    // Taken before the text goes: an auto-sized label then shrinks to nothing.
+    const Rect area = caption.GetFrameRect();
     caption.SetText("");
     OffscreenMemoryDrawContext withoutText("Dialog");
     const auto blank = paint(withoutText);
-    const Rect area = caption.GetFrameRect();
     int32_t inside = 0;
     int32_t outside = 0;
     for (int32_t y = 0; y < shown->height; ++y) {

@@ -239,8 +239,7 @@ TEST_F(AccessibilityTree, RolesStatesAndActionsFollowTheControls)
     Window hidden(&frame, nullptr, "Hidden");
     auto* buried = new UI::Knob(&frame, new Window(&frame, &hidden, "Inner"), "Drive Knob");
     AccessibilityServerRootWin32* root = Root();
-    // A text label holds windows and is pruned with none below it; a sync of its own shows it.
-    ServerOf(&panel)->SyncWindow(label, root);
+    // A text label is a control, mirrored like the others without a sync of its own.
     AccessibilityServer* checkServer = ServerOf(check);
 
     EXPECT_EQ(Role(checkServer), ROLE_SYSTEM_CHECKBUTTON);
@@ -321,8 +320,7 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
     edit->GetEditedSignal().Connect(frame, [&edited] { ++edited; });
     std::vector<String> undo;
     combo->GetUndoTextSignal().Connect(frame, [&undo](String& text) { undo.push_back(text); });
-    // A text label holds windows and is pruned with none below it; a sync of its own shows it.
-    ServerOf(&panel)->SyncWindow(label, Root());
+    // A text label is a control, mirrored like the others without a sync of its own.
 
     struct Case {
         Window* window;
