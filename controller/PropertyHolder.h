@@ -222,6 +222,27 @@ public:
         return SetTypedProperty(name, std::move(value));
     }
 
+    // The border style belongs to the controls, a layer above this one: these take its type from
+    // the call (the getter from its template argument). A style-sheet value of the style's type
+    // replaces the default; adding emits nothing.
+    template <typename BorderStyleValue>
+    PropertyHandle AddBorderStyleProperty(const String& name, const String& typeName, BorderStyleValue value)
+    {
+        return AddTypedProperty(name, typeName, value);
+    }
+    // Empty when the property is absent or holds another type.
+    template <typename BorderStyleValue>
+    std::optional<BorderStyleValue> GetBorderStyleProperty(const String& name) const
+    {
+        return GetTypedProperty<BorderStyleValue>(name);
+    }
+    // The typed code set below: false, and nothing changes, unless the property holds a style.
+    template <typename BorderStyleValue>
+    bool SetBorderStyleProperty(const String& name, BorderStyleValue style)
+    {
+        return ReplaceTypedProperty(name, style);
+    }
+
     // [ui-thread] The typed code set: for an existing property of T's type, detaches it from later
     // base values, stores the value and emits, also for an equal value. A missing property or one
     // of another type is left as it was (false).
