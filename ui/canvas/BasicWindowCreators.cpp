@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/controls/Button.h"
+#include "ui/controls/SimplePushButton.h"
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 
@@ -25,7 +27,16 @@ BasicWindowCreators MakeDefaultCreators()
     BasicWindowCreators::ToolTipCreator tip = [](Frame* frame, Window* parent) -> ToolTip* {
         return new SimpleToolTip(frame, parent);
     };
-    creators.SetFocusIndicatorCreator(focus).SetToolTipCreator(tip);
+    BasicWindowCreators::PushButtonCreator push = [](Frame* frame, Window* parent, const String& name,
+                                                     const String& caption, const String& label) -> PushButton* {
+        return new SimplePushButton(frame, parent, name, caption, label);
+    };
+    BasicWindowCreators::CheckBoxCreator check = [](Frame* frame, Window* parent, const String& name,
+                                                    const String& label) -> CheckBox* {
+        return new SimpleCheckBox(frame, parent, name, label);
+    };
+    creators.SetFocusIndicatorCreator(focus).SetToolTipCreator(tip).SetPushButtonCreator(push).SetCheckBoxCreator(
+        check);
     return creators;
 }
 

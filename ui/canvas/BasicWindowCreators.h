@@ -88,7 +88,8 @@ public:
 };
 
 // [any-thread, after the library loaded] The process-wide set of the code-drawn controls that
-// exist: the focus indicator and the simple tool tip; every canvas copies it when it is made.
+// exist: the focus indicator, the simple tool tip, the simple push button and the simple check box;
+// every canvas copies it when it is made.
 const BasicWindowCreators& DefaultBasicWindowCreators();
 
 }  // namespace UI

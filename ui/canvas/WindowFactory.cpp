@@ -1,7 +1,9 @@
 #include "ui/canvas/WindowFactory.h"
 
 #include "ui/controls/Box.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
@@ -42,6 +44,8 @@ String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* wind
 
 void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
+    // Both optional texts unset: no caption, no label window.
+    factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.
@@ -53,6 +57,10 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
                 return text->GetDesignInterface();
             },
             typeid(Text));
+    // Texts and colours unset: the push button's own defaults.
+    factory.RegisterIfNew<PushButton>("PushButton");
+    // An empty label, not a null one.
+    factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
     factory.RegisterIfNew<Line>("Line");
     // Empty until its "Text" property is read, as a label.
     if (!factory.Contains("MultiText"))

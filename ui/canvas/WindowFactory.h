@@ -63,8 +63,8 @@ private:
     std::map<std::type_index, String> typeNames_;
 };
 
-// [ui-thread] The layout widget catalogue's types that exist ("Window", "Box", "Text", "Line"),
-// each only when its name is free.
+// [ui-thread] The layout widget catalogue's types that exist ("SimplePushButton", "Window", "Box",
+// "Text", "PushButton", "SimpleCheckBox", "Line" ...), each only when its name is free.
 void RegisterLayoutWidgetTypes(WindowFactory& factory);
 
 }  // namespace UI

@@ -37,7 +37,8 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box", "Line", "MultiText", "Text", "Window"};
+    const std::vector<String> names{"Box",  "Line",  "MultiText", "PushButton", "SimpleCheckBox", "SimplePushButton",
+                                    "Text", "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
@@ -68,7 +69,7 @@ TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)
     EXPECT_EQ(made->GetWindow()->GetParent(), &root);
     EXPECT_EQ(made->GetName(), String("Panel"));
     EXPECT_TRUE(made->IsCreatedByLayout());
-    EXPECT_EQ(factory.CreateWindow("PushButton", &f.frame, root.GetDesignInterface(), "B"), nullptr);
+    EXPECT_EQ(factory.CreateWindow("Spectrum", &f.frame, root.GetDesignInterface(), "B"), nullptr);
     EXPECT_EQ(root.GetChildren().size(), 1u) << "an unknown type makes no window";
 
     // A creator whose window does not attach itself to the parent.

@@ -122,7 +122,6 @@ TEST_F(ToolTips, TheDefaultCreatorsMakeTheSimpleTipAndTheFocusIndicator)
     std::unique_ptr<ToolTip> made(creators.toolTip(&f.frame, nullptr));
     EXPECT_NE(dynamic_cast<SimpleToolTip*>(made.get()), nullptr);
     ASSERT_TRUE(creators.focusIndicator);
-    EXPECT_FALSE(creators.pushButton);
     EXPECT_EQ(creators.CreateScrollBar(&f.frame, nullptr, "Scroll", kVertical), nullptr) << "an empty slot";
 }
 

@@ -247,11 +247,12 @@ TEST_F(AccessibilityTree, RolesStatesAndActionsFollowTheControls)
     EXPECT_EQ(Value(checkServer), std::make_pair(S_OK, std::string("0")));
     EXPECT_EQ(checkServer->accDoDefaultAction(self), S_OK);
     EXPECT_TRUE(check->IsChecked()) << "a click at its centre";
-    EXPECT_EQ(State(checkServer), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED);
+    // The press takes the focus, as a click does.
+    EXPECT_EQ(State(checkServer), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSED);
     EXPECT_EQ(Value(checkServer), std::make_pair(S_OK, std::string("1")));
 
     EXPECT_EQ(ServerOf(toggle)->accDoDefaultAction(self), S_OK);
-    EXPECT_EQ(State(ServerOf(toggle)), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_PRESSED);
+    EXPECT_EQ(State(ServerOf(toggle)), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_PRESSED | STATE_SYSTEM_FOCUSED);
     EXPECT_EQ(Role(ServerOf(toggle)), ROLE_SYSTEM_PUSHBUTTON);
     EXPECT_EQ(Role(ServerOf(edit)), ROLE_SYSTEM_TEXT);
     EXPECT_EQ(ServerOf(edit)->accDoDefaultAction(self), DISP_E_MEMBERNOTFOUND);
