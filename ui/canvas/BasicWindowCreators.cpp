@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/controls/SimpleScrollBar.h"
+#include "ui/controls/Splitter.h"
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 
@@ -25,7 +27,22 @@ BasicWindowCreators MakeDefaultCreators()
     BasicWindowCreators::ToolTipCreator tip = [](Frame* frame, Window* parent) -> ToolTip* {
         return new SimpleToolTip(frame, parent);
     };
-    creators.SetFocusIndicatorCreator(focus).SetToolTipCreator(tip);
+    BasicWindowCreators::ScrollBarCreator scrollBar = [](Frame* frame, Window* parent, const String& name,
+                                                         Orientation orientation) -> ScrollBar* {
+        auto* bar = new SimpleScrollBar(frame, parent, name, orientation);
+        // Only the thickness is fixed: the length follows whoever places the bar.
+        if (orientation == kVertical)
+            bar->SetWidth(kDefaultScrollBarThickness);
+        else
+            bar->SetHeight(kDefaultScrollBarThickness);
+        return bar;
+    };
+    BasicWindowCreators::SplitterCreator splitter = [](Frame* frame, Window* parent, const String& name,
+                                                       Orientation orientation, bool live) -> Splitter* {
+        return new SimpleSplitter(frame, parent, name, orientation, live);
+    };
+    creators.SetFocusIndicatorCreator(focus).SetToolTipCreator(tip).SetScrollBarCreator(scrollBar).SetSplitterCreator(
+        splitter);
     return creators;
 }
 
