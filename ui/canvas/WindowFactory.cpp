@@ -1,6 +1,7 @@
 #include "ui/canvas/WindowFactory.h"
 
 #include "ui/controls/Box.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
@@ -53,6 +54,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
             },
             typeid(Text));
     factory.RegisterIfNew<Line>("Line");
+    factory.RegisterIfNew<ListBox>("ListBox");
 }
 
 }  // namespace UI

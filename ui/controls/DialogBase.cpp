@@ -1,6 +1,7 @@
 #include "ui/controls/DialogBase.h"
 
 #include "ui/controls/Box.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -37,7 +38,7 @@ Rect EmptyAt(const Point& point)
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return dynamic_cast<const Text*>(window) != nullptr;
+    return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const ListBox*>(window) != nullptr;
 }
 
 // Every window enabled from this one up.
