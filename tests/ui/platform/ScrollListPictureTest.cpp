@@ -244,12 +244,19 @@ protected:
         Win::PumpMessages();
     }
     uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(x_, x, y) | 0xFF000000u; }
-    void PointerAt(int32_t x, int32_t y) const
+    Win::POINT Origin() const
     {
         Win::POINT origin{0, 0};
         Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        Win::SetCursorPos(origin.x + x, origin.y + y);
+        return origin;
     }
+    // A button sent by the second client, with the screen point the server would give it.
+    void Button(bool press, int32_t x, int32_t y) const
+    {
+        X11Client::SendButton(x_, press, 1, x, y, Origin().x + x, Origin().y + y);
+        Settle();
+    }
+    void PointerAt(int32_t x, int32_t y) const { Win::SetCursorPos(Origin().x + x, Origin().y + y); }
     void Rest(uint32_t ms)
     {
         clock_.Advance(ms);
@@ -276,12 +283,10 @@ TEST_F(X11ScrollList, AThumbDragAndAHeldTrackPressScrollTheList)
     EXPECT_EQ(Pixel(x, top + 3), kThumb);
 
     // The thumb down by 20 pixels of the track.
-    X11Client::SendButton(x_, true, 1, x, top + 3, 0, 0);
-    Settle();
+    Button(true, x, top + 3);
     X11Client::SendMotion(x_, x, top + 23);
     Settle();
-    X11Client::SendButton(x_, false, 1, x, top + 23, 0, 0);
-    Settle();
+    Button(false, x, top + 23);
     const int32_t dragged = list.GetScrollView()->GetScrollOffset().y;
     EXPECT_GT(dragged, 0);
     EXPECT_EQ(Pixel(x, editor_.ThumbTop() + 3), kThumb);
@@ -290,16 +295,14 @@ TEST_F(X11ScrollList, AThumbDragAndAHeldTrackPressScrollTheList)
     // A press held near the bottom of the track pages at once and again as the ticks pass.
     const int32_t near = editor_.Bar().GetFramePosition().y + editor_.Bar().GetHeight() - 6;
     PointerAt(x, near);
-    X11Client::SendButton(x_, true, 1, x, near, 0, 0);
-    Settle();
+    Button(true, x, near);
     const int32_t paged = list.GetScrollView()->GetScrollOffset().y;
     EXPECT_GT(paged, dragged);
     Rest(200);
     Rest(100);
     const int32_t repeated = list.GetScrollView()->GetScrollOffset().y;
     EXPECT_GT(repeated, paged);
-    X11Client::SendButton(x_, false, 1, x, near, 0, 0);
-    Settle();
+    Button(false, x, near);
     Rest(300);
     EXPECT_EQ(list.GetScrollView()->GetScrollOffset().y, repeated) << "released";
     EXPECT_EQ(Pixel(x, editor_.ThumbTop() + 3), kThumb);
