@@ -376,6 +376,11 @@ std::shared_ptr<ListBoxItem> ListBox::InsertItem(const String& text, std::shared
 void ListBox::Clear()
 {
     scrollView_->ForgetAllContent();
+    // A cell an owner still holds stays a window of the scroll view: hidden, it shows nothing.
+    for (const std::shared_ptr<ListBoxItem>& item : items_) {
+        if (item.use_count() > 1)
+            item->Hide();
+    }
     items_.clear();
     selectionIndex = checked_value<unsigned int>(0, false);
     InvalidateWhole();

@@ -98,7 +98,9 @@ TEST_F(ListBoxes, InsertingBeforeTheSelectionKeepsItOnItsItem)
     EXPECT_EQ(list->GetItem(6)->GetName(), String("ListBoxItem 6"));
     EXPECT_TRUE(selections.empty()) << "SelectItem and insertion emit nothing";
 
+    const std::shared_ptr<ListBoxItem> kept = list->InsertItem("Kept");
     list->Clear();
+    EXPECT_FALSE(kept->IsVisible()) << "a cell held elsewhere no longer shows";
     EXPECT_EQ(list->GetItemCount(), 0u);
     EXPECT_EQ(list->GetSelection(), std::nullopt);
     EXPECT_TRUE(list->GetScrollView()->GetItems().empty());
