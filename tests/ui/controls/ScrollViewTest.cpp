@@ -52,6 +52,25 @@ TEST_F(ScrollViews, StackedItemsAddUpTheirHeightsAndGapsOfTheVisibleOnes)
     EXPECT_FALSE(view->IsVerticalBarShown());
 }
 
+TEST_F(ScrollViews, HorizontalStackingMirrorsTheVerticalOne)
+{
+    Make(ScrollView::kHorizontalStack);
+    view->SetItemGap(5);
+    view->SetReservedHeight(10);
+    Add(20, 7);
+    Add(30, 7);
+    EXPECT_EQ(view->GetContentSize(), Size(55, 90));
+    EXPECT_EQ(items[1]->GetBounds(), Rect(25, 54, 0, 89)) << "as high as the view less the reserved room";
+    for (int i = 0; i < 4; ++i)
+        Add(30, 7);
+    ASSERT_TRUE(view->IsHorizontalBarShown());
+    EXPECT_FALSE(view->IsVerticalBarShown());
+    EXPECT_EQ(items[0]->GetHeight(), 100 - 12 - 10) << "the bar takes its height from the items";
+    view->ScrollTo(60, 0);
+    EXPECT_EQ(items[2]->GetBounds().x1, 60 - 60);
+    EXPECT_FALSE(items[0]->IsVisible());
+}
+
 TEST_F(ScrollViews, TheBarsAreMadeByTheCreatorsAndNamedAfterTheView)
 {
     Make(ScrollView::kVerticalStack);
