@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
@@ -11,9 +12,10 @@ namespace UI {
 
 namespace {
 
+// Half away from zero, held inside int32.
 int32_t RoundAway(double value)
 {
-    return static_cast<int32_t>(std::lround(value));
+    return static_cast<int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
 }
 
 }  // namespace
@@ -62,6 +64,12 @@ void ScrollBar::SetPosition(int32_t position)
     positionChanged_.Emit(position_);
 }
 
+void ScrollBar::Step(int32_t delta)
+{
+    const int64_t target = int64_t{position_} + delta;
+    SetPosition(static_cast<int32_t>(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX)));
+}
+
 void ScrollBar::UpdateThumb()
 {
     if (IsRangeEmpty()) {
@@ -71,9 +79,9 @@ void ScrollBar::UpdateThumb()
         thumbLength_ = ComputeThumbLength();
         const Rect track = GetTrackRect();
         const int32_t room = track.GetEnd(IsVertical()) - track.GetStart(IsVertical()) - thumbLength_ + 1;
-        thumbOffset_ = maximum_ == minimum_
-                           ? 0
-                           : RoundAway(static_cast<double>(position_ - minimum_) * room / (maximum_ - minimum_));
+        // In doubles: a range over the whole of int32 must not overflow.
+        const double span = static_cast<double>(maximum_) - minimum_;
+        thumbOffset_ = span == 0 ? 0 : RoundAway((static_cast<double>(position_) - minimum_) * room / span);
     }
     Invalidate(GetTrackRect());
 }

@@ -35,7 +35,7 @@ public:
     void SetRange(int32_t minimum, int32_t maximum, int32_t position, int32_t page);
     // [ui-thread] Clamped into the range; a change emits the position-changed signal.
     void SetPosition(int32_t position);
-    void Step(int32_t delta) { SetPosition(position_ + delta); }
+    void Step(int32_t delta);
     // [ui-thread] Thumb offset and length from range, position and page.
     void UpdateThumb();
 

@@ -78,6 +78,8 @@ TEST_F(ScrollBars, TheThumbShowsPageAndPosition)
         {0, 100, 50, 0, 0, 96},
         // A page far over the range: 96 × 1000 / 1011 = 94.96, with one pixel of room.
         {0, 10, 5, 1000, 1, 95},
+        // The whole of int32 without overflowing.
+        {INT32_MIN, INT32_MAX, INT32_MAX, 100, 84, 12},
         // One value: offset 0. An empty range: no thumb at all.
         {7, 7, 7, 10, 0, 87},
         {0, -1, 0, 10, 0, 0},
