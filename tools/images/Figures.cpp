@@ -58,11 +58,42 @@ void DrawAlert(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+// A filled triangle pointing the way a scroll bar's step button moves, on a solid square.
+void DrawStepArrow(cairo_t* cr, double w, double h, Rgb color, double dx, double dy)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const double r = std::min(w, h) * 0.3;
+    // The tip along (dx, dy), the base across it.
+    cairo_move_to(cr, cx + dx * r, cy + dy * r);
+    cairo_line_to(cr, cx - dx * r - dy * r, cy - dy * r + dx * r);
+    cairo_line_to(cr, cx - dx * r + dy * r, cy - dy * r - dx * r);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// The whole image in the colour: the pieces that a scroll bar's track and thumb are laid from.
+void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
         {"assistant", DrawAssistant},
         {"alert", DrawAlert},
+        {"arrow-up", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 0, -1); }},
+        {"arrow-down", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 0, 1); }},
+        {"arrow-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, -1, 0); }},
+        {"arrow-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 1, 0); }},
+        {"solid", DrawSolid},
     };
     return figures;
 }

@@ -4,6 +4,8 @@
 
 #include "ui/controls/Button.h"
 #include "ui/controls/SimplePushButton.h"
+#include "ui/controls/SimpleScrollBar.h"
+#include "ui/controls/Splitter.h"
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 
@@ -35,8 +37,26 @@ BasicWindowCreators MakeDefaultCreators()
                                                     const String& label) -> CheckBox* {
         return new SimpleCheckBox(frame, parent, name, label);
     };
-    creators.SetFocusIndicatorCreator(focus).SetToolTipCreator(tip).SetPushButtonCreator(push).SetCheckBoxCreator(
-        check);
+    BasicWindowCreators::ScrollBarCreator scrollBar = [](Frame* frame, Window* parent, const String& name,
+                                                         Orientation orientation) -> ScrollBar* {
+        auto* bar = new SimpleScrollBar(frame, parent, name, orientation);
+        // Only the thickness is fixed: the length follows whoever places the bar.
+        if (orientation == kVertical)
+            bar->SetWidth(kDefaultScrollBarThickness);
+        else
+            bar->SetHeight(kDefaultScrollBarThickness);
+        return bar;
+    };
+    BasicWindowCreators::SplitterCreator splitter = [](Frame* frame, Window* parent, const String& name,
+                                                       Orientation orientation, bool live) -> Splitter* {
+        return new SimpleSplitter(frame, parent, name, orientation, live);
+    };
+    creators.SetFocusIndicatorCreator(focus)
+        .SetToolTipCreator(tip)
+        .SetPushButtonCreator(push)
+        .SetCheckBoxCreator(check)
+        .SetScrollBarCreator(scrollBar)
+        .SetSplitterCreator(splitter);
     return creators;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "QxBase/Util/String.h"
@@ -29,6 +30,9 @@ class ToolTip;
 class Window;
 
 enum Orientation : int { kHorizontal = 0, kVertical = 1 };
+
+// How thick the default set's scroll bars are across their axis.
+constexpr int32_t kDefaultScrollBarThickness = 12;
 
 // The creators of the few controls that the window core and other controls make for themselves,
 // so that a product can restyle them: one function per slot, empty until set. Each creator
@@ -88,8 +92,9 @@ public:
 };
 
 // [any-thread, after the library loaded] The process-wide set of the code-drawn controls that
-// exist: the focus indicator, the simple tool tip, the simple push button and the simple check box;
-// every canvas copies it when it is made.
+// exist: the focus indicator, the simple tool tip, the simple push button, the simple check box,
+// the simple scroll bar (flat, 12 thick) and the simple splitter; every canvas copies it when it
+// is made.
 const BasicWindowCreators& DefaultBasicWindowCreators();
 
 }  // namespace UI

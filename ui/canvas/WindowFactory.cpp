@@ -2,6 +2,7 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
@@ -71,6 +72,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
                 return text->GetDesignInterface();
             },
             typeid(MultiText));
+    factory.RegisterIfNew<ListBox>("ListBox");
 }
 
 }  // namespace UI

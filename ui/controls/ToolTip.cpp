@@ -146,14 +146,18 @@ void SimpleToolTip::FitToText()
 
 void SimpleToolTip::Paint(DrawContext& dc)
 {
-    dc.FillRect(GetClientRect(), DrawContext::kFill, 0xFFFFFFE1u, GetEffectiveAlpha());
-    dc.FillRect(GetClientRect(), DrawContext::kFrame, 0xFF000000u, GetEffectiveAlpha());
-    if (Font* const font = GetTipFont()) {
+    const uint8_t alpha = GetEffectiveAlpha();
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    dc.FillRect(Rect(0, w - 1, 0, h - 1), DrawContext::kFrame, kFrameColor, alpha);
+    dc.FillRect(Rect(1, w - 2, 1, h - 2), DrawContext::kFill, kFillColor, alpha);
+    Font* const font = GetText().IsEmpty() ? nullptr : GetTipFont();
+    if (font != nullptr) {
         // The rows FitToText sized: the frame and a pixel above the first, two between lines.
         const int32_t lineHeight = font->GetHeight() + 2;
         for (uint32_t i = 0; i < GetLines().size(); ++i)
             dc.DrawText(*font, Point(kHorizontalPadding / 2, 2 + static_cast<int32_t>(i) * lineHeight), GetLine(i),
-                        0xFF000000u, GetEffectiveAlpha());
+                        kTextColor, alpha);
     }
     Window::Paint(dc);
 }

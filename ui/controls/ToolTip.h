@@ -65,10 +65,13 @@ private:
     uint32_t layoutCount_ = 0;
 };
 
-// The tool tip drawn in code: a filled panel around the lines.
+// The tool tip drawn in code: a black frame round a light-yellow panel with the lines in dark grey.
 class SimpleToolTip : public ToolTip {
 public:
     static constexpr int32_t kHorizontalPadding = 8;
+    static constexpr uint32_t kFrameColor = 0xFF000000u;
+    static constexpr uint32_t kFillColor = 0xFFFFFFE0u;
+    static constexpr uint32_t kTextColor = 0xFF202020u;
 
     // [ui-thread] The parent is not used: a tip is a top-level window of its frame.
     SimpleToolTip(Frame* frame, Window* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DialogBase.h"
+#include "ui/controls/Menu.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
@@ -600,6 +601,12 @@ void Frame::OnHostFocusLost()
     } else {
         pendingFocus_ = focused.Get();
     }
+}
+
+void Frame::SetSharedContextMenu(Menu* menu)
+{
+    sharedMenu_ = menu;
+    sharedMenuRef_ = WindowRef(menu);
 }
 
 void Frame::SetMouseCapture(Window* window)

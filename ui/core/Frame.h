@@ -46,6 +46,7 @@ class Canvas;
 class Design;
 class DrawContext;
 class FocusIndicatorBase;
+class Menu;
 class OverlayWindow;
 class SmoothAnimationWindow;
 class Window;
@@ -301,6 +302,11 @@ public:
     // Emitted by the dialog when it stops being the active dialog.
     Signal<>& GetActiveDialogSignal() { return activeDialogSignal_; }
 
+    // The shared context menu that controls fill and open on a right click; null while none is
+    // set, and a control then leaves the right click alone. Forgotten when the menu is destroyed.
+    void SetSharedContextMenu(Menu* menu);
+    Menu* GetSharedContextMenu() const { return sharedMenuRef_ ? sharedMenu_ : nullptr; }
+
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
 
@@ -491,6 +497,8 @@ private:
     uint32_t focusIndicatorTime_ = 0;
     Window* captureWindow_ = nullptr;
     Dialog::Base* activeDialog_ = nullptr;
+    Menu* sharedMenu_ = nullptr;
+    WindowRef sharedMenuRef_;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;

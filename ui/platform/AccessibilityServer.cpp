@@ -912,7 +912,7 @@ HRESULT AccessibilityServerListBox::get_accState(VARIANT child, VARIANT* state)
     return ForChild(
         child, state, [&] { return AccessibilityServer::get_accState(child, state); },
         [&](ListBox& list, LONG id) {
-            const ListBox::Item* item = list.GetItem(static_cast<uint32_t>(id) - 1);
+            const ListBoxItem* item = list.GetItem(static_cast<uint32_t>(id) - 1);
             return Number(
                 state, STATE_SYSTEM_SELECTABLE | (item != nullptr && item->IsSelected() ? STATE_SYSTEM_SELECTED : 0));
         });

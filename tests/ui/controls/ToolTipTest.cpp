@@ -115,6 +115,41 @@ TEST_F(ToolTips, ASimpleTipDrawsEachLineInItsOwnRow)
     }
 }
 
+// The frame in black, the fill light yellow, the lines dark grey; an empty text leaves only
+// frame and fill.
+TEST_F(ToolTips, ASimpleTipIsFramedInBlackOverLightYellowWithDarkGreyLines)
+{
+    const auto paint = [&](const String& text, int32_t width, int32_t height) {
+        tip.SetText(text);
+        tip.Resize(width, height);
+        OffscreenMemoryDrawContext dc("Tip");
+        dc.Resize(Size(width, height), 1);
+        dc.Clear();
+        tip.Paint(dc);
+        const Native::DIBSection& pixels = *dc.GetDIBSection();
+        std::vector<uint32_t> all;
+        for (int32_t y = 0; y < height; ++y)
+            all.insert(all.end(), pixels.pixels + y * pixels.stride, pixels.pixels + y * pixels.stride + width);
+        return all;
+    };
+    const std::vector<uint32_t> empty = paint("", 40, 20);
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 39 || y == 19;
+            ASSERT_EQ(empty[y * 40 + x], edge ? 0xFF000000u : 0xFFFFFFE0u) << x << "," << y;
+        }
+    }
+    const std::vector<uint32_t> lines = paint("Gain\nWidth", 60, (font.GetHeight() + 2) * 2 + 2);
+    bool grey = false;
+    for (const uint32_t pixel : lines)
+        grey = grey || pixel == 0xFF202020u;
+    EXPECT_TRUE(grey) << "the darkest ink is the text colour";
+    for (const uint32_t pixel : lines) {
+        const uint32_t red = (pixel >> 16) & 0xFF;
+        EXPECT_TRUE(pixel == 0xFF000000u || red >= 0x20) << std::hex << pixel;
+    }
+}
+
 TEST_F(ToolTips, TheDefaultCreatorsMakeTheSimpleTipAndTheFocusIndicator)
 {
     const BasicWindowCreators& creators = f.canvas.GetBasicWindowCreators();
@@ -122,7 +157,9 @@ TEST_F(ToolTips, TheDefaultCreatorsMakeTheSimpleTipAndTheFocusIndicator)
     std::unique_ptr<ToolTip> made(creators.toolTip(&f.frame, nullptr));
     EXPECT_NE(dynamic_cast<SimpleToolTip*>(made.get()), nullptr);
     ASSERT_TRUE(creators.focusIndicator);
-    EXPECT_EQ(creators.CreateScrollBar(&f.frame, nullptr, "Scroll", kVertical), nullptr) << "an empty slot";
+    BasicWindowCreators emptied = creators;
+    emptied.scrollBar = nullptr;
+    EXPECT_EQ(emptied.CreateScrollBar(&f.frame, nullptr, "Scroll", kVertical), nullptr) << "an empty slot";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/DialogBase.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
@@ -233,6 +234,17 @@ TEST_F(Dialogs, ADialogWithNothingToFadeIsShownAtOnceAndEscapeStillCloses)
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kClosing);
     RunAnimations();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kHidden);
+}
+
+TEST_F(Dialogs, AListBoxIsContentThatFadesWithTheDialog)
+{
+    TestDialog dialog(&f.frame, "D", 0, false);
+    auto* list = new ListBox(&f.frame, &dialog, "List");
+    dialog.Show();
+    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShowing);
+    RunAnimations();
+    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
+    EXPECT_EQ(list->GetOwnAlpha(), 255);
 }
 
 TEST_F(Dialogs, WithAnimationsOffShowingAndClosingAreSynchronous)

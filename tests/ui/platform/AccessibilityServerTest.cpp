@@ -380,7 +380,9 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     auto* list = new UI::ListBox(&frame, &panel, "Presets ListBox");
     list->SetBounds(10, 20, 100, 60);
     for (const char* item : {"Wide", "Narrow", "Mono"})
-        list->AddItem(item);
+        list->InsertItem(item);
+    // A click that leaves the focus where it is: the only event is the value's.
+    list->focusOnClick = false;
     auto* slider = new UI::Slider(&frame, &panel, "Pan Slider", 10);
     AccessibilityServer* server = ServerOf(list);
 
@@ -390,7 +392,7 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     VARIANT selection;
     EXPECT_EQ(server->get_accSelection(&selection), S_OK);
     EXPECT_EQ(selection.vt, VT_EMPTY);
-    list->Select(2);
+    list->ClickItem(2);
     EXPECT_EQ(server->get_accSelection(&selection), S_OK);
     EXPECT_EQ(selection.vt, VT_I4);
     EXPECT_EQ(selection.lVal, 3);
@@ -406,15 +408,15 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     EXPECT_EQ(State(server, 1), STATE_SYSTEM_SELECTABLE);
     LONG left = 0, top = 0, width = 0, height = 0;
     ASSERT_EQ(server->accLocation(&left, &top, &width, &height, ChildVariant(2)), S_OK);
-    EXPECT_EQ(std::vector<LONG>({left, top, width, height}), std::vector<LONG>({110, 87, 100, 17}));
+    EXPECT_EQ(std::vector<LONG>({left, top, width, height}), std::vector<LONG>({110, 88, 100, 18}));
     EXPECT_EQ(server->accLocation(&left, &top, &width, &height, ChildVariant(4)), E_INVALIDARG);
     VARIANT hit;
     ASSERT_EQ(server->accHitTest(150, 95, &hit), S_OK);
     EXPECT_EQ(hit.vt, VT_I4);
     EXPECT_EQ(hit.lVal, 2);
     EXPECT_EQ(server->accHitTest(50, 105, &hit), S_FALSE);
-    list->SetMultiSelection(true);
-    list->SetItemSelected(0, true);
+    list->multiSelect = true;
+    list->GetItem(0)->SetSelected(true);
     EXPECT_EQ(server->get_accSelection(&selection), DISP_E_MEMBERNOTFOUND) << "two selected items";
 
     events.Clear();
