@@ -95,6 +95,19 @@ float MaxOrZero(const float* values, int n)
     return FindMax(values, n, &maximum, &index) ? maximum : 0.0f;
 }
 
+// MaxOrZero of one input sample's few oversampled values, inline: FindMax takes fewer than two
+// vectors one by one from the first value (its vector pass folds into the same sequence), and a
+// call per input sample cost more than the comparisons.
+inline float GroupMax(const float* values, int n)
+{
+    if (n >= 2 * kLanes || n <= 0)
+        return MaxOrZero(values, n);
+    float best = values[0];
+    for (int k = 0; k < n; ++k)
+        best = std::max(best, values[k]);
+    return best;
+}
+
 }  // namespace
 
 // The stationary points of the cubic solve g t^2 + 2f t + s = 0. The two roots are taken as
@@ -283,9 +296,9 @@ int PeakUpsampler::CountAtOrAbove(uint32_t channel, uint32_t start, uint32_t cou
         // The oversampled maximum replaces the input magnitude even where it is lower: it is the
         // better estimate of the signal between and at the samples.
         if (useSincPath_)
-            v = MaxOrZero(sinc + sincFrom + static_cast<int>(i) * factor, factor);
+            v = GroupMax(sinc + sincFrom + static_cast<int>(i) * factor, factor);
         if (useBs1770Path_)
-            v = std::max(v, MaxOrZero(bs1770 + 4 * i, 4));
+            v = std::max(v, GroupMax(bs1770 + 4 * i, 4));
         if (v >= threshold)
             ++counted;
     }
