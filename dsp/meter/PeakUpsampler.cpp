@@ -27,6 +27,7 @@ constexpr float kBs1770Taps[48] = {
 // through memcpy. The clones below let the processor's widest vectors take the loops where they
 // exist.
 using Vec8 = float __attribute__((vector_size(32)));
+using Mask8 = int __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
 QX_TARGET_CLONES_V3 void Magnitudes(const float* source, float* destination, int n)
@@ -86,6 +87,29 @@ QX_TARGET_CLONES_V3 bool FindMax(const float* values, int n, float* maximum, int
     const int found = static_cast<int>(std::find(values + block, values + n, best) - values);
     *index = found < n ? found : 0;
     return true;
+}
+
+// Whether any of n values is at or above the threshold (a NaN never is).
+QX_TARGET_CLONES_V3 bool AnyAtOrAbove(const float* values, int n, float threshold)
+{
+    int i = 0;
+    if (n >= kLanes) {
+        Mask8 found = {};
+        for (; n - i >= kLanes; i += kLanes) {
+            Vec8 x;
+            std::memcpy(&x, values + i, sizeof x);
+            found |= x >= threshold;
+        }
+        for (int k = 0; k < kLanes; ++k) {
+            if (found[k] != 0)
+                return true;
+        }
+    }
+    for (; i < n; ++i) {
+        if (values[i] >= threshold)
+            return true;
+    }
+    return false;
 }
 
 float MaxOrZero(const float* values, int n)
@@ -290,6 +314,15 @@ int PeakUpsampler::CountAtOrAbove(uint32_t channel, uint32_t start, uint32_t cou
     const float* bs1770 = bs1770Magnitudes_.Channel(ch);
     const int factor = static_cast<int>(factor_);
     const int sincFrom = sincMagnitudes_.GetHistoryLength() - factor;
+    // A sample's value is one of the values its test reads (the maxima pick, a NaN never counts),
+    // so a sample counts only where one of those is at or above the threshold. Over most blocks
+    // none is, and one pass over them settles it.
+    const int n = static_cast<int>(count);
+    const bool any = useSincPath_
+                         ? AnyAtOrAbove(sinc + sincFrom + static_cast<int>(start) * factor, n * factor, threshold)
+                         : AnyAtOrAbove(input + start, n, threshold);
+    if (!any && !(useBs1770Path_ && AnyAtOrAbove(bs1770 + 4 * start, 4 * n, threshold)))
+        return 0;
     int counted = 0;
     for (uint32_t i = start; i < start + count; ++i) {
         float v = input[i];
