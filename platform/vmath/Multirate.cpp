@@ -99,6 +99,7 @@ template <int P, int V>
 // widest vectors take two phases by four vectors (eight 512-bit sums), AVX2 two by two (eight
 // 256-bit sums), the base set one by two. A thread-sanitizer build keeps the base set, as the
 // loader-picked clones do there.
+#if !defined(__SANITIZE_THREAD__)
 __attribute__((target("arch=x86-64-v4"))) void FilterV4(const float* reversed, int phases, int length, const float* g,
                                                         int count, float* out)
 {
@@ -110,6 +111,8 @@ __attribute__((target("arch=x86-64-v3"))) void FilterV3(const float* reversed, i
 {
     FilterBlocks<2, 2>(reversed, phases, length, g, count, out);
 }
+
+#endif
 
 void FilterBase(const float* reversed, int phases, int length, const float* g, int count, float* out)
 {
