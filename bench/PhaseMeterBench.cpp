@@ -103,4 +103,38 @@ void BM_PlainPairLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPairLoop)->ArgName("frames")->Arg(64)->Arg(512)->Arg(4096);
 
+// The floor of any loop that gives the meter's float results: one of its averages alone. Each
+// value rounds after the subtraction, the multiplication and the addition, and the next value
+// needs it, so the three operations' latencies add up sample by sample whatever the lanes.
+// Range 1 is the number of such averages run side by side (independent chains overlap).
+void BM_OneAverageChain(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    const Bench::StereoNoise signal(frames);
+    const float alpha = static_cast<float>(1.0 - std::exp(-1.0 / (0.05 * kRate)));
+    float msL = 0.0f, msR = 0.0f, mp = 0.0f;
+    const bool three = state.range(1) == 3;
+    for (auto _ : state) {
+        if (three) {
+            for (unsigned i = 0; i < frames; ++i) {
+                const float b = signal.left[i];
+                const float a = signal.right[i];
+                msL += alpha * (b * b - msL);
+                msR += alpha * (a * a - msR);
+                mp += alpha * (a * b - mp);
+            }
+        } else {
+            for (unsigned i = 0; i < frames; ++i) {
+                const float b = signal.left[i];
+                msL += alpha * (b * b - msL);
+            }
+        }
+        benchmark::DoNotOptimize(msL);
+        benchmark::DoNotOptimize(msR);
+        benchmark::DoNotOptimize(mp);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_OneAverageChain)->ArgNames({"frames", "averages"})->ArgsProduct({{512}, {1, 3}});
+
 }  // namespace

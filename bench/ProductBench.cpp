@@ -149,6 +149,12 @@ void RunProductBlocks(benchmark::State& state, Path path)
     const double audio = static_cast<double>(state.iterations()) * frames / kRate;
     state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
     if (!seconds.empty()) {
+        // The median beside the mean: on a machine shared with other work the mean follows the
+        // blocks that were preempted, the median the processing.
+        const size_t middle = seconds.size() / 2;
+        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(middle), seconds.end());
+        state.counters["p50_us"] = seconds[middle] * 1e6;
+        state.counters["RTF_p50"] = frames / kRate / seconds[middle];
         const size_t at =
             std::min(seconds.size() - 1, static_cast<size_t>(0.999 * static_cast<double>(seconds.size())));
         std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(at), seconds.end());

@@ -53,6 +53,55 @@ T RunningSum<T>::Push(T x)
 }
 
 template <typename T>
+void RunningSum<T>::PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t n)
+{
+    if (n == 0)
+        return;
+    if (&a == &b || a.ring_.empty() || b.ring_.empty()) {
+        for (uint32_t i = 0; i < n; ++i) {
+            a.Push(x[i]);
+            b.Push(x[i]);
+        }
+        return;
+    }
+    a.primed_ = b.primed_ = false;
+    T* const ringA = a.ring_.data();
+    T* const ringB = b.ring_.data();
+    const auto sizeA = static_cast<uint32_t>(a.ring_.size());
+    const auto sizeB = static_cast<uint32_t>(b.ring_.size());
+    const T leakA = a.leak_, endA = a.endFactor_, leakB = b.leak_, endB = b.endFactor_;
+    T leadA = a.lead_, trailA = a.trail_, leadB = b.lead_, trailB = b.trail_;
+    uint32_t atA = a.position_, atB = b.position_;
+    for (uint32_t i = 0; i < n; ++i) {
+        const T v = x[i];
+        leadA += leakA * (v - leadA);
+        if (leadA < T(kFloor))
+            leadA = 0;
+        trailA += leakA * (ringA[atA] * endA - trailA);
+        if (trailA < T(kFloor))
+            trailA = 0;
+        ringA[atA] = v;
+        if (++atA == sizeA)
+            atA = 0;
+        leadB += leakB * (v - leadB);
+        if (leadB < T(kFloor))
+            leadB = 0;
+        trailB += leakB * (ringB[atB] * endB - trailB);
+        if (trailB < T(kFloor))
+            trailB = 0;
+        ringB[atB] = v;
+        if (++atB == sizeB)
+            atB = 0;
+    }
+    a.lead_ = leadA;
+    a.trail_ = trailA;
+    a.position_ = atA;
+    b.lead_ = leadB;
+    b.trail_ = trailB;
+    b.position_ = atB;
+}
+
+template <typename T>
 void RunningSums<T>::Setup(uint32_t count, uint32_t n, T initialValue, T endWeight)
 {
     RunningSum<T> sum;

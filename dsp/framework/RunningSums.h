@@ -21,6 +21,10 @@ public:
     void Reset();
     // [processing-thread] One value in; the tapered window sum out. An empty ring passes x.
     T Push(T x);
+    // [processing-thread] n values into both sums, the same arithmetic as n calls of Push on each
+    // (their sums are Current() afterwards), with the two sums' recursions side by side and their
+    // state in registers rather than a call per value.
+    static void PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t n);
     // [processing-thread] The tapered window sum without a push.
     T Current() const { return (lead_ - trail_) * scale_; }
 

@@ -27,6 +27,24 @@ constexpr double kEndWeight = 0.999;
 constexpr double kIntegratedRelativeGateDb = -10.0;
 constexpr double kRangeRelativeGateDb = -20.0;
 
+// The squares of a chunk's weighted samples into both windows of a channel; their sum, added in
+// sample order, out.
+double PushSquares(const float* y, unsigned length, RunningSum<double>& momentary, RunningSum<double>& shortTerm)
+{
+    double energy = 0.0;
+    double squares[kChunkLength];
+    for (unsigned done = 0; done < length;) {
+        const unsigned n = std::min(length - done, kChunkLength);
+        for (unsigned i = 0; i < n; ++i) {
+            squares[i] = static_cast<double>(y[done + i]) * y[done + i];
+            energy += squares[i];
+        }
+        RunningSum<double>::PushBoth(momentary, shortTerm, squares, n);
+        done += n;
+    }
+    return energy;
+}
+
 double PowerToDecibels(double power)
 {
     return power < kDecibelFloorPower ? kNoLevelDb : 10.0 * std::log10(power);
@@ -123,15 +141,9 @@ void Level::LoudnessPerSample(StreamState& stream, unsigned e, unsigned offset, 
     const float* y = weighted_.Channel(static_cast<int>(e)) + offset;
     RunningSum<double>& momentary = l.momentarySums[e];
     RunningSum<double>& shortTerm = l.shortTermSums[e];
-    double momentarySum = 0.0, shortTermSum = 0.0, energy = 0.0;
-    for (unsigned i = 0; i < length; ++i) {
-        const double square = static_cast<double>(y[i]) * y[i];
-        momentarySum = momentary.Push(square);
-        shortTermSum = shortTerm.Push(square);
-        energy += square;
-    }
-    l.channelMomentary[e] = static_cast<float>(momentarySum);
-    l.channelShortTerm[e] = static_cast<float>(shortTermSum);
+    const double energy = PushSquares(y, length, momentary, shortTerm);
+    l.channelMomentary[e] = length > 0 ? static_cast<float>(momentary.Current()) : 0.0f;
+    l.channelShortTerm[e] = length > 0 ? static_cast<float>(shortTerm.Current()) : 0.0f;
     // The energy since the settle, for the ungated integrated value.
     double& total = l.channelEnergy[e];
     total += energy;
@@ -156,13 +168,7 @@ void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offse
         const float* y = leqWeighted_.Channel(static_cast<int>(e)) + offset;
         RunningSum<double>& momentary = l.leqMomentarySums[e];
         RunningSum<double>& shortTerm = l.leqShortTermSums[e];
-        double energy = 0.0;
-        for (unsigned i = 0; i < length; ++i) {
-            const double square = static_cast<double>(y[i]) * y[i];
-            momentary.Push(square);
-            shortTerm.Push(square);
-            energy += square;
-        }
+        const double energy = PushSquares(y, length, momentary, shortTerm);
         l.leqMomentaryChunk += momentary.Current();
         l.leqShortTermChunk += shortTerm.Current();
         l.leqEnergy += energy;

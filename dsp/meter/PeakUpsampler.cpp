@@ -27,6 +27,7 @@ constexpr float kBs1770Taps[48] = {
 // through memcpy. The clones below let the processor's widest vectors take the loops where they
 // exist.
 using Vec8 = float __attribute__((vector_size(32)));
+using Mask8 = int __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
 QX_TARGET_CLONES_V3 void Magnitudes(const float* source, float* destination, int n)
@@ -88,11 +89,76 @@ QX_TARGET_CLONES_V3 bool FindMax(const float* values, int n, float* maximum, int
     return true;
 }
 
+// Whether any of n values is at or above the threshold (a NaN never is).
+QX_TARGET_CLONES_V3 bool AnyAtOrAbove(const float* values, int n, float threshold)
+{
+    int i = 0;
+    if (n >= kLanes) {
+        Mask8 found = {};
+        for (; n - i >= kLanes; i += kLanes) {
+            Vec8 x;
+            std::memcpy(&x, values + i, sizeof x);
+            found |= x >= threshold;
+        }
+        for (int k = 0; k < kLanes; ++k) {
+            if (found[k] != 0)
+                return true;
+        }
+    }
+    for (; i < n; ++i) {
+        if (values[i] >= threshold)
+            return true;
+    }
+    return false;
+}
+
+// flags[i] = values[i] >= threshold, 1 or 0 (0 for a NaN).
+QX_TARGET_CLONES_V3 void FlagAtOrAbove(const float* values, int n, float threshold, uint8_t* flags)
+{
+    using Bytes8 = uint8_t __attribute__((vector_size(8)));
+    int i = 0;
+    for (; n - i >= kLanes; i += kLanes) {
+        Vec8 x;
+        std::memcpy(&x, values + i, sizeof x);
+        const Bytes8 b = __builtin_convertvector((x >= threshold) & 1, Bytes8);
+        std::memcpy(flags + i, &b, sizeof b);
+    }
+    for (; i < n; ++i)
+        flags[i] = values[i] >= threshold ? 1 : 0;
+}
+
+inline bool AnyFlag(const uint8_t* flags, int n)
+{
+    uint64_t any = 0;
+    int k = 0;
+    for (; n - k >= 8; k += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, flags + k, sizeof word);
+        any |= word;
+    }
+    for (; k < n; ++k)
+        any |= flags[k];
+    return any != 0;
+}
+
 float MaxOrZero(const float* values, int n)
 {
     float maximum = 0.0f;
     int index = 0;
     return FindMax(values, n, &maximum, &index) ? maximum : 0.0f;
+}
+
+// MaxOrZero of one input sample's few oversampled values, inline: FindMax takes fewer than two
+// vectors one by one from the first value (its vector pass folds into the same sequence), and a
+// call per input sample cost more than the comparisons.
+inline float GroupMax(const float* values, int n)
+{
+    if (n >= 2 * kLanes || n <= 0)
+        return MaxOrZero(values, n);
+    float best = values[0];
+    for (int k = 0; k < n; ++k)
+        best = std::max(best, values[k]);
+    return best;
 }
 
 }  // namespace
@@ -277,15 +343,61 @@ int PeakUpsampler::CountAtOrAbove(uint32_t channel, uint32_t start, uint32_t cou
     const float* bs1770 = bs1770Magnitudes_.Channel(ch);
     const int factor = static_cast<int>(factor_);
     const int sincFrom = sincMagnitudes_.GetHistoryLength() - factor;
+    // A sample's value is one of the values its test reads (the maxima pick, a NaN never counts),
+    // so a sample counts only where one of those is at or above the threshold. Over most blocks
+    // none is, and one pass over them settles it.
+    const int n = static_cast<int>(count);
+    const bool any = useSincPath_
+                         ? AnyAtOrAbove(sinc + sincFrom + static_cast<int>(start) * factor, n * factor, threshold)
+                         : AnyAtOrAbove(input + start, n, threshold);
+    if (!any && !(useBs1770Path_ && AnyAtOrAbove(bs1770 + 4 * start, 4 * n, threshold)))
+        return 0;
+    // Each sample's test from flags: a maximum that GroupMax takes from its first value on (a NaN
+    // later on is passed over, a NaN first stays) is at or above the threshold exactly when its
+    // first value is no NaN and one of its values is at or above it. The larger of the sample's
+    // value and the 4x maximum then is when the sample's value is no NaN and one of the two is.
+    constexpr int kPiece = 128;
+    constexpr int kWidestGroup = 9;
+    if (factor <= kWidestGroup) {
+        uint8_t sincFlags[kPiece * kWidestGroup];
+        uint8_t bs1770Flags[kPiece * 4];
+        int counted = 0;
+        for (int done = 0; done < n; done += kPiece) {
+            const int m = std::min(kPiece, n - done);
+            const int first = static_cast<int>(start) + done;
+            const float* s = sinc + sincFrom + first * factor;
+            const float* b = bs1770 + 4 * first;
+            if (useSincPath_)
+                FlagAtOrAbove(s, m * factor, threshold, sincFlags);
+            if (useBs1770Path_)
+                FlagAtOrAbove(b, 4 * m, threshold, bs1770Flags);
+            for (int i = 0; i < m; ++i) {
+                bool valid = false;
+                bool reaches = false;
+                if (useSincPath_) {
+                    valid = !std::isnan(s[i * factor]);
+                    reaches = AnyFlag(sincFlags + i * factor, factor);
+                } else {
+                    const float v = input[first + i];
+                    valid = !std::isnan(v);
+                    reaches = v >= threshold;
+                }
+                if (useBs1770Path_ && !reaches)
+                    reaches = !std::isnan(b[4 * i]) && AnyFlag(bs1770Flags + 4 * i, 4);
+                counted += valid && reaches ? 1 : 0;
+            }
+        }
+        return counted;
+    }
     int counted = 0;
     for (uint32_t i = start; i < start + count; ++i) {
         float v = input[i];
         // The oversampled maximum replaces the input magnitude even where it is lower: it is the
         // better estimate of the signal between and at the samples.
         if (useSincPath_)
-            v = MaxOrZero(sinc + sincFrom + static_cast<int>(i) * factor, factor);
+            v = GroupMax(sinc + sincFrom + static_cast<int>(i) * factor, factor);
         if (useBs1770Path_)
-            v = std::max(v, MaxOrZero(bs1770 + 4 * i, 4));
+            v = std::max(v, GroupMax(bs1770 + 4 * i, 4));
         if (v >= threshold)
             ++counted;
     }

@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "platform/vmath/ArgumentCheck.h"
-#include "platform/vmath/TargetClones.h"
+#include "platform/vmath/Cpu.h"
 
 namespace VMath {
 namespace {
 
 // Inputs per pass: their gathered copy and the outputs being written stay in the first-level cache.
 constexpr int kChunk = 256;
-// Outputs of one phase computed together: they stay in registers across the taps.
-constexpr int kBlock = 16;
 
 void Report(Status* status, Status value)
 {
@@ -20,41 +18,118 @@ void Report(Status* status, Status value)
         *status = value;
 }
 
-// Eight floats in one value of the compiler's vector extension: kept in registers (two of them
-// where the processor's vectors hold four), loaded and stored unaligned through memcpy.
-using Vec8 = float __attribute__((vector_size(32)));
+// Sixteen floats in one value of the compiler's vector extension: one register of 512-bit
+// vectors, two or four of narrower ones; loaded unaligned through memcpy.
+using Vec16 = float __attribute__((vector_size(64)));
+constexpr int kLanes = 16;
 
-// One phase's outputs for `count` inputs: out[i * stride] = sum of taps[j] * g[i + j] over
-// j < length. Sixteen outputs at a time stay in registers across the taps; the clones let the
-// processor's widest vectors (and fused multiply-adds) take the loop where they exist.
-QX_TARGET_CLONES_V3 void DotPhase(const float* taps, int length, const float* g, int count, float* out, int stride)
+// P phases' outputs for 16 V consecutive inputs: out[i * stride + p] = sum of taps[p * length + j]
+// * x[i + j] over j < length. Every output is its own sum, its products added in tap order as in
+// the plain loop below, so the lanes, the blocking and the width give the same bits; the blocking
+// only keeps enough independent sums in flight to hide the adder's latency, and the phases of a
+// block share their input loads.
+template <int P, int V>
+[[gnu::always_inline]] inline void DotBlock(const float* taps, int length, const float* x, float* out, int stride)
 {
-    int i = 0;
-    for (; count - i >= kBlock; i += kBlock) {
-        Vec8 low = {};
-        Vec8 high = {};
-        const float* x = g + i;
-        for (int j = 0; j < length; ++j) {
-            const float c = taps[j];
-            const Vec8 tap = {c, c, c, c, c, c, c, c};
-            Vec8 a, b;
-            std::memcpy(&a, x + j, sizeof a);
-            std::memcpy(&b, x + j + 8, sizeof b);
-            low += tap * a;
-            high += tap * b;
+    // Unrolled by hand in effect: the sums must live in registers, not in a stack array.
+    Vec16 acc[P][V];
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            acc[p][v] = Vec16{};
+    }
+    for (int j = 0; j < length; ++j) {
+        Vec16 in[V];
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            std::memcpy(&in[v], x + j + kLanes * v, sizeof in[v]);
+#pragma GCC unroll 8
+        for (int p = 0; p < P; ++p) {
+            const float c = taps[p * length + j];
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                acc[p][v] += c * in[v];
         }
-        float acc[kBlock];
-        std::memcpy(acc, &low, sizeof low);
-        std::memcpy(acc + 8, &high, sizeof high);
-        for (int q = 0; q < kBlock; ++q)
-            out[(i + q) * stride] = acc[q];
+    }
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            float lanes[kLanes];
+            std::memcpy(lanes, &acc[p][v], sizeof lanes);
+#pragma GCC unroll 16
+            for (int q = 0; q < kLanes; ++q)
+                out[(kLanes * v + q) * stride + p] = lanes[q];
+        }
+    }
+}
+
+// Every phase's outputs for `count` gathered inputs, interleaved: out[i * phases + p]. Blocks of
+// P phases by 16 V inputs, then single phases by 16 inputs, then one output at a time.
+template <int P, int V>
+[[gnu::always_inline]] inline void FilterBlocks(const float* reversed, int phases, int length, const float* g,
+                                                int count, float* out)
+{
+    constexpr int kWidth = kLanes * V;
+    int i = 0;
+    for (; count - i >= kWidth; i += kWidth) {
+        int p = 0;
+        for (; phases - p >= P; p += P)
+            DotBlock<P, V>(reversed + p * length, length, g + i, out + i * phases + p, phases);
+        for (; p < phases; ++p)
+            DotBlock<1, V>(reversed + p * length, length, g + i, out + i * phases + p, phases);
+    }
+    for (; count - i >= kLanes; i += kLanes) {
+        for (int p = 0; p < phases; ++p)
+            DotBlock<1, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases);
     }
     for (; i < count; ++i) {
-        float acc = 0.0f;
-        for (int j = 0; j < length; ++j)
-            acc += taps[j] * g[i + j];
-        out[i * stride] = acc;
+        for (int p = 0; p < phases; ++p) {
+            const float* taps = reversed + p * length;
+            float acc = 0.0f;
+            for (int j = 0; j < length; ++j)
+                acc += taps[j] * g[i + j];
+            out[i * phases + p] = acc;
+        }
     }
+}
+
+// One body per instruction set, picked once per filter from VMath::HasAVX2 / HasAVX512: the
+// widest vectors take two phases by four vectors (eight 512-bit sums), AVX2 two by two (eight
+// 256-bit sums), the base set one by two. A thread-sanitizer build keeps the base set, as the
+// loader-picked clones do there.
+#if !defined(__SANITIZE_THREAD__)
+__attribute__((target("arch=x86-64-v4"))) void FilterV4(const float* reversed, int phases, int length, const float* g,
+                                                        int count, float* out)
+{
+    FilterBlocks<2, 4>(reversed, phases, length, g, count, out);
+}
+
+__attribute__((target("arch=x86-64-v3"))) void FilterV3(const float* reversed, int phases, int length, const float* g,
+                                                        int count, float* out)
+{
+    FilterBlocks<2, 2>(reversed, phases, length, g, count, out);
+}
+
+#endif
+
+void FilterBase(const float* reversed, int phases, int length, const float* g, int count, float* out)
+{
+    FilterBlocks<1, 2>(reversed, phases, length, g, count, out);
+}
+
+MultirateFIRState32f::FilterFunction PickFilter()
+{
+#if defined(__SANITIZE_THREAD__)
+    return &FilterBase;
+#else
+    if (HasAVX512())
+        return &FilterV4;
+    if (HasAVX2())
+        return &FilterV3;
+    return &FilterBase;
+#endif
 }
 
 }  // namespace
@@ -76,6 +151,7 @@ std::unique_ptr<MultirateFIRState32f> MultirateFIRState32f::Create(const float* 
         return nullptr;
     }
     std::unique_ptr<MultirateFIRState32f> state(new MultirateFIRState32f);
+    state->filter_ = PickFilter();
     state->tapCount_ = tapCount;
     state->upFactor_ = upFactor;
     const int length = (tapCount + upFactor - 1) / upFactor;
@@ -130,9 +206,7 @@ void MultirateFIRState32f::Gather(const float* source, int start, int count)
 
 void MultirateFIRState32f::FilterGathered(int count, float* destination) const
 {
-    for (int p = 0; p < upFactor_; ++p)
-        DotPhase(reversed_.data() + static_cast<size_t>(p * delayLength_), delayLength_, gather_.data(), count,
-                 destination + p, upFactor_);
+    filter_(reversed_.data(), upFactor_, delayLength_, gather_.data(), count, destination);
 }
 
 void MultirateFIRState32f::AdvanceDelayLine(const float* source, int iterations)

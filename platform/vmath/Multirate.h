@@ -51,6 +51,11 @@ public:
     Status GetDelayLine(float* delayLine) const;
 
     int GetUpFactor() const { return upFactor_; }
+
+    // Every phase's outputs of `count` gathered inputs, out[i * phases + p]: the widest body the
+    // processor runs, chosen at creation.
+    using FilterFunction = void (*)(const float* reversed, int phases, int length, const float* gathered, int count,
+                                    float* out);
     int GetTapCount() const { return tapCount_; }
 
 private:
@@ -63,6 +68,7 @@ private:
     // The delay line after `iterations` more inputs from source.
     void AdvanceDelayLine(const float* source, int iterations);
 
+    FilterFunction filter_ = nullptr;
     int tapCount_ = 0;
     int upFactor_ = 1;
     // Taps per phase: ceil(tapCount / upFactor), the tail of the last phases padded with zeros.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,6 +95,51 @@ TEST(RunningSumsTest, ResetRestartsOnlyFedSumsAndAnEmptyWindowPassesValues)
     empty.Setup(1, 0, 0.0, 0.999);
     EXPECT_EQ(empty[0].Push(3.5), 3.5);
     EXPECT_EQ(empty[0].Current(), 0.0);
+}
+
+// Two windows fed a block at a time give the bits of one push at a time: through the rings'
+// wraps, the flush of the integrators below the floor, after a reset, and with an empty window
+// (which takes the one-at-a-time path).
+TEST(RunningSumsTest, PushingBothBlockwiseGivesTheBitsOfSinglePushes)
+{
+    struct Case {
+        unsigned a, b;
+    };
+    const Case cases[] = {{4, 17}, {1, 4800}, {0, 5}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
+        std::vector<double> x = DSPTest::Noise<double>(12000, c.a + c.b, 1.0);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = i / 2000 % 2 == 1 ? 1e-40 * x[i] * x[i] : x[i] * x[i];
+        RunningSums<double> blockwise, single;
+        for (RunningSums<double>* sums : {&blockwise, &single}) {
+            sums->Setup(1, c.a, 0.25, 0.999);
+            (*sums)[0].Push(0.0);
+        }
+        RunningSum<double> blockwiseB, singleB;
+        blockwiseB.Configure(c.b, 0.25, 0.5);
+        singleB.Configure(c.b, 0.25, 0.5);
+        size_t done = 0;
+        for (size_t n = 1; done < x.size(); n = n * 3 % 1000 + 1) {
+            n = std::min(n, x.size() - done);
+            TestSupport::AllocationCounter counter;
+            RunningSum<double>::PushBoth(blockwise[0], blockwiseB, x.data() + done, static_cast<uint32_t>(n));
+            ASSERT_EQ(counter.Count(), 0u);
+            for (size_t i = done; i < done + n; ++i) {
+                single[0].Push(x[i]);
+                singleB.Push(x[i]);
+            }
+            done += n;
+            ASSERT_EQ(blockwise[0].Current(), single[0].Current()) << done;
+            ASSERT_EQ(blockwiseB.Current(), singleB.Current()) << done;
+            if (done > 6000 && done - n <= 6000) {
+                for (RunningSums<double>* sums : {&blockwise, &single})
+                    sums->Reset();
+                blockwiseB.Reset();
+                singleB.Reset();
+            }
+        }
+    }
 }
 
 }  // namespace

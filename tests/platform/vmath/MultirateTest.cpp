@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "platform/vmath/Cpu.h"
 #include "platform/vmath/Multirate.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestSignals.h"
@@ -62,6 +66,73 @@ TEST(MultirateFIR, InterpolatesLikeTheZeroStuffedConvolutionAcrossCalls)
         ASSERT_EQ(done, x.size());
         for (size_t i = 0; i < y.size(); ++i)
             ASSERT_NEAR(y[i], expected[i], 1e-4) << i;
+    }
+}
+
+// The interpolator as a float loop: each output's products added one by one from the oldest
+// input to the newest, the phases' zero padding included, through fused multiply-adds where the
+// filter's vector bodies have them (AVX2 with FMA; not in a thread-sanitizer build).
+std::vector<float> TapOrderInterpolation(const std::vector<float>& taps, int up, const std::vector<float>& x)
+{
+#if defined(__SANITIZE_THREAD__)
+    const bool fused = false;
+#else
+    const bool fused = VMath::HasAVX2();
+#endif
+    const int length = (static_cast<int>(taps.size()) + up - 1) / up;
+    std::vector<float> y;
+    for (int n = 0; n < static_cast<int>(x.size()); ++n) {
+        for (int p = 0; p < up; ++p) {
+            float sum = 0.0f;
+            for (int k = length - 1; k >= 0; --k) {
+                const size_t tap = static_cast<size_t>(k * up + p);
+                const float c = tap < taps.size() ? taps[tap] : 0.0f;
+                const float input = n - k >= 0 ? x[static_cast<size_t>(n - k)] : 0.0f;
+                sum = fused ? std::fma(c, input, sum) : sum + c * input;
+            }
+            y.push_back(sum);
+        }
+    }
+    return y;
+}
+
+TEST(MultirateFIR, EveryOutputHasTheBitsOfItsTapOrderSum)
+{
+    struct Case {
+        int taps;
+        int up;
+    };
+    const Case cases[] = {{48, 4}, {289, 9}, {64, 4}, {7, 3}, {5, 1}};
+    // Blocks around the vector widths (16 and 64 inputs) and the 256-input pass, so that every
+    // output lands once in each kind of block and in the one-at-a-time tail.
+    const int blocks[] = {1, 15, 16, 17, 63, 64, 65, 100, 255, 256, 257, 700, 31, 33};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps, up " << c.up);
+        const std::vector<float> taps = DSPTest::Noise(static_cast<size_t>(c.taps), 31);
+        std::vector<float> x = DSPTest::Noise(2000, 32);
+        // Signed zeros and a stretch of silence, whose sums depend on the order of the additions.
+        for (size_t i = 900; i < 1000; ++i)
+            x[i] = i % 2 == 0 ? 0.0f : -0.0f;
+        const std::vector<float> expected = TapOrderInterpolation(taps, c.up, x);
+        auto state = MultirateFIRState32f::Create(taps.data(), c.taps, c.up, 0, 1, 0, nullptr);
+        ASSERT_NE(state, nullptr);
+        std::vector<float> y(x.size() * static_cast<size_t>(c.up));
+        std::vector<float> inPlace(y.size());
+        size_t done = 0;
+        for (size_t b = 0; done < x.size(); ++b) {
+            const int block = std::min(blocks[b % std::size(blocks)], static_cast<int>(x.size() - done));
+            ASSERT_EQ(state->Filter(x.data() + done, y.data() + done * static_cast<size_t>(c.up), block),
+                      Status::kNoError);
+            done += static_cast<size_t>(block);
+        }
+        state->ZeroDelayLine();
+        std::copy(x.begin(), x.end(), inPlace.begin());
+        ASSERT_EQ(state->FilterInPlace(inPlace.data(), static_cast<int>(x.size())), Status::kNoError);
+        for (size_t i = 0; i < y.size(); ++i) {
+            ASSERT_EQ(std::signbit(y[i]), std::signbit(expected[i])) << i;
+            ASSERT_EQ(y[i], expected[i]) << i;
+            ASSERT_EQ(inPlace[i], expected[i]) << i;
+        }
     }
 }
 
