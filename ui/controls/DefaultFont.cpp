@@ -1,6 +1,7 @@
 #include "ui/controls/DefaultFont.h"
 
 #include "controller/PropertySerializer.h"
+#include "ui/controls/EnumPropertyType.h"
 
 namespace UI {
 
@@ -30,7 +31,8 @@ const std::vector<String>& DefaultFontNames()
 
 bool RegisterDefaultFontType(Util::PropertySerializer& registry)
 {
-    return registry.RegisterEnumType<DefaultFont>(kDefaultFontTypeName, DefaultFontNames());
+    // Read without regard to letter case, as every enumeration type of the controls.
+    return RegisterCaselessEnumType<DefaultFont>(registry, kDefaultFontTypeName, DefaultFontNames());
 }
 
 }  // namespace UI

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <boost/any.hpp>
 
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/DefaultFont.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
@@ -71,6 +73,13 @@ TEST_F(ListBoxes, ANewListIsTwoHundredByTwoFiftyWithItsScrollView)
     EXPECT_EQ(list->GetUIntProperty("Disabled Item Alpha"), 125u);
     EXPECT_EQ(list->GetUIntProperty("Border Color"), 0xFF000000u);
     EXPECT_NE(f.canvas.GetPropertyTypeRegistry().FindType("Font"), nullptr) << "registered by the first list";
+    for (const char* text : {"DEFAULTFONT_SMALL", "defaultfont_small"}) {
+        SCOPED_TRACE(text);
+        const auto read = f.canvas.GetPropertyTypeRegistry().Deserialize("Font", text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(boost::any_cast<UI::DefaultFont>(read->value), UI::DEFAULTFONT_SMALL);
+    }
+    EXPECT_FALSE(f.canvas.GetPropertyTypeRegistry().Deserialize("Font", "DEFAULTFONT_SMAL").has_value());
 
     Fill(3);
     EXPECT_EQ(list->GetItem(1)->GetName(), String("ListBoxItem 1"));
