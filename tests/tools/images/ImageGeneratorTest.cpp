@@ -72,7 +72,9 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
         ImageTool::ListError);
 }
 
-// Each figure fills its size at both scales; palette drawings keep to a palette's colours.
+// Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
+// scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) cover
+// their whole image; the other figures leave the corners clear.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -90,12 +92,12 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 EXPECT_EQ(image.width, 24 * scale);
                 EXPECT_EQ(image.height, 16 * scale);
                 ASSERT_EQ(image.rgba.size(), size_t(24 * 16 * 4 * scale * scale));
-                // Something is drawn, and the corners stay clear.
+                const bool coversAll = figure == "solid" || figure.rfind("arrow-", 0) == 0;
                 size_t opaque = 0;
                 for (size_t i = 3; i < image.rgba.size(); i += 4)
                     opaque += image.rgba[i] == 255;
                 EXPECT_GT(opaque, image.rgba.size() / 4 / 4);
-                EXPECT_EQ(image.rgba[3], 0);
+                EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
             }
         }
