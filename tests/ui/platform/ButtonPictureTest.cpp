@@ -16,6 +16,7 @@
 #include "tests/support/CommandSpy.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/MemoryArchive.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -42,15 +43,6 @@ std::string Document(const std::string& body)
 std::string Property(const char* name, const char* type, const std::string& value)
 {
     return std::string("<Property Name=\"") + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" />";
-}
-
-// Beside the test program, in the build folder.
-std::filesystem::path PictureFolder()
-{
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return length > 0 ? std::filesystem::path(std::string(path, static_cast<std::size_t>(length))).parent_path()
-                      : std::filesystem::temp_directory_path();
 }
 
 Win::LPARAM At(const UI::Window& window, int32_t dx, int32_t dy)
@@ -153,7 +145,7 @@ TEST_F(ButtonPicture, PostedInputPressesTheButtonsAndChecksTheBox)
     EXPECT_EQ(undo, (std::vector<std::string>{"Play: ", "Solo: On"}));
     EXPECT_TRUE(ok->HasPressedLook());
 
-    const std::filesystem::path png = PictureFolder() / "buttons.png";
+    const std::filesystem::path png = TestSupport::PictureFolder() / "buttons.png";
     ASSERT_EQ(host_->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
 

@@ -13,6 +13,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
@@ -193,7 +194,7 @@ TEST_F(ScrollListPicture, WheelKeysAndTheSharedMenuShowInThePresentedImage)
     EXPECT_EQ(Presented(shown.x1, shown.y1 + 10), 0xFF0A963Cu) << "the menu's frame colour";
     EXPECT_EQ(Presented(shown.x1 + 3, shown.y1 + 30), 0xFF0A9678u) << "its background";
 
-    const std::filesystem::path picture = std::filesystem::current_path() / "ScrollListPicture.png";
+    const std::filesystem::path picture = TestSupport::PictureFolder() / "ScrollListPicture.png";
     EXPECT_EQ(host_->WritePresentedImage(picture.string().c_str()), std::nullopt);
 
     Post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(shown.x1 + 10, shown.y1 + 30));

@@ -14,6 +14,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/MemoryArchive.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "ui/canvas/Canvas.h"
@@ -44,15 +45,6 @@ std::string Document(const std::string& body)
 std::string Property(const char* name, const char* type, const std::string& value)
 {
     return std::string("<Property Name=\"") + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" />";
-}
-
-// Beside the test program, in the build folder.
-std::filesystem::path PictureFolder()
-{
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return length > 0 ? std::filesystem::path(std::string(path, static_cast<std::size_t>(length))).parent_path()
-                      : std::filesystem::temp_directory_path();
 }
 
 // A box, a line, a title label and a multi-line text.
@@ -152,7 +144,7 @@ TEST_F(TextPicture, LabelsAndAMultiLineTextShowWhereTheyWereAsked)
     preRendered->SetPreRendered(true);
     Win::PumpMessages();
 
-    const std::filesystem::path png = PictureFolder() / "text-labels.png";
+    const std::filesystem::path png = TestSupport::PictureFolder() / "text-labels.png";
     ASSERT_EQ(host_->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
 
