@@ -416,35 +416,32 @@ void PushButton::LayoutLabel()
     label->SetPosition(label->GetBounds().x1, bounds.y1 - 3 - label->GetHeight() + offset.y);
 }
 
-uint32_t PushButton::ReadColor(const char* name, uint32_t fallback) const
+// Copies a colour property into its member; false when it is missing or unchanged.
+bool PushButton::TakeColor(const char* name, uint32_t& member)
 {
-    return GetUIntProperty(name).value_or(fallback);
+    const uint32_t color = GetUIntProperty(name).value_or(member);
+    if (color == member)
+        return false;
+    member = color;
+    return true;
 }
 
 void PushButton::OnFillColorChanged()
 {
-    const uint32_t color = ReadColor(kFillColor, fillColor_);
-    if (color == fillColor_)
-        return;
-    fillColor_ = color;
-    InvalidateWhole();
+    if (TakeColor(kFillColor, fillColor_))
+        InvalidateWhole();
 }
 
 void PushButton::OnCaptionColorChanged()
 {
-    const uint32_t color = ReadColor(kCaptionColor, captionColor_);
-    if (color == captionColor_)
-        return;
-    captionColor_ = color;
-    InvalidateWhole();
+    if (TakeColor(kCaptionColor, captionColor_))
+        InvalidateWhole();
 }
 
 void PushButton::OnLabelColorChanged()
 {
-    const uint32_t color = ReadColor(kLabelColor, labelColor_);
-    if (color == labelColor_)
+    if (!TakeColor(kLabelColor, labelColor_))
         return;
-    labelColor_ = color;
     if (MultiText* const label = GetLabel())
         label->SetColorProperty(labelColor_);
     InvalidateWhole();
@@ -452,11 +449,8 @@ void PushButton::OnLabelColorChanged()
 
 void PushButton::OnBorderColorChanged()
 {
-    const uint32_t color = ReadColor(kBorderColor, borderColor_);
-    if (color == borderColor_)
-        return;
-    borderColor_ = color;
-    InvalidateWhole();
+    if (TakeColor(kBorderColor, borderColor_))
+        InvalidateWhole();
 }
 
 void PushButton::OnShow()

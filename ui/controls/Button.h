@@ -221,7 +221,7 @@ private:
     void OnPropertyChanged(const String& name);
     void UpdateLabel();
     MultiText* MakeLabel(const String& text);
-    uint32_t ReadColor(const char* name, uint32_t fallback) const;
+    bool TakeColor(const char* name, uint32_t& member);
 
     uint32_t captionColor_ = 0xFFFFFFFFu;
     uint32_t labelColor_ = 0xFFFFFFFFu;
