@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controller/ParamTypes.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 
 namespace UI {
@@ -28,38 +27,6 @@ void Slider::SetPosition(uint32_t value)
     position_ = position;
     Invalidate();
     positionChanged_.Emit(position_);
-}
-
-SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
-{
-    AddStringProperty(kLabel, "String", String(""));
-    Native::AnnounceControl(this);
-}
-
-SliderGroupBase::~SliderGroupBase() = default;
-
-void SliderGroupBase::BindParam(Controller::FloatParam* param)
-{
-    paramConnection_.Disconnect();
-    param_ = param;
-    if (param_ != nullptr)
-        paramConnection_ = param_->GetSignal().Connect(*this, [this] { changed_.Emit(); });
-}
-
-String SliderGroupBase::GetLabel() const
-{
-    return GetStringProperty(kLabel).value_or(String(""));
-}
-
-void SliderGroupBase::SetValue(float value)
-{
-    if (param_ != nullptr)
-        param_->SetValue(value);
-}
-
-SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, uint32_t range)
-    : SliderGroupBase(frame, parent, name), slider_(new Slider(frame, this, "Slider", range))
-{
 }
 
 }  // namespace UI

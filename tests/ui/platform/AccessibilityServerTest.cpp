@@ -22,7 +22,7 @@
 #include "ui/controls/Edit.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
-#include "ui/controls/Slider.h"
+#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
