@@ -192,14 +192,18 @@ void Slider::UpdatePositionRange()
         static_cast<unsigned int>(std::clamp<int64_t>(room, 0, std::numeric_limits<unsigned int>::max()));
     if (range == range_)
         return;
-    if (range_ == 0) {
-        position_ = 0;
-    } else {
+    unsigned int position = 0;
+    if (range_ != 0) {
         const float scaled = static_cast<float>(position_) / static_cast<float>(range_) * static_cast<float>(range);
-        position_ = static_cast<unsigned int>(std::round(scaled));
+        position = static_cast<unsigned int>(std::round(scaled));
     }
+    StoreRange(range, position);
+}
+
+void Slider::StoreRange(unsigned int range, unsigned int position)
+{
     range_ = range;
-    position_ = std::min(position_, range_);
+    position_ = std::min(position, range_);
     InvalidateWhole();
 }
 
