@@ -1,10 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "ui/canvas/Canvas.h"
+#include "bench/EditorBenchSupport.h"
 #include "ui/controls/RGBASlider.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
-#include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
 
 // One paint of a colour-channel slider 256 pixels wide, as the colour picker repaints its four on
@@ -12,17 +10,7 @@
 // through the anti-aliasing painter.
 namespace {
 
-struct Editor {
-    UI::Canvas canvas{"UI/Layouts"};
-    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 599)};
-    UI::DrawContext dc;
-
-    Editor()
-    {
-        canvas.SetFocusIndicatorFactory(nullptr);
-        frame.AttachHost(&dc, &dc);
-    }
-};
+using Editor = BenchSupport::HeadlessEditor;
 
 void BM_RGBASliderPaint(benchmark::State& state)
 {

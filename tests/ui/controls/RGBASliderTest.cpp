@@ -9,10 +9,9 @@
 #include "platform/win/Window.h"
 #include "tests/support/HostedFrame.h"
 #include "tests/support/RecordingDrawContext.h"
+#include "tests/support/WindowPixels.h"
 #include "ui/controls/RGBASlider.h"
 #include "ui/controls/Text.h"
-#include "ui/graphics/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -28,20 +27,6 @@ struct RGBASliders : ::testing::Test {
         auto* slider = new RGBASlider(&frame, &panel, "Channel", channel);
         slider->SetBounds(10, 10, w, h);
         return *slider;
-    }
-    // The painted pixels of the slider, over transparent black.
-    static std::vector<uint32_t> Pixels(RGBASlider& slider)
-    {
-        OffscreenMemoryDrawContext dc("RGBA");
-        dc.Resize(Size(slider.GetWidth(), slider.GetHeight()), 1);
-        dc.Clear();
-        slider.Paint(dc);
-        const Native::DIBSection& section = *dc.GetDIBSection();
-        std::vector<uint32_t> pixels;
-        for (int32_t y = 0; y < slider.GetHeight(); ++y)
-            for (int32_t x = 0; x < slider.GetWidth(); ++x)
-                pixels.push_back(section.pixels[y * section.stride + x]);
-        return pixels;
     }
     struct Shapes {
         std::vector<std::pair<int, int>> squares;  // (x, y) of each filled 5 x 5 square
@@ -98,10 +83,10 @@ TEST_F(RGBASliders, EachChannelShowsItsValueAcrossTheTrackWithTheBaseColoursOthe
     // In pixels, below the marker: opaque, and the last column stays below 255.
     RGBASlider& red = Make(RGBASlider::kRed, 256, 20);
     red.baseColor = 0xFF00A0B0u;
-    const std::vector<uint32_t> pixels = Pixels(red);
-    EXPECT_EQ(pixels[10 * 256 + 0], 0xFF00A0B0u);
-    EXPECT_EQ(pixels[10 * 256 + 128], 0xFF80A0B0u);
-    EXPECT_EQ(pixels[10 * 256 + 255], 0xFFFEA0B0u);
+    const TestSupport::WindowPixels pixels(red);
+    EXPECT_EQ(pixels.At(0, 10), 0xFF00A0B0u);
+    EXPECT_EQ(pixels.At(128, 10), 0xFF80A0B0u);
+    EXPECT_EQ(pixels.At(255, 10), 0xFFFEA0B0u);
 }
 
 TEST_F(RGBASliders, TheAlphaChannelRunsOverGreyBandsOrACheckerboard)
@@ -164,12 +149,11 @@ TEST_F(RGBASliders, AWhiteTriangleMarksThePositionAtTheTop)
 {
     RGBASlider& slider = Make(RGBASlider::kBlue, 100, 20);
     slider.SetPosition(40);
-    const std::vector<uint32_t> pixels = Pixels(slider);
-    EXPECT_EQ(pixels[2 * 100 + 40], 0xFFFFFFFFu) << "inside the triangle";
-    EXPECT_EQ(pixels[1 * 100 + 30], 0u) << "left of it, nothing drawn above the gradient";
-    const uint32_t edge = pixels[4 * 100 + 37];
-    EXPECT_LT(edge & 0xFFu, 0x80u) << "the dark edge along the left side";
-    EXPECT_EQ(pixels[10 * 100 + 60] >> 24, 0xFFu) << "the gradient below the top inset";
+    const TestSupport::WindowPixels pixels(slider);
+    EXPECT_EQ(pixels.Rgb(40, 2), 0xFFFFFFu) << "inside the triangle";
+    EXPECT_EQ(pixels.Rgb(30, 1), 0u) << "left of it, nothing drawn above the gradient";
+    EXPECT_LT(pixels.Brightest(Rect(37, 37, 4, 4)), 0x80u) << "the dark edge along the left side";
+    EXPECT_EQ(pixels.Rgb(60, 10), 0x000099u) << "the gradient below the top inset";
 }
 
 TEST_F(RGBASliders, AReadoutDoubleClickOpensTheEditorOverTheReadoutBox)
