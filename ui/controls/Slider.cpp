@@ -62,9 +62,13 @@ Slider::Slider(Frame* frame, Window* parent, const String& name, int orientation
     if (Canvas* canvas = GetCanvas())
         RegisterCaselessEnumType<HAlignment>(canvas->GetPropertyTypeRegistry(), kHAlignmentTypeName,
                                              {String("Left"), String("Center"), String("Right")});
+    // A style sheet's value takes the default's place without a signal: each handler runs once
+    // on what the property holds after adding.
     const auto connect = [this](const PropertyHandle& added, auto handler) {
-        if (Signal<>* signal = GetAddedPropertySignal(added))
+        if (Signal<>* signal = GetAddedPropertySignal(added)) {
             signal->Connect(*this, handler);
+            handler();
+        }
     };
     connect(AddTypedProperty(kReadoutHorizontalAlignment, kHAlignmentTypeName, HAlignment::Left),
             [this] { PlaceReadoutHorizontal(); });
