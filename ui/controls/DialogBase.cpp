@@ -42,7 +42,7 @@ bool IsFadeable(const Window* window)
 {
     return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const MultiText*>(window) != nullptr ||
            dynamic_cast<const PushButton*>(window) != nullptr || dynamic_cast<const CheckBox*>(window) != nullptr ||
-           dynamic_cast<const ListBox*>(window) != nullptr;
+           dynamic_cast<const ListBox*>(window) != nullptr || dynamic_cast<const RadioButton*>(window) != nullptr;
 }
 
 // Every window enabled from this one up.
