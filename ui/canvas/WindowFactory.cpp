@@ -3,7 +3,10 @@
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
@@ -75,8 +78,13 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<PushButton>("PushButton");
     // No label text until the layout gives "ButtonText".
     RegisterWithEmptyText<RadioButton>(factory, "RadioButton");
+    // No images until the layout's "NormalImage" and "PressedImage" are read.
+    factory.RegisterIfNew<PixmapButton>("PixmapButton");
     // An empty label, not a null one.
     factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
+    // No controller: a private parameter until "Controller Key Path" binds one.
+    factory.RegisterIfNew<OnOffButton>("OnOffButton");
+    factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
     factory.RegisterIfNew<Line>("Line");
     // Empty until its "Text" property is read, as a label.
     RegisterWithEmptyText<MultiText>(factory, "MultiText");
