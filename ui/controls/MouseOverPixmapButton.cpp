@@ -7,6 +7,7 @@
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/EnumPropertyType.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 
@@ -156,11 +157,7 @@ void MouseOverPixmapButton::OnClicked()
 
 void MouseOverPixmapButton::EmitUndoText()
 {
-    const String prefix = GetStringProperty("UndoPrefix").value_or(String(""));
-    if (prefix.IsEmpty())
-        return;
-    String text = String("%1: %2").Arg(prefix).Arg(GetParam()->GetValue() ? "On" : "Off");
-    GetUndoTextSignal().Emit(text);
+    EmitOnOffUndoText(*this, GetParam()->GetValue());
 }
 
 void MouseOverPixmapButton::DerivePressedState()

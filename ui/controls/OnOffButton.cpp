@@ -171,6 +171,11 @@ std::shared_ptr<Image> OnOffButton::GetOverlayImage(Point& position)
     return overlay;
 }
 
+void OnOffButton::EmitUndoText()
+{
+    EmitOnOffUndoText(*this, IsOn());
+}
+
 uint32_t OnOffButton::GetCaptionColor() const
 {
     const CaptionColors& colors = IsOn() ? onCaption_ : offCaption_;

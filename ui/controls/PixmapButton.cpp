@@ -8,6 +8,15 @@
 
 namespace UI {
 
+void EmitOnOffUndoText(Window& window, bool on)
+{
+    const String prefix = window.GetStringProperty("UndoPrefix").value_or(String(""));
+    if (prefix.IsEmpty())
+        return;
+    String text = String("%1: %2").Arg(prefix).Arg(on ? "On" : "Off");
+    window.GetUndoTextSignal().Emit(text);
+}
+
 PixmapButton::PixmapButton(Frame* frame, Window* parent, const String& name) : Button(frame, parent, name)
 {
     SetDesignerMode(0);

@@ -14,6 +14,10 @@ class DrawContext;
 class Image;
 struct DIBits;
 
+// [ui-thread] "prefix: On" or "prefix: Off" on the window's undo-text signal, when its "UndoPrefix"
+// is present and not empty: the undo text of every two-state image button.
+void EmitOnOffUndoText(Window& window, bool on);
+
 // A button whose whole face is an image: one released, one pressed and one disabled, each named by
 // its archive path in a property or handed over in code. An overlay (an icon, say) may sit centred
 // on the face, with a pressed overlay of its own that always sits one pixel lower. Clicks, capture,
