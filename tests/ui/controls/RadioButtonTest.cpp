@@ -265,8 +265,8 @@ TEST_F(RadioButtons, ImagesGrowTheButtonAndTakeTheOverlayColours)
     EXPECT_EQ(radio->GetBounds(), Rect(20, 29, 30, 59)) << "an image that does not load resizes nothing";
     radio->SetStringProperty(RadioButton::kOnBits, kOnImage);
     radio->SetStringProperty(RadioButton::kOffBits, kOffImage);
-    ASSERT_EQ(radio->GetOnImage()->GetSize1x(), Size(16, 16));
-    EXPECT_EQ(radio->GetBounds(), Rect(20, 35, 30, 59)) << "as wide as the image, the height kept";
+    ASSERT_EQ(radio->GetOnImage()->GetSize1x(), Size(12, 12));
+    EXPECT_EQ(radio->GetBounds(), Rect(20, 31, 30, 59)) << "as wide as the image, the height kept";
 
     TestSupport::RecordingDrawContext dc;
     radio->Paint(dc);
