@@ -22,6 +22,18 @@ std::vector<unsigned int> IdsOf(const std::map<unsigned int, Button*>& members)
     return ids;
 }
 
+// A member other than a radio button: on/off and mouse-over buttons are switched, any other button
+// is pressed or released.
+void SwitchMember(Button& member, bool on)
+{
+    if (auto* onOff = dynamic_cast<OnOffButton*>(&member))
+        onOff->SetOn(on);
+    else if (auto* mouseOver = dynamic_cast<MouseOverPixmapButton*>(&member))
+        mouseOver->SetOn(on);
+    else
+        member.SetPressed(on);
+}
+
 }  // namespace
 
 ButtonGroup::ButtonGroup(const String& name)
@@ -101,22 +113,16 @@ void ButtonGroup::ApplySelection(unsigned int id, bool emit)
         if (auto* radio = dynamic_cast<RadioButton*>(member)) {
             if (!radio->IsBound())
                 radio->SetChecked(false);
-        } else if (auto* onOff = dynamic_cast<OnOffButton*>(member)) {
-            onOff->SetOn(false);
-        } else if (auto* mouseOver = dynamic_cast<MouseOverPixmapButton*>(member)) {
-            mouseOver->SetOn(false);
         } else {
-            member->SetPressed(false);
+            SwitchMember(*member, false);
         }
     }
+    // A radio button arrives here checked already, and any other button than a push button
+    // keeps the state its own click gave it.
     Button* const chosen = GetButton(id);
-    if (auto* onOff = dynamic_cast<OnOffButton*>(chosen)) {
-        onOff->SetOn(true);
-    } else if (auto* mouseOver = dynamic_cast<MouseOverPixmapButton*>(chosen)) {
-        mouseOver->SetOn(true);
-    } else if (dynamic_cast<PushButton*>(chosen) != nullptr) {
-        chosen->SetPressed(true);
-    }
+    if (dynamic_cast<OnOffButton*>(chosen) != nullptr || dynamic_cast<MouseOverPixmapButton*>(chosen) != nullptr ||
+        dynamic_cast<PushButton*>(chosen) != nullptr)
+        SwitchMember(*chosen, true);
     if (emit)
         selection_->Emit(id);
 }
@@ -136,12 +142,8 @@ void ButtonGroup::SetSelected(Button* button)
             } else if (!radio->IsBound()) {
                 radio->SetChecked(false);
             }
-        } else if (auto* onOff = dynamic_cast<OnOffButton*>(member)) {
-            onOff->SetOn(chosen);
-        } else if (auto* mouseOver = dynamic_cast<MouseOverPixmapButton*>(member)) {
-            mouseOver->SetOn(chosen);
         } else {
-            member->SetPressed(chosen);
+            SwitchMember(*member, chosen);
         }
     }
 }
