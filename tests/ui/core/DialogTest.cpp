@@ -13,6 +13,7 @@
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
@@ -262,6 +263,7 @@ TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
         {"on/off", [](Frame* frame, Window* d) -> Window* { return new OnOffButton(frame, d, "B"); }, true},
         {"mouse-over", [](Frame* frame, Window* d) -> Window* { return new MouseOverPixmapButton(frame, d, "B"); },
          false},
+        {"radio", [](Frame* frame, Window* d) -> Window* { return new RadioButton(frame, d, "B", "Left"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
