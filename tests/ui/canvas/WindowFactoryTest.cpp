@@ -7,6 +7,7 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
@@ -38,9 +39,9 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box",        "Line",           "ListBox",    "MultiText",
-                                    "PushButton", "SimpleCheckBox", "SimpleEdit", "SimplePushButton",
-                                    "Text",       "Window"};
+    const std::vector<String> names{"Box",       "Line",           "ListBox",    "MultiText",        "PushButton",
+                                    "ScrubText", "SimpleCheckBox", "SimpleEdit", "SimplePushButton", "Text",
+                                    "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
@@ -62,7 +63,7 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
 }
 
-TEST_F(Factory, LayoutFieldsStartWithAnEmptyText)
+TEST_F(Factory, LayoutFieldsStartEmptyAndUnbound)
 {
     RegisterLayoutWidgetTypes(factory);
     Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
@@ -72,6 +73,12 @@ TEST_F(Factory, LayoutFieldsStartWithAnEmptyText)
     EXPECT_FALSE(edit->GetText().IsNull());
     EXPECT_TRUE(edit->GetText().IsEmpty());
     EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
+
+    Quendle::DesignInterface* const scrub = factory.CreateWindow("ScrubText", &f.frame, root.GetDesignInterface(), "S");
+    ASSERT_NE(scrub, nullptr);
+    auto* const text = dynamic_cast<ScrubText*>(scrub->GetWindow());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsBoundToOwnParam()) << "no parameter until a key path names one";
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)
