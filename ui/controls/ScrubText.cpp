@@ -7,6 +7,7 @@
 
 #include "QxBase/Util/Clipboard.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/EnumPropertyType.h"
 #include "ui/controls/Menu.h"
@@ -23,16 +24,9 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kKeyPageUp = 0x21;
-constexpr uint32_t kKeyPageDown = 0x22;
-constexpr uint32_t kKeyEnd = 0x23;
-constexpr uint32_t kKeyHome = 0x24;
-constexpr uint32_t kKeyLeft = 0x25;
-constexpr uint32_t kKeyUp = 0x26;
-constexpr uint32_t kKeyRight = 0x27;
-constexpr uint32_t kKeyDown = 0x28;
-constexpr uint32_t kKeyF2 = 0x71;
-constexpr uint32_t kKeyKeypadEnter = 4096;
+constexpr int kKeyF2 = Win::VK_F1 + 1;
+// Keypad Enter, told from Return by the extended-key bit.
+constexpr int kKeyKeypadEnter = 4096;
 // One wheel notch.
 constexpr float kWheelNotch = 120.0f;
 // The pointer must leave this many pixels around the press before the press point is forgotten.
@@ -453,25 +447,25 @@ bool ScrubText::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
     if ((modifiers & Frame::kAlt) != 0)
         return false;
     float step = 0.0f;
-    switch (key) {
-    case kKeyPageUp:
+    switch (static_cast<int>(key)) {
+    case Win::VK_PRIOR:
         step = 10.0f;
         break;
-    case kKeyPageDown:
+    case Win::VK_NEXT:
         step = -10.0f;
         break;
-    case kKeyEnd:
+    case Win::VK_END:
         step = 100000.0f;
         break;
-    case kKeyHome:
+    case Win::VK_HOME:
         step = -100000.0f;
         break;
-    case kKeyLeft:
-    case kKeyDown:
+    case Win::VK_LEFT:
+    case Win::VK_DOWN:
         step = -1.0f;
         break;
-    case kKeyUp:
-    case kKeyRight:
+    case Win::VK_UP:
+    case Win::VK_RIGHT:
         step = 1.0f;
         break;
     case kKeyF2:

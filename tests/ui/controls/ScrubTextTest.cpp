@@ -20,12 +20,12 @@
 namespace UI {
 namespace {
 
-constexpr uint32_t kKeyHome = 0x24;
-constexpr uint32_t kKeyEnd = 0x23;
-constexpr uint32_t kKeyUp = 0x26;
-constexpr uint32_t kKeyDown = 0x28;
-constexpr uint32_t kKeyPageUp = 0x21;
-constexpr uint32_t kKeyF2 = 0x71;
+constexpr uint32_t kKeyHome = Win::VK_HOME;
+constexpr uint32_t kKeyEnd = Win::VK_END;
+constexpr uint32_t kKeyUp = Win::VK_UP;
+constexpr uint32_t kKeyDown = Win::VK_DOWN;
+constexpr uint32_t kKeyPageUp = Win::VK_PRIOR;
+constexpr uint32_t kKeyF2 = Win::VK_F1 + 1;
 
 // A parameter whose gesture hooks are counted: SetValue outside a gesture runs them too.
 class GestureParam : public Controller::FloatParamMemory {
