@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ TEST_F(Edits, AutomaticDecimalsGrowForValuesSmallAgainstTheRange)
         // A range ending on a power of ten belongs to that power, not the next.
         {100.0f, "5", "5.0"},
         {100.0f, "50", "50"},
+        // An unbounded range still ends the search for its power of ten.
+        {std::numeric_limits<float>::infinity(), "5", "5.00"},
     };
     Edit* const edit = Make();
     edit->minimum = 0.0f;

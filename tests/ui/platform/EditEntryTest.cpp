@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,28 @@ TEST_F(EditEntry, KeypadEnterRunsTheEntryAndTheFieldShowsTheClampedText)
     EXPECT_EQ(Presented(20, 30), 0xFF000000u);
     EXPECT_EQ(Presented(21, 31), 0xFFFFFFFFu);
     EXPECT_EQ(Presented(10, 10), kBackground);
+}
+
+TEST_F(EditEntry, AFieldClosedWhileItsEntryIsOpenIsLeftAlone)
+{
+    UI::Window main(&frame(), nullptr, "Main");
+    main.SetBounds(0, 0, 200, 100);
+    ASSERT_TRUE(main.LoadLayout("Fields"));
+    UI::Window* edit = main.FindChild("Gain");
+    ASSERT_NE(edit, nullptr);
+    // The entry's loop dispatches the host's messages; one of them deletes the field.
+    host_->SetMessageHandler(
+        [&edit](Win::HWND, uint32_t, Win::WPARAM, Win::LPARAM) -> Win::LRESULT {
+            delete std::exchange(edit, nullptr);
+            return 0;
+        },
+        {Win::WM_USER});
+    Win::PostMessageW(host_->GetNativeHandle(), Win::WM_USER, 0, 0);
+    Type(u"7");
+    Box::PostKeyboardInput(Win::WM_KEYDOWN, Box::VK_RETURN, 0);
+    static_cast<UI::Edit*>(edit)->EditInline();
+    EXPECT_EQ(edit, nullptr);
+    EXPECT_EQ(main.FindChild("Gain"), nullptr);
 }
 
 TEST_F(EditEntry, APostedDragScrubsTheTextBoundByItsLayout)
