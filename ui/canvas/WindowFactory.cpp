@@ -8,6 +8,8 @@
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/RadioButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -70,6 +72,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    // An empty text, not a null one.
+    factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.
@@ -89,6 +93,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // Empty until its "Text" property is read, as a label.
     RegisterWithEmptyText<MultiText>(factory, "MultiText");
     factory.RegisterIfNew<ListBox>("ListBox");
+    // No parameter: its own until a key path binds one.
+    factory.RegisterIfNew<ScrubText>("ScrubText");
 }
 
 }  // namespace UI
