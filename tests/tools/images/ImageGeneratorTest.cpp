@@ -75,7 +75,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) and the
 // radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
-// rounds its corners off, and the other figures leave the corners clear.
+// rounds its corners off, the other figures leave the corners clear, and the bare arrow glyphs
+// cover less than the rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -98,7 +99,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 size_t opaque = 0;
                 for (size_t i = 3; i < image.rgba.size(); i += 4)
                     opaque += image.rgba[i] == 255;
-                EXPECT_GT(opaque, image.rgba.size() / 4 / 4);
+                const bool glyph = figure.rfind("glyph-", 0) == 0;
+                EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
                 if (figure == "bevel")
                     EXPECT_LT(image.rgba[3], 255);
                 else
