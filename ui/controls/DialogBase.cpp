@@ -4,6 +4,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -40,9 +41,9 @@ Rect EmptyAt(const Point& point)
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const MultiText*>(window) != nullptr ||
-           dynamic_cast<const PushButton*>(window) != nullptr || dynamic_cast<const CheckBox*>(window) != nullptr ||
-           dynamic_cast<const ListBox*>(window) != nullptr;
+    return dynamic_cast<const SliderGroupBase*>(window) != nullptr || dynamic_cast<const Text*>(window) != nullptr ||
+           dynamic_cast<const MultiText*>(window) != nullptr || dynamic_cast<const PushButton*>(window) != nullptr ||
+           dynamic_cast<const CheckBox*>(window) != nullptr || dynamic_cast<const ListBox*>(window) != nullptr;
 }
 
 // Every window enabled from this one up.

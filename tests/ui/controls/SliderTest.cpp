@@ -11,8 +11,8 @@
 #include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "tests/support/HostedFrame.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
@@ -465,7 +465,7 @@ TEST_F(Sliders, TheReadoutSitsBesideTheTrackInTheParentsParent)
     }
 
     // In a group the readout is the group's parent's; it follows the slider when that moves.
-    auto* group = new SliderGroup(&frame, &panel, "Width SliderGroup", 1);
+    auto* group = new SimpleSliderGroup(&frame, &panel, "Width SliderGroup", "", kVertical);
     EXPECT_EQ(group->GetSlider()->GetReadout()->GetParent(), &panel);
     Window other(&frame, nullptr, "Other");
     Window inner(&frame, &other, "Inner");
