@@ -4,6 +4,8 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
@@ -64,6 +66,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    // An empty text, not a null one.
+    factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.
@@ -92,6 +96,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
             },
             typeid(MultiText));
     factory.RegisterIfNew<ListBox>("ListBox");
+    // No parameter: its own until a key path binds one.
+    factory.RegisterIfNew<ScrubText>("ScrubText");
 }
 
 }  // namespace UI

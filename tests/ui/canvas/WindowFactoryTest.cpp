@@ -7,6 +7,8 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -42,7 +44,9 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "ListBox",
                                     "MultiText",
                                     "PushButton",
+                                    "ScrubText",
                                     "SimpleCheckBox",
+                                    "SimpleEdit",
                                     "SimplePushButton",
                                     "SimpleSliderGroup Horizontal",
                                     "SimpleSliderGroup Vertical",
@@ -67,6 +71,24 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_EQ(factory.GetRegisteredTypeName(text.GetDesignInterface()), String("Text"));
     EXPECT_TRUE(factory.GetRegisteredTypeName(knob.GetDesignInterface()).IsNull());
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
+}
+
+TEST_F(Factory, LayoutFieldsStartEmptyAndUnbound)
+{
+    RegisterLayoutWidgetTypes(factory);
+    Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
+    ASSERT_NE(made, nullptr);
+    auto* const edit = dynamic_cast<SimpleEdit*>(made->GetWindow());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->GetText().IsNull());
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
+
+    Quendle::DesignInterface* const scrub = factory.CreateWindow("ScrubText", &f.frame, root.GetDesignInterface(), "S");
+    ASSERT_NE(scrub, nullptr);
+    auto* const text = dynamic_cast<ScrubText*>(scrub->GetWindow());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsBoundToOwnParam()) << "no parameter until a key path names one";
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)
