@@ -40,6 +40,12 @@ double RoundHalfAway(double value)
     return std::trunc(value + std::copysign(0.5, value));
 }
 
+// An empty range (maximum below minimum) clamps to its minimum, as the parameters' ranges do.
+float Clamped(float value, value_range<float> range)
+{
+    return std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
+}
+
 String NumberText(double value, std::optional<unsigned> precision)
 {
     return String("%1").Arg(String::Number(value, precision, '\0'));
@@ -272,7 +278,7 @@ void SliderGroup::StepFromPosition(unsigned int position, int count)
     const float exponent = std::fabs(difference) < 1e-36f ? -1e35f : std::log10(difference);
     const float step = std::pow(10.0f, std::floor(exponent) - 1.0f);
     const value_range<float> range = GetValueRange();
-    ApplyValue(std::clamp(PositionToValue(position) + step * static_cast<float>(count), range.minimum, range.maximum));
+    ApplyValue(Clamped(PositionToValue(position) + step * static_cast<float>(count), range));
 }
 
 void SliderGroup::ResetToDefault()
@@ -353,7 +359,7 @@ void SliderGroup::SetValueFromText(const String& text)
         if (value > 0.0f && !inverse && range.maximum == 0.0f && range.minimum < 0.0f)
             value = -value;
         rememberedValue_ = param->GetValue();
-        value = std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
+        value = Clamped(value, range);
     }
     ApplyValue(value);
     EmitUndoText();
@@ -376,7 +382,7 @@ bool SliderGroup::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
         target = *minimumOverride_;
     } else if (!minimumOverride_ || target != *minimumOverride_) {
         const value_range<float> range = GetValueRange();
-        target = std::clamp(target, range.minimum, std::max(range.minimum, range.maximum));
+        target = Clamped(target, range);
     }
     const float old = GetParam()->GetValue();
     dragging_.Emit();
@@ -391,15 +397,12 @@ void SliderGroup::AdjustByKey(bool up, checked_value<unsigned int> exponent)
     if (slider_ == nullptr)
         return;
     const value_range<float> range = GetValueRange();
-    const auto clamped = [&range](float v) {
-        return std::clamp(v, range.minimum, std::max(range.minimum, range.maximum));
-    };
     if (minimumOverride_ && slider_->GetPosition() == 0) {
         if (!up)
             return;
         float value = exponent ? PositionToValue(1) : range.maximum;
         if (value != *minimumOverride_)
-            value = clamped(value);
+            value = Clamped(value, range);
         ApplyValue(value);
         return;
     }
@@ -438,7 +441,7 @@ void SliderGroup::AdjustByKey(bool up, checked_value<unsigned int> exponent)
         keyGestureOpen_ = true;
         BeginParamChange();
     }
-    ApplyValue(clamped(value));
+    ApplyValue(Clamped(value, range));
 }
 
 void SliderGroup::EndKeyAdjust()
