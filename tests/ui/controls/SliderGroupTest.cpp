@@ -110,6 +110,41 @@ TEST_F(SliderGroups, PositionsMapToValuesAndBackThroughTheScaleType)
     EXPECT_EQ(group->GetSlider()->GetPosition(), 43u) << "log: 10 lies half way between 1 and 100";
 }
 
+TEST_F(SliderGroups, TheSlidersSignalsReachTheEditingPaths)
+{
+    RecordingParam param(0.25f, {0.0f, 1.0f});
+    param.SetDefault(0.75f);
+    auto group = Make(&param);
+    Slider* slider = group->GetSlider();
+    std::vector<std::string> heard;
+    group->GetResetSignal().Connect(root, [&heard](SliderGroup*) { heard.push_back("reset"); });
+    group->GetFocusInSignal().Connect(root, [&heard] { heard.push_back("in"); });
+    group->GetFocusOutSignal().Connect(root, [&heard] { heard.push_back("out"); });
+    group->GetDraggingSignal().Connect(root, [&heard] { heard.push_back("dragging"); });
+
+    slider->TextEntered.Emit(String("0.5"));
+    EXPECT_EQ(param.GetValue(), 0.5f);
+    slider->DoubleClicked.Emit();
+    EXPECT_EQ(param.GetValue(), 0.75f);
+    param.SetValue(0.1f);
+    slider->AltClicked.Emit();
+    EXPECT_EQ(param.GetValue(), 0.75f);
+    slider->FocusGained.Emit();
+    slider->FocusLost.Emit();
+    slider->MouseActivity.Emit();
+    EXPECT_EQ(heard, (std::vector<std::string>{"reset", "reset", "in", "out", "dragging"}));
+
+    // A value the handle cannot show exactly stays as it is: the group does not hear its own move.
+    param.SetValue(0.123f);
+    EXPECT_EQ(param.GetValue(), 0.123f);
+    EXPECT_EQ(static_cast<int>(slider->GetPosition()), group->ValueToPosition(0.123f));
+
+    // A Ctrl drag reports distances from its start; the group steps the value finely.
+    param.SetValue(0.5f);
+    slider->DragDelta.Emit(slider->GetPosition(), -2);
+    EXPECT_FLOAT_EQ(param.GetValue(), group->PositionToValue(slider->GetPosition()) - 0.002f);
+}
+
 TEST_F(SliderGroups, SnappingRoundsHalfAwayFromZero)
 {
     RecordingParam param(0.0f, {-10.0f, 10.0f});
