@@ -41,15 +41,25 @@ protected:
         canvas_.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp_)));
         canvas_.SetResourceArchive(archive_.archive);
         host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, UI::Rect(0, 199, 0, 99), 1, kBackground);
+        main_ = std::make_unique<UI::Window>(&frame(), nullptr, "Main");
+        main_->SetBounds(0, 0, 200, 100);
+        loaded_ = main_->LoadLayout("Fields");
     }
     ~EditEntry() override
     {
+        main_.reset();
         host_.reset();
         Win::PumpMessages();
         Win::ResetInputState();
     }
 
     UI::Frame& frame() { return *host_->GetFrame(); }
+    // A window of the layout; null when the layout did not load or has no such window.
+    template <typename W>
+    W* Find(const char* name) const
+    {
+        return loaded_ ? dynamic_cast<W*>(main_->FindChild(name)) : nullptr;
+    }
     void PostKey(uint32_t message, Win::WPARAM key, Win::LPARAM lParam = 0)
     {
         Win::PostMessageW(host_->GetNativeHandle(), message, key, lParam);
@@ -80,20 +90,19 @@ protected:
     Controller::KeyValueCodingMap dsp_;
     Controller::FloatParamMemory width_{50.0f, value_range<float>(0.0f, 100.0f)};
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
+    std::unique_ptr<UI::Window> main_;
+    bool loaded_ = false;
 };
 
 TEST_F(EditEntry, KeypadEnterRunsTheEntryAndTheFieldShowsTheClampedText)
 {
-    UI::Window main(&frame(), nullptr, "Main");
-    main.SetBounds(0, 0, 200, 100);
-    ASSERT_TRUE(main.LoadLayout("Fields"));
-    auto* edit = dynamic_cast<UI::SimpleEdit*>(main.FindChild("Gain"));
+    auto* edit = Find<UI::SimpleEdit>("Gain");
     ASSERT_NE(edit, nullptr);
     edit->minimum = 0.0f;
     edit->maximum = 10.0f;
     edit->SetText("5");
     int committed = 0;
-    edit->editCommitted.Connect(main, [&committed] { ++committed; });
+    edit->editCommitted.Connect(*main_, [&committed] { ++committed; });
     frame().SetFocusWindow(edit);
 
     // Return alone is not the field's key; keypad Enter opens the entry, which takes the typing.
@@ -127,10 +136,7 @@ TEST_F(EditEntry, KeypadEnterRunsTheEntryAndTheFieldShowsTheClampedText)
 
 TEST_F(EditEntry, AFieldClosedWhileItsEntryIsOpenIsLeftAlone)
 {
-    UI::Window main(&frame(), nullptr, "Main");
-    main.SetBounds(0, 0, 200, 100);
-    ASSERT_TRUE(main.LoadLayout("Fields"));
-    UI::Window* edit = main.FindChild("Gain");
+    UI::Window* edit = Find<UI::Window>("Gain");
     ASSERT_NE(edit, nullptr);
     // The entry's loop dispatches the host's messages; one of them deletes the field.
     host_->SetMessageHandler(
@@ -144,15 +150,12 @@ TEST_F(EditEntry, AFieldClosedWhileItsEntryIsOpenIsLeftAlone)
     Box::PostKeyboardInput(Win::WM_KEYDOWN, Box::VK_RETURN, 0);
     static_cast<UI::Edit*>(edit)->EditInline();
     EXPECT_EQ(edit, nullptr);
-    EXPECT_EQ(main.FindChild("Gain"), nullptr);
+    EXPECT_EQ(Find<UI::Window>("Gain"), nullptr);
 }
 
 TEST_F(EditEntry, APostedDragScrubsTheTextBoundByItsLayout)
 {
-    UI::Window main(&frame(), nullptr, "Main");
-    main.SetBounds(0, 0, 200, 100);
-    ASSERT_TRUE(main.LoadLayout("Fields"));
-    auto* scrub = dynamic_cast<UI::ScrubText*>(main.FindChild("Width"));
+    auto* scrub = Find<UI::ScrubText>("Width");
     ASSERT_NE(scrub, nullptr);
     EXPECT_EQ(scrub->GetParam(), &width_) << "bound by its layout's key path";
     EXPECT_EQ(scrub->GetShownText(), String("50.0"));
