@@ -101,6 +101,9 @@ SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, const
 
 SliderGroup::~SliderGroup()
 {
+    // The slider goes first, while the signals and members its slots reach still exist.
+    delete slider_;
+    slider_ = nullptr;
     delete unitLabel_;
     unitLabel_ = nullptr;
     delete secondLabel_;

@@ -145,6 +145,24 @@ TEST_F(SliderGroups, TheSlidersSignalsReachTheEditingPaths)
     EXPECT_FLOAT_EQ(param.GetValue(), group->PositionToValue(slider->GetPosition()) - 0.002f);
 }
 
+TEST_F(SliderGroups, AGroupDestroyedMidDragLeavesNoGestureOpen)
+{
+    RecordingParam param(0.0f, {0.0f, 85.0f});
+    auto group = Make(&param);
+    int focusOut = 0;
+    group->GetFocusOutSignal().Connect(root, [&focusOut] { ++focusOut; });
+    ASSERT_TRUE(f.frame.HandleMouseEvent(Frame::kLeftDown, Point(120, 142), Frame::kLeftButton, 0, 0));
+    f.frame.HandleMouseEvent(Frame::kMouseMove, Point(120, 130), Frame::kLeftButton, 0, 0);
+    ASSERT_EQ(f.frame.GetFocusWindow(), group->GetSlider());
+    group.reset();
+    EXPECT_EQ(param.begins, param.ends);
+    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(root.FindChild("Width Label"), nullptr);
+    EXPECT_EQ(root.FindChild("Width Slider Readout Text"), nullptr);
+    f.frame.HandleMouseEvent(Frame::kLeftUp, Point(120, 130), 0, 0, 0);
+}
+
 TEST_F(SliderGroups, SnappingRoundsHalfAwayFromZero)
 {
     RecordingParam param(0.0f, {-10.0f, 10.0f});
