@@ -6,6 +6,7 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -48,7 +49,8 @@ bool IsOneOf(const Window* window)
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return IsOneOf<Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit>(window);
+    return IsOneOf<SliderGroupBase, Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit>(
+        window);
 }
 
 // Every window enabled from this one up.

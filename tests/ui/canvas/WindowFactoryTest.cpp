@@ -55,6 +55,8 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "SimpleCheckBox",
                                     "SimpleEdit",
                                     "SimplePushButton",
+                                    "SimpleSliderGroup Horizontal",
+                                    "SimpleSliderGroup Vertical",
                                     "Text",
                                     "Window"};
     EXPECT_EQ(Names(factory), names);
