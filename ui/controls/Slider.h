@@ -146,6 +146,13 @@ public:
     // State. The owning group writes the flags, offsets and overrides directly.
     int GetOrientation() const { return orientation_; }
     bool IsVertical() const { return orientation_ != 0; }
+    // [ui-thread] The owning group's "Orientation" turns its slider; the group then runs the
+    // orientation hook and lays the slider out again.
+    void SetOrientation(int orientation)
+    {
+        orientation_ = orientation;
+        vertical_ = orientation != 0;
+    }
     unsigned int GetPosition() const { return position_; }
     unsigned int GetRange() const { return range_; }
     // Null once the readout is gone with its parent.

@@ -864,7 +864,7 @@ void SliderGroup::OnReadoutOffsetChanged()
 void SliderGroup::OnOrientationChanged()
 {
     if (slider_ != nullptr) {
-        // The slider keeps the orientation it was made with: it offers no way to change it.
+        slider_->SetOrientation(static_cast<int>(GetTypedProperty<Orientation>(kOrientation).value_or(kHorizontal)));
         slider_->Hook();
         slider_->RestoreLayoutSize();
         slider_->Layout();

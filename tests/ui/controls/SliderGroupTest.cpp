@@ -651,6 +651,26 @@ TEST_F(SliderGroups, TheEnumerationTypesReadNamesWithoutRegardToCase)
     }
 }
 
+TEST_F(SliderGroups, TheOrientationPropertyTurnsTheSlider)
+{
+    RecordingParam param(0.5f, {0.0f, 1.0f});
+    auto group = Make(&param, kHorizontal);
+    Slider& slider = *group->GetSlider();
+    ASSERT_FALSE(slider.IsVertical());
+    std::vector<bool> keySteps;
+    slider.KeyStep.Connect(root,
+                           [&](bool increase, checked_value<unsigned int>, bool) { keySteps.push_back(increase); });
+    group->SetTypedProperty(String("Orientation"), kVertical);
+    EXPECT_TRUE(slider.IsVertical());
+    EXPECT_EQ(slider.GetOrientation(), 1);
+    slider.OnKeyDown(0x24 /* Home */, 0, false);
+    group->SetTypedProperty(String("Orientation"), kHorizontal);
+    EXPECT_FALSE(slider.IsVertical());
+    slider.OnKeyDown(0x24, 0, false);
+    // Home goes to the top of a vertical slider and to the left of a horizontal one.
+    EXPECT_EQ(keySteps, (std::vector<bool>{true, false}));
+}
+
 TEST_F(SliderGroups, ALineFeedInTheLabelMakesASecondLabelUntilItGoes)
 {
     RecordingParam param(0.5f, {0.0f, 1.0f});
