@@ -94,33 +94,33 @@ void BM_PrePaintWalkClean(benchmark::State& state)
 }
 BENCHMARK(BM_PrePaintWalkClean);
 
-void BM_PrePaintWalkOneDirtyLeaf(benchmark::State& state)
+// Each walk follows one change, which flips between two values so every walk has work to do.
+template <typename Change>
+void WalkAfterEachChange(benchmark::State& state, Change change)
 {
     Tree tree;
-    float width = 10;
+    bool flip = false;
     const uint64_t before = allocations.load();
     for (auto _ : state) {
         Counting scope;
-        width = width == 10 ? 12 : 10;
-        tree.someLeaf->GetFlex().SetWidth(width);
+        flip = !flip;
+        change(tree, flip);
         tree.Walk();
     }
     Report(state, tree, before);
+}
+
+void BM_PrePaintWalkOneDirtyLeaf(benchmark::State& state)
+{
+    WalkAfterEachChange(state, [](Tree& tree, bool flip) { tree.someLeaf->GetFlex().SetWidth(flip ? 12 : 10); });
 }
 BENCHMARK(BM_PrePaintWalkOneDirtyLeaf);
 
 void BM_PrePaintWalkRootResize(benchmark::State& state)
 {
-    Tree tree;
-    float width = 1280;
-    const uint64_t before = allocations.load();
-    for (auto _ : state) {
-        Counting scope;
-        width = width == 1280 ? 1000 : 1280;
-        tree.root->ModifyFrame([width](Rect& frame) { frame.width = width; });
-        tree.Walk();
-    }
-    Report(state, tree, before);
+    WalkAfterEachChange(state, [](Tree& tree, bool flip) {
+        tree.root->ModifyFrame([flip](Rect& frame) { frame.width = flip ? 1000 : 1280; });
+    });
 }
 BENCHMARK(BM_PrePaintWalkRootResize);
 

@@ -371,13 +371,18 @@ void View::ApplyChildLayouts()
     }
 }
 
+std::vector<std::weak_ptr<View>> View::Impl::Ancestors() const
+{
+    std::vector<std::weak_ptr<View>> ancestors;
+    for (View* ancestor = parent; ancestor != nullptr; ancestor = ancestor->impl_->parent)
+        ancestors.push_back(ancestor->weak_from_this());
+    return ancestors;
+}
+
 void View::NotifyFocusGained()
 {
     // Weak references taken first: a listener may move the focus or take views out of the tree.
-    std::vector<std::weak_ptr<View>> ancestors;
-    for (View* ancestor = impl_->parent; ancestor != nullptr; ancestor = ancestor->impl_->parent)
-        ancestors.push_back(ancestor->weak_from_this());
-    for (const std::weak_ptr<View>& weak : ancestors) {
+    for (const std::weak_ptr<View>& weak : impl_->Ancestors()) {
         if (!impl_->backingWindow->IsFocused())
             return;
         if (const std::shared_ptr<View> ancestor = weak.lock()) {
@@ -389,10 +394,7 @@ void View::NotifyFocusGained()
 
 void View::NotifyFocusLost()
 {
-    std::vector<std::weak_ptr<View>> ancestors;
-    for (View* ancestor = impl_->parent; ancestor != nullptr; ancestor = ancestor->impl_->parent)
-        ancestors.push_back(ancestor->weak_from_this());
-    for (const std::weak_ptr<View>& weak : ancestors) {
+    for (const std::weak_ptr<View>& weak : impl_->Ancestors()) {
         if (const std::shared_ptr<View> ancestor = weak.lock()) {
             if (auto* listener = dynamic_cast<FocusListener*>(ancestor.get()))
                 listener->OnDescendantFocusLost(this);

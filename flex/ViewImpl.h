@@ -24,6 +24,9 @@ public:
     // window deleted, and the children released.
     ~Impl();
 
+    // Parent first, up to the root; weak, since listeners may take views out of the tree.
+    std::vector<std::weak_ptr<View>> Ancestors() const;
+
     View& owner;
     View* parent = nullptr;
     std::weak_ptr<Window> window;
