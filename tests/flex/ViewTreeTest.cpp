@@ -445,3 +445,41 @@ TEST_F(PaintedTree, DestroyingAParentLeavesNoStrayWindowsInTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintedTree, ALentClassicWindowBacksTheView)
+{
+    auto root = MakeView<View>(Rect{0, 0, 200, 100});
+    Host(*root);
+    UI::Window* holder = new UI::Window(&frame, nullptr, "Holder");
+    auto* classic = new UI::Window(&frame, holder, "Classic");
+    auto bridge = MakeView<View>(classic, Rect{0.5f, 1, 10, 10});
+    EXPECT_EQ(bridge->GetBackingWindow(), classic);
+    EXPECT_TRUE(holder->GetChildren().empty()) << "it left its old parent";
+    EXPECT_FALSE(classic->IsOwnedByParent());
+    EXPECT_EQ(classic->GetBounds().x1, 0);
+    EXPECT_EQ(classic->GetBounds().x2, 10);
+
+    root->InsertChild(bridge);
+    EXPECT_EQ(classic->GetParent(), root->GetBackingWindow());
+    delete holder;
+    bridge->RemoveFromParent();
+    EXPECT_EQ(classic->GetFrame(), nullptr);
+}
+
+TEST_F(PaintedTree, LeavingTheTreeEndsTheMouseCapture)
+{
+    auto root = MakeView<View>(Rect{0, 0, 200, 100});
+    Host(*root);
+    auto parent = MakeView<View>(Rect{0, 0, 50, 50});
+    auto child = MakeView<View>(Rect{0, 0, 10, 10});
+    root->InsertChild(parent);
+    parent->InsertChild(child);
+    frame.SetMouseCapture(child->GetBackingWindow());
+    ASSERT_EQ(frame.GetCaptureWindow(), child->GetBackingWindow());
+    parent->RemoveFromParent();
+    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+}
+
+}  // namespace
