@@ -18,7 +18,7 @@ namespace UI {
 namespace {
 
 constexpr int32_t kMargin = 10;
-constexpr int32_t kSliderLeft = 100;
+constexpr int32_t kSliderLeft = 115;
 constexpr int32_t kSliderHeight = 18;
 constexpr int32_t kSliderStep = 22;
 constexpr int32_t kSwatchTop = 104;
@@ -88,6 +88,7 @@ void ColorPicker::ShowInHostWindow(Canvas* canvas, const Swatches& swatches, std
     frame->SetRootWindow(root);
     frame->GetDesign().SetDesignExcluded(true);
     picker = new ColorPicker(frame, root, swatches);
+    frame->SetPaintEnabled(true);
     Native::HostWindow* const window = host.get();
     picker->accepted.Connect(*picker, [window] { window->Hide(); });
     picker->rejected.Connect(*picker, [window] { window->Hide(); });
@@ -100,7 +101,9 @@ void ColorPicker::ShowInHostWindow(Canvas* canvas, const Swatches& swatches, std
     const Win::HWND owner = mainFrame != nullptr && mainFrame->GetHostWindow() != nullptr
                                 ? mainFrame->GetHostWindow()->GetNativeHandle()
                                 : nullptr;
-    const Rect place(140, 140 + kWidth - 1, 140, 140 + kHeight - 1);
+    // The picker's size is that of the client area; the window adds its frame around it.
+    const Rect place = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(
+        Rect(140, 140 + kWidth - 1, 140, 140 + kHeight - 1), false, Native::HostWindowOptions(), "Choose Color");
     // Without a settings store there is no geometry to keep: the window opens at its default place.
     if (canvas != nullptr && canvas->GetSettingsStore())
         window->Open(nullptr, "Choose Color", place, false, Native::HostWindowOptions(), true, owner);

@@ -211,6 +211,8 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
     if (colorPickerHost_)
         colorPickerHost_->CloseRequested.Connect(*this, [this] { ForgetRememberedColors(); });
 
+    // The frame is this editor's alone, and it is complete now.
+    frame->SetPaintEnabled(true);
     refreshTimer_ = std::make_shared<SimpleTimer>([this] { OnRefreshTimer(); }, kRefreshIntervalMs, false, nullptr, 0);
     OnSelectionChanged();
 }
@@ -429,8 +431,9 @@ void PaletteEditor::EditSelectedColor()
             continue;
         if (colorPicker_ != nullptr)
             colorPicker_->SetColor(*entry.color);
+        // Above the editor too when it was left open behind it.
         if (colorPickerHost_)
-            colorPickerHost_->Show(true);
+            colorPickerHost_->RaiseToTop(true, true);
         return;
     }
 }
