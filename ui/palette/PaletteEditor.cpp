@@ -245,49 +245,32 @@ void PaletteEditor::BuildEntries()
     entries_.clear();
     Canvas* const canvas = GetCanvas();
     const Palette* const palette = CanvasPalette();
-    std::vector<String> names;
-    if (canvas != nullptr)
-        canvas->GetPaletteColorNames(names);
-    for (const String& name : names) {
-        Entry entry;
-        entry.kind = Color;
-        entry.name = name;
-        entry.color = palette != nullptr ? palette->GetColor(name).value_or(0u) : 0u;
-        entries_.push_back(std::move(entry));
+    std::vector<String> colorNames;
+    std::vector<String> alphaNames;
+    std::vector<String> boolNames;
+    std::vector<String> intNames;
+    if (canvas != nullptr) {
+        canvas->GetPaletteColorNames(colorNames);
+        canvas->GetPaletteAlphaNames(alphaNames);
+        canvas->GetPaletteIntNames(intNames);
     }
-    names.clear();
-    if (canvas != nullptr)
-        canvas->GetPaletteAlphaNames(names);
-    for (const String& name : names) {
-        Entry entry;
-        entry.kind = Alpha;
-        entry.name = name;
-        entry.alpha = palette != nullptr ? palette->GetAlpha(name).value_or(0) : 0;
-        entry.CreateParam();
-        entries_.push_back(std::move(entry));
-    }
-    names.clear();
     if (palette != nullptr)
-        palette->GetBoolNames(names);
-    for (const String& name : names) {
-        Entry entry;
-        entry.kind = Bool;
-        entry.name = name;
-        entry.boolValue = palette->GetBool(name).value_or(false);
-        entry.CreateParam();
-        entries_.push_back(std::move(entry));
-    }
-    names.clear();
-    if (canvas != nullptr)
-        canvas->GetPaletteIntNames(names);
-    for (const String& name : names) {
-        Entry entry;
-        entry.kind = Int;
-        entry.name = name;
-        entry.intValue = palette != nullptr ? palette->GetInt(name).value_or(0) : 0;
-        entry.CreateParam();
-        entries_.push_back(std::move(entry));
-    }
+        palette->GetBoolNames(boolNames);
+    const auto addRows = [this](const std::vector<String>& names, EntryKind kind, const auto& read) {
+        for (const String& name : names) {
+            Entry entry;
+            entry.kind = kind;
+            entry.name = name;
+            read(entry);
+            entry.CreateParam();
+            entries_.push_back(std::move(entry));
+        }
+    };
+    // Without a palette there are no names, so every reader below has one.
+    addRows(colorNames, Color, [palette](Entry& e) { e.color = palette->GetColor(e.name).value_or(0u); });
+    addRows(alphaNames, Alpha, [palette](Entry& e) { e.alpha = palette->GetAlpha(e.name).value_or(0); });
+    addRows(boolNames, Bool, [palette](Entry& e) { e.boolValue = palette->GetBool(e.name).value_or(false); });
+    addRows(intNames, Int, [palette](Entry& e) { e.intValue = palette->GetInt(e.name).value_or(0); });
     RemoveDuplicateEntries();
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.name.Bytes() < b.name.Bytes(); });
