@@ -11,6 +11,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "design/ColorChannelSlider.h"
 #include "design/ColorPicker.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/ScreenPixel.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/TimerQueue.h"
@@ -598,9 +599,11 @@ TEST_F(PaletteEditorTest, TheTimerRefreshesEveryWindowOnlyAfterAnEdit)
     EXPECT_EQ(probe->reads, 2);
 }
 
-// The canvas's own editor: a named canvas, whose settings store is the user's, with its main window.
+// The canvas's own editor: a named canvas, whose settings store is the user's (a fake one here),
+// with its main window.
 TEST(PaletteEditorReopenTest, ReopeningThroughTheCanvasShowsTheSameEditor)
 {
+    Registry::SetCurrentUser(std::make_shared<TestSupport::FakeRegistry>());
     Util::ResourceArchive archive;
     auto canvas =
         std::make_unique<UI::Canvas>("QXPALEDTEST", 2000, "UI/Layout", UI::LayoutCacheSettings{false, {}}, &archive);
@@ -633,11 +636,7 @@ TEST(PaletteEditorReopenTest, ReopeningThroughTheCanvasShowsTheSameEditor)
     main.reset();
     canvas.reset();
     Win::PumpMessages();
-    Util::ConfigFile settings{UI::Canvas::kSettingsKey};
-    for (const char* window : {"PaletteEditor Host Window", "ColorPicker Host Window"}) {
-        for (const char* value : {"Geometry", "Maximized", "FullScreen"})
-            settings.DeleteValue(String("%1/%2.%3").Arg(UI::Native::HostWindow::kGeometryKey).Arg(window).Arg(value));
-    }
+    Registry::SetCurrentUser(nullptr);
 }
 
 // --- Saved palette ---------------------------------------------------------------------------------
