@@ -396,6 +396,14 @@ TEST_F(PaletteEditorTest, ValueCellsRoundIntoThePaletteAndMarkIt)
             EXPECT_EQ(row.intValue, c.expected);
         }
     }
+    // What is typed into a value cell reaches the row, and the cell shows what the row holds.
+    auto* const cell = dynamic_cast<UI::Edit*>(Item("FadeAlpha")->GetValueCell().window);
+    ASSERT_NE(cell, nullptr);
+    cell->SetText("40");
+    cell->editCommitted.Emit();
+    EXPECT_EQ(Live().GetAlpha("FadeAlpha"), 40);
+    editor_->GetEntries()[Row("FadeAlpha")].valueParam->SetValue(99.4f);
+    EXPECT_EQ(cell->GetText(), String("99"));
     // The bool cell toggles the palette's bool; a row index past the rows does nothing.
     editor_->OnRefreshTimer();
     dynamic_cast<UI::CheckBox*>(Item("ShowGrid")->GetBoolCell().window)->GetParam()->SetValue(false);
