@@ -1,10 +1,13 @@
 #include "design/ColorPicker.h"
 
-#include "design/ColorChannelSlider.h"
+#include <algorithm>
+#include <cmath>
+
 #include "design/Design.h"
 #include "platform/win/ScreenPixel.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/RGBASlider.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr int32_t kMargin = 10;
 constexpr int32_t kSliderLeft = 115;
 constexpr int32_t kSliderHeight = 18;
+// The slider's readout shows the channel's value to its right.
+constexpr int32_t kReadoutRoom = 30;
 constexpr int32_t kSliderStep = 22;
 constexpr int32_t kSwatchTop = 104;
 constexpr int32_t kSwatchStep = ColorPicker::kSwatchSize + 2;
@@ -30,6 +35,20 @@ uint32_t ChannelValue(uint32_t color, int channel)
 {
     static constexpr int kShift[4] = {16, 8, 0, 24};
     return (color >> kShift[channel]) & 0xFFu;
+}
+
+// The whole travel covers 0 to 255, so that both ends can be reached by a drag.
+uint32_t ValueAtPosition(const RGBASlider& slider, unsigned int position)
+{
+    const unsigned int travel = slider.GetRange();
+    if (travel == 0)
+        return 0;
+    return std::min(255u, static_cast<uint32_t>(std::lround(255.0 * position / travel)));
+}
+
+unsigned int PositionOfValue(const RGBASlider& slider, uint32_t value)
+{
+    return static_cast<unsigned int>(std::lround(static_cast<double>(value) * slider.GetRange() / 255.0));
 }
 
 uint32_t WithChannel(uint32_t color, int channel, uint32_t value)
@@ -57,11 +76,11 @@ ColorPicker::ColorPicker(Frame* frame, Window* parent, const Swatches& swatches)
             new Text(frame, this, String("%1 Label").Arg(kChannelNames[channel]), kChannelNames[channel]);
         label->SetColorProperty(0xFF000000u);
         label->SetPosition(kSliderLeft - 5 - label->GetWidth(), top + 2);
-        auto* const slider =
-            new ColorChannelSlider(frame, this, String("%1 Slider").Arg(kChannelNames[channel]), channel);
-        slider->SetBounds(kSliderLeft, top, kWidth - kSliderLeft - kMargin, kSliderHeight);
-        slider->GetUserChangeSignal().Connect(
-            *this, [this, channel](uint32_t value) { ChangeColor(WithChannel(color_, channel, value)); });
+        auto* const slider = new RGBASlider(frame, this, String("%1 Slider").Arg(kChannelNames[channel]), channel);
+        slider->SetBounds(kSliderLeft, top, kWidth - kSliderLeft - kMargin - kReadoutRoom, kSliderHeight);
+        slider->GetUserChangeSignal().Connect(*this, [this, channel, slider](unsigned int position) {
+            ChangeColor(WithChannel(color_, channel, ValueAtPosition(*slider, position)));
+        });
         sliders_[static_cast<size_t>(channel)] = slider;
     }
     accept_ = new SimplePushButton(frame, this, "Accept PushButton", String("Accept"));
@@ -142,9 +161,11 @@ void ColorPicker::ShowColor()
     preview_->SetAlpha(static_cast<uint8_t>(color_ >> 24));
     colorText_->SetText(ColorToString(color_, true));
     for (int channel = 0; channel < 4; ++channel) {
-        ColorChannelSlider* const slider = sliders_[static_cast<size_t>(channel)];
+        RGBASlider* const slider = sliders_[static_cast<size_t>(channel)];
+        const uint32_t value = ChannelValue(color_, channel);
         slider->baseColor = color_;
-        slider->SetPosition(ChannelValue(color_, channel));
+        slider->SetPosition(PositionOfValue(*slider, value));
+        slider->SetReadoutText(String("%1").Arg(value));
         slider->InvalidateWhole();
     }
     InvalidateWhole();

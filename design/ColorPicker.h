@@ -14,7 +14,7 @@ namespace UI {
 
 class Box;
 class Canvas;
-class ColorChannelSlider;
+class RGBASlider;
 class SimplePushButton;
 class Text;
 
@@ -54,7 +54,7 @@ public:
     void SetColor(uint32_t color);
     uint32_t GetColor() const { return color_; }
     const Swatches& GetSwatches() const { return swatches_; }
-    ColorChannelSlider* GetChannelSlider(int channel) const { return sliders_[static_cast<size_t>(channel)]; }
+    RGBASlider* GetChannelSlider(int channel) const { return sliders_[static_cast<size_t>(channel)]; }
     // The swatch's rectangle in the picker; empty for an index past the shown swatches.
     Rect GetSwatchRect(size_t index) const;
 
@@ -73,7 +73,7 @@ private:
 
     Swatches swatches_;
     uint32_t color_ = 0xFF000000u;
-    std::array<ColorChannelSlider*, 4> sliders_{};
+    std::array<RGBASlider*, 4> sliders_{};
     Box* preview_ = nullptr;
     Text* colorText_ = nullptr;
     SimplePushButton* accept_ = nullptr;

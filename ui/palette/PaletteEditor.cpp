@@ -14,6 +14,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
@@ -67,31 +68,6 @@ SimplePushButton* MakeButton(Frame* frame, Window* parent, const char* name, con
     SetToolTip(button, tip);
     return button;
 }
-
-// The numeric cell of an alpha or int row: the param's value with no decimals, replaced through
-// the inline entry. It is what the editor needs of a scrub text until that control exists.
-class ValueCell : public SimpleEdit {
-public:
-    ValueCell(Frame* frame, Window* parent, Controller::FloatParam* param)
-        : SimpleEdit(frame, parent, "Scrub Text"), param_(param)
-    {
-        const value_range<float> range = param->GetRange();
-        minimum = range.minimum;
-        maximum = range.maximum;
-        decimals = 0;
-        editCommitted.Connect(*this, [this] {
-            if (const std::optional<float> value = GetValue())
-                param_->SetValue(*value);
-        });
-        param->GetSignal().Connect(*this, [this](float& value) { Show(value); });
-        Show(param->GetValue());
-    }
-
-private:
-    void Show(float value) { SetText(String("%1").Arg(RoundHalfAway(value))); }
-
-    Controller::FloatParam* param_;
-};
 
 // Every value name of the group, as the store lists them.
 std::vector<String> GroupValueNames(Util::ConfigFile* settings, const String& groupName)
@@ -317,7 +293,9 @@ void PaletteEditor::MakeValueCell(ListBoxItem* item, const std::shared_ptr<Contr
     if (item == nullptr || !param || item->GetValueCell().window != nullptr || item->GetValueCell().param)
         return;
     item->GetValueCell().param = param;
-    auto* const cell = new ValueCell(GetFrame(), item, param.get());
+    auto* const cell = new ScrubText(GetFrame(), item, "Scrub Text", param.get());
+    cell->SetDecimalPrecision(0);
+    cell->dottedUnderline = true;
     cell->SetBounds(item->GetLeftMargin(), (item->GetHeight() - kCellSize) / 2, 25, kCellSize);
     item->GetValueCell().window = cell;
     item->InvalidateWhole();

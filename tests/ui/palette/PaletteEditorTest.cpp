@@ -9,7 +9,6 @@
 #include "QxBase/Util/Clipboard.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "design/ColorChannelSlider.h"
 #include "design/ColorPicker.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/ScreenPixel.h"
@@ -23,6 +22,8 @@
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/RGBASlider.h"
+#include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
@@ -396,14 +397,11 @@ TEST_F(PaletteEditorTest, ValueCellsRoundIntoThePaletteAndMarkIt)
             EXPECT_EQ(row.intValue, c.expected);
         }
     }
-    // What is typed into a value cell reaches the row, and the cell shows what the row holds.
-    auto* const cell = dynamic_cast<UI::Edit*>(Item("FadeAlpha")->GetValueCell().window);
+    // The value cell edits the row's own param.
+    auto* const cell = dynamic_cast<UI::ScrubText*>(Item("FadeAlpha")->GetValueCell().window);
     ASSERT_NE(cell, nullptr);
-    cell->SetText("40");
-    cell->editCommitted.Emit();
-    EXPECT_EQ(Live().GetAlpha("FadeAlpha"), 40);
-    editor_->GetEntries()[Row("FadeAlpha")].valueParam->SetValue(99.4f);
-    EXPECT_EQ(cell->GetText(), String("99"));
+    EXPECT_EQ(cell->GetParam(), editor_->GetEntries()[Row("FadeAlpha")].valueParam.get());
+    EXPECT_TRUE(cell->dottedUnderline);
     // The bool cell toggles the palette's bool; a row index past the rows does nothing.
     editor_->OnRefreshTimer();
     dynamic_cast<UI::CheckBox*>(Item("ShowGrid")->GetBoolCell().window)->GetParam()->SetValue(false);
@@ -430,7 +428,7 @@ TEST_F(PaletteEditorTest, ThePickerWritesLiveAndRejectPutsBackTheColoursOfTheSel
     EXPECT_EQ(picker->GetColor(), 0xFF202020u);
 
     // A drag on the picker's red slider: every selected row follows at once.
-    UI::ColorChannelSlider* const red = picker->GetChannelSlider(0);
+    UI::RGBASlider* const red = picker->GetChannelSlider(0);
     red->OnLeftDown(UI::Point(red->GetWidth() - 1, 5), 0);
     red->OnLeftUp(UI::Point(red->GetWidth() - 1, 5), 0);
     EXPECT_EQ(picker->GetColor(), 0xFFFF2020u);

@@ -8,7 +8,6 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "design/ColorChannelSlider.h"
 #include "design/ColorPicker.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/DisplayBackend.h"
@@ -26,6 +25,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/RGBASlider.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
@@ -170,7 +170,7 @@ TEST_F(PaletteEditorPicture, APickerDragRecoloursTheMainWindowWithinOneTickAndSa
     EXPECT_EQ(picker->GetColor(), original);
 
     // The red slider dragged from its left end to its right end.
-    UI::ColorChannelSlider* const red = picker->GetChannelSlider(0);
+    UI::RGBASlider* const red = picker->GetChannelSlider(0);
     Post(pickerHost, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, At(*red, 0, 9));
     Post(pickerHost, Win::WM_MOUSEMOVE, Win::MK_LBUTTON, At(*red, red->GetWidth() / 2, 9));
     Post(pickerHost, Win::WM_MOUSEMOVE, Win::MK_LBUTTON, At(*red, red->GetWidth() + 30, 9));
