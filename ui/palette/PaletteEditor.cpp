@@ -608,9 +608,38 @@ void PaletteEditor::OnSave()
 
 void PaletteEditor::OnLoad()
 {
-    LoadSavedPalette(GetCanvas(), settings_.get(), enableSettingName_, groupName_);
+    if (LoadSavedPalette(GetCanvas(), settings_.get(), enableSettingName_, groupName_))
+        ReadRowsFromPalette();
     RebuildList();
     RefreshAllWindows();
+}
+
+void PaletteEditor::ReadRowsFromPalette()
+{
+    const Palette* const palette = CanvasPalette();
+    if (palette == nullptr)
+        return;
+    // The params keep their defaults, so that Reset still goes back to the values of the build.
+    for (Entry& entry : entries_) {
+        switch (entry.kind) {
+        case Color:
+            if (const std::optional<uint32_t> color = palette->GetColor(entry.name))
+                entry.color = *color;
+            break;
+        case Alpha:
+            if (const std::optional<uint8_t> alpha = palette->GetAlpha(entry.name))
+                entry.valueParam->SetValue(static_cast<float>(*alpha));
+            break;
+        case Bool:
+            if (const std::optional<bool> value = palette->GetBool(entry.name))
+                entry.boolParam->SetValue(*value);
+            break;
+        case Int:
+            if (const std::optional<int32_t> value = palette->GetInt(entry.name))
+                entry.valueParam->SetValue(static_cast<float>(*value));
+            break;
+        }
+    }
 }
 
 void PaletteEditor::OnSearchEdited()

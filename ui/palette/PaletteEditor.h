@@ -145,6 +145,8 @@ public:
 
 private:
     void StartEyedropper(EyedropperMode mode);
+    // After a load: the rows take the values the palette now holds, so that the list shows them.
+    void ReadRowsFromPalette();
     // The item of the row's name, when it is shown.
     ListBoxItem* ItemOf(const String& name) const;
     void ShowSwatch(const String& name, uint32_t color, bool show);

@@ -671,16 +671,21 @@ TEST_F(PaletteEditorTest, LoadBringsBackWhatSaveWroteAndResetAllForgetsIt)
     editor_->OnSave();
     Click("Zeta");
     editor_->SetSelectedColors(0xFF0000AAu);
-    Live().SetInt("Margin", 12);
-    Live().SetBool("ShowGrid", false);
-    Live().SetAlpha("FadeAlpha", 1);
-    EXPECT_TRUE(PaletteEditor::LoadSavedPalette(&canvas_, settings_.get(), editor_->GetEnableSettingName(),
-                                                editor_->GetGroupName()));
+    editor_->GetEntries()[Row("Margin")].valueParam->SetValue(12.0f);
+    editor_->GetEntries()[Row("ShowGrid")].boolParam->SetValue(false);
+    editor_->GetEntries()[Row("FadeAlpha")].valueParam->SetValue(1.0f);
+    ASSERT_EQ(Live().GetInt("Margin"), 12);
+    Child<UI::Button>("Load PushButton")->GetClickedSignal().Emit();
     EXPECT_EQ(Live().GetColor("Zeta"), 0xFFFF0000u);
     EXPECT_EQ(Live().GetInt("Margin"), -5);
     EXPECT_EQ(Live().GetBool("ShowGrid"), true);
     EXPECT_EQ(Live().GetAlpha("FadeAlpha"), 0x80);
     EXPECT_EQ(Live().GetColor("BorderGlass"), 0x80202020u);
+    // The rows show the loaded values; Reset all still goes back to those of the build.
+    EXPECT_EQ(editor_->GetEntries()[Row("Margin")].intValue, -5);
+    EXPECT_EQ(editor_->GetEntries()[Row("FadeAlpha")].alpha, 0x80);
+    EXPECT_EQ(editor_->GetEntries()[Row("ShowGrid")].boolParam->GetValue(), true);
+    EXPECT_EQ(Item("Zeta")->GetShownText(), String("Zeta: 0xFF0000"));
 
     editor_->OnResetAll();
     EXPECT_FALSE(settings_->GetBool("Palette/CustomPaletteEnable", true));

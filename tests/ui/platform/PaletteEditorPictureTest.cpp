@@ -199,6 +199,20 @@ TEST_F(PaletteEditorPicture, APickerDragRecoloursTheMainWindowWithinOneTickAndSa
     Click(editorHost, *editor->FindChild("Load PushButton"), 30, 10);
     EXPECT_EQ(canvas_->GetPalette()->GetColor("DialogBackgroundColor"), edited);
     EXPECT_EQ(Presented(main_.get(), 100, 80), edited | 0xFF000000u) << "Load refreshes at once";
+    const std::optional<uint32_t> loadedRow = editor->GetList()->FindItem("DialogBackgroundColor");
+    ASSERT_TRUE(loadedRow);
+    EXPECT_EQ(editor->GetList()->GetItem(*loadedRow)->GetShownText(),
+              String("DialogBackgroundColor: 0x%1").Arg(edited & 0xFFFFFFu, 16, 6))
+        << "the row shows what was loaded";
+
+    // Colour and alpha rows together: swatches beside the colours, value cells in the alpha rows.
+    editor->GetSearchField()->SetText("Dialog");
+    editor->GetSearchField()->editCommitted.Emit();
+    Win::PumpMessages();
+    const std::optional<uint32_t> alphaRow = editor->GetList()->FindItem("DialogTextAlpha");
+    ASSERT_TRUE(alphaRow);
+    ASSERT_NE(editor->GetList()->GetItem(*alphaRow)->GetValueCell().window, nullptr);
+    WritePicture(editorHost, "palette-editor-dialog.png");
 }
 
 // Under X11: the editor and its picker are X11 windows of their own, and a grab drag that a second
