@@ -31,9 +31,11 @@ constexpr int32_t kSwatchStep = ColorPicker::kSwatchSize + 2;
 constexpr uint32_t kBackground = 0xFFBBBBBBu;
 const char* const kChannelNames[4] = {"Red", "Green", "Blue", "Alpha"};
 
+// Where red, green, blue and alpha sit in 0xAARRGGBB.
+constexpr int kShift[4] = {16, 8, 0, 24};
+
 uint32_t ChannelValue(uint32_t color, int channel)
 {
-    static constexpr int kShift[4] = {16, 8, 0, 24};
     return (color >> kShift[channel]) & 0xFFu;
 }
 
@@ -53,7 +55,6 @@ unsigned int PositionOfValue(const RGBASlider& slider, uint32_t value)
 
 uint32_t WithChannel(uint32_t color, int channel, uint32_t value)
 {
-    static constexpr int kShift[4] = {16, 8, 0, 24};
     const uint32_t mask = 0xFFu << kShift[channel];
     return (color & ~mask) | ((value & 0xFFu) << kShift[channel]);
 }
