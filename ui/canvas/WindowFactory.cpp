@@ -4,6 +4,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -47,6 +48,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.

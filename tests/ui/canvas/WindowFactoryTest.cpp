@@ -37,8 +37,9 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{
-        "Box", "Line", "ListBox", "MultiText", "PushButton", "SimpleCheckBox", "SimplePushButton", "Text", "Window"};
+    const std::vector<String> names{"Box",        "Line",           "ListBox",        "MultiText",
+                                    "PushButton", "SimpleCheckBox", "SimpleComboBox", "SimplePushButton",
+                                    "Text",       "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
