@@ -76,6 +76,18 @@ void DrawStepArrow(cairo_t* cr, double w, double h, Rgb color, double dx, double
     cairo_fill(cr);
 }
 
+// A combo box's drop-down arrow: a triangle pointing down across the whole width, on a transparent
+// ground, so that it shows over any box colour.
+void DrawCarrot(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, 0);
+    cairo_line_to(cr, w / 2, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // The whole image in the colour: the pieces that a scroll bar's track and thumb are laid from.
 void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -94,6 +106,7 @@ const std::map<std::string, Figure>& Figures()
         {"arrow-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, -1, 0); }},
         {"arrow-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 1, 0); }},
         {"solid", DrawSolid},
+        {"carrot", DrawCarrot},
     };
     return figures;
 }
