@@ -113,6 +113,13 @@ std::optional<unsigned int> ComboBoxPopup::HitTest(const Point& point) const
     return row < GetItemCount() ? std::optional<unsigned int>(row) : std::nullopt;
 }
 
+bool ComboBoxPopup::RowMeetsClip(const DrawContext& dc, int32_t row, int32_t rowHeight)
+{
+    const Rect clip = dc.GetClipRect();
+    const int32_t top = dc.GetOrigin().y + row * rowHeight;
+    return top + 2 * rowHeight >= clip.y1 && top - rowHeight <= clip.y2;
+}
+
 void ComboBoxPopup::CloseList(bool focusBox)
 {
     if (comboBox_ != nullptr)
@@ -163,6 +170,8 @@ void ComboBoxPopup::Paint(DrawContext& dc)
     const std::vector<uint32_t>& colors = comboBox_->GetItemColors();
     const std::optional<checked_value<unsigned int>> maxWidth = GetCheckedUIntProperty(kMaxStringWidth);
     for (size_t i = 0; i < names.size(); ++i) {
+        if (!RowMeetsClip(dc, static_cast<int32_t>(i), rh))
+            continue;
         const int32_t c = 2 + static_cast<int32_t>(i) * rh;
         String name = names[i];
         if (maxWidth && maxWidth->IsValid())

@@ -96,6 +96,9 @@ protected:
     int32_t VisibleScrollBarWidth() const;
     // The canvas font of the font id; null without a canvas or font.
     Font* GetListFont() const;
+    // Whether row i can show inside the context's clip; a row's name, swatch and divider stay
+    // within a row's height of it. Long lists paint only the rows their scroll view shows.
+    static bool RowMeetsClip(const DrawContext& dc, int32_t row, int32_t rowHeight);
     // Closing as every path does it; the focus goes back to the box when asked.
     void CloseList(bool focusBox);
 

@@ -77,6 +77,8 @@ void ComboBoxPopup::Paint(UI::DrawContext& dc)
     const std::vector<bool>& enabled = owner_->GetItemEnabledFlags();
     const std::vector<bool>& dividers = owner_->GetItemDividerFlags();
     for (size_t i = 0; i < names.size(); ++i) {
+        if (!RowMeetsClip(dc, static_cast<int32_t>(i), rh))
+            continue;
         const int32_t c = 2 + static_cast<int32_t>(i) * rh;
         const std::shared_ptr<UI::Image>& image = owner_->GetItemImage(i);
         const int32_t o = image != nullptr ? ImageWidth(image) + owner_->GetImageTextMargin() : 0;
