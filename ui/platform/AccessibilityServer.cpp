@@ -197,7 +197,7 @@ String GetAccessibleName(Window* window)
     if (Is<PushButton>(window))
         return Cut(Cut(name, " PushButton"), " Button");
     if (const auto* radio = dynamic_cast<const RadioButton*>(window); radio != nullptr)
-        return radio->GetCaptionText()->GetText();
+        return radio->GetLabel() != nullptr ? radio->GetLabel()->GetText() : String("");
     if (Is<Button>(window))
         return Cut(name, " Button");
     if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
@@ -223,7 +223,7 @@ bool SetAccessibleValue(Window* window, const String& text)
 {
     if (auto* edit = dynamic_cast<Edit*>(window); edit != nullptr) {
         edit->SetText(text);
-        edit->GetEditedSignal().Emit();
+        edit->editCommitted.Emit();
         return true;
     }
     if (auto* group = dynamic_cast<SliderGroupBase*>(window); group != nullptr) {

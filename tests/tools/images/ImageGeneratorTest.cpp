@@ -73,8 +73,9 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 }
 
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
-// scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) cover
-// their whole image; the other figures leave the corners clear.
+// scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) and the
+// radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
+// rounds its corners off, and the other figures leave the corners clear.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -92,12 +93,16 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 EXPECT_EQ(image.width, 24 * scale);
                 EXPECT_EQ(image.height, 16 * scale);
                 ASSERT_EQ(image.rgba.size(), size_t(24 * 16 * 4 * scale * scale));
-                const bool coversAll = figure == "solid" || figure.rfind("arrow-", 0) == 0;
+                const bool coversAll =
+                    figure == "solid" || figure.rfind("arrow-", 0) == 0 || figure.rfind("radio-", 0) == 0;
                 size_t opaque = 0;
                 for (size_t i = 3; i < image.rgba.size(); i += 4)
                     opaque += image.rgba[i] == 255;
                 EXPECT_GT(opaque, image.rgba.size() / 4 / 4);
-                EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
+                if (figure == "bevel")
+                    EXPECT_LT(image.rgba[3], 255);
+                else
+                    EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
             }
         }

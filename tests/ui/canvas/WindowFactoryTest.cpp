@@ -7,6 +7,11 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/MouseOverPixmapButton.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -37,9 +42,22 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box",        "Line",           "ListBox",        "MultiText",
-                                    "PushButton", "SimpleCheckBox", "SimpleComboBox", "SimplePushButton",
-                                    "Text",       "Window"};
+    const std::vector<String> names{"Box",
+                                    "Line",
+                                    "ListBox",
+                                    "MouseOverPixmapButton",
+                                    "MultiText",
+                                    "OnOffButton",
+                                    "PixmapButton",
+                                    "PushButton",
+                                    "RadioButton",
+                                    "ScrubText",
+                                    "SimpleCheckBox",
+                                    "SimpleComboBox",
+                                    "SimpleEdit",
+                                    "SimplePushButton",
+                                    "Text",
+                                    "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
@@ -51,6 +69,34 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
     EXPECT_FALSE(factory.Contains("box"));
 }
 
+TEST_F(Factory, ImageButtonsAreMadeByTheirTypeNamesWithoutImages)
+{
+    RegisterLayoutWidgetTypes(factory);
+    struct Case {
+        const char* typeName;
+        bool (*isOfClass)(Window*);
+    };
+    const Case cases[] = {
+        {"PixmapButton", [](Window* w) { return dynamic_cast<PixmapButton*>(w) != nullptr; }},
+        {"OnOffButton", [](Window* w) { return dynamic_cast<OnOffButton*>(w) != nullptr; }},
+        {"MouseOverPixmapButton", [](Window* w) { return dynamic_cast<MouseOverPixmapButton*>(w) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        Quendle::DesignInterface* const made =
+            factory.CreateWindow(c.typeName, &f.frame, root.GetDesignInterface(), "B");
+        ASSERT_NE(made, nullptr);
+        Window* const window = made->GetWindow();
+        EXPECT_TRUE(c.isOfClass(window));
+        EXPECT_EQ(window->GetParent(), &root);
+        EXPECT_EQ(factory.GetRegisteredTypeName(made), String(c.typeName));
+        delete window;
+    }
+    auto* const onOff = new OnOffButton(&f.frame, &root, "Switch");
+    EXPECT_TRUE(onOff->IsBoundToOwnParam()) << "no controller";
+    delete onOff;
+}
+
 TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
 {
     RegisterLayoutWidgetTypes(factory);
@@ -59,6 +105,24 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_EQ(factory.GetRegisteredTypeName(text.GetDesignInterface()), String("Text"));
     EXPECT_TRUE(factory.GetRegisteredTypeName(knob.GetDesignInterface()).IsNull());
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
+}
+
+TEST_F(Factory, LayoutFieldsStartEmptyAndUnbound)
+{
+    RegisterLayoutWidgetTypes(factory);
+    Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
+    ASSERT_NE(made, nullptr);
+    auto* const edit = dynamic_cast<SimpleEdit*>(made->GetWindow());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->GetText().IsNull());
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
+
+    Quendle::DesignInterface* const scrub = factory.CreateWindow("ScrubText", &f.frame, root.GetDesignInterface(), "S");
+    ASSERT_NE(scrub, nullptr);
+    auto* const text = dynamic_cast<ScrubText*>(scrub->GetWindow());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsBoundToOwnParam()) << "no parameter until a key path names one";
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)

@@ -19,6 +19,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
@@ -281,15 +282,9 @@ TEST(X11PaletteTextPicture, TheHostsWindowShowsWhatTheFramePaints)
 {
     if (Win::GetDisplayBackend() == nullptr)
         GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(X11Client::Open());
-    const X11Client::WindowId parentX = X11Client::CreateWindow(kWidth + 40, kHeight + 40);
-    Win::HWND parent = Win::AdoptX11Window(parentX);
-    ASSERT_NE(parent, nullptr);
-    const auto settle = [] {
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-    };
+    TestSupport::X11Parent parent;
+    ASSERT_TRUE(parent.Open(kWidth + 40, kHeight + 40));
+    const auto settle = [] { TestSupport::SettleX11(); };
     {
         auto registry = std::make_shared<TestSupport::FakeRegistry>();
         Util::ConfigFile settings("SOFTWARE/QxTest/PaletteTextPictureOnX11", registry);
@@ -299,8 +294,8 @@ TEST(X11PaletteTextPicture, TheHostsWindowShowsWhatTheFramePaints)
         host->GetFrame()->SetBackground(kFrameBackground, true);
         host->GetFrame()->SetPaintEnabled(true);
         std::unique_ptr<PicturePanel> root = scene.Fill(host->GetFrame());
-        host->OpenAt(parent, nullptr, "Editor", Rect(0, kWidth - 1, 0, kHeight - 1), true, Native::HostWindowOptions(),
-                     false);
+        host->OpenAt(parent.Handle(), nullptr, "Editor", Rect(0, kWidth - 1, 0, kHeight - 1), true,
+                     Native::HostWindowOptions(), false);
         ASSERT_NE(host->GetNativeHandle(), nullptr);
         const X11Client::WindowId x = Win::X11WindowOf(host->GetNativeHandle());
         ASSERT_NE(x, 0u);
@@ -331,11 +326,6 @@ TEST(X11PaletteTextPicture, TheHostsWindowShowsWhatTheFramePaints)
         root.reset();
         host.reset();
     }
-    Win::DestroyWindow(parent);
-    Win::PumpMessages();
-    X11Client::DestroyWindow(parentX);
-    X11Client::Close();
-    Win::ResetInputState();
 }
 
 }  // namespace

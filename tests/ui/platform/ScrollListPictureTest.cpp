@@ -17,6 +17,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
@@ -210,40 +211,21 @@ protected:
     {
         if (Win::GetDisplayBackend() == nullptr)
             GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(X11Client::Open());
-        parentX_ = X11Client::CreateWindow(400, 300);
-        parent_ = Win::AdoptX11Window(parentX_);
-        ASSERT_NE(parent_, nullptr);
+        ASSERT_TRUE(parent_.Open(400, 300));
         host_.reset(static_cast<UI::Native::HostWindowWindows*>(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
         host_->GetFrame()->SetBackground(kBackground, true);
         host_->GetFrame()->SetPaintEnabled(true);
         ASSERT_TRUE(editor_.Build(*host_->GetFrame(), folder_));
-        host_->OpenAt(parent_, nullptr, "Editor", Rect(0, 299, 0, 199), true, UI::Native::HostWindowOptions(), false);
+        host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 299, 0, 199), true, UI::Native::HostWindowOptions(),
+                      false);
         x_ = Win::X11WindowOf(host_->GetNativeHandle());
         ASSERT_NE(x_, 0u);
         Settle();
     }
-    void TearDown() override
-    {
-        host_.reset();
-        if (parent_ != nullptr)
-            Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-        if (parentX_ != 0)
-            X11Client::DestroyWindow(parentX_);
-        X11Client::Close();
-        Win::ResetInputState();
-    }
-    static void Settle()
-    {
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-    }
+    // The host window goes before its parent.
+    void TearDown() override { host_.reset(); }
+    static void Settle() { TestSupport::SettleX11(2); }
     uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(x_, x, y) | 0xFF000000u; }
     Win::POINT Origin() const
     {
@@ -269,8 +251,7 @@ protected:
     Win::ScopedTickClock installed_{clock_};
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};
-    X11Client::WindowId parentX_ = 0;
-    Win::HWND parent_ = nullptr;
+    TestSupport::X11Parent parent_;
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
     Editor editor_;
     X11Client::WindowId x_ = 0;

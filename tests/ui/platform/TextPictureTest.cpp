@@ -17,6 +17,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/MultiText.h"
@@ -205,36 +206,18 @@ protected:
     {
         if (Win::GetDisplayBackend() == nullptr)
             GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(X11Client::Open());
-        parentX_ = X11Client::CreateWindow(400, 300);
-        parent_ = Win::AdoptX11Window(parentX_);
-        ASSERT_NE(parent_, nullptr);
+        ASSERT_TRUE(parent_.Open(400, 300));
         UI::RegisterLayoutWidgetTypes(canvas_.GetWindowFactory());
         canvas_.SetResourceArchive(archive_.archive);
         host_.reset(static_cast<UI::Native::HostWindowWindows*>(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
     }
-    void TearDown() override
-    {
-        host_.reset();
-        if (parent_ != nullptr)
-            Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-        if (parentX_ != 0)
-            X11Client::DestroyWindow(parentX_);
-        X11Client::Close();
-        Win::ResetInputState();
-    }
-    static void Settle()
-    {
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-    }
+    // The host window goes before its parent.
+    void TearDown() override { host_.reset(); }
+    static void Settle() { TestSupport::SettleX11(); }
 
     TestSupport::MemoryArchive archive_{LabelsLayout()};
-    X11Client::WindowId parentX_ = 0;
-    Win::HWND parent_ = nullptr;
+    TestSupport::X11Parent parent_;
     UI::Canvas canvas_{"UI/Layouts"};
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
 };
@@ -248,7 +231,8 @@ TEST_F(X11TextPicture, TheLayoutsLabelsShowInARealWindow)
     frame.SetRootWindow(main);
     frame.SetBackground(kBackground, true);
     frame.SetPaintEnabled(true);
-    host_->OpenAt(parent_, nullptr, "Editor", Rect(0, 319, 0, 199), true, UI::Native::HostWindowOptions(), false);
+    host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 319, 0, 199), true, UI::Native::HostWindowOptions(),
+                  false);
     ASSERT_NE(host_->GetNativeHandle(), nullptr);
     const X11Client::WindowId x = Win::X11WindowOf(host_->GetNativeHandle());
     ASSERT_NE(x, 0u);

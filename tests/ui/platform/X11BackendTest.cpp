@@ -10,6 +10,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
@@ -60,33 +61,15 @@ protected:
     {
         if (Win::GetDisplayBackend() == nullptr)
             GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(X11Client::Open());
-        parentX_ = X11Client::CreateWindow(800, 400);
-        parent_ = Win::AdoptX11Window(parentX_);
-        ASSERT_NE(parent_, nullptr);
+        ASSERT_TRUE(parent_.Open(800, 400));
         frame_ = new RecordingFrame(&canvas_);
         host_.reset(static_cast<HostWindowWindows*>(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", frame_, nullptr)));
     }
-    void TearDown() override
-    {
-        host_.reset();
-        if (parent_ != nullptr)
-            Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-        if (parentX_ != 0)
-            X11Client::DestroyWindow(parentX_);
-        X11Client::Close();
-        Win::ResetInputState();
-    }
 
-    // Everything each side asked for is done, and what the server sent the editor is handled.
-    static void Settle()
-    {
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-    }
+    // The host window goes before its parent.
+    void TearDown() override { host_.reset(); }
+    static void Settle() { TestSupport::SettleX11(); }
 
     void Open(UI::Window* root, Win::HWND parent, const Rect& rect)
     {
@@ -105,11 +88,10 @@ protected:
         red->SetBounds(5, 5, 10, 10);
         frame_->SetBackground(0xFF000000u, true);
         frame_->SetPaintEnabled(true);
-        Open(root, parent_, rect);
+        Open(root, parent_.Handle(), rect);
     }
 
-    X11Client::WindowId parentX_ = 0;
-    Win::HWND parent_ = nullptr;
+    TestSupport::X11Parent parent_;
     UI::Canvas canvas_{"UI/Layouts"};
     RecordingFrame* frame_ = nullptr;
     std::unique_ptr<HostWindowWindows> host_;
@@ -124,7 +106,7 @@ TEST_F(X11BackendTest, AHostWindowInsideTheHostsX11WindowShowsWhatTheFramePainte
     EXPECT_EQ(attributes.width, 720);
     EXPECT_EQ(attributes.height, 370);
     EXPECT_TRUE(attributes.viewable);
-    EXPECT_EQ(attributes.parent, parentX_);
+    EXPECT_EQ(attributes.parent, parent_.Id());
 
     host_->RequestUpdate();
     Settle();
@@ -174,7 +156,7 @@ TEST_F(X11BackendTest, ButtonsMotionTheWheelAndTheLeaveReachTheFrame)
 TEST_F(X11BackendTest, KeysArriveWithTheirVirtualKeysAndCharacters)
 {
     auto* root = new KeyWindow(frame_);
-    Open(root, parent_, Rect(0, 199, 0, 99));
+    Open(root, parent_.Handle(), Rect(0, 199, 0, 99));
     constexpr unsigned long kKeySymA = 0x61;
     X11Client::SendKeyPress(x_, kKeySymA);
     Settle();

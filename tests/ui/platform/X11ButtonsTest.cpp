@@ -12,6 +12,7 @@
 #include "tests/support/CommandSpy.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/SimplePushButton.h"
@@ -37,10 +38,7 @@ protected:
         if (Win::GetDisplayBackend() == nullptr)
             GTEST_SKIP() << "no X display";
         Win::ResetInputState();
-        ASSERT_TRUE(X11Client::Open());
-        parentX_ = X11Client::CreateWindow(400, 200);
-        parent_ = Win::AdoptX11Window(parentX_);
-        ASSERT_NE(parent_, nullptr);
+        ASSERT_TRUE(parent_.Open(400, 200));
         dsp_.SetValueForKey("Solo", boost::any(static_cast<Controller::KVCObject*>(&solo_)));
         canvas_.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp_)));
         frame_ = new UI::Frame(&canvas_, Point(0, 0), Rect(0, 239, 0, 139));
@@ -62,30 +60,17 @@ protected:
         frame_->SetBackground(0xFF000000u, true);
         frame_->SetPaintEnabled(true);
         frame_->SetRootWindow(root);
-        host_->OpenAt(parent_, nullptr, "Editor", Rect(0, 239, 0, 139), true, UI::Native::HostWindowOptions(), false);
+        host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 239, 0, 139), true, UI::Native::HostWindowOptions(),
+                      false);
         ASSERT_NE(host_->GetNativeHandle(), nullptr);
         x_ = Win::X11WindowOf(host_->GetNativeHandle());
         ASSERT_NE(x_, 0u);
         Settle();
     }
-    void TearDown() override
-    {
-        host_.reset();
-        if (parent_ != nullptr)
-            Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-        if (parentX_ != 0)
-            X11Client::DestroyWindow(parentX_);
-        X11Client::Close();
-        Win::ResetInputState();
-    }
 
-    static void Settle()
-    {
-        X11Client::Sync();
-        Win::SyncX11Display();
-        Win::PumpMessages();
-    }
+    // The host window goes before its parent.
+    void TearDown() override { host_.reset(); }
+    static void Settle() { TestSupport::SettleX11(); }
     void Press(const UI::Window& window, int dx, int dy, bool down)
     {
         const Point p = window.GetFramePosition();
@@ -97,8 +82,7 @@ protected:
         return X11Client::PixelAt(x_, p.x + dx, p.y + dy);
     }
 
-    X11Client::WindowId parentX_ = 0;
-    Win::HWND parent_ = nullptr;
+    TestSupport::X11Parent parent_;
     UI::Canvas canvas_{"UI/Layouts"};
     Controller::KeyValueCodingMap dsp_;
     Controller::BoolParamMemory solo_{false};

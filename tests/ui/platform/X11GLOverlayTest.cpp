@@ -10,6 +10,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/ui/graphics/GLTestPixels.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/graphics/gl/GLPlatform.h"
 
 // Under an X server: the OpenGL overlay's child window is an X11 child of the host's window, and
@@ -23,10 +24,10 @@ TEST(X11GLOverlayTest, ChildWindowShowsTheBackground)
 #endif
     if (Win::GetDisplayBackend() == nullptr)
         GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(X11Client::Open());
-    const X11Client::WindowId parentX = X11Client::CreateWindow(200, 100);
-    const Win::HWND parent = Win::AdoptX11Window(parentX);
-    ASSERT_NE(parent, nullptr);
+    TestSupport::X11Parent x11;
+    ASSERT_TRUE(x11.Open(200, 100));
+    const Win::HWND parent = x11.Handle();
+    const X11Client::WindowId parentX = x11.Id();
     std::shared_ptr<Lumavane::LumavaneInterface> service =
         Lumavane::CreateGLPlatform(parent, [](std::function<void()>, float) { return boost::any(0); });
     ASSERT_NE(service, nullptr) << "no OpenGL 2.0 through EGL on this X server";
@@ -40,10 +41,6 @@ TEST(X11GLOverlayTest, ChildWindowShowsTheBackground)
     }
     EXPECT_EQ(shown, 0xFF0000u);
     service.reset();
-    Win::DestroyWindow(parent);
-    Win::PumpMessages();
-    X11Client::DestroyWindow(parentX);
-    X11Client::Close();
 }
 
 }  // namespace
