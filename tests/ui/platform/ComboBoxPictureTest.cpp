@@ -9,6 +9,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
@@ -22,6 +23,8 @@
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/SimpleComboBox.h"
+#include "ui/controls/SimpleEdit.h"
+#include "ui/controls/Text.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/DIBSection.h"
@@ -120,7 +123,8 @@ protected:
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/ComboBoxPicture", registry_};
-    Editor editor_{ModeBox("Mode ComboBox", 60, 30)};
+    Editor editor_{ModeBox("Mode ComboBox", 60, 30) +
+                   "<NewChild Name=\"Gain\" Type=\"SimpleEdit\" X=\"60\" Y=\"160\" Width=\"80\" Height=\"20\" />"};
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
     UI::SimpleComboBox* box_ = nullptr;
 };
@@ -174,6 +178,27 @@ TEST_F(ComboBoxPicture, APostedClickOpensTheListAndADragIntoItChoosesAndWritesTh
 
     const std::vector<uint32_t> after = Pixels(*host_->GetPresentedImage());
     EXPECT_NE(after, before) << "the caption changed";
+
+    // Keypad Enter on the edit field runs the inline entry, which takes the typing; the field
+    // shows the text clamped to its range.
+    auto* edit = dynamic_cast<UI::SimpleEdit*>(editor_.root->FindChild("Gain"));
+    ASSERT_NE(edit, nullptr);
+    edit->minimum = 0.0f;
+    edit->maximum = 10.0f;
+    edit->SetText("5");
+    host_->GetFrame()->SetFocusWindow(edit);
+    Win::PostMessageW(host_->GetNativeHandle(), Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, Win::LPARAM{1} << 24);
+    for (const char16_t unit : std::u16string(u"12.34"))
+        Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+    Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+    Win::PumpMessages();
+    EXPECT_EQ(edit->GetText(), String("10.0"));
+    EXPECT_EQ(edit->GetTextChild()->GetText(), String("10.0"));
+    host_->GetFrame()->Paint(true);
+    Win::PumpMessages();
+    EXPECT_EQ(host_->GetPresentedImage()->pixels[161 * host_->GetPresentedImage()->stride + 120] | 0xFF000000u,
+              0xFFFFFFFFu)
+        << "the field's white inside";
     EXPECT_EQ(host_->WritePresentedImage((TestSupport::PictureFolder() / "ComboBoxPicture.png").string().c_str()),
               std::nullopt);
 }
