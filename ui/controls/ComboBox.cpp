@@ -21,12 +21,6 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kKeyLeft = 37;
-constexpr uint32_t kKeyUp = 38;
-constexpr uint32_t kKeyRight = 39;
-constexpr uint32_t kKeyDown = 40;
-constexpr uint32_t kKeypadEnter = 4096;
-
 double Distance(const Point& a, const Point& b)
 {
     return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
@@ -366,9 +360,10 @@ void ComboBox::EndDrag()
 
 bool ComboBox::OnKeyDown(uint32_t key, uint32_t, bool)
 {
-    const bool vertical = key == kKeyUp || key == kKeyDown;
-    const bool horizontal = key == kKeyLeft || key == kKeyRight;
-    if (key == kKeypadEnter || (vertical && VerticalArrowsOpenPopup()) || (horizontal && HorizontalArrowsOpenPopup())) {
+    const bool vertical = key == kUpKey || key == kDownKey;
+    const bool horizontal = key == kLeftKey || key == kRightKey;
+    if (key == kKeypadEnterKey || (vertical && VerticalArrowsOpenPopup()) ||
+        (horizontal && HorizontalArrowsOpenPopup())) {
         if (!itemNames_.empty() && GetFrame() != nullptr) {
             const Point cursor = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(GetFrame());
             OpenPopup(Point(cursor.x - GetFramePosition().x, cursor.y - GetFramePosition().y), false);
@@ -377,8 +372,15 @@ bool ComboBox::OnKeyDown(uint32_t key, uint32_t, bool)
     }
     if (!vertical && !horizontal)
         return false;
-    Step(key == kKeyRight || key == kKeyDown);
+    Step(key == kRightKey || key == kDownKey);
     return true;
+}
+
+unsigned int ComboBox::StepIndex(std::optional<unsigned int> current, unsigned int count, bool forward)
+{
+    if (!current || count == 0)
+        return 0;
+    return forward ? (*current + 1) % count : (*current + count - 1) % count;
 }
 
 void ComboBox::Step(bool forward)
@@ -386,7 +388,7 @@ void ComboBox::Step(bool forward)
     const auto n = static_cast<unsigned int>(itemNames_.size());
     if (n == 0)
         return;
-    const unsigned int next = !selection_ ? 0u : forward ? (*selection_ + 1) % n : (*selection_ + n - 1) % n;
+    const unsigned int next = StepIndex(selection_, n, forward);
     if (selection_ && next == *selection_)
         return;
     CommitSelection(next);

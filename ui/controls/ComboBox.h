@@ -38,6 +38,17 @@ public:
     static constexpr uint32_t kDefaultBorderColor = 0xFF888888u;
     // How far (in pixels) the pointer travels from the press before the list follows it.
     static constexpr double kDragThreshold = 3.0;
+    // The keys the box and its list take, as the platform delivers them.
+    static constexpr uint32_t kReturnKey = 13;
+    static constexpr uint32_t kEscapeKey = 27;
+    static constexpr uint32_t kLeftKey = 37;
+    static constexpr uint32_t kUpKey = 38;
+    static constexpr uint32_t kRightKey = 39;
+    static constexpr uint32_t kDownKey = 40;
+    static constexpr uint32_t kKeypadEnterKey = 4096;
+
+    // The index an arrow moves to among `count` items, wrapping at both ends; 0 from none.
+    static unsigned int StepIndex(std::optional<unsigned int> current, unsigned int count, bool forward);
 
     // [ui-thread] 100 x 20. Without a controller the box binds a private parameter and takes its
     // items from SetItemNames. Own popup 1: the caller installs the list with SetPopup; otherwise

@@ -15,18 +15,6 @@
 
 namespace UI {
 
-namespace {
-
-constexpr uint32_t kKeyReturn = 13;
-constexpr uint32_t kKeyEscape = 27;
-constexpr uint32_t kKeyLeft = 37;
-constexpr uint32_t kKeyUp = 38;
-constexpr uint32_t kKeyRight = 39;
-constexpr uint32_t kKeyDown = 40;
-constexpr uint32_t kKeypadEnter = 4096;
-
-}  // namespace
-
 ComboBoxPopup::ComboBoxPopup(Native::HostWindow* hostWindow, ComboBox* comboBox)
     : Window(hostWindow != nullptr ? hostWindow->GetFrame() : nullptr, nullptr,
              String("%1 Popup").Arg(comboBox != nullptr ? comboBox->GetName() : String(""))),
@@ -219,24 +207,24 @@ bool ComboBoxPopup::OnMouseMove(const Point& point, uint32_t)
 bool ComboBoxPopup::OnKeyDown(uint32_t key, uint32_t, bool)
 {
     switch (key) {
-    case kKeyReturn:
-    case kKeypadEnter:
+    case ComboBox::kReturnKey:
+    case ComboBox::kKeypadEnterKey:
         if (highlight_)
             chosen_.Emit(*highlight_);
         CloseList(true);
         return true;
-    case kKeyEscape:
+    case ComboBox::kEscapeKey:
         CloseList(true);
         return true;
-    case kKeyUp:
-    case kKeyLeft:
-    case kKeyDown:
-    case kKeyRight: {
+    case ComboBox::kUpKey:
+    case ComboBox::kLeftKey:
+    case ComboBox::kDownKey:
+    case ComboBox::kRightKey: {
         const uint32_t n = GetItemCount();
         if (n == 0)
             return true;
-        const bool forward = key == kKeyDown || key == kKeyRight;
-        const unsigned int next = !highlight_ ? 0u : forward ? (*highlight_ + 1) % n : (*highlight_ + n - 1) % n;
+        const bool forward = key == ComboBox::kDownKey || key == ComboBox::kRightKey;
+        const unsigned int next = ComboBox::StepIndex(highlight_, n, forward);
         if (highlight_ && next == *highlight_)
             return true;
         SetHoverIndex(next);

@@ -15,8 +15,6 @@ namespace Quendle {
 
 namespace {
 
-constexpr uint32_t kReturnKey = 13;
-constexpr uint32_t kKeypadEnterKey = 4096;
 // The canvas font of the caption; the list keeps font 0.
 constexpr int32_t kCaptionFont = 4;
 

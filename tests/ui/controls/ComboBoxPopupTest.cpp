@@ -12,11 +12,6 @@
 namespace UI {
 namespace {
 
-constexpr uint32_t kDown = 40;
-constexpr uint32_t kUp = 38;
-constexpr uint32_t kEnter = 13;
-constexpr uint32_t kEscape = 27;
-
 // A box of three items at the frame's origin (its rows 20 high) and its list.
 struct ComboBoxPopups : ::testing::Test {
     TestSupport::ComboBoxWindow w;
@@ -111,21 +106,21 @@ TEST_F(ComboBoxPopups, ArrowsMoveTheHighlightWithWrapAndEnterChoosesEscapeDoesNo
     popup.GetKeyboardHighlightSignal().Connect(tracker, [&moved] { ++moved; });
     box->SetSelection(2u);
     Open();
-    EXPECT_TRUE(popup.OnKeyDown(kDown, 0, false));
+    EXPECT_TRUE(popup.OnKeyDown(ComboBox::kDownKey, 0, false));
     EXPECT_EQ(popup.GetHoverIndex(), 0u);
     EXPECT_EQ(box->GetSelection(), 2u) << "the selection waits for Enter";
-    EXPECT_TRUE(popup.OnKeyDown(kUp, 0, false));
+    EXPECT_TRUE(popup.OnKeyDown(ComboBox::kUpKey, 0, false));
     EXPECT_EQ(popup.GetHoverIndex(), 2u);
-    EXPECT_TRUE(popup.OnKeyDown(kDown, 0, false));
+    EXPECT_TRUE(popup.OnKeyDown(ComboBox::kDownKey, 0, false));
     EXPECT_EQ(moved, 3);
     EXPECT_FALSE(popup.OnKeyDown('A', 0, false));
-    EXPECT_TRUE(popup.OnKeyDown(kEnter, 0, false));
+    EXPECT_TRUE(popup.OnKeyDown(ComboBox::kReturnKey, 0, false));
     EXPECT_EQ(chosen, std::vector<unsigned int>{0u});
     EXPECT_FALSE(popup.IsOpen());
 
     Open();
-    popup.OnKeyDown(kDown, 0, false);
-    EXPECT_TRUE(popup.OnKeyDown(kEscape, 0, false));
+    popup.OnKeyDown(ComboBox::kDownKey, 0, false);
+    EXPECT_TRUE(popup.OnKeyDown(ComboBox::kEscapeKey, 0, false));
     EXPECT_EQ(chosen, std::vector<unsigned int>{0u});
     EXPECT_FALSE(popup.IsOpen());
 }

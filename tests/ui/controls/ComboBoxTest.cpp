@@ -20,11 +20,6 @@
 namespace UI {
 namespace {
 
-constexpr uint32_t kUp = 38;
-constexpr uint32_t kDown = 40;
-constexpr uint32_t kReturn = 13;
-constexpr uint32_t kKeypadEnter = 4096;
-
 // What a box reported: its three signals in order and the undo texts.
 struct Recorder {
     std::vector<std::string> events;
@@ -106,15 +101,15 @@ TEST_F(ComboBoxes, ArrowsStepWithWrapAroundAndCommitEachStep)
         bool commits;
     };
     const Case cases[] = {
-        {{"a", "b", "c"}, 2u, kDown, 0u, true},
-        {{"a", "b", "c"}, 0u, kUp, 2u, true},
-        {{"a", "b", "c"}, std::nullopt, kDown, 0u, true},
-        {{"a", "b", "c"}, std::nullopt, kUp, 0u, true},
-        {{"a", "b", "c"}, 1u, 39, 2u, true},
-        {{"a", "b", "c"}, 1u, 37, 0u, true},
-        {{"a"}, 0u, kDown, 0u, false},
-        {{"a"}, 0u, kUp, 0u, false},
-        {{}, std::nullopt, kDown, std::nullopt, false},
+        {{"a", "b", "c"}, 2u, ComboBox::kDownKey, 0u, true},
+        {{"a", "b", "c"}, 0u, ComboBox::kUpKey, 2u, true},
+        {{"a", "b", "c"}, std::nullopt, ComboBox::kDownKey, 0u, true},
+        {{"a", "b", "c"}, std::nullopt, ComboBox::kUpKey, 0u, true},
+        {{"a", "b", "c"}, 1u, ComboBox::kRightKey, 2u, true},
+        {{"a", "b", "c"}, 1u, ComboBox::kLeftKey, 0u, true},
+        {{"a"}, 0u, ComboBox::kDownKey, 0u, false},
+        {{"a"}, 0u, ComboBox::kUpKey, 0u, false},
+        {{}, std::nullopt, ComboBox::kDownKey, std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.items.size() << " items, key " << c.key);
@@ -129,10 +124,10 @@ TEST_F(ComboBoxes, ArrowsStepWithWrapAroundAndCommitEachStep)
 
 TEST_F(ComboBoxes, ReturnIsNotTheBoxsKeyAndKeypadEnterOpensTheList)
 {
-    EXPECT_FALSE(box->OnKeyDown(kReturn, 0, false));
+    EXPECT_FALSE(box->OnKeyDown(ComboBox::kReturnKey, 0, false));
     EXPECT_FALSE(Popup().IsOpen());
     EXPECT_FALSE(box->OnKeyDown('A', 0, false));
-    EXPECT_TRUE(box->OnKeyDown(kKeypadEnter, 0, false));
+    EXPECT_TRUE(box->OnKeyDown(ComboBox::kKeypadEnterKey, 0, false));
     EXPECT_TRUE(Popup().IsOpen());
     EXPECT_TRUE(recorder.events.empty());
 }
@@ -322,8 +317,8 @@ TEST_F(ComboBoxes, WithoutAPopupCreatorTheBoxOpensNothing)
     bare->SetItemNames({"a", "b"});
     EXPECT_EQ(bare->GetPopup(), nullptr);
     EXPECT_TRUE(bare->OnLeftDown(Point(1, 1), 0));
-    EXPECT_TRUE(bare->OnKeyDown(kKeypadEnter, 0, false));
-    EXPECT_TRUE(bare->OnKeyDown(kDown, 0, false));
+    EXPECT_TRUE(bare->OnKeyDown(ComboBox::kKeypadEnterKey, 0, false));
+    EXPECT_TRUE(bare->OnKeyDown(ComboBox::kDownKey, 0, false));
     EXPECT_EQ(bare->GetSelection(), 0u);
 }
 
