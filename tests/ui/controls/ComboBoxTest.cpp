@@ -231,6 +231,25 @@ TEST_F(ComboBoxes, APressAndReleaseLeavesTheListOpenAndADragIntoItChoosesTheRow)
     box->OnLeftUp(Point(5, 5), 0);
 }
 
+TEST_F(ComboBoxes, TheClickThatTookTheActivationFromTheListDoesNotReopenIt)
+{
+    Press(Point(5, 5));
+    box->OnLeftUp(Point(5, 5), 0);
+    ASSERT_TRUE(Popup().IsOpen());
+    // Clicking the box first deactivates the list's window, which asks it to close.
+    box->GetPopupHostWindow()->Deactivated.Emit();
+    EXPECT_FALSE(Popup().IsOpen());
+    EXPECT_TRUE(box->GetPopupHostWindow()->IsClosePending());
+    Press(Point(5, 5));
+    EXPECT_FALSE(Popup().IsOpen());
+    box->OnLeftUp(Point(5, 5), 0);
+    Win::PumpMessages();
+    EXPECT_FALSE(box->GetPopupHostWindow()->IsClosePending());
+    Press(Point(5, 5));
+    EXPECT_TRUE(Popup().IsOpen()) << "once closed, the next click opens it";
+    EXPECT_TRUE(recorder.events.empty());
+}
+
 TEST_F(ComboBoxes, OnlyADragThatReachesTheListChoosesOnRelease)
 {
     struct Case {
