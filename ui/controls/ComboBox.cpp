@@ -39,8 +39,8 @@ ComboBox::ComboBox(Frame* frame, Window* parent, const String& name, const Strin
 ComboBox::~ComboBox()
 {
     // The label stays with the parent, which deletes it; it must not point at a box that is gone.
-    if (label_ != nullptr)
-        label_->SetOwningControl(nullptr);
+    if (Text* const label = GetLabel())
+        label->SetOwningControl(nullptr);
     itemColors_.clear();
     // The host window deletes its frame, and with it the scroll view and the list.
     popup_ = nullptr;
@@ -96,10 +96,11 @@ void ComboBox::AddProperties(const String& labelText, std::optional<uint32_t> bo
 
 void ComboBox::CreateLabel(const String& text)
 {
-    label_ = new Text(GetFrame(), GetParent(), String("%1 Label Text").Arg(GetName()), text, std::nullopt, 4,
-                      std::nullopt, std::nullopt, std::nullopt, true);
-    label_->SetOwningControl(this);
-    label_->GetFontChangedSignal().Connect(this, &ComboBox::Layout);
+    auto* label = new Text(GetFrame(), GetParent(), String("%1 Label Text").Arg(GetName()), text, std::nullopt, 4,
+                           std::nullopt, std::nullopt, std::nullopt, true);
+    label_ = WindowRef(label);
+    label->SetOwningControl(this);
+    label->GetFontChangedSignal().Connect(this, &ComboBox::Layout);
 }
 
 void ComboBox::ConnectPopup()
@@ -411,27 +412,33 @@ void ComboBox::Paint(DrawContext& dc)
     dc.DrawText(*font, Point(x, y), name, GetColor(), GetEffectiveAlpha());
 }
 
+Text* ComboBox::GetLabel() const
+{
+    return static_cast<Text*>(label_.Get());
+}
+
 void ComboBox::OnShow()
 {
-    if (label_ != nullptr)
-        label_->Show();
+    if (Text* const label = GetLabel())
+        label->Show();
 }
 
 void ComboBox::OnHide()
 {
-    if (label_ != nullptr)
-        label_->Hide();
+    if (Text* const label = GetLabel())
+        label->Hide();
 }
 
 void ComboBox::Layout()
 {
-    if (label_ == nullptr)
+    Text* const label = GetLabel();
+    if (label == nullptr)
         return;
     const Rect& box = GetBounds();
-    const int32_t lw = label_->GetWidth();
-    const int32_t lh = label_->GetHeight();
-    label_->SetBounds(box.x1 + labelOffset_.x - labelGap_ - lw, box.y1 + labelOffset_.y + (GetHeight() - lh + 1) / 2,
-                      lw, lh);
+    const int32_t lw = label->GetWidth();
+    const int32_t lh = label->GetHeight();
+    label->SetBounds(box.x1 + labelOffset_.x - labelGap_ - lw, box.y1 + labelOffset_.y + (GetHeight() - lh + 1) / 2, lw,
+                     lh);
 }
 
 void ComboBox::SetControllerKeyPath(const String& path)
@@ -492,16 +499,16 @@ void ComboBox::OnBorderColorChanged()
 void ComboBox::OnLabelTextChanged()
 {
     const String text = GetStringProperty(kLabelText).value_or(String(""));
-    if (label_ == nullptr)
+    if (GetLabel() == nullptr)
         CreateLabel(text);
-    label_->SetText(text);
+    GetLabel()->SetText(text);
     Layout();
 }
 
 void ComboBox::OnLabelColorChanged()
 {
-    if (const std::optional<unsigned int> color = GetUIntProperty(kLabelColor); color && label_ != nullptr)
-        label_->SetColorProperty(*color);
+    if (const std::optional<unsigned int> color = GetUIntProperty(kLabelColor); color && GetLabel() != nullptr)
+        GetLabel()->SetColorProperty(*color);
 }
 
 void ComboBox::OnMaxPopupStringWidthChanged()

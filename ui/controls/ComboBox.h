@@ -11,6 +11,7 @@
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
+#include "ui/core/WindowRef.h"
 
 namespace UI {
 
@@ -102,7 +103,8 @@ public:
     // [ui-thread] Sizes, places and shows the list; the point is in box coordinates.
     void OpenPopup(const Point& point, bool byMouse);
 
-    Text* GetLabel() const { return label_; }
+    // Null without a label, and once the parent has deleted it.
+    Text* GetLabel() const;
     void SetLabelOffset(int x, int y);
     const Point& GetLabelOffset() const { return labelOffset_; }
     int GetLabelGap() const { return labelGap_; }
@@ -171,7 +173,8 @@ private:
     std::optional<unsigned int> selection_;
     std::optional<unsigned int> defaultIndex_;
     String noSelectionText_ = String("");
-    Text* label_ = nullptr;
+    // Watched: the parent may delete the label before the box.
+    WindowRef label_;
     Point labelOffset_;
     int labelGap_ = 3;
     int textMargin_ = 4;

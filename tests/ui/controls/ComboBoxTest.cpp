@@ -213,6 +213,19 @@ TEST_F(ComboBoxes, ALabelTextMakesALabelLeftOfTheBoxThreePixelsAwayAndCentred)
     EXPECT_EQ(label->GetOwningControl(), nullptr);
 }
 
+TEST_F(ComboBoxes, AParentDeletesALabelledBoxWhicheverGoesFirst)
+{
+    // The parent deletes the label, a later child, before the box: the box must not touch it.
+    auto* inner = new Window(w.Frame(), panel, "Inner");
+    auto* labelled = new ComboBox(w.Frame(), inner, "Inner Box", "Inner:");
+    ASSERT_NE(labelled->GetLabel(), nullptr);
+    delete labelled->GetLabel();
+    EXPECT_EQ(labelled->GetLabel(), nullptr);
+    labelled->Hide();
+    labelled->Layout();
+    delete inner;
+}
+
 TEST_F(ComboBoxes, APressAndReleaseLeavesTheListOpenAndADragIntoItChoosesTheRow)
 {
     // The list's rows are 20 pixels high and start 21 pixels below the box's top.
