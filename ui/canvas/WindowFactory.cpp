@@ -9,6 +9,7 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/SimpleSliderGroup.h"
@@ -89,6 +90,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     // An empty text, not a null one.
     factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");

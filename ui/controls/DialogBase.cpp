@@ -2,6 +2,7 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
@@ -49,8 +50,8 @@ bool IsOneOf(const Window* window)
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return IsOneOf<SliderGroupBase, Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit>(
-        window);
+    return IsOneOf<SliderGroupBase, Text, MultiText, PushButton, CheckBox, ListBox, ComboBox, PixmapButton, RadioButton,
+                   Edit>(window);
 }
 
 // Every window enabled from this one up.
