@@ -32,8 +32,8 @@ void SliderGroupBase::SetValue(float value)
         param_->SetValue(value);
 }
 
-SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, uint32_t range)
-    : SliderGroupBase(frame, parent, name), slider_(new Slider(frame, this, "Slider", range))
+SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, int orientation)
+    : SliderGroupBase(frame, parent, name), slider_(new Slider(frame, this, "Slider", orientation))
 {
 }
 

@@ -46,7 +46,7 @@ private:
 class SliderGroup : public SliderGroupBase {
 public:
     // [ui-thread]
-    SliderGroup(Frame* frame, Window* parent, const String& name, uint32_t range = 100);
+    SliderGroup(Frame* frame, Window* parent, const String& name, int orientation = 0);
 
     Slider* GetSlider() const { return slider_; }
     Window* GetFocusProxy() const override { return slider_; }

@@ -74,7 +74,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) cover
-// their whole image; the other figures leave the corners clear.
+// their whole image; the other figures leave the corners clear, and the bare arrow glyphs cover
+// less than the rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -96,7 +97,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 size_t opaque = 0;
                 for (size_t i = 3; i < image.rgba.size(); i += 4)
                     opaque += image.rgba[i] == 255;
-                EXPECT_GT(opaque, image.rgba.size() / 4 / 4);
+                const bool glyph = figure.rfind("glyph-", 0) == 0;
+                EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
                 EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
             }

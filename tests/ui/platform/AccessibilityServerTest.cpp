@@ -57,6 +57,14 @@ BSTR Wide(const char* text)
     return UI::Native::ToBSTR(String(text));
 }
 
+// A horizontal slider whose track leaves room for the positions 0 to range beside the handle.
+UI::Slider* NewSlider(UI::Frame* frame, Window* parent, const char* name, int32_t range)
+{
+    auto* slider = new UI::Slider(frame, parent, name);
+    slider->SetBounds(0, 0, range + static_cast<int32_t>(UI::Slider::kDefaultHandleLength), 10);
+    return slider;
+}
+
 // A frame of 400 x 300 in a native window whose client area starts at (100, 50) on the screen,
 // with the events of its accessibility tree recorded.
 class AccessibilityTree : public ::testing::Test {
@@ -199,7 +207,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     EXPECT_EQ(ServerOf(&inner), nullptr);
     AccessibilityServer* panelServer = ServerOf(&panel);
     ASSERT_NE(panelServer, nullptr);
-    EXPECT_EQ(ChildCount(panelServer), 2);
+    EXPECT_EQ(ChildCount(panelServer), 3) << "the button, the group and the group's readout label beside it";
     EXPECT_EQ(ServerOf(group->GetSlider()), nullptr) << "a control's children are not mirrored";
     EXPECT_EQ(panelServer->GetName(), "AccessibilityServer (Panel)");
 
@@ -207,7 +215,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     ASSERT_EQ(panelServer->get_accChild(ChildVariant(2), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(group)));
     child->Release();
-    EXPECT_EQ(panelServer->get_accChild(ChildVariant(3), &child), E_INVALIDARG) << "3 is looked up as an id";
+    EXPECT_EQ(panelServer->get_accChild(ChildVariant(4), &child), E_INVALIDARG) << "4 is looked up as an id";
     ASSERT_EQ(root->get_accChild(ChildVariant(ChildIdOf(bypass)), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(bypass)));
     child->Release();
@@ -309,7 +317,7 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
 {
     Window panel(&frame, nullptr, "Panel");
     auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"});
-    auto* slider = new UI::Slider(&frame, &panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
     auto* group = new UI::SliderGroup(&frame, &panel, "Width");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit", "0 dB");
@@ -383,7 +391,7 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
         list->InsertItem(item);
     // A click that leaves the focus where it is: the only event is the value's.
     list->focusOnClick = false;
-    auto* slider = new UI::Slider(&frame, &panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     AccessibilityServer* server = ServerOf(list);
 
     EXPECT_EQ(Role(server), ROLE_SYSTEM_LIST);
@@ -438,7 +446,7 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     EXPECT_EQ(kept->get_accChildCount(&count), E_FAIL);
     EXPECT_EQ(kept->accLocation(&left, &top, &width, &height, self), E_FAIL);
     EXPECT_EQ(kept->accHitTest(0, 0, &hit), E_FAIL);
-    EXPECT_EQ(ChildCount(ServerOf(&panel)), 2) << "counted until the next sync";
+    EXPECT_EQ(ChildCount(ServerOf(&panel)), 3) << "the slider and its readout, counted until the next sync";
     Root()->SyncTree();
     EXPECT_EQ(ChildCount(ServerOf(&panel)), 1);
     EXPECT_EQ(kept->Release(), 0u);
@@ -627,7 +635,7 @@ TEST_F(AccessibilityTree, FocusEventsNameTheSliderGroupOfAFocusedSlider)
 TEST_F(AccessibilityTree, TheFramesEndDisconnectsEveryServer)
 {
     auto* panel = new Window(&frame, nullptr, "Panel");
-    auto* slider = new UI::Slider(&frame, panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, panel, "Pan Slider", 10);
     AccessibilityServerRootWin32* root = Root();
     AccessibilityServer* server = ServerOf(slider);
     root->AddRef();
@@ -662,7 +670,7 @@ TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
     Window panel(&frame, nullptr, "Panel");
     std::vector<Window*> controls = {
         new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"}),
-        new UI::Slider(&frame, &panel, "Pan Slider", 10),
+        NewSlider(&frame, &panel, "Pan Slider", 10),
         new UI::CheckBox(&frame, &panel, "Solo"),
         new UI::SliderGroup(&frame, &panel, "Width"),
         new UI::Edit(&frame, &panel, "Gain Edit"),
