@@ -4,6 +4,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -47,6 +48,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    // An empty text, not a null one.
+    factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.

@@ -2,6 +2,7 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
@@ -42,7 +43,7 @@ bool IsFadeable(const Window* window)
 {
     return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const MultiText*>(window) != nullptr ||
            dynamic_cast<const PushButton*>(window) != nullptr || dynamic_cast<const CheckBox*>(window) != nullptr ||
-           dynamic_cast<const ListBox*>(window) != nullptr;
+           dynamic_cast<const ListBox*>(window) != nullptr || dynamic_cast<const Edit*>(window) != nullptr;
 }
 
 // Every window enabled from this one up.

@@ -222,7 +222,7 @@ bool SetAccessibleValue(Window* window, const String& text)
 {
     if (auto* edit = dynamic_cast<Edit*>(window); edit != nullptr) {
         edit->SetText(text);
-        edit->GetEditedSignal().Emit();
+        edit->editCommitted.Emit();
         return true;
     }
     if (auto* group = dynamic_cast<SliderGroupBase*>(window); group != nullptr) {

@@ -7,6 +7,7 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -37,8 +38,9 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{
-        "Box", "Line", "ListBox", "MultiText", "PushButton", "SimpleCheckBox", "SimplePushButton", "Text", "Window"};
+    const std::vector<String> names{"Box",        "Line",           "ListBox",    "MultiText",
+                                    "PushButton", "SimpleCheckBox", "SimpleEdit", "SimplePushButton",
+                                    "Text",       "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
@@ -58,6 +60,18 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_EQ(factory.GetRegisteredTypeName(text.GetDesignInterface()), String("Text"));
     EXPECT_TRUE(factory.GetRegisteredTypeName(knob.GetDesignInterface()).IsNull());
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
+}
+
+TEST_F(Factory, LayoutFieldsStartWithAnEmptyText)
+{
+    RegisterLayoutWidgetTypes(factory);
+    Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
+    ASSERT_NE(made, nullptr);
+    auto* const edit = dynamic_cast<SimpleEdit*>(made->GetWindow());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->GetText().IsNull());
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)

@@ -326,7 +326,7 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
     Controller::FloatParamMemory width(0.0f, {-10.0f, 10.0f});
     group->BindParam(&width);
     int edited = 0;
-    edit->GetEditedSignal().Connect(frame, [&edited] { ++edited; });
+    edit->editCommitted.Connect(frame, [&edited] { ++edited; });
     std::vector<String> undo;
     combo->GetUndoTextSignal().Connect(frame, [&undo](String& text) { undo.push_back(text); });
     // A text label is a control, mirrored like the others without a sync of its own.
