@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -99,6 +100,58 @@ void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+Rgb Scaled(Rgb color, double factor)
+{
+    return {color.r * factor, color.g * factor, color.b * factor};
+}
+
+Rgb TowardsWhite(Rgb color, double amount)
+{
+    return {color.r + (1 - color.r) * amount, color.g + (1 - color.g) * amount, color.b + (1 - color.b) * amount};
+}
+
+void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+}
+
+// A raised face with rounded corners: lit from the top left, shaded to the bottom right, so that
+// every corner and edge of it differs (the faces of image buttons, and frames stretched from it).
+void DrawBevel(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double radius = std::min(2.5, std::min(w, h) / 4);
+    RoundedRectangle(cr, 0, 0, w, h, radius);
+    cairo_clip(cr);
+    const Rgb shadow = Scaled(color, 0.55);
+    cairo_set_source_rgb(cr, shadow.r, shadow.g, shadow.b);
+    cairo_paint(cr);
+    const Rgb light = TowardsWhite(color, 0.45);
+    cairo_set_source_rgb(cr, light.r, light.g, light.b);
+    cairo_rectangle(cr, 0, 0, w - 1, h - 1);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+    cairo_fill(cr);
+}
+
+// A round lamp with a darker rim: the faces of on/off switches.
+void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double size = std::min(w, h);
+    const Rgb rim = Scaled(color, 0.5);
+    cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
+    cairo_arc(cr, w / 2, h / 2, size * 0.45, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_arc(cr, w / 2, h / 2, size * 0.33, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -113,6 +166,8 @@ const std::map<std::string, Figure>& Figures()
         {"glyph-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, -1, 0); }},
         {"glyph-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 1, 0); }},
         {"solid", DrawSolid},
+        {"bevel", DrawBevel},
+        {"lamp", DrawLamp},
     };
     return figures;
 }

@@ -3,8 +3,11 @@
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/SimpleEdit.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -63,8 +66,13 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
             typeid(Text));
     // Texts and colours unset: the push button's own defaults.
     factory.RegisterIfNew<PushButton>("PushButton");
+    // No images until the layout's "NormalImage" and "PressedImage" are read.
+    factory.RegisterIfNew<PixmapButton>("PixmapButton");
     // An empty label, not a null one.
     factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
+    // No controller: a private parameter until "Controller Key Path" binds one.
+    factory.RegisterIfNew<OnOffButton>("OnOffButton");
+    factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
     factory.RegisterIfNew<Line>("Line");
     // Empty until its "Text" property is read, as a label.
     if (!factory.Contains("MultiText"))

@@ -5,6 +5,7 @@
 #include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -43,7 +44,8 @@ bool IsFadeable(const Window* window)
 {
     return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const MultiText*>(window) != nullptr ||
            dynamic_cast<const PushButton*>(window) != nullptr || dynamic_cast<const CheckBox*>(window) != nullptr ||
-           dynamic_cast<const ListBox*>(window) != nullptr || dynamic_cast<const Edit*>(window) != nullptr;
+           dynamic_cast<const ListBox*>(window) != nullptr || dynamic_cast<const Edit*>(window) != nullptr ||
+           dynamic_cast<const PixmapButton*>(window) != nullptr;
 }
 
 // Every window enabled from this one up.

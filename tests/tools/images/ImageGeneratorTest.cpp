@@ -74,8 +74,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) cover
-// their whole image; the other figures leave the corners clear, and the bare arrow glyphs cover
-// less than the rest.
+// their whole image, the bevel of image buttons rounds its corners off, the other figures leave
+// the corners clear, and the bare arrow glyphs cover less than the rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -99,7 +99,10 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     opaque += image.rgba[i] == 255;
                 const bool glyph = figure.rfind("glyph-", 0) == 0;
                 EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
-                EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
+                if (figure == "bevel")
+                    EXPECT_LT(image.rgba[3], 255);
+                else
+                    EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
             }
         }

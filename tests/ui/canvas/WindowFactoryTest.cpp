@@ -7,6 +7,9 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/MouseOverPixmapButton.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
@@ -38,9 +41,19 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box",        "Line",           "ListBox",    "MultiText",
-                                    "PushButton", "SimpleCheckBox", "SimpleEdit", "SimplePushButton",
-                                    "Text",       "Window"};
+    const std::vector<String> names{"Box",
+                                    "Line",
+                                    "ListBox",
+                                    "MouseOverPixmapButton",
+                                    "MultiText",
+                                    "OnOffButton",
+                                    "PixmapButton",
+                                    "PushButton",
+                                    "SimpleCheckBox",
+                                    "SimpleEdit",
+                                    "SimplePushButton",
+                                    "Text",
+                                    "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
     EXPECT_FALSE(factory.RegisterWindowType<Window>("Plain Window")) << "the type has its name";
@@ -50,6 +63,34 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
     EXPECT_EQ(Names(factory), names) << "a second registrant run adds nothing";
     EXPECT_TRUE(factory.Contains("Box"));
     EXPECT_FALSE(factory.Contains("box"));
+}
+
+TEST_F(Factory, ImageButtonsAreMadeByTheirTypeNamesWithoutImages)
+{
+    RegisterLayoutWidgetTypes(factory);
+    struct Case {
+        const char* typeName;
+        bool (*isOfClass)(Window*);
+    };
+    const Case cases[] = {
+        {"PixmapButton", [](Window* w) { return dynamic_cast<PixmapButton*>(w) != nullptr; }},
+        {"OnOffButton", [](Window* w) { return dynamic_cast<OnOffButton*>(w) != nullptr; }},
+        {"MouseOverPixmapButton", [](Window* w) { return dynamic_cast<MouseOverPixmapButton*>(w) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        Quendle::DesignInterface* const made =
+            factory.CreateWindow(c.typeName, &f.frame, root.GetDesignInterface(), "B");
+        ASSERT_NE(made, nullptr);
+        Window* const window = made->GetWindow();
+        EXPECT_TRUE(c.isOfClass(window));
+        EXPECT_EQ(window->GetParent(), &root);
+        EXPECT_EQ(factory.GetRegisteredTypeName(made), String(c.typeName));
+        delete window;
+    }
+    auto* const onOff = new OnOffButton(&f.frame, &root, "Switch");
+    EXPECT_TRUE(onOff->IsBoundToOwnParam()) << "no controller";
+    delete onOff;
 }
 
 TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)

@@ -11,6 +11,9 @@
 #include "ui/controls/DialogBase.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/MouseOverPixmapButton.h"
+#include "ui/controls/OnOffButton.h"
+#include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
@@ -257,6 +260,33 @@ TEST_F(Dialogs, AnEditFieldFadesAsAWholeNotOnlyItsText)
     RunAnimations();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
     EXPECT_EQ(edit->GetOwnAlpha(), 255);
+}
+
+TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
+{
+    struct Case {
+        const char* what;
+        Window* (*make)(Frame*, Window*);
+        bool fades;
+    };
+    const Case cases[] = {
+        {"pixmap", [](Frame* frame, Window* d) -> Window* { return new PixmapButton(frame, d, "B"); }, true},
+        {"on/off", [](Frame* frame, Window* d) -> Window* { return new OnOffButton(frame, d, "B"); }, true},
+        {"mouse-over", [](Frame* frame, Window* d) -> Window* { return new MouseOverPixmapButton(frame, d, "B"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog dialog(&f.frame, "D", 0, false);
+        Window* const button = c.make(&f.frame, &dialog);
+        dialog.Show();
+        EXPECT_EQ(dialog.GetState(), c.fades ? Dialog::Base::kShowing : Dialog::Base::kShown);
+        RunAnimations();
+        EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
+        EXPECT_EQ(button->GetOwnAlpha(), 255);
+        dialog.Close();
+        RunAnimations();
+    }
 }
 
 TEST_F(Dialogs, WithAnimationsOffShowingAndClosingAreSynchronous)
