@@ -8,18 +8,22 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/ListBox.h"
-#include "ui/controls/Text.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DrawContext.h"
@@ -28,6 +32,7 @@
 #include "ui/palette/PelluxPalette.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/PlatformSupportFactoryWindows.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/styled/PelluxControls.h"
 
@@ -50,6 +55,57 @@ public:
     }
 };
 
+// What the editor-opening step does before any window exists, then the product's palette and the
+// registries that the main window runs.
+void PrepareEditorCanvas(UI::Canvas& canvas)
+{
+    UI::InstallProductCreatorsIntoCanvas(&canvas);
+    canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
+    UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
+    UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
+}
+
+// The editor's windows, made by type name as a layout makes them: 340 x 200 in all.
+struct ProductEditor {
+    Controller::FloatParamMemory level{-20.0f, {-60.0f, 0.0f}, "dB"};
+    UI::Window* root = nullptr;
+    UI::ListBox* list = nullptr;
+    UI::PelluxComboBox* combo = nullptr;
+    UI::CorvelThresholdSliderGroup* threshold = nullptr;
+
+    void Build(UI::Canvas& canvas, UI::Frame* frame)
+    {
+        root = new Background(frame);
+        root->SetBounds(0, 0, 340, 200);
+        frame->SetRootWindow(root);
+        const auto make = [&](const char* type, const char* name) {
+            Quendle::DesignInterface* made =
+                canvas.GetWindowFactory().CreateWindow(type, frame, root->GetDesignInterface(), name);
+            return made != nullptr ? made->GetWindow() : nullptr;
+        };
+        list = dynamic_cast<UI::ListBox*>(make("ListBox", "Presets ListBox"));
+        list->SetBounds(10, 10, 150, 170);
+        for (int i = 0; i < 40; ++i)
+            list->InsertItem(String("Preset %1").Arg(i + 1));
+        list->SelectItem(2, false);
+        combo = dynamic_cast<UI::PelluxComboBox*>(make("PelluxComboBox", "Mode ComboBox"));
+        combo->SetItemNames({"Velvet", "Haas"});
+        combo->Select(0);
+        combo->SetBounds(180, 10, 90, 20);
+        threshold = new UI::CorvelThresholdSliderGroup(frame, root, "Threshold", &level, false);
+        threshold->SetBounds(250, 40, 80, 150);
+        threshold->SetTypedProperty(UI::CorvelThresholdSliderGroup::kReadoutFont, UI::DEFAULTFONT_SMALLER);
+        frame->SetFocusChain({list, threshold->GetSlider()});
+        UI::Window::UpdatePaletteColors(root);
+    }
+    // Where the 0 dB tick is drawn, in frame coordinates.
+    Point TopTick() const
+    {
+        const Point at = threshold->GetFramePosition();
+        return Point(at.x + 23, at.y + threshold->GetHeight() - threshold->ValueToPosition(0.0f) - 7);
+    }
+};
+
 class ProductControlsPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -59,45 +115,15 @@ protected:
     }
     ProductControlsPicture()
     {
-        // What the editor-opening step does before any window exists.
-        UI::InstallProductCreatorsIntoCanvas(&canvas_);
-        canvas_.SetPalette(std::make_shared<UI::PelluxPalette>());
-        UI::RegisterLayoutWidgetTypes(canvas_.GetWindowFactory());
-        UI::RegisterProductWindowTypes(canvas_.GetWindowFactory());
-
+        PrepareEditorCanvas(canvas_);
         host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 339, 0, 199), 1);
-        UI::Frame* frame = host_->GetFrame();
-        root_ = new Background(frame);
-        root_->SetBounds(0, 0, 340, 200);
-        frame->SetRootWindow(root_);
-
-        list_ = dynamic_cast<UI::ListBox*>(Make("ListBox", "Presets ListBox"));
-        list_->SetBounds(10, 10, 150, 170);
-        for (int i = 0; i < 40; ++i)
-            list_->InsertItem(String("Preset %1").Arg(i + 1));
-        list_->SelectItem(2, false);
-        combo_ = dynamic_cast<UI::PelluxComboBox*>(Make("PelluxComboBox", "Mode ComboBox"));
-        combo_->SetItemNames({"Velvet", "Haas"});
-        combo_->Select(0);
-        combo_->SetBounds(180, 10, 90, 20);
-        threshold_ = new UI::CorvelThresholdSliderGroup(frame, root_, "Threshold", &level_, false);
-        threshold_->SetBounds(250, 40, 80, 150);
-        threshold_->SetTypedProperty(UI::CorvelThresholdSliderGroup::kReadoutFont, UI::DEFAULTFONT_SMALLER);
-
-        frame->SetFocusChain({list_, threshold_->GetSlider()});
-        UI::Window::UpdatePaletteColors(root_);
+        editor_.Build(canvas_, host_->GetFrame());
         Win::PumpMessages();
     }
     ~ProductControlsPicture() override
     {
         host_.reset();
         Win::PumpMessages();
-    }
-    UI::Window* Make(const char* type, const char* name)
-    {
-        Quendle::DesignInterface* made =
-            canvas_.GetWindowFactory().CreateWindow(type, host_->GetFrame(), root_->GetDesignInterface(), name);
-        return made != nullptr ? made->GetWindow() : nullptr;
     }
     uint32_t Presented(int32_t x, int32_t y) const
     {
@@ -112,13 +138,12 @@ protected:
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/ProductControlsPicture", registry_};
-    Controller::FloatParamMemory level_{-20.0f, {-60.0f, 0.0f}, "dB"};
     UI::Canvas canvas_{"UI/Layout"};
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
-    UI::Window* root_ = nullptr;
-    UI::ListBox* list_ = nullptr;
-    UI::PelluxComboBox* combo_ = nullptr;
-    UI::CorvelThresholdSliderGroup* threshold_ = nullptr;
+    ProductEditor editor_;
+    UI::ListBox*& list_ = editor_.list;
+    UI::PelluxComboBox*& combo_ = editor_.combo;
+    UI::CorvelThresholdSliderGroup*& threshold_ = editor_.threshold;
 };
 
 TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAndLine)
@@ -136,11 +161,10 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
 
     // The ticks left of the tab and the metering line across the meter's side.
     const auto& slider = static_cast<UI::CorvelThresholdSlider&>(*threshold_->GetSlider());
-    const Point groupAt = threshold_->GetFramePosition();
     const Rect tab = slider.HandleRect().Translated(slider.GetFramePosition());
-    const int32_t topTick = groupAt.y + threshold_->GetHeight() - threshold_->ValueToPosition(0.0f) - 7;
-    EXPECT_NE(Presented(groupAt.x + 23, topTick), kBackground) << "the 0 dB tick";
-    EXPECT_NE(Presented(groupAt.x + 1, topTick), kBackground) << "its twin on the far side";
+    const Point tick = editor_.TopTick();
+    EXPECT_NE(Presented(tick.x, tick.y), kBackground) << "the 0 dB tick";
+    EXPECT_NE(Presented(tick.x - 22, tick.y), kBackground) << "its twin on the far side";
     const int32_t lineRow = tab.y1 + 7;
     EXPECT_NE(Presented(tab.x1 - 10, lineRow), kBackground) << "the threshold line";
     EXPECT_EQ(Presented(tab.x1 - 10, lineRow - 2), kBackground);
@@ -165,6 +189,69 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
     const std::filesystem::path picture = TestSupport::PictureFolder() / "ProductControlsPicture.png";
     ASSERT_EQ(host_->WritePresentedImage(picture.string().c_str()), std::nullopt);
     std::cout << "picture: " << picture.string() << "\n";
+}
+
+// The same editor inside a host's X11 window; the Tab keys come from a second client.
+class X11ProductControls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(
+            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
+    }
+    void SetUp() override
+    {
+        if (Win::GetDisplayBackend() == nullptr)
+            GTEST_SKIP() << "no X display";
+        Win::ResetInputState();
+        ASSERT_TRUE(parent_.Open(400, 240));
+        PrepareEditorCanvas(canvas_);
+        frame_ = new UI::Frame(&canvas_, Point(0, 0), Rect(0, 339, 0, 199));
+        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", frame_, nullptr)));
+        frame_->SetPaintEnabled(true);
+        editor_.Build(canvas_, frame_);
+        host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 339, 0, 199), true, UI::Native::HostWindowOptions(),
+                      false);
+        ASSERT_NE(host_->GetNativeHandle(), nullptr);
+        x_ = Win::X11WindowOf(host_->GetNativeHandle());
+        ASSERT_NE(x_, 0u);
+        TestSupport::SettleX11();
+    }
+    // The host window goes before its parent.
+    void TearDown() override { host_.reset(); }
+    uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(x_, x, y) | 0xFF000000u; }
+
+    TestSupport::X11Parent parent_;
+    UI::Canvas canvas_{"UI/Layout"};
+    UI::Frame* frame_ = nullptr;
+    std::unique_ptr<UI::Native::HostWindowWindows> host_;
+    ProductEditor editor_;
+    X11Client::WindowId x_ = 0;
+};
+
+TEST_F(X11ProductControls, TheSamePixelsShowAndTheMarksFollowTabFromAnotherClient)
+{
+    constexpr unsigned long kKeySymTab = 0xFF09;
+    auto* bar = dynamic_cast<UI::PelluxScrollBar*>(editor_.list->GetScrollView()->GetVerticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    const Point barAt = bar->GetFramePosition();
+    EXPECT_EQ(Pixel(barAt.x + 8, barAt.y + 8), bar->GetArrowColor());
+    const Point tick = editor_.TopTick();
+    EXPECT_NE(Pixel(tick.x, tick.y), kBackground) << "the 0 dB tick";
+
+    const Rect listRing = editor_.list->GetFocusRect();
+    const uint32_t before = Pixel(listRing.x1 - 2, listRing.y1 - 2);
+    X11Client::SendKeyPress(x_, kKeySymTab);
+    TestSupport::SettleX11();
+    EXPECT_EQ(frame_->GetFocusWindow(), editor_.list);
+    canvas_.Tick();
+    TestSupport::SettleX11();
+    EXPECT_NE(Pixel(listRing.x1 - 2, listRing.y1 - 2), before) << "the corner mark";
+
+    X11Client::SendKeyPress(x_, kKeySymTab);
+    TestSupport::SettleX11();
+    EXPECT_EQ(frame_->GetFocusWindow(), editor_.threshold->GetSlider()) << "on to the threshold";
 }
 
 }  // namespace
