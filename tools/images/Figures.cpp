@@ -152,6 +152,25 @@ void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+// A radio button's face: a ring in the colour on a dark square, with a dot inside when checked.
+void DrawRadioFace(cairo_t* cr, double w, double h, Rgb color, bool checked)
+{
+    const double size = std::min(w, h);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    cairo_set_source_rgb(cr, 0.1, 0.11, 0.13);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, size * 0.12);
+    cairo_arc(cr, cx, cy, size * 0.38, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    if (checked) {
+        cairo_arc(cr, cx, cy, size * 0.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -168,6 +187,8 @@ const std::map<std::string, Figure>& Figures()
         {"solid", DrawSolid},
         {"bevel", DrawBevel},
         {"lamp", DrawLamp},
+        {"radio-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, true); }},
+        {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},
     };
     return figures;
 }

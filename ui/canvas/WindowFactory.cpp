@@ -5,9 +5,11 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
-#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/RadioButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -47,6 +49,25 @@ String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* wind
     return found != typeNames_.end() ? found->second : String();
 }
 
+namespace {
+
+// A type whose constructor takes a text after the name: made with an empty text, not a null one.
+template <typename W>
+void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
+{
+    if (factory.Contains(typeName))
+        return;
+    factory.RegisterWindowType(
+        typeName,
+        [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+            Window* const window = new W(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, String(""));
+            return window->GetDesignInterface();
+        },
+        typeid(W));
+}
+
+}  // namespace
+
 void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
@@ -56,16 +77,11 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.
-    if (!factory.Contains("Text"))
-        factory.RegisterWindowType(
-            "Text",
-            [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
-                Window* const text = new Text(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, "");
-                return text->GetDesignInterface();
-            },
-            typeid(Text));
+    RegisterWithEmptyText<Text>(factory, "Text");
     // Texts and colours unset: the push button's own defaults.
     factory.RegisterIfNew<PushButton>("PushButton");
+    // No label text until the layout gives "ButtonText".
+    RegisterWithEmptyText<RadioButton>(factory, "RadioButton");
     // No images until the layout's "NormalImage" and "PressedImage" are read.
     factory.RegisterIfNew<PixmapButton>("PixmapButton");
     // An empty label, not a null one.
@@ -75,15 +91,10 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
     factory.RegisterIfNew<Line>("Line");
     // Empty until its "Text" property is read, as a label.
-    if (!factory.Contains("MultiText"))
-        factory.RegisterWindowType(
-            "MultiText",
-            [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
-                Window* const text = new MultiText(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, "");
-                return text->GetDesignInterface();
-            },
-            typeid(MultiText));
+    RegisterWithEmptyText<MultiText>(factory, "MultiText");
     factory.RegisterIfNew<ListBox>("ListBox");
+    // No parameter: its own until a key path binds one.
+    factory.RegisterIfNew<ScrubText>("ScrubText");
 }
 
 }  // namespace UI

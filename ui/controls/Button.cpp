@@ -899,9 +899,4 @@ bool SimpleCheckBox::OnKeyUp(uint32_t key, uint32_t modifiers)
     return Window::OnKeyUp(key, modifiers);
 }
 
-RadioButton::RadioButton(Frame* frame, Window* parent, const String& name, const String& caption)
-    : Button(frame, parent, name), caption_(new Text(frame, this, "Caption Text", caption))
-{
-}
-
 }  // namespace UI

@@ -332,17 +332,7 @@ public:
     bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
 };
 
-// A button of a group of which one is chosen; its caption is a text child.
-class RadioButton : public Button {
-public:
-    // [ui-thread]
-    RadioButton(Frame* frame, Window* parent, const String& name, const String& caption);
-
-    Text* GetCaptionText() const { return caption_; }
-    String GetTypeName() const override { return "RadioButton"; }
-
-private:
-    Text* caption_;
-};
-
 }  // namespace UI
+
+// The radio button lives in a file of its own; users of the button family find it here as before.
+#include "ui/controls/RadioButton.h"  // IWYU pragma: export

@@ -196,7 +196,7 @@ String GetAccessibleName(Window* window)
     if (Is<PushButton>(window))
         return Cut(Cut(name, " PushButton"), " Button");
     if (const auto* radio = dynamic_cast<const RadioButton*>(window); radio != nullptr)
-        return radio->GetCaptionText()->GetText();
+        return radio->GetLabel() != nullptr ? radio->GetLabel()->GetText() : String("");
     if (Is<Button>(window))
         return Cut(name, " Button");
     if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {

@@ -10,6 +10,7 @@
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
@@ -49,6 +50,8 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "OnOffButton",
                                     "PixmapButton",
                                     "PushButton",
+                                    "RadioButton",
+                                    "ScrubText",
                                     "SimpleCheckBox",
                                     "SimpleEdit",
                                     "SimplePushButton",
@@ -103,7 +106,7 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
 }
 
-TEST_F(Factory, LayoutFieldsStartWithAnEmptyText)
+TEST_F(Factory, LayoutFieldsStartEmptyAndUnbound)
 {
     RegisterLayoutWidgetTypes(factory);
     Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
@@ -113,6 +116,12 @@ TEST_F(Factory, LayoutFieldsStartWithAnEmptyText)
     EXPECT_FALSE(edit->GetText().IsNull());
     EXPECT_TRUE(edit->GetText().IsEmpty());
     EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
+
+    Quendle::DesignInterface* const scrub = factory.CreateWindow("ScrubText", &f.frame, root.GetDesignInterface(), "S");
+    ASSERT_NE(scrub, nullptr);
+    auto* const text = dynamic_cast<ScrubText*>(scrub->GetWindow());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsBoundToOwnParam()) << "no parameter until a key path names one";
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "tests/support/WindowPixels.h"
-#include "ui/canvas/Canvas.h"
+#include "tests/ui/controls/InlineEntrySupport.h"
 #include "ui/controls/Borders.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/MultiText.h"
@@ -35,16 +36,12 @@ struct Counts {
 // A field in a frame without a native window: the inline entry opens from the screen's origin,
 // and what the user types there is queued before the entry runs.
 struct Edits : ::testing::Test {
-    struct Bare {
-        Canvas canvas{"UI/Layouts"};
-        Frame frame{&canvas, Point(0, 0), Rect(0, 399, 0, 299)};
-    } f;
+    TestSupport::EntryFrame f;
     Window root{&f.frame, nullptr, "Root"};
     Counts counts;
 
     Edits()
     {
-        f.canvas.SetFocusIndicatorFactory(nullptr);
         Win::ResetInputState();
         root.SetBounds(0, 0, 400, 300);
     }
@@ -64,14 +61,8 @@ struct Edits : ::testing::Test {
         edit->textChanged.Connect(*edit, [this] { ++counts.changed; });
         return edit;
     }
-    // The user types the text and accepts it with Return.
-    static void Accept(const std::u16string& typed)
-    {
-        for (const char16_t unit : typed)
-            Box::PostKeyboardInput(Win::WM_CHAR, unit, 0);
-        Box::PostKeyboardInput(Win::WM_KEYDOWN, Box::VK_RETURN, 0);
-    }
-    static void Reject() { Box::PostKeyboardInput(Win::WM_KEYDOWN, Box::VK_ESCAPE, 0); }
+    static void Accept(const std::u16string& typed) { TestSupport::TypeAndAccept(typed); }
+    static void Reject() { TestSupport::RejectEntry(); }
 };
 
 std::string Shown(const std::optional<String>& text)
@@ -131,6 +122,8 @@ TEST_F(Edits, AutomaticDecimalsGrowForValuesSmallAgainstTheRange)
         // A range ending on a power of ten belongs to that power, not the next.
         {100.0f, "5", "5.0"},
         {100.0f, "50", "50"},
+        // An unbounded range still ends the search for its power of ten.
+        {std::numeric_limits<float>::infinity(), "5", "5.00"},
     };
     Edit* const edit = Make();
     edit->minimum = 0.0f;

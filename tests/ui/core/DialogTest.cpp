@@ -14,6 +14,7 @@
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
@@ -251,17 +252,6 @@ TEST_F(Dialogs, AListBoxIsContentThatFadesWithTheDialog)
     EXPECT_EQ(list->GetOwnAlpha(), 255);
 }
 
-TEST_F(Dialogs, AnEditFieldFadesAsAWholeNotOnlyItsText)
-{
-    TestDialog dialog(&f.frame, "D", 0, false);
-    auto* edit = new Edit(&f.frame, &dialog, "Name Edit", "Bass");
-    dialog.Show();
-    EXPECT_LT(edit->GetOwnAlpha(), 255);
-    RunAnimations();
-    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
-    EXPECT_EQ(edit->GetOwnAlpha(), 255);
-}
-
 TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
 {
     struct Case {
@@ -274,6 +264,7 @@ TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
         {"on/off", [](Frame* frame, Window* d) -> Window* { return new OnOffButton(frame, d, "B"); }, true},
         {"mouse-over", [](Frame* frame, Window* d) -> Window* { return new MouseOverPixmapButton(frame, d, "B"); },
          false},
+        {"radio", [](Frame* frame, Window* d) -> Window* { return new RadioButton(frame, d, "B", "Left"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,6 +278,17 @@ TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
         dialog.Close();
         RunAnimations();
     }
+}
+
+TEST_F(Dialogs, AnEditFieldFadesAsAWholeNotOnlyItsText)
+{
+    TestDialog dialog(&f.frame, "D", 0, false);
+    auto* edit = new Edit(&f.frame, &dialog, "Name Edit", "Bass");
+    dialog.Show();
+    EXPECT_LT(edit->GetOwnAlpha(), 255);
+    RunAnimations();
+    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
+    EXPECT_EQ(edit->GetOwnAlpha(), 255);
 }
 
 TEST_F(Dialogs, WithAnimationsOffShowingAndClosingAreSynchronous)
