@@ -4,10 +4,8 @@
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
+#include "bench/EditorBenchSupport.h"
 #include "ui/core/Geometry.h"
-#include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/palette/PelluxPalette.h"
@@ -17,17 +15,12 @@
 // bar's size. A list of 40 items keeps a bar of about this size.
 namespace {
 
-struct Editor {
-    UI::Canvas canvas{"UI/Layouts"};
-    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 599)};
-    UI::DrawContext dc;
-
+// The editor in the product palette, with the archive open for the arrow images.
+struct Editor : BenchSupport::HeadlessEditor {
     Editor()
     {
         Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
-        canvas.SetFocusIndicatorFactory(nullptr);
         canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
-        frame.AttachHost(&dc, &dc);
     }
 };
 

@@ -62,9 +62,13 @@ Slider::Slider(Frame* frame, Window* parent, const String& name, int orientation
     if (Canvas* canvas = GetCanvas())
         RegisterCaselessEnumType<HAlignment>(canvas->GetPropertyTypeRegistry(), kHAlignmentTypeName,
                                              {String("Left"), String("Center"), String("Right")});
+    // A style sheet's value takes the default's place without a signal: each handler runs once
+    // on what the property holds after adding.
     const auto connect = [this](const PropertyHandle& added, auto handler) {
-        if (Signal<>* signal = GetAddedPropertySignal(added))
+        if (Signal<>* signal = GetAddedPropertySignal(added)) {
             signal->Connect(*this, handler);
+            handler();
+        }
     };
     connect(AddTypedProperty(kReadoutHorizontalAlignment, kHAlignmentTypeName, HAlignment::Left),
             [this] { PlaceReadoutHorizontal(); });
@@ -192,14 +196,18 @@ void Slider::UpdatePositionRange()
         static_cast<unsigned int>(std::clamp<int64_t>(room, 0, std::numeric_limits<unsigned int>::max()));
     if (range == range_)
         return;
-    if (range_ == 0) {
-        position_ = 0;
-    } else {
+    unsigned int position = 0;
+    if (range_ != 0) {
         const float scaled = static_cast<float>(position_) / static_cast<float>(range_) * static_cast<float>(range);
-        position_ = static_cast<unsigned int>(std::round(scaled));
+        position = static_cast<unsigned int>(std::round(scaled));
     }
+    StoreRange(range, position);
+}
+
+void Slider::StoreRange(unsigned int range, unsigned int position)
+{
     range_ = range;
-    position_ = std::min(position_, range_);
+    position_ = std::min(position, range_);
     InvalidateWhole();
 }
 

@@ -176,6 +176,11 @@ public:
     std::vector<uint32_t> ignoredKeys;
     checked_value<String> inlineEditMeasuringText;
 
+protected:
+    // [ui-thread] For range operations of styled sliders: the new range with the position the
+    // caller rescaled for it (held inside the range), and a repaint.
+    void StoreRange(unsigned int range, unsigned int position);
+
 private:
     // Moves the readout into the slider's parent's parent, or the frame's top level without one.
     void AdoptReadout();

@@ -11,11 +11,10 @@
 #include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "tests/support/HostedFrame.h"
+#include "tests/support/WindowPixels.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "ui/graphics/MemoryDrawContext.h"
-#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -504,12 +503,8 @@ TEST_F(Sliders, DisablingDimsTheSliderAndItsReadout)
 TEST_F(Sliders, TheBaseLookIsAGreyTrackWithALighterHandle)
 {
     slider->SetPosition(50);
-    OffscreenMemoryDrawContext dc("Slider");
-    dc.Resize(Size(115, 20), 1);
-    dc.Clear();
-    slider->Paint(dc);
-    const Native::DIBSection& pixels = *dc.GetDIBSection();
-    const auto at = [&](int32_t x, int32_t y) { return pixels.pixels[y * pixels.stride + x]; };
+    const TestSupport::WindowPixels pixels(*slider);
+    const auto at = [&](int32_t x, int32_t y) { return pixels.At(x, y); };
     EXPECT_EQ(at(0, 0), 0xFF000000u);
     EXPECT_EQ(at(20, 10), 0xFF888888u);
     EXPECT_EQ(at(50, 10), 0xFF000000u) << "the handle's outline";

@@ -9,16 +9,15 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "tests/support/RecordingDrawContext.h"
+#include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/ImageCache.h"
-#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelProperListBox.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/palette/CorvelSplitter.h"
 #include "ui/palette/Palette.h"
-#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -54,20 +53,6 @@ struct CorvelControls : ::testing::Test {
         palette.SetColor("ScrollBarTrackColor", kTrack);
         if (arrow)
             palette.SetColor("ScrollBarArrowColor", *arrow);
-    }
-    // The bar painted into pixels of its own size; opaque black behind it.
-    static std::vector<uint32_t> Pixels(Window& window)
-    {
-        OffscreenMemoryDrawContext dc("Bar");
-        dc.Resize(Size(window.GetWidth(), window.GetHeight()), 1);
-        dc.Clear();
-        window.Paint(dc);
-        const Native::DIBSection& section = *dc.GetDIBSection();
-        std::vector<uint32_t> pixels;
-        for (int32_t y = 0; y < window.GetHeight(); ++y)
-            for (int32_t x = 0; x < window.GetWidth(); ++x)
-                pixels.push_back(section.pixels[y * section.stride + x] | 0xFF000000u);
-        return pixels;
     }
 };
 
@@ -105,8 +90,8 @@ TEST_F(CorvelControls, TheScrollBarPaintsButtonsHandleGripAndTrackInThePaletteCo
     const uint32_t fill = bar.GetFillColor();
     const uint32_t track = bar.GetTrackColor();
     ASSERT_EQ(bar.GetOutlineColor(), kOutline);
-    const std::vector<uint32_t> pixels = Pixels(bar);
-    const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<std::size_t>(y * 16 + x)]; };
+    const TestSupport::WindowPixels pixels(bar);
+    const auto at = [&](int32_t x, int32_t y) { return pixels.At(x, y) | 0xFF000000u; };
     EXPECT_EQ(at(0, 0), kOutline);
     EXPECT_EQ(at(1, 1), fill) << "inside the button, off the arrow";
     EXPECT_EQ(at(7, 8), kArrow) << "the arrow's middle, recoloured";
@@ -130,7 +115,7 @@ TEST_F(CorvelControls, TheScrollBarPaintsButtonsHandleGripAndTrackInThePaletteCo
     // An empty range: only the track.
     bar.SetRange(0, -1, 0, 1);
     ASSERT_EQ(track | 0xFF000000u, track);
-    EXPECT_EQ(Pixels(bar)[20 * 16 + 8], track);
+    EXPECT_EQ(TestSupport::WindowPixels(bar).At(8, 20) | 0xFF000000u, track);
 }
 
 TEST_F(CorvelControls, GripLinesShowOnlyStrictlyInsideTheHandle)
@@ -176,9 +161,9 @@ TEST_F(CorvelControls, WithoutAnArrowColourTheArrowsVanish)
         shape = shape || (arrow->pixels[i] >> 24) != 0;
     }
     EXPECT_TRUE(shape) << "the shape stays in the alpha";
-    const std::vector<uint32_t> pixels = Pixels(bar);
+    const TestSupport::WindowPixels pixels(bar);
     for (int32_t x = 1; x < 15; ++x)
-        EXPECT_EQ(pixels[static_cast<std::size_t>(8 * 100 + x)], fill) << x << ": drawn at alpha 0";
+        EXPECT_EQ(pixels.At(x, 8) | 0xFF000000u, fill) << x << ": drawn at alpha 0";
 }
 
 TEST_F(CorvelControls, EachBarRecoloursItsOwnArrowsAndTheCacheKeepsTheOriginal)
@@ -333,14 +318,14 @@ TEST_F(CorvelControls, TheListBoxPaintsNoBackgroundAndAFrameOnlyWhenAsked)
     f.canvas.GetPalette()->SetColor("ListBoxBorderColor", 0xFF13161Au);
     CorvelProperListBox list(&f.frame, nullptr, "List");
     list.SetBounds(0, 0, 40, 30);
-    std::vector<uint32_t> pixels = Pixels(list);
-    EXPECT_EQ(pixels[15 * 40 + 20], 0xFF000000u);
-    EXPECT_EQ(pixels[0], 0xFF000000u);
+    const TestSupport::WindowPixels plain(list);
+    EXPECT_EQ(plain.Rgb(20, 15), 0u);
+    EXPECT_EQ(plain.Rgb(0, 0), 0u);
     list.drawFrame = true;
-    pixels = Pixels(list);
-    EXPECT_EQ(pixels[0], 0xFF13161Au);
-    EXPECT_EQ(pixels[29 * 40 + 39], 0xFF13161Au);
-    EXPECT_EQ(pixels[15 * 40 + 20], 0xFF000000u);
+    const TestSupport::WindowPixels framed(list);
+    EXPECT_EQ(framed.Rgb(0, 0), 0x13161Au);
+    EXPECT_EQ(framed.Rgb(39, 29), 0x13161Au);
+    EXPECT_EQ(framed.Rgb(20, 15), 0u);
 }
 
 TEST_F(CorvelControls, TheArrowImagesAreInTheArchiveAtBothScales)

@@ -75,11 +75,7 @@ protected:
         host_.reset();
         Win::PumpMessages();
     }
-    uint32_t Presented(int32_t x, int32_t y) const
-    {
-        const UI::Native::DIBSection* image = host_->GetPresentedImage();
-        return image->pixels[y * image->stride + x] | 0xFF000000u;
-    }
+    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(*host_, x, y); }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/CorvelControlsPicture", registry_};
