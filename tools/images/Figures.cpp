@@ -92,6 +92,18 @@ void DrawArrowGlyph(cairo_t* cr, double w, double h, Rgb color, double dx, doubl
     cairo_fill(cr);
 }
 
+// A combo box's drop-down arrow: a triangle pointing down across the whole width, on a transparent
+// ground, so that it shows over any box colour.
+void DrawCarrot(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, 0);
+    cairo_line_to(cr, w / 2, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // The whole image in the colour: the pieces that a scroll bar's track and thumb are laid from.
 void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -189,6 +201,7 @@ const std::map<std::string, Figure>& Figures()
         {"lamp", DrawLamp},
         {"radio-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, true); }},
         {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},
+        {"carrot", DrawCarrot},
     };
     return figures;
 }

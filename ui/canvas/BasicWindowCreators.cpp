@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ComboBoxPopup.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/SimpleScrollBar.h"
 #include "ui/controls/Splitter.h"
@@ -33,6 +35,12 @@ BasicWindowCreators MakeDefaultCreators()
                                                      const String& caption, const String& label) -> PushButton* {
         return new SimplePushButton(frame, parent, name, caption, label);
     };
+    BasicWindowCreators::ComboBoxCreator combo = [](Frame* frame, Window* parent, const String& name,
+                                                    const String& label, Controller::EnumParam* param) -> ComboBox* {
+        return new ComboBox(frame, parent, name, label, param);
+    };
+    BasicWindowCreators::ComboBoxPopupCreator comboPopup =
+        [](Native::HostWindow* host, ComboBox* box) -> ComboBoxPopup* { return new ComboBoxPopup(host, box); };
     BasicWindowCreators::CheckBoxCreator check = [](Frame* frame, Window* parent, const String& name,
                                                     const String& label) -> CheckBox* {
         return new SimpleCheckBox(frame, parent, name, label);
@@ -54,6 +62,8 @@ BasicWindowCreators MakeDefaultCreators()
     creators.SetFocusIndicatorCreator(focus)
         .SetToolTipCreator(tip)
         .SetPushButtonCreator(push)
+        .SetComboBoxCreator(combo)
+        .SetComboBoxPopupCreator(comboPopup)
         .SetCheckBoxCreator(check)
         .SetScrollBarCreator(scrollBar)
         .SetSplitterCreator(splitter);

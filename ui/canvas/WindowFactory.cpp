@@ -10,6 +10,7 @@
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
+#include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -74,6 +75,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
     // An empty text, not a null one.
     factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
+    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.

@@ -128,6 +128,11 @@ public:
     void VetoClose() { vetoClose_ = true; }
     void SetIgnoreClose(bool ignore) { ignoreClose_ = ignore; }
     bool IsClosing() const { return closing_; }
+    // Set on the window that carries a combo box's list, right after it is made.
+    void SetPopupHost(bool popupHost) { popupHost_ = popupHost; }
+    bool IsPopupHost() const { return popupHost_; }
+    // From a close request until the native window is destroyed.
+    bool IsClosePending() const { return closePending_; }
     // [ui-thread] The next RequestUpdate posts, pending or not (a newly attached frame).
     void ResetUpdateThrottle()
     {
@@ -199,6 +204,8 @@ protected:
     Win::HWND nativeHandle_ = nullptr;
     bool vetoClose_ = false;
     bool closing_ = false;
+    bool popupHost_ = false;
+    bool closePending_ = false;
     bool activating_ = false;
     bool deactivating_ = false;
     bool ignoreClose_ = false;

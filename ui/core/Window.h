@@ -236,6 +236,10 @@ public:
     const std::set<std::pair<bool, String>>& GetPublishedEntries() const { return publishedEntries_; }
     void AddPublishedEntry(bool file, const String& name) { publishedEntries_.emplace(file, name); }
     const std::function<void()>& GetParamViewCallback() const { return paramViewCallback_; }
+    // The control a helper window belongs to (a combo box's label points at its box); null for
+    // none. A plain pointer: the control clears it when it goes before the helper.
+    Window* GetOwningControl() const { return owningControl_; }
+    void SetOwningControl(Window* control) { owningControl_ = control; }
 
     // Signals.
     Signal<>& GetDestroyedSignal() { return destroyedSignal_; }
@@ -425,6 +429,7 @@ private:
     bool designerFlag_ = false;
     float animationValue_ = 0.0f;
     std::function<void()> paramViewCallback_;
+    Window* owningControl_ = nullptr;
     bool saveFlag_ = true;
     std::function<void()> hostedViewCallback_;
     // The enable controller's parameter connections; replaced as a whole on every re-binding.

@@ -167,9 +167,10 @@ bool SetComboBoxValue(ComboBox& box, const String& text)
     const auto found = std::find_if(names.begin(), names.end(), [&wanted](const String& name) {
         return name.IndexOf(wanted.CString(), false).has_value();
     });
-    if (found == names.end() || box.IsChangingSelection())
+    if (found == names.end() || box.IsCommitting())
         return false;
-    return box.ChooseItem(static_cast<uint32_t>(found - names.begin()));
+    box.CommitSelection(static_cast<uint32_t>(found - names.begin()));
+    return true;
 }
 
 }  // namespace
@@ -332,9 +333,9 @@ void AccessibilityServer::ConnectValueChange()
     else if (auto* files = dynamic_cast<FileExplorerView*>(window_); files != nullptr)
         files->GetChangeSignal().Connect(*this, changed);
     else if (auto* box = dynamic_cast<ComboBox*>(window_); box != nullptr)
-        box->GetSelectionChangingSignal().Connect(*this, changed);
+        box->GetChangedSignal().Connect(*this, changed);
     else if (auto* popup = dynamic_cast<ComboBoxPopup*>(window_); popup != nullptr)
-        popup->GetHighlightChangedSignal().Connect(*this, changed);
+        popup->GetKeyboardHighlightSignal().Connect(*this, changed);
 }
 
 void AccessibilityServer::OnValueChanged()
@@ -960,7 +961,7 @@ HRESULT AccessibilityServerComboBoxPopup::get_accValue(VARIANT child, BSTR* valu
     ComboBoxPopup* popup = nullptr;
     if (const HRESULT checked = CheckItems(value, &popup); checked != S_OK)
         return checked;
-    const std::optional<uint32_t> current = popup->GetCurrentItem();
+    const std::optional<uint32_t> current = popup->GetHoverIndex();
     const std::optional<String> name =
         current ? ItemsOf<ComboBoxPopup>::Name(*popup, static_cast<LONG>(*current) + 1) : std::nullopt;
     return name ? Reply(value, *name) : NoText(value);
@@ -971,7 +972,7 @@ HRESULT AccessibilityServerComboBoxPopup::get_accState(VARIANT child, VARIANT* s
     return ForChild(
         child, state, [&] { return AccessibilityServer::get_accState(child, state); },
         [&](ComboBoxPopup& popup, LONG id) {
-            const std::optional<uint32_t> current = popup.GetCurrentItem();
+            const std::optional<uint32_t> current = popup.GetHoverIndex();
             const bool selected = current && int64_t{*current} + 1 == id;
             return Number(state, STATE_SYSTEM_SELECTABLE | (selected ? STATE_SYSTEM_SELECTED : 0));
         });
@@ -982,7 +983,7 @@ HRESULT AccessibilityServerComboBoxPopup::get_accSelection(VARIANT* children)
     ComboBoxPopup* popup = nullptr;
     if (const HRESULT checked = CheckItems(children, &popup); checked != S_OK)
         return checked;
-    const std::optional<uint32_t> current = popup->GetCurrentItem();
+    const std::optional<uint32_t> current = popup->GetHoverIndex();
     return current ? Number(children, static_cast<LONG>(*current + 1)) : Empty(children);
 }
 
@@ -1004,7 +1005,7 @@ HRESULT AccessibilityServerComboBoxPopup::accDoDefaultAction(VARIANT child)
         if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > popup->GetItemCount())
             return E_INVALIDARG;
         popup->ChooseItem(static_cast<uint32_t>(child.lVal) - 1);
-    } else if (const std::optional<uint32_t> current = popup->GetCurrentItem()) {
+    } else if (const std::optional<uint32_t> current = popup->GetHoverIndex()) {
         popup->ChooseItem(*current);
     }
     popup->Close();

@@ -213,8 +213,11 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
             return Win::SendMessageW(Win::GetAncestor(window, Win::GA_ROOT), message, wParam, lParam);
         return DefaultHandling(message, wParam, lParam);
     case Win::WM_CLOSE:
-        if (!HandleCloseRequest())
+        if (!HandleCloseRequest()) {
+            // Kept open: a later request may post again.
+            closePending_ = false;
             return Win::LRESULT{0};
+        }
         return Win::DefWindowProcW(window, message, wParam, lParam);
     case Win::WM_ACTIVATE:
         if ((wParam & 0xFFFF) != Win::WA_INACTIVE) {
@@ -252,6 +255,7 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
         Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, 0);
         nativeHandle_ = nullptr;
         ownsNativeWindow_ = false;
+        closePending_ = false;
         return Win::LRESULT{0};
     default:
         return DefaultHandling(message, wParam, lParam);
@@ -439,7 +443,9 @@ Win::LRESULT HostWindowWindows::HandleCaptionActivation(Win::WPARAM wParam, Win:
     if (lParam == kCaptionResync)
         return Win::DefWindowProcW(window, Win::WM_NCACTIVATE, wParam, 0);
     const auto isComboPopup = [](const Frame* frame) {
-        return frame != nullptr && dynamic_cast<const ComboBoxPopup*>(frame->GetRootWindow()) != nullptr;
+        // A combo box's list roots its frame in a scroll view; its host window says what it is.
+        return frame != nullptr && ((frame->GetHostWindow() != nullptr && frame->GetHostWindow()->IsPopupHost()) ||
+                                    dynamic_cast<const ComboBoxPopup*>(frame->GetRootWindow()) != nullptr);
     };
     // Copied: a receiver below may add or remove frames.
     const std::vector<Frame*> frames = canvas_ != nullptr ? canvas_->GetFrames() : std::vector<Frame*>();
@@ -503,9 +509,9 @@ void HostWindowWindows::Close()
 
 void HostWindowWindows::RequestClose()
 {
-    if (closing_ || nativeHandle_ == nullptr)
+    if (closing_ || closePending_ || nativeHandle_ == nullptr)
         return;
-    Win::PostMessageW(nativeHandle_, Win::WM_CLOSE, 0, 0);
+    closePending_ = Win::PostMessageW(nativeHandle_, Win::WM_CLOSE, 0, 0);
 }
 
 void HostWindowWindows::RequestUpdate()
@@ -807,6 +813,7 @@ void HostWindowWindows::DestroyNativeWindow(bool destroyHandle)
     if (nativeHandle_ == nullptr)
         return;
     SaveGeometry();
+    closePending_ = false;
     if (destroyHandle && ownsNativeWindow_) {
         const Win::HWND window = nativeHandle_;
         Win::SetWindowSurface(window, nullptr);

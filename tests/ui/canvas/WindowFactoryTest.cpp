@@ -53,6 +53,7 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "RadioButton",
                                     "ScrubText",
                                     "SimpleCheckBox",
+                                    "SimpleComboBox",
                                     "SimpleEdit",
                                     "SimplePushButton",
                                     "Text",

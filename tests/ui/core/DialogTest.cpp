@@ -1,6 +1,9 @@
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
@@ -241,15 +245,23 @@ TEST_F(Dialogs, ADialogWithNothingToFadeIsShownAtOnceAndEscapeStillCloses)
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kHidden);
 }
 
-TEST_F(Dialogs, AListBoxIsContentThatFadesWithTheDialog)
+TEST_F(Dialogs, ListAndComboBoxesAreContentThatFadesWithTheDialog)
 {
-    TestDialog dialog(&f.frame, "D", 0, false);
-    auto* list = new ListBox(&f.frame, &dialog, "List");
-    dialog.Show();
-    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShowing);
-    RunAnimations();
-    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
-    EXPECT_EQ(list->GetOwnAlpha(), 255);
+    const std::function<Window*(Window*)> makers[] = {
+        [this](Window* dialog) -> Window* { return new ListBox(&f.frame, dialog, "List"); },
+        [this](Window* dialog) -> Window* { return new ComboBox(&f.frame, dialog, "Combo"); },
+    };
+    for (const auto& make : makers) {
+        TestDialog dialog(&f.frame, "D", 0, false);
+        Window* control = make(&dialog);
+        SCOPED_TRACE(control->GetName().CString());
+        dialog.Show();
+        EXPECT_EQ(dialog.GetState(), Dialog::Base::kShowing);
+        EXPECT_EQ(control->GetOwnAlpha(), 0) << "faded in from transparent";
+        RunAnimations();
+        EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
+        EXPECT_EQ(control->GetOwnAlpha(), 255);
+    }
 }
 
 TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)

@@ -316,7 +316,9 @@ TEST_F(AccessibilityTree, RolesStatesAndActionsFollowTheControls)
 TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
 {
     Window panel(&frame, nullptr, "Panel");
-    auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"});
+    auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox");
+    combo->SetItemNames({"Stereo", "Mono"});
+    combo->SetStringProperty("UndoPrefix", "Mode");
     auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
     auto* group = new UI::SliderGroup(&frame, &panel, "Width");
@@ -362,7 +364,7 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
         EXPECT_EQ(Value(ServerOf(c.window)), std::make_pair(S_OK, std::string(c.value)));
     }
     EXPECT_EQ(edited, 1);
-    EXPECT_EQ(undo, (std::vector<String>{"Change Mode ComboBox", "Change Mode ComboBox"}));
+    EXPECT_EQ(undo, (std::vector<String>{"Mode: Mono", "Mode: Stereo"}));
 
     files->SetSelectedPath(String("/samples/Kick 01.wav"));
     EXPECT_EQ(Value(ServerOf(files)), std::make_pair(S_OK, std::string("Kick 01")));
@@ -377,8 +379,10 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
     EXPECT_EQ(Value(Root(), DISPID_ACC_RANGE_MINIMUM), std::make_pair(S_OK, std::string("")));
 
     // A combo box inside its own selection change takes nothing.
-    combo->SetChangingSelection(true);
-    EXPECT_EQ(Put(ServerOf(combo), "Mono"), E_INVALIDARG);
+    HRESULT inside = S_OK;
+    combo->GetChangedSignal().Connect(frame, [&] { inside = Put(ServerOf(combo), "Mono"); });
+    EXPECT_EQ(Put(ServerOf(combo), "st"), S_OK);
+    EXPECT_EQ(inside, E_INVALIDARG);
     EXPECT_EQ(Value(ServerOf(combo)).second, "Stereo");
 }
 
@@ -497,14 +501,19 @@ TEST_F(AccessibilityTree, LocationsAndHitTestsAreOnTheScreen)
 TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightTheSelection)
 {
     Window panel(&frame, nullptr, "Panel");
-    auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono", "Wide"});
-    auto* popup = new UI::ComboBoxPopup(&frame, combo);
+    auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox");
+    combo->SetItemNames({"Stereo", "Mono", "Wide"});
+    // The list's own frame, shown in the same native window for the test.
+    UI::ComboBoxPopup* popup = combo->GetPopup();
+    UI::Frame* listFrame = combo->GetPopupHostWindow()->GetFrame();
+    UI::DrawContext listDC;
+    listFrame->AttachHost(native, &listDC);
     popup->SetBounds(30, 40, 80, 53);
     std::vector<uint32_t> chosen;
     Trackable owner;
-    popup->GetItemChosenSignal().Connect(owner, [&](uint32_t index) { chosen.push_back(index); });
-    AccessibilityServerRootWin32* root = Root();
-    AccessibilityServer* server = ServerOf(popup);
+    popup->GetChosenSignal().Connect(owner, [&](uint32_t index) { chosen.push_back(index); });
+    auto* root = static_cast<AccessibilityServerRootWin32*>(listFrame->GetAccessibilityRoot());
+    AccessibilityServer* server = root->FindServer(popup);
     ASSERT_NE(dynamic_cast<UI::Native::AccessibilityServerComboBoxPopup*>(server), nullptr);
     EXPECT_EQ(root->FindServerByChildId(ChildVariant(ChildIdOf(popup))), server);
 
@@ -527,7 +536,8 @@ TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightThe
     EXPECT_EQ(object, nullptr);
 
     // The keyboard moves the highlight: a value change names the list, and the item is selected.
-    popup->SetCurrentItem(1);
+    popup->SetHoverIndex(0);
+    popup->OnKeyDown(40, 0, false);
     EXPECT_EQ(events.Events(),
               (std::vector<WinEvent>{{EVENT_OBJECT_VALUECHANGE, native, OBJID_CLIENT, ChildIdOf(popup)}}));
     EXPECT_EQ(Value(server), std::make_pair(S_OK, std::string("Mono")));
@@ -554,11 +564,14 @@ TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightThe
     // which gives the focus back to the combo box.
     EXPECT_EQ(server->accDoDefaultAction(ChildVariant(4)), E_INVALIDARG);
     EXPECT_TRUE(chosen.empty());
+    popup->SetOpen(true);
     EXPECT_EQ(server->accDoDefaultAction(ChildVariant(3)), S_OK);
+    EXPECT_FALSE(popup->IsOpen());
+    EXPECT_EQ(frame.GetFocusWindow(), combo);
     EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
     EXPECT_EQ(chosen, (std::vector<uint32_t>{2, 1}));
-    EXPECT_EQ(frame.GetFocusWindow(), combo);
-    popup->SetCurrentItem(std::nullopt);
+    EXPECT_EQ(combo->GetSelection(), 1u);
+    popup->SetHoverIndex(std::nullopt);
     EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
     EXPECT_EQ(chosen.size(), 2u) << "nothing highlighted, nothing chosen";
 
@@ -566,7 +579,7 @@ TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightThe
     server->AddRef();
     root->WindowRemoved(popup);
     events.Clear();
-    popup->SetCurrentItem(0);
+    popup->OnKeyDown(40, 0, false);
     EXPECT_TRUE(events.Events().empty());
     LONG count = 0;
     EXPECT_EQ(server->get_accChildCount(&count), E_FAIL);
@@ -669,7 +682,11 @@ TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
 {
     Window panel(&frame, nullptr, "Panel");
     std::vector<Window*> controls = {
-        new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"}),
+        [&] {
+            auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox");
+            combo->SetItemNames({"Stereo", "Mono"});
+            return static_cast<Window*>(combo);
+        }(),
         NewSlider(&frame, &panel, "Pan Slider", 10),
         new UI::CheckBox(&frame, &panel, "Solo"),
         new UI::SliderGroup(&frame, &panel, "Width"),

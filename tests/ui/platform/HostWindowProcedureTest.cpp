@@ -369,8 +369,9 @@ TEST_F(HostWindowProcedureTest, CaptionsStayActiveWhileAComboPopupOfTheCanvasHas
     // The list of a combo box of the editor, in a frame and host window of its own.
     auto list = std::unique_ptr<HostWindowWindows>(static_cast<HostWindowWindows*>(
         UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "List", nullptr, nullptr)));
-    auto* combo = new UI::ComboBox(frame_, root_, "Mode ComboBox", {String("Stereo"), String("Mono")});
-    auto* popup = new UI::ComboBoxPopup(list->GetFrame(), combo);
+    auto* combo = new UI::ComboBox(frame_, root_, "Mode ComboBox");
+    combo->SetItemNames({String("Stereo"), String("Mono")});
+    auto* popup = new UI::ComboBoxPopup(list.get(), combo);
     list->GetFrame()->SetRootWindow(popup);
     HostWindowOptions popupOptions;
     popupOptions.popup = true;
