@@ -1,7 +1,6 @@
 #include "ui/canvas/ProductControlFactories.h"
 
 #include "ui/canvas/Canvas.h"
-#include "ui/core/HostWindow.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelSplitter.h"
 #include "ui/proper/CorvelProperControls.h"
@@ -40,7 +39,7 @@ BasicWindowCreators MakeProductCreators()
         return new CorvelProperComboBox(frame, parent, name, label, param);
     };
     BasicWindowCreators::ComboBoxPopupCreator popup = [](Native::HostWindow* host, ComboBox* box) -> ComboBoxPopup* {
-        auto* list = new CorvelProperComboBoxPopup(host != nullptr ? host->GetFrame() : nullptr, box);
+        auto* list = new CorvelProperComboBoxPopup(host, box);
         // The highlight follows the pointer before any button is pressed.
         list->SetWantsHoverMoves(true);
         // It is shown before any palette refresh reaches it.

@@ -6,6 +6,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Edit.h"
 #include "ui/graphics/ImageCache.h"
+#include "ui/palette/QuendleComboBox.h"
 #include "ui/styled/PelluxControls.h"
 #include "ui/styled/VFSnapKnob.h"
 
@@ -83,6 +84,10 @@ void RegisterProductWindowTypes(WindowFactory& factory)
     Register<VFSnapKnob>(factory, "VFSnapKnob", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new VFSnapKnob(frame, parent, name, String(""));
     });
+    Register<Quendle::ComboBox>(factory, "QuendleComboBox",
+                                [](Frame* frame, Window* parent, const String& name) -> Window* {
+                                    return new Quendle::ComboBox(frame, parent, name, String(""));
+                                });
 }
 
 }  // namespace UI

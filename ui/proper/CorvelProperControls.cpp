@@ -4,15 +4,15 @@ namespace UI {
 
 CorvelProperComboBox::CorvelProperComboBox(Frame* frame, Window* parent, const String& name, const String& label,
                                            Controller::EnumParam* param)
-    : ComboBox(frame, parent, name), label_(label), param_(param)
+    : ComboBox(frame, parent, name, label, param)
 {
 }
 
 void CorvelProperComboBoxPopup::OnPaletteChanged()
 {
-    background_ = GetPaletteColor(kBackgroundEntry).value_or(kDefaultBackground);
-    text_ = GetPaletteColor(kTextEntry).value_or(kDefaultText);
-    highlight_ = GetPaletteColor(kHighlightEntry).value_or(kDefaultHighlight);
+    SetBorderColor(GetPaletteColor(kBorderEntry).value_or(GetBorderColor()));
+    SetFillColor(GetPaletteColor(kFillEntry).value_or(GetFillColor()));
+    SetHighlightColor(GetPaletteColor(kHighlightEntry).value_or(GetHighlightColor()));
     readPalette_ = true;
     InvalidateWhole();
 }

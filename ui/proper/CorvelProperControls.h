@@ -18,45 +18,31 @@ namespace UI {
 // The product's combo box; it looks like the plain one until the product's look is drawn.
 class CorvelProperComboBox : public ComboBox {
 public:
-    // [ui-thread] The label and the parameter are kept for the product's look and binding.
+    // [ui-thread] Without a parameter the box binds a private one.
     CorvelProperComboBox(Frame* frame, Window* parent, const String& name, const String& label,
                          Controller::EnumParam* param);
 
     String GetTypeName() const override { return "CorvelProperComboBox"; }
-    const String& GetLabel() const { return label_; }
-    Controller::EnumParam* GetParam() const { return param_; }
-
-private:
-    String label_;
-    Controller::EnumParam* param_;
 };
 
-// The product's drop-down list: its colours come from the palette, read before it is first shown.
+// The product's drop-down list: its outline, fill and highlight come from the palette, read before
+// it is first shown.
 class CorvelProperComboBoxPopup : public ComboBoxPopup {
 public:
-    static constexpr const char* kBackgroundEntry = "ComboBoxPopupUnselectedColor";
-    static constexpr const char* kTextEntry = "ComboBoxPopupTextColor";
+    static constexpr const char* kBorderEntry = "ComboBoxPopupFrameColor";
+    static constexpr const char* kFillEntry = "ComboBoxPopupUnselectedColor";
     static constexpr const char* kHighlightEntry = "ComboBoxPopupSelectedColor";
-    static constexpr uint32_t kDefaultBackground = 0xFF2A2A2Au;
-    static constexpr uint32_t kDefaultText = 0xFFBCBCBCu;
-    static constexpr uint32_t kDefaultHighlight = 0xFF4A4A4Au;
 
     using ComboBoxPopup::ComboBoxPopup;
 
-    // [ui-thread]
+    // [ui-thread] An entry the palette lacks keeps the list's colour.
     void OnPaletteChanged() override;
     String GetTypeName() const override { return "CorvelProperComboBoxPopup"; }
 
     bool HasReadPalette() const { return readPalette_; }
-    uint32_t GetBackgroundColor() const { return background_; }
-    uint32_t GetTextColor() const { return text_; }
-    uint32_t GetHighlightColor() const { return highlight_; }
 
 private:
     bool readPalette_ = false;
-    uint32_t background_ = kDefaultBackground;
-    uint32_t text_ = kDefaultText;
-    uint32_t highlight_ = kDefaultHighlight;
 };
 
 // The product's small button that opens a menu beside a field.

@@ -22,7 +22,7 @@
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelSplitter.h"
 #include "ui/palette/Palette.h"
-#include "ui/platform/HostWindowWindows.h"
+#include "ui/palette/QuendleComboBox.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/styled/PelluxControls.h"
 #include "ui/styled/VFSnapKnob.h"
@@ -51,8 +51,7 @@ TEST_F(ProductCreators, TheCanvasTakesThreeProductCreatorsAndKeepsTheFrameworkOt
     std::unique_ptr<ScrollBar> bar(own.CreateScrollBar(&f.frame, nullptr, "Bar", kVertical));
     EXPECT_TRUE(Is<PelluxScrollBar>(bar.get()));
     ComboBox box(&f.frame, nullptr, "Box");
-    std::unique_ptr<ComboBoxPopup> popup(own.comboBoxPopup(nullptr, &box));
-    EXPECT_TRUE(Is<CorvelProperComboBoxPopup>(popup.get()));
+    EXPECT_TRUE(Is<CorvelProperComboBoxPopup>(box.GetPopup()));
 
     // The others are the framework's: the same classes as its own set makes.
     std::unique_ptr<Window> push(own.pushButton(&f.frame, nullptr, "P", "Go", ""));
@@ -64,7 +63,8 @@ TEST_F(ProductCreators, TheCanvasTakesThreeProductCreatorsAndKeepsTheFrameworkOt
     EXPECT_EQ(typeid(*tip), typeid(SimpleToolTip));
     std::unique_ptr<Window> splitter(own.splitter(&f.frame, nullptr, "S", kHorizontal, false));
     EXPECT_EQ(typeid(*splitter), typeid(SimpleSplitter));
-    EXPECT_EQ(static_cast<bool>(own.comboBox), static_cast<bool>(framework.comboBox));
+    std::unique_ptr<Window> combo(own.comboBox(&f.frame, nullptr, "B", "Label", nullptr));
+    EXPECT_EQ(typeid(*combo), typeid(ComboBox));
     EXPECT_EQ(static_cast<bool>(own.sliderGroup), static_cast<bool>(framework.sliderGroup));
     EXPECT_FALSE(own.edit);
     EXPECT_FALSE(own.unused);
@@ -94,18 +94,16 @@ TEST_F(ProductCreators, TheProductSetMakesTheProductClassesAndLeavesTheTenthSlot
 
 TEST_F(ProductCreators, APopupHasReadItsPaletteAndFollowsThePointerWithoutAButton)
 {
-    f.canvas.GetPalette()->SetColor("ComboBoxPopupTextColor", 0xFF123456u);
-    ComboBox box(&f.frame, nullptr, "Box", {"One", "Two"});
-    // The host window owns the list's frame.
-    auto* popupFrame = new Frame(&f.canvas, Point(0, 0), Rect(0, 99, 0, 99));
-    Native::HostWindowWindows host(&f.canvas, "Popup Host", popupFrame, nullptr);
-    std::unique_ptr<ComboBoxPopup> made(f.canvas.GetBasicWindowCreators().comboBoxPopup(&host, &box));
-    auto* popup = dynamic_cast<CorvelProperComboBoxPopup*>(made.get());
+    f.canvas.GetPalette()->SetColor(CorvelProperComboBoxPopup::kFillEntry, 0xFF123456u);
+    // Every combo box makes its list through the canvas's creator, in its own popup host window.
+    ComboBox box(&f.frame, nullptr, "Box");
+    auto* popup = dynamic_cast<CorvelProperComboBoxPopup*>(box.GetPopup());
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->GetFrame(), popupFrame);
+    EXPECT_EQ(popup->GetHostWindow(), box.GetPopupHostWindow());
     EXPECT_TRUE(popup->HasReadPalette());
-    EXPECT_EQ(popup->GetTextColor(), 0xFF123456u);
-    EXPECT_EQ(popup->GetBackgroundColor(), CorvelProperComboBoxPopup::kDefaultBackground) << "no entry: fallback";
+    EXPECT_EQ(popup->GetFillColor(), 0xFF123456u);
+    ComboBox plain(&f.frame, nullptr, "Plain");
+    EXPECT_EQ(popup->GetBorderColor(), plain.GetPopup()->GetBorderColor()) << "no entry: the list's own";
     EXPECT_TRUE(popup->WantsHoverMoves());
 }
 
@@ -180,6 +178,7 @@ TEST_F(ProductTypes, EachNameMakesItsClass)
         {"PelluxThresholdGroup", &Is<PelluxThresholdGroup>},
         {"PelluxOnOffButton", &Is<PelluxOnOffButton>},
         {"VFSnapKnob", &Is<VFSnapKnob>},
+        {"QuendleComboBox", &Is<Quendle::ComboBox>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeName);

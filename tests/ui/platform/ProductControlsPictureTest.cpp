@@ -30,6 +30,7 @@
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelThresholdSlider.h"
 #include "ui/palette/PelluxPalette.h"
+#include "ui/palette/QuendleComboBox.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -70,7 +71,8 @@ struct ProductEditor {
     Controller::FloatParamMemory level{-20.0f, {-60.0f, 0.0f}, "dB"};
     UI::Window* root = nullptr;
     UI::ListBox* list = nullptr;
-    UI::PelluxComboBox* combo = nullptr;
+    UI::ComboBox* combo = nullptr;
+    UI::PelluxComboBox* productCombo = nullptr;
     UI::CorvelThresholdSliderGroup* threshold = nullptr;
 
     void Build(UI::Canvas& canvas, UI::Frame* frame)
@@ -88,10 +90,14 @@ struct ProductEditor {
         for (int i = 0; i < 40; ++i)
             list->InsertItem(String("Preset %1").Arg(i + 1));
         list->SelectItem(2, false);
-        combo = dynamic_cast<UI::PelluxComboBox*>(make("PelluxComboBox", "Mode ComboBox"));
+        combo = dynamic_cast<Quendle::ComboBox*>(make("QuendleComboBox", "Mode ComboBox"));
         combo->SetItemNames({"Velvet", "Haas"});
-        combo->Select(0);
-        combo->SetBounds(180, 10, 90, 20);
+        combo->SetSelection(0);
+        combo->SetBounds(175, 10, 100, 20);
+        productCombo = dynamic_cast<UI::PelluxComboBox*>(make("PelluxComboBox", "Band ComboBox"));
+        productCombo->SetItemNames({"Low", "High"});
+        productCombo->SetSelection(1);
+        productCombo->SetBounds(175, 40, 60, 20);
         threshold = new UI::CorvelThresholdSliderGroup(frame, root, "Threshold", &level, false);
         threshold->SetBounds(250, 40, 80, 150);
         threshold->SetTypedProperty(UI::CorvelThresholdSliderGroup::kReadoutFont, UI::DEFAULTFONT_SMALLER);
@@ -142,7 +148,7 @@ protected:
     std::unique_ptr<UI::Native::HostWindowWindows> host_;
     ProductEditor editor_;
     UI::ListBox*& list_ = editor_.list;
-    UI::PelluxComboBox*& combo_ = editor_.combo;
+    UI::ComboBox*& combo_ = editor_.combo;
     UI::CorvelThresholdSliderGroup*& threshold_ = editor_.threshold;
 };
 
@@ -150,6 +156,7 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
 {
     ASSERT_NE(list_, nullptr);
     ASSERT_NE(combo_, nullptr);
+    ASSERT_NE(editor_.productCombo, nullptr);
     UI::Frame* frame = host_->GetFrame();
     ASSERT_NE(dynamic_cast<UI::CorvelProperFocusIndicator*>(frame->GetFocusIndicator()), nullptr);
 
@@ -182,9 +189,9 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
     Win::PumpMessages();
     EXPECT_NE(Presented(listRing.x1 - 2, listRing.y1 - 2), before) << "a corner mark of the product's indicator";
 
-    std::unique_ptr<UI::ComboBoxPopup> popup(canvas_.GetBasicWindowCreators().comboBoxPopup(nullptr, combo_));
-    EXPECT_NE(dynamic_cast<UI::CorvelProperComboBoxPopup*>(popup.get()), nullptr);
-    popup.reset();
+    auto* popup = dynamic_cast<UI::CorvelProperComboBoxPopup*>(editor_.productCombo->GetPopup());
+    ASSERT_NE(popup, nullptr) << "the product creator made the list";
+    EXPECT_TRUE(popup->HasReadPalette());
 
     const std::filesystem::path picture = TestSupport::PictureFolder() / "ProductControlsPicture.png";
     ASSERT_EQ(host_->WritePresentedImage(picture.string().c_str()), std::nullopt);
