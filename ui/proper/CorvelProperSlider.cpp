@@ -9,6 +9,13 @@
 
 namespace UI {
 
+namespace {
+
+// Far beyond any window, well inside int.
+constexpr float kFarPosition = 1.0e6f;
+
+}  // namespace
+
 CorvelProperSlider::CorvelProperSlider(Frame* frame, Window* parent, const String& name, int orientation)
     : Slider(frame, parent, name, orientation)
 {
@@ -53,9 +60,13 @@ int CorvelProperSliderGroup::ValueToPosition(float value) const
     if (param == nullptr || slider_ == nullptr)
         return 0;
     const value_range<float> range = param->GetRange();
-    // Not clamped: tick marks below the range lie below the travel.
-    return static_cast<int>(
-        LinearMap<float>(value, range.minimum, range.maximum, 0.0f, static_cast<float>(slider_->GetRange())));
+    // Not clamped to the travel: tick marks below the range lie below it. An unbounded range
+    // or a value far outside maps to nothing that a window could draw, so it is held.
+    const float mapped =
+        LinearMap<float>(value, range.minimum, range.maximum, 0.0f, static_cast<float>(slider_->GetRange()));
+    if (!std::isfinite(mapped))
+        return 0;
+    return static_cast<int>(std::clamp(mapped, -kFarPosition, kFarPosition));
 }
 
 void CorvelProperSliderGroup::SetReadoutOverride(std::optional<float> value, const String& text)

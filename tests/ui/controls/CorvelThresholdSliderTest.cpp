@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,24 @@ TEST_F(ThresholdSlider, TheGroupDrawsTicksOnBothSidesUnlessTheyAreHidden)
         pixels = Pixels(group);
         EXPECT_EQ(MarkedRows(pixels, 80, 23), 0);
         EXPECT_EQ(MarkedRows(pixels, 80, 1), 0);
+    }
+}
+
+TEST_F(ThresholdSlider, AnUnboundedOrEmptyRangeMapsToTheTravelWithoutOverflow)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float minimum, maximum, value;
+    };
+    const Case cases[] = {{-inf, 0, -20}, {-60, inf, -20}, {-20, -20, -20}, {-60, 0, 1e30f}, {-60, 0, -1e30f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " at " << c.value);
+        Controller::FloatParamMemory param(c.value, {c.minimum, c.maximum});
+        CorvelThresholdSliderGroup group(&f.frame, nullptr, "Threshold", &param, false);
+        const int position = group.ValueToPosition(c.value);
+        EXPECT_LE(std::abs(position), 1000000);
+        EXPECT_LE(group.GetSlider()->GetPosition(), group.GetSlider()->GetRange());
+        Pixels(group);
     }
 }
 
