@@ -13,6 +13,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -26,7 +27,6 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
-#include "ui/graphics/DrawContext.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelThresholdSlider.h"
 #include "ui/palette/PelluxPalette.h"
@@ -44,17 +44,8 @@ namespace {
 using UI::Point;
 using UI::Rect;
 
+// The product palette's "DialogBackgroundColor".
 constexpr uint32_t kBackground = 0xFF13161Au;
-
-class Background : public UI::Window {
-public:
-    explicit Background(UI::Frame* frame) : UI::Window(frame, nullptr, "Main") {}
-    void Paint(UI::DrawContext& dc) override
-    {
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, GetPaletteColor("DialogBackgroundColor").value_or(0), 255);
-        UI::Window::Paint(dc);
-    }
-};
 
 // What the editor-opening step does before any window exists, then the product's palette and the
 // registries that the main window runs.
@@ -77,7 +68,7 @@ struct ProductEditor {
 
     void Build(UI::Canvas& canvas, UI::Frame* frame)
     {
-        root = new Background(frame);
+        root = new TestSupport::FilledWindow(frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, 340, 200);
         frame->SetRootWindow(root);
         const auto make = [&](const char* type, const char* name) {
