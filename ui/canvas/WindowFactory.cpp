@@ -12,10 +12,27 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimplePushButton.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
 namespace UI {
+
+namespace {
+
+// A simple slider group of one fixed orientation: a class of its own, so that the factory finds
+// the type name back from the window. The label colour follows the group's colour.
+template <int O>
+class CanvasSimpleSliderGroupFixedOrientation : public SimpleSliderGroup {
+public:
+    CanvasSimpleSliderGroupFixedOrientation(Frame* frame, Window* parent, const String& name)
+        : SimpleSliderGroup(frame, parent, name, String("SimpleSliderGroup"), static_cast<Orientation>(O), nullptr)
+    {
+        SetLabelColorFollows(true);
+    }
+};
+
+}  // namespace
 
 bool WindowFactory::RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type)
 {
@@ -88,6 +105,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<PixmapButton>("PixmapButton");
     // An empty label, not a null one.
     factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
+    factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kHorizontal>>("SimpleSliderGroup Horizontal");
+    factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kVertical>>("SimpleSliderGroup Vertical");
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");

@@ -2,11 +2,12 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
-#include "ui/controls/Edit.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -49,7 +50,8 @@ bool IsOneOf(const Window* window)
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return IsOneOf<Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit, ComboBox>(window);
+    return IsOneOf<SliderGroupBase, Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit,
+                   ComboBox>(window);
 }
 
 // Every window enabled from this one up.

@@ -201,7 +201,7 @@ String GetAccessibleName(Window* window)
     if (Is<Button>(window))
         return Cut(name, " Button");
     if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
-        if (const String label = group->GetLabel(); !label.IsEmpty())
+        if (const String label = group->GetLabelText(); !label.IsEmpty())
             return label;
     }
     if (Is<SliderGroupBase>(window) || Is<Slider>(window))

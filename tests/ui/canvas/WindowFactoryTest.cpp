@@ -56,6 +56,8 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "SimpleComboBox",
                                     "SimpleEdit",
                                     "SimplePushButton",
+                                    "SimpleSliderGroup Horizontal",
+                                    "SimpleSliderGroup Vertical",
                                     "Text",
                                     "Window"};
     EXPECT_EQ(Names(factory), names);

@@ -12,8 +12,8 @@
 #include "platform/win/Window.h"
 #include "tests/support/HostedFrame.h"
 #include "tests/support/WindowPixels.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 
 namespace UI {
@@ -464,7 +464,7 @@ TEST_F(Sliders, TheReadoutSitsBesideTheTrackInTheParentsParent)
     }
 
     // In a group the readout is the group's parent's; it follows the slider when that moves.
-    auto* group = new SliderGroup(&frame, &panel, "Width SliderGroup", 1);
+    auto* group = new SimpleSliderGroup(&frame, &panel, "Width SliderGroup", "", kVertical);
     EXPECT_EQ(group->GetSlider()->GetReadout()->GetParent(), &panel);
     Window other(&frame, nullptr, "Other");
     Window inner(&frame, &other, "Inner");

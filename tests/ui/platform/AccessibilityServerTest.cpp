@@ -22,7 +22,7 @@
 #include "ui/controls/Edit.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
-#include "ui/controls/SliderGroup.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
@@ -148,7 +148,7 @@ TEST(AccessibleName, EachKindCutsItsOwnSuffixesInOrder)
     UI::Canvas canvas("UI/Layouts");
     UI::Frame frame(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
     Window panel(&frame, nullptr, "Panel");
-    UI::SliderGroup labelled(&frame, &panel, "Width SliderGroup");
+    UI::SimpleSliderGroup labelled(&frame, &panel, "Width SliderGroup");
     labelled.SetLabel("Band 1 Width");
     struct Case {
         Window* window;
@@ -164,7 +164,7 @@ TEST(AccessibleName, EachKindCutsItsOwnSuffixesInOrder)
         {new UI::RadioButton(&frame, &panel, "Left Button", "Left channel"), "Left channel"},
         {new UI::Edit(&frame, &panel, "Gain Edit Text"), "Gain Edit"},
         {new UI::Edit(&frame, &panel, "Gain Text Edit"), "Gain"},
-        {new UI::SliderGroup(&frame, &panel, "Width SliderGroup"), "Width"},
+        {new UI::SimpleSliderGroup(&frame, &panel, "Width SliderGroup"), "Width"},
         {&labelled, "Band 1 Width"},
         {new UI::Slider(&frame, &panel, "Pan SliderGroup Slider"), "Pan"},
         {new UI::Slider(&frame, &panel, "Pan Slider SliderGroup"), "Pan Slider"},
@@ -199,7 +199,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     Window boxes(&frame, nullptr, "Boxes");
     Window inner(&frame, &boxes, "Inner");
     auto* bypass = new UI::PushButton(&frame, &panel, "Bypass PushButton", "Off");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width SliderGroup");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width SliderGroup");
     AccessibilityServerRootWin32* root = Root();
 
     EXPECT_EQ(ChildCount(root), 1) << "a box of boxes has no server";
@@ -207,7 +207,8 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     EXPECT_EQ(ServerOf(&inner), nullptr);
     AccessibilityServer* panelServer = ServerOf(&panel);
     ASSERT_NE(panelServer, nullptr);
-    EXPECT_EQ(ChildCount(panelServer), 3) << "the button, the group and the group's readout label beside it";
+    EXPECT_EQ(ChildCount(panelServer), 5)
+        << "the button, the group, and beside the group its name label, unit label and readout";
     EXPECT_EQ(ServerOf(group->GetSlider()), nullptr) << "a control's children are not mirrored";
     EXPECT_EQ(panelServer->GetName(), "AccessibilityServer (Panel)");
 
@@ -215,7 +216,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     ASSERT_EQ(panelServer->get_accChild(ChildVariant(2), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(group)));
     child->Release();
-    EXPECT_EQ(panelServer->get_accChild(ChildVariant(4), &child), E_INVALIDARG) << "4 is looked up as an id";
+    EXPECT_EQ(panelServer->get_accChild(ChildVariant(6), &child), E_INVALIDARG) << "6 is looked up as an id";
     ASSERT_EQ(root->get_accChild(ChildVariant(ChildIdOf(bypass)), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(bypass)));
     child->Release();
@@ -242,7 +243,7 @@ TEST_F(AccessibilityTree, RolesStatesAndActionsFollowTheControls)
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit");
     auto* toggle = new UI::Button(&frame, &panel, "Link Button", UI::Button::MODE_TOGGLEONMOUSEPRESS);
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* label = new UI::Text(&frame, &panel, "Title Label", "Stereo");
     Window hidden(&frame, nullptr, "Hidden");
     auto* buried = new UI::Knob(&frame, new Window(&frame, &hidden, "Inner"), "Drive Knob");
@@ -321,7 +322,7 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
     combo->SetStringProperty("UndoPrefix", "Mode");
     auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit", "0 dB");
     auto* files = new UI::FileExplorerView(&frame, &panel, "Samples");
     auto* label = new UI::Text(&frame, &panel, "Title Label", "Stereo");
@@ -632,7 +633,7 @@ TEST_F(AccessibilityTree, ControlsAskForOneRebuildPerIntervalAcrossTheWrap)
 TEST_F(AccessibilityTree, FocusEventsNameTheSliderGroupOfAFocusedSlider)
 {
     Window panel(&frame, nullptr, "Panel");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit");
     frame.SetFocusWindow(edit);
     EXPECT_TRUE(events.Events().empty()) << "no root yet";
@@ -689,7 +690,7 @@ TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
         }(),
         NewSlider(&frame, &panel, "Pan Slider", 10),
         new UI::CheckBox(&frame, &panel, "Solo"),
-        new UI::SliderGroup(&frame, &panel, "Width"),
+        new UI::SimpleSliderGroup(&frame, &panel, "Width"),
         new UI::Edit(&frame, &panel, "Gain Edit"),
         new UI::ListBox(&frame, &panel, "Presets ListBox"),
         new UI::PushButton(&frame, &panel, "Play PushButton"),
