@@ -38,7 +38,7 @@ CorvelProperSliderGroup::CorvelProperSliderGroup(Frame* frame, Window* parent, c
                                                  const String& secondLabel, int orientation,
                                                  Controller::FloatParam* param, int option,
                                                  const SliderMaker& makeSlider)
-    : SliderGroupBase(frame, parent, name), secondLabel_(secondLabel), option_(option)
+    : SliderGroupBase(frame, parent, name, param), secondLabel_(secondLabel), option_(option)
 {
     slider_ = makeSlider ? makeSlider(frame, this) : new CorvelProperSlider(frame, this, "Slider", orientation);
     slider_->UserPositionChanged.Connect(*this, [this](unsigned int position) { OnUserPosition(position); });
@@ -49,7 +49,6 @@ CorvelProperSliderGroup::CorvelProperSliderGroup(Frame* frame, Window* parent, c
     };
     slider_->DoubleClicked.Connect(*this, reset);
     slider_->AltClicked.Connect(*this, reset);
-    BindParam(param);
     GetChangeSignal().Connect(*this, [this] { RefreshReadout(); });
     RefreshReadout();
 }

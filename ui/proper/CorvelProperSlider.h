@@ -55,7 +55,8 @@ public:
                             int orientation, Controller::FloatParam* param, int option,
                             const SliderMaker& makeSlider = nullptr);
 
-    Slider* GetSlider() const { return slider_; }
+    Slider* GetSlider() const override { return slider_; }
+    String GetLabelText() const override { return secondLabel_; }
     Window* GetFocusProxy() const override { return slider_; }
     String GetTypeName() const override { return "CorvelProperSliderGroup"; }
 

@@ -35,10 +35,8 @@ PelluxSlider::PelluxSlider(Frame* frame, Window* parent, const String& name, int
 
 PelluxSliderGroup::PelluxSliderGroup(Frame* frame, Window* parent, const String& name, const String& label,
                                      int orientation, Controller::FloatParam* param)
-    : SliderGroup(frame, parent, name, orientation)
+    : SimpleSliderGroup(frame, parent, name, label, orientation == 0 ? kHorizontal : kVertical, param)
 {
-    SetLabel(label);
-    BindParam(param);
 }
 
 PelluxThresholdGroup::PelluxThresholdGroup(Frame* frame, Window* parent, const String& name,

@@ -7,8 +7,8 @@
 #include "QxBase/Util/String.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/OnOffButton.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Slider.h"
-#include "ui/controls/SliderGroup.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/proper/CorvelProperControls.h"
 
@@ -98,7 +98,7 @@ private:
     int option_;
 };
 
-class PelluxSliderGroup : public SliderGroup {
+class PelluxSliderGroup : public SimpleSliderGroup {
 public:
     // [ui-thread] The parameter may be null (nothing bound).
     PelluxSliderGroup(Frame* frame, Window* parent, const String& name, const String& label, int orientation,
