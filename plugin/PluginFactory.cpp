@@ -16,3 +16,7 @@ Plugin* PluginFactory::CreatePlugin(HostProtocol::HostCallback callback, void* h
 {
     return new Plugin(callback, hostHandle, hostText, hostInfo, sampleRate, channelConfig, trackAllocations);
 }
+
+void PluginFactory::PrepareCanvas(UI::Canvas*)
+{
+}

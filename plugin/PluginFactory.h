@@ -14,8 +14,9 @@ class TransformBase;
 }
 
 namespace UI {
+class Canvas;
 class CanvasUICodeToken;
-}
+}  // namespace UI
 
 namespace Context {
 class ContextBase;
@@ -37,6 +38,11 @@ public:
     // [ui-thread] A new context for the instance that holds the token, owned by the caller. The
     // base makes a plain context that keeps no state.
     virtual Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token);
+
+    // [ui-thread] The first step of opening an editor, before its main window is built on the
+    // canvas: the product's look for the windows the window core makes itself. The base changes
+    // nothing; null is no canvas.
+    virtual void PrepareCanvas(UI::Canvas* canvas);
 
     // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
     // The reserved word is not used.

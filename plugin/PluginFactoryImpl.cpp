@@ -7,6 +7,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "plugin/PluginModule.h"
 #include "plugin/Transform.h"
+#include "ui/canvas/ProductControlFactories.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -58,4 +59,9 @@ Context::PelluxContextBase::Settings PluginFactoryImpl::ContextSettings(const Pl
 Context::ContextBase* PluginFactoryImpl::CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token)
 {
     return new Context::PelluxContextBase(std::move(token), nullptr, ContextSettings(definition_));
+}
+
+void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
+{
+    UI::InstallProductCreatorsIntoCanvas(canvas);
 }

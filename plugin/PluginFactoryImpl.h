@@ -28,6 +28,9 @@ public:
 
     // [ui-thread] The product's context: its editor size and limits are the definition's.
     Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token) override;
+    // [ui-thread] The canvas's focus indicators, scroll bars and combo-box lists become the
+    // product's.
+    void PrepareCanvas(UI::Canvas* canvas) override;
 
     // [any-thread] What the product's context is made with, read from the definition each time:
     // the full edition, an empty instance name, the help manager's own location.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "QxBase/Util/TabDelimitedValues.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/ScrollBar.h"
+#include "ui/core/FocusIndicator.h"
+#include "ui/palette/CorvelProperFocusIndicator.h"
+#include "ui/styled/PelluxControls.h"
 
 namespace {
 
@@ -91,6 +97,21 @@ TEST(PluginFactoryTest, TheDefinitionIsTheProducts)
     EXPECT_EQ(definition.GetProductNumber(), 20200);
     EXPECT_EQ(definition.GetProductFourCC(), FourCC("PXQ7"));
     EXPECT_EQ(FourCC("PXQ7"), 0x50585137u);
+}
+
+// Opening an editor starts here: the canvas's own windows become the product's, the rest stays.
+TEST(PluginFactoryTest, PreparingACanvasGivesItTheProductsFocusMarksAndScrollBars)
+{
+    UI::Canvas canvas("UI/Layouts");
+    PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
+    PluginFactoryImpl::GetInstance()->PrepareCanvas(nullptr);
+    UI::BasicWindowCreators& creators = canvas.GetBasicWindowCreators();
+    std::unique_ptr<UI::ScrollBar> bar(creators.CreateScrollBar(nullptr, nullptr, "Bar", UI::kVertical));
+    EXPECT_NE(dynamic_cast<UI::PelluxScrollBar*>(bar.get()), nullptr);
+    std::unique_ptr<UI::FocusIndicatorBase> focus(creators.focusIndicator(nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<UI::CorvelProperFocusIndicator*>(focus.get()), nullptr);
+    EXPECT_TRUE(creators.comboBoxPopup);
+    EXPECT_FALSE(creators.edit) << "the product's edit creator is not taken";
 }
 
 }  // namespace

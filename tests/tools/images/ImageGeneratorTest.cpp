@@ -75,8 +75,9 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) and the
 // radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
-// rounds its corners off, the other figures leave the corners clear, and the bare arrow glyphs
-// cover less than the rest.
+// rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
+// clear, the other figures leave the corners clear, and the bare arrow glyphs cover less than the
+// rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -103,6 +104,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
                 if (figure == "bevel")
                     EXPECT_LT(image.rgba[3], 255);
+                else if (figure == "carrot")
+                    EXPECT_EQ(image.rgba[image.rgba.size() - size_t(24 * 4 * scale) + 3], 0);
                 else
                     EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
