@@ -36,7 +36,6 @@ qx_layer(dsp_spectrum dsp/spectrum USES dsp_meter)
 qx_layer(dsp_imager dsp/imager USES dsp_chain dsp_spectrum dsp_crossover product)
 
 qx_layer(analytics analytics USES QxBase)
-qx_layer(flex flex USES controller)
 # The editor's core: windows, the canvas, graphics, palettes and the platform layer under them. A
 # window paints through its frame's draw context and reads its canvas's style sheet and palette,
 # while a canvas lists its frames and a host window paints its frame: they call each other, so
@@ -44,6 +43,9 @@ qx_layer(flex flex USES controller)
 # types into text labels and every frame owns a design object that reads the frame back. The
 # options views join it too: the accessibility servers tell them apart by their type.
 qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls design options USES controller)
+# The flex view framework: every view is mirrored by a classic backing window, which the frame
+# positions, paints and feeds with input, so flex sits on top of the editor's core.
+qx_layer(flex flex USES ui)
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)

@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include "QxBase/Util/String.h"
+
 namespace Brisvel {
 
 // Generic families stand for a platform face: serif, sans-serif, fixed-pitch.
@@ -45,6 +47,11 @@ public:
     int GetSlant() const { return slant_; }
 
     bool operator==(const Typeface&) const = default;
+
+    // [any-thread] The installed family an entry stands for: a named family's name; "Times New
+    // Roman" for the serif family, "Courier" for fixed-pitch and "Arial" for any other generic
+    // value. A font file names no family: null.
+    static String FamilyName(const FamilyEntry& family);
 
 private:
     std::vector<FamilyEntry> families_;
