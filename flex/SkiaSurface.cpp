@@ -10,7 +10,7 @@ namespace Quendle {
 
 SkiaSurface::SkiaSurface(SkiaSurface&& other) noexcept
     : surface_(std::exchange(other.surface_, nullptr)), canvas_(std::exchange(other.canvas_, nullptr)),
-      bits_(std::move(other.bits_))
+      owner_(std::move(other.owner_))
 {
 }
 
@@ -20,7 +20,7 @@ SkiaSurface& SkiaSurface::operator=(SkiaSurface&& other) noexcept
         Release();
         surface_ = std::exchange(other.surface_, nullptr);
         canvas_ = std::exchange(other.canvas_, nullptr);
-        bits_ = std::move(other.bits_);
+        owner_ = std::move(other.owner_);
     }
     return *this;
 }
@@ -41,21 +41,19 @@ void SkiaSurface::Release()
     }
 }
 
-SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::DIBits> bits)
+SkiaSurface WrapPixels(const SkiaTargetSettings& settings, std::shared_ptr<const void> owner, uint32_t* pixels,
+                       int32_t width, int32_t height, int32_t stride, float scale)
 {
     SkiaSurface result;
-    result.bits_ = std::move(bits);
-    const UI::DIBits* bitmap = result.bits_.get();
-    if (bitmap == nullptr || !bitmap->pixels || bitmap->width <= 0 || bitmap->height <= 0 ||
-        bitmap->stride < bitmap->width)
+    result.owner_ = std::move(owner);
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride < width)
         return result;
     // Rows a 32-bit int cannot address cannot be wrapped at all.
-    const int64_t rowBytes = int64_t{4} * bitmap->stride;
+    const int64_t rowBytes = int64_t{4} * stride;
     if (rowBytes > std::numeric_limits<int32_t>::max())
         return result;
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap->pixels.get()), CAIRO_FORMAT_ARGB32,
-                                            bitmap->width, bitmap->height, static_cast<int>(rowBytes));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, static_cast<int>(rowBytes));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return result;
@@ -69,8 +67,8 @@ SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_pt
     result.surface_ = surface;
     result.canvas_ = canvas;
 
-    const double scale = bitmap->scale > 0.0f ? bitmap->scale : 1.0;
-    cairo_scale(canvas, scale, scale);
+    const double factor = scale > 0.0f ? scale : 1.0;
+    cairo_scale(canvas, factor, factor);
     if (settings.clip) {
         // Hard pixel edges: a clip that blends its border would double-draw window seams.
         cairo_set_antialias(canvas, CAIRO_ANTIALIAS_NONE);
@@ -81,6 +79,22 @@ SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_pt
     if (settings.offset)
         cairo_translate(canvas, settings.offset->dx, settings.offset->dy);
     return result;
+}
+
+SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::DIBits> bits)
+{
+    UI::DIBits* b = bits.get();
+    if (b == nullptr)
+        return WrapPixels(settings, nullptr, nullptr, 0, 0, 0, 1.0f);
+    return WrapPixels(settings, std::move(bits), b->pixels.get(), b->width, b->height, b->stride, b->scale);
+}
+
+SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::Native::DIBSection> section)
+{
+    UI::Native::DIBSection* s = section.get();
+    if (s == nullptr)
+        return WrapPixels(settings, nullptr, nullptr, 0, 0, 0, 1.0f);
+    return WrapPixels(settings, std::move(section), s->pixels, s->width, s->height, s->stride, s->scale);
 }
 
 }  // namespace Quendle

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "ui/graphics/DIBits.h"
+#include "ui/platform/DIBSection.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
@@ -45,19 +47,27 @@ public:
     cairo_surface_t* Surface() const { return surface_; }
     // The context with the display scale, the clip and the origin applied.
     cairo_t* Canvas() const { return canvas_; }
-    const std::shared_ptr<UI::DIBits>& Bits() const { return bits_; }
+    // The bitmap whose pixels the surface draws into.
+    const std::shared_ptr<const void>& Owner() const { return owner_; }
 
 private:
-    friend SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::DIBits> bits);
+    friend SkiaSurface WrapPixels(const SkiaTargetSettings& settings, std::shared_ptr<const void> owner,
+                                  uint32_t* pixels, int32_t width, int32_t height, int32_t stride, float scale);
     void Release();
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* canvas_ = nullptr;
-    std::shared_ptr<UI::DIBits> bits_;
+    std::shared_ptr<const void> owner_;
 };
+
+// [ui-thread] Wraps premultiplied BGRA pixels (stride in pixels) that `owner` keeps alive.
+SkiaSurface WrapPixels(const SkiaTargetSettings& settings, std::shared_ptr<const void> owner, uint32_t* pixels,
+                       int32_t width, int32_t height, int32_t stride, float scale);
 
 // [ui-thread] Wraps the bitmap without copying its pixels. An unusable bitmap gives an empty
 // surface that still holds the bitmap.
 SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::DIBits> bits);
+// [ui-thread] The same over the section behind a classic memory draw context.
+SkiaSurface CreateSkiaSurface(const SkiaTargetSettings& settings, std::shared_ptr<UI::Native::DIBSection> section);
 
 }  // namespace Quendle

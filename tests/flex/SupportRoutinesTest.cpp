@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "flex/Color.h"
-#include "flex/DrawContext.h"
+#include "flex/SkiaDrawContext.h"
 #include "flex/SkiaSurface.h"
 #include "flex/TextConversion.h"
 #include "flex/Typeface.h"
+#include "ui/graphics/MemoryDrawContext.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ TEST(FlexFamilyNameTest, EntriesNameTheirFamilies)
 
 TEST(FlexPaintTest, PaintsCarryTheContextsColourAlphaAndWidth)
 {
-    Quendle::DrawContext context;
+    UI::MemoryDrawContext classic("paints");
+    classic.Resize(UI::Size{1, 1}, 1.0f);
+    Quendle::DrawContext context(classic);
     context.fillColor = {1.0f, 0.5f, 0.0f, 0.5f};
     context.strokeColor = {0.0f, 0.0f, 1.0f, 1.0f};
     context.globalAlpha = 0.5f;
@@ -165,7 +168,7 @@ TEST(FlexSurfaceTest, DrawsIntoTheBitmapScaledClippedAndMoved)
         auto bits = MakeBits();
         Quendle::SkiaSurface surface = Quendle::CreateSkiaSurface(c.settings, bits);
         ASSERT_TRUE(surface);
-        EXPECT_EQ(surface.Bits(), bits);
+        EXPECT_EQ(surface.Owner().get(), bits.get());
         FillUnit(surface, c.x, c.y);
         EXPECT_EQ(Pixels(*bits), c.expected);
     }
@@ -189,7 +192,8 @@ TEST(FlexSurfaceTest, KeepsTheBitmapAliveAndRefusesUnusableOnes)
 
     auto invalid = UI::DIBits::Create(UI::Size{-1, -1}, checked_value<uint32_t>{});
     auto empty = UI::DIBits::Create(UI::Size{0, 5}, checked_value<uint32_t>{});
-    EXPECT_FALSE(Quendle::CreateSkiaSurface({}, nullptr));
+    EXPECT_FALSE(Quendle::CreateSkiaSurface({}, std::shared_ptr<UI::DIBits>()));
+    EXPECT_FALSE(Quendle::CreateSkiaSurface({}, std::shared_ptr<UI::Native::DIBSection>()));
     EXPECT_FALSE(Quendle::CreateSkiaSurface({}, invalid));
     EXPECT_FALSE(Quendle::CreateSkiaSurface({}, empty));
 }
