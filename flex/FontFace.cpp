@@ -2,7 +2,6 @@
 
 #include <cairo-ft.h>
 
-#include "platform/win/Utf8.h"
 #include "ui/graphics/FreeTypeLibrary.h"
 
 namespace Brisvel {
@@ -69,19 +68,31 @@ FontFace::~FontFace()
 
 bool FontFace::ContainsText(std::string_view utf8) const
 {
-    bool valid = true;
-    const std::u16string text = Win::Utf16FromUtf8(utf8, &valid);
-    if (!valid)
-        return false;
+    // Decoded in place: a label's text is checked on every paint, and a paint allocates nothing.
     UI::FreeTypeLibraryHandle library(UI::FreeTypeLibrary());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size()) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80                   ? 1
+                           : lead >= 0xC2 && lead < 0xE0 ? 2
+                           : lead >= 0xE0 && lead < 0xF0 ? 3
+                           : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                         : 0;
+        if (length == 0 || i + length > utf8.size())
+            return false;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
         }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+            return false;
         if (FT_Get_Char_Index(face_, code) == 0)
             return false;
+        i += static_cast<size_t>(length);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "flex/SkiaDrawContext.h"
+#include "tests/support/AllocationCounter.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
 
@@ -230,6 +231,48 @@ TEST_F(FlexDrawContextArchiveTest, ChineseTextFallsBackToTheCJKFamily)
                                        face, arial),
               "\xE4\xB8\xAD\xC3\xA9");
     EXPECT_EQ(face->FamilyName(), "Noto Sans CJK TC");
+}
+
+TEST_F(FlexDrawContextArchiveTest, APaintAllocatesNothingOnceItsImagesAndFacesAreMade)
+{
+    std::optional<Image> panel = Brisvel::LoadImage("UI/png/Buttons/Panel.png");
+    const std::optional<Image> icon = Brisvel::LoadImage("UI/png/ComboBox/carrot.png");
+    ASSERT_TRUE(panel && icon);
+    panel->centerInsets = Image::CenterInsets{3, 3, 3, 3};
+    const Brisvel::Typeface roboto(Brisvel::FontResourceFile{"UI/fonts/Roboto-Regular.ttf"}, 11.0f);
+    const Brisvel::Typeface arial(Brisvel::FontFamilyName{"Arial"}, 11.0f);
+    const std::string label = "Stereo width of the low band";
+    const std::vector<Brisvel::LineSegment> lines = {{{0, 0}, {100, 50}}, {{0, 50}, {100, 0}}};
+    const std::vector<Brisvel::Color> colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    // Faces live while someone holds them, as a view's do; one nobody holds is reopened per paint.
+    const auto held = {roboto.ResolveSkTypeface(), arial.ResolveSkTypeface()};
+    for (const float scale : {1.0f, 2.0f, 1.5f}) {
+        SCOPED_TRACE(scale);
+        UI::MemoryDrawContext classic("allocations");
+        classic.Resize(UI::Size{320, 200}, scale);
+        auto paint = [&] {
+            Quendle::DrawContext context(classic);
+            context.fillColor = {0.2f, 0.4f, 0.6f, 1.0f};
+            context.FillRect(Rect{1, 2, 100, 50});
+            context.FillRoundedRect(Rect{10, 60, 80, 30}, Brisvel::CornerRadii{Brisvel::CornerRadii::Four{1, 2, 3, 4}});
+            context.FillOval(Rect{120, 10, 40, 20});
+            context.FillLinearGradient(Rect{0, 100, 100, 20}, {0, 100}, {100, 100}, colors);
+            context.StrokeRect(Rect{5, 5, 50, 50});
+            context.StrokeOval(Rect{5, 5, 50, 50});
+            context.DrawPoint({3, 3});
+            context.DrawLines(lines);
+            context.DrawImage(*icon, Brisvel::Point{200, 10});
+            context.DrawImage(*panel, Rect{0, 0, 12, 12}, Rect{200, 40, 90, 40});
+            context.DrawText(roboto, label, Brisvel::Point{10, 150}, 0);
+            context.DrawText(arial, label, Brisvel::Point{160, 170}, 1);
+            context.MeasureText(arial, label);
+        };
+        // The first paint makes the faces and, at 1.5, the resampled bitmap; they are kept.
+        paint();
+        TestSupport::AllocationCounter counter;
+        paint();
+        EXPECT_EQ(counter.Count(), 0u);
+    }
 }
 
 TEST(FlexDrawContextTest, AContextWithoutABitmapDrawsNothing)
