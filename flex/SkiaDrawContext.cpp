@@ -350,6 +350,17 @@ void DrawContext::DrawImage(const Brisvel::Image& image, Brisvel::Point at)
     DrawImage(image, Rect{0.0f, 0.0f, image.nominalWidth, image.nominalHeight}, at);
 }
 
+void DrawContext::Hold(const std::shared_ptr<const Brisvel::FontFace>& face)
+{
+    if (!face)
+        return;
+    for (const auto& held : recentFaces_)
+        if (held == face)
+            return;
+    recentFaces_[nextRecent_] = face;
+    nextRecent_ = (nextRecent_ + 1) % recentFaces_.size();
+}
+
 void DrawContext::DrawTextWith(const Brisvel::FontFace* face, float size, std::string_view text, Brisvel::Point at,
                                int alignment)
 {
@@ -382,6 +393,7 @@ void DrawContext::DrawText(const Brisvel::FontSpec& font, const std::string& tex
     typeface.SetWeight(font.weight);
     typeface.SetSlant(font.slant);
     const std::shared_ptr<const Brisvel::FontFace> face = typeface.ResolveSkTypeface();
+    Hold(face);
     DrawTextWith(face.get(), font.size, text, at, alignment);
 }
 
@@ -390,7 +402,9 @@ void DrawContext::DrawText(const Brisvel::Typeface& typeface, const std::string&
     std::shared_ptr<const Brisvel::FontFace> face = typeface.ResolveSkTypeface();
     if (!face)
         return;
+    Hold(face);
     const std::string_view drawn = ApplyCJKFallback(text, face, typeface);
+    Hold(face);
     DrawTextWith(face.get(), typeface.GetSize(), drawn, at, alignment);
 }
 
@@ -400,6 +414,7 @@ Brisvel::TextSize DrawContext::MeasureText(const Brisvel::Typeface& typeface, co
     const std::shared_ptr<const Brisvel::FontFace> face = typeface.ResolveSkTypeface();
     if (canvas == nullptr || !face || text.empty())
         return {};
+    Hold(face);
     cairo_save(canvas);
     cairo_set_font_face(canvas, face->CairoFace());
     cairo_set_font_size(canvas, typeface.GetSize());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -97,10 +99,15 @@ public:
 
 private:
     void Apply(const Paint& paint);
+    // Keeps a resolved face open for the rest of the paint: the face caches hold faces weakly, and
+    // a view that draws many labels would otherwise reopen the font for each.
+    void Hold(const std::shared_ptr<const Brisvel::FontFace>& face);
     void DrawTextWith(const Brisvel::FontFace* face, float size, std::string_view text, Brisvel::Point at,
                       int alignment);
 
     SkiaDrawTarget target_;
+    std::array<std::shared_ptr<const Brisvel::FontFace>, 4> recentFaces_;
+    size_t nextRecent_ = 0;
 };
 
 }  // namespace Quendle

@@ -275,6 +275,20 @@ TEST_F(FlexDrawContextArchiveTest, APaintAllocatesNothingOnceItsImagesAndFacesAr
     }
 }
 
+TEST(FlexDrawContextTest, AFaceStaysOpenForTheRestOfThePaint)
+{
+    const Brisvel::Typeface mono(Brisvel::GenericFontFamily::FixedPitch, 11.0f);
+    std::weak_ptr<const Brisvel::FontFace> watched;
+    Canvas canvas(40, 20, 1.0f);
+    {
+        Quendle::DrawContext context(canvas.Classic());
+        context.DrawText(mono, "a", Brisvel::Point{1, 15}, 0);
+        watched = mono.ResolveSkTypeface();
+        EXPECT_FALSE(watched.expired());
+    }
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST(FlexDrawContextTest, AContextWithoutABitmapDrawsNothing)
 {
     UI::MemoryDrawContext classic("unsized");
