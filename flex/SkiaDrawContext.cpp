@@ -149,9 +149,11 @@ Paint DrawContext::MakeStrokePaint() const
     return Paint{strokeColor.ToARGB(globalAlpha), antiAlias, Paint::Style::Stroke, strokeWidth};
 }
 
-void DrawContext::Apply(const Paint& paint)
+cairo_t* DrawContext::Apply(const Paint& paint)
 {
     cairo_t* canvas = target_.Canvas();
+    if (canvas == nullptr)
+        return nullptr;
     SetSource(canvas, paint.color);
     cairo_set_antialias(canvas, paint.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     if (paint.style == Paint::Style::Stroke) {
@@ -164,6 +166,7 @@ void DrawContext::Apply(const Paint& paint)
         }
         cairo_set_line_width(canvas, width);
     }
+    return canvas;
 }
 
 void DrawContext::Clear()
@@ -173,22 +176,18 @@ void DrawContext::Clear()
 
 void DrawContext::FillRect(const Rect& rect)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeFillPaint());
-    cairo_rectangle(canvas, rect.x, rect.y, rect.width, rect.height);
-    cairo_fill(canvas);
+    if (cairo_t* canvas = Apply(MakeFillPaint())) {
+        cairo_rectangle(canvas, rect.x, rect.y, rect.width, rect.height);
+        cairo_fill(canvas);
+    }
 }
 
 void DrawContext::FillRoundedRect(const Rect& rect, const Brisvel::CornerRadii& radii)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeFillPaint());
-    RoundedRectPath(canvas, rect, radii);
-    cairo_fill(canvas);
+    if (cairo_t* canvas = Apply(MakeFillPaint())) {
+        RoundedRectPath(canvas, rect, radii);
+        cairo_fill(canvas);
+    }
 }
 
 void DrawContext::FillLinearGradient(const Rect& rect, Brisvel::Point start, Brisvel::Point end,
@@ -219,50 +218,41 @@ void DrawContext::FillLinearGradient(const Rect& rect, Brisvel::Point start, Bri
 
 void DrawContext::FillOval(const Rect& rect)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeFillPaint());
-    OvalPath(canvas, rect);
-    cairo_fill(canvas);
+    if (cairo_t* canvas = Apply(MakeFillPaint())) {
+        OvalPath(canvas, rect);
+        cairo_fill(canvas);
+    }
 }
 
 void DrawContext::StrokeRect(const Rect& rect)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeStrokePaint());
-    cairo_rectangle(canvas, rect.x, rect.y, rect.width, rect.height);
-    cairo_stroke(canvas);
+    if (cairo_t* canvas = Apply(MakeStrokePaint())) {
+        cairo_rectangle(canvas, rect.x, rect.y, rect.width, rect.height);
+        cairo_stroke(canvas);
+    }
 }
 
 void DrawContext::StrokeRoundedRect(const Rect& rect, const Brisvel::CornerRadii& radii)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeStrokePaint());
-    RoundedRectPath(canvas, rect, radii);
-    cairo_stroke(canvas);
+    if (cairo_t* canvas = Apply(MakeStrokePaint())) {
+        RoundedRectPath(canvas, rect, radii);
+        cairo_stroke(canvas);
+    }
 }
 
 void DrawContext::StrokeOval(const Rect& rect)
 {
-    cairo_t* canvas = target_.Canvas();
-    if (canvas == nullptr)
-        return;
-    Apply(MakeStrokePaint());
-    OvalPath(canvas, rect);
-    cairo_stroke(canvas);
+    if (cairo_t* canvas = Apply(MakeStrokePaint())) {
+        OvalPath(canvas, rect);
+        cairo_stroke(canvas);
+    }
 }
 
 void DrawContext::DrawPoint(Brisvel::Point point)
 {
-    cairo_t* canvas = target_.Canvas();
+    cairo_t* canvas = Apply(MakeStrokePaint());
     if (canvas == nullptr)
         return;
-    Apply(MakeStrokePaint());
     // A point is a square of the stroke width centred on it.
     const double width = cairo_get_line_width(canvas);
     cairo_rectangle(canvas, point.x - width / 2, point.y - width / 2, width, width);
@@ -271,10 +261,9 @@ void DrawContext::DrawPoint(Brisvel::Point point)
 
 void DrawContext::DrawLine(Brisvel::Point start, Brisvel::Point end)
 {
-    cairo_t* canvas = target_.Canvas();
+    cairo_t* canvas = Apply(MakeStrokePaint());
     if (canvas == nullptr)
         return;
-    Apply(MakeStrokePaint());
     cairo_move_to(canvas, start.x, start.y);
     cairo_line_to(canvas, end.x, end.y);
     cairo_stroke(canvas);

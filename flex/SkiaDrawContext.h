@@ -98,7 +98,8 @@ public:
     cairo_t* GetCanvas() override;
 
 private:
-    void Apply(const Paint& paint);
+    // The canvas set up for the paint; null when the paint has no bitmap.
+    cairo_t* Apply(const Paint& paint);
     // Keeps a resolved face open for the rest of the paint: the face caches hold faces weakly, and
     // a view that draws many labels would otherwise reopen the font for each.
     void Hold(const std::shared_ptr<const Brisvel::FontFace>& face);
