@@ -2,13 +2,10 @@
 
 #include <vector>
 
-#include "ui/canvas/Canvas.h"
+#include "bench/EditorBenchSupport.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/Frame.h"
-#include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
-#include "ui/graphics/DrawContext.h"
 
 // The palette editor's pattern on a list box: 265 rows inserted, a clear, and the rows that pass
 // a filter inserted again; and one layout pass of a scroll view stacking 1000 rows while it
@@ -18,17 +15,7 @@ namespace {
 constexpr int kPaletteRows = 265;
 constexpr int kStackedRows = 1000;
 
-struct Editor {
-    UI::Canvas canvas{"UI/Layouts"};
-    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 599)};
-    UI::DrawContext dc;
-
-    Editor()
-    {
-        canvas.SetFocusIndicatorFactory(nullptr);
-        frame.AttachHost(&dc, &dc);
-    }
-};
+using Editor = BenchSupport::HeadlessEditor;
 
 void BM_ListBoxFillClearFilter(benchmark::State& state)
 {

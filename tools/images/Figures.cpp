@@ -77,6 +77,21 @@ void DrawStepArrow(cairo_t* cr, double w, double h, Rgb color, double dx, double
     cairo_fill(cr);
 }
 
+// A bare triangle pointing along (dx, dy) on a transparent ground: an arrow that its user
+// recolours, keeping the shape in the alpha channel.
+void DrawArrowGlyph(cairo_t* cr, double w, double h, Rgb color, double dx, double dy)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const double r = std::min(w, h) * 0.25;
+    cairo_move_to(cr, cx + dx * r, cy + dy * r);
+    cairo_line_to(cr, cx - dx * r - dy * r * 1.4, cy - dy * r + dx * r * 1.4);
+    cairo_line_to(cr, cx - dx * r + dy * r * 1.4, cy - dy * r - dx * r * 1.4);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // The whole image in the colour: the pieces that a scroll bar's track and thumb are laid from.
 void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -165,6 +180,10 @@ const std::map<std::string, Figure>& Figures()
         {"arrow-down", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 0, 1); }},
         {"arrow-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, -1, 0); }},
         {"arrow-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 1, 0); }},
+        {"glyph-up", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 0, -1); }},
+        {"glyph-down", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 0, 1); }},
+        {"glyph-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, -1, 0); }},
+        {"glyph-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 1, 0); }},
         {"solid", DrawSolid},
         {"bevel", DrawBevel},
         {"lamp", DrawLamp},

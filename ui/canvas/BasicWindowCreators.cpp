@@ -5,6 +5,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/SimpleScrollBar.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Splitter.h"
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
@@ -51,12 +52,18 @@ BasicWindowCreators MakeDefaultCreators()
                                                        Orientation orientation, bool live) -> Splitter* {
         return new SimpleSplitter(frame, parent, name, orientation, live);
     };
+    BasicWindowCreators::SliderGroupCreator sliderGroup = [](Frame* frame, Window* parent, const String& name,
+                                                             const String& label, Orientation orientation,
+                                                             Controller::FloatParam* param) -> SliderGroupBase* {
+        return new SimpleSliderGroup(frame, parent, name, label, orientation, param);
+    };
     creators.SetFocusIndicatorCreator(focus)
         .SetToolTipCreator(tip)
         .SetPushButtonCreator(push)
         .SetCheckBoxCreator(check)
         .SetScrollBarCreator(scrollBar)
-        .SetSplitterCreator(splitter);
+        .SetSplitterCreator(splitter)
+        .SetSliderGroupCreator(sliderGroup);
     return creators;
 }
 

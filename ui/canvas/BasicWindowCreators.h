@@ -93,8 +93,8 @@ public:
 
 // [any-thread, after the library loaded] The process-wide set of the code-drawn controls that
 // exist: the focus indicator, the simple tool tip, the simple push button, the simple check box,
-// the simple scroll bar (flat, 12 thick) and the simple splitter; every canvas copies it when it
-// is made.
+// the simple scroll bar (flat, 12 thick), the simple splitter and the simple slider group; every
+// canvas copies it when it is made.
 const BasicWindowCreators& DefaultBasicWindowCreators();
 
 }  // namespace UI

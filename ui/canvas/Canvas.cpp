@@ -652,7 +652,8 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         Frame* const frame = paletteEditorHost_ ? paletteEditorHost_->GetFrame() : nullptr;
         if (frame == nullptr)
             return false;
-        auto* const editor = new PaletteEditor(frame, settings_);
+        auto* const editor = new PaletteEditor(frame, settings_, String(PaletteEditor::kDefaultEnableSettingName),
+                                               String(PaletteEditor::kDefaultGroupName));
         frame->SetRootWindow(editor);
         frame->GetDesign().SetDesignExcluded(true);
         paletteEditorHost_->SetMinimumSize(410, 250);

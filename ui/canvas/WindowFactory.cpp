@@ -8,11 +8,30 @@
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/RadioButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
 namespace UI {
+
+namespace {
+
+// A simple slider group of one fixed orientation: a class of its own, so that the factory finds
+// the type name back from the window. The label colour follows the group's colour.
+template <int O>
+class CanvasSimpleSliderGroupFixedOrientation : public SimpleSliderGroup {
+public:
+    CanvasSimpleSliderGroupFixedOrientation(Frame* frame, Window* parent, const String& name)
+        : SimpleSliderGroup(frame, parent, name, String("SimpleSliderGroup"), static_cast<Orientation>(O), nullptr)
+    {
+        SetLabelColorFollows(true);
+    }
+};
+
+}  // namespace
 
 bool WindowFactory::RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type)
 {
@@ -70,6 +89,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
+    // An empty text, not a null one.
+    factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
     // A label made by a layout is empty until its "Text" property is read.
@@ -82,6 +103,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<PixmapButton>("PixmapButton");
     // An empty label, not a null one.
     factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
+    factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kHorizontal>>("SimpleSliderGroup Horizontal");
+    factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kVertical>>("SimpleSliderGroup Vertical");
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
@@ -89,6 +112,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // Empty until its "Text" property is read, as a label.
     RegisterWithEmptyText<MultiText>(factory, "MultiText");
     factory.RegisterIfNew<ListBox>("ListBox");
+    // No parameter: its own until a key path binds one.
+    factory.RegisterIfNew<ScrubText>("ScrubText");
 }
 
 }  // namespace UI

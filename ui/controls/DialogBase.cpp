@@ -2,9 +2,11 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
@@ -38,13 +40,17 @@ Rect EmptyAt(const Point& point)
     return Rect(point.x, point.x - 1, point.y, point.y - 1);
 }
 
+template <typename... Types>
+bool IsOneOf(const Window* window)
+{
+    return ((dynamic_cast<const Types*>(window) != nullptr) || ...);
+}
+
 // The controls whose content fades in and out with the dialog; the others are left alone.
 bool IsFadeable(const Window* window)
 {
-    return dynamic_cast<const Text*>(window) != nullptr || dynamic_cast<const MultiText*>(window) != nullptr ||
-           dynamic_cast<const PushButton*>(window) != nullptr || dynamic_cast<const CheckBox*>(window) != nullptr ||
-           dynamic_cast<const ListBox*>(window) != nullptr || dynamic_cast<const PixmapButton*>(window) != nullptr ||
-           dynamic_cast<const RadioButton*>(window) != nullptr;
+    return IsOneOf<SliderGroupBase, Text, MultiText, PushButton, CheckBox, ListBox, PixmapButton, RadioButton, Edit>(
+        window);
 }
 
 // Every window enabled from this one up.

@@ -218,16 +218,13 @@ void MouseOverPixmapButton::UpdatePixmap()
 
 void MouseOverPixmapButton::AutoResize()
 {
-    if (!notPressedWithout_)
-        return;
-    const Size size = notPressedWithout_->GetSize1x();
-    // A face that did not load (-1 x -1) keeps the sizes there are.
-    if (size.width < 0 || size.height < 0)
+    const std::optional<Size> size = LoadedSize1x(notPressedWithout_);
+    if (!size)
         return;
     if (InternalPixmap* const pixmap = GetInternalPixmap())
-        pixmap->SetBounds(pixmap->GetBounds().x1, pixmap->GetBounds().y1, size.width, size.height);
+        pixmap->SetBounds(pixmap->GetBounds().x1, pixmap->GetBounds().y1, size->width, size->height);
     if (GetBoolProperty(kAutoResize).value_or(false))
-        SetBounds(GetBounds().x1, GetBounds().y1, size.width, size.height);
+        SetBounds(GetBounds().x1, GetBounds().y1, size->width, size->height);
 }
 
 void MouseOverPixmapButton::ApplyDisabledAlpha()

@@ -112,29 +112,17 @@ void OnOffButton::Toggle()
 
 void OnOffButton::ApplyClickableArea()
 {
-    if (!offImage_)
-        return;
-    const Size size = offImage_->GetSize1x();
-    if (size.width < 0 || size.height < 0)
+    const std::optional<Size> size = LoadedSize1x(offImage_);
+    if (!size)
         return;
     const auto extension = static_cast<int32_t>(GetUIntProperty(kClickableAreaExtension).value_or(0u));
-    SetSize(size.width + extension, size.height + extension);
+    SetSize(size->width + extension, size->height + extension);
 }
 
 void OnOffButton::SetCaptionColors(uint32_t onColor, uint32_t offColor)
 {
     onCaption_ = {onColor, onColor};
     offCaption_ = {offColor, offColor};
-    InvalidateWhole();
-}
-
-void OnOffButton::SetOverlayImages(std::shared_ptr<Image> offOverlay, std::shared_ptr<Image> onOverlay,
-                                   const Point& offOffset, const Point& onOffset)
-{
-    offOverlay_ = std::move(offOverlay);
-    onOverlay_ = std::move(onOverlay);
-    offOverlayOffset_ = offOffset;
-    onOverlayOffset_ = onOffset;
     InvalidateWhole();
 }
 
@@ -164,11 +152,8 @@ std::shared_ptr<Image> OnOffButton::GetCurrentImage()
 
 std::shared_ptr<Image> OnOffButton::GetOverlayImage(Point& position)
 {
-    const bool value = IsOn();
-    const std::shared_ptr<Image>& overlay = value ? onOverlay_ : offOverlay_;
-    if (overlay)
-        position = CentredOverlayPosition(*overlay, value ? onOverlayOffset_ : offOverlayOffset_);
-    return overlay;
+    // By the parameter itself, whatever "Inverted" shows.
+    return PlaceOverlay(GetStoredOverlay(IsOn()), position);
 }
 
 void OnOffButton::EmitUndoText()

@@ -72,8 +72,8 @@ public:
     virtual void EmitUndoText();
 
     void SetCaption(const String& caption) override { SetStringProperty(kCaption, caption); }
-    void SetOverlayImages(std::shared_ptr<Image> offOverlay, std::shared_ptr<Image> onOverlay, const Point& offOffset,
-                          const Point& onOffset) override;
+    // The overlays are the pixmap button's, the first (normal) one shown while the parameter is
+    // false and the second while it is true; the pressed state only moves them down.
     std::shared_ptr<Image> GetCurrentImage() override;
     std::shared_ptr<Image> GetOverlayImage(Point& position) override;
     String GetTypeName() const override { return "OnOffButton"; }
@@ -105,10 +105,6 @@ private:
     std::shared_ptr<Image> offPressedImage_;
     std::shared_ptr<Image> disabledImage_;
     std::shared_ptr<Image> disabledOffImage_;
-    std::shared_ptr<Image> offOverlay_;
-    std::shared_ptr<Image> onOverlay_;
-    Point offOverlayOffset_;
-    Point onOverlayOffset_;
     CaptionColors onCaption_;
     CaptionColors offCaption_;
     std::optional<unsigned int> captionFont_;

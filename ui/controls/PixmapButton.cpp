@@ -47,14 +47,20 @@ void PixmapButton::AddImageProperty(const char* name, std::function<void(std::sh
     });
 }
 
-void PixmapButton::ResizeToImage(const std::shared_ptr<Image>& image)
+std::optional<Size> LoadedSize1x(const std::shared_ptr<Image>& image)
 {
     if (!image)
-        return;
+        return std::nullopt;
     const Size size = image->GetSize1x();
     if (size.width < 0 || size.height < 0)
-        return;
-    SetSize(size.width, size.height);
+        return std::nullopt;
+    return size;
+}
+
+void PixmapButton::ResizeToImage(const std::shared_ptr<Image>& image)
+{
+    if (const std::optional<Size> size = LoadedSize1x(image))
+        SetSize(size->width, size->height);
 }
 
 void PixmapButton::SetImages(std::shared_ptr<Image> normal, std::shared_ptr<Image> pressed)
@@ -75,10 +81,8 @@ void PixmapButton::SetOverlayBits(const std::shared_ptr<DIBits>& normal, const s
 void PixmapButton::SetOverlayImages(std::shared_ptr<Image> normal, std::shared_ptr<Image> pressed,
                                     const Point& normalOffset, const Point& pressedOffset)
 {
-    normalOverlay_ = std::move(normal);
-    pressedOverlay_ = std::move(pressed);
-    normalOverlayOffset_ = normalOffset;
-    pressedOverlayOffset_ = pressedOffset;
+    normalOverlay_ = {std::move(normal), normalOffset};
+    pressedOverlay_ = {std::move(pressed), pressedOffset};
     InvalidateWhole();
 }
 
@@ -99,13 +103,16 @@ Point PixmapButton::CentredOverlayPosition(const Image& overlay, const Point& of
                  height / 2 - size.height / 2 + offset.y + (IsPressed() ? 1 : 0));
 }
 
+std::shared_ptr<Image> PixmapButton::PlaceOverlay(const Overlay& overlay, Point& position) const
+{
+    if (overlay.image)
+        position = CentredOverlayPosition(*overlay.image, overlay.offset);
+    return overlay.image;
+}
+
 std::shared_ptr<Image> PixmapButton::GetOverlayImage(Point& position)
 {
-    const bool pressed = IsPressed();
-    const std::shared_ptr<Image>& overlay = pressed ? pressedOverlay_ : normalOverlay_;
-    if (overlay)
-        position = CentredOverlayPosition(*overlay, pressed ? pressedOverlayOffset_ : normalOverlayOffset_);
-    return overlay;
+    return PlaceOverlay(GetStoredOverlay(IsPressed()), position);
 }
 
 void PixmapButton::Paint(DrawContext& dc)

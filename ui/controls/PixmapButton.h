@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "QxBase/Util/String.h"
 #include "ui/controls/Button.h"
@@ -17,6 +18,10 @@ struct DIBits;
 // [ui-thread] "prefix: On" or "prefix: Off" on the window's undo-text signal, when its "UndoPrefix"
 // is present and not empty: the undo text of every two-state image button.
 void EmitOnOffUndoText(Window& window, bool on);
+
+// The image's 1x size; none for no image or one that did not load (-1 x -1), whose owners keep
+// the size they have rather than collapse.
+std::optional<Size> LoadedSize1x(const std::shared_ptr<Image>& image);
 
 // A button whose whole face is an image: one released, one pressed and one disabled, each named by
 // its archive path in a property or handed over in code. An overlay (an icon, say) may sit centred
@@ -57,6 +62,15 @@ public:
     void Paint(DrawContext& dc) override;
 
 protected:
+    struct Overlay {
+        std::shared_ptr<Image> image;
+        Point offset;
+    };
+
+    // The overlay stored first (normal) or second (pressed).
+    const Overlay& GetStoredOverlay(bool second) const { return second ? pressedOverlay_ : normalOverlay_; }
+    // [ui-thread] The stored overlay with its centred position in `position`, when it is set.
+    std::shared_ptr<Image> PlaceOverlay(const Overlay& overlay, Point& position) const;
     // [ui-thread] Takes the image's 1x size; an image that did not load (-1 x -1) keeps the size
     // the button had, so a missing file never collapses a laid-out button.
     void ResizeToImage(const std::shared_ptr<Image>& image);
@@ -71,10 +85,8 @@ private:
     std::shared_ptr<Image> normalImage_;
     std::shared_ptr<Image> pressedImage_;
     std::shared_ptr<Image> disabledImage_;
-    std::shared_ptr<Image> normalOverlay_;
-    std::shared_ptr<Image> pressedOverlay_;
-    Point normalOverlayOffset_;
-    Point pressedOverlayOffset_;
+    Overlay normalOverlay_;
+    Overlay pressedOverlay_;
 };
 
 }  // namespace UI

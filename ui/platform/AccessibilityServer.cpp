@@ -200,7 +200,7 @@ String GetAccessibleName(Window* window)
     if (Is<Button>(window))
         return Cut(name, " Button");
     if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
-        if (const String label = group->GetLabel(); !label.IsEmpty())
+        if (const String label = group->GetLabelText(); !label.IsEmpty())
             return label;
     }
     if (Is<SliderGroupBase>(window) || Is<Slider>(window))
@@ -222,7 +222,7 @@ bool SetAccessibleValue(Window* window, const String& text)
 {
     if (auto* edit = dynamic_cast<Edit*>(window); edit != nullptr) {
         edit->SetText(text);
-        edit->GetEditedSignal().Emit();
+        edit->editCommitted.Emit();
         return true;
     }
     if (auto* group = dynamic_cast<SliderGroupBase*>(window); group != nullptr) {

@@ -10,6 +10,8 @@
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -40,9 +42,22 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box",         "Line",           "ListBox",          "MouseOverPixmapButton",
-                                    "MultiText",   "OnOffButton",    "PixmapButton",     "PushButton",
-                                    "RadioButton", "SimpleCheckBox", "SimplePushButton", "Text",
+    const std::vector<String> names{"Box",
+                                    "Line",
+                                    "ListBox",
+                                    "MouseOverPixmapButton",
+                                    "MultiText",
+                                    "OnOffButton",
+                                    "PixmapButton",
+                                    "PushButton",
+                                    "RadioButton",
+                                    "ScrubText",
+                                    "SimpleCheckBox",
+                                    "SimpleEdit",
+                                    "SimplePushButton",
+                                    "SimpleSliderGroup Horizontal",
+                                    "SimpleSliderGroup Vertical",
+                                    "Text",
                                     "Window"};
     EXPECT_EQ(Names(factory), names);
     EXPECT_FALSE(factory.RegisterWindowType<Knob>("Window")) << "the name is taken";
@@ -91,6 +106,24 @@ TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)
     EXPECT_EQ(factory.GetRegisteredTypeName(text.GetDesignInterface()), String("Text"));
     EXPECT_TRUE(factory.GetRegisteredTypeName(knob.GetDesignInterface()).IsNull());
     EXPECT_TRUE(factory.GetRegisteredTypeName(nullptr).IsNull());
+}
+
+TEST_F(Factory, LayoutFieldsStartEmptyAndUnbound)
+{
+    RegisterLayoutWidgetTypes(factory);
+    Quendle::DesignInterface* const made = factory.CreateWindow("SimpleEdit", &f.frame, root.GetDesignInterface(), "N");
+    ASSERT_NE(made, nullptr);
+    auto* const edit = dynamic_cast<SimpleEdit*>(made->GetWindow());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->GetText().IsNull());
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("SimpleEdit"));
+
+    Quendle::DesignInterface* const scrub = factory.CreateWindow("ScrubText", &f.frame, root.GetDesignInterface(), "S");
+    ASSERT_NE(scrub, nullptr);
+    auto* const text = dynamic_cast<ScrubText*>(scrub->GetWindow());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsBoundToOwnParam()) << "no parameter until a key path names one";
 }
 
 TEST_F(Factory, CreateWindowMakesAChildOfTheParentMarkedAsMadeByALayout)

@@ -9,6 +9,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/DialogBase.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
@@ -277,6 +278,17 @@ TEST_F(Dialogs, ImageButtonsFadeWithTheDialogButTheMouseOverOneDoesNot)
         dialog.Close();
         RunAnimations();
     }
+}
+
+TEST_F(Dialogs, AnEditFieldFadesAsAWholeNotOnlyItsText)
+{
+    TestDialog dialog(&f.frame, "D", 0, false);
+    auto* edit = new Edit(&f.frame, &dialog, "Name Edit", "Bass");
+    dialog.Show();
+    EXPECT_LT(edit->GetOwnAlpha(), 255);
+    RunAnimations();
+    EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
+    EXPECT_EQ(edit->GetOwnAlpha(), 255);
 }
 
 TEST_F(Dialogs, WithAnimationsOffShowingAndClosingAreSynchronous)

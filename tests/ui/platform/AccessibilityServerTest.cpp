@@ -22,7 +22,7 @@
 #include "ui/controls/Edit.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
-#include "ui/controls/SliderGroup.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
@@ -55,6 +55,14 @@ std::string Narrow(BSTR text)
 BSTR Wide(const char* text)
 {
     return UI::Native::ToBSTR(String(text));
+}
+
+// A horizontal slider whose track leaves room for the positions 0 to range beside the handle.
+UI::Slider* NewSlider(UI::Frame* frame, Window* parent, const char* name, int32_t range)
+{
+    auto* slider = new UI::Slider(frame, parent, name);
+    slider->SetBounds(0, 0, range + static_cast<int32_t>(UI::Slider::kDefaultHandleLength), 10);
+    return slider;
 }
 
 // A frame of 400 x 300 in a native window whose client area starts at (100, 50) on the screen,
@@ -140,7 +148,7 @@ TEST(AccessibleName, EachKindCutsItsOwnSuffixesInOrder)
     UI::Canvas canvas("UI/Layouts");
     UI::Frame frame(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
     Window panel(&frame, nullptr, "Panel");
-    UI::SliderGroup labelled(&frame, &panel, "Width SliderGroup");
+    UI::SimpleSliderGroup labelled(&frame, &panel, "Width SliderGroup");
     labelled.SetLabel("Band 1 Width");
     struct Case {
         Window* window;
@@ -156,7 +164,7 @@ TEST(AccessibleName, EachKindCutsItsOwnSuffixesInOrder)
         {new UI::RadioButton(&frame, &panel, "Left Button", "Left channel"), "Left channel"},
         {new UI::Edit(&frame, &panel, "Gain Edit Text"), "Gain Edit"},
         {new UI::Edit(&frame, &panel, "Gain Text Edit"), "Gain"},
-        {new UI::SliderGroup(&frame, &panel, "Width SliderGroup"), "Width"},
+        {new UI::SimpleSliderGroup(&frame, &panel, "Width SliderGroup"), "Width"},
         {&labelled, "Band 1 Width"},
         {new UI::Slider(&frame, &panel, "Pan SliderGroup Slider"), "Pan"},
         {new UI::Slider(&frame, &panel, "Pan Slider SliderGroup"), "Pan Slider"},
@@ -191,7 +199,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     Window boxes(&frame, nullptr, "Boxes");
     Window inner(&frame, &boxes, "Inner");
     auto* bypass = new UI::PushButton(&frame, &panel, "Bypass PushButton", "Off");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width SliderGroup");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width SliderGroup");
     AccessibilityServerRootWin32* root = Root();
 
     EXPECT_EQ(ChildCount(root), 1) << "a box of boxes has no server";
@@ -199,7 +207,8 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     EXPECT_EQ(ServerOf(&inner), nullptr);
     AccessibilityServer* panelServer = ServerOf(&panel);
     ASSERT_NE(panelServer, nullptr);
-    EXPECT_EQ(ChildCount(panelServer), 2);
+    EXPECT_EQ(ChildCount(panelServer), 5)
+        << "the button, the group, and beside the group its name label, unit label and readout";
     EXPECT_EQ(ServerOf(group->GetSlider()), nullptr) << "a control's children are not mirrored";
     EXPECT_EQ(panelServer->GetName(), "AccessibilityServer (Panel)");
 
@@ -207,7 +216,7 @@ TEST_F(AccessibilityTree, TheServersMirrorContainersWithControlsAndTheControlsAl
     ASSERT_EQ(panelServer->get_accChild(ChildVariant(2), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(group)));
     child->Release();
-    EXPECT_EQ(panelServer->get_accChild(ChildVariant(3), &child), E_INVALIDARG) << "3 is looked up as an id";
+    EXPECT_EQ(panelServer->get_accChild(ChildVariant(6), &child), E_INVALIDARG) << "6 is looked up as an id";
     ASSERT_EQ(root->get_accChild(ChildVariant(ChildIdOf(bypass)), &child), S_OK);
     EXPECT_EQ(child, static_cast<IAccessible*>(ServerOf(bypass)));
     child->Release();
@@ -234,7 +243,7 @@ TEST_F(AccessibilityTree, RolesStatesAndActionsFollowTheControls)
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit");
     auto* toggle = new UI::Button(&frame, &panel, "Link Button", UI::Button::MODE_TOGGLEONMOUSEPRESS);
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* label = new UI::Text(&frame, &panel, "Title Label", "Stereo");
     Window hidden(&frame, nullptr, "Hidden");
     auto* buried = new UI::Knob(&frame, new Window(&frame, &hidden, "Inner"), "Drive Knob");
@@ -309,16 +318,16 @@ TEST_F(AccessibilityTree, ValuesAreReadAndSetAsEachControlTakesThem)
 {
     Window panel(&frame, nullptr, "Panel");
     auto* combo = new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"});
-    auto* slider = new UI::Slider(&frame, &panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     auto* check = new UI::CheckBox(&frame, &panel, "Solo");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit", "0 dB");
     auto* files = new UI::FileExplorerView(&frame, &panel, "Samples");
     auto* label = new UI::Text(&frame, &panel, "Title Label", "Stereo");
     Controller::FloatParamMemory width(0.0f, {-10.0f, 10.0f});
     group->BindParam(&width);
     int edited = 0;
-    edit->GetEditedSignal().Connect(frame, [&edited] { ++edited; });
+    edit->editCommitted.Connect(frame, [&edited] { ++edited; });
     std::vector<String> undo;
     combo->GetUndoTextSignal().Connect(frame, [&undo](String& text) { undo.push_back(text); });
     // A text label is a control, mirrored like the others without a sync of its own.
@@ -383,7 +392,7 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
         list->InsertItem(item);
     // A click that leaves the focus where it is: the only event is the value's.
     list->focusOnClick = false;
-    auto* slider = new UI::Slider(&frame, &panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
     AccessibilityServer* server = ServerOf(list);
 
     EXPECT_EQ(Role(server), ROLE_SYSTEM_LIST);
@@ -438,7 +447,7 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     EXPECT_EQ(kept->get_accChildCount(&count), E_FAIL);
     EXPECT_EQ(kept->accLocation(&left, &top, &width, &height, self), E_FAIL);
     EXPECT_EQ(kept->accHitTest(0, 0, &hit), E_FAIL);
-    EXPECT_EQ(ChildCount(ServerOf(&panel)), 2) << "counted until the next sync";
+    EXPECT_EQ(ChildCount(ServerOf(&panel)), 3) << "the slider and its readout, counted until the next sync";
     Root()->SyncTree();
     EXPECT_EQ(ChildCount(ServerOf(&panel)), 1);
     EXPECT_EQ(kept->Release(), 0u);
@@ -611,7 +620,7 @@ TEST_F(AccessibilityTree, ControlsAskForOneRebuildPerIntervalAcrossTheWrap)
 TEST_F(AccessibilityTree, FocusEventsNameTheSliderGroupOfAFocusedSlider)
 {
     Window panel(&frame, nullptr, "Panel");
-    auto* group = new UI::SliderGroup(&frame, &panel, "Width");
+    auto* group = new UI::SimpleSliderGroup(&frame, &panel, "Width");
     auto* edit = new UI::Edit(&frame, &panel, "Gain Edit");
     frame.SetFocusWindow(edit);
     EXPECT_TRUE(events.Events().empty()) << "no root yet";
@@ -627,7 +636,7 @@ TEST_F(AccessibilityTree, FocusEventsNameTheSliderGroupOfAFocusedSlider)
 TEST_F(AccessibilityTree, TheFramesEndDisconnectsEveryServer)
 {
     auto* panel = new Window(&frame, nullptr, "Panel");
-    auto* slider = new UI::Slider(&frame, panel, "Pan Slider", 10);
+    auto* slider = NewSlider(&frame, panel, "Pan Slider", 10);
     AccessibilityServerRootWin32* root = Root();
     AccessibilityServer* server = ServerOf(slider);
     root->AddRef();
@@ -662,9 +671,9 @@ TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
     Window panel(&frame, nullptr, "Panel");
     std::vector<Window*> controls = {
         new UI::ComboBox(&frame, &panel, "Mode ComboBox", {"Stereo", "Mono"}),
-        new UI::Slider(&frame, &panel, "Pan Slider", 10),
+        NewSlider(&frame, &panel, "Pan Slider", 10),
         new UI::CheckBox(&frame, &panel, "Solo"),
-        new UI::SliderGroup(&frame, &panel, "Width"),
+        new UI::SimpleSliderGroup(&frame, &panel, "Width"),
         new UI::Edit(&frame, &panel, "Gain Edit"),
         new UI::ListBox(&frame, &panel, "Presets ListBox"),
         new UI::PushButton(&frame, &panel, "Play PushButton"),

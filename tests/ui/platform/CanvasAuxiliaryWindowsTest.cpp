@@ -39,8 +39,11 @@ struct CanvasAuxiliaryWindows : ::testing::Test {
         main.reset();
         canvas.reset();
         Win::PumpMessages();
-        for (const char* value : {"Geometry", "Maximized", "FullScreen"})
-            settings.DeleteValue(String("%1/PaletteEditor Host Window.%2").Arg(HostWindow::kGeometryKey).Arg(value));
+        // The palette editor's colour picker keeps a geometry of its own.
+        for (const char* window : {"PaletteEditor Host Window", "ColorPicker Host Window"}) {
+            for (const char* value : {"Geometry", "Maximized", "FullScreen"})
+                settings.DeleteValue(String("%1/%2.%3").Arg(HostWindow::kGeometryKey).Arg(window).Arg(value));
+        }
     }
 };
 

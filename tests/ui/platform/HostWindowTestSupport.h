@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -33,6 +34,13 @@ inline std::unique_ptr<UI::Native::HostWindowWindows> OpenPopupHostWindow(UI::Ca
     host->OpenAt(nullptr, nullptr, "Pellux", rect, true, options, false);
     Win::PumpMessages();
     return host;
+}
+
+// A pixel of the host's presented image, opaque.
+inline uint32_t PresentedPixel(const UI::Native::HostWindowWindows& host, int32_t x, int32_t y)
+{
+    const UI::Native::DIBSection* image = host.GetPresentedImage();
+    return image->pixels[y * image->stride + x] | 0xFF000000u;
 }
 
 }  // namespace TestSupport

@@ -125,11 +125,7 @@ protected:
         host_.reset();
         Win::PumpMessages();
     }
-    uint32_t Presented(int32_t x, int32_t y) const
-    {
-        const UI::Native::DIBSection* image = host_->GetPresentedImage();
-        return image->pixels[y * image->stride + x] | 0xFF000000u;
-    }
+    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(*host_, x, y); }
     Win::LPARAM ScreenPoint(int32_t x, int32_t y) const
     {
         Win::POINT origin{0, 0};

@@ -113,12 +113,14 @@ void SendButton(WindowId window, bool press, unsigned button, int x, int y, int 
     Send(window, event, press ? ButtonPressMask : ButtonReleaseMask);
 }
 
-void SendMotion(WindowId window, int x, int y)
+void SendMotion(WindowId window, int x, int y, int xRoot, int yRoot)
 {
     XEvent event{};
     event.xmotion.type = MotionNotify;
     event.xmotion.x = x;
     event.xmotion.y = y;
+    event.xmotion.x_root = xRoot;
+    event.xmotion.y_root = yRoot;
     event.xmotion.same_screen = True;
     Send(window, event, PointerMotionMask);
 }

@@ -33,7 +33,8 @@ std::vector<uint32_t> Capture(WindowId window, int width, int height);
 void Sync();
 
 void SendButton(WindowId window, bool press, unsigned button, int x, int y, int xRoot, int yRoot);
-void SendMotion(WindowId window, int x, int y);
+// The root position is where the pointer is on the screen.
+void SendMotion(WindowId window, int x, int y, int xRoot = 0, int yRoot = 0);
 void SendLeave(WindowId window);
 // A press of the key that carries the symbol, without modifiers.
 void SendKeyPress(WindowId window, unsigned long keySym);

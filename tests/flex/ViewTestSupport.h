@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flex/View.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/graphics/MemoryDrawContext.h"
+
+namespace FlexTestSupport {
+
+using Rect = Brisvel::View::Rect;
+
+// Until the hosting window class exists a tree's window is only an identity: a pointer that
+// compares unequal to every other and is never dereferenced.
+inline std::shared_ptr<Brisvel::Window> WindowToken()
+{
+    auto owner = std::make_shared<char>();
+    return std::shared_ptr<Brisvel::Window>(owner, reinterpret_cast<Brisvel::Window*>(owner.get()));
+}
+
+template <typename V = Brisvel::View, typename... Args>
+std::shared_ptr<V> MakeView(Args&&... args)
+{
+    auto view = std::make_shared<V>(std::forward<Args>(args)...);
+    view->Setup();
+    return view;
+}
+
+// A view that writes every hierarchy notification into a shared log, as "name: event".
+class LoggingView : public Brisvel::View, public Brisvel::ViewHierarchyListener {
+public:
+    LoggingView(std::string name, std::vector<std::string>* log, const Rect& frame = {})
+        : Brisvel::View(frame), name_(std::move(name)), log_(log)
+    {
+    }
+
+    void OnViewWillAttach(std::shared_ptr<Brisvel::Window> window) override
+    {
+        Log(window ? "will attach" : "will detach");
+    }
+    void OnViewAttached() override { Log("attached"); }
+    void OnChildAdded(const std::shared_ptr<Brisvel::View>& child) override { Log("added " + NameOf(child)); }
+    void OnChildWillBeRemoved(const std::shared_ptr<Brisvel::View>& child) override
+    {
+        Log("removing " + NameOf(child));
+    }
+    void OnParentWillChange(std::shared_ptr<Brisvel::View> parent) override
+    {
+        Log("parent will be " + (parent ? NameOf(parent) : std::string("none")));
+    }
+    void OnParentChanged() override { Log("parent changed"); }
+
+    const std::string& Name() const { return name_; }
+
+private:
+    static std::string NameOf(const std::shared_ptr<Brisvel::View>& view)
+    {
+        auto* logging = dynamic_cast<LoggingView*>(view.get());
+        return logging != nullptr ? logging->Name() : std::string("?");
+    }
+    void Log(const std::string& event) const { log_->push_back(name_ + ": " + event); }
+
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+// A 200 x 100 frame that paints into memory, with the root view's backing window as its top-level
+// window, the way the hosting window will install it.
+class PaintedFrame {
+public:
+    PaintedFrame()
+    {
+        frame.AttachHost(&dc, &dc);
+        frame.SetPaintEnabled(true);
+    }
+
+    void Host(Brisvel::View& root) { UI::Window::SetParent(root.GetBackingWindow(), nullptr, &frame); }
+    // One paint: the pre-paint walk (every view's layout step), then the dirty areas.
+    void Paint() { frame.Paint(true); }
+    void PaintAll()
+    {
+        frame.InvalidateRect(nullptr, frame.GetRect(), false);
+        frame.Paint(true);
+    }
+
+    UI::Canvas canvas{"UI/Layouts"};
+    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 199, 0, 99)};
+    UI::OffscreenMemoryDrawContext dc{"Flex test context"};
+};
+
+}  // namespace FlexTestSupport
