@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "QxBase/Util/String.h"
+
 namespace Brisvel {
+
+class FontFace;
 
 // Generic families stand for a platform face: serif, sans-serif, fixed-pitch.
 enum class GenericFontFamily : int { Serif = 0, SansSerif = 1, FixedPitch = 2 };
@@ -43,8 +48,20 @@ public:
     float GetSize() const { return size_; }
     int GetWeight() const { return weight_; }
     int GetSlant() const { return slant_; }
+    void SetWeight(int weight) { weight_ = weight; }
+    void SetSlant(int slant) { slant_ = slant; }
+
+    // [ui-thread] The face of the first entry that can be made: installed families through the
+    // machine's alias table, font files from the resource archive. When none can, Arial (normal,
+    // upright); null only when even that is missing. Faces are shared while anyone holds them.
+    std::shared_ptr<const FontFace> ResolveSkTypeface() const;
 
     bool operator==(const Typeface&) const = default;
+
+    // [any-thread] The installed family an entry stands for: a named family's name; "Times New
+    // Roman" for the serif family, "Courier" for fixed-pitch and "Arial" for any other generic
+    // value. A font file names no family: null.
+    static String FamilyName(const FamilyEntry& family);
 
 private:
     std::vector<FamilyEntry> families_;

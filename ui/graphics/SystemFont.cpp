@@ -83,6 +83,33 @@ bool HasFamily(FcPattern* pattern, const std::string& family)
 
 }  // namespace
 
+std::optional<InstalledFaceFile> FindInstalledFace(const std::string& family, bool bold, bool italic)
+{
+    const bool generic = family == "sans-serif";
+    const std::string wanted = generic ? family : InstalledFamilyName(family);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(FontConfig(), pattern, &result);
+    FcPatternDestroy(pattern);
+    std::optional<InstalledFaceFile> face;
+    FcChar8* file = nullptr;
+    // fontconfig always answers with some face; only one of the family itself counts.
+    if (found != nullptr && (generic || HasFamily(found, wanted)) &&
+        FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        int index = 0;
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        face = InstalledFaceFile{reinterpret_cast<const char*>(file), index};
+    }
+    if (found != nullptr)
+        FcPatternDestroy(found);
+    return face;
+}
+
 int32_t GdiplusFont::StartCount()
 {
     return systemTextStarts.load();
@@ -196,30 +223,10 @@ bool GdiplusFont::OpenFromFile(const std::string& path, int32_t style)
 
 bool GdiplusFont::OpenInstalled(const String& family, int32_t style)
 {
-    const bool generic = family == "sans-serif";
-    const std::string wanted = generic ? family.Bytes() : InstalledFamilyName(family.Bytes());
     auto match = [&](int32_t matchStyle) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, (matchStyle & kBold) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, (matchStyle & kItalic) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* found = FcFontMatch(FontConfig(), pattern, &result);
-        FcPatternDestroy(pattern);
-        bool opened = false;
-        FcChar8* file = nullptr;
-        int index = 0;
-        // fontconfig always answers with some face; only one of the family itself counts.
-        if (found != nullptr && (generic || HasFamily(found, wanted)) &&
-            FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(found, FC_INDEX, 0, &index);
-            opened = OpenFace(reinterpret_cast<const char*>(file), index, matchStyle);
-        }
-        if (found != nullptr)
-            FcPatternDestroy(found);
-        return opened;
+        const std::optional<InstalledFaceFile> file =
+            FindInstalledFace(family.Bytes(), (matchStyle & kBold) != 0, (matchStyle & kItalic) != 0);
+        return file && OpenFace(file->path, file->index, matchStyle);
     };
     if (!match(style))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <ft2build.h>
@@ -15,6 +16,17 @@ namespace UI {
 namespace Native {
 struct DIBSection;
 }
+
+// A face file and the index of the face inside it.
+struct InstalledFaceFile {
+    std::string path;
+    int index = 0;
+};
+
+// [any-thread] The installed face of a family (a Windows family name by the machine's alias table,
+// "sans-serif" for the platform's generic face) in that style, through fontconfig. None when no
+// face of the family itself is installed: fontconfig's substitutes of other families do not count.
+std::optional<InstalledFaceFile> FindInstalledFace(const std::string& family, bool bold, bool italic);
 
 // The system text renderer of a font that has no FreeType renderer: a face found by family name
 // through fontconfig (the Windows family names by the machine's alias table), or in the
