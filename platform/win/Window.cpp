@@ -967,6 +967,13 @@ bool IsWindowEnabled(HWND handle)
     return window != nullptr && (window->style & WS_DISABLED) == 0;
 }
 
+bool IsFrontmostTopLevel(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return !system.zOrder.empty() && system.zOrder.front() == handle;
+}
+
 bool EnumThreadWindows(uint32_t threadId, const WNDENUMPROC& callback)
 {
     WindowSystem& system = ProcessWindows();

@@ -348,6 +348,8 @@ bool BringWindowToTop(HWND window);
 bool EnableWindow(HWND window, bool enable);
 // [any-thread]
 bool IsWindowEnabled(HWND window);
+// [any-thread] Whether the window is the top-level window in front of all others.
+bool IsFrontmostTopLevel(HWND window);
 // [any-thread] Whether the caption is drawn active: what the last WM_NCACTIVATE that reached
 // DefWindowProcW asked for. Activation sends WM_NCACTIVATE (lParam: the window on the other side)
 // before WM_ACTIVATE, to the window losing it, then to the one getting it.

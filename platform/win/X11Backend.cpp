@@ -161,6 +161,10 @@ public:
         XMoveResizeWindow(display_, found->second.x, geometry.x, geometry.y, geometry.width, geometry.height);
         const uint32_t style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
         Map(window, (style & WS_VISIBLE) != 0 && (style & WS_MINIMIZE) == 0);
+        // A top-level window brought to the front (SetWindowPos, BringWindowToTop) goes to the top
+        // of the server's stack too; without a window manager nothing else would raise it.
+        if (GetParent(window) == nullptr && IsFrontmostTopLevel(window))
+            XRaiseWindow(display_, found->second.x);
         XFlush(display_);
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,41 @@ TEST_F(X11BackendTest, TheManagersCloseIsWmCloseAndEventsOfWindowsThatWentAreDro
     host_->Close();
     Settle();
     EXPECT_TRUE(frame_->events.empty());
+}
+
+// Without a window manager the server stacks top-level windows in the order they were mapped:
+// a window brought to the front must be raised there too, or it stays behind the others.
+TEST_F(X11BackendTest, AWindowBroughtToTheFrontIsRaisedOnTheServer)
+{
+    ASSERT_TRUE(Win::EnsureWindowClass("QxX11StackProbe", &Win::DefWindowProcW));
+    const auto make = [](int32_t x) {
+        return Win::CreateWindowExW(0, "QxX11StackProbe", u"Probe", Win::WS_POPUP | Win::WS_VISIBLE, x, 10, 100, 80,
+                                    nullptr, nullptr, nullptr);
+    };
+    const Win::HWND back = make(10);
+    const Win::HWND front = make(60);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(front, nullptr);
+    Settle();
+    const auto above = [](Win::HWND upper, Win::HWND lower) {
+        const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
+        const auto u = std::find(order.begin(), order.end(), Win::X11WindowOf(upper));
+        const auto l = std::find(order.begin(), order.end(), Win::X11WindowOf(lower));
+        return u != order.end() && l != order.end() && u > l;
+    };
+    EXPECT_TRUE(above(front, back)) << "mapped later";
+
+    EXPECT_TRUE(Win::BringWindowToTop(back));
+    Settle();
+    EXPECT_TRUE(above(back, front));
+    // A move of the window behind leaves the order alone.
+    Win::SetWindowPos(front, nullptr, 70, 10, 100, 80, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+    Settle();
+    EXPECT_TRUE(above(back, front));
+
+    Win::DestroyWindow(front);
+    Win::DestroyWindow(back);
+    Settle();
 }
 
 // The presenter: the frame goes to the window through an MIT-SHM image, not the GDI way.

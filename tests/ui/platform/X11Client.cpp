@@ -79,6 +79,20 @@ uint32_t PixelAt(WindowId window, int x, int y)
     return pixel & 0xFFFFFFu;
 }
 
+std::vector<WindowId> StackingOrder()
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<WindowId> order;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        order.assign(children, children + count);
+        XFree(children);
+    }
+    return order;
+}
+
 std::vector<uint32_t> Capture(WindowId window, int width, int height)
 {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),

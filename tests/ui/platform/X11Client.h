@@ -29,6 +29,8 @@ uint32_t PixelAt(WindowId window, int x, int y);
 // The 24-bit colours of the window's top-left width x height pixels, row by row, read back in one
 // request; empty when the window cannot be read.
 std::vector<uint32_t> Capture(WindowId window, int width, int height);
+// The root window's children from the bottom of the stack to its top.
+std::vector<WindowId> StackingOrder();
 // Waits until the server has handled every request of this client.
 void Sync();
 
