@@ -11,6 +11,7 @@
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowRef.h"
 
@@ -44,8 +45,8 @@ public:
     static constexpr const char* kExecuteOnEnter = "Execute on Enter/Return Keypress";
     static constexpr const char* kUnpressOffButton = "Unpress automatically when mouse moves off button";
     // Key codes and modifier flags as the platform layer reports them.
-    static constexpr uint32_t kKeypadEnterKey = 4096;
-    static constexpr uint32_t kReturnKey = 13;
+    static constexpr uint32_t kKeypadEnterKey = UI::kKeypadEnterKey;
+    static constexpr uint32_t kReturnKey = UI::kReturnKey;
     static constexpr uint32_t kShiftFlag = 0x10;
     static constexpr uint8_t kDisabledAlpha = 135;
 

@@ -10,6 +10,7 @@
 #include "ui/controls/ParamView.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowRef.h"
 
@@ -40,13 +41,13 @@ public:
     // How far (in pixels) the pointer travels from the press before the list follows it.
     static constexpr double kDragThreshold = 3.0;
     // The keys the box and its list take, as the platform delivers them.
-    static constexpr uint32_t kReturnKey = 13;
-    static constexpr uint32_t kEscapeKey = 27;
-    static constexpr uint32_t kLeftKey = 37;
-    static constexpr uint32_t kUpKey = 38;
-    static constexpr uint32_t kRightKey = 39;
-    static constexpr uint32_t kDownKey = 40;
-    static constexpr uint32_t kKeypadEnterKey = 4096;
+    static constexpr uint32_t kReturnKey = UI::kReturnKey;
+    static constexpr uint32_t kEscapeKey = UI::kEscapeKey;
+    static constexpr uint32_t kLeftKey = UI::kLeftKey;
+    static constexpr uint32_t kUpKey = UI::kUpKey;
+    static constexpr uint32_t kRightKey = UI::kRightKey;
+    static constexpr uint32_t kDownKey = UI::kDownKey;
+    static constexpr uint32_t kKeypadEnterKey = UI::kKeypadEnterKey;
 
     // The index an arrow moves to among `count` items, wrapping at both ends; 0 from none.
     static unsigned int StepIndex(std::optional<unsigned int> current, unsigned int count, bool forward);

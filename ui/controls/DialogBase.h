@@ -8,6 +8,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
 
@@ -31,7 +32,7 @@ public:
     static constexpr int kStyleCount = 5;
     static constexpr int kAnimatorTag = 1;
     static constexpr uint32_t kDefaultDurationMs = 155;
-    static constexpr uint32_t kEscapeKey = 27;
+    static constexpr uint32_t kEscapeKey = UI::kEscapeKey;
     static constexpr uint32_t kDefaultForegroundColor = 0xFF919191u;
     static constexpr uint32_t kDefaultBackgroundColor = 0xE1505050u;
     // The area in which the cursor is a zoom origin; elsewhere the dialog zooms from its centre.

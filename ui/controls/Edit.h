@@ -6,6 +6,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -30,8 +31,8 @@ public:
     static constexpr const char* kDrawFill = "Draw Fill";
     // The opacity level of a dimmed field while disabled.
     static constexpr uint8_t kDisabledAlpha = 120;
-    static constexpr uint32_t kKeypadEnter = 4096;
-    static constexpr uint32_t kF2 = 0x71;
+    static constexpr uint32_t kKeypadEnter = kKeypadEnterKey;
+    static constexpr uint32_t kF2 = kF2Key;
 
     // [ui-thread] 100 x 20 pixels, showing the text (which may be null) unnormalised.
     Edit(Frame* frame, Window* parent, const String& name, const String& text = String(""), bool multiLine = false,

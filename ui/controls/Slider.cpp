@@ -1,4 +1,5 @@
 #include "ui/controls/Slider.h"
+#include "ui/core/KeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,17 +24,6 @@ namespace UI {
 
 namespace {
 
-// Windows virtual-key codes, as the frame delivers them; the numeric keypad's Enter comes as 4096.
-constexpr uint32_t kPageUpKey = 33;
-constexpr uint32_t kPageDownKey = 34;
-constexpr uint32_t kEndKey = 35;
-constexpr uint32_t kHomeKey = 36;
-constexpr uint32_t kLeftKey = 37;
-constexpr uint32_t kUpKey = 38;
-constexpr uint32_t kRightKey = 39;
-constexpr uint32_t kDownKey = 40;
-constexpr uint32_t kF2Key = 113;
-constexpr uint32_t kKeypadEnterKey = 4096;
 // The key modifier flags: Ctrl, Shift and the third modifier.
 constexpr uint32_t kKeyCtrl = 0x08;
 constexpr uint32_t kKeyShift = 0x10;

@@ -11,6 +11,7 @@
 #include "QxBase/Atomic/CriticalSection.h"
 #include "platform/win/DeviceContext.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/platform/DIBSection.h"
 
 namespace UI::Native {
@@ -40,7 +41,7 @@ public:
     // The registered message that RequestUpdate posts.
     static uint32_t GetCanvasUpdateMessage();
     // The key that keypad Enter arrives as (Enter with the extended-key bit).
-    static constexpr uint32_t kKeypadEnter = 4096;
+    static constexpr uint32_t kKeypadEnter = kKeypadEnterKey;
     // "Qx_<canvas name>_v<version>_Win32Window.<address of the procedure>": the canvas's windows
     // share it, and every loaded copy of the library has its own.
     static std::string ClassNameOf(const Canvas* canvas);

@@ -9,6 +9,7 @@
 #include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/KeyCodes.h"
 #include "ui/platform/DIBSection.h"
 
 namespace UI {
@@ -46,7 +47,7 @@ constexpr int32_t kInlineEditHeight = 18;
 // The longest text the popup hands back, in UTF-16 units: a longer one is not taken.
 constexpr int kInlineEditMaxLength = 100000;
 // Keypad Enter, told from Enter by the extended-key bit.
-constexpr int32_t kKeypadEnter = 4096;
+constexpr int32_t kKeypadEnter = static_cast<int32_t>(kKeypadEnterKey);
 
 // [ui-thread] Opens the native edit box over the centre and runs a local message loop until the
 // user accepts or cancels; every other message of the thread is dispatched meanwhile, so the
