@@ -10,6 +10,7 @@
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/EnumPropertyType.h"
+#include "ui/controls/FloatClipboard.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
@@ -40,23 +41,6 @@ constexpr int kLargestExponent = 39;
 constexpr uint32_t kClipboardTextLimit = 256;
 constexpr uint32_t kClipboardDataLimit = 64;
 
-std::vector<uint8_t> FloatBytes(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-            static_cast<uint8_t>(bits >> 24)};
-}
-
-float FloatFromBytes(const std::vector<uint8_t>& bytes)
-{
-    const uint32_t bits =
-        uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 String UndoProperty(const Window& window, const char* name)
 {
     return window.GetStringProperty(name).value_or(String(""));
@@ -79,8 +63,7 @@ double MapLinear(double v, double a0, double a1, double b0, double b1)
 ScrubText::ScrubText(Frame* frame, Window* parent, const String& name, Controller::FloatParam* param)
     : Window(frame, parent, name), ParamView<float>(this, param)
 {
-    const String::Wide format = String(kClipboardFormatName).ToWide();
-    clipboardFormat_ = Win::RegisterClipboardFormatW(format.get());
+    clipboardFormat_ = RegisterFloatClipboardFormat(kClipboardFormatName);
     RegisterProperties();
     NotifyParamChanged();
     ResizeHeight(14);
@@ -517,9 +500,9 @@ std::optional<float> ScrubText::ClipboardValue() const
 {
     if (Win::IsClipboardFormatAvailable(clipboardFormat_)) {
         std::vector<uint8_t> bytes;
-        if (Util::GetClipboardData(this, clipboardFormat_, bytes, kClipboardDataLimit) == 0 || bytes.size() < 4)
+        if (Util::GetClipboardData(this, clipboardFormat_, bytes, kClipboardDataLimit) == 0)
             return std::nullopt;
-        return FloatFromBytes(bytes);
+        return FloatFromClipboardBytes(bytes);
     }
     return Util::GetClipboardText(this, kClipboardTextLimit).ToFloat();
 }
@@ -528,7 +511,8 @@ void ScrubText::OnMenuAction(int action)
 {
     if (action == kCopy) {
         const float value = GetParam()->GetValue();
-        Util::SetClipboard(this, clipboardFormat_, FloatBytes(value), String::Number(static_cast<double>(value), 5u));
+        Util::SetClipboard(this, clipboardFormat_, FloatClipboardBytes(value),
+                           String::Number(static_cast<double>(value), 5u));
         return;
     }
     if (action != kPaste)

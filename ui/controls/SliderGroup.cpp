@@ -14,6 +14,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/EnumPropertyType.h"
+#include "ui/controls/FloatClipboard.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
@@ -51,13 +52,6 @@ String NumberText(double value, std::optional<unsigned> precision)
     return String("%1").Arg(String::Number(value, precision, '\0'));
 }
 
-uint32_t RegisterSliderValueFormat()
-{
-    const std::string name = SliderGroup::kSliderValueFormat;
-    const std::u16string wide(name.begin(), name.end());
-    return Win::RegisterClipboardFormatW(wide.c_str());
-}
-
 }  // namespace
 
 void RegisterSliderGroupTypes(Util::PropertySerializer& registry)
@@ -92,7 +86,7 @@ SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, const
                          Controller::FloatParam* param)
     : SliderGroupBase(frame, parent, name, param)
 {
-    clipboardFormat_ = RegisterSliderValueFormat();
+    clipboardFormat_ = RegisterFloatClipboardFormat(kSliderValueFormat);
     RegisterProperties(orientation);
     NotifyParamChanged();
     const Rect& layout = GetLayoutRect();
@@ -538,9 +532,7 @@ void SliderGroup::RunContextCommand(int command)
     switch (command) {
     case kCopy: {
         const float value = param->GetValue();
-        std::vector<uint8_t> bytes(sizeof value);
-        std::memcpy(bytes.data(), &value, sizeof value);
-        Util::SetClipboard(owner, clipboardFormat_, bytes, NumberText(value, 5u));
+        Util::SetClipboard(owner, clipboardFormat_, FloatClipboardBytes(value), NumberText(value, 5u));
         break;
     }
     case kPaste: {
@@ -548,9 +540,10 @@ void SliderGroup::RunContextCommand(int command)
         if (Win::IsClipboardFormatAvailable(clipboardFormat_)) {
             std::vector<uint8_t> bytes;
             Util::GetClipboardData(owner, clipboardFormat_, bytes, kMaxPastedBytes);
-            if (bytes.size() < sizeof value)
+            const std::optional<float> pasted = FloatFromClipboardBytes(bytes);
+            if (!pasted)
                 return;
-            std::memcpy(&value, bytes.data(), sizeof value);
+            value = *pasted;
         } else {
             const std::optional<float> parsed = Util::GetClipboardText(owner, kMaxPastedCharacters).ToFloat();
             if (!parsed || std::isnan(*parsed))
