@@ -20,7 +20,6 @@ public:
     PropertyDefinitionBase() = default;
     PropertyDefinitionBase(const PropertyDefinitionBase&) = default;
     PropertyDefinitionBase& operator=(const PropertyDefinitionBase&) = default;
-    virtual ~PropertyDefinitionBase();
 
     virtual String Name() const = 0;
     virtual String TypeName() const = 0;
@@ -29,6 +28,7 @@ public:
     virtual std::pair<boost::any, boost::any> DefaultValue() const = 0;
     // None when the property needs nothing done on a change.
     virtual std::optional<std::function<void()>> Handler() const;
+    virtual ~PropertyDefinitionBase();
 
     std::function<void()> handler;
 };
