@@ -23,6 +23,13 @@ YGEdge Edge(FlexEdge edge)
     return static_cast<YGEdge>(edge);
 }
 
+// An edge value is an index into the nine-entry tables of Yoga's style and of the edge
+// properties: a value that is no edge would write past them.
+bool IsEdge(FlexEdge edge)
+{
+    return static_cast<unsigned>(edge) < FlexEdgeValues::kEdgeCount;
+}
+
 // The property path: a view with the marker keeps its style in properties, so code writes the
 // property and the property's handler writes Yoga, raising the depth, under which every setter
 // writes Yoga directly. Null for the direct path.
@@ -157,6 +164,8 @@ void Flex::SetPositionType(FlexPosition position)
 
 void Flex::SetPosition(FlexEdge edge, float points)
 {
+    if (!IsEdge(edge))
+        return;
     if (WriteOffsetProperty(*view_, edge, FlexFloat::Points(points)))
         return;
     Write([&](YGNodeRef node) { YGNodeStyleSetPosition(node, Edge(edge), Length(points)); });
@@ -164,6 +173,8 @@ void Flex::SetPosition(FlexEdge edge, float points)
 
 void Flex::SetPositionPercent(FlexEdge edge, float percent)
 {
+    if (!IsEdge(edge))
+        return;
     if (WriteOffsetProperty(*view_, edge, FlexFloat::Percent(percent)))
         return;
     Write([&](YGNodeRef node) { YGNodeStyleSetPositionPercent(node, Edge(edge), Length(percent)); });
@@ -171,6 +182,8 @@ void Flex::SetPositionPercent(FlexEdge edge, float percent)
 
 void Flex::SetMargin(FlexEdge edge, float points)
 {
+    if (!IsEdge(edge))
+        return;
     if (WriteEdgeProperty<FlexItemProperties::Margin>(*view_, edge, points))
         return;
     Write([&](YGNodeRef node) { YGNodeStyleSetMargin(node, Edge(edge), Length(points)); });
@@ -178,6 +191,8 @@ void Flex::SetMargin(FlexEdge edge, float points)
 
 void Flex::SetPadding(FlexEdge edge, float points)
 {
+    if (!IsEdge(edge))
+        return;
     if (WriteEdgeProperty<FlexItemProperties::Padding>(*view_, edge, points))
         return;
     Write([&](YGNodeRef node) { YGNodeStyleSetPadding(node, Edge(edge), Length(points)); });

@@ -31,7 +31,8 @@ public:
     void SetAlignContent(FlexAlignment align);
     void SetAlignItems(FlexAlignment align);
 
-    // [ui-thread] Item style; lengths in points unless the name says percent.
+    // [ui-thread] Item style; lengths in points unless the name says percent. An edge outside
+    // the nine changes nothing.
     void SetAlignSelf(FlexAlignment align);
     void SetFlexGrow(float grow);
     void SetFlexShrink(float shrink);

@@ -377,6 +377,28 @@ TEST(FlexItemPropertyPath, EdgesWithoutOffsetPropertiesAndContainerSettersGoStra
     EXPECT_EQ(holder.FindProperty("flex-direction"), nullptr);
 }
 
+// The edge indexes nine-entry tables on both paths; a value past them must not write beyond.
+TEST(FlexItemPropertyPath, AValueThatIsNoEdgeChangesNothingOnEitherPath)
+{
+    const auto noEdge = static_cast<FlexEdge>(FlexEdgeValues::kEdgeCount);
+    auto item = CleanItem();
+    auto plain = MakeView<Brisvel::View>(Rect{0, 0, 100, 100});
+    plain->Layout();
+    int changes = 0;
+    Trackable tracker;
+    for (const char* name : {"margin", "padding", "p-left", "p-top", "p-right", "p-bottom"})
+        item->GetPropertyHolder().GetPropertyChangedSignal(name).Connect(tracker, [&] { ++changes; });
+    for (Brisvel::View* view : {static_cast<Brisvel::View*>(item.get()), plain.get()}) {
+        view->GetFlex().SetMargin(noEdge, 5);
+        view->GetFlex().SetPadding(noEdge, 5);
+        view->GetFlex().SetPosition(noEdge, 5);
+        view->GetFlex().SetPositionPercent(noEdge, 5);
+        EXPECT_FALSE(YGNodeIsDirty(view->GetYogaNode()));
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(item->GetPropertyHolder().GetTypedProperty<FlexEdgeValues>("margin"), FlexEdgeValues{});
+}
+
 TEST(FlexItemPropertyPath, InsideAGuardTheSetterWritesYogaAndLeavesThePropertyAlone)
 {
     auto item = CleanItem();
