@@ -24,14 +24,14 @@ View* CanFocus::FocusView() const
     return const_cast<View*>(ViewOf(this));
 }
 
-CanFocus::Rect CanFocus::GetFocusRect() const
+Geometry::RectType<float> CanFocus::GetFocusRect() const
 {
     const View* const view = ViewOf(this);
     if (view == nullptr)
         return {};
     // Summed from the frames up to the root, not taken from the backing window, whose position
     // is rounded down: a view at a fractional place keeps it.
-    Rect rect = view->GetBounds();
+    Geometry::RectType<float> rect = view->GetBounds();
     const View* top = view;
     for (const View* at = view; at != nullptr; at = at->GetParent().lock().get()) {
         rect.x += at->GetFrame().x;

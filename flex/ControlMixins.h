@@ -14,12 +14,10 @@ class View;
 // it works only mixed into a Brisvel::View; until that view is fully built it finds none.
 class CanFocus {
 public:
-    using Rect = Geometry::RectType<float>;
-
     virtual ~CanFocus() = default;
     // [ui-thread] Where the focus indicator goes, in frame coordinates: the view's bounds moved to
     // where its backing window sits in the frame.
-    virtual Rect GetFocusRect() const;
+    virtual Geometry::RectType<float> GetFocusRect() const;
     // [ui-thread] The views focus moves to from this one; none leaves it to the classic walk.
     virtual std::shared_ptr<View> GetPreviousFocusView() { return nullptr; }
     virtual std::shared_ptr<View> GetNextFocusView() { return nullptr; }

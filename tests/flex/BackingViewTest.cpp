@@ -490,4 +490,79 @@ TEST_F(BackingViewTest, AListenerThatThrowsLeavesThePressUnhandled)
     EXPECT_EQ(frame()->GetFocusWindow(), nullptr);
 }
 
+TEST_F(BackingViewTest, HoverEnterAndExitReachTheListenerWithoutAHitTest)
+{
+    child = AddChild(Rect{20.0f, 30.0f, 100.0f, 50.0f});
+    child->hits = false;
+    child->GetBackingWindow()->SetWantsHoverMoves(true);
+    frame()->SetMouseInside(true);
+    EXPECT_TRUE(Mouse(Frame::kMouseMove, Point(30, 40)));
+    frame()->SetMouseInside(true);
+    Mouse(Frame::kMouseMove, Point(300, 200));
+    EXPECT_EQ(child->Kinds(), (std::vector<std::string>{"enter", "move", "exit"}));
+    EXPECT_EQ(child->heard[0].location, (Brisvel::Point{30.0f, 40.0f}));
+    EXPECT_EQ(child->heard[2].location, (Brisvel::Point{300.0f, 200.0f}));
+    EXPECT_TRUE(child->hitPoints.empty());
+}
+
+// A view that fills its bounds in its colour and notes the drawing state it was handed.
+class PaintingView : public View, public Brisvel::UIControl {
+public:
+    PaintingView(const Rect& frame, Brisvel::Color color) : View(frame), color_(color) {}
+    void Draw(const Rect& bounds, Brisvel::DrawContext& context) override
+    {
+        auto& quendle = dynamic_cast<Quendle::DrawContext&>(context);
+        handed.push_back(quendle);
+        drawnBounds = bounds;
+        quendle.fillColor = color_;
+        context.FillRect(bounds);
+    }
+    struct State {
+        State(const Quendle::DrawContext& c)
+            : fill(c.fillColor), stroke(c.strokeColor), width(c.strokeWidth), alpha(c.globalAlpha),
+              antiAlias(c.antiAlias)
+        {
+        }
+        Brisvel::Color fill;
+        Brisvel::Color stroke;
+        float width;
+        float alpha;
+        bool antiAlias;
+    };
+    std::vector<State> handed;
+    Rect drawnBounds;
+
+private:
+    Brisvel::Color color_;
+};
+
+TEST(BackingViewPaint, TheViewDrawsWithTheGivenStateAndItsChildrenOverIt)
+{
+    FlexTestSupport::PaintedFrame painted;
+    auto parent = MakeView<PaintingView>(Rect{0.0f, 0.0f, 200.0f, 100.0f}, Brisvel::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    parent->SetFlexEnabled(false);
+    auto inner = MakeView<PaintingView>(Rect{10.0f, 20.0f, 30.0f, 40.0f}, Brisvel::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    parent->InsertChild(inner);
+    painted.Host(*parent);
+    inner->SetEnabled(false);
+    painted.PaintAll();
+
+    ASSERT_EQ(parent->handed.size(), 1u);
+    ASSERT_EQ(inner->handed.size(), 1u);
+    const PaintingView::State& state = parent->handed.front();
+    EXPECT_EQ(state.fill, (Brisvel::Color{1.0f, 1.0f, 1.0f, 0.0f})) << "transparent white";
+    EXPECT_EQ(state.stroke, (Brisvel::Color{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(state.width, 1.0f);
+    EXPECT_FALSE(state.antiAlias);
+    EXPECT_EQ(state.alpha, 1.0f);
+    EXPECT_EQ(inner->handed.front().alpha, 135.0f / 255.0f) << "the disabled control's effective alpha";
+    EXPECT_EQ(inner->drawnBounds, (Rect{0.0f, 0.0f, 30.0f, 40.0f})) << "its own bounds";
+
+    const auto section = painted.dc.GetDIBSection();
+    const auto pixel = [&section](int x, int y) { return section->pixels[y * section->stride + x]; };
+    EXPECT_EQ(pixel(5, 5), 0xFF0000FFu);
+    // Red at alpha 135 over the parent's blue, premultiplied: 135 red, 120 of the blue left.
+    EXPECT_EQ(pixel(15, 25), 0xFF870078u) << std::hex << pixel(15, 25);
+}
+
 }  // namespace
