@@ -945,7 +945,7 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint
                 next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
             else if (focusedWindow_ != nullptr)
                 next = FindFocusableWindow(direction, focusedWindow_);
-            else if (Quendle::CanFocus* root = AsFocusable(rootWindow_))
+            else if (Quendle::CanFocus* root = AsFocusable(rootWindow_); root != nullptr && root->AcceptsFocus())
                 next = root;
             else
                 next = FindFocusableWindow(direction, rootWindow_);
