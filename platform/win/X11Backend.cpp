@@ -57,8 +57,7 @@ LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
             ScreenToClient(GetParent(child), &origin);
             const int32_t width = client.right - origin.x;
             const int32_t height = client.bottom - origin.y;
-            if (width > 0 && height > 0 &&
-                (width != outer.right - outer.left || height != outer.bottom - outer.top))
+            if (width > 0 && height > 0 && (width != outer.right - outer.left || height != outer.bottom - outer.top))
                 SetWindowPos(child, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             return true;
         });
