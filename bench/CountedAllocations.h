@@ -11,6 +11,9 @@
 
 namespace {
 std::atomic<uint64_t> allocations{0};
+// The deletes of the same loop bodies: allocations - releases is what outlived them (less any
+// block made before the loop and freed inside it).
+std::atomic<uint64_t> releases{0};
 thread_local bool counting = false;
 
 // Counts while it lives: one per loop body.
@@ -31,9 +34,13 @@ __attribute__((noinline)) void* operator new(std::size_t size)
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept
 {
+    if (counting && p != nullptr)
+        releases.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 {
+    if (counting && p != nullptr)
+        releases.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }

@@ -1,23 +1,16 @@
 #include "flex/BackingWindow.h"
 
+#include "flex/BackingView.h"
+#include "ui/core/WindowDesignInterface.h"
+
 namespace Brisvel::Private {
-namespace {
-
-// Until views draw and take input through their backing windows, a backing window is a plain
-// classic window that the frame positions, orders, clips and paints with its children.
-class PlainBackingWindow : public UI::Window {
-public:
-    PlainBackingWindow(View& view, const String& name) : UI::Window(nullptr, nullptr, name), view_(view) {}
-
-private:
-    [[maybe_unused]] View& view_;
-};
-
-}  // namespace
 
 std::unique_ptr<UI::Window> CreateBackingWindow(View& view, const String& name)
 {
-    auto window = std::make_unique<PlainBackingWindow>(view, name);
+    // The one place that decides the backing window's design interface: the default window
+    // interface until views have one of their own.
+    std::unique_ptr<UI::Window::DesignInterface> design;
+    auto window = std::make_unique<Quendle::BackingView>(view, name, std::move(design));
     window->SetOwnedByParent(false);
     return window;
 }

@@ -13,12 +13,6 @@ typedef struct _cairo cairo_t;
 
 namespace Brisvel {
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool operator==(const Point&) const = default;
-};
-
 struct LineSegment {
     Point start;
     Point end;

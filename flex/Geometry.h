@@ -4,6 +4,18 @@
 
 #include "ui/core/Geometry.h"
 
+namespace Brisvel {
+
+// A point in logical units: a view's own coordinates when drawing and hit-testing, the frame's in
+// mouse events.
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool operator==(const Point&) const = default;
+};
+
+}  // namespace Brisvel
+
 namespace Brisvel::Geometry {
 
 // A rectangle by origin and size, in a parent's coordinates (a frame) or a view's own (bounds).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "flex/BackingView.h"
 #include "flex/BackingWindow.h"
 #include "flex/ViewImpl.h"
 #include "flex/YogaLeaf.h"
@@ -83,6 +84,10 @@ View::Impl::Impl(View& view) : owner(view), identifier(Util::QxUUID::Create()), 
 
 View::Impl::~Impl()
 {
+    // The view is half gone: whatever its backing window hears from here on (a focus or capture
+    // leaving with it) must not reach it.
+    if (auto* backing = dynamic_cast<Quendle::BackingView*>(backingWindow.get()))
+        backing->ForgetHostedView();
     for (const std::shared_ptr<View>& child : children) {
         child->impl_->parent = nullptr;
         // A child that lives on elsewhere must not turn up as a top-level window of the frame.

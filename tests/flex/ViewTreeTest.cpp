@@ -409,19 +409,21 @@ TEST_F(PaintedTree, FocusNoticesWalkTheAncestors)
     middle->InsertChild(inner);
     inner->InsertChild(leaf);
 
+    // The backing window tells its view when the frame moves the focus.
     frame.SetFocusWindow(leaf->GetBackingWindow());
     ASSERT_TRUE(leaf->GetBackingWindow()->IsFocused());
-    leaf->NotifyFocusGained();
     EXPECT_EQ(log, (Log{"inner gained", "outer gained"}));
 
     log.clear();
-    inner->onGained = [&] { frame.SetFocusWindow(middle->GetBackingWindow()); };
-    leaf->NotifyFocusGained();
-    EXPECT_EQ(log, (Log{"inner gained"})) << "the focus moved away on the way up";
+    frame.SetFocusWindow(nullptr);
+    EXPECT_EQ(log, (Log{"inner lost", "outer lost"}));
 
     log.clear();
-    leaf->NotifyFocusLost();
-    EXPECT_EQ(log, (Log{"inner lost", "outer lost"}));
+    inner->onGained = [&] { frame.SetFocusWindow(middle->GetBackingWindow()); };
+    frame.SetFocusWindow(leaf->GetBackingWindow());
+    // The leaf's notice stops on the way up; the outer view hears of the leaf's loss and then of
+    // the middle view's gain.
+    EXPECT_EQ(log, (Log{"inner gained", "inner lost", "outer lost", "outer gained"}));
 }
 
 TEST_F(PaintedTree, DestroyingAParentLeavesNoStrayWindowsInTheFrame)

@@ -523,7 +523,7 @@ void Frame::MoveFocusByTab(bool backward)
         next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
     else if (focusedWindow_ != nullptr)
         next = FindFocusableWindow(direction, focusedWindow_);
-    else if (Quendle::CanFocus* root = AsFocusable(rootWindow_))
+    else if (Quendle::CanFocus* root = AsFocusable(rootWindow_); root != nullptr && root->AcceptsFocus())
         next = root;
     else
         next = FindFocusableWindow(direction, rootWindow_);

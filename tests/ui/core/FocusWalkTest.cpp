@@ -73,4 +73,15 @@ TEST_F(FocusWalk, TabWithoutAFocusChainWalksTheTree)
     EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
 }
 
+TEST(FocusWalkRoot, TheFirstTabPassesOverARootThatRefusesTheFocus)
+{
+    TestSupport::FrameOnCanvas f;
+    auto* root = new Focusable(&f.frame, nullptr, "root", false);
+    auto* inner = new Focusable(&f.frame, root, "inner");
+    f.frame.SetRootWindow(root);
+    f.frame.SetUseFocusChain(false);
+    EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, 0, false));
+    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+}
+
 }  // namespace
