@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "flex/Color.h"
+#include "flex/DrawContext.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
 #include "flex/FlexWindow.h"
+#include "flex/SkiaDrawContext.h"
 #include "flex/View.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/flex/ViewTestSupport.h"
 #include "tests/support/PictureFolder.h"
-#include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -32,9 +34,28 @@ using Size = Brisvel::Window::Size;
 constexpr uint32_t kBackground = 0xFF202428u;
 constexpr uint32_t kColors[] = {0xFFD04030u, 0xFF40A050u, 0xFF3060C0u};
 
-// A root view that lays three views out in a row: 10 points of padding round them, each the same
-// share of the width. The views are backed by classic windows that fill themselves with a colour,
-// so what the frame presents shows where the layout put them.
+// A view that fills its bounds with one colour.
+class FilledView : public Brisvel::View {
+public:
+    explicit FilledView(uint32_t argb) : Brisvel::View(Rect{}), color_(ColorOf(argb)) {}
+    void Draw(const Rect& bounds, Brisvel::DrawContext& context) override
+    {
+        static_cast<Quendle::DrawContext&>(context).fillColor = color_;
+        context.FillRect(bounds);
+    }
+
+private:
+    static Brisvel::Color ColorOf(uint32_t argb)
+    {
+        const auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; };
+        return Brisvel::Color{channel(16), channel(8), channel(0), channel(24)};
+    }
+
+    Brisvel::Color color_;
+};
+
+// A root view that lays three filled views out in a row: 10 points of padding round them, each
+// the same share of the width, so what the frame presents shows where the layout put them.
 struct Row {
     Row()
     {
@@ -43,8 +64,7 @@ struct Row {
         flex.SetFlexDirection(Brisvel::FlexDirection::Row);
         flex.SetPadding(Brisvel::FlexEdge::All, 10);
         for (const uint32_t color : kColors) {
-            auto* filled = new TestSupport::FilledWindow(nullptr, nullptr, "Cell", color);
-            auto cell = FlexTestSupport::MakeView<Brisvel::View>(filled, Rect{});
+            auto cell = FlexTestSupport::MakeView<FilledView>(color);
             cell->GetFlex().SetFlexGrow(1);
             root->InsertChild(cell);
             cells.push_back(cell);
