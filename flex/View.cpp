@@ -355,6 +355,11 @@ bool View::NeedsLayout() const
     return impl_->needsLayout;
 }
 
+void View::SetNeedsLayout()
+{
+    impl_->needsLayout = true;
+}
+
 void View::ApplyChildLayouts()
 {
     Impl& state = *impl_;

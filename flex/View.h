@@ -82,6 +82,8 @@ public:
     // [ui-thread] The layout step, run by the backing window before every paint.
     void Layout();
     bool NeedsLayout() const;
+    // [ui-thread] The next layout step computes the tree again, even with no style or size change.
+    void SetNeedsLayout();
 
     // [ui-thread] Pre-order walk of the view's subtree over copies of the children lists, so the
     // callback may change the tree; the first non-zero answer ends the walk and is returned.

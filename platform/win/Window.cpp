@@ -993,6 +993,27 @@ bool EnumThreadWindows(uint32_t threadId, const WNDENUMPROC& callback)
     return !listed.empty();
 }
 
+bool EnumDirectChildWindows(HWND parent, const WNDENUMPROC& callback)
+{
+    WindowSystem& system = ProcessWindows();
+    std::vector<HWND> listed;
+    {
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        if (const WindowSystem::Window* window = system.Find(parent)) {
+            for (HWND handle : window->children) {
+                const WindowSystem::Window* child = system.Find(handle);
+                if (child != nullptr && !child->destroying)
+                    listed.push_back(handle);
+            }
+        }
+    }
+    for (HWND handle : listed) {
+        if (!callback(handle))
+            break;
+    }
+    return !listed.empty();
+}
+
 HWND WindowFromPoint(POINT point)
 {
     WindowSystem& system = ProcessWindows();

@@ -359,6 +359,9 @@ using WNDENUMPROC = std::function<bool(HWND)>;
 // [any-thread] The visible or hidden top-level windows of the thread (no child, no message-only
 // window), front to back, until the callback answers false; false when the thread has none.
 bool EnumThreadWindows(uint32_t threadId, const WNDENUMPROC& callback);
+// [any-thread] The window's own children (not theirs), in the order they were made, until the
+// callback answers false; false when it has none.
+bool EnumDirectChildWindows(HWND parent, const WNDENUMPROC& callback);
 
 // [any-thread] The deepest visible window under the screen point, front to back; null over none.
 HWND WindowFromPoint(POINT point);

@@ -45,6 +45,23 @@ LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     // A close asked of a host's window is the host's to decide.
     if (message == WM_CLOSE)
         return 0;
+    // The host sized its window: what it embeds keeps its place and reaches the new right and
+    // bottom edges, as an editor that fills its host's window should.
+    if (message == WM_SIZE) {
+        RECT client;
+        GetClientRect(window, &client);
+        EnumDirectChildWindows(window, [&client](HWND child) {
+            RECT outer;
+            GetWindowRect(child, &outer);
+            POINT origin{outer.left, outer.top};
+            ScreenToClient(GetParent(child), &origin);
+            const int32_t width = client.right - origin.x;
+            const int32_t height = client.bottom - origin.y;
+            if (width > 0 && height > 0 && (width != outer.right - outer.left || height != outer.bottom - outer.top))
+                SetWindowPos(child, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return true;
+        });
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -599,6 +616,16 @@ private:
 
     void Configure(HWND window, const XConfigureEvent& event)
     {
+        // A host's window is the host's to size: its size is what the server says. Its place is
+        // in the host's coordinates, which the window that stands for it does not follow.
+        if (IsForeign(window)) {
+            RECT client;
+            GetClientRect(window, &client);
+            if (client.right != event.width || client.bottom != event.height)
+                SetWindowPos(window, nullptr, 0, 0, event.width, event.height,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
         // Only a managed top-level window is moved or sized by others (its manager, the user).
         if (GetParent(window) != nullptr || !event.send_event)
             return;

@@ -14,8 +14,8 @@ namespace FlexTestSupport {
 
 using Rect = Brisvel::View::Rect;
 
-// Until the hosting window class exists a tree's window is only an identity: a pointer that
-// compares unequal to every other and is never dereferenced.
+// A tree's window where only its identity matters (the attach notices): a pointer that compares
+// unequal to every other and is never dereferenced, with no host window behind it.
 inline std::shared_ptr<Brisvel::Window> WindowToken()
 {
     auto owner = std::make_shared<char>();

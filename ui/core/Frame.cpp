@@ -303,9 +303,16 @@ void Frame::SetBackgroundImage(std::shared_ptr<DIBits> image)
 
 void Frame::SetRect(const Rect& rect)
 {
+    const int32_t oldWidth = width_;
+    const int32_t oldHeight = height_;
     rect_ = rect;
     width_ = static_cast<int32_t>(rect.Width());
     height_ = static_cast<int32_t>(rect.Height());
+    if (width_ == oldWidth && height_ == oldHeight)
+        return;
+    if (rootWindow_ != nullptr)
+        rootWindow_->SetBounds(0, 0, width_, height_);
+    resizedSignal_.Emit();
 }
 
 void Frame::SetRootWindow(Window* window)
@@ -502,6 +509,25 @@ void Frame::SetFocusChain(const std::vector<Window*>& windows)
     }
     if (focusedWindow_ != nullptr && !focusedWindow_->IsVisibleOnScreen())
         SetFocusWindow(nullptr);
+}
+
+void Frame::MoveFocusByTab(bool backward)
+{
+    if (useFocusChain_) {
+        MoveFocus(!backward);
+        return;
+    }
+    const uint32_t direction = backward ? kFocusBackward : kFocusForward;
+    Quendle::CanFocus* next = nullptr;
+    if (Quendle::CanFocus* focusable = AsFocusable(focusedWindow_))
+        next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
+    else if (focusedWindow_ != nullptr)
+        next = FindFocusableWindow(direction, focusedWindow_);
+    else if (Quendle::CanFocus* root = AsFocusable(rootWindow_); root != nullptr && root->AcceptsFocus())
+        next = root;
+    else
+        next = FindFocusableWindow(direction, rootWindow_);
+    SetFocusTo(direction, next);
 }
 
 void Frame::MoveFocus(bool forward)
@@ -933,25 +959,14 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint
     if (TransitioningDialog() != nullptr)
         return false;
     if (kind == kKeyDown && key == kTabKey) {
-        // Focus navigation answers for Tab even when nothing can take the focus.
         const bool backward = (modifiers & kShift) != 0;
         tabSignal_.Emit(backward);
-        if (useFocusChain_) {
-            MoveFocus(!backward);
-        } else {
-            const uint32_t direction = backward ? kFocusBackward : kFocusForward;
-            Quendle::CanFocus* next = nullptr;
-            if (Quendle::CanFocus* focusable = AsFocusable(focusedWindow_))
-                next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
-            else if (focusedWindow_ != nullptr)
-                next = FindFocusableWindow(direction, focusedWindow_);
-            else if (Quendle::CanFocus* root = AsFocusable(rootWindow_); root != nullptr && root->AcceptsFocus())
-                next = root;
-            else
-                next = FindFocusableWindow(direction, rootWindow_);
-            SetFocusTo(direction, next);
+        // Focus navigation answers for Tab even when nothing can take the focus. Without it, Tab
+        // travels on to the focused window as any other key does.
+        if (tabFocusWalk_) {
+            MoveFocusByTab(backward);
+            return true;
         }
-        return true;
     }
     if (Dialog::Base* const dialog = VisibleActiveDialog()) {
         if (kind == kKeyDown && dialog->OnKeyDown(key, modifiers, repeat))

@@ -209,8 +209,13 @@ public:
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
     const Rect& GetRect() const { return rect_; }
-    // [ui-thread] The host window's client area changed: the frame takes the rectangle and its size.
+    // [ui-thread] The host window's client area changed: the frame takes the rectangle and its size,
+    // sizes the root window to it and, when the size changed, emits the resized signal. Every path
+    // that resizes the client area (the host's own bounds, a native size message) ends here.
     void SetRect(const Rect& rect);
+    // Emitted after the client size changed, once the root window has the new size, so that a
+    // listener's own sizing of the root is the last word.
+    Signal<>& GetResizedSignal() { return resizedSignal_; }
     const Point& GetOrigin() const { return origin_; }
     const Point& GetDrawingOffset() const { return drawingOffset_; }
     void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
@@ -309,6 +314,11 @@ public:
 
     // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
+    // While on (the default), Tab and Shift+Tab move the keyboard focus to the next or previous
+    // focusable window and go no further; off, they travel on like any other key, to the focused
+    // window and its ancestors, for a tree that walks its focus itself.
+    void SetTabFocusWalkEnabled(bool enabled) { tabFocusWalk_ = enabled; }
+    bool IsTabFocusWalkEnabled() const { return tabFocusWalk_; }
 
     // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0); the
     // native capture follows the frame's.
@@ -441,6 +451,8 @@ private:
     void MakeOverlayHandles(OverlayRecord& record);
     bool RemoveDropTypes(Window* window);
     void RemoveFromFocusChain(Window* window);
+    // The Tab walk: along the focus chain, or the window tree's walk without one.
+    void MoveFocusByTab(bool backward);
     // The focus indicator stays the topmost top-level window.
     void KeepFocusIndicatorOnTop();
     // Tool-tip bookkeeping for one mouse event, at the frame point.
@@ -460,6 +472,7 @@ private:
     Dialog::Base* TransitioningDialog() const;
 
     Signal<> activeDialogSignal_;
+    Signal<> resizedSignal_;
     Signal<bool> tabSignal_;
     Signal<Window*> focusSignal_;
     Canvas* canvas_ = nullptr;
@@ -492,6 +505,7 @@ private:
     Window* pendingFocus_ = nullptr;
     std::vector<Window*> focusChain_;
     bool useFocusChain_ = true;
+    bool tabFocusWalk_ = true;
     bool focusIndicatorShown_ = false;
     bool focusIndicatorAutoHide_ = true;
     uint32_t focusIndicatorTime_ = 0;

@@ -873,9 +873,8 @@ void HostWindowWindows::UpdateFrameSize()
     const Rect rect = width < 1 || height < 1 ? Rect(0, 0, 0, 0) : Rect(0, width - 1, 0, height - 1);
     if (frame_ == nullptr || rect == frame_->GetRect())
         return;
+    // The frame sizes its root window and tells its listeners.
     frame_->SetRect(rect);
-    if (Window* root = frame_->GetRootWindow())
-        root->SetBounds(0, 0, frame_->GetWidth(), frame_->GetHeight());
     frame_->InvalidateRect(nullptr, rect, false);
 }
 

@@ -18,8 +18,15 @@ public:
     FocusWindow(Frame* frame, Window* parent, const char* name) : Window(frame, parent, name) {}
     Window* GetFocusProxy() const override { return proxy; }
     void OnFocusIndicatorChanged() override { ++indicatorChanges; }
+    bool OnKeyDown(uint32_t key, uint32_t, bool) override
+    {
+        keys.push_back(key);
+        return takesKeys;
+    }
     Window* proxy = nullptr;
     int indicatorChanges = 0;
+    std::vector<uint32_t> keys;
+    bool takesKeys = false;
 };
 
 // A chain of four windows a, b, c, d, set explicitly.
@@ -92,6 +99,34 @@ TEST_F(FrameFocus, FromOutsideTheChainShiftTabGoesToTheLastAndTabToTheFirst)
     f.frame.SetFocusChain({});
     EXPECT_TRUE(Tab());
     EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+}
+
+TEST_F(FrameFocus, WithTheWalkOffTabTravelsToTheFocusedWindowAndItsAncestors)
+{
+    auto* inner = new FocusWindow(&f.frame, w[1], "inner");
+    f.frame.SetFocusWindow(inner);
+    std::vector<bool> signalled;
+    Trackable tracker;
+    f.frame.GetTabSignal().Connect(tracker, [&signalled](bool backward) { signalled.push_back(backward); });
+    f.frame.SetTabFocusWalkEnabled(false);
+
+    // Nobody takes it: unhandled, and the focus stays where it was.
+    EXPECT_FALSE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+    EXPECT_EQ(inner->keys, std::vector<uint32_t>{Frame::kTabKey});
+    EXPECT_EQ(w[1]->keys, std::vector<uint32_t>{Frame::kTabKey});
+    // The parent takes Shift+Tab.
+    w[1]->takesKeys = true;
+    EXPECT_TRUE(Tab(true));
+    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+    EXPECT_EQ(signalled, (std::vector<bool>{false, true}));
+
+    // On again, Tab walks the chain (from outside it, to its first window) and goes no further.
+    f.frame.SetTabFocusWalkEnabled(true);
+    inner->keys.clear();
+    EXPECT_TRUE(Tab());
+    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_TRUE(inner->keys.empty());
 }
 
 TEST_F(FrameFocus, TheIndicatorHidesTheTimeoutAfterTheLastNavigation)

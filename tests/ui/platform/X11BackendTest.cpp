@@ -221,6 +221,27 @@ TEST_F(X11BackendTest, AWindowBroughtToTheFrontIsRaisedOnTheServer)
     Settle();
 }
 
+// A host sizes the window it gave the editor: the editor keeps its place and reaches the new edges.
+TEST_F(X11BackendTest, TheHostResizingItsWindowResizesTheEditorInsideIt)
+{
+    OpenPainted(0xFF000000u, Rect(10, 709, 20, 369));
+    X11Client::ResizeWindow(parent_.Id(), 600, 300);
+    TestSupport::SettleX11(2);
+    X11Client::Attributes attributes;
+    ASSERT_TRUE(X11Client::Query(x_, attributes));
+    EXPECT_EQ(attributes.width, 590);
+    EXPECT_EQ(attributes.height, 280);
+    EXPECT_EQ(frame_->GetRect(), Rect(0, 589, 0, 279));
+    host_->RequestUpdate();
+    Settle();
+    EXPECT_EQ(X11Client::PixelAt(x_, 10, 10), 0xFF0000u);
+
+    // Its own size again (a restack, say) changes nothing.
+    X11Client::ResizeWindow(parent_.Id(), 600, 300);
+    TestSupport::SettleX11(2);
+    EXPECT_EQ(frame_->GetRect(), Rect(0, 589, 0, 279));
+}
+
 // The presenter: the frame goes to the window through an MIT-SHM image, not the GDI way.
 TEST_F(X11BackendTest, AHostWindowPresentsThroughSharedMemoryAndFollowsItsNewSize)
 {

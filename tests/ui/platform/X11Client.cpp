@@ -49,6 +49,12 @@ void DestroyWindow(WindowId window)
     XSync(display, False);
 }
 
+void ResizeWindow(WindowId window, int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
 bool Query(WindowId window, Attributes& attributes)
 {
     XWindowAttributes x;

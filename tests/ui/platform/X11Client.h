@@ -22,6 +22,8 @@ void Close();
 // A mapped top-level window, black.
 WindowId CreateWindow(int width, int height);
 void DestroyWindow(WindowId window);
+// Resizes the window as its owner does: the server tells every client that listens.
+void ResizeWindow(WindowId window, int width, int height);
 // False when the window cannot be asked about.
 bool Query(WindowId window, Attributes& attributes);
 // The pixel's 24-bit colour, 0xRRGGBB.
