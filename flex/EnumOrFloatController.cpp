@@ -50,9 +50,11 @@ std::optional<Util::PropertyDeserializationResult> EnumOrFloatControllerProperty
         return std::nullopt;
     const String path{std::string(text)};
     // Both kinds may sit at one path; the float parameter is the one a control edits then.
-    if (Controller::FloatParam* const param = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(*root, path))
+    if (Controller::FloatParam* const param =
+            Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(*root, path))
         return Found(text, EnumOrFloatController(param));
-    if (Controller::EnumParam* const param = Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(*root, path))
+    if (Controller::EnumParam* const param =
+            Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(*root, path))
         return Found(text, EnumOrFloatController(param));
     return std::nullopt;
 }

@@ -70,8 +70,7 @@ public:
     static bool CanBind(const boost::any& found);
     // [ui-thread] A reporter that writes every controller the source reports into the named
     // property (when it holds this type) and emits its change signal; null for any other source.
-    static std::unique_ptr<Object> Bind(const boost::any& found, Util::PropertyHolder& holder,
-                                        const std::string& name);
+    static std::unique_ptr<Object> Bind(const boost::any& found, Util::PropertyHolder& holder, const std::string& name);
 
     // The registration record that a serializer keeps under kTypeName.
     static Util::PropertySerializer::AdvancedTypeRegistrationInfo Registration();

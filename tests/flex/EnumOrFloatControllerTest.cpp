@@ -473,8 +473,12 @@ TEST_F(ControllerProperty, MutatedTextsAreAnsweredAndLeaveThePropertyAlone)
         for (std::size_t edits = 1 + pick(3); edits > 0; --edits) {
             const std::size_t at = pick(text.size() + 1);
             switch (pick(4)) {
-            case 0: text.resize(at); break;
-            case 1: text.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+            case 0:
+                text.resize(at);
+                break;
+            case 1:
+                text.insert(at, 1, alphabet[pick(alphabet.size())]);
+                break;
             case 2:
                 if (at < text.size())
                     text.erase(at, 1);
@@ -497,8 +501,9 @@ TEST_F(ControllerProperty, MutatedTextsAreAnsweredAndLeaveThePropertyAlone)
             EXPECT_TRUE(SameFloat(param->GetRange().maximum, literal->maximum));
         } else if (read) {
             EXPECT_EQ(ScratchOf(read->connection).owned, nullptr);
-            EXPECT_TRUE(Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(root, String(std::string(text))) != nullptr ||
-                        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(root, String(std::string(text))) != nullptr);
+            const String path{std::string(text)};
+            EXPECT_TRUE(Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(root, path) != nullptr ||
+                        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(root, path) != nullptr);
         }
         if (read) {
             EXPECT_EQ(serializer.SerializeValue(kType, read->value, read->connection), String(std::string(text)));
