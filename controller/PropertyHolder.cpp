@@ -43,12 +43,12 @@ String PropertyHolder::ClassListText(const ClassList& list)
 }
 
 PropertyHolder::PropertyHandle PropertyHolder::AddProperty(const String& name, const String& typeName,
-                                                           boost::any defaultValue)
+                                                           boost::any defaultValue, boost::any defaultScratch)
 {
     if (table_.count(name) != 0)
         return {};
     boost::any initial = std::move(defaultValue);
-    boost::any connection;
+    boost::any connection = std::move(defaultScratch);
     // A sheet value of another type would silently change the property's value type and leave
     // every typed getter of the declaring window empty; it is refused as a restyle would refuse it.
     if (std::optional<PropertyDeserializationResult> styled = GetStyleSheetProperty(name)) {

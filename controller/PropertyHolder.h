@@ -89,8 +89,11 @@ public:
     static String ClassListText(const ClassList& list);
 
     // [ui-thread] The style-sheet value (when the holder's sheet has one) wins over the default,
-    // provided it holds the default's type. The caller connects to the entry's signal at once.
-    PropertyHandle AddProperty(const String& name, const String& typeName, boost::any defaultValue);
+    // provided it holds the default's type, and its scratch value over the default's: a scratch
+    // may own what the value points at, so the two always come from the same source. The caller
+    // connects to the entry's signal at once.
+    PropertyHandle AddProperty(const String& name, const String& typeName, boost::any defaultValue,
+                               boost::any defaultScratch = boost::any());
 
     template <typename T>
     PropertyHandle AddTypedProperty(const String& name, const String& typeName, T defaultValue)

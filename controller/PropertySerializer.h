@@ -82,7 +82,11 @@ public:
     struct DesignAidEnumInfo {
         std::vector<String> valueNames;
     };
-    struct DesignAidKVCPathInfo {};
+    // A key path chosen in the designer: accepts tells whether a value found at a candidate path
+    // is something the property can name (empty: anything).
+    struct DesignAidKVCPathInfo {
+        std::function<bool(const boost::any&)> accepts;
+    };
     using DesignAidInfo = std::variant<NoDesignAidInfo, DesignAidEnumInfo, DesignAidKVCPathInfo>;
 
     struct AdvancedTypeRegistrationInfo {

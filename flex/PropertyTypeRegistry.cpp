@@ -1,5 +1,9 @@
 #include "flex/PropertyTypeRegistry.h"
 
+// The controller type's initialiser runs in this unit too: every canvas that gets the flex types
+// copies them here, so layouts can name controllers even before a control that edits one is linked.
+#include "flex/EnumOrFloatController.h"
+
 namespace Brisvel {
 
 PropertyTypeRegistry& GetPropertyTypeRegistry()

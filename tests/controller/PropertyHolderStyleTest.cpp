@@ -104,6 +104,28 @@ TEST_F(StyledHolder, AddingAPropertyPrefersTheSheetsValueOfTheSameType)
     EXPECT_EQ(holder.GetIntProperty("Wrong"), 4);
 }
 
+// A scratch value may own what its value points at: it must come from wherever the value came from.
+TEST_F(StyledHolder, AddingAPropertyTakesTheScratchWithItsValue)
+{
+    sheet->SetClassProperty("A", "Width", "Int", "7");
+    sheet->SetClassProperty("A", "Wrong", "Bool", "true");
+    const auto scratchOf = [this](const char* name) {
+        const boost::any& kept = holder.FindProperty(name)->second.connection;
+        return kept.empty() ? std::string("none") : boost::any_cast<std::string>(kept);
+    };
+
+    holder.AddProperty("Height", "Int", boost::any(3), boost::any(std::string("default")));
+    EXPECT_EQ(scratchOf("Height"), "default") << "without a sheet value the default's scratch stays";
+
+    holder.AddStyleClass("A");
+    holder.AddProperty("Width", "Int", boost::any(0), boost::any(std::string("default")));
+    EXPECT_EQ(holder.GetIntProperty("Width"), 7);
+    EXPECT_EQ(scratchOf("Width"), "none") << "the sheet's value brings its own (empty) scratch";
+
+    holder.AddProperty("Wrong", "Int", boost::any(4), boost::any(std::string("default")));
+    EXPECT_EQ(scratchOf("Wrong"), "default") << "a refused sheet value leaves the default's pair";
+}
+
 TEST_F(StyledHolder, ACodeSetSurvivesClassesAndOnlyTheBaseValueMoves)
 {
     sheet->SetClassProperty("A", "Label X Offset", "Int", "7");
