@@ -29,10 +29,11 @@ void HasPropertiesBase::RegisterDefinitionList(PropertyDefinitions definitions)
 {
     for (const std::unique_ptr<PropertyDefinitionBase>& definition : definitions) {
         // The holder asks its style sheet itself (GetStyleSheetProperty), and keeps the default
-        // when the sheet's value is of another type. It keeps no value beside the value, so the
-        // definition's kept value (empty for every type here) has nowhere to go.
+        // when the sheet's value is of another type. The kept value goes with the default: it
+        // may own what the value points at.
+        auto [kept, value] = definition->DefaultValue();
         const Util::PropertyHolder::PropertyHandle added =
-            holder_->AddProperty(definition->Name(), definition->TypeName(), definition->DefaultValue().second);
+            holder_->AddProperty(definition->Name(), definition->TypeName(), std::move(value), std::move(kept));
         if (!added)
             continue;
         if (std::optional<std::function<void()>> handler = definition->Handler())

@@ -139,6 +139,33 @@ TEST(PropertyRegistration, AddsTheListLastFirstWithItsDefaultsAndRunsNoHandler)
     EXPECT_EQ(log.borderWidth, 1);
 }
 
+// A default whose value points into what its kept value owns (as a private parameter made from a
+// range literal does): the holder must keep the two together, or the value dangles.
+struct OwnedDefault : Brisvel::PropertyDefinition<OwnedDefault, Brisvel::FloatPropertyType> {
+    static constexpr const char* kName = "Owned";
+    static float Default() { return 2.0f; }
+    std::pair<boost::any, boost::any> DefaultValue() const override
+    {
+        return {boost::any(std::make_shared<float>(2.0f)), boost::any(2.0f)};
+    }
+};
+
+class OwnsDefault : public Brisvel::HasPropertiesBase,
+                    public Brisvel::HasProperties<OwnsDefault, Brisvel::PropertyList<OwnedDefault>> {
+public:
+    OwnsDefault() { RegisterDefinitions<Brisvel::HasProperties<OwnsDefault, Brisvel::PropertyList<OwnedDefault>>>(*this); }
+};
+
+TEST(PropertyRegistration, KeepsTheKeptValueOfADefaultWithIt)
+{
+    OwnsDefault owner;
+    const PropertyHolder::Property* entry = owner.GetPropertyHolder().FindProperty("Owned");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(owner.GetPropertyHolder().GetFloatProperty("Owned"), 2.0f);
+    ASSERT_FALSE(entry->second.connection.empty());
+    EXPECT_EQ(*boost::any_cast<std::shared_ptr<float>>(entry->second.connection), 2.0f);
+}
+
 TEST(PropertyRegistration, KeepsAPropertyTheHolderHasAndConnectsNothingToIt)
 {
     PropertyHolder window;
