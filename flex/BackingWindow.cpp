@@ -1,5 +1,7 @@
 #include "flex/BackingWindow.h"
 
+#include "flex/ViewDesignInterface.h"
+
 namespace Brisvel::Private {
 namespace {
 
@@ -19,6 +21,8 @@ std::unique_ptr<UI::Window> CreateBackingWindow(View& view, const String& name)
 {
     auto window = std::make_unique<PlainBackingWindow>(view, name);
     window->SetOwnedByParent(false);
+    // The designer sees the view, not the window that mirrors it.
+    window->SetDesignInterface(std::make_unique<ViewDesignInterface>(window.get(), view));
     return window;
 }
 
