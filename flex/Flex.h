@@ -6,10 +6,15 @@ namespace Brisvel {
 
 class View;
 
-// The one object through which code sets a view's flex-box style, reached by View::GetFlex. Each
-// setter writes the style of the view's Yoga node; Yoga marks the node and its owners dirty when
-// the value changes, so the next layout step recalculates. A length of magnitude 1e9 or more (or
-// NaN) stands for "undefined".
+// The one object through which code sets a view's flex-box style, reached by View::GetFlex.
+//
+// On a view that keeps its style in properties (a flex item for the item setters, a flex container
+// for the container setters) and while no property handler runs (property-sync depth 0), a setter
+// writes the property of the same name ("width" holds the points as a point length); that
+// property's handler then calls the setter again with the depth raised. Otherwise the setter
+// writes the style of the view's Yoga node; Yoga marks the node and its owners dirty when the
+// value changes, so the next layout step recalculates. A length of magnitude 1e9 or more (or NaN)
+// stands for "undefined".
 class Flex {
 public:
     // A length from this magnitude on is undefined.

@@ -4,6 +4,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/PropertyHolder.h"
+#include "flex/PropertyDefinition.h"
 
 namespace Brisvel {
 
@@ -31,6 +32,21 @@ public:
     {
         return holder_->SetTypedProperty<T>(name, std::move(value));
     }
+
+    // [ui-thread] Adds one level's properties to the holder: Level is the level's HasProperties
+    // (or a class derived from it), the applier what its handlers call. Called once per level
+    // from the owner's constructor, base level first.
+    template <typename Level, typename Applier = Level>
+    void RegisterDefinitions(Applier& applier)
+    {
+        RegisterDefinitionList(Level::MakeDefinitions(applier));
+    }
+
+    // [ui-thread] In list order: a style-sheet value of the holder's classes (the last class that
+    // has the name wins) replaces the default; a name the holder has already is left alone, its
+    // handler unconnected. No handler runs here: a value chosen now reaches the view when the
+    // view reads it or when the property next changes.
+    void RegisterDefinitionList(PropertyDefinitions definitions);
 
 private:
     std::unique_ptr<Util::PropertyHolder> ownedHolder_;

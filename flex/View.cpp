@@ -479,4 +479,20 @@ int View::GetPropertySyncDepth() const
     return impl_->propertySyncDepth;
 }
 
+void View::Impl::ReleasePropertySyncGuard()
+{
+    if (propertySyncDepth > 0)
+        --propertySyncDepth;
+}
+
+View::PropertySyncGuard::PropertySyncGuard(View& view) : view_(view)
+{
+    ++view_.impl_->propertySyncDepth;
+}
+
+View::PropertySyncGuard::~PropertySyncGuard()
+{
+    view_.impl_->ReleasePropertySyncGuard();
+}
+
 }  // namespace Brisvel

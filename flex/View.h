@@ -116,6 +116,19 @@ public:
     // Non-zero while the property system writes a value into the view.
     int GetPropertySyncDepth() const;
 
+    // Held by a property handler while it writes the layout style: with the depth raised the
+    // Flex setters write Yoga directly instead of going back through the property.
+    class PropertySyncGuard {
+    public:
+        explicit PropertySyncGuard(View& view);
+        PropertySyncGuard(const PropertySyncGuard&) = delete;
+        PropertySyncGuard& operator=(const PropertySyncGuard&) = delete;
+        ~PropertySyncGuard();
+
+    private:
+        View& view_;
+    };
+
 private:
     void RemoveFromParentForInsertion();
 

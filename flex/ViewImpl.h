@@ -26,6 +26,8 @@ public:
 
     // Parent first, up to the root; weak, since listeners may take views out of the tree.
     std::vector<std::weak_ptr<View>> Ancestors() const;
+    // The exit of a property-sync guard; the depth never drops below 0.
+    void ReleasePropertySyncGuard();
 
     View& owner;
     View* parent = nullptr;
