@@ -12,6 +12,7 @@
 
 #include "flex/Geometry.h"
 #include "flex/HasPropertiesBase.h"
+#include "flex/LayoutContainer.h"
 #include "flex/View.h"
 #include "ui/core/Window.h"
 
@@ -162,6 +163,12 @@ uint32_t ViewDesignInterface::GetKind() const
 
 void ViewDesignInterface::SetFlexEnabled(bool enabled)
 {
+    // A container keeps the switch in its property, whose handler switches the view: a layout
+    // saved afterwards then says what the designer chose.
+    if (auto* const container = dynamic_cast<LayoutContainer*>(&view_)) {
+        if (container->SetProperty(LayoutContainerProperties::FlexEnabled::kName, enabled))
+            return;
+    }
     view_.SetFlexEnabled(enabled);
 }
 

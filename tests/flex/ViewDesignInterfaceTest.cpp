@@ -12,6 +12,7 @@
 
 #include "QxBase/Util/FilePath.h"
 #include "flex/HasPropertiesBase.h"
+#include "flex/LayoutContainer.h"
 #include "flex/View.h"
 #include "flex/ViewDesignInterface.h"
 #include "tests/flex/ViewTestSupport.h"
@@ -174,6 +175,25 @@ TEST(ViewDesignInterfaceTest, AChildOfAFlexLayoutIsFixedAndSavesNoGeometry)
     Design(*root)->SetFlexEnabled(true);
     EXPECT_TRUE(root->IsFlexEnabled());
     ExpectGeometryRules(Design(*child), true, false);
+}
+
+TEST(ViewDesignInterfaceTest, AContainersFlexEnabledPropertyDecidesTheGeometryRules)
+{
+    auto container = MakeView<Brisvel::LayoutContainer>(Rect{0, 0, 200, 100});
+    auto child = MakeView(Rect{});
+    container->InsertChild(child);
+    ExpectGeometryRules(Design(*child), true, false);
+
+    ASSERT_TRUE(container->SetProperty("FlexEnabled", false));
+    EXPECT_EQ(Design(*container)->GetKind(), Brisvel::ViewDesignInterface::kPlacesChildrenFreely);
+    ExpectGeometryRules(Design(*child), false, true);
+
+    // The designer's switch goes through the property, so that a saved layout says what it shows.
+    Design(*container)->SetFlexEnabled(true);
+    EXPECT_TRUE(container->IsFlexEnabled());
+    EXPECT_EQ(container->GetPropertyHolder().GetBoolProperty("FlexEnabled"), std::optional<bool>(true));
+    ExpectGeometryRules(Design(*child), true, false);
+    EXPECT_EQ(Design(*container)->GetPropertyHolder(), &container->GetPropertyHolder());
 }
 
 TEST(ViewDesignInterfaceTest, AWrappedWindowKeepsItsOwnSaveOptionsAndFixedSizesOutsideFlex)
