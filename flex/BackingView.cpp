@@ -65,8 +65,8 @@ uint32_t ButtonsOf(uint32_t classicModifiers)
 
 }  // namespace
 
-BackingView::BackingView(Brisvel::View& view, const String& name, std::unique_ptr<UI::Window::DesignInterface> design)
-    : UI::Window(nullptr, nullptr, name, std::move(design)), view_(&view)
+BackingView::BackingView(Brisvel::View& view, const String& name)
+    : UI::Window(nullptr, nullptr, name), view_(&view)
 {
 }
 

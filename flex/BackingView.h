@@ -7,7 +7,6 @@
 #include "flex/Events.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Window.h"
-#include "ui/core/WindowDesignInterface.h"
 
 namespace Brisvel {
 class View;
@@ -27,8 +26,9 @@ namespace Quendle {
 // from the window procedure.
 class BackingView : public UI::Window, public CanFocus {
 public:
-    // [ui-thread] Outside any frame and parent; the design interface is the default one when null.
-    BackingView(Brisvel::View& view, const String& name, std::unique_ptr<UI::Window::DesignInterface> design);
+    // [ui-thread] Outside any frame and parent, with the default design interface until the view's
+    // own replaces it (it needs the window to exist).
+    BackingView(Brisvel::View& view, const String& name);
     // [ui-thread] Gives up the frame's mouse capture if it holds it.
     ~BackingView() override;
 

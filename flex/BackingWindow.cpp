@@ -1,17 +1,16 @@
 #include "flex/BackingWindow.h"
 
 #include "flex/BackingView.h"
-#include "ui/core/WindowDesignInterface.h"
+#include "flex/ViewDesignInterface.h"
 
 namespace Brisvel::Private {
 
 std::unique_ptr<UI::Window> CreateBackingWindow(View& view, const String& name)
 {
-    // The one place that decides the backing window's design interface: the default window
-    // interface until views have one of their own.
-    std::unique_ptr<UI::Window::DesignInterface> design;
-    auto window = std::make_unique<Quendle::BackingView>(view, name, std::move(design));
+    auto window = std::make_unique<Quendle::BackingView>(view, name);
     window->SetOwnedByParent(false);
+    // The designer sees the view, not the window that mirrors it.
+    window->SetDesignInterface(std::make_unique<ViewDesignInterface>(window.get(), view));
     return window;
 }
 

@@ -45,7 +45,7 @@ Window::Window(Frame* frame, Window* parent, const String& name) : Window(frame,
 {
 }
 
-Window::Window(Frame* frame, Window* parent, const String& name, std::unique_ptr<DesignInterface> design)
+Window::Window(Frame* frame, Window* parent, const String& name, std::unique_ptr<Quendle::DesignInterface> design)
     : Object(name), frame_(frame), parent_(parent), design_(std::move(design))
 {
     if (!design_)
@@ -63,6 +63,12 @@ Window::Window(Frame* frame, Window* parent, const String& name, std::unique_ptr
         SetInheritedAlpha(parent_->inheritedAlpha_);
     UpdateFramePosition(this);
     RegisterCommonProperties();
+}
+
+void Window::SetDesignInterface(std::unique_ptr<Quendle::DesignInterface> design)
+{
+    if (design)
+        design_ = std::move(design);
 }
 
 void Window::RegisterCommonProperties()

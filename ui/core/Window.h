@@ -64,7 +64,7 @@ public:
     Window(Frame* frame, Window* parent, const String& name);
     // [ui-thread] Takes ownership of the design interface (a default one when null). Joins the
     // parent (or, without one, the frame's top-level windows) before the common properties exist.
-    Window(Frame* frame, Window* parent, const String& name, std::unique_ptr<DesignInterface> design);
+    Window(Frame* frame, Window* parent, const String& name, std::unique_ptr<Quendle::DesignInterface> design);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -163,7 +163,10 @@ public:
     Canvas* GetCanvas() const;
     Window* GetParent() const { return parent_; }
     const std::vector<Window*>& GetChildren() const { return children_; }
-    DesignInterface* GetDesignInterface() const { return design_.get(); }
+    Quendle::DesignInterface* GetDesignInterface() const { return design_.get(); }
+    // [ui-thread] A flex view that this window backs answers the designer in the window's place;
+    // a null interface is ignored. Whoever kept a pointer to the old interface must drop it.
+    void SetDesignInterface(std::unique_ptr<Quendle::DesignInterface> design);
     const Rect& GetBounds() const { return bounds_; }
     const Point& GetFramePosition() const { return framePosition_; }
     int32_t GetWidth() const { return static_cast<int32_t>(bounds_.Width()); }
@@ -393,7 +396,7 @@ private:
     std::set<std::pair<bool, String>> publishedEntries_;
     Frame* frame_ = nullptr;
     Window* parent_ = nullptr;
-    std::unique_ptr<DesignInterface> design_;
+    std::unique_ptr<Quendle::DesignInterface> design_;
     bool ownedByParent_ = true;
     bool mouseForwarding_ = false;
     WindowRef mouseForwardTarget_;

@@ -41,7 +41,8 @@ public:
     virtual UI::Point GetFramePosition() const = 0;
     virtual void SetBounds(const UI::Rect& bounds) = 0;
     virtual void SetLayoutRect(const UI::Rect& rect) = 0;
-    virtual bool ReservedQuery20() const = 0;
+    // Whether the designer may move the element: not where a layout places it.
+    virtual bool IsPositionFixed() const = 0;
     virtual bool IsFixedWidth() const = 0;
     virtual bool IsFixedHeight() const = 0;
     virtual UI::Frame* GetFrame() const = 0;
@@ -58,8 +59,10 @@ public:
     virtual bool GetSaveFlag() const = 0;
     virtual bool SaveLayout(bool flag) = 0;
     virtual void OnLayoutLoaded() = 0;
+    // How the element places its children: 0 freely, 1 by flex rules, 2 as a classic window.
     virtual uint32_t GetKind() const = 0;
-    virtual void ReservedAction38() = 0;
+    // Turns the flex layout of the element's children on or off, where it has one.
+    virtual void SetFlexEnabled(bool enabled) = 0;
     virtual bool IsControl() const = 0;
     virtual bool IsDialog() const = 0;
     virtual void DeleteWindow() = 0;
@@ -120,7 +123,7 @@ public:
     Rect GetBounds() const override { return window_ != nullptr ? window_->GetBounds() : Rect(); }
     Point GetFramePosition() const override { return window_ != nullptr ? window_->GetFramePosition() : Point(); }
     void SetBounds(const Rect& bounds) override;
-    bool ReservedQuery20() const override { return false; }
+    bool IsPositionFixed() const override { return false; }
     bool IsFixedWidth() const override { return window_ != nullptr && window_->IsFixedWidth(); }
     bool IsFixedHeight() const override { return window_ != nullptr && window_->IsFixedHeight(); }
     // A window design interface's window becomes a child of this one; anything else is ignored.
@@ -129,7 +132,7 @@ public:
     uint32_t GetDesignerMode() const override { return window_ != nullptr ? window_->GetDesignerMode() : 0; }
     static constexpr uint32_t kClassicWindowKind = 2;
     uint32_t GetKind() const override { return kClassicWindowKind; }
-    void ReservedAction38() override {}
+    void SetFlexEnabled(bool) override {}
     // Deletes the window, and with it this interface: nothing of it may be touched afterwards.
     void DeleteWindow() override;
 

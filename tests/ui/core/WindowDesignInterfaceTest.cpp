@@ -33,7 +33,7 @@ TEST_F(DesignedWindow, ReadsAndChangesTheWindow)
     EXPECT_EQ(design->GetFrame(), &frame);
     EXPECT_EQ(design->GetParent(), nullptr);
     EXPECT_TRUE(design->GetChildren().empty());
-    EXPECT_FALSE(design->ReservedQuery20());
+    EXPECT_FALSE(design->IsPositionFixed());
     EXPECT_FALSE(design->IsControl());
     EXPECT_FALSE(design->IsDialog());
     EXPECT_TRUE(design->GetSaveFlag());
@@ -113,7 +113,7 @@ TEST_F(DesignedWindow, ChildrenAndReparenting)
         Point GetFramePosition() const override { return Point(); }
         void SetBounds(const Rect&) override {}
         void SetLayoutRect(const Rect&) override {}
-        bool ReservedQuery20() const override { return false; }
+        bool IsPositionFixed() const override { return false; }
         bool IsFixedWidth() const override { return false; }
         bool IsFixedHeight() const override { return false; }
         UI::Frame* GetFrame() const override { return nullptr; }
@@ -131,7 +131,7 @@ TEST_F(DesignedWindow, ChildrenAndReparenting)
         bool SaveLayout(bool) override { return false; }
         void OnLayoutLoaded() override {}
         uint32_t GetKind() const override { return 1; }
-        void ReservedAction38() override {}
+        void SetFlexEnabled(bool) override {}
         bool IsControl() const override { return false; }
         bool IsDialog() const override { return false; }
         void DeleteWindow() override {}
@@ -145,6 +145,24 @@ TEST_F(DesignedWindow, ChildrenAndReparenting)
 
     b->GetDesignInterface()->DeleteWindow();
     EXPECT_EQ(parent.GetChildren(), std::vector<Window*>{a});
+}
+
+TEST_F(DesignedWindow, AReplacedInterfaceAnswersForTheWindowInTheTree)
+{
+    auto* child = new Window(&frame, &parent, "Child");
+    class Renamed : public UI::Window::DesignInterface {
+    public:
+        using UI::Window::DesignInterface::DesignInterface;
+        String GetDisplayName() const override { return "Renamed"; }
+    };
+    auto replacement = std::make_unique<Renamed>(child);
+    DesignInterface* const installed = replacement.get();
+    child->SetDesignInterface(std::move(replacement));
+    child->SetDesignInterface(nullptr);
+    EXPECT_EQ(child->GetDesignInterface(), installed) << "a null interface leaves the window with one";
+    ASSERT_EQ(design->GetChildren(), std::vector<DesignInterface*>{installed});
+    EXPECT_EQ(design->GetChildren()[0]->GetDisplayName(), String("Renamed"));
+    EXPECT_EQ(installed->GetParent(), design);
 }
 
 TEST_F(DesignedWindow, OnLayoutLoadedReachesTheWindow)
