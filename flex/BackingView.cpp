@@ -329,20 +329,16 @@ bool BackingView::OnMouseWheel(const UI::Point& point, float dx, float dy, uint3
 
 bool BackingView::OnKeyDown(uint32_t key, uint32_t, bool)
 {
-    auto* const listener = InputListener<Brisvel::KeyboardListener>();
-    if (listener == nullptr)
-        return false;
-    Brisvel::KeyboardCompositeEvent event;
-    event.key = static_cast<int>(key);
-    event.modifiers = Brisvel::CurrentModifiers();
-    const std::shared_ptr<Brisvel::View> keep = KeepAlive();
-    if (keep == nullptr)
-        return false;
-    return Guarded(view_, "a key press", [listener, &event] { return listener->OnKeyDown(event); }) ==
-           Brisvel::KeyboardListener::kHandled;
+    return DeliverKey(key, "a key press", &Brisvel::KeyboardListener::OnKeyDown);
 }
 
 bool BackingView::OnKeyUp(uint32_t key, uint32_t)
+{
+    return DeliverKey(key, "a key release", &Brisvel::KeyboardListener::OnKeyUp);
+}
+
+bool BackingView::DeliverKey(uint32_t key, const char* what,
+                             int (Brisvel::KeyboardListener::*operation)(Brisvel::KeyboardCompositeEvent&))
 {
     auto* const listener = InputListener<Brisvel::KeyboardListener>();
     if (listener == nullptr)
@@ -353,7 +349,7 @@ bool BackingView::OnKeyUp(uint32_t key, uint32_t)
     const std::shared_ptr<Brisvel::View> keep = KeepAlive();
     if (keep == nullptr)
         return false;
-    return Guarded(view_, "a key release", [listener, &event] { return listener->OnKeyUp(event); }) ==
+    return Guarded(view_, what, [listener, operation, &event] { return (listener->*operation)(event); }) ==
            Brisvel::KeyboardListener::kHandled;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "QxBase/Util/String.h"
+#include "flex/EventListeners.h"
 #include "flex/Events.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Window.h"
@@ -75,6 +76,9 @@ private:
     // A shared pointer that keeps the view alive through a listener call; null (and one line on
     // stderr) for a view that no shared pointer owns.
     std::shared_ptr<Brisvel::View> KeepAlive() const;
+    // The key composite event for the keyboard listener's operation; handled when it answers 1.
+    bool DeliverKey(uint32_t key, const char* what,
+                    int (Brisvel::KeyboardListener::*operation)(Brisvel::KeyboardCompositeEvent&));
     Brisvel::MouseCompositeEvent MakeMouseEvent(const UI::Point& point, uint32_t modifiers, int button,
                                                 int clickCount) const;
 

@@ -24,30 +24,18 @@ using Brisvel::FlexView;
 using Brisvel::JustifyContent;
 using Brisvel::LayoutContainer;
 using FlexTestSupport::MakeView;
+using FlexTestSupport::NamesInOrderOfAdding;
 using FlexTestSupport::Rect;
 using Util::PropertyHolder;
-
-std::vector<std::string> NamesInOrderOfAdding(const PropertyHolder& holder)
-{
-    std::vector<const PropertyHolder::Property*> properties;
-    for (const PropertyHolder::Property& property : holder.GetProperties())
-        properties.push_back(&property);
-    std::sort(properties.begin(), properties.end(),
-              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-    std::vector<std::string> names;
-    for (const auto* property : properties)
-        names.push_back(property->first.Bytes());
-    return names;
-}
 
 TEST(FlexContainerRegistration, EachLevelAddsItsListAfterTheLevelBelow)
 {
     auto container = MakeView<LayoutContainer>(Rect{0, 0, 100, 100});
     const std::vector<std::string> names = NamesInOrderOfAdding(container->GetPropertyHolder());
-    ASSERT_EQ(names.size(), 1u + 19u + 6u + 1u);
-    EXPECT_EQ(names[1], "aspect-ratio");
-    EXPECT_EQ(names[19], "flex-position");
-    EXPECT_EQ(std::vector<std::string>(names.begin() + 20, names.end()),
+    ASSERT_EQ(names.size(), 19u + 6u + 1u);
+    EXPECT_EQ(names[0], "aspect-ratio");
+    EXPECT_EQ(names[18], "flex-position");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 19, names.end()),
               (std::vector<std::string>{"overflow", "align-content", "align-items", "justify-content", "flex-wrap",
                                         "flex-direction", "FlexEnabled"}));
     const PropertyHolder& holder = container->GetPropertyHolder();
@@ -69,15 +57,6 @@ TEST(FlexContainerRegistration, EachLevelAddsItsListAfterTheLevelBelow)
     EXPECT_EQ(YGNodeStyleGetAlignContent(node), YGAlignStretch);
     EXPECT_EQ(YGNodeStyleGetFlexWrap(node), YGWrapNoWrap);
     EXPECT_EQ(YGNodeStyleGetOverflow(node), YGOverflowVisible);
-}
-
-// A container laid out once, clean, so that a change of style shows as dirt.
-std::shared_ptr<FlexView> CleanContainer()
-{
-    auto container = MakeView<FlexView>(Rect{0, 0, 100, 100});
-    container->Layout();
-    EXPECT_FALSE(YGNodeIsDirty(container->GetYogaNode()));
-    return container;
 }
 
 TEST(FlexContainerHandlers, WriteTheStyleAndDirtyTheLayoutOnlyForANewValue)
@@ -121,7 +100,7 @@ TEST(FlexContainerHandlers, WriteTheStyleAndDirtyTheLayoutOnlyForANewValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto container = CleanContainer();
+        auto container = FlexTestSupport::MakeCleanView<FlexView>();
         const YGNodeRef node = container->GetYogaNode();
         int changes = 0;
         Trackable tracker;
@@ -138,7 +117,7 @@ TEST(FlexContainerHandlers, WriteTheStyleAndDirtyTheLayoutOnlyForANewValue)
 
 TEST(FlexContainerPropertyPath, ContainerSettersWriteTheirProperties)
 {
-    auto container = CleanContainer();
+    auto container = FlexTestSupport::MakeCleanView<FlexView>();
     Brisvel::Flex& flex = container->GetFlex();
     const PropertyHolder& holder = container->GetPropertyHolder();
     flex.SetFlexDirection(FlexDirection::ColumnReverse);

@@ -20,6 +20,7 @@ using Brisvel::FlexEdgeValues;
 using Brisvel::FlexFloat;
 using Brisvel::FlexItemView;
 using FlexTestSupport::MakeView;
+using FlexTestSupport::NamesInOrderOfAdding;
 using FlexTestSupport::Rect;
 using Util::PropertyHolder;
 
@@ -38,30 +39,6 @@ bool SameValue(YGValue actual, YGValue expected)
 std::string Text(YGValue value)
 {
     return std::to_string(value.value) + " unit " + std::to_string(value.unit);
-}
-
-std::vector<std::string> NamesInOrderOfAdding(const PropertyHolder& holder)
-{
-    std::vector<const PropertyHolder::Property*> properties;
-    for (const PropertyHolder::Property& property : holder.GetProperties())
-        properties.push_back(&property);
-    std::sort(properties.begin(), properties.end(),
-              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-    std::vector<std::string> names;
-    for (const auto* property : properties) {
-        if (property->first.Bytes() != PropertyHolder::kClassPropertyName)
-            names.push_back(property->first.Bytes());
-    }
-    return names;
-}
-
-// A flex item laid out once, so that its node is clean and a style change shows as dirt.
-std::shared_ptr<FlexItemView> CleanItem()
-{
-    auto item = MakeView<FlexItemView>(Rect{0, 0, 100, 100});
-    item->Layout();
-    EXPECT_FALSE(YGNodeIsDirty(item->GetYogaNode()));
-    return item;
 }
 
 TEST(FlexItemRegistration, AddsTheNineteenPropertiesLastFirstAndLeavesYogaAlone)
@@ -145,7 +122,7 @@ TEST(FlexItemHandlers, CarryEachPropertyIntoTheYogaStyle)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value.value) + " unit " +
                      std::to_string(c.value.unit));
-        auto item = CleanItem();
+        auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
         ASSERT_TRUE(item->SetProperty(c.name, c.value));
         const YGValue actual = c.get(item->GetYogaNode());
         EXPECT_TRUE(SameValue(actual, c.expected)) << Text(actual);
@@ -167,14 +144,14 @@ TEST(FlexItemHandlers, OptionalFactorsAreUndefinedWhenEmpty)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto item = CleanItem();
+        auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
         ASSERT_TRUE(item->SetProperty(c.name, std::optional<float>(1.0f)));
         EXPECT_EQ(c.get(item->GetYogaNode()), 1.0f);
         EXPECT_TRUE(YGNodeIsDirty(item->GetYogaNode()));
         ASSERT_TRUE(item->SetProperty(c.name, std::optional<float>()));
         EXPECT_TRUE(std::isnan(c.get(item->GetYogaNode())));
     }
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     ASSERT_TRUE(item->SetProperty("flex-basis", std::optional<float>(12.0f)));
     EXPECT_TRUE(SameValue(YGNodeStyleGetFlexBasis(item->GetYogaNode()), {12, YGUnitPoint}));
     ASSERT_TRUE(item->SetProperty("flex-basis", std::optional<float>()));
@@ -184,7 +161,7 @@ TEST(FlexItemHandlers, OptionalFactorsAreUndefinedWhenEmpty)
 
 TEST(FlexItemHandlers, EnumeratedAndFactorPropertiesPassUnchanged)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     const YGNodeRef node = item->GetYogaNode();
     EXPECT_TRUE(item->SetProperty("flex-position", Brisvel::FlexPosition::Absolute));
     EXPECT_TRUE(item->SetProperty("align-self", Brisvel::FlexAlignment::Center));
@@ -200,7 +177,7 @@ TEST(FlexItemHandlers, EnumeratedAndFactorPropertiesPassUnchanged)
 // default of 1.
 TEST(FlexItemHandlers, AMissingOrMistypedShrinkReadsAsZero)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     ASSERT_TRUE(item->SetProperty("flex-shrink", 0.5f));
     PropertyHolder empty;
     Brisvel::FlexItemProperties::Apply(*item, empty, Brisvel::FlexItemProperties::FlexShrink{});
@@ -233,7 +210,7 @@ FlexEdgeValues Only(FlexEdge edge, FlexFloat value)
 
 TEST(FlexItemHandlers, EveryEdgeIsWrittenSoUndefinedEntriesClearTheirEdge)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     const YGNodeRef node = item->GetYogaNode();
     ASSERT_TRUE(item->SetProperty("margin", Only(FlexEdge::All, Length(8, YGUnitPoint))));
     EXPECT_TRUE(SameValue(MarginAt(node, FlexEdge::All), {8, YGUnitPoint}));
@@ -263,7 +240,7 @@ TEST(FlexItemHandlers, EveryEdgeIsWrittenSoUndefinedEntriesClearTheirEdge)
 
 TEST(FlexItemHandlers, AnAutoPaddingIsZeroWhereAnAutoMarginStaysAuto)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     const YGNodeRef node = item->GetYogaNode();
     ASSERT_TRUE(item->SetProperty("padding", Only(FlexEdge::Top, Length(3, YGUnitAuto))));
     ASSERT_TRUE(item->SetProperty("margin", Only(FlexEdge::Top, Length(3, YGUnitAuto))));
@@ -312,7 +289,7 @@ TEST(FlexItemPropertyPath, EachItemSetterWritesItsProperty)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto item = CleanItem();
+        auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
         int changes = 0;
         Trackable tracker;
         item->GetPropertyHolder().GetPropertyChangedSignal(c.name).Connect(tracker, [&] { ++changes; });
@@ -334,7 +311,7 @@ TEST(FlexItemPropertyPath, EachItemSetterWritesItsProperty)
 
 TEST(FlexItemPropertyPath, AWidthOfTheUndefinedMagnitudeIsKeptAndLaidOutAsUndefined)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     item->GetFlex().SetWidth(120);
     EXPECT_TRUE(SameValue(YGNodeStyleGetWidth(item->GetYogaNode()), {120, YGUnitPoint}));
     item->GetFlex().SetWidth(1e9f);
@@ -344,7 +321,7 @@ TEST(FlexItemPropertyPath, AWidthOfTheUndefinedMagnitudeIsKeptAndLaidOutAsUndefi
 
 TEST(FlexItemPropertyPath, AMarginSetterReplacesOneEdgeOfTheNine)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     FlexEdgeValues before;
     for (std::size_t i = 0; i < FlexEdgeValues::kEdgeCount; ++i)
         before.values[i] = Length(static_cast<float>(i + 1), i % 2 == 0 ? YGUnitPoint : YGUnitPercent);
@@ -359,7 +336,7 @@ TEST(FlexItemPropertyPath, AMarginSetterReplacesOneEdgeOfTheNine)
 
 TEST(FlexItemPropertyPath, EdgesWithoutOffsetPropertiesAndContainerSettersGoStraightToYoga)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     PropertyHolder& holder = item->GetPropertyHolder();
     int changes = 0;
     Trackable tracker;
@@ -381,7 +358,7 @@ TEST(FlexItemPropertyPath, EdgesWithoutOffsetPropertiesAndContainerSettersGoStra
 TEST(FlexItemPropertyPath, AValueThatIsNoEdgeChangesNothingOnEitherPath)
 {
     const auto noEdge = static_cast<FlexEdge>(FlexEdgeValues::kEdgeCount);
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     auto plain = MakeView<Brisvel::View>(Rect{0, 0, 100, 100});
     plain->Layout();
     int changes = 0;
@@ -401,7 +378,7 @@ TEST(FlexItemPropertyPath, AValueThatIsNoEdgeChangesNothingOnEitherPath)
 
 TEST(FlexItemPropertyPath, InsideAGuardTheSetterWritesYogaAndLeavesThePropertyAlone)
 {
-    auto item = CleanItem();
+    auto item = FlexTestSupport::MakeCleanView<FlexItemView>();
     {
         Brisvel::View::PropertySyncGuard outer(*item);
         Brisvel::View::PropertySyncGuard inner(*item);

@@ -184,14 +184,8 @@ TEST_F(X11FlexLayoutPicture, TheViewsShowWhereTheirPropertiesPutThem)
     UI::Frame& frame = *host_->GetFrame();
     UI::Window::SetParent(scene.root->GetBackingWindow(), nullptr, &frame);
     frame.SetPaintEnabled(true);
-    host_->OpenAt(parent_.Handle(), nullptr, "Editor", UI::Rect(0, 319, 0, 199), true, UI::Native::HostWindowOptions(),
-                  false);
-    ASSERT_NE(host_->GetNativeHandle(), nullptr);
-    const X11Client::WindowId x = Win::X11WindowOf(host_->GetNativeHandle());
+    const X11Client::WindowId x = TestSupport::ShowInX11Parent(*host_, parent_, UI::Rect(0, 319, 0, 199));
     ASSERT_NE(x, 0u);
-    TestSupport::SettleX11();
-    host_->RequestUpdate();
-    TestSupport::SettleX11();
 
     for (const Scene::Probe& probe : Scene::kProbes) {
         EXPECT_EQ(X11Client::PixelAt(x, probe.x, probe.y), probe.colour & 0xFFFFFFu)

@@ -14,6 +14,7 @@
 #include "flex/PropertyDefinition.h"
 #include "flex/PropertyTypeRegistry.h"
 #include "flex/PropertyTypes.h"
+#include "tests/flex/ViewTestSupport.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
 
 namespace PropertySystemTestEnums {
@@ -24,23 +25,8 @@ namespace {
 
 using Brisvel::Color;
 using Brisvel::CornerRadii;
+using FlexTestSupport::NamesInOrderOfAdding;
 using Util::PropertyHolder;
-
-// Names in the order the holder received them ("Class" comes with the holder).
-std::vector<std::string> NamesInOrderOfAdding(const PropertyHolder& holder)
-{
-    std::vector<const PropertyHolder::Property*> properties;
-    for (const PropertyHolder::Property& property : holder.GetProperties())
-        properties.push_back(&property);
-    std::sort(properties.begin(), properties.end(),
-              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-    std::vector<std::string> names;
-    for (const auto* property : properties) {
-        if (property->first.Bytes() != PropertyHolder::kClassPropertyName)
-            names.push_back(property->first.Bytes());
-    }
-    return names;
-}
 
 // The four properties a pane will declare, on a small class that counts its handlers' calls. A
 // tag without an ApplyProperty gets no handler.

@@ -190,14 +190,8 @@ TEST_F(X11ViewDesignPicture, TheDesignedViewsShowInARealWindow)
     ASSERT_TRUE(scene_->Load(frame));
     frame.SetBackground(kBackground, true);
     frame.SetPaintEnabled(true);
-    host_->OpenAt(parent_.Handle(), nullptr, "Editor", UI::Rect(0, 239, 0, 139), true, UI::Native::HostWindowOptions(),
-                  false);
-    ASSERT_NE(host_->GetNativeHandle(), nullptr);
-    const X11Client::WindowId x = Win::X11WindowOf(host_->GetNativeHandle());
+    const X11Client::WindowId x = TestSupport::ShowInX11Parent(*host_, parent_, UI::Rect(0, 239, 0, 139));
     ASSERT_NE(x, 0u);
-    TestSupport::SettleX11();
-    host_->RequestUpdate();
-    TestSupport::SettleX11();
 
     EXPECT_EQ(X11Client::PixelAt(x, 15, 15), kBackground & 0xFFFFFFu);
     EXPECT_EQ(X11Client::PixelAt(x, 50, 95), kMeter & 0xFFFFFFu);

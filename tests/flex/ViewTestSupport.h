@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <yoga/Yoga.h>
+
+#include "controller/PropertyHolder.h"
 #include "flex/View.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
@@ -28,6 +33,32 @@ std::shared_ptr<V> MakeView(Args&&... args)
     auto view = std::make_shared<V>(std::forward<Args>(args)...);
     view->Setup();
     return view;
+}
+
+// A view laid out once, so that its node is clean and a style change shows as dirt.
+template <typename V>
+std::shared_ptr<V> MakeCleanView(const Rect& frame = Rect{0, 0, 100, 100})
+{
+    auto view = MakeView<V>(frame);
+    view->Layout();
+    EXPECT_FALSE(YGNodeIsDirty(view->GetYogaNode()));
+    return view;
+}
+
+// The holder's property names in the order they were added, without the "Class" every holder has.
+inline std::vector<std::string> NamesInOrderOfAdding(const Util::PropertyHolder& holder)
+{
+    std::vector<const Util::PropertyHolder::Property*> properties;
+    for (const Util::PropertyHolder::Property& property : holder.GetProperties())
+        properties.push_back(&property);
+    std::sort(properties.begin(), properties.end(),
+              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
+    std::vector<std::string> names;
+    for (const auto* property : properties) {
+        if (property->first.Bytes() != Util::PropertyHolder::kClassPropertyName)
+            names.push_back(property->first.Bytes());
+    }
+    return names;
 }
 
 // A view that writes every hierarchy notification into a shared log, as "name: event".

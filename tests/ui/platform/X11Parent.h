@@ -6,6 +6,8 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/ui/platform/X11Client.h"
+#include "ui/core/Geometry.h"
+#include "ui/platform/HostWindowWindows.h"
 
 namespace TestSupport {
 
@@ -57,6 +59,21 @@ inline void SettleX11(int rounds = 1)
         Win::SyncX11Display();
         Win::PumpMessages();
     }
+}
+
+// Opens the host window inside the parent at the rectangle and lets its first paint reach the
+// server: the X11 window that shows the editor, 0 when none opened.
+inline X11Client::WindowId ShowInX11Parent(UI::Native::HostWindowWindows& host, const X11Parent& parent,
+                                           const UI::Rect& rect)
+{
+    host.OpenAt(parent.Handle(), nullptr, "Editor", rect, true, UI::Native::HostWindowOptions(), false);
+    if (host.GetNativeHandle() == nullptr)
+        return 0;
+    const X11Client::WindowId x = Win::X11WindowOf(host.GetNativeHandle());
+    SettleX11();
+    host.RequestUpdate();
+    SettleX11();
+    return x;
 }
 
 }  // namespace TestSupport
