@@ -14,9 +14,15 @@
 #include "flex/FlexItemView.h"
 #include "flex/FlexView.h"
 #include "flex/HasPropertiesBase.h"
+#include "flex/LayoutContainer.h"
+#include "flex/Pane.h"
 #include "flex/PropertyTypeRegistry.h"
 #include "flex/View.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/graphics/MemoryDrawContext.h"
 
 // The flex property system's two costs: building views with all their properties, and one style
 // write through a property.
@@ -29,6 +35,12 @@
 // borrows a styled classic window's holder.
 // BM_PropertyPathWrite: Flex::SetWidth on a flex item: the property write, its change signal,
 // the handler and the Yoga style write; BM_DirectWrite is the same setter on a plain view.
+// BM_Build100StyledPanes: 100 panes (31 properties each) made as the product makes them, then
+// given the sheet and their classes, which looks every property up class by class and applies the
+// sheet's pane and flex values through their handlers. BM_Register100StyledPanes: the same 31
+// properties registered into 100 holders that have the sheet and the classes already.
+// BM_PanePropertyWrite: "BorderWidth" written on a pane in a frame: the property write, its change
+// signal and the repaint handler's invalidation of the backing window.
 namespace {
 
 using Brisvel::View;
@@ -156,5 +168,142 @@ void BM_DirectWrite(benchmark::State& state)
     WriteWidth<View>(state);
 }
 BENCHMARK(BM_DirectWrite);
+
+// Classes that set pane and flex properties (the ones with a text form), and one that sets none.
+std::shared_ptr<Util::StyleSheet> PaneSheet(Util::PropertySerializer& serializer)
+{
+    UI::AddCanvasTypes(serializer);
+    Brisvel::RegisterPropertyTypesWithCanvas(serializer);
+    auto sheet = std::make_shared<Util::StyleSheet>();
+    sheet->AddPropertiesFromJSONString(R"({ "Classes": [
+        { "ClassName": "panel", "Properties": [
+            { "PropertyName": "BorderWidth", "PropertyType": "Float", "Value": "2" },
+            { "PropertyName": "flex-grow", "PropertyType": "Float", "Value": "1" } ] },
+        { "ClassName": "row", "Properties": [
+            { "PropertyName": "justify-content", "PropertyType": "Enum: JustifyContent", "Value": "Center" },
+            { "PropertyName": "FlexEnabled", "PropertyType": "Bool", "Value": "true" } ] },
+        { "ClassName": "plain", "Properties": [
+            { "PropertyName": "Other", "PropertyType": "Float", "Value": "2" } ] } ] })",
+                                       &serializer);
+    return sheet;
+}
+
+constexpr const char* kPaneClasses = "panel row plain";
+
+void BM_Build100StyledPanes(benchmark::State& state)
+{
+    Util::PropertySerializer serializer;
+    const std::shared_ptr<Util::StyleSheet> sheet = PaneSheet(serializer);
+    std::vector<std::shared_ptr<Brisvel::Pane>> panes;
+    panes.reserve(kViews);
+    uint64_t counted = 0;
+    for (auto _ : state) {
+        const uint64_t before = allocations.load();
+        {
+            Counting scope;
+            for (int i = 0; i < kViews; ++i) {
+                panes.push_back(std::make_shared<Brisvel::Pane>(Rect{}));
+                panes.back()->Setup();
+                Util::PropertyHolder& holder = panes.back()->GetPropertyHolder();
+                holder.SetStyleSheet(sheet);
+                holder.SetClassList(Util::PropertyHolder::kClassPropertyName, String(kPaneClasses));
+            }
+        }
+        counted += allocations.load() - before;
+        state.PauseTiming();
+        panes.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["allocs/view"] =
+        static_cast<double>(counted) / std::max<double>(1.0, static_cast<double>(state.iterations() * kViews));
+}
+BENCHMARK(BM_Build100StyledPanes)->Unit(benchmark::kMicrosecond);
+
+// A pane's four property levels over a borrowed holder, registered the way Pane registers them.
+class StyledPane : public View,
+                   public Brisvel::HasPropertiesBase,
+                   public Brisvel::HasFlexItemProperties<StyledPane>,
+                   public Brisvel::HasFlexContainerProperties<StyledPane>,
+                   public Brisvel::HasProperties<StyledPane, Brisvel::LayoutContainerProperties::List>,
+                   public Brisvel::HasProperties<StyledPane, Brisvel::PaneProperties::List> {
+public:
+    explicit StyledPane(Util::PropertyHolder* holder) : View(Rect{}), HasPropertiesBase(holder)
+    {
+        RegisterDefinitions<Brisvel::HasFlexItemProperties<StyledPane>>(
+            static_cast<Brisvel::HasFlexItemProperties<StyledPane>&>(*this));
+        RegisterDefinitions<Brisvel::HasFlexContainerProperties<StyledPane>>(
+            static_cast<Brisvel::HasFlexContainerProperties<StyledPane>&>(*this));
+        RegisterDefinitions<Brisvel::HasProperties<StyledPane, Brisvel::LayoutContainerProperties::List>>(*this);
+        RegisterDefinitions<Brisvel::HasProperties<StyledPane, Brisvel::PaneProperties::List>>(*this);
+    }
+    void ApplyProperty(const Brisvel::LayoutContainerProperties::FlexEnabled&) {}
+    template <typename Tag>
+    requires std::is_base_of_v<Brisvel::PropertyDefinition<Tag, typename Tag::Type>, Tag>
+    void ApplyProperty(const Tag&) { Brisvel::RepaintViewHandler (*this)(); }
+};
+
+void BM_Register100StyledPanes(benchmark::State& state)
+{
+    Util::PropertySerializer serializer;
+    const std::shared_ptr<Util::StyleSheet> sheet = PaneSheet(serializer);
+    std::vector<std::unique_ptr<Util::PropertyHolder>> holders;
+    std::vector<std::shared_ptr<StyledPane>> panes;
+    panes.reserve(kViews);
+    uint64_t counted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        panes.clear();
+        holders.clear();
+        for (int i = 0; i < kViews; ++i) {
+            holders.push_back(std::make_unique<Util::PropertyHolder>());
+            holders.back()->SetStyleSheet(sheet);
+            holders.back()->SetClassList(Util::PropertyHolder::kClassPropertyName, String(kPaneClasses));
+        }
+        const uint64_t before = allocations.load();
+        state.ResumeTiming();
+        {
+            Counting scope;
+            for (int i = 0; i < kViews; ++i)
+                panes.push_back(std::make_shared<StyledPane>(holders[static_cast<std::size_t>(i)].get()));
+        }
+        counted += allocations.load() - before;
+    }
+    if (panes.back()->GetPropertyHolder().GetFloatProperty("BorderWidth") != 2.0f)
+        state.SkipWithError("the style sheet's value did not reach the property");
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["allocs/view"] =
+        static_cast<double>(counted) / std::max<double>(1.0, static_cast<double>(state.iterations() * kViews));
+    panes.clear();
+    holders.clear();
+}
+BENCHMARK(BM_Register100StyledPanes)->Unit(benchmark::kMicrosecond);
+
+void BM_PanePropertyWrite(benchmark::State& state)
+{
+    UI::Canvas canvas{"UI/Layouts"};
+    UI::OffscreenMemoryDrawContext dc{"Pane bench context"};
+    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 99)};
+    frame.AttachHost(&dc, &dc);
+    auto root = std::make_shared<View>(Rect{0, 0, 400, 100});
+    root->Setup();
+    auto pane = std::make_shared<Brisvel::Pane>(Rect{10, 10, 100, 50});
+    pane->Setup();
+    root->InsertChild(pane);
+    UI::Window::SetParent(root->GetBackingWindow(), nullptr, &frame);
+    root->Layout();
+    bool flip = false;
+    const uint64_t before = allocations.load();
+    for (auto _ : state) {
+        Counting scope;
+        flip = !flip;
+        pane->SetProperty("BorderWidth", flip ? 3.0f : 2.0f);
+    }
+    Report(state, before, 1);
+    if (frame.GetDirtyRects().empty())
+        state.SkipWithError("the write did not repaint the pane");
+    UI::Window::SetParent(root->GetBackingWindow(), nullptr, nullptr);
+}
+BENCHMARK(BM_PanePropertyWrite);
 
 }  // namespace
