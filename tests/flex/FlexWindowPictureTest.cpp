@@ -19,6 +19,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/flex/ViewTestSupport.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -108,11 +109,7 @@ protected:
         host_->RequestUpdate();
         Win::PumpMessages();
     }
-    uint32_t Presented(int32_t x, int32_t y) const
-    {
-        const UI::Native::DIBSection* image = host().GetPresentedImage();
-        return image->pixels[y * image->stride + x] | 0xFF000000u;
-    }
+    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(host(), x, y); }
     const UI::Native::HostWindowWindows& host() const
     {
         return static_cast<const UI::Native::HostWindowWindows&>(*host_);

@@ -20,6 +20,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/flex/ViewTestSupport.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -176,15 +177,7 @@ protected:
         host_->RequestUpdate();
         Win::PumpMessages();
     }
-    // 0 (transparent black, no colour of the scene) when nothing was presented or the point lies
-    // outside: under an X display the host window presents to the server instead.
-    uint32_t Presented(int32_t x, int32_t y) const
-    {
-        const UI::Native::DIBSection* image = host().GetPresentedImage();
-        if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height)
-            return 0u;
-        return image->pixels[y * image->stride + x] | 0xFF000000u;
-    }
+    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(host(), x, y); }
     const UI::Native::HostWindowWindows& host() const
     {
         return static_cast<const UI::Native::HostWindowWindows&>(*host_);

@@ -39,7 +39,11 @@ inline std::unique_ptr<UI::Native::HostWindowWindows> OpenPopupHostWindow(UI::Ca
 // A pixel of the host's presented image, opaque.
 inline uint32_t PresentedPixel(const UI::Native::HostWindowWindows& host, int32_t x, int32_t y)
 {
+    // 0 (transparent black, no colour of any scene) when nothing was presented or the point lies
+    // outside: under an X display the host window presents to the server instead.
     const UI::Native::DIBSection* image = host.GetPresentedImage();
+    if (image == nullptr || x < 0 || y < 0 || x >= image->width || y >= image->height)
+        return 0u;
     return image->pixels[y * image->stride + x] | 0xFF000000u;
 }
 
