@@ -76,6 +76,44 @@ void BM_Build100FlexViews(benchmark::State& state)
 }
 BENCHMARK(BM_Build100FlexViews)->Unit(benchmark::kMicrosecond);
 
+// Registration alone: every view gets a holder of its own with the sheet and the classes set
+// beforehand (outside the timing), then the views are made over them. The named property must
+// end up with the sheet's value.
+template <typename V>
+void RegisterStyled(benchmark::State& state, const std::shared_ptr<Util::StyleSheet>& sheet, const char* classes,
+                    const char* checkedName, float checkedValue)
+{
+    std::vector<std::unique_ptr<Util::PropertyHolder>> holders;
+    std::vector<std::shared_ptr<V>> views;
+    views.reserve(kViews);
+    uint64_t counted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        views.clear();
+        holders.clear();
+        for (int i = 0; i < kViews; ++i) {
+            holders.push_back(std::make_unique<Util::PropertyHolder>());
+            holders.back()->SetStyleSheet(sheet);
+            holders.back()->SetClassList(Util::PropertyHolder::kClassPropertyName, String(classes));
+        }
+        const uint64_t before = allocations.load();
+        state.ResumeTiming();
+        {
+            Counting scope;
+            for (int i = 0; i < kViews; ++i)
+                views.push_back(std::make_shared<V>(holders[static_cast<std::size_t>(i)].get()));
+        }
+        counted += allocations.load() - before;
+    }
+    if (views.back()->GetPropertyHolder().GetFloatProperty(checkedName) != checkedValue)
+        state.SkipWithError("the style sheet's value did not reach the property");
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["allocs/view"] =
+        static_cast<double>(counted) / std::max<double>(1.0, static_cast<double>(state.iterations() * kViews));
+    views.clear();
+    holders.clear();
+}
+
 // A view with both flex levels over a borrowed holder, registered the way FlexView registers.
 class StyledFlexView : public View,
                        public Brisvel::HasPropertiesBase,
@@ -105,35 +143,7 @@ void BM_Register100StyledViews(benchmark::State& state)
         { "ClassName": "plain", "Properties": [
             { "PropertyName": "Other", "PropertyType": "Float", "Value": "2" } ] } ] })",
                                        &serializer);
-    std::vector<std::unique_ptr<Util::PropertyHolder>> holders;
-    std::vector<std::shared_ptr<StyledFlexView>> views;
-    views.reserve(kViews);
-    uint64_t counted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        views.clear();
-        holders.clear();
-        for (int i = 0; i < kViews; ++i) {
-            holders.push_back(std::make_unique<Util::PropertyHolder>());
-            holders.back()->SetStyleSheet(sheet);
-            holders.back()->SetClassList(Util::PropertyHolder::kClassPropertyName, String("panel row plain"));
-        }
-        const uint64_t before = allocations.load();
-        state.ResumeTiming();
-        {
-            Counting scope;
-            for (int i = 0; i < kViews; ++i)
-                views.push_back(std::make_shared<StyledFlexView>(holders[static_cast<std::size_t>(i)].get()));
-        }
-        counted += allocations.load() - before;
-    }
-    if (views.back()->GetPropertyHolder().GetFloatProperty("flex-grow") != 1.0f)
-        state.SkipWithError("the style sheet's value did not reach the property");
-    state.SetItemsProcessed(state.iterations() * kViews);
-    state.counters["allocs/view"] =
-        static_cast<double>(counted) / std::max<double>(1.0, static_cast<double>(state.iterations() * kViews));
-    views.clear();
-    holders.clear();
+    RegisterStyled<StyledFlexView>(state, sheet, "panel row plain", "flex-grow", 1.0f);
 }
 BENCHMARK(BM_Register100StyledViews)->Unit(benchmark::kMicrosecond);
 
@@ -247,35 +257,7 @@ void BM_Register100StyledPanes(benchmark::State& state)
 {
     Util::PropertySerializer serializer;
     const std::shared_ptr<Util::StyleSheet> sheet = PaneSheet(serializer);
-    std::vector<std::unique_ptr<Util::PropertyHolder>> holders;
-    std::vector<std::shared_ptr<StyledPane>> panes;
-    panes.reserve(kViews);
-    uint64_t counted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        panes.clear();
-        holders.clear();
-        for (int i = 0; i < kViews; ++i) {
-            holders.push_back(std::make_unique<Util::PropertyHolder>());
-            holders.back()->SetStyleSheet(sheet);
-            holders.back()->SetClassList(Util::PropertyHolder::kClassPropertyName, String(kPaneClasses));
-        }
-        const uint64_t before = allocations.load();
-        state.ResumeTiming();
-        {
-            Counting scope;
-            for (int i = 0; i < kViews; ++i)
-                panes.push_back(std::make_shared<StyledPane>(holders[static_cast<std::size_t>(i)].get()));
-        }
-        counted += allocations.load() - before;
-    }
-    if (panes.back()->GetPropertyHolder().GetFloatProperty("BorderWidth") != 2.0f)
-        state.SkipWithError("the style sheet's value did not reach the property");
-    state.SetItemsProcessed(state.iterations() * kViews);
-    state.counters["allocs/view"] =
-        static_cast<double>(counted) / std::max<double>(1.0, static_cast<double>(state.iterations() * kViews));
-    panes.clear();
-    holders.clear();
+    RegisterStyled<StyledPane>(state, sheet, kPaneClasses, "BorderWidth", 2.0f);
 }
 BENCHMARK(BM_Register100StyledPanes)->Unit(benchmark::kMicrosecond);
 
