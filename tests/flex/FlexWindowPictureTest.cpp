@@ -17,6 +17,7 @@
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
+#include "tests/flex/FlexHostPicture.h"
 #include "tests/flex/ViewTestSupport.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
@@ -94,26 +95,8 @@ void Limit(Brisvel::Window& window)
     window.SetMaximumSize(Size{620, 320});
 }
 
-class FlexWindowPicture : public ::testing::Test {
+class FlexWindowPicture : public FlexTestSupport::FlexHostPicture {
 protected:
-    FlexWindowPicture() { Win::ResetInputState(); }
-    ~FlexWindowPicture() override
-    {
-        window_.reset();
-        host_.reset();
-        Win::PumpMessages();
-    }
-
-    void Present()
-    {
-        host_->RequestUpdate();
-        Win::PumpMessages();
-    }
-    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(host(), x, y); }
-    const UI::Native::HostWindowWindows& host() const
-    {
-        return static_cast<const UI::Native::HostWindowWindows&>(*host_);
-    }
     void ExpectCells(Size root)
     {
         const std::vector<UI::Rect> cells = CellsFor(root);
@@ -130,17 +113,7 @@ protected:
         EXPECT_EQ(Presented(cells[0].x1, cells[0].y2 + 1), kBackground);
         EXPECT_EQ(Presented(cells[2].x2 + 1, cells[2].y1), kBackground);
     }
-    void Write(const char* name) const
-    {
-        const std::filesystem::path png = TestSupport::PictureFolder() / name;
-        ASSERT_EQ(host().WritePresentedImage(String(png.string())), std::nullopt);
-        std::cout << "picture: " << png.string() << "\n";
-    }
 
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    std::shared_ptr<UI::Native::HostWindow> host_{
-        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas_.get(), "Main", nullptr, nullptr)};
-    std::shared_ptr<Brisvel::Window> window_;
     Row row_;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
+#include "tests/flex/FlexHostPicture.h"
 #include "tests/flex/ViewTestSupport.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
@@ -162,26 +163,8 @@ void Limit(Brisvel::Window& window)
     window.SetMaximumSize(Size{560, 300});
 }
 
-class PanePicture : public ::testing::Test {
+class PanePicture : public FlexTestSupport::FlexHostPicture {
 protected:
-    PanePicture() { Win::ResetInputState(); }
-    ~PanePicture() override
-    {
-        window_.reset();
-        host_.reset();
-        Win::PumpMessages();
-    }
-
-    void Present()
-    {
-        host_->RequestUpdate();
-        Win::PumpMessages();
-    }
-    uint32_t Presented(int32_t x, int32_t y) const { return TestSupport::PresentedPixel(host(), x, y); }
-    const UI::Native::HostWindowWindows& host() const
-    {
-        return static_cast<const UI::Native::HostWindowWindows&>(*host_);
-    }
     void ExpectRow(Size root)
     {
         const std::vector<UI::Rect> cells = CellsFor(root);
@@ -190,17 +173,7 @@ protected:
         for (const Probe& probe : ProbesFor(root))
             EXPECT_EQ(Presented(probe.x, probe.y), probe.colour) << probe.what << " at " << probe.x << ", " << probe.y;
     }
-    void Write(const char* name) const
-    {
-        const std::filesystem::path png = TestSupport::PictureFolder() / name;
-        ASSERT_EQ(host().WritePresentedImage(String(png.string())), std::nullopt);
-        std::cout << "picture: " << png.string() << "\n";
-    }
 
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    std::shared_ptr<UI::Native::HostWindow> host_{
-        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas_.get(), "Main", nullptr, nullptr)};
-    std::shared_ptr<Brisvel::Window> window_;
     StyledRow row_{*canvas_};
 };
 
