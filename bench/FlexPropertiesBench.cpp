@@ -230,20 +230,14 @@ void BM_Build100StyledPanes(benchmark::State& state)
 }
 BENCHMARK(BM_Build100StyledPanes)->Unit(benchmark::kMicrosecond);
 
-// A pane's four property levels over a borrowed holder, registered the way Pane registers them.
-class StyledPane : public View,
-                   public Brisvel::HasPropertiesBase,
-                   public Brisvel::HasFlexItemProperties<StyledPane>,
-                   public Brisvel::HasFlexContainerProperties<StyledPane>,
+// A pane's four property levels over a borrowed holder, registered the way Pane registers them:
+// the two flex levels, then the container's switch and the pane's own.
+class StyledPane : public StyledFlexView,
                    public Brisvel::HasProperties<StyledPane, Brisvel::LayoutContainerProperties::List>,
                    public Brisvel::HasProperties<StyledPane, Brisvel::PaneProperties::List> {
 public:
-    explicit StyledPane(Util::PropertyHolder* holder) : View(Rect{}), HasPropertiesBase(holder)
+    explicit StyledPane(Util::PropertyHolder* holder) : StyledFlexView(holder)
     {
-        RegisterDefinitions<Brisvel::HasFlexItemProperties<StyledPane>>(
-            static_cast<Brisvel::HasFlexItemProperties<StyledPane>&>(*this));
-        RegisterDefinitions<Brisvel::HasFlexContainerProperties<StyledPane>>(
-            static_cast<Brisvel::HasFlexContainerProperties<StyledPane>&>(*this));
         RegisterDefinitions<Brisvel::HasProperties<StyledPane, Brisvel::LayoutContainerProperties::List>>(*this);
         RegisterDefinitions<Brisvel::HasProperties<StyledPane, Brisvel::PaneProperties::List>>(*this);
     }
