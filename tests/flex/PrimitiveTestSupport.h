@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "flex/DrawContext.h"
+#include "flex/Image.h"
+#include "ui/graphics/DIBits.h"
 
 namespace FlexTestSupport {
 
@@ -72,5 +74,29 @@ public:
     Brisvel::TextSize MeasureText(const Brisvel::Typeface&, const std::string&) override { return {}; }
     cairo_t* GetCanvas() override { return nullptr; }
 };
+
+// An image of one opaque colour in its 1x and 2x variants; with a rim, the outer `rim` nominal
+// pixels take the rim colour and are the nine-patch insets.
+inline Brisvel::Image SolidImage(int width, int height, uint32_t argb, int rim = 0, uint32_t rimArgb = 0)
+{
+    Brisvel::Image image;
+    for (const int scale : {1, 2}) {
+        auto bits = UI::DIBits::Create(UI::Size{width * scale, height * scale}, 0u);
+        for (int y = 0; y < height * scale; ++y) {
+            for (int x = 0; x < width * scale; ++x) {
+                const bool onRim =
+                    x < rim * scale || y < rim * scale || x >= (width - rim) * scale || y >= (height - rim) * scale;
+                bits->pixels[y * width * scale + x] = onRim ? rimArgb : argb;
+            }
+        }
+        bits->hasAlpha = true;
+        image.bitmaps.emplace(static_cast<float>(scale), bits);
+    }
+    image.nominalWidth = static_cast<float>(width);
+    image.nominalHeight = static_cast<float>(height);
+    if (rim > 0)
+        image.centerInsets = Brisvel::Image::CenterInsets{rim, rim, rim, rim};
+    return image;
+}
 
 }  // namespace FlexTestSupport
