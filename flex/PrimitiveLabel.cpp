@@ -120,9 +120,18 @@ void Label::SetTypeface(const Typeface& typeface)
     Invalidate();
 }
 
+std::shared_ptr<const FontFace> Label::ResolveFace()
+{
+    if (face_ == nullptr || !(faceTypeface_ == record_.typeface)) {
+        face_ = record_.typeface.ResolveSkTypeface();
+        faceTypeface_ = record_.typeface;
+    }
+    return face_;
+}
+
 TextSize Label::IntrinsicSize()
 {
-    std::shared_ptr<const FontFace> face = record_.typeface.ResolveSkTypeface();
+    std::shared_ptr<const FontFace> face = ResolveFace();
     if (!face)
         return {};
     const std::string_view text = ApplyCJKFallback(record_.text.Bytes(), face, record_.typeface);
@@ -132,7 +141,7 @@ TextSize Label::IntrinsicSize()
 
 float Label::Baseline(float height)
 {
-    std::shared_ptr<const FontFace> face = record_.typeface.ResolveSkTypeface();
+    std::shared_ptr<const FontFace> face = ResolveFace();
     if (!face)
         return height * 0.5f;
     ApplyCJKFallback(record_.text.Bytes(), face, record_.typeface);
@@ -164,7 +173,7 @@ void Label::Draw(const Rect& bounds, DrawContext& context)
         context.DrawText(record_.typeface, record_.text.Bytes(), Point{x, y}, record_.alignment);
         return;
     }
-    std::shared_ptr<const FontFace> face = record_.typeface.ResolveSkTypeface();
+    std::shared_ptr<const FontFace> face = ResolveFace();
     if (!face)
         return;
     const std::string text(ApplyCJKFallback(record_.text.Bytes(), face, record_.typeface));

@@ -85,8 +85,13 @@ public:
 private:
     // Dirties the measured node and tells the parent to lay out again.
     void MarkLayoutDirty();
+    // The typeface's face, kept while the typeface stays: faces are cached weakly, and a label
+    // measured at every layout would otherwise open its font file again each time.
+    std::shared_ptr<const FontFace> ResolveFace();
 
     TextRecord record_;
+    std::shared_ptr<const FontFace> face_;
+    Typeface faceTypeface_;
 };
 
 }  // namespace Brisvel::Primitive
