@@ -216,6 +216,19 @@ TEST_F(PrimitivesPicture, TheRowDrawsItsPrimitivesAndTheButtonFollowsHoverAndPre
     EXPECT_EQ(row_.log, (std::vector<std::string>{"pressed", "released"}));
     EXPECT_EQ(Pixels()(inButton.x, inButton.y), kButtonNormal);
 
+    // A click on the button's text or image is the button's: its children hear no presses.
+    const std::vector<const Brisvel::View*> children{row_.button->GetLabel().get(), row_.button->GetImageView().get()};
+    for (const Brisvel::View* child : children) {
+        row_.log.clear();
+        const UI::Point on = At(*child, child->GetFrame().width / 2, child->GetFrame().height / 2);
+        Post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, on);
+        Post(Win::WM_LBUTTONUP, 0, on);
+        Present();
+        EXPECT_EQ(row_.log, (std::vector<std::string>{"pressed", "clicked", "released"}));
+    }
+    Post(Win::WM_MOUSEMOVE, 0, UI::Point(2, 2));
+    Present();
+
     // A click on the edit text opens the entry over it; what is typed there becomes its text,
     // and the row lays out again around the wider text.
     const float narrow = row_.edit->GetFrame().width;
