@@ -66,6 +66,22 @@ FontFace::~FontFace()
     cairo_font_face_destroy(cairo_);
 }
 
+FontFace::BoundingBox FontFace::BoundingBoxAt(float size) const
+{
+    // The box of every glyph of the face, from its header; a bitmap face has none in font units
+    // and answers by its ascender and descender instead.
+    if (FT_IS_SCALABLE(face_) && face_->units_per_EM != 0) {
+        const float scale = size / static_cast<float>(face_->units_per_EM);
+        return {-static_cast<float>(face_->bbox.yMax) * scale, -static_cast<float>(face_->bbox.yMin) * scale};
+    }
+    if (face_->size != nullptr && face_->size->metrics.y_ppem != 0) {
+        const float scale = size / static_cast<float>(face_->size->metrics.y_ppem) / 64.0f;
+        return {-static_cast<float>(face_->size->metrics.ascender) * scale,
+                -static_cast<float>(face_->size->metrics.descender) * scale};
+    }
+    return {-size, 0.0f};
+}
+
 bool FontFace::ContainsText(std::string_view utf8) const
 {
     // Decoded in place: a label's text is checked on every paint, and a paint allocates nothing.

@@ -26,6 +26,13 @@ public:
     cairo_font_face_t* CairoFace() const { return cairo_; }
     // The family the face file names itself.
     const std::string& FamilyName() const { return family_; }
+    // The font's bounding box at a size, in Skia's sense: `top` the largest extent above the
+    // baseline (negative), `bottom` the largest below it.
+    struct BoundingBox {
+        float top = 0.0f;
+        float bottom = 0.0f;
+    };
+    BoundingBox BoundingBoxAt(float size) const;
     // [ui-thread] Whether the face has a glyph for every character of the UTF-8 text; ill-formed
     // bytes count as characters it lacks.
     bool ContainsText(std::string_view utf8) const;
