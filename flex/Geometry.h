@@ -50,6 +50,13 @@ struct RectType {
     }
 };
 
+// Whether the point lies inside the normalised rectangle, its edges included.
+inline bool ContainsWithEdges(const RectType<float>& rect, float x, float y)
+{
+    const RectType<float> n = rect.Normalized();
+    return x >= n.x && y >= n.y && x <= n.x + n.width && y <= n.y + n.height;
+}
+
 // The smallest rectangle of whole units that covers the normalised rectangle: the origin rounded
 // down, the far edges rounded up, so a fractional view is never clipped by its backing window.
 inline RectType<float> IntegralRect(const RectType<float>& rect)

@@ -43,6 +43,16 @@ Pane::Pane(const Rect& frame) : LayoutContainer(frame)
 
 Pane::~Pane() = default;
 
+CornerRadii Pane::ClampCornerRadius(const CornerRadii& radii, float cap)
+{
+    return MapRadii(radii, [cap](float r) { return std::min(r, cap); });
+}
+
+CornerRadii Pane::InsetForBorder(const CornerRadii& radii, float cap, float width)
+{
+    return MapRadii(radii, [cap, width](float r) { return std::min(cap, r - width / 2.0f); });
+}
+
 CornerRadii Pane::GetCornerRadius() const
 {
     return GetPropertyHolder()
@@ -62,7 +72,7 @@ void Pane::Draw(const Rect& bounds, DrawContext& context)
 
     if (const std::optional<Color> background = ReadColor(holder, PaneProperties::BackgroundColor::kName)) {
         const float limit = std::min(w, h) / 2.0f;
-        const CornerRadii radii = MapRadii(GetCornerRadius(), [limit](float r) { return std::min(r, limit); });
+        const CornerRadii radii = ClampCornerRadius(GetCornerRadius(), limit);
         if (state != nullptr)
             state->fillColor = *background;
         context.FillRoundedRect(bounds, radii);
@@ -75,9 +85,7 @@ void Pane::Draw(const Rect& bounds, DrawContext& context)
     // Stroked on the inside of the bounds: the stroke's centre line lies half its width in.
     const Rect stroke{bounds.x + b / 2.0f, bounds.y + b / 2.0f, w - b, h - b};
     const float limit = std::min(w - b, h - b) / 2.0f;
-    // No lower bound: a radius smaller than half the width comes out negative, which draws square.
-    const CornerRadii radii =
-        MapRadii(GetCornerRadius(), [limit, b](float r) { return std::min(limit, r - b / 2.0f); });
+    const CornerRadii radii = InsetForBorder(GetCornerRadius(), limit, b);
     if (state != nullptr) {
         state->strokeColor = *border;
         state->strokeWidth = b;
@@ -87,8 +95,7 @@ void Pane::Draw(const Rect& bounds, DrawContext& context)
 
 bool Pane::HitTest(Point point)
 {
-    const Rect& b = GetBounds();
-    return point.x >= b.x && point.y >= b.y && point.x <= b.x + b.width && point.y <= b.y + b.height;
+    return Geometry::ContainsWithEdges(GetBounds(), point.x, point.y);
 }
 
 void Pane::OnScroll(ScrollCompositeEvent& event)

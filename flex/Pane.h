@@ -76,6 +76,12 @@ public:
     // [ui-thread] "CornerRadius"; radius 0 for a missing or mistyped entry.
     CornerRadii GetCornerRadius() const;
 
+    // [any-thread] Each radius limited to the cap, one radius or four alike.
+    static CornerRadii ClampCornerRadius(const CornerRadii& radii, float cap);
+    // [any-thread] Each radius as min(cap, radius - width / 2), for a border stroked inside the
+    // bounds; no lower bound, since a negative radius draws square.
+    static CornerRadii InsetForBorder(const CornerRadii& radii, float cap, float width);
+
     // [ui-thread] The handlers of the four pane properties: a repaint.
     template <typename Tag>
     requires std::is_same_v<Tag, PaneProperties::BorderWidth> || std::is_same_v<Tag, PaneProperties::CornerRadius> ||

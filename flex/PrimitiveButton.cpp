@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "flex/Flex.h"
+#include "flex/Pane.h"
 #include "flex/PrimitiveImageView.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/SkiaDrawContext.h"
@@ -51,16 +52,6 @@ std::optional<T> Lookup(const std::array<std::optional<T>, 8>& table, Button::Mo
         break;
     }
     return FirstOf(table, state, {Button::Normal});
-}
-
-// Each radius mapped through the function, one radius or four alike.
-template <typename F>
-CornerRadii MapRadii(const std::variant<float, CornerRadii::Four>& radii, F f)
-{
-    if (const float* one = std::get_if<float>(&radii))
-        return CornerRadii{f(*one)};
-    const auto& four = std::get<CornerRadii::Four>(radii);
-    return CornerRadii{CornerRadii::Four{f(four.upperLeft), f(four.upperRight), f(four.lowerRight), f(four.lowerLeft)}};
 }
 
 // Where a view's origin lies in its window: its own frame origin and those of its ancestors.
@@ -245,7 +236,7 @@ void Button::DrawBackground(const Rect& bounds, DrawContext& context)
     if (!color)
         return;
     const float cap = std::min(bounds.width, bounds.height) * 0.5f;
-    const CornerRadii radii = MapRadii(impl_->cornerRadius, [cap](float r) { return std::min(r, cap); });
+    const CornerRadii radii = Pane::ClampCornerRadius(CornerRadii{impl_->cornerRadius}, cap);
     if (auto* const state = dynamic_cast<Quendle::DrawContext*>(&context))
         state->fillColor = *color;
     context.FillRoundedRect(bounds, radii);
@@ -260,7 +251,7 @@ void Button::DrawBorder(const Rect& bounds, DrawContext& context)
     // Stroked on the inside of the bounds: the stroke's centre line lies half its width in.
     const Rect stroke{bounds.x + w / 2.0f, bounds.y + w / 2.0f, bounds.width - w, bounds.height - w};
     const float cap = std::min(bounds.width - w, bounds.height - w) * 0.5f;
-    const CornerRadii radii = MapRadii(impl_->cornerRadius, [cap, w](float r) { return std::min(cap, r - w / 2.0f); });
+    const CornerRadii radii = Pane::InsetForBorder(CornerRadii{impl_->cornerRadius}, cap, w);
     if (auto* const state = dynamic_cast<Quendle::DrawContext*>(&context)) {
         state->strokeColor = *color;
         state->strokeWidth = w;
@@ -270,8 +261,7 @@ void Button::DrawBorder(const Rect& bounds, DrawContext& context)
 
 bool Button::HitTest(Point point)
 {
-    const Rect& b = GetBounds();
-    return point.x >= b.x && point.y >= b.y && point.x <= b.x + b.width && point.y <= b.y + b.height;
+    return Geometry::ContainsWithEdges(GetBounds(), point.x, point.y);
 }
 
 void Button::SetHover(bool hover)

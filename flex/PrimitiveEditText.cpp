@@ -24,8 +24,7 @@ EditText::~EditText() = default;
 
 bool EditText::HitTest(Point point)
 {
-    const Rect& b = GetBounds();
-    return point.x >= b.x && point.y >= b.y && point.x <= b.x + b.width && point.y <= b.y + b.height;
+    return Geometry::ContainsWithEdges(GetBounds(), point.x, point.y);
 }
 
 void EditText::OnMouseDown(MouseCompositeEvent& event)
