@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/PropertyHolder.h"
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/LayoutPropertyReader.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/EnumPropertyType.h"
 #include "ui/graphics/Font.h"
@@ -165,6 +167,23 @@ TEST_F(FontsCanvas, TheFontTypeReadsAndWritesTheSeventeenNames)
         ASSERT_TRUE(written);
         EXPECT_EQ(written->Bytes(), c.written);
     }
+}
+
+TEST_F(FontsCanvas, ALayoutsFontPropertyReadsTheIdAndIsWrittenBackByName)
+{
+    canvas.InstallDefaultFonts();
+    Util::PropertyHolder holder;
+    holder.AddTypedProperty<DefaultFont>("Readout Font", kDefaultFontTypeName, DEFAULTFONT_NORMAL);
+    const Util::PropertySerializer& registry = canvas.GetPropertyTypeRegistry();
+    DeferredSignalEmit emit =
+        ReadLayoutProperty(holder, registry, nullptr, "Readout Font", kDefaultFontTypeName, "DEFAULTFONT_SUPER_HUGE");
+    EXPECT_EQ(holder.GetTypedProperty<DefaultFont>("Readout Font"), DEFAULTFONT_SUPER_HUGE);
+    EXPECT_EQ(canvas.GetFont(*holder.GetTypedProperty<DefaultFont>("Readout Font"))->GetDescription().size, 35.0f);
+    std::vector<Util::PropertySerializer::SerializedProperty> written;
+    ASSERT_TRUE(registry.SerializeProperties(holder, written));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].value, String("DEFAULTFONT_SUPER_HUGE"));
+    EXPECT_EQ(written[0].typeName, String(kDefaultFontTypeName));
 }
 
 TEST_F(FontsCanvas, AFontTypeRegisteredEarlierStays)
