@@ -104,6 +104,18 @@ void DrawCarrot(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+// A menu row's submenu arrow: a triangle pointing right across the whole image, on a transparent
+// ground; the menu recolours it to the row's text colour.
+void DrawMenuArrow(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, h / 2);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // The whole image in the colour: the pieces that a scroll bar's track and thumb are laid from.
 void DrawSolid(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -202,6 +214,7 @@ const std::map<std::string, Figure>& Figures()
         {"radio-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, true); }},
         {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},
         {"carrot", DrawCarrot},
+        {"menu-arrow", DrawMenuArrow},
     };
     return figures;
 }

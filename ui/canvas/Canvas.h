@@ -340,6 +340,10 @@ public:
     bool HasFonts() const { return !fonts_.empty(); }
     // [ui-thread] A new font of this canvas for the description, replacing the id's font.
     void CreateFont(int32_t id, const FontDescription& description);
+    // [ui-thread] Registers the "Font" property type unless a type of that name is there, then
+    // makes the 17 default fonts (UI::DefaultFont) under their ids, replacing the fonts there: a
+    // second call leaves the type alone and rebuilds them all.
+    void InstallDefaultFonts();
     // [ui-thread] Makes fallback set `index` first, then looks it up as GetFont does.
     Font* GetFallbackFont(std::optional<int32_t> index = std::nullopt);
     void SetFallbackFont(int32_t index, std::shared_ptr<Font> font);

@@ -80,6 +80,16 @@ void Menu::OnPaletteChanged()
     SetColorProperty(GetPaletteColor("DialogBackgroundColor").value_or(0xff3c3c3cu));
 }
 
+void Menu::SetMenuColors(const Colors& colors)
+{
+    frameColor_ = colors.frame;
+    highlightColor_ = colors.highlight;
+    backgroundColor_ = colors.background;
+    highlightedTextColor_ = colors.highlightedText;
+    textColor_ = colors.text;
+    InvalidateWhole();
+}
+
 void Menu::Clear()
 {
     frozen_ = false;

@@ -64,6 +64,8 @@ public:
     void SetAlignment(int alignment);
     void SetModal(bool modal) { modal_ = modal; }
     void SetArrowBitmaps(std::shared_ptr<DIBits> highlighted, std::shared_ptr<DIBits> other);
+    const std::shared_ptr<DIBits>& GetHighlightedArrow() const { return highlightedArrow_; }
+    const std::shared_ptr<DIBits>& GetArrow() const { return arrow_; }
 
     const std::vector<Item>& GetItems() const { return items_; }
     std::optional<uint32_t> GetHighlightedRow() const { return highlighted_; }
@@ -86,6 +88,18 @@ public:
     bool OnMouseMove(const Point& point, uint32_t modifiers) override;
 
 protected:
+    // What a menu of a styled family paints with, in place of the palette's entries or the
+    // built-in colours that OnPaletteChanged reads.
+    struct Colors {
+        uint32_t frame = 0;
+        uint32_t highlight = 0;
+        uint32_t background = 0;
+        uint32_t highlightedText = 0;
+        uint32_t text = 0;
+    };
+    // [ui-thread] Repaints the whole menu.
+    void SetMenuColors(const Colors& colors);
+
     virtual std::shared_ptr<Window> CreateTextItemWindow(const String& text);
 
 private:

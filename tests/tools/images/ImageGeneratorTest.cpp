@@ -76,7 +76,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) and the
 // radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
 // rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
-// clear, the other figures leave the corners clear, and the bare arrow glyphs cover less than the
+// clear, the menu's arrow starts in its left corners and leaves the right ones clear, the other
+// figures leave the corners clear, and the bare arrow glyphs cover less than the
 // rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
@@ -106,6 +107,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     EXPECT_LT(image.rgba[3], 255);
                 else if (figure == "carrot")
                     EXPECT_EQ(image.rgba[image.rgba.size() - size_t(24 * 4 * scale) + 3], 0);
+                else if (figure == "menu-arrow")
+                    EXPECT_EQ(image.rgba[size_t(24 * 4 * scale) - 1], 0);
                 else
                     EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
