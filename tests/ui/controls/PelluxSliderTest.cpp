@@ -11,8 +11,10 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
 #include "platform/win/Clipboard.h"
+#include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/DefaultFont.h"
@@ -20,6 +22,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/Palette.h"
@@ -530,6 +533,18 @@ TEST_F(PelluxSliders, MadeByItsLayoutTypeOrInCodeTheGroupHasItsSize)
     EXPECT_NE(dynamic_cast<PelluxSlider*>(group->GetSlider()), nullptr);
     delete group;
 
+    // The product's slider-group creator passes the label and the orientation through.
+    Controller::FloatParamMemory param(0.25f, {0.0f, 1.0f});
+    std::unique_ptr<SliderGroupBase> fromCreator(
+        ProductControlFactories().sliderGroup(&f.frame, root.get(), "Band", "Band 1\nWidth", kVertical, &param));
+    auto* product = dynamic_cast<PelluxSliderGroup*>(fromCreator.get());
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->GetParam(), &param);
+    EXPECT_EQ(product->GetWidth(), 18);
+    EXPECT_EQ(product->GetHeight(), 100);
+    ASSERT_NE(product->GetSecondLabel(), nullptr);
+    EXPECT_EQ(product->GetSecondLabel()->GetText(), String("Width"));
+
     auto vertical = MakeGroup(nullptr, 1);
     EXPECT_EQ(vertical->GetWidth(), 18);
     EXPECT_EQ(vertical->GetHeight(), 100);
@@ -589,6 +604,42 @@ TEST_F(PelluxSliders, ADisabledGroupDimsItsTextsAndColoursTheUnitAsTheLabel)
     EXPECT_EQ(group->GetSlider()->GetReadout()->GetUIntProperty("Alpha"), 255u);
     EXPECT_TRUE(group->GetSecondLabel()->IsEnabled());
     EXPECT_EQ(group->GetUnitLabel()->GetUIntProperty("Color"), 0xFF112233u);
+}
+
+// The inline entry needs a frame without a stand-in host: a fixture of its own.
+TEST(PelluxSliderEntry, ADoubleClickOnTheUnitOpensTheEntryOverTheReadout)
+{
+    ASSERT_TRUE(Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
+    TestSupport::EntryFrame f;
+    f.canvas.SetPalette(TestPalette());
+    f.canvas.CreateFont(DEFAULTFONT_NORMAL, FontDescription("Arial", 12.0f));
+    f.canvas.CreateFont(DEFAULTFONT_LARGE, FontDescription("Arial", 16.0f));
+    Window root(&f.frame, nullptr, "Root");
+    root.SetBounds(0, 0, 400, 300);
+    Controller::FloatParamMemory param(50.0f, {0.0f, 100.0f});
+    PelluxSliderGroup group(&f.frame, &root, "Width", "Width", 1, &param);
+    group.SetBounds(49, 40, 24, 175);
+    group.SetStringProperty(PelluxSliderGroup::kUnits, "%");
+    Slider& slider = *group.GetSlider();
+    const Text& readout = *slider.GetReadout();
+
+    // As wide as the editing text in the large font (the readout is narrower), centred on the
+    // readout, in slider coordinates.
+    int width = 0;
+    Point centre;
+    slider.GetInlineEditPlacement(width, centre);
+    ASSERT_TRUE(slider.inlineEditMeasuringText.IsValid());
+    EXPECT_EQ(slider.inlineEditMeasuringText.Get(), String("50.00000"));
+    const int measured = f.canvas.GetFont(DEFAULTFONT_LARGE)->GetStringWidth("50.00000", 1.0f);
+    ASSERT_GT(measured, readout.GetWidth());
+    EXPECT_EQ(width, measured);
+    const Point offset = readout.GetFramePosition() - slider.GetFramePosition();
+    EXPECT_EQ(centre, offset + Point(readout.GetWidth() / 2, readout.GetHeight() / 2));
+
+    TestSupport::TypeAndAccept(u"72.75");
+    EXPECT_TRUE(group.GetUnitLabel()->OnLeftDoubleClick(Point(1, 1), 0));
+    EXPECT_FLOAT_EQ(param.GetValue(), 72.75f);
+    EXPECT_EQ(readout.GetText(), String("73")) << "no decimals by default";
 }
 
 }  // namespace
