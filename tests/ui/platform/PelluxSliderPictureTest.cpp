@@ -172,15 +172,21 @@ protected:
         PrepareCanvas(canvas_);
         host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 319, 0, 219), 1, kBackground);
         built_ = editor_.Build(*host_->GetFrame(), folder_);
-        Win::OpenClipboard(nullptr);
-        Win::EmptyClipboard();
-        Win::CloseClipboard();
+        EmptyClipboard();
         Win::PumpMessages();
     }
+    // The clipboard is the process's: the next test finds it empty, as this one did.
     ~PelluxSliderPicture() override
     {
         host_.reset();
+        EmptyClipboard();
         Win::PumpMessages();
+    }
+    static void EmptyClipboard()
+    {
+        Win::OpenClipboard(nullptr);
+        Win::EmptyClipboard();
+        Win::CloseClipboard();
     }
     uint32_t Presented(const Point& p) const { return TestSupport::PresentedPixel(*host_, p.x, p.y); }
     void Post(uint32_t message, Win::WPARAM wParam, const Point& p)
@@ -329,7 +335,13 @@ protected:
         ASSERT_NE(x_, 0u);
         TestSupport::SettleX11(2);
     }
-    void TearDown() override { host_.reset(); }
+    void TearDown() override
+    {
+        host_.reset();
+        Win::OpenClipboard(nullptr);
+        Win::EmptyClipboard();
+        Win::CloseClipboard();
+    }
     uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     void Button(bool press, unsigned button, const Point& p) const
     {
