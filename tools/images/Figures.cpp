@@ -195,6 +195,26 @@ void DrawRadioFace(cairo_t* cr, double w, double h, Rgb color, bool checked)
     }
 }
 
+// A slider handle's frame: two arcs around the dot that the slider draws at (6..12, 6..12) of the
+// 21 x 21 picture, opening left and right (horizontal) or up and down (vertical), on a transparent
+// ground so that a colour overlay can tint them.
+void DrawParentheses(cairo_t* cr, double w, double h, Rgb color, bool vertical)
+{
+    const double cx = w * 9.5 / 21;
+    const double cy = h * 9.5 / 21;
+    const double r = std::min(w, h) * 7.0 / 21;
+    const double reach = M_PI / 3.2;
+    const double first = vertical ? -M_PI / 2 : M_PI;
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, std::min(w, h) * 1.6 / 21);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const double middle : {first, first + M_PI}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, r, middle - reach, middle + reach);
+        cairo_stroke(cr);
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -215,6 +235,8 @@ const std::map<std::string, Figure>& Figures()
         {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},
         {"carrot", DrawCarrot},
         {"menu-arrow", DrawMenuArrow},
+        {"parentheses-h", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, false); }},
+        {"parentheses-v", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, true); }},
     };
     return figures;
 }

@@ -91,14 +91,32 @@ Text* Slider::GetReadout() const
     return static_cast<Text*>(readout_.Get());
 }
 
+Window* Slider::GetReadoutHome() const
+{
+    Window* const parent = GetParent();
+    return parent != nullptr ? parent->GetParent() : nullptr;
+}
+
 void Slider::AdoptReadout()
 {
     Text* const readout = GetReadout();
     if (readout == nullptr || IsDestroying())
         return;
-    Window* const parent = GetParent();
-    Window::SetParent(readout, parent != nullptr ? parent->GetParent() : nullptr, GetFrame());
+    Window::SetParent(readout, GetReadoutHome(), GetFrame());
     PlaceReadout();
+}
+
+void Slider::StartDragWithOffset(int offset)
+{
+    if (!HoldsCapture()) {
+        const WindowRef self(this);
+        CaptureAndFocus();
+        if (!self)
+            return;
+    }
+    dragOffset_ = offset;
+    mode_ = kDragging;
+    dragStart_ = position_;
 }
 
 // Geometry.

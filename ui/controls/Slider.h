@@ -187,10 +187,17 @@ protected:
     // [ui-thread] For range operations of styled sliders: the new range with the position the
     // caller rescaled for it (held inside the range), and a repaint.
     void StoreRange(unsigned int range, unsigned int position);
+    // Where the readout lives: the slider's parent's parent (none: the frame's top level).
+    virtual Window* GetReadoutHome() const;
+    // [ui-thread] Moves the readout into GetReadoutHome and places it; the slider's parent and
+    // frame changes run it.
+    void AdoptReadout();
+    // [ui-thread] A drag that began outside the slider (on its readout): the slider takes the
+    // mouse, unless it holds it already, and follows it with the handle this many positions behind
+    // the pointer's position.
+    void StartDragWithOffset(int offset);
 
 private:
-    // Moves the readout into the slider's parent's parent, or the frame's top level without one.
-    void AdoptReadout();
     // Mouse capture and focus for a press.
     void CaptureAndFocus();
     void TakeFocus();

@@ -178,6 +178,8 @@ public:
 
 protected:
     bool IsRatioType() const;
+    // Whether the clipboard holds the group's own format or a text that reads as a number.
+    bool ClipboardOffersPaste() const;
     int ReadoutDecimals() const { return readoutDecimals_ < 0 ? 0 : readoutDecimals_; }
 
     Signal<> applied_;
@@ -222,7 +224,6 @@ private:
     void OnReadoutEnumControllerChanged();
     void OnUnitLabelColorChanged();
     void OpenContextMenu(const Point& point);
-    bool ClipboardOffersPaste() const;
 };
 
 }  // namespace UI

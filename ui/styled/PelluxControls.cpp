@@ -28,17 +28,6 @@ void PelluxComboBox::InitAppearance()
     arrow_ = LoadImageBits(kDropDownArrowImage, 0.0f);
 }
 
-PelluxSlider::PelluxSlider(Frame* frame, Window* parent, const String& name, int option)
-    : Slider(frame, parent, name), option_(option)
-{
-}
-
-PelluxSliderGroup::PelluxSliderGroup(Frame* frame, Window* parent, const String& name, const String& label,
-                                     int orientation, Controller::FloatParam* param)
-    : SimpleSliderGroup(frame, parent, name, label, orientation == 0 ? kHorizontal : kVertical, param)
-{
-}
-
 PelluxThresholdGroup::PelluxThresholdGroup(Frame* frame, Window* parent, const String& name,
                                            const PelluxThresholdGroupOptions& options)
     : Window(frame, parent, name), options_(options)

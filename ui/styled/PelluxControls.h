@@ -7,10 +7,9 @@
 #include "QxBase/Util/String.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/OnOffButton.h"
-#include "ui/controls/SimpleSliderGroup.h"
-#include "ui/controls/Slider.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/proper/CorvelProperControls.h"
+#include "ui/styled/PelluxSlider.h"
 
 namespace Controller {
 class BoolParam;
@@ -85,25 +84,6 @@ public:
 
     // Drawn on the button; empty until set.
     std::shared_ptr<DIBits> buttonImage;
-};
-
-class PelluxSlider : public Slider {
-public:
-    // [ui-thread]
-    PelluxSlider(Frame* frame, Window* parent, const String& name, int option);
-    String GetTypeName() const override { return "PelluxSlider"; }
-    int GetOption() const { return option_; }
-
-private:
-    int option_;
-};
-
-class PelluxSliderGroup : public SimpleSliderGroup {
-public:
-    // [ui-thread] The parameter may be null (nothing bound).
-    PelluxSliderGroup(Frame* frame, Window* parent, const String& name, const String& label, int orientation,
-                      Controller::FloatParam* param);
-    String GetTypeName() const override { return "PelluxSliderGroup"; }
 };
 
 // What a product threshold group is built over: six values to follow (any may be missing), five

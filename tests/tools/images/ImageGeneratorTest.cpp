@@ -99,10 +99,17 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 const bool coversAll =
                     figure == "solid" || figure.rfind("arrow-", 0) == 0 || figure.rfind("radio-", 0) == 0;
                 size_t opaque = 0;
-                for (size_t i = 3; i < image.rgba.size(); i += 4)
+                size_t covered = 0;
+                for (size_t i = 3; i < image.rgba.size(); i += 4) {
                     opaque += image.rgba[i] == 255;
+                    covered += image.rgba[i] != 0;
+                }
                 const bool glyph = figure.rfind("glyph-", 0) == 0;
-                EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
+                // The slider's frames are thin anti-aliased arcs: hardly a pixel of them is opaque.
+                if (figure.rfind("parentheses-", 0) == 0)
+                    EXPECT_GT(covered, image.rgba.size() / 4 / 16);
+                else
+                    EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
                 if (figure == "bevel")
                     EXPECT_LT(image.rgba[3], 255);
                 else if (figure == "carrot")
