@@ -458,6 +458,8 @@ void ComboBox::BindParam(Controller::EnumParam* param)
 
 void ComboBox::OnParamReplaced()
 {
+    // Only the parameter followed now may move the default: the one before is let go.
+    defaultConnection_.Disconnect();
     // The private parameter of an unbound box has no items to give: code sets them.
     if (!FollowsParam())
         return;
@@ -467,7 +469,7 @@ void ComboBox::OnParamReplaced()
         return;
     if (!defaultIndex_)
         defaultIndex_ = param->GetDefault() - range.minimum;
-    param->GetDefaultSignal().Connect(
+    defaultConnection_ = param->GetDefaultSignal().Connect(
         *this, [this](unsigned int value) { defaultIndex_ = value - GetParam()->GetRange().minimum; });
     itemNames_.clear();
     selection_.reset();

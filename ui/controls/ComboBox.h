@@ -193,6 +193,8 @@ private:
     bool releaseSelects_ = false;
     bool listTracking_ = false;
     bool skinFlag_ = true;
+    // The followed parameter's default-changed slot; a rebinding lets go of the one before.
+    qx_signal_detail::ScopedConnection defaultConnection_;
     Signal<> changed_;
     Signal<unsigned int> indexChosen_;
     Signal<> committed_;

@@ -7,6 +7,7 @@
 #include "tests/ui/controls/ComboBoxTestSupport.h"
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/core/FontDescription.h"
 #include "ui/graphics/MemoryDrawContext.h"
 
 namespace UI {
@@ -160,6 +161,25 @@ TEST_F(ComboBoxPopups, TheOutlineFillAndHighlightAreDrawnAndSwatchesLeadEachRow)
     EXPECT_EQ(at(17, 17), 0xFF000000u);
     EXPECT_EQ(at(8, 8), 0xFFFF0000u);
     EXPECT_EQ(at(8, 48), 0xFF0000FFu);
+}
+
+TEST_F(ComboBoxPopups, SwatchesMoveTheNamesRightByTheRowHeight)
+{
+    w.canvas.CreateFont(0, FontDescription("Arial", 12.0f));
+    // The leftmost bright pixel of the first row: where its name starts.
+    const auto nameStart = [this] {
+        const std::vector<uint32_t> pixels = Paint();
+        for (int32_t x = 0; x < popup.GetWidth(); ++x)
+            for (int32_t y = 2; y < 19; ++y)
+                if (((pixels[static_cast<size_t>(y * popup.GetWidth() + x)] >> 8) & 0xFF) > 0xC0)
+                    return x;
+        return -1;
+    };
+    Open();
+    const int32_t plain = nameStart();
+    ASSERT_GE(plain, box->GetTextMargin());
+    box->SetItemColors({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu});
+    EXPECT_EQ(nameStart(), plain + box->GetHeight());
 }
 
 }  // namespace

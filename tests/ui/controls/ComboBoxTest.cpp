@@ -142,6 +142,13 @@ TEST_F(ComboBoxes, CommittingFiresTheThreeSignalsInOrderAndTheUndoTextNamesTheIt
     box->CommitSelection(2);
     EXPECT_EQ(recorder.undo, (std::vector<String>{"Mode: Wide"}));
 
+    // An empty prefix names no undo step; the signals fire all the same.
+    box->SetStringProperty("UndoPrefix", "");
+    recorder.events.clear();
+    box->CommitSelection(0);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed", "index 0", "committed"}));
+    EXPECT_EQ(recorder.undo.size(), 1u);
+
     // A choice made from the box's own signal is ignored.
     box->GetChangedSignal().Connect(recorder.tracker, [this] { box->CommitSelection(0); });
     box->CommitSelection(1);
@@ -178,6 +185,27 @@ TEST_F(ComboBoxes, BoundToARangeOfTwoToFiveTheItemsAreTheValueNames)
     box->SetItemNames({"x", "y"});
     EXPECT_EQ(box->GetSelection(), std::nullopt);
     EXPECT_EQ(param.GetValue(), 3u);
+}
+
+TEST_F(ComboBoxes, OnlyTheParameterFollowedNowMovesTheDefaultThatAltClickReturnsTo)
+{
+    Controller::EnumParamMemory first(1u, {"a", "b", "c", "d"});
+    Controller::EnumParamMemory second(1u, {"w", "x", "y", "z"});
+    box->BindParam(&first);
+    first.SetDefault(2u);
+    EXPECT_EQ(box->GetDefaultIndex(), 2u);
+    box->BindParam(&second);
+    second.SetDefault(3u);
+    EXPECT_EQ(box->GetDefaultIndex(), 3u);
+
+    // The parameter left behind changes its default: the box's stays.
+    first.SetDefault(0u);
+    EXPECT_EQ(box->GetDefaultIndex(), 3u);
+    Win::SetKeyDown(Win::VK_MENU, true);
+    box->OnLeftDown(Point(5, 5), 0);
+    Win::SetKeyDown(Win::VK_MENU, false);
+    EXPECT_EQ(second.GetValue(), 3u);
+    EXPECT_EQ(first.GetValue(), 1u);
 }
 
 TEST_F(ComboBoxes, ParameterlessSelectionRefusesIndicesBeyondTheItemsAndColoursMustMatchTheCount)
