@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ double RoundHalfAway(double value)
 float Clamped(float value, value_range<float> range)
 {
     return std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
+}
+
+// The enumeration index a float value names, rounded; none for a value no unsigned index holds
+// (negative, too large or NaN), whose conversion would be undefined.
+std::optional<unsigned int> EnumIndexOf(float value)
+{
+    const double rounded = RoundHalfAway(static_cast<double>(value));
+    if (!(rounded >= 0.0 && rounded <= static_cast<double>(std::numeric_limits<unsigned int>::max())))
+        return std::nullopt;
+    return static_cast<unsigned int>(rounded);
 }
 
 String NumberText(double value, std::optional<unsigned> precision)
@@ -591,8 +602,10 @@ void SliderGroup::UpdateFillOrigin()
 
 std::optional<String> SliderGroup::MakeReadoutText(float value) const
 {
-    if (readoutEnumParam_ != nullptr)
-        return readoutEnumParam_->GetValueName(static_cast<unsigned int>(RoundHalfAway(value)));
+    if (readoutEnumParam_ != nullptr) {
+        const std::optional<unsigned int> index = EnumIndexOf(value);
+        return index ? readoutEnumParam_->GetValueName(*index) : String();
+    }
     if (minimumOverride_ && value == *minimumOverride_ && !minimumOverrideText_.IsEmpty())
         return minimumOverrideText_;
     if (readoutDecimals_ > static_cast<int>(kMaxReadoutDecimals))

@@ -619,6 +619,18 @@ TEST_F(SliderGroups, AReadoutEnumControllerNamesTheValueAndTakesNamesTyped)
 
     group->SetStringProperty(SliderGroup::kReadoutEnumController, String(""));
     EXPECT_EQ(Readout(*group), String("2.0"));
+
+    // Values no index holds name nothing, rather than going through an undefined conversion.
+    RecordingParam wide(-3.0f, {-5.0f, 1e10f});
+    auto beyond = Make(&wide);
+    beyond->SetStringProperty(SliderGroup::kReadoutEnumController, String("dsp.Mode"));
+    for (const float value : {-3.0f, -0.6f, 5e9f}) {
+        SCOPED_TRACE(value);
+        wide.SetValue(value);
+        EXPECT_TRUE(Readout(*beyond).IsEmpty()) << Readout(*beyond).Bytes();
+    }
+    wide.SetValue(-0.4f);
+    EXPECT_EQ(Readout(*beyond), String("Off")) << "rounds to index 0";
 }
 
 TEST_F(SliderGroups, TheEnumerationTypesReadNamesWithoutRegardToCase)

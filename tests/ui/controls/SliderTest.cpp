@@ -486,6 +486,16 @@ TEST_F(Sliders, TheReadoutSitsBesideTheTrackInTheParentsParent)
     EXPECT_FALSE(vertical->GetReadout()->IsVisible());
     vertical->SetBoolProperty(Slider::kReadoutVisible, true);
     EXPECT_TRUE(vertical->GetReadout()->IsVisible());
+
+    // A horizontal slider: the override empties its readout box and hides the text when the
+    // slider is next laid out, not before.
+    Slider* horizontal = Make<Slider>(0);
+    horizontal->SetReadoutText("50 %");
+    horizontal->horizontalReadoutHeightOverride = 0;
+    EXPECT_TRUE(horizontal->GetReadout()->IsVisible());
+    horizontal->SetBounds(10, 40, 115, 20);
+    EXPECT_FALSE(horizontal->GetReadout()->IsVisible());
+    EXPECT_TRUE(horizontal->GetHorizontalReadoutRect().IsEmpty());
 }
 
 TEST_F(Sliders, DisablingDimsTheSliderAndItsReadout)
