@@ -4,7 +4,7 @@
 #include "ui/canvas/WindowFactory.h"
 
 // What the product's registry costs each editor: the first run into the canvas's empty factory
-// (ten creators built and stored) and a second run on the same factory, which only looks names up.
+// (eleven creators built and stored) and a second run on the same factory, which only looks names up.
 namespace {
 
 void BM_RegisterProductTypesIntoAnEmptyFactory(benchmark::State& state)

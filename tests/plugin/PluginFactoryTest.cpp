@@ -12,6 +12,7 @@
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/ProductControlFactories.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
@@ -110,7 +111,15 @@ TEST(PluginFactoryTest, PreparingACanvasGivesItTheProductsFocusMarksAndScrollBar
     EXPECT_NE(dynamic_cast<UI::PelluxScrollBar*>(bar.get()), nullptr);
     std::unique_ptr<UI::FocusIndicatorBase> focus(creators.focusIndicator(nullptr, nullptr));
     EXPECT_NE(dynamic_cast<UI::CorvelProperFocusIndicator*>(focus.get()), nullptr);
-    EXPECT_TRUE(creators.comboBoxPopup);
+    // The popup creator is the product set's own function, the others still the framework's.
+    const UI::BasicWindowCreators& product = UI::ProductControlFactories();
+    const UI::BasicWindowCreators& framework = UI::DefaultBasicWindowCreators();
+    ASSERT_TRUE(creators.comboBoxPopup);
+    EXPECT_EQ(creators.comboBoxPopup.target_type(), product.comboBoxPopup.target_type());
+    EXPECT_NE(creators.comboBoxPopup.target_type(), framework.comboBoxPopup.target_type());
+    EXPECT_EQ(creators.pushButton.target_type(), framework.pushButton.target_type());
+    EXPECT_EQ(creators.splitter.target_type(), framework.splitter.target_type());
+    EXPECT_EQ(creators.sliderGroup.target_type(), framework.sliderGroup.target_type());
     EXPECT_FALSE(creators.edit) << "the product's edit creator is not taken";
 }
 

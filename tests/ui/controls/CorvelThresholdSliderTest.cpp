@@ -2,12 +2,17 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "controller/ParamTypes.h"
+#include "controller/PropertySerializer.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -141,6 +146,38 @@ TEST_F(ThresholdSlider, AMinusInfinityLevelReadsMinusInfAtTheBottom)
     Controller::FloatParamMemory plain(-60, {-60, 0});
     CorvelThresholdSliderGroup plainGroup(&f.frame, nullptr, "Plain", &plain, false);
     EXPECT_NE(plainGroup.GetSlider()->GetReadout()->GetText(), String("-Inf"));
+}
+
+TEST_F(ThresholdSlider, TheReadoutFontNamesTheDefaultFontsAndSetsTheReadoutsFont)
+{
+    Controller::FloatParamMemory param(-20, {-60, 0});
+    CorvelThresholdSliderGroup group(&f.frame, nullptr, "Threshold", &param, false);
+    Util::PropertySerializer& registry = f.canvas.GetPropertyTypeRegistry();
+    const auto* type = registry.FindType(CorvelThresholdSliderGroup::kReadoutFont);
+    ASSERT_NE(type, nullptr) << "registered by the first group";
+    const auto* names = std::get_if<Util::PropertySerializer::DesignAidEnumInfo>(&type->designAid);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->valueNames, DefaultFontNames()) << "the font type's 17 names, in its order";
+    EXPECT_EQ(names->valueNames.size(), 17u);
+    Text* const readout = group.GetSlider()->GetReadout();
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(group.GetTypedProperty<DefaultFont>(CorvelThresholdSliderGroup::kReadoutFont), DEFAULTFONT_NORMAL);
+
+    // A second group finds the type and keeps it.
+    CorvelThresholdSliderGroup second(&f.frame, nullptr, "Second", &param, true);
+    EXPECT_EQ(registry.FindType(CorvelThresholdSliderGroup::kReadoutFont), type);
+
+    // A layout's text, read without regard to case; a text that names no font changes nothing.
+    registry
+        .DeserializeProperty(group, CorvelThresholdSliderGroup::kReadoutFont, CorvelThresholdSliderGroup::kReadoutFont,
+                             "defaultfont_tiny")
+        .Emit();
+    EXPECT_EQ(readout->GetFontId(), std::optional<unsigned int>(DEFAULTFONT_TINY));
+    EXPECT_FALSE(registry
+                     .DeserializeProperty(group, CorvelThresholdSliderGroup::kReadoutFont,
+                                          CorvelThresholdSliderGroup::kReadoutFont, "DEFAULTFONT_NONE")
+                     .IsArmed());
+    EXPECT_EQ(readout->GetFontId(), std::optional<unsigned int>(DEFAULTFONT_TINY));
 }
 
 TEST_F(ThresholdSlider, TheLineRunsFromTheTabAcrossTheRestOfTheSlider)

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,10 @@ TEST_F(ProductCreators, TheCanvasTakesThreeProductCreatorsAndKeepsTheFrameworkOt
     EXPECT_EQ(typeid(*splitter), typeid(SimpleSplitter));
     std::unique_ptr<Window> combo(own.comboBox(&f.frame, nullptr, "B", "Label", nullptr));
     EXPECT_EQ(typeid(*combo), typeid(ComboBox));
-    EXPECT_EQ(static_cast<bool>(own.sliderGroup), static_cast<bool>(framework.sliderGroup));
+    ASSERT_TRUE(own.sliderGroup);
+    std::unique_ptr<Window> group(own.sliderGroup(&f.frame, nullptr, "G", "Label", kVertical, nullptr));
+    std::unique_ptr<Window> frameworkGroup(framework.sliderGroup(&f.frame, nullptr, "G", "Label", kVertical, nullptr));
+    EXPECT_EQ(typeid(*group), typeid(*frameworkGroup)) << "not the product's slider group";
     EXPECT_FALSE(own.edit);
     EXPECT_FALSE(own.unused);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/LibraryModule.h"
@@ -12,6 +13,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/MemoryArchive.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
@@ -38,7 +40,8 @@
 #include "ui/styled/PelluxControls.h"
 
 // An editor's canvas prepared as the plug-in prepares it, with the product's types and palette: a
-// list of presets, a product combo box and a threshold slider beside where its meter would be.
+// layout's list of presets and product combo boxes, and a threshold slider beside where its meter
+// would be.
 namespace {
 
 using UI::Point;
@@ -47,48 +50,62 @@ using UI::Rect;
 // The product palette's "DialogBackgroundColor".
 constexpr uint32_t kBackground = 0xFF13161Au;
 
+// The editor's layout: the windows that layouts name by the catalogue's and the product's types.
+std::string EditorLayout()
+{
+    const auto child = [](const char* name, const char* type, int x, int y, int width, int height) {
+        return std::string("<NewChild Name=\"") + name + "\" Type=\"" + type + "\" X=\"" + std::to_string(x) +
+               "\" Y=\"" + std::to_string(y) + "\" Width=\"" + std::to_string(width) + "\" Height=\"" +
+               std::to_string(height) + "\" />";
+    };
+    return "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n" +
+           child("Presets ListBox", "ListBox", 10, 10, 150, 170) +
+           child("Mode ComboBox", "QuendleComboBox", 175, 10, 100, 20) +
+           child("Band ComboBox", "PelluxComboBox", 175, 40, 60, 20) + "</QxCanvasLayout-1>\n";
+}
+
 // What the editor-opening step does before any window exists, then the product's palette and the
-// registries that the main window runs.
+// registries that the main window runs, and the archive that holds the editor's layout.
 void PrepareEditorCanvas(UI::Canvas& canvas)
 {
     UI::InstallProductCreatorsIntoCanvas(&canvas);
     canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
     UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
+    // Opened once for the process; the images still come from the embedded archive.
+    static TestSupport::MemoryArchive layouts({{"UI/Layout/Product.layout", EditorLayout()}});
+    canvas.SetResourceArchive(layouts.archive);
 }
 
-// The editor's windows, made by type name as a layout makes them: 340 x 200 in all.
+// The editor's windows, 340 x 200 in all: the layout's, then a threshold group made in code, since
+// no layout type names it.
 struct ProductEditor {
     Controller::FloatParamMemory level{-20.0f, {-60.0f, 0.0f}, "dB"};
     UI::Window* root = nullptr;
+    bool loaded = false;
     UI::ListBox* list = nullptr;
     UI::ComboBox* combo = nullptr;
     UI::PelluxComboBox* productCombo = nullptr;
     UI::CorvelThresholdSliderGroup* threshold = nullptr;
 
-    void Build(UI::Canvas& canvas, UI::Frame* frame)
+    void Build(UI::Frame* frame)
     {
         root = new TestSupport::FilledWindow(frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, 340, 200);
         frame->SetRootWindow(root);
-        const auto make = [&](const char* type, const char* name) {
-            Quendle::DesignInterface* made =
-                canvas.GetWindowFactory().CreateWindow(type, frame, root->GetDesignInterface(), name);
-            return made != nullptr ? made->GetWindow() : nullptr;
-        };
-        list = dynamic_cast<UI::ListBox*>(make("ListBox", "Presets ListBox"));
-        list->SetBounds(10, 10, 150, 170);
+        loaded = root->LoadLayout("Product");
+        list = dynamic_cast<UI::ListBox*>(root->FindChild("Presets ListBox"));
+        combo = dynamic_cast<Quendle::ComboBox*>(root->FindChild("Mode ComboBox"));
+        productCombo = dynamic_cast<UI::PelluxComboBox*>(root->FindChild("Band ComboBox"));
+        if (list == nullptr || combo == nullptr || productCombo == nullptr)
+            return;
         for (int i = 0; i < 40; ++i)
             list->InsertItem(String("Preset %1").Arg(i + 1));
         list->SelectItem(2, false);
-        combo = dynamic_cast<Quendle::ComboBox*>(make("QuendleComboBox", "Mode ComboBox"));
         combo->SetItemNames({"Velvet", "Haas"});
         combo->SetSelection(0);
-        combo->SetBounds(175, 10, 100, 20);
-        productCombo = dynamic_cast<UI::PelluxComboBox*>(make("PelluxComboBox", "Band ComboBox"));
         productCombo->SetItemNames({"Low", "High"});
         productCombo->SetSelection(1);
-        productCombo->SetBounds(175, 40, 60, 20);
         threshold = new UI::CorvelThresholdSliderGroup(frame, root, "Threshold", &level, false);
         threshold->SetBounds(250, 40, 80, 150);
         threshold->SetTypedProperty(UI::CorvelThresholdSliderGroup::kReadoutFont, UI::DEFAULTFONT_SMALLER);
@@ -114,7 +131,7 @@ protected:
     {
         PrepareEditorCanvas(canvas_);
         host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 339, 0, 199), 1);
-        editor_.Build(canvas_, host_->GetFrame());
+        editor_.Build(host_->GetFrame());
         Win::PumpMessages();
     }
     ~ProductControlsPicture() override
@@ -145,6 +162,7 @@ protected:
 
 TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAndLine)
 {
+    ASSERT_TRUE(editor_.loaded);
     ASSERT_NE(list_, nullptr);
     ASSERT_NE(combo_, nullptr);
     ASSERT_NE(editor_.productCombo, nullptr);
@@ -208,7 +226,7 @@ protected:
         host_.reset(static_cast<UI::Native::HostWindowWindows*>(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", frame_, nullptr)));
         frame_->SetPaintEnabled(true);
-        editor_.Build(canvas_, frame_);
+        editor_.Build(frame_);
         host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 339, 0, 199), true, UI::Native::HostWindowOptions(),
                       false);
         ASSERT_NE(host_->GetNativeHandle(), nullptr);
@@ -231,6 +249,8 @@ protected:
 TEST_F(X11ProductControls, TheSamePixelsShowAndTheMarksFollowTabFromAnotherClient)
 {
     constexpr unsigned long kKeySymTab = 0xFF09;
+    ASSERT_TRUE(editor_.loaded);
+    ASSERT_NE(editor_.threshold, nullptr) << "the layout made its windows";
     auto* bar = dynamic_cast<UI::PelluxScrollBar*>(editor_.list->GetScrollView()->GetVerticalScrollBar());
     ASSERT_NE(bar, nullptr);
     const Point barAt = bar->GetFramePosition();
