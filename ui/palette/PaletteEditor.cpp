@@ -113,6 +113,7 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
     list_ = new ListBox(frame, this, "Color ListBox");
     list_->multiSelect = true;
     list_->wheelSignals = true;
+    list_->GetScrollView()->SetLeavesCtrlShiftWheel(true);
     list_->SetColorProperty(0xFFFFFFFFu);
     list_->SetItemColors(0xFF000000u, 0xFF000000u, 0xFFBBBBBBu, 0xFFBBBBBBu, std::nullopt, std::nullopt);
     list_->selectionChanged.Connect(*this, [this](checked_value<unsigned int>&) { OnSelectionChanged(); });

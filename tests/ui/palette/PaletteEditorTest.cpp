@@ -12,6 +12,7 @@
 #include "QxBase/Util/Clipboard.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "controller/Trackable.h"
 #include "design/ColorPicker.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/ScreenPixel.h"
@@ -666,6 +667,28 @@ TEST_F(PaletteEditorTest, FindDragWithoutAMatchScrollsTheListToItsTop)
     EXPECT_TRUE(SelectedNames().empty());
     EXPECT_EQ(list->GetScrollView()->GetScrollOffset().y, 0);
     editor_->OnLeftUp(UI::Point(), 0);
+}
+
+TEST_F(PaletteEditorTest, CtrlShiftWheelTurnsLeaveTheListUnscrolled)
+{
+    Open(std::make_shared<UI::PelluxPalette>());
+    UI::ListBox* const list = editor_->GetList();
+    std::vector<unsigned int> wheeled;
+    Trackable owner;
+    list->itemWheel.Connect(owner, [&wheeled](unsigned int index, float) { wheeled.push_back(index); });
+    const UI::Point overList(list->GetFramePosition().x + 60, list->GetFramePosition().y + 30);
+    UI::Frame* const frame = editor_->GetFrame();
+    frame->HandleMouseEvent(UI::Frame::kMouseWheel, overList, UI::Frame::kCtrl | UI::Frame::kShift, 0.0f, -120.0f);
+    EXPECT_EQ(list->GetScrollView()->GetScrollOffset().y, 0);
+    EXPECT_EQ(wheeled.size(), 1u) << "the list reports the turn over its item instead";
+    // Ctrl alone, or no key: the list scrolls.
+    for (uint32_t modifiers : {uint32_t{UI::Frame::kCtrl}, uint32_t{0}}) {
+        SCOPED_TRACE(modifiers);
+        list->GetScrollView()->ScrollTo(0, 0);
+        frame->HandleMouseEvent(UI::Frame::kMouseWheel, overList, modifiers, 0.0f, -120.0f);
+        EXPECT_GT(list->GetScrollView()->GetScrollOffset().y, 0);
+    }
+    EXPECT_EQ(wheeled.size(), 1u);
 }
 
 TEST_F(PaletteEditorTest, GrabDragSetsTheSelectedRowsToThePixelAndFollowsInThePicker)
