@@ -415,6 +415,8 @@ bool ScrollView::OnMouseWheel(const Point& point, float dx, float dy, uint32_t m
 {
     if (verticalBar_ == nullptr || verticalPolicy_ == kNever)
         return false;
+    if (leavesCtrlShiftWheel_ && (modifiers & Frame::kCtrl) != 0 && (modifiers & Frame::kShift) != 0)
+        return false;
     const Rect& bar = verticalBar_->GetBounds();
     const Point inBar(point.x - bar.x1, point.y - bar.y1);
     bool taken = false;

@@ -93,6 +93,10 @@ public:
     void SetMinimumCrossSize(std::optional<int32_t> size) { minimumCrossSize_ = size; }
     void SetReservedWidth(std::optional<int32_t> width) { reservedWidth_ = width; }
     void SetReservedHeight(std::optional<int32_t> height) { reservedHeight_ = height; }
+    // Wheel turns with both Ctrl and Shift held stay unscrolled and pass on to the view's parent,
+    // for an owner that gives them a meaning of its own.
+    void SetLeavesCtrlShiftWheel(bool leaves) { leavesCtrlShiftWheel_ = leaves; }
+    bool GetLeavesCtrlShiftWheel() const { return leavesCtrlShiftWheel_; }
 
     void Paint(DrawContext& dc) override;
     void Layout() override;
@@ -137,6 +141,7 @@ private:
     std::optional<int32_t> reservedWidth_;
     std::optional<int32_t> reservedHeight_;
     std::vector<Item> items_;
+    bool leavesCtrlShiftWheel_ = false;
     Size contentSize_{100, 100};
     Point scrollOffset_;
     // While the view places its own windows, their removal and layout calls are its own doing.

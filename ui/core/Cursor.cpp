@@ -1,4 +1,5 @@
 #include "ui/core/Cursor.h"
+#include "ui/core/ScopedCursor.h"
 
 #include <iterator>
 
@@ -71,6 +72,20 @@ void Cursor::SetSystemCursor(const Cursor& cursor)
 const Cursor& Cursor::GetSystemCursor()
 {
     return SystemCursor();
+}
+
+ScopedCursor::ScopedCursor() : active_(true), restore_(Cursor::Arrow)
+{
+    Cursor::SetSystemCursor(Cursor(Cursor::Hourglass));
+}
+
+ScopedCursor::~ScopedCursor()
+{
+    if (!active_)
+        return;
+    Cursor::SetSystemCursor(restore_);
+    restore_ = Cursor();
+    active_ = false;
 }
 
 void RegisterCursorPropertyType(Util::PropertySerializer& registry)

@@ -23,6 +23,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/core/ScopedCursor.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/palette/Palette.h"
@@ -112,6 +113,7 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
     list_ = new ListBox(frame, this, "Color ListBox");
     list_->multiSelect = true;
     list_->wheelSignals = true;
+    list_->GetScrollView()->SetLeavesCtrlShiftWheel(true);
     list_->SetColorProperty(0xFFFFFFFFu);
     list_->SetItemColors(0xFF000000u, 0xFF000000u, 0xFFBBBBBBu, 0xFFBBBBBBu, std::nullopt, std::nullopt);
     list_->selectionChanged.Connect(*this, [this](checked_value<unsigned int>&) { OnSelectionChanged(); });
@@ -597,6 +599,7 @@ void PaletteEditor::OnResetItem()
 
 void PaletteEditor::OnResetAll()
 {
+    const ScopedCursor waiting;
     ResetEntries(false);
     ClearSavedPalette(settings_.get(), enableSettingName_, groupName_);
 }
@@ -697,6 +700,7 @@ void PaletteEditor::SavePalette(Canvas* canvas, Util::ConfigFile* settings, cons
 {
     if (settings == nullptr)
         return;
+    const ScopedCursor waiting;
     settings->SetBool(enableSettingName, true);
     if (canvas == nullptr)
         return;
@@ -728,6 +732,7 @@ bool PaletteEditor::LoadSavedPalette(Canvas* canvas, Util::ConfigFile* settings,
 {
     if (settings == nullptr || !settings->GetBool(enableSettingName, false))
         return false;
+    const ScopedCursor waiting;
     Palette* const palette = canvas != nullptr ? canvas->GetPalette() : nullptr;
     const String prefix = groupName + "/";
     bool read = false;

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 #include "QxBase/Util/Clipboard.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "controller/Trackable.h"
 #include "design/ColorPicker.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/ScreenPixel.h"
@@ -23,10 +27,12 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/RGBASlider.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
+#include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/palette/Palette.h"
@@ -64,6 +70,39 @@ public:
     using UI::Window::Window;
     void OnPaletteChanged() override { ++reads; }
     int reads = 0;
+};
+
+// Notes the cursor the user sees whenever a saved palette value is read, written or deleted.
+class WatchedRegistry : public TestSupport::FakeRegistry {
+public:
+    std::vector<UI::Cursor::CursorShape> shapes;
+
+    std::optional<Registry::Data> ReadValue(const std::string& key, const std::string& name) override
+    {
+        Note(name);
+        return FakeRegistry::ReadValue(key, name);
+    }
+    bool WriteValue(const std::string& key, const std::string& name, const Registry::Data& data) override
+    {
+        Note(name);
+        return FakeRegistry::WriteValue(key, name, data);
+    }
+    bool DeleteValue(const std::string& key, const std::string& name) override
+    {
+        Note(name);
+        return FakeRegistry::DeleteValue(key, name);
+    }
+
+private:
+    void Note(const std::string& name)
+    {
+        for (const char* prefix : {"Color.", "Alpha.", "Bool.", "Int."}) {
+            if (name.rfind(prefix, 0) == 0) {
+                shapes.push_back(UI::Cursor::GetSystemCursor().GetShownShape());
+                return;
+            }
+        }
+    }
 };
 
 class PaletteEditorTest : public ::testing::Test {
@@ -155,7 +194,7 @@ protected:
 
     TestSupport::ManualTickCount clock_{5000};
     Win::ScopedTickClock installed_{clock_};
-    std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
+    std::shared_ptr<WatchedRegistry> registry_ = std::make_shared<WatchedRegistry>();
     std::shared_ptr<Util::ConfigFile> settings_ = std::make_shared<Util::ConfigFile>("SOFTWARE/Tavrion", registry_);
     UI::Canvas canvas_{"UI/Layout"};
     std::unique_ptr<UI::Native::HostWindowWindows> other_;
@@ -548,6 +587,110 @@ TEST_F(PaletteEditorTest, FindDragSelectsRowsOfThePixelsColourWhateverTheirAlpha
     EXPECT_FALSE(editor_->OnMouseMove(UI::Point(), 0));
 }
 
+TEST_F(PaletteEditorTest, FindDragSamplesAroundThePointerInOrderAndStopsAtTheFirstShownMatch)
+{
+    Open();
+    // The pointer sits at (1, 1) of a 3 x 3 screen whose centre matches no row; the samples go
+    // (x-1, y-1), (x-1, y), (x-1, y+1), (x, y-1), (x, y+1), (x+1, y-1), (x+1, y), (x+1, y+1).
+    constexpr uint32_t kNone = 0xFF999999u;
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    struct Case {
+        const char* what;
+        const char* search;
+        std::vector<uint32_t> screen;
+        std::vector<std::string> selected;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the earlier of two neighbours wins",
+         "",
+         {kRed, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kBlue},
+         {"Zeta"},
+         "0xFF0000"},
+        {"left column before the one above",
+         "",
+         {kNone, kRed, kNone, kNone, kNone, kNone, kBlue, kNone, kNone},
+         {"Blue"},
+         "0x0000FF"},
+        {"the last sample is still read",
+         "",
+         {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kBlue},
+         {"Blue"},
+         "0x0000FF"},
+        {"a match hidden by the search does not stop the samples",
+         "B",
+         {kRed, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kBlue},
+         {"Blue"},
+         "0x0000FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Search(c.search);
+        Win::SetScriptedScreen(3, 3, c.screen);
+        Win::SetCursorPos(1, 1);
+        editor_->StartFindColor();
+        ASSERT_EQ(editor_->GetEyedropperMode(), PaletteEditor::Find);
+        editor_->OnMouseMove(UI::Point(), 0);
+        EXPECT_EQ(SelectedNames(), c.selected);
+        EXPECT_EQ(Child<UI::Text>("Eyedropper Color Text")->GetText(), String(c.shown));
+        editor_->OnLeftUp(UI::Point(), 0);
+    }
+}
+
+TEST_F(PaletteEditorTest, FindDragWithoutAMatchScrollsTheListToItsTop)
+{
+    Open(std::make_shared<UI::PelluxPalette>());
+    UI::ListBox* const list = editor_->GetList();
+    ASSERT_GT(list->GetItemCount(), 100u);
+    // The last row of a colour no other row shares is found: the list scrolls down to it.
+    const auto& rows = editor_->GetEntries();
+    const auto opaque = [](const PaletteEditor::Entry& row) { return *row.color | 0xFF000000u; };
+    const PaletteEditor::Entry* last = nullptr;
+    for (auto row = rows.rbegin(); row != rows.rend() && last == nullptr; ++row) {
+        if (row->color && std::count_if(rows.begin(), rows.end(), [&](const PaletteEditor::Entry& other) {
+                              return other.color && opaque(other) == opaque(*row);
+                          }) == 1)
+            last = &*row;
+    }
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(*list->FindItem(last->name), 50u);
+    Win::SetScriptedScreen(3, 3, std::vector<uint32_t>(9, opaque(*last)));
+    Win::SetCursorPos(1, 1);
+    editor_->StartFindColor();
+    editor_->OnMouseMove(UI::Point(), 0);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{last->name.Bytes()});
+    EXPECT_GT(list->GetScrollView()->GetScrollOffset().y, 0);
+    // A colour no row has: nothing selected, back at the top.
+    Win::SetScriptedScreen(3, 3, std::vector<uint32_t>(9, 0xFF010203u));
+    editor_->OnMouseMove(UI::Point(), 0);
+    EXPECT_TRUE(SelectedNames().empty());
+    EXPECT_EQ(list->GetScrollView()->GetScrollOffset().y, 0);
+    editor_->OnLeftUp(UI::Point(), 0);
+}
+
+TEST_F(PaletteEditorTest, CtrlShiftWheelTurnsLeaveTheListUnscrolled)
+{
+    Open(std::make_shared<UI::PelluxPalette>());
+    UI::ListBox* const list = editor_->GetList();
+    std::vector<unsigned int> wheeled;
+    Trackable owner;
+    list->itemWheel.Connect(owner, [&wheeled](unsigned int index, float) { wheeled.push_back(index); });
+    const UI::Point overList(list->GetFramePosition().x + 60, list->GetFramePosition().y + 30);
+    UI::Frame* const frame = editor_->GetFrame();
+    frame->HandleMouseEvent(UI::Frame::kMouseWheel, overList, UI::Frame::kCtrl | UI::Frame::kShift, 0.0f, -120.0f);
+    EXPECT_EQ(list->GetScrollView()->GetScrollOffset().y, 0);
+    EXPECT_EQ(wheeled.size(), 1u) << "the list reports the turn over its item instead";
+    // Ctrl alone, or no key: the list scrolls.
+    for (uint32_t modifiers : {uint32_t{UI::Frame::kCtrl}, uint32_t{0}}) {
+        SCOPED_TRACE(modifiers);
+        list->GetScrollView()->ScrollTo(0, 0);
+        frame->HandleMouseEvent(UI::Frame::kMouseWheel, overList, modifiers, 0.0f, -120.0f);
+        EXPECT_GT(list->GetScrollView()->GetScrollOffset().y, 0);
+    }
+    EXPECT_EQ(wheeled.size(), 1u);
+}
+
 TEST_F(PaletteEditorTest, GrabDragSetsTheSelectedRowsToThePixelAndFollowsInThePicker)
 {
     Open();
@@ -719,6 +862,30 @@ TEST_F(PaletteEditorTest, LoadSkipsWhatDoesNotParseAndKeepsTheLowByteOfAnAlpha)
     other.SetBool("Palette/CustomPaletteEnable", true);
     other.SetString("Palette/Something", "x");
     EXPECT_FALSE(PaletteEditor::LoadSavedPalette(&canvas_, &other, "Palette/CustomPaletteEnable", "Palette"));
+}
+
+TEST_F(PaletteEditorTest, SaveLoadAndResetAllShowTheWaitCursorWhileTheyTouchTheStore)
+{
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Save", [this] { Child<UI::Button>("Save PushButton")->GetClickedSignal().Emit(); }},
+        {"Load", [this] { Child<UI::Button>("Load PushButton")->GetClickedSignal().Emit(); }},
+        {"Reset all", [this] { Child<UI::Button>("Reset PushButton")->GetClickedSignal().Emit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UI::Cursor::SetSystemCursor(UI::Cursor());
+        registry_->shapes.clear();
+        c.run();
+        ASSERT_FALSE(registry_->shapes.empty());
+        EXPECT_EQ(std::count(registry_->shapes.begin(), registry_->shapes.end(), UI::Cursor::Hourglass),
+                  static_cast<std::ptrdiff_t>(registry_->shapes.size()));
+        EXPECT_EQ(UI::Cursor::GetSystemCursor().GetShownShape(), UI::Cursor::Arrow) << "the arrow again after";
+    }
 }
 
 // --- Export ----------------------------------------------------------------------------------------

@@ -281,6 +281,11 @@ TEST_F(X11PaletteEditor, AGrabDragOverTheScreenSetsTheSelectedEntriesToThePixel)
     ASSERT_TRUE(X11Client::Query(pickerId, attributes));
     EXPECT_TRUE(attributes.viewable);
     EXPECT_EQ(attributes.width, UI::ColorPicker::kWidth);
+    // The picker's own window shows the picker: its grey, and the red channel's gradient.
+    const std::vector<uint32_t> pickerShown = X11Client::Capture(pickerId, attributes.width, attributes.height);
+    ASSERT_EQ(pickerShown.size(), static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
+    EXPECT_EQ(pickerShown[3 * static_cast<size_t>(attributes.width) + 3], UI::PaletteEditor::kBackground & 0xFFFFFFu);
+    WriteX11Picture(editor->GetColorPickerHostWindow(), "x11-palette-editor-picker.png");
 
     // Press on "Grab color", move over the painted strip, release.
     const UI::Window& grab = *editor->FindChild("Color Grab PushButton");
