@@ -61,8 +61,6 @@ void StretchableBits::BuildStretchedImage(int width, int height)
                          (sh > t + b || (sh == t + b && height == t + b));
     const std::shared_ptr<DIBits> bits =
         DIBits::Create(Size(width, height), covered ? checked_value<uint32_t>() : checked_value<uint32_t>(0u));
-    if (!covered)
-        bits->hasAlpha = true;
     stretched_ = Image::FromBits(bits);
 
     const auto copy = [this](const Rect& from, const Rect& to) {
@@ -88,6 +86,10 @@ void StretchableBits::BuildStretchedImage(int width, int height)
     if (b > 0)
         copy(Rect(l, sw - r - 1, sh - b, sh - 1), Rect(l, w - r - 1, h - b, h - 1));
     copy(Rect(l, sw - r - 1, t, sh - b - 1), Rect(l, w - r - 1, t, h - b - 1));
+    // Each copy hands on the source's alpha flag; an opaque source's flag would draw the cleared
+    // pixels as black.
+    if (!covered)
+        bits->hasAlpha = true;
 }
 
 }  // namespace UI

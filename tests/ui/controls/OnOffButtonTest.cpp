@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "controller/CheckedValue.h"
 #include "controller/ParamTypes.h"
 #include "platform/win/Window.h"
+#include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/graphics/DIBits.h"
@@ -251,6 +253,48 @@ TEST_F(OnOffButtons, ATintStaysOnTheFaceUntilItsImageIsSetAgain)
     EXPECT_FALSE(face->IsTinted());
     EXPECT_NE(face->GetBits(1.0f)->pixels[10 * bits->stride + 10] & 0xFFFFFFu, 0x0000FFu)
         << "the archive's bitmap was never coloured";
+}
+
+TEST_F(OnOffButtons, TheCaptionIsCentredInTheColourOfTheValueAndThePress)
+{
+    std::unique_ptr<Switch> button = Make(false);
+    button->SetBounds(10, 10, 60, 20);
+    button->SetCaption("Link");
+    button->SetCaptionColors(0xFF00FF00u, 0xFFFF0000u);
+    const Rect client(0, 59, 0, 19);
+    const TestSupport::WindowPixels off(*button);
+    const Rect ink = off.InkBounds(0xFF000000u, client);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_LE(std::abs((ink.x1 + ink.x2) - 59), 2) << "centred across";
+    EXPECT_LE(std::abs((ink.y1 + ink.y2) - 19), 4) << "centred down";
+    EXPECT_EQ(off.Brightest(ink), 255u);
+    struct Case {
+        bool value;
+        bool inverted;
+        bool pressed;
+        uint32_t shown;
+    };
+    // The value itself picks the colour, whatever "Inverted" shows.
+    button->SetCheckedUIntProperty(OnOffButton::kCaptionColorOn, 0xFF0000FFu);
+    const Case cases[] = {
+        {false, false, false, 0xFF0000u},
+        {true, false, false, 0x0000FFu},
+        {true, true, false, 0x0000FFu},
+        {true, false, true, 0x0000FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << c.inverted << c.pressed);
+        link.SetValue(c.value);
+        button->SetBoolProperty(OnOffButton::kInverted, c.inverted);
+        button->SetPressed(c.pressed);
+        const TestSupport::WindowPixels pixels(*button);
+        uint32_t strongest = 0;
+        for (int32_t y = ink.y1; y <= ink.y2; ++y)
+            for (int32_t x = ink.x1; x <= ink.x2; ++x)
+                if (pixels.Brightest(Rect(x, x, y, y)) == 255u)
+                    strongest = pixels.Rgb(x, y);
+        EXPECT_EQ(strongest, c.shown);
+    }
 }
 
 TEST_F(OnOffButtons, TheAccessibleTextIsTheCaptionElseTheName)

@@ -7,13 +7,18 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/graphics/DIBits.h"
+#include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
 
 // 12 x 12 from the archive: a bevel whose corners and edges all differ.
 constexpr const char* kPanel = "UI/png/Buttons/Panel.png";
+// 6 x 6 and opaque.
+constexpr const char* kOpaque = "UI/png/Buttons/Pixmap/Icon.png";
 // Not in the archive.
 constexpr const char* kMissing = "UI/png/Buttons/Missing Panel.png";
 
@@ -155,6 +160,18 @@ TEST_F(Stretching, WhatCannotBeCoveredStartsTransparent)
     EXPECT_EQ(At(*result, 9, 6), 0u);
     ExpectBlock(*result, 0, 0, 0, 0, 6, 12);
     ExpectBlock(*result, 14, 0, 6, 0, 6, 12);
+
+    // An opaque source: what was not covered still shows what lies beneath.
+    StretchableBits opaque(kOpaque, 3, 3, 3, 3);
+    ASSERT_FALSE(opaque.GetSourceImage()->GetBits(1.0f)->hasAlpha);
+    opaque.SetStretchSize(20, 6);
+    OffscreenMemoryDrawContext dc("Beneath");
+    dc.Resize(Size(20, 6), 1.0f);
+    dc.DrawRect(Rect(0, 19, 0, 5), DrawContext::kFill, 0xFF2040A0u, 255);
+    dc.DrawImage(*opaque.GetStretchedImage(), Point(0, 0), 255);
+    const Native::DIBSection& drawn = *dc.GetDIBSection();
+    EXPECT_EQ(drawn.pixels[2 * drawn.stride + 10] & 0xFFFFFFu, 0x2040A0u) << "between the edges";
+    EXPECT_EQ(drawn.pixels[2 * drawn.stride + 1] & 0xFFFFFFu, 0xF0F0F0u) << "the left edge";
 
     StretchableBits missing(kMissing, 2, 2, 2, 2);
     EXPECT_EQ(missing.GetCurrentSize(), std::nullopt);
