@@ -14,6 +14,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
+#include "ui/proper/CorvelProperMenu.h"
 
 namespace UI {
 
@@ -470,7 +471,7 @@ PelluxSliderGroup::PelluxSliderGroup(Frame* frame, Window* parent, const String&
     });
     readoutDecimals_ = static_cast<int>(GetUIntProperty(kNumDecimalPlaces).value_or(0u));
 
-    menu_ = new Menu(frame, nullptr, kMenuName);
+    menu_ = new CorvelProperMenu(frame, nullptr, kMenuName);
     // The group deletes it; the frame's teardown leaves it alone.
     menu_->SetOwnedByParent(false);
 

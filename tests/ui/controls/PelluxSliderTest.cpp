@@ -27,6 +27,7 @@
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/Palette.h"
 #include "ui/platform/DIBSection.h"
+#include "ui/proper/CorvelProperMenu.h"
 #include "ui/styled/PelluxSlider.h"
 
 namespace UI {
@@ -444,6 +445,8 @@ TEST_F(PelluxSliders, ARightClickOnTheHandleOffersCopyPasteWhenItCanAndEdit)
     group->SetBounds(150, 100, 100, 18);
     Menu& menu = *group->GetContextMenu();
     EXPECT_EQ(menu.GetName(), String("PelluxSlider Context Menu"));
+    // The family's palette-coloured menu, not the plain one.
+    EXPECT_NE(dynamic_cast<CorvelProperMenu*>(&menu), nullptr);
     EXPECT_EQ(menu.GetParent(), nullptr);
     const Rect handle = group->GetSlider()->GetHandleRect();
     Point onHandle((handle.x1 + handle.x2) / 2, 8);

@@ -98,8 +98,7 @@ void PrepareCanvas(UI::Canvas& canvas)
     palette->SetColor("MenuTextUnselectedColor", 0xFFD0D0D0u);
     palette->SetColor("DialogBackgroundColor", kBackground);
     canvas.SetPalette(palette);
-    canvas.CreateFont(UI::DEFAULTFONT_NORMAL, UI::FontDescription("Arial", 12.0f));
-    canvas.CreateFont(UI::DEFAULTFONT_LARGE, UI::FontDescription("Arial", 13.0f));
+    canvas.InstallDefaultFonts();
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
 }
 
