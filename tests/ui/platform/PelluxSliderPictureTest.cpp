@@ -344,10 +344,7 @@ protected:
     uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     void Button(bool press, unsigned button, const Point& p) const
     {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        X11Client::SendButton(x_, press, button, p.x, p.y, origin.x + p.x, origin.y + p.y);
-        TestSupport::SettleX11(2);
+        TestSupport::SendX11Button(*host_, x_, press, button, p.x, p.y);
     }
 
     TestSupport::ScratchFolder folder_;

@@ -230,11 +230,7 @@ protected:
         return origin;
     }
     // A button sent by the second client, with the screen point the server would give it.
-    void Button(bool press, int32_t x, int32_t y) const
-    {
-        X11Client::SendButton(x_, press, 1, x, y, Origin().x + x, Origin().y + y);
-        Settle();
-    }
+    void Button(bool press, int32_t x, int32_t y) const { TestSupport::SendX11Button(*host_, x_, press, 1, x, y); }
     void PointerAt(int32_t x, int32_t y) const { Win::SetCursorPos(Origin().x + x, Origin().y + y); }
     void Rest(uint32_t ms)
     {

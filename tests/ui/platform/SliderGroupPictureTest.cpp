@@ -228,17 +228,7 @@ protected:
         TestSupport::SettleX11(2);
     }
     uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
-    Win::POINT Origin() const
-    {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        return origin;
-    }
-    void Button(bool press, const Point& p) const
-    {
-        X11Client::SendButton(x_, press, 1, p.x, p.y, Origin().x + p.x, Origin().y + p.y);
-        TestSupport::SettleX11(2);
-    }
+    void Button(bool press, const Point& p) const { TestSupport::SendX11Button(*host_, x_, press, 1, p.x, p.y); }
 
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};

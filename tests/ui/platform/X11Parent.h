@@ -76,4 +76,16 @@ inline X11Client::WindowId ShowInX11Parent(UI::Native::HostWindowWindows& host, 
     return x;
 }
 
+// A press or release of `button` at a point of the host window's client area, sent by the second
+// client with the screen point the server would give it, then settled twice (the event, then the
+// repaint it causes).
+inline void SendX11Button(const UI::Native::HostWindowWindows& host, X11Client::WindowId x, bool press, unsigned button,
+                          int32_t clientX, int32_t clientY)
+{
+    Win::POINT origin{0, 0};
+    Win::ClientToScreen(host.GetNativeHandle(), &origin);
+    X11Client::SendButton(x, press, button, clientX, clientY, origin.x + clientX, origin.y + clientY);
+    SettleX11(2);
+}
+
 }  // namespace TestSupport
