@@ -211,6 +211,10 @@ TEST_F(ButtonInteractionTypeTest, NeedsTheTreeToReadAndTheRecordToWrite)
         EXPECT_FALSE(type->deserializer("toggle: bypass", context).has_value());
     }
     EXPECT_FALSE(ButtonInteractionPropertyType::Parse("toggle: bypass", nullptr).has_value());
+    // The empty key path is looked up like any other: a tree with nothing under it gives no value.
+    Controller::KeyValueCodingMap bare;
+    EXPECT_FALSE(ButtonInteractionPropertyType::Parse("toggle: ", &bare).has_value());
+    EXPECT_TRUE(ButtonInteractionPropertyType::Parse("toggle: ", &root).has_value());
 
     // Values made in code have no record; a radio record needs its radio part.
     const ButtonInteraction toggle = ButtonInteraction::Toggle{&bypass};
