@@ -66,6 +66,124 @@ public:
     void SetInteractionTime(ButtonInteractionTime time);
     void SetInteractionName(const String& name);
 
+    // [ui-thread] One style property of one mode and state, through the typed setter.
+    void SetNormalActiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Normal, Primitive::Button::Active), value);
+    }
+    void SetNormalInactiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Normal, Primitive::Button::Inactive), value);
+    }
+    void SetPressedActiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Pressed, Primitive::Button::Active), value);
+    }
+    void SetPressedInactiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Pressed, Primitive::Button::Inactive), value);
+    }
+    void SetHoverActiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Hover, Primitive::Button::Active), value);
+    }
+    void SetHoverInactiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::Hover, Primitive::Button::Inactive), value);
+    }
+    void SetHoverPressedActiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::HoverPressed, Primitive::Button::Active), value);
+    }
+    void SetHoverPressedInactiveBackgroundColor(const std::optional<Color>& value)
+    {
+        SetProperty(BackgroundColorName(Primitive::Button::HoverPressed, Primitive::Button::Inactive), value);
+    }
+    void SetNormalActiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Normal, Primitive::Button::Active), value);
+    }
+    void SetNormalInactiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Normal, Primitive::Button::Inactive), value);
+    }
+    void SetPressedActiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Pressed, Primitive::Button::Active), value);
+    }
+    void SetPressedInactiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Pressed, Primitive::Button::Inactive), value);
+    }
+    void SetHoverActiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Hover, Primitive::Button::Active), value);
+    }
+    void SetHoverInactiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::Hover, Primitive::Button::Inactive), value);
+    }
+    void SetHoverPressedActiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::HoverPressed, Primitive::Button::Active), value);
+    }
+    void SetHoverPressedInactiveImage(const std::optional<Brisvel::Image>& value)
+    {
+        SetProperty(ImageName(Primitive::Button::HoverPressed, Primitive::Button::Inactive), value);
+    }
+    void SetNormalActiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Normal, Primitive::Button::Active), value);
+    }
+    void SetNormalInactiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Normal, Primitive::Button::Inactive), value);
+    }
+    void SetPressedActiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Pressed, Primitive::Button::Active), value);
+    }
+    void SetPressedInactiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Pressed, Primitive::Button::Inactive), value);
+    }
+    void SetHoverActiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Hover, Primitive::Button::Active), value);
+    }
+    void SetHoverInactiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::Hover, Primitive::Button::Inactive), value);
+    }
+    void SetHoverPressedActiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::HoverPressed, Primitive::Button::Active), value);
+    }
+    void SetHoverPressedInactiveBorderColor(const std::optional<Color>& value)
+    {
+        SetProperty(BorderColorName(Primitive::Button::HoverPressed, Primitive::Button::Inactive), value);
+    }
+    void SetHoverInactiveTextColor(const std::optional<Color>& value)
+    {
+        SetProperty(TextColorName(Primitive::Button::Hover, Primitive::Button::Inactive), value);
+    }
+
+    // [ui-thread] Whole looks for the shell's buttons.
+    static void ClearAllBackgroundColors(Button& button);
+    static void SetAllBackgroundColors(Button& button, const std::optional<Color>& color);
+    static void SetStateImages(Button& button, const Brisvel::Image& inactiveImage,
+                               const Brisvel::Image& inactiveHoverImage, const Brisvel::Image& activeImage);
+    static void SetAllBorderColors(Button& button);
+    // A path that does not load leaves the images as they are and says so on the console.
+    static void SetImageForAllStates(Button& button, const String& path);
+    static void ApplyModeButtonStyle(Button& button, const String& path);
+
+    // The style property names of a mode and state.
+    static String BackgroundColorName(Primitive::Button::Mode mode, Primitive::Button::State state);
+    static String BorderColorName(Primitive::Button::Mode mode, Primitive::Button::State state);
+    static String TextColorName(Primitive::Button::Mode mode, Primitive::Button::State state);
+    static String ImageName(Primitive::Button::Mode mode, Primitive::Button::State state);
+
     const std::shared_ptr<Primitive::Button>& GetPrimitive() const { return primitive_; }
 
     // [ui-thread] The change handlers: each reads its property and pushes it into the primitive.
