@@ -8,6 +8,8 @@
 #include "flex/DrawContext.h"
 #include "flex/EnumPropertyType.h"
 #include "flex/FlexValues.h"
+#include "flex/Image.h"
+#include "flex/Typeface.h"
 
 // The type classes of flex view properties: each names the C++ type a property holds and the type
 // name under which the property holder, the style sheet and the serializers know it. A type name
@@ -29,6 +31,21 @@ struct FloatPropertyType {
 struct Float4DimPropertyType {
     using ValueType = CornerRadii;
     static std::string TypeName() { return "Float4Dim"; }
+};
+
+struct StringPropertyType {
+    using ValueType = String;
+    static std::string TypeName() { return "String"; }
+};
+
+struct TypefacePropertyType {
+    using ValueType = Typeface;
+    static std::string TypeName() { return "Brisvel::Font"; }
+};
+
+struct ImagePropertyType {
+    using ValueType = Image;
+    static std::string TypeName() { return "Brisvel::Image"; }
 };
 
 struct ColorPropertyType {
