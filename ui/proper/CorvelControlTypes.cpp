@@ -6,6 +6,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/Window.h"
 #include "ui/proper/CorvelProperMenu.h"
+#include "ui/proper/CorvelProperOnOffButton.h"
 
 namespace UI {
 
@@ -36,6 +37,10 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
 {
     // In the family's order; each display name has a class of its own, so that a layout written
     // back names every window as it was read.
+    Register<CorvelProperOnOffButton>(factory, "On Off Button",
+                                      [](Frame* frame, Window* parent, String& name) -> Window* {
+                                          return new CorvelProperOnOffButton(frame, parent, name);
+                                      });
     Register<CorvelProperMenu>(factory, "Menu", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperMenu(frame, parent, name);
     });
