@@ -51,7 +51,9 @@ TEST_F(CorvelTypes, ASecondCallAndAnEarlierMenuChangeNothing)
     Window* made = Create("Menu", "Plain");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<CorvelProperMenu*>(made), nullptr) << "the earlier creator stays";
-    EXPECT_EQ(factory.GetTypeNames().size(), 1u);
+    WindowFactory alone;
+    RegisterCorvelControlTypes(alone);
+    EXPECT_EQ(factory.GetTypeNames().size(), alone.GetTypeNames().size());
 }
 
 }  // namespace
