@@ -1,12 +1,17 @@
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "controller/ParamTypes.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Menu.h"
+#include "ui/controls/ParamView.h"
 #include "ui/core/Frame.h"
 #include "ui/proper/CorvelControlTypes.h"
+#include "ui/proper/CorvelDivider.h"
+#include "ui/proper/CorvelLabel.h"
 #include "ui/proper/CorvelProperMenu.h"
 
 namespace UI {
@@ -47,11 +52,118 @@ TEST_F(CorvelTypes, ASecondCallAndAnEarlierMenuChangeNothing)
 {
     ASSERT_TRUE(factory.RegisterWindowType<Menu>("Menu"));
     RegisterCorvelControlTypes(factory);
+    const std::size_t registered = factory.GetTypeNames().size();
     RegisterCorvelControlTypes(factory);
     Window* made = Create("Menu", "Plain");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<CorvelProperMenu*>(made), nullptr) << "the earlier creator stays";
-    EXPECT_EQ(factory.GetTypeNames().size(), 1u);
+    EXPECT_EQ(factory.GetTypeNames().size(), registered);
+}
+
+TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
+{
+    RegisterCorvelControlTypes(factory);
+    struct Row {
+        const char* type;
+        bool (*isRight)(Window*);
+    };
+    const Row rows[] = {
+        {"Container visible on bool", [](Window* w) { return dynamic_cast<ParamView<bool>*>(w) != nullptr; }},
+        {"Container visible on enum", [](Window* w) { return dynamic_cast<ParamView<unsigned int>*>(w) != nullptr; }},
+        {"Label", [](Window* w) { return dynamic_cast<CorvelLabel*>(w) != nullptr; }},
+        {"Divider", [](Window* w) { return dynamic_cast<CorvelDivider*>(w) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        Window* made = Create(row.type, row.type);
+        ASSERT_NE(made, nullptr) << row.type;
+        EXPECT_TRUE(row.isRight(made)) << row.type;
+        EXPECT_EQ(made->GetParent(), root) << row.type;
+        EXPECT_EQ(factory.GetRegisteredTypeName(made->GetDesignInterface()), String(row.type));
+    }
+    auto* label = dynamic_cast<CorvelLabel*>(Create("Label", "Empty"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->GetText().IsNull()) << "an empty text, not the null one";
+}
+
+// Containers are local to the registry, so the tests reach them through the factory and their
+// parameter views.
+struct Containers : CorvelTypes {
+    Controller::BoolParamMemory flag{false};
+    Controller::EnumParamMemory band{0u, value_range<unsigned int>(0u, 3u)};
+
+    Containers() { RegisterCorvelControlTypes(factory); }
+    Window* Bool(const char* name, std::optional<bool> whenTrue)
+    {
+        Window* made = Create("Container visible on bool", name);
+        if (whenTrue)
+            made->SetBoolProperty("Visible When True", *whenTrue);
+        dynamic_cast<ParamView<bool>*>(made)->BindParam(&flag);
+        return made;
+    }
+    Window* Enum(const char* name, int equalTo)
+    {
+        Window* made = Create("Container visible on enum", name);
+        dynamic_cast<ParamView<unsigned int>*>(made)->BindParam(&band);
+        made->SetIntProperty("Visible When Equal To", equalTo);
+        return made;
+    }
+};
+
+TEST_F(Containers, BoolContainersShowForTheirValueAndAPairShowsExactlyOne)
+{
+    Window* whenTrue = Bool("Single band", std::nullopt);
+    Window* whenFalse = Bool("All bands", false);
+    auto* child = new Window(&f.frame, whenTrue, "Inside");
+    for (bool value : {true, false, true, true, false}) {
+        flag.SetValue(value);
+        EXPECT_EQ(whenTrue->IsVisible(), value) << value;
+        EXPECT_EQ(whenFalse->IsVisible(), !value) << value;
+        EXPECT_TRUE(child->IsVisible()) << "children keep their own flag";
+        EXPECT_EQ(child->IsVisibleOnScreen(), value);
+    }
+    whenTrue->SetBoolProperty("Visible When True", false);
+    EXPECT_TRUE(whenTrue->IsVisible()) << "the rule applies at once: the value is false";
+}
+
+TEST_F(Containers, EnumContainersShowOnlyForTheirIndex)
+{
+    struct Case {
+        int equalTo;
+        unsigned int index;
+        bool shown;
+    };
+    const Case cases[] = {
+        {2, 0, false}, {2, 2, true}, {2, 3, false}, {0, 0, true}, {-1, 0, false}, {-1, 3, false}, {3, 3, true},
+    };
+    for (const Case& c : cases) {
+        band.SetValue(c.index);
+        Window* page = Enum("Page", c.equalTo);
+        EXPECT_EQ(page->IsVisible(), c.shown) << c.equalTo << " at " << c.index;
+        delete page;
+    }
+
+    Window* page = Enum("Page 2", 2);
+    band.SetValue(3);
+    EXPECT_FALSE(page->IsVisible());
+    page->SetIntProperty("Visible When Equal To", 3);
+    EXPECT_TRUE(page->IsVisible()) << "shown at once, without a parameter change";
+    band.SetValue(1);
+    EXPECT_FALSE(page->IsVisible());
+}
+
+TEST_F(Containers, WithoutAParameterAContainerStaysVisibleUntilItsRuleIsAssigned)
+{
+    Window* onBool = Create("Container visible on bool", "Bool");
+    Window* onEnum = Create("Container visible on enum", "Enum");
+    EXPECT_TRUE(onBool->IsVisible());
+    EXPECT_TRUE(onEnum->IsVisible());
+    // The private parameters hold false and 0.
+    onBool->SetBoolProperty("Visible When True", true);
+    EXPECT_FALSE(onBool->IsVisible());
+    onEnum->SetIntProperty("Visible When Equal To", 1);
+    EXPECT_FALSE(onEnum->IsVisible());
+    onEnum->SetIntProperty("Visible When Equal To", 0);
+    EXPECT_TRUE(onEnum->IsVisible());
 }
 
 }  // namespace
