@@ -1,10 +1,15 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/ParamView.h"
@@ -164,6 +169,54 @@ TEST_F(Containers, WithoutAParameterAContainerStaysVisibleUntilItsRuleIsAssigned
     EXPECT_FALSE(onEnum->IsVisible());
     onEnum->SetIntProperty("Visible When Equal To", 0);
     EXPECT_TRUE(onEnum->IsVisible());
+}
+
+// The key path and the rule may come in either order in a layout; each container ends bound and
+// showing by its rule.
+TEST_F(Containers, ALayoutBindsContainersByKeyPathWhateverTheOrderOfItsProperties)
+{
+    const char* const layout =
+        "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n"
+        "<NewChild Name=\"Single\" Type=\"Container visible on bool\" X=\"0\" Y=\"0\" Width=\"50\" Height=\"50\">"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.SingleBand\" />"
+        "</NewChild>\n"
+        "<NewChild Name=\"All\" Type=\"Container visible on bool\" X=\"0\" Y=\"0\" Width=\"50\" Height=\"50\">"
+        "<Property Name=\"Visible When True\" Type=\"Bool\" Value=\"false\" />"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.SingleBand\" />"
+        "</NewChild>\n"
+        "<NewChild Name=\"Band3\" Type=\"Container visible on enum\" X=\"0\" Y=\"0\" Width=\"50\" Height=\"50\">"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.ActiveBand\" />"
+        "<Property Name=\"Visible When Equal To\" Type=\"Int\" Value=\"3\" />"
+        "</NewChild>\n"
+        "</QxCanvasLayout-1>\n";
+    Controller::KeyValueCodingMap dsp;
+    dsp.SetValueForKey("SingleBand", boost::any(static_cast<Controller::KVCObject*>(&flag)));
+    dsp.SetValueForKey("ActiveBand", boost::any(static_cast<Controller::KVCObject*>(&band)));
+    f.canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+    RegisterCorvelControlTypes(f.canvas.GetWindowFactory());
+    flag.SetValue(true);
+    band.SetValue(3);
+
+    TestSupport::ScratchFolder folder;
+    const std::filesystem::path file = folder.File("UI/Layout/Pages.layout");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << layout;
+    ASSERT_TRUE(LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Pages.layout", &f.frame,
+                                 root->GetDesignInterface()));
+    Window* single = root->FindChild("Single");
+    Window* all = root->FindChild("All");
+    Window* band3 = root->FindChild("Band3");
+    ASSERT_TRUE(single != nullptr && all != nullptr && band3 != nullptr);
+    EXPECT_EQ(dynamic_cast<ParamView<bool>*>(all)->GetParam(), &flag);
+    EXPECT_EQ(dynamic_cast<ParamView<unsigned int>*>(band3)->GetParam(), &band);
+    EXPECT_TRUE(single->IsVisible());
+    EXPECT_FALSE(all->IsVisible());
+    EXPECT_TRUE(band3->IsVisible());
+    flag.SetValue(false);
+    band.SetValue(0);
+    EXPECT_FALSE(single->IsVisible());
+    EXPECT_TRUE(all->IsVisible());
+    EXPECT_FALSE(band3->IsVisible());
 }
 
 }  // namespace

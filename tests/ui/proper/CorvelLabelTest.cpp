@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowPixels.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
@@ -60,6 +61,31 @@ TEST_F(CorvelLabels, ANewLabelIsDisabledInThePalettesDisabledColourAtAlpha120)
     EXPECT_EQ(label->GetUIntProperty("Text Alpha Enabled"), 255u);
     EXPECT_EQ(label->GetDesignerMode(), 4u);
     EXPECT_TRUE(label->IsAutoSize());
+}
+
+// The text window draws what the label chose: the state's colour at the state's alpha.
+TEST_F(CorvelLabels, TheTextIsDrawnInTheStatesColourAndAlpha)
+{
+    CorvelLabel* label = Make("WWW");
+    label->SetUIntProperty("Text Color", 0xFFFF0000u);
+    label->SetUIntProperty("Text Color Disabled", 0xFFFF0000u);
+    label->SetUIntProperty("Text Alpha Disabled", 60);
+    const Rect whole(0, label->GetWidth() - 1, 0, label->GetHeight() - 1);
+    label->SetEnabled(true);
+    uint32_t enabledRed = 0;
+    {
+        TestSupport::WindowPixels pixels(*label);
+        enabledRed = pixels.Brightest(whole);
+        ASSERT_FALSE(pixels.InkBounds(0xFF000000u, whole).IsEmpty());
+        for (int32_t y = whole.y1; y <= whole.y2; ++y)
+            for (int32_t x = whole.x1; x <= whole.x2; ++x)
+                ASSERT_EQ(pixels.Rgb(x, y) & 0x00FFFFu, 0u) << "only red, at " << x << "," << y;
+    }
+    label->SetEnabled(false);
+    TestSupport::WindowPixels pixels(*label);
+    EXPECT_GT(enabledRed, 240u);
+    EXPECT_LT(pixels.Brightest(whole), 80u) << "a quarter of the alpha";
+    EXPECT_GT(pixels.Brightest(whole), 20u);
 }
 
 TEST_F(CorvelLabels, WithoutThePaletteEntryTheDisabledColourIsZero)
