@@ -233,8 +233,6 @@ TEST_F(CorvelLabels, InALayoutTextFontWinsOverBoldFontInEitherOrderAndBoldWinsOv
     layout += "</QxCanvasLayout-1>\n";
 
     RegisterCorvelControlTypes(canvas.GetWindowFactory());
-    // The type exists once a label was made; the main window's first label does the same.
-    Make();
     TestSupport::ScratchFolder folder;
     const std::filesystem::path file = folder.File("UI/Layout/Labels.layout");
     std::filesystem::create_directories(file.parent_path());
