@@ -5,7 +5,9 @@
 
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/Window.h"
+#include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperMenu.h"
+#include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
 
@@ -36,6 +38,12 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
 {
     // In the family's order; each display name has a class of its own, so that a layout written
     // back names every window as it was read.
+    Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
+    });
+    Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperPushButton(frame, parent, name, String(""));
+    });
     Register<CorvelProperMenu>(factory, "Menu", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperMenu(frame, parent, name);
     });

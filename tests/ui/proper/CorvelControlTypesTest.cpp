@@ -47,11 +47,12 @@ TEST_F(CorvelTypes, ASecondCallAndAnEarlierMenuChangeNothing)
 {
     ASSERT_TRUE(factory.RegisterWindowType<Menu>("Menu"));
     RegisterCorvelControlTypes(factory);
+    const std::size_t registered = factory.GetTypeNames().size();
     RegisterCorvelControlTypes(factory);
     Window* made = Create("Menu", "Plain");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<CorvelProperMenu*>(made), nullptr) << "the earlier creator stays";
-    EXPECT_EQ(factory.GetTypeNames().size(), 1u);
+    EXPECT_EQ(factory.GetTypeNames().size(), registered);
 }
 
 }  // namespace
