@@ -1,11 +1,15 @@
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/WindowPixels.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -13,7 +17,10 @@
 #include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/Palette.h"
+#include "ui/platform/DIBSection.h"
+#include "ui/platform/PNGWriter.h"
 #include "ui/proper/CorvelControlTypes.h"
 #include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperPushButton.h"
@@ -394,6 +401,61 @@ TEST_F(CorvelButtons, TheImagesAreTintedAndTheFillImageShowsOnlyWhileChecked)
     for (const Point& at : {Point(2, 2), Point(12, 12), Point(13, 2)})
         EXPECT_EQ(pixels.At(at.x, at.y), kTouchscreen) << at.x << "," << at.y;
     EXPECT_EQ(pixels.At(1, 1), 0xFF000000u);
+}
+
+// A picture of both controls in their states, painted through the root window with the labels.
+TEST_F(CorvelButtons, APictureShowsButtonsAndBoxesInTheirStates)
+{
+    CorvelProperPushButton* idle = MakeButton("Idle");
+    CorvelProperPushButton* latched = MakeButton("Latched");
+    latched->SetMode(Button::MODE_STICKY);
+    latched->Click();
+    CorvelProperPushButton* held = MakeButton("Held");
+    held->SetPressed(true);
+    CorvelProperPushButton* off = MakeButton("Off");
+    off->SetEnabled(false);
+    int32_t x = 10;
+    for (CorvelProperPushButton* button : {idle, latched, held, off}) {
+        button->SetPosition(x, 10);
+        x += 70;
+    }
+    CorvelProperCheckBox* unchecked = MakeBox();
+    CorvelProperCheckBox* checked = MakeBox();
+    checked->SetChecked(true);
+    CorvelProperCheckBox* disabled = MakeBox();
+    disabled->SetChecked(true);
+    disabled->SetEnabled(false);
+    CorvelCheckBoxOptions pictures;
+    pictures.linkOverlay = true;
+    pictures.fillImage = true;
+    CorvelProperCheckBox* linked = MakeBox(pictures);
+    linked->SetChecked(true);
+    int32_t y = 40;
+    for (CorvelProperCheckBox* box : {unchecked, checked, disabled, linked}) {
+        box->SetPosition(10, y);
+        y += 22;
+    }
+
+    OffscreenMemoryDrawContext context("Picture");
+    context.Resize(Size(300, 130), 1.0f);
+    root->Paint(context);
+    const Native::DIBSection& section = *context.GetDIBSection();
+    const auto at = [&section](int32_t px, int32_t py) {
+        return section.pixels[static_cast<std::ptrdiff_t>(py) * section.stride + px];
+    };
+    EXPECT_EQ(at(10, 10), kOffOutline);
+    EXPECT_EQ(at(80, 10), kOnOutline) << "latched";
+    EXPECT_EQ(at(150, 10), kOnOutline) << "held";
+    EXPECT_EQ(at(11, 40 + 8), kBoxFill) << "unchecked: inset 1";
+    EXPECT_EQ(at(11, 62 + 8), 0xFF000000u) << "checked: inset 2";
+    EXPECT_EQ(at(15, 62 + 8), kBoxFill);
+    EXPECT_EQ(at(22, 106 + 12), kTouchscreen) << "the fill picture";
+    // The labels beside the boxes, in "LabelTextColor".
+    EXPECT_GT(TestSupport::WindowPixels(*root).Brightest(Rect(30, 120, 40, 56)), 150u);
+
+    const std::filesystem::path picture = TestSupport::PictureFolder() / "CorvelProperButtonsPicture.png";
+    ASSERT_EQ(Native::WritePNG(section, picture.string().c_str()), std::nullopt);
+    std::cout << "picture: " << picture.string() << "\n";
 }
 
 // Registry rows
