@@ -251,6 +251,20 @@ void DrawSolo(cairo_t* cr, double w, double h, Rgb color)
     cairo_stroke(cr);
 }
 
+// Two chain links across the diagonal, drawn as rings on a transparent ground: the check box
+// tints the picture, so only its alpha matters.
+void DrawLink(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, side * 1.5 / 12);
+    for (const double at : {0.36, 0.64}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * at, h * (1.0 - at), side * 0.22, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -275,6 +289,7 @@ const std::map<std::string, Figure>& Figures()
         {"parentheses-v", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, true); }},
         {"power", DrawPower},
         {"solo", DrawSolo},
+        {"link", DrawLink},
     };
     return figures;
 }

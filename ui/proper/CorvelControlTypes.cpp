@@ -10,8 +10,10 @@
 #include "ui/core/Window.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/proper/CorvelLabel.h"
+#include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
 
@@ -104,6 +106,12 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
                                       [](Frame* frame, Window* parent, String& name) -> Window* {
                                           return new CorvelProperOnOffButton(frame, parent, name);
                                       });
+    Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
+    });
+    Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperPushButton(frame, parent, name, String(""));
+    });
     Register<CorvelDivider>(factory, "Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelDivider(frame, parent, name);
     });

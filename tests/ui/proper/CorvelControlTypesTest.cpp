@@ -17,8 +17,10 @@
 #include "ui/proper/CorvelControlTypes.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/proper/CorvelLabel.h"
+#include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
 namespace {
@@ -78,6 +80,8 @@ TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
         {"Container visible on enum", [](Window* w) { return dynamic_cast<ParamView<unsigned int>*>(w) != nullptr; }},
         {"Label", [](Window* w) { return dynamic_cast<CorvelLabel*>(w) != nullptr; }},
         {"On Off Button", [](Window* w) { return dynamic_cast<CorvelProperOnOffButton*>(w) != nullptr; }},
+        {"Check Box", [](Window* w) { return dynamic_cast<CorvelProperCheckBox*>(w) != nullptr; }},
+        {"Push Button", [](Window* w) { return dynamic_cast<CorvelProperPushButton*>(w) != nullptr; }},
         {"Divider", [](Window* w) { return dynamic_cast<CorvelDivider*>(w) != nullptr; }},
     };
     for (const Row& row : rows) {
