@@ -16,8 +16,9 @@ constexpr const char* kColorId = "Color ID";
 
 CorvelDivider::CorvelDivider(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
 {
-    SetWidth(1);
-    SetHeight(10);
+    // Resized, not fixed: a layout's bounds must still size it.
+    ResizeWidth(1);
+    ResizeHeight(10);
     if (Signal<>* signal = GetAddedPropertySignal(AddStringProperty(kColorId, "String", String())))
         signal->Connect(*this, [this] { OnColorIdChanged(); });
 }

@@ -51,6 +51,13 @@ TEST_F(CorvelDividers, ANewDividerIsOneByTen)
     EXPECT_EQ(divider->GetHeight(), 10);
 }
 
+TEST_F(CorvelDividers, ALayoutsBoundsStillSizeIt)
+{
+    // As the layout reader places a window: its size is not fixed by the constructor's 1 x 10.
+    divider->SetBounds(Rect(10, 309, 30, 31));
+    EXPECT_EQ(divider->GetBounds(), Rect(10, 309, 30, 31));
+}
+
 TEST_F(CorvelDividers, TheFillIsItsOwnColourOrThePalettesAtEveryPaintUnscaledByTheWindowAlpha)
 {
     divider->SetSize(40, 2);
