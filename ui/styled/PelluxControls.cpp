@@ -40,7 +40,8 @@ PelluxOnOffButton::PelluxOnOffButton(Frame* frame, Window* parent, const String&
                                      int iconType, bool drawColorOverlay)
     : OnOffButton(frame, parent, name, param)
 {
-    SetBoolProperty(kDrawColorOverlay, drawColorOverlay);
+    // Base values, not code sets: a layout's "Draw Color Overlay" false must still take.
+    AssignBoolProperty(kDrawColorOverlay, drawColorOverlay);
     SetDesignerMode(0);
     onColor_ = GetPaletteColor(kGreyEntry).value_or(0u);
     offColor_ = GetPaletteColor(kGreyEntry).value_or(0u);
@@ -51,7 +52,7 @@ PelluxOnOffButton::PelluxOnOffButton(Frame* frame, Window* parent, const String&
     GetPropertyChangedSignal(kBitsOff).Connect(
         *this, [this] { SetBitsImage(GetStringProperty(kBitsOff).value_or(String()), offBits_); });
     ApplyIconType(iconType);
-    SetBoolProperty(kExecuteOnEnter, true);
+    AssignBoolProperty(kExecuteOnEnter, true);
 }
 
 void PelluxOnOffButton::ApplyIconType(int type)

@@ -8,6 +8,7 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
+#include "controller/PropertySerializer.h"
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/graphics/Image.h"
@@ -148,6 +149,18 @@ TEST_F(PelluxOnOff, WithoutTypeAndPicturesItIsAGreyRoundedBlock)
     auto bare = Make(PelluxOnOffButton::kNoIcon, true);
     EXPECT_EQ(bare->GetOnColor(), 0u);
     EXPECT_EQ(bare->GetOffColor(), 0u);
+}
+
+TEST_F(PelluxOnOff, ALayoutStillSwitchesTheConstructorsOverlayAndEnterKeyOff)
+{
+    auto button = Make(PelluxOnOffButton::kPowerIcon, true);
+    const Util::PropertySerializer& types = f.canvas.GetPropertyTypeRegistry();
+    types.DeserializeProperty(*button, OnOffButton::kDrawColorOverlay, "Bool", "false").Emit();
+    types.DeserializeProperty(*button, Button::kExecuteOnEnter, "Bool", "false").Emit();
+    EXPECT_EQ(button->GetBoolProperty(OnOffButton::kDrawColorOverlay), false);
+    EXPECT_EQ(button->GetBoolProperty(Button::kExecuteOnEnter), false);
+    EXPECT_EQ(Shapes(*button), std::vector<std::string>{Image(PelluxOnOffButton::kPowerImage)});
+    EXPECT_FALSE(button->GetOffBits()->IsTinted());
 }
 
 TEST_F(PelluxOnOff, AClickTogglesTheParameter)
