@@ -60,6 +60,8 @@ public:
     const StateColors& GetOffColors() const { return off_; }
     bool AreCaptionColorsSetByCode() const { return captionColorsSetByCode_; }
 
+    // The caption, for accessibility.
+    String GetValueText() const { return GetCaption(); }
     String GetTypeName() const override { return "CorvelProperOnOffButton"; }
     void Paint(DrawContext& dc) override;
     void OnEnabledChanged(bool enabled) override;

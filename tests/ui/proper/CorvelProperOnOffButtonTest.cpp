@@ -85,6 +85,7 @@ TEST_F(CorvelOnOff, ANewButtonIs62By16AtItsPlaceWithTheFamilysDefaults)
     EXPECT_EQ(button->GetWidth(), 62);
     EXPECT_EQ(button->GetHeight(), 16);
     EXPECT_EQ(button->GetCaption(), String("Bypass"));
+    EXPECT_EQ(button->GetValueText(), String("Bypass"));
     EXPECT_EQ(button->GetUIntProperty(CorvelProperOnOffButton::kDrawCircleRadius), 5u);
     EXPECT_EQ(button->GetUIntProperty(CorvelProperOnOffButton::kDrawCircleWidth), 10u);
     EXPECT_EQ(button->GetBoolProperty(CorvelProperOnOffButton::kShowOffBitsWhenDisabled), false);
