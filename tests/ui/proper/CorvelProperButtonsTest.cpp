@@ -435,6 +435,8 @@ TEST_F(CorvelButtons, APictureShowsButtonsAndBoxesInTheirStates)
         box->SetPosition(10, y);
         y += 22;
     }
+    CorvelProperCheckBox* linkOnly = MakeBox(pictures);
+    linkOnly->SetPosition(150, 106);
 
     OffscreenMemoryDrawContext context("Picture");
     context.Resize(Size(300, 130), 1.0f);
@@ -450,6 +452,7 @@ TEST_F(CorvelButtons, APictureShowsButtonsAndBoxesInTheirStates)
     EXPECT_EQ(at(11, 62 + 8), 0xFF000000u) << "checked: inset 2";
     EXPECT_EQ(at(15, 62 + 8), kBoxFill);
     EXPECT_EQ(at(22, 106 + 12), kTouchscreen) << "the fill picture";
+    EXPECT_EQ(at(162, 106 + 12), 0xFF000000u) << "unchecked: the link picture alone";
     // The labels beside the boxes, in "LabelTextColor".
     EXPECT_GT(TestSupport::WindowPixels(*root).Brightest(Rect(30, 120, 40, 56)), 150u);
 
