@@ -7,6 +7,7 @@
 
 #include "ui/core/Geometry.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/graphics/Image.h"
 
 namespace TestSupport {
 
@@ -55,6 +56,31 @@ private:
                std::to_string(r.y2);
     }
     static std::string Paint(uint32_t colour, uint8_t alpha)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, " #%08x a%u", static_cast<unsigned>(colour), static_cast<unsigned>(alpha));
+        return text;
+    }
+};
+
+// The shapes of RecordingDrawContext, and also every text in a rectangle and every image:
+// "text \"Bypass\" (0,61 0,15) align 11 #ff102030 a255", "image UI/png/x.png 0,0 a255".
+class ContentRecordingDrawContext : public RecordingDrawContext {
+public:
+    void DrawTextInRect(UI::StringDrawer&, const UI::Rect& rect, const UI::Point&, const String& text, uint32_t colour,
+                        uint8_t alpha, int alignX, int alignY) override
+    {
+        shapes.push_back("text \"" + std::string(text.CString()) + "\" " + rect.ToString().CString() + " align " +
+                         std::to_string(alignX) + std::to_string(alignY) + Hex(colour, alpha));
+    }
+    void DrawImage(UI::Image& image, const UI::Point& at, uint8_t alpha) override
+    {
+        shapes.push_back("image " + std::string(image.GetName().CString()) + " " + std::to_string(at.x) + "," +
+                         std::to_string(at.y) + " a" + std::to_string(alpha));
+    }
+
+private:
+    static std::string Hex(uint32_t colour, uint8_t alpha)
     {
         char text[32];
         std::snprintf(text, sizeof text, " #%08x a%u", static_cast<unsigned>(colour), static_cast<unsigned>(alpha));

@@ -215,6 +215,56 @@ void DrawParentheses(cairo_t* cr, double w, double h, Rgb color, bool vertical)
     }
 }
 
+// The crossover's power switch: a ring open at the top with a stroke through the gap, in one
+// colour on a transparent ground, so that a tint recolours it whole.
+void DrawPower(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double size = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, size * 0.13);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w / 2, h / 2 + size * 0.04, size * 0.34, -M_PI / 2 + 0.6, 1.5 * M_PI - 0.6);
+    cairo_stroke(cr);
+    cairo_move_to(cr, w / 2, h * 0.1);
+    cairo_line_to(cr, w / 2, h * 0.48);
+    cairo_stroke(cr);
+}
+
+// The crossover's solo switch: a ring around an "S" of two half circles, in one colour on a
+// transparent ground.
+void DrawSolo(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double size = std::min(w, h);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, size * 0.1);
+    cairo_arc(cr, cx, cy, size * 0.44, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    const double r = size * 0.12;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    // The upper bow from its right end over the top to the middle, the lower one on to its left end.
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, cx, cy - r, r, 0, -1.5 * M_PI);
+    cairo_arc(cr, cx, cy + r, r, -M_PI / 2, M_PI);
+    cairo_stroke(cr);
+}
+
+// Two chain links across the diagonal, drawn as rings on a transparent ground: the check box
+// tints the picture, so only its alpha matters.
+void DrawLink(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, side * 1.5 / 12);
+    for (const double at : {0.36, 0.64}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, w * at, h * (1.0 - at), side * 0.22, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -237,6 +287,9 @@ const std::map<std::string, Figure>& Figures()
         {"menu-arrow", DrawMenuArrow},
         {"parentheses-h", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, false); }},
         {"parentheses-v", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, true); }},
+        {"power", DrawPower},
+        {"solo", DrawSolo},
+        {"link", DrawLink},
     };
     return figures;
 }

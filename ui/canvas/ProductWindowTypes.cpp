@@ -77,10 +77,10 @@ void RegisterProductWindowTypes(WindowFactory& factory)
                                        options.flags[1] = options.flags[2] = options.flags[3] = options.flags[4] = true;
                                        return new PelluxThresholdGroup(frame, parent, name, options);
                                    });
-    Register<PelluxOnOffButton>(factory, "PelluxOnOffButton",
-                                [](Frame* frame, Window* parent, const String& name) -> Window* {
-                                    return new PelluxOnOffButton(frame, parent, name, nullptr, 0, 1);
-                                });
+    Register<PelluxOnOffButton>(
+        factory, "PelluxOnOffButton", [](Frame* frame, Window* parent, const String& name) -> Window* {
+            return new PelluxOnOffButton(frame, parent, name, nullptr, PelluxOnOffButton::kNoIcon, true);
+        });
     Register<VFSnapKnob>(factory, "VFSnapKnob", [](Frame* frame, Window* parent, const String& name) -> Window* {
         return new VFSnapKnob(frame, parent, name, String(""));
     });

@@ -181,6 +181,13 @@ public:
     // Null while there is no label window.
     MultiText* GetLabel() const;
     const std::shared_ptr<DIBits>& GetPreRenderedCaption() const { return preRenderedCaption_; }
+    // Whether a subclass that draws the caption itself cuts one wider than the button to fit.
+    bool ShortensCaption() const { return shortensCaption_; }
+    void SetShortensCaption(bool shortens)
+    {
+        shortensCaption_ = shortens;
+        InvalidateWhole();
+    }
 
     void SetCaption(const String& caption) override { SetStringProperty(kCaptionText, caption); }
     String GetTypeName() const override { return "PushButton"; }
@@ -234,6 +241,7 @@ private:
     unsigned int captionFontId_ = 0;
     WindowRef label_;
     Justification labelJustification_ = Justification::Left;
+    bool shortensCaption_ = false;
 };
 
 // A square box bound to a bool parameter, with a multi-line label beside it (a sibling window the
@@ -270,8 +278,13 @@ public:
     void SetCheckedColor(std::optional<uint32_t> color);
     std::optional<uint32_t> GetCheckedColor() const { return checkedColor_; }
     void SetLabelColorFollowsState(bool follows) { labelColorFollowsState_ = follows; }
+    bool GetLabelColorFollowsState() const { return labelColorFollowsState_; }
+    // Kept for the subclasses that fill the box only while checked; the plain box ignores it.
+    void SetFillWhenChecked(bool fill) { fillWhenChecked_ = fill; }
+    bool GetFillWhenChecked() const { return fillWhenChecked_; }
     bool IsPulsing() const { return pulsing_; }
     void SetLabelOffset(const Point& offset);
+    const Point& GetLabelOffset() const { return labelOffset_; }
     void SetLabelGap(int gap);
     MultiText* GetLabel() const;
 
@@ -318,6 +331,7 @@ private:
     bool pulsePhase_ = false;
     Point labelOffset_;
     int labelGap_ = 4;
+    bool fillWhenChecked_ = false;
 };
 
 // The code-drawn check box of the basic control set: a private parameter, Alt-click reset, no

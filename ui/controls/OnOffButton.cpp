@@ -156,6 +156,13 @@ std::shared_ptr<Image> OnOffButton::GetOverlayImage(Point& position)
     return PlaceOverlay(GetStoredOverlay(IsOn()), position);
 }
 
+void OnOffButton::OnPulse(int state, uint8_t alpha)
+{
+    pulseState_ = state;
+    pulseAlpha_ = alpha;
+    InvalidateWhole();
+}
+
 void OnOffButton::EmitUndoText()
 {
     EmitOnOffUndoText(*this, IsOn());

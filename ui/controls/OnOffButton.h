@@ -60,9 +60,9 @@ public:
 
     // [ui-thread] Both on colours and both off colours of the caption; the properties keep theirs.
     virtual void SetCaptionColors(uint32_t onColor, uint32_t offColor);
-    // Nothing here: skinned buttons that draw in code switch their frame, fill and circle.
-    virtual void SetDrawFrame(bool) {}
-    virtual void SetFillBackground(bool) {}
+    // Nothing here: skinned buttons that draw in code switch their outline, fill and circle.
+    virtual void SetDrawOutline(bool) {}
+    virtual void SetDrawFill(bool) {}
     virtual void SetDrawCircle(bool) {}
     // [ui-thread] A change made by the user: flips the parameter, repaints, emits the undo text.
     virtual void Toggle();
@@ -80,7 +80,13 @@ public:
     String GetAccessibleLabel() const override;
     void Paint(DrawContext& dc) override;
     void OnParamValueChanged(bool) override { InvalidateWhole(); }
-    void OnPulse(int, uint8_t) override { InvalidateWhole(); }
+    // Kept for the buttons that draw their blink in code; repaints.
+    void OnPulse(int state, uint8_t alpha) override;
+    // A timer that goes pulses nothing any more.
+    void OnPulseTimerDestroyed(PulseOverlayTimer*) override { OnPulse(0, 0); }
+    // The last pulse a timer gave: 0 while none pulses this button, and its overlay alpha.
+    int GetPulseState() const { return pulseState_; }
+    uint8_t GetPulseAlpha() const { return pulseAlpha_; }
 
 protected:
     // The face's state: the parameter, negated while "Inverted" is set.
@@ -108,6 +114,8 @@ private:
     CaptionColors onCaption_;
     CaptionColors offCaption_;
     std::optional<unsigned int> captionFont_;
+    int pulseState_ = 0;
+    uint8_t pulseAlpha_ = 0;
     Signal<> onChanged_;
 };
 

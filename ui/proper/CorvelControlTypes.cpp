@@ -1,15 +1,70 @@
 #include "ui/proper/CorvelControlTypes.h"
 
+#include <cstdint>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/ParamView.h"
 #include "ui/core/Window.h"
+#include "ui/proper/CorvelDivider.h"
+#include "ui/proper/CorvelLabel.h"
+#include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperMenu.h"
+#include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
 
 namespace {
+
+// Shows its children while the bound bool parameter equals "Visible When True". Layouts pair two
+// on one parameter to swap a panel for another. Paints nothing of its own.
+class ContainerVisibleOnBool : public Window, public ParamView<bool> {
+public:
+    static constexpr const char* kVisibleWhenTrue = "Visible When True";
+
+    ContainerVisibleOnBool(Frame* frame, Window* parent, const String& name)
+        : Window(frame, parent, name), ParamView<bool>(this)
+    {
+        // The rule is not applied here: until a parameter is bound or the rule is assigned, the
+        // container stays visible.
+        if (Signal<>* signal = GetAddedPropertySignal(AddBoolProperty(kVisibleWhenTrue, "Bool", true)))
+            signal->Connect(*this, [this] { OnParamValueChanged(GetParam()->GetValue()); });
+    }
+    ~ContainerVisibleOnBool() override = default;
+
+    void OnParamValueChanged(bool value) override
+    {
+        bool shown = value;
+        if (const std::optional<bool> whenTrue = GetBoolProperty(kVisibleWhenTrue); whenTrue && !*whenTrue)
+            shown = !shown;
+        SetVisible(shown);
+    }
+};
+
+// Shows its children while the bound enumeration's index equals "Visible When Equal To"; a set of
+// them on one parameter shows one page at a time. Paints nothing of its own.
+class ContainerVisibleOnEnum : public Window, public ParamView<unsigned int> {
+public:
+    static constexpr const char* kVisibleWhenEqualTo = "Visible When Equal To";
+
+    ContainerVisibleOnEnum(Frame* frame, Window* parent, const String& name)
+        : Window(frame, parent, name), ParamView<unsigned int>(this)
+    {
+        if (Signal<>* signal = GetAddedPropertySignal(AddIntProperty(kVisibleWhenEqualTo, "Int", 0)))
+            signal->Connect(*this, [this] { OnParamValueChanged(GetParam()->GetValue()); });
+    }
+    ~ContainerVisibleOnEnum() override = default;
+
+    // Compared as signed 32-bit numbers, so a negative rule matches no index.
+    void OnParamValueChanged(unsigned int index) override
+    {
+        const int32_t wanted = GetIntProperty(kVisibleWhenEqualTo).value_or(0);
+        SetVisible(static_cast<int32_t>(index) == wanted);
+    }
+};
 
 // The factory's form of a creator: design interfaces in and out.
 WindowFactory::Creator Adapt(CorvelControlCreator create)
@@ -36,6 +91,30 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
 {
     // In the family's order; each display name has a class of its own, so that a layout written
     // back names every window as it was read.
+    Register<ContainerVisibleOnBool>(factory, "Container visible on bool",
+                                     [](Frame* frame, Window* parent, String& name) -> Window* {
+                                         return new ContainerVisibleOnBool(frame, parent, name);
+                                     });
+    Register<ContainerVisibleOnEnum>(factory, "Container visible on enum",
+                                     [](Frame* frame, Window* parent, String& name) -> Window* {
+                                         return new ContainerVisibleOnEnum(frame, parent, name);
+                                     });
+    Register<CorvelLabel>(factory, "Label", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelLabel(frame, parent, name, String(""));
+    });
+    Register<CorvelProperOnOffButton>(factory, "On Off Button",
+                                      [](Frame* frame, Window* parent, String& name) -> Window* {
+                                          return new CorvelProperOnOffButton(frame, parent, name);
+                                      });
+    Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
+    });
+    Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperPushButton(frame, parent, name, String(""));
+    });
+    Register<CorvelDivider>(factory, "Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelDivider(frame, parent, name);
+    });
     Register<CorvelProperMenu>(factory, "Menu", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperMenu(frame, parent, name);
     });

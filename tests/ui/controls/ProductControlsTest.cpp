@@ -204,8 +204,8 @@ TEST_F(ProductTypes, TheDefaultArgumentsAreTheProductsOwn)
               (std::vector<bool>{false, true, true, true, true}));
     EXPECT_FALSE(options.extra.has_value());
     const std::unique_ptr<Window> onOff = Make("PelluxOnOffButton");
-    EXPECT_EQ(static_cast<PelluxOnOffButton&>(*onOff).GetFirstOption(), 0);
-    EXPECT_EQ(static_cast<PelluxOnOffButton&>(*onOff).GetSecondOption(), 1);
+    EXPECT_EQ(static_cast<PelluxOnOffButton&>(*onOff).GetIconType(), PelluxOnOffButton::kNoIcon);
+    EXPECT_EQ(onOff->GetBoolProperty(OnOffButton::kDrawColorOverlay), true) << "layouts switch it off";
     const std::unique_ptr<Window> combo = Make("PelluxComboBox");
     // The archive's own bitmap (none while the archive lacks it), set up before it is shown.
     EXPECT_EQ(static_cast<PelluxComboBox&>(*combo).GetArrowImage(),
