@@ -77,8 +77,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
 // rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
 // clear, the menu's arrow starts in its left corners and leaves the right ones clear, the other
-// figures leave the corners clear, and the bare arrow glyphs cover less than the
-// rest.
+// figures leave the corners clear, and the bare arrow glyphs and the stroked icons cover less than
+// the rest.
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -105,8 +105,11 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     covered += image.rgba[i] != 0;
                 }
                 const bool glyph = figure.rfind("glyph-", 0) == 0;
-                // The slider's frames are thin anti-aliased arcs: hardly a pixel of them is opaque.
-                if (figure.rfind("parentheses-", 0) == 0)
+                // The slider's frames and the line icons (the link rings, the power and solo
+                // symbols) are thin anti-aliased strokes: few of their pixels are opaque.
+                const bool strokes =
+                    figure.rfind("parentheses-", 0) == 0 || figure == "link" || figure == "power" || figure == "solo";
+                if (strokes)
                     EXPECT_GT(covered, image.rgba.size() / 4 / 16);
                 else
                     EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
