@@ -17,6 +17,7 @@
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -128,17 +129,6 @@ void PrepareCanvas(UI::Canvas& canvas)
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
 }
 
-// A root in one flat colour, so that every control's pixels stand out.
-class Background : public UI::Window {
-public:
-    explicit Background(UI::Frame* frame) : UI::Window(frame, nullptr, "Main") {}
-    void Paint(UI::DrawContext& dc) override
-    {
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, kBackground, 255);
-        UI::Window::Paint(dc);
-    }
-};
-
 struct Panel {
     Controller::KeyValueCodingMap dsp;
     Controller::BoolParamMemory link{false};
@@ -162,7 +152,7 @@ struct Panel {
         dsp.SetValueForKey("Stereoize", boost::any(static_cast<Controller::KVCObject*>(&stereoize)));
         dsp.SetValueForKey("Band", boost::any(static_cast<Controller::KVCObject*>(&band)));
         canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
-        auto* root = new Background(&frame);
+        auto* root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
         const std::filesystem::path file = folder.File("UI/Layout/Band.layout");

@@ -14,6 +14,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -46,17 +47,6 @@ constexpr uint32_t kTextSelected = 0xFFFFFFFFu;
 constexpr uint32_t kTextUnselected = 0xFFB4BEC8u;
 constexpr uint32_t kSampleText = 0xFFE6E6E6u;
 
-// A root in one flat colour, so that text and menu pixels stand out.
-class Background : public UI::Window {
-public:
-    explicit Background(UI::Frame* frame) : UI::Window(frame, nullptr, "Main") {}
-    void Paint(UI::DrawContext& dc) override
-    {
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, kBackground, 255);
-        UI::Window::Paint(dc);
-    }
-};
-
 // As the main window sets a canvas up: the default fonts, a palette with the menu's entries and the
 // family's types; then a root with text in some default fonts and the shared context menu, made by
 // the factory and opened with "Presets" highlighted and its submenu open.
@@ -81,7 +71,7 @@ struct MenuScene {
     }
     bool Build(UI::Frame& frame)
     {
-        auto* root = new Background(&frame);
+        auto* root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
         struct Sample {
