@@ -219,13 +219,8 @@ protected:
     uint32_t Presented(const Point& p) const { return TestSupport::PresentedPixel(*host_, p.x, p.y); }
     void Click(const Point& p)
     {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        Win::SetCursorPos(origin.x + p.x, origin.y + p.y);
-        Win::PostMessageW(host_->GetNativeHandle(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(p.x, p.y));
-        Win::PumpMessages();
-        Win::PostMessageW(host_->GetNativeHandle(), Win::WM_LBUTTONUP, 0, Win::MAKELPARAM(p.x, p.y));
-        Win::PumpMessages();
+        TestSupport::PostMouseAt(*host_, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, p);
+        TestSupport::PostMouseAt(*host_, Win::WM_LBUTTONUP, 0, p);
     }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
@@ -327,12 +322,8 @@ protected:
     uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     void Click(const Point& p) const
     {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        for (const bool press : {true, false}) {
-            X11Client::SendButton(x_, press, 1, p.x, p.y, origin.x + p.x, origin.y + p.y);
-            TestSupport::SettleX11(2);
-        }
+        for (const bool press : {true, false})
+            TestSupport::SendX11Button(*host_, x_, press, 1, p.x, p.y);
     }
 
     TestSupport::ScratchFolder folder_;

@@ -47,4 +47,23 @@ inline uint32_t PresentedPixel(const UI::Native::HostWindowWindows& host, int32_
     return image->pixels[y * image->stride + x] | 0xFF000000u;
 }
 
+// Where a point of the host window's client area lies on the screen.
+inline UI::Point ScreenPoint(const UI::Native::HostWindowWindows& host, const UI::Point& client)
+{
+    Win::POINT origin{0, 0};
+    Win::ClientToScreen(host.GetNativeHandle(), &origin);
+    return UI::Point(origin.x + client.x, origin.y + client.y);
+}
+
+// A mouse message at a point of the client area as a user makes it: the pointer goes to that
+// place on the screen first, then the message is posted and handled.
+inline void PostMouseAt(const UI::Native::HostWindowWindows& host, uint32_t message, Win::WPARAM wParam,
+                        const UI::Point& client)
+{
+    const UI::Point screen = ScreenPoint(host, client);
+    Win::SetCursorPos(screen.x, screen.y);
+    Win::PostMessageW(host.GetNativeHandle(), message, wParam, Win::MAKELPARAM(client.x, client.y));
+    Win::PumpMessages();
+}
+
 }  // namespace TestSupport

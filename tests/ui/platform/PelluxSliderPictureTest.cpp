@@ -159,6 +159,14 @@ struct Editor {
     Point MenuBackground() const { return Menu().GetFramePosition() + Point(2, Menu().GetHeight() - 3); }
 };
 
+// The clipboard is the process's: each test leaves it empty, as it found it.
+void EmptyClipboard()
+{
+    Win::OpenClipboard(nullptr);
+    Win::EmptyClipboard();
+    Win::CloseClipboard();
+}
+
 class PelluxSliderPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -181,30 +189,10 @@ protected:
         EmptyClipboard();
         Win::PumpMessages();
     }
-    static void EmptyClipboard()
-    {
-        Win::OpenClipboard(nullptr);
-        Win::EmptyClipboard();
-        Win::CloseClipboard();
-    }
     uint32_t Presented(const Point& p) const { return TestSupport::PresentedPixel(*host_, p.x, p.y); }
-    void Post(uint32_t message, Win::WPARAM wParam, const Point& p)
-    {
-        Win::PostMessageW(host_->GetNativeHandle(), message, wParam, Win::MAKELPARAM(p.x, p.y));
-        Win::PumpMessages();
-    }
-    Point Screen(const Point& p) const
-    {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        return Point(origin.x + p.x, origin.y + p.y);
-    }
-    // The pointer goes there as the user moves it, then the message follows.
     void Mouse(uint32_t message, Win::WPARAM wParam, const Point& p)
     {
-        const Point s = Screen(p);
-        Win::SetCursorPos(s.x, s.y);
-        Post(message, wParam, p);
+        TestSupport::PostMouseAt(*host_, message, wParam, p);
     }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
@@ -266,7 +254,7 @@ TEST_F(PelluxSliderPicture, TheBandWidthShowsDragsWheelsAndOpensItsMenu)
 
     // A wheel notch up over the group adds the layout's 5.
     const float dragged = width.GetValue();
-    const Point screen = Screen(editor_.DotCentre());
+    const Point screen = TestSupport::ScreenPoint(*host_, editor_.DotCentre());
     Win::PostMessageW(host_->GetNativeHandle(), Win::WM_MOUSEWHEEL, Win::WPARAM{120} << 16,
                       Win::MAKELPARAM(screen.x, screen.y));
     Win::PumpMessages();
@@ -337,9 +325,7 @@ protected:
     void TearDown() override
     {
         host_.reset();
-        Win::OpenClipboard(nullptr);
-        Win::EmptyClipboard();
-        Win::CloseClipboard();
+        EmptyClipboard();
     }
     uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     void Button(bool press, unsigned button, const Point& p) const

@@ -115,11 +115,7 @@ protected:
         host_.reset();
         Win::PumpMessages();
     }
-    uint32_t Presented(const Point& p) const
-    {
-        const UI::Native::DIBSection* image = host_->GetPresentedImage();
-        return image->pixels[p.y * image->stride + p.x] | 0xFF000000u;
-    }
+    uint32_t Presented(const Point& p) const { return TestSupport::PresentedPixel(*host_, p.x, p.y); }
     void Post(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
     {
         Win::PostMessageW(host_->GetNativeHandle(), message, wParam, lParam);
