@@ -55,12 +55,6 @@ inline constexpr const char* kImageNames[4][2] = {
     {"HoverPressed Active Image", "HoverPressed Inactive Image"},
 };
 
-inline Color Rgb(int red, int green, int blue)
-{
-    return Color{static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
-                 static_cast<float>(blue) / 255.0f, 1.0f};
-}
-
 }  // namespace detail
 
 struct CornerRadius : PropertyDefinition<CornerRadius, Float4DimPropertyType> {
@@ -123,33 +117,25 @@ struct Padding : PropertyDefinition<Padding, FloatPropertyType> {
 
 template <Mode M, State S>
 struct BackgroundColor : PropertyDefinition<BackgroundColor<M, S>, OptionalProperty<ColorPropertyType>> {
-    static constexpr Mode kMode = M;
-    static constexpr State kState = S;
     static constexpr const char* kName = detail::kBackgroundColorNames[M][S];
-    static std::optional<Color> Default() { return detail::Rgb(86, 96, 104); }
+    static std::optional<Color> Default() { return Color::FromRgb(86, 96, 104); }
 };
 
 // None: no border is drawn for the mode and state.
 template <Mode M, State S>
 struct BorderColor : PropertyDefinition<BorderColor<M, S>, OptionalProperty<ColorPropertyType>> {
-    static constexpr Mode kMode = M;
-    static constexpr State kState = S;
     static constexpr const char* kName = detail::kBorderColorNames[M][S];
     static std::optional<Color> Default() { return std::nullopt; }
 };
 
 template <Mode M, State S>
 struct TextColor : PropertyDefinition<TextColor<M, S>, OptionalProperty<ColorPropertyType>> {
-    static constexpr Mode kMode = M;
-    static constexpr State kState = S;
     static constexpr const char* kName = detail::kTextColorNames[M][S];
-    static std::optional<Color> Default() { return detail::Rgb(235, 235, 235); }
+    static std::optional<Color> Default() { return Color::FromRgb(235, 235, 235); }
 };
 
 template <Mode M, State S>
 struct Image : PropertyDefinition<Image<M, S>, OptionalProperty<ImagePropertyType>> {
-    static constexpr Mode kMode = M;
-    static constexpr State kState = S;
     static constexpr const char* kName = detail::kImageNames[M][S];
     static std::optional<Brisvel::Image> Default() { return std::nullopt; }
 };

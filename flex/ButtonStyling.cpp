@@ -13,15 +13,9 @@ using State = Primitive::Button::State;
 constexpr Mode kModes[] = {Mode::Normal, Mode::Pressed, Mode::Hover, Mode::HoverPressed};
 constexpr State kStates[] = {State::Active, State::Inactive};
 
-constexpr Color Hex(uint32_t rgb)
-{
-    return Color{static_cast<float>((rgb >> 16) & 0xFFu) / 255.0f, static_cast<float>((rgb >> 8) & 0xFFu) / 255.0f,
-                 static_cast<float>(rgb & 0xFFu) / 255.0f, 1.0f};
-}
-
-constexpr Color kAccent = Hex(0x1BAED8u);
-constexpr Color kFrame = Hex(0x566068u);
-constexpr Color kLightFrame = Hex(0x74828Cu);
+constexpr Color kAccent = Color::FromRgb(0x1B, 0xAE, 0xD8);
+constexpr Color kFrame = Color::FromRgb(0x56, 0x60, 0x68);
+constexpr Color kLightFrame = Color::FromRgb(0x74, 0x82, 0x8C);
 
 }  // namespace
 

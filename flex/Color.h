@@ -15,6 +15,12 @@ struct Color {
     // alpha first multiplied by `globalAlpha`; components outside 0..1 are held to the range so a
     // stray value cannot spill into the next byte.
     uint32_t ToARGB(float globalAlpha = 1.0f) const;
+    // [any-thread] An opaque colour from 8-bit components.
+    static constexpr Color FromRgb(int red, int green, int blue)
+    {
+        return Color{static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
+                     static_cast<float>(blue) / 255.0f, 1.0f};
+    }
 
     bool operator==(const Color&) const = default;
 };

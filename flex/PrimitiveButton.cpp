@@ -15,12 +15,6 @@ namespace Brisvel::Primitive {
 
 namespace {
 
-constexpr Color Rgb(int red, int green, int blue)
-{
-    return Color{static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
-                 static_cast<float>(blue) / 255.0f, 1.0f};
-}
-
 constexpr size_t IndexOf(Button::Mode mode, Button::State state)
 {
     return (state == Button::Active ? 4u : 0u) + static_cast<size_t>(mode);
@@ -80,10 +74,10 @@ Button::Button(const Rect& frame)
     : View(frame), imageView_(ImageView::CreateAndSetup(Rect{0.0f, 0.0f, 100.0f, 100.0f})),
       label_(Label::Create(Rect{0.0f, 0.0f, 100.0f, 100.0f})), impl_(std::make_unique<Impl>())
 {
-    const Color inactive = Rgb(86, 96, 104);
-    const Color hovered = Rgb(108, 120, 130);
-    const Color accent = Rgb(27, 174, 216);
-    const Color text = Rgb(235, 235, 235);
+    const Color inactive = Color::FromRgb(86, 96, 104);
+    const Color hovered = Color::FromRgb(108, 120, 130);
+    const Color accent = Color::FromRgb(27, 174, 216);
+    const Color text = Color::FromRgb(235, 235, 235);
     Impl& impl = *impl_;
     impl.backgroundColors[IndexOf(Normal, Inactive)] = inactive;
     impl.backgroundColors[IndexOf(Hover, Inactive)] = hovered;
