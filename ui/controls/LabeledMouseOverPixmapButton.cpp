@@ -8,6 +8,11 @@
 
 namespace UI {
 
+LabeledMouseOverPixmapButton::LabeledMouseOverPixmapButton(Frame* frame, Window* parent, const String& name)
+    : LabeledMouseOverPixmapButton(frame, parent, name, Options{false, std::nullopt, std::nullopt})
+{
+}
+
 LabeledMouseOverPixmapButton::LabeledMouseOverPixmapButton(Frame* frame, Window* parent, const String& name,
                                                            Options options)
     : MouseOverPixmapButton(frame, parent, name)

@@ -29,7 +29,8 @@ public:
     };
 
     // [ui-thread] The layouts pass every option unset.
-    LabeledMouseOverPixmapButton(Frame* frame, Window* parent, const String& name, Options options = Options());
+    LabeledMouseOverPixmapButton(Frame* frame, Window* parent, const String& name);
+    LabeledMouseOverPixmapButton(Frame* frame, Window* parent, const String& name, Options options);
     ~LabeledMouseOverPixmapButton() override;
 
     // Null once a layout tool deleted it.

@@ -1406,11 +1406,11 @@ void Frame::SetOverlayZOrder(float z, OverlayWindow* window)
         record->animation->SetZOrder(z);
 }
 
-bool Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
+void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
 {
     OverlayRecord* const record = FindOverlayRecord(window);
     if (record == nullptr || record->animationWindow != nullptr)
-        return false;
+        return;
     record->animationWindow = window;
     MakeOverlayHandles(*record);
     ResizeOverlayRecord(window, *record, GetDisplayScale());
@@ -1424,7 +1424,6 @@ bool Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
         record->animation->SetVisible(visible);
         record->animationClearedPending = !visible;
     }
-    return true;
 }
 
 void Frame::AddCustomDrawnAnimation(SmoothAnimationWindow* window)

@@ -405,9 +405,8 @@ public:
     const OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
     OverlayRecord* FindOverlayRecord(const Window* window) const;
     // [ui-thread, from the animation window after it registered as an overlay window] Attaches the
-    // window to its record as its animation; nothing, and false, without a record or when one is
-    // attached.
-    bool AddSmoothAnimationWindow(SmoothAnimationWindow* window);
+    // window to its record as its animation; nothing without a record or when one is attached.
+    void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
     // [ui-thread] The window draws its animation with its own callback; it leaves the table when
     // it leaves the frame.
     void AddCustomDrawnAnimation(SmoothAnimationWindow* window);

@@ -46,7 +46,14 @@ public:
     bool RegisterAnimation()
     {
         Frame* const frame = GetFrame();
-        return frame != nullptr && frame->AddSmoothAnimationWindow(this);
+        if (frame == nullptr)
+            return false;
+        // The frame attaches the window only to its own layer record, and only once.
+        const Frame::OverlayRecord* const record = frame->FindOverlayRecord(this);
+        if (record == nullptr || record->animationWindow != nullptr)
+            return false;
+        frame->AddSmoothAnimationWindow(this);
+        return record->animationWindow == this;
     }
     // [ui-thread] One patch over the whole window in device pixels (the host's display scale, 1
     // without a host), each side rounded half away from zero: what a window reports when it

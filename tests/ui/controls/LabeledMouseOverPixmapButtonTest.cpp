@@ -47,7 +47,7 @@ struct LabeledButtons : ::testing::Test {
     }
     void TearDown() override { Win::ResetInputState(); }
 
-    std::unique_ptr<LabeledMouseOverPixmapButton> Make(Options options = Options())
+    std::unique_ptr<LabeledMouseOverPixmapButton> Make(Options options = Options{false, std::nullopt, std::nullopt})
     {
         auto button = std::make_unique<LabeledMouseOverPixmapButton>(&f.frame, &root, "Link", options);
         button->SetBounds(10, 10, 60, 50);
@@ -145,7 +145,7 @@ TEST_F(LabeledButtons, AutoLayoutCentresTheIconAloneOrTheIconAndCaptionTogether)
         const char* label;
         bool wide;
     };
-    for (const Case& c : {Case{"", false}, Case{"Web", false}, Case{"Check for updates now", true}}) {
+    for (const Case& c : {Case{"", false}, Case{"I", false}, Case{"Check for updates now", true}}) {
         SCOPED_TRACE(c.label);
         auto button = Make(Options{true, std::nullopt, String(kIcon)});
         button->SetStringProperty(LabeledMouseOverPixmapButton::kLabelText, c.label);

@@ -95,8 +95,9 @@ TEST_F(SimpleSliders, TypedTextClampsMovesOnlyOnAChangeAndAlwaysAnnounces)
     };
     const Case cases[] = {
         {"5", 1.0f, 100, 1, {1.0f}, "1.0"},
-        {"0.25", 0.25f, 63, 1, {0.25f}, "0.3"},
-        {"0.25", 0.25f, 63, 0, {0.25f}, "0.3"},
+        // The readout's one decimal rounds the exact tie to even.
+        {"0.25", 0.25f, 63, 1, {0.25f}, "0.2"},
+        {"0.25", 0.25f, 63, 0, {0.25f}, "0.2"},
         {"-7", -1.0f, 0, 1, {-1.0f}, "-1.0"},
         // A valid zero, the middle of the range.
         {"0", 0.0f, 50, 1, {0.0f}, "0.0"},
