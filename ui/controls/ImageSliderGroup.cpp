@@ -34,6 +34,8 @@ ImageSliderGroup::ImageSliderGroup(Frame* frame, Window* parent, const String& n
 
     slider_ = new ImageSlider(frame, this, String("%1 Slider").Arg(name));
     ConnectSlider();
+    // The handle and the readout show the parameter's value from the start.
+    OnParamValueChanged(GetParam()->GetValue());
     label_->SetText(GetStringProperty(kLabelText).value_or(String("")));
     Layout();
     unitLabel_->SetText(GetStringProperty(kUnitLabelText).value_or(String("")));

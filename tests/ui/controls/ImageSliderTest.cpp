@@ -425,6 +425,7 @@ TEST_F(ImageSliderGroups, ClickingTheCaptionFocusesTheSliderAndDraggingSetsTheVa
 
     ImageSlider& slider = *group->GetImageSlider();
     ASSERT_EQ(slider.GetRange(), 108u);
+    EXPECT_EQ(slider.GetReadout()->GetText(), String("0.0")) << "the value shows from the start";
     ASSERT_TRUE(slider.OnLeftDown(Point(54, 8), 0));
     slider.OnLeftUp(Point(54, 8), 0);
     EXPECT_NEAR(param.GetValue(), 0.5f, 0.01f);

@@ -216,6 +216,7 @@ TEST_F(BitmapControlsPicture, TheLayoutsImageWidgetsShowAndTheImageSliderFollows
     const Point at = depth.GetFramePosition();
     EXPECT_EQ(Presented(at + Point(3, 2)), kHandle) << "the handle over the fill's start";
     EXPECT_EQ(Presented(at + Point(60, 4)), kTrack);
+    EXPECT_TRUE(Inked(*depth.GetReadout(), kBackground)) << "the readout beside the group";
     const Rect label = editor_.depth->GetLabel()->GetFrameRect();
     EXPECT_EQ(label.x1, 120 + 60) << "the caption starts at the group's centre";
 
