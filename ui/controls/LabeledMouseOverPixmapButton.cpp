@@ -35,30 +35,29 @@ LabeledMouseOverPixmapButton::LabeledMouseOverPixmapButton(Frame* frame, Window*
             for (const char* save : {"SaveXPosition", "SaveYPosition", "SaveWidth", "SaveHeight"})
                 window->AssignBoolProperty(save, true);
         }
+        const auto rearrange = [this] {
+            ArrangeStack();
+            InvalidateWhole();
+        };
         // Registered only where the style sheet gives them a value; absent, they stay 0.
-        if (GetStyleSheetProperty(kLabelSpacing)) {
-            if (Signal<>* signal = GetAddedPropertySignal(AddUIntProperty(kLabelSpacing, "UInt", 0)))
-                signal->Connect(*this, [this] {
-                    labelSpacing_ = GetUIntProperty(kLabelSpacing).value_or(0);
-                    ArrangeStack();
-                    InvalidateWhole();
+        const auto fromStyle = [this, &rearrange](const char* property, auto add, auto read) {
+            if (!GetStyleSheetProperty(property))
+                return;
+            if (Signal<>* signal = GetAddedPropertySignal(add()))
+                signal->Connect(*this, [read, rearrange] {
+                    read();
+                    rearrange();
                 });
-            labelSpacing_ = GetUIntProperty(kLabelSpacing).value_or(0);
-        }
-        if (GetStyleSheetProperty(kCenterOffset)) {
-            if (Signal<>* signal = GetAddedPropertySignal(AddIntProperty(kCenterOffset, "Int", 0)))
-                signal->Connect(*this, [this] {
-                    centerOffset_ = GetIntProperty(kCenterOffset).value_or(0);
-                    ArrangeStack();
-                    InvalidateWhole();
-                });
-            centerOffset_ = GetIntProperty(kCenterOffset).value_or(0);
-        }
+            read();
+        };
+        fromStyle(
+            kLabelSpacing, [this] { return AddUIntProperty(kLabelSpacing, "UInt", 0); },
+            [this] { labelSpacing_ = GetUIntProperty(kLabelSpacing).value_or(0); });
+        fromStyle(
+            kCenterOffset, [this] { return AddIntProperty(kCenterOffset, "Int", 0); },
+            [this] { centerOffset_ = GetIntProperty(kCenterOffset).value_or(0); });
         for (const char* property : {kNotPressedWithoutImage, kLabelText})
-            GetPropertyChangedSignal(property).Connect(*this, [this] {
-                ArrangeStack();
-                InvalidateWhole();
-            });
+            GetPropertyChangedSignal(property).Connect(*this, rearrange);
     }
     // The caption's own listener is connected below, so the text option is recorded without
     // reaching the caption; the option's text is then shown explicitly.
