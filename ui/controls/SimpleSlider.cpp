@@ -42,6 +42,8 @@ SimpleSlider::SimpleSlider(Frame* frame, Window* parent, const String& name, con
     else if (trackLeft_ && trackLeft_->height > 0)
         Resize(kTrackOnlyWidth, trackLeft_->height);
 
+    parentConnection_ = GetParentChangedSignal().Connect(*this, [this] { AdoptCompanions(); });
+    frameConnection_ = GetFrameChangedSignal().Connect(*this, [this] { AdoptCompanions(); });
     UserPositionChanged.Connect(*this, [this](unsigned int position) { OnUserPositionChanged(position); });
     TextEntered.Connect(*this, [this](const String& text) { OnTextEntered(text); });
 
@@ -52,6 +54,9 @@ SimpleSlider::SimpleSlider(Frame* frame, Window* parent, const String& name, con
 
 SimpleSlider::~SimpleSlider()
 {
+    // The window's own teardown reports parent changes; the companions must not follow them.
+    parentConnection_.Disconnect();
+    frameConnection_.Disconnect();
     delete readout_.Get();
     delete label_.Get();
 }
@@ -121,6 +126,17 @@ void SimpleSlider::PlaceCompanions()
         label->SetPosition(bounds.x1 - label->GetWidth() - (kGap - 1), bounds.y1 + (height - label->GetHeight()) / 2);
     if (Text* readout = GetValueReadout())
         readout->SetPosition(bounds.x2 + kGap, bounds.y1 + (height - readout->GetHeight()) / 2);
+}
+
+void SimpleSlider::AdoptCompanions()
+{
+    if (IsDestroying())
+        return;
+    for (Window* companion : {static_cast<Window*>(GetLabel()), static_cast<Window*>(GetValueReadout())}) {
+        if (companion != nullptr)
+            Window::SetParent(companion, GetParent(), GetFrame());
+    }
+    PlaceCompanions();
 }
 
 void SimpleSlider::Layout()

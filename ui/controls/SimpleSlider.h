@@ -63,6 +63,8 @@ private:
     void UpdatePositionFromValue();
     void UpdateReadout();
     void PlaceCompanions();
+    // Caption and readout move with the slider into its new parent and frame.
+    void AdoptCompanions();
 
     float minimum_ = -1.0f;
     float maximum_ = 1.0f;
@@ -72,6 +74,8 @@ private:
     std::shared_ptr<DIBits> background_;
     std::shared_ptr<DIBits> overlay_;
     std::shared_ptr<DIBits> trackLeft_;
+    qx_signal_detail::ScopedConnection parentConnection_;
+    qx_signal_detail::ScopedConnection frameConnection_;
 };
 
 }  // namespace UI

@@ -154,6 +154,20 @@ TEST_F(SimpleSliders, CaptionAndReadoutSitBesideTheSliderCentredAndFollowIt)
     EXPECT_EQ(root.FindChild("Bare Label"), nullptr);
 }
 
+TEST_F(SimpleSliders, CaptionAndReadoutMoveWithTheSliderToAnotherParent)
+{
+    auto slider = Make();
+    Window panel(&f.frame, &root, "Panel");
+    panel.SetBounds(100, 100, 250, 100);
+    Window::SetParent(slider.get(), &panel);
+    EXPECT_EQ(slider->GetLabel()->GetParent(), &panel);
+    EXPECT_EQ(slider->GetValueReadout()->GetParent(), &panel);
+    EXPECT_EQ(slider->GetValueReadout()->GetBounds().x1, slider->GetBounds().x2 + 5) << "placed anew";
+    EXPECT_EQ(root.FindChild("Pan Readout"), nullptr);
+    slider.reset();
+    EXPECT_EQ(panel.FindChild("Pan Readout"), nullptr) << "still deleted with the slider";
+}
+
 TEST_F(SimpleSliders, DisablingDimsSliderCaptionAndReadoutTogether)
 {
     auto slider = Make();
