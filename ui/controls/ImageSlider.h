@@ -85,6 +85,8 @@ public:
     int PositionFromPoint(const Point& point, bool clamp) const override;
     void GetInlineEditPlacement(int& width, Point& centre) const override;
     void PlaceReadoutVertical() override;
+    // Not dimmed when disabled, in a group either: the disabled handle and the hidden fill show it.
+    uint8_t GetDisabledAlpha() const override { return 255; }
 
 private:
     std::shared_ptr<Image> LoadImageProperty(const char* property) const;

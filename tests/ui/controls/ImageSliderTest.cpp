@@ -417,6 +417,17 @@ TEST_F(ImageSliderGroups, ANewLabelTextKeepsTheCaptionCentred)
     EXPECT_EQ(group->GetLabelText(), String("A much longer caption"));
 }
 
+TEST_F(ImageSliderGroups, ADisabledGroupLeavesTheSliderUndimmedAndDimsItsReadout)
+{
+    auto group = MakeGroup(false);
+    group->SetEnabled(false);
+    const ImageSlider& slider = *group->GetImageSlider();
+    EXPECT_FALSE(slider.IsEnabled());
+    EXPECT_EQ(slider.GetEffectiveAlpha(), 255);
+    EXPECT_EQ(slider.GetReadout()->GetEffectiveAlpha(), 90);
+    EXPECT_FALSE(group->GetLabel()->IsEnabled());
+}
+
 TEST_F(ImageSliderGroups, ClickingTheCaptionFocusesTheSliderAndDraggingSetsTheValue)
 {
     auto group = MakeGroup(false);
