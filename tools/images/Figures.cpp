@@ -163,6 +163,27 @@ void DrawBevel(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+// A dialog's background panel for nine-slice stretching: a body in the colour with a darker rim
+// and a light square mark in each corner, so that a stretched copy shows whether its corners kept
+// their place. The marks lie within 8 units of the corners.
+void DrawFramedPanel(cairo_t* cr, double w, double h, Rgb color)
+{
+    const Rgb rim = Scaled(color, 0.5);
+    cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
+    cairo_fill(cr);
+    const Rgb mark = TowardsWhite(color, 0.8);
+    cairo_set_source_rgb(cr, mark.r, mark.g, mark.b);
+    for (const double x : {3.0, w - 8}) {
+        for (const double y : {3.0, h - 8}) {
+            cairo_rectangle(cr, x, y, 5, 5);
+            cairo_fill(cr);
+        }
+    }
+}
+
 // A round lamp with a darker rim: the faces of on/off switches.
 void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -280,6 +301,7 @@ const std::map<std::string, Figure>& Figures()
         {"glyph-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 1, 0); }},
         {"solid", DrawSolid},
         {"bevel", DrawBevel},
+        {"framed-panel", DrawFramedPanel},
         {"lamp", DrawLamp},
         {"radio-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, true); }},
         {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},

@@ -1,7 +1,10 @@
 #include "ui/canvas/WindowFactory.h"
 
+#include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/ImageSliderGroup.h"
+#include "ui/controls/LabeledMouseOverPixmapButton.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
@@ -9,9 +12,11 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrubText.h"
+#include "ui/controls/SimpleBannerBG.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
+#include "ui/controls/SimpleSlider.h"
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
@@ -30,6 +35,23 @@ public:
     {
         SetLabelColorFollows(true);
     }
+};
+
+// The simple slider of one fixed orientation, a class of its own for the factory's reverse look-up.
+// A layout's slider shows the caption "SimpleSlider" to its left.
+template <int O>
+class CanvasSimpleSliderFixedOrientation : public SimpleSlider {
+public:
+    CanvasSimpleSliderFixedOrientation(Frame* frame, Window* parent, const String& name)
+        : SimpleSlider(frame, parent, name, String("SimpleSlider"))
+    {
+    }
+};
+
+// A layout's bitmap: no image until its "Image" property is read, design mode 3.
+class CanvasBitmap : public Bitmap {
+public:
+    CanvasBitmap(Frame* frame, Window* parent, const String& name) : Bitmap(frame, parent, name, 3) {}
 };
 
 }  // namespace
@@ -116,6 +138,13 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<ListBox>("ListBox");
     // No parameter: its own until a key path binds one.
     factory.RegisterIfNew<ScrubText>("ScrubText");
+    factory.RegisterIfNew<CanvasSimpleSliderFixedOrientation<kHorizontal>>("CanvasSimpleSlider_Horizontal");
+    // Colour and image from the layout's "Color" and "Image".
+    factory.RegisterIfNew<SimpleBannerBG>("SimpleBannerBG");
+    factory.RegisterIfNew<CanvasBitmap>("Bitmap");
+    // Every option unset: the layout places the icon and the caption.
+    factory.RegisterIfNew<LabeledMouseOverPixmapButton>("LabeledMouseOverPixmapButton");
+    factory.RegisterIfNew<ImageSliderGroup>("ImageSliderGroup");
 }
 
 }  // namespace UI

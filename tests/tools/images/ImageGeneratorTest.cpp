@@ -74,7 +74,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 
 // Each figure fills its size at both scales; palette drawings keep to a palette's colours. The
 // scroll bar's pieces (the step arrows on their squares, the solid track and thumb parts) and the
-// radio button's faces (a ring on a square) cover their whole image, the bevel of image buttons
+// radio button's faces (a ring on a square) and the framed panel of stretched dialog backgrounds
+// cover their whole image, the bevel of image buttons
 // rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
 // clear, the menu's arrow starts in its left corners and leaves the right ones clear, the other
 // figures leave the corners clear, and the bare arrow glyphs and the stroked icons cover less than
@@ -96,8 +97,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 EXPECT_EQ(image.width, 24 * scale);
                 EXPECT_EQ(image.height, 16 * scale);
                 ASSERT_EQ(image.rgba.size(), size_t(24 * 16 * 4 * scale * scale));
-                const bool coversAll =
-                    figure == "solid" || figure.rfind("arrow-", 0) == 0 || figure.rfind("radio-", 0) == 0;
+                const bool coversAll = figure == "solid" || figure == "framed-panel" ||
+                                       figure.rfind("arrow-", 0) == 0 || figure.rfind("radio-", 0) == 0;
                 size_t opaque = 0;
                 size_t covered = 0;
                 for (size_t i = 3; i < image.rgba.size(); i += 4) {

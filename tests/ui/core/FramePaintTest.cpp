@@ -416,6 +416,30 @@ public:
     UI::AnimationRenderResult answer;
 };
 
+TEST_F(FramePainting, AnAnimationWindowRegistersOnceAndOnlyWithAFrame)
+{
+    RecordingOverlayPlatform platform;
+    frame.SetOverlayPlatform(&platform);
+    {
+        Animated meter(&frame, nullptr, "Meter");
+        meter.SetBounds(0, 0, 8, 5);
+        EXPECT_TRUE(meter.RegisterAnimation());
+        ASSERT_NE(frame.FindOverlayRecord(&meter), nullptr);
+        EXPECT_EQ(frame.FindOverlayRecord(&meter)->animationWindow, &meter);
+        EXPECT_FALSE(meter.RegisterAnimation()) << "attached already";
+
+        // Without a host the display scale is 1: the window's own size.
+        const UI::AnimationRenderResult whole = meter.GetFullUpdateRegion();
+        ASSERT_EQ(whole.patches.size(), 1u);
+        EXPECT_EQ(whole.patches[0], (UI::AnimationRenderResult::Patch{0, 0, 8, 5, 0, 0}));
+        EXPECT_FALSE(whole.position.has_value());
+
+        Animated loose(nullptr, nullptr, "Loose");
+        EXPECT_FALSE(loose.RegisterAnimation());
+    }
+    frame.SetOverlayPlatform(nullptr);
+}
+
 class AnimationRendering : public FramePainting {
 protected:
     AnimationRendering()
