@@ -251,9 +251,9 @@ void Slider::Rebind()
         if (*param != nullptr)
             state.valueConnection =
                 (*param)->GetSignal().Connect(state.tracker, [this](float&) { UpdateInlineEditText(); });
-    } else if (EnumParam* const param = boost::get<EnumParam*>(controller)) {
+    } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
         state.valueConnection =
-            param->GetSignal().Connect(state.tracker, [this](unsigned int&) { UpdateInlineEditText(); });
+            choice->GetSignal().Connect(state.tracker, [this](unsigned int&) { UpdateInlineEditText(); });
     }
     UpdateInlineEditText();
 }
@@ -284,8 +284,8 @@ void Slider::BeginGesture()
     if (FloatParam* const* param = boost::get<FloatParam*>(&controller)) {
         if (*param != nullptr)
             state.gestureHandle = (*param)->BeginChange();
-    } else if (EnumParam* const param = boost::get<EnumParam*>(controller)) {
-        state.gestureHandle = param->BeginChange();
+    } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
+        state.gestureHandle = choice->BeginChange();
     }
     MarkActive();
 }
@@ -305,8 +305,8 @@ void Slider::ResetValue()
     if (FloatParam* const* param = boost::get<FloatParam*>(&controller)) {
         if (*param != nullptr)
             (*param)->ResetToDefault();
-    } else if (EnumParam* const param = boost::get<EnumParam*>(controller)) {
-        param->ResetToDefault();
+    } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
+        choice->ResetToDefault();
     }
 }
 
@@ -384,13 +384,13 @@ void Slider::Commit(const String& text)
             if (number && text.Bytes() != FormatInlineEdit(state_->inlineFormat, editValue))
                 param->SetValue(*number);
         }
-    } else if (EnumParam* const param = boost::get<EnumParam*>(controller)) {
+    } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
         const std::optional<float> number = ParsePlainFloat(text);
         // "inf", "nan" and out-of-range numbers have no unsigned form: clamp while still a float.
         if (number && std::isfinite(*number)) {
-            const value_range<unsigned int> range = param->GetRange();
+            const value_range<unsigned int> range = choice->GetRange();
             const float top = static_cast<float>(std::max(range.minimum, range.maximum));
-            param->SetValue(static_cast<unsigned int>(std::clamp(*number, static_cast<float>(range.minimum), top)));
+            choice->SetValue(static_cast<unsigned int>(std::clamp(*number, static_cast<float>(range.minimum), top)));
         }
     }
     StartActivityEnd();

@@ -17,6 +17,7 @@
 #include "flex/Slider.h"
 #include "flex/View.h"
 #include "platform/win/DisplayBackend.h"
+#include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/flex/FlexHostPicture.h"
@@ -143,6 +144,18 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     EXPECT_EQ(Pixel(OnTrack(balance, 0.3f)), kTrack);
     EXPECT_EQ(Pixel(OnTrack(balance, 0.7f)), kFill);
     Write("flex_slider_dragged.png");
+
+    // F2's release opens the editor over the readout with the value; Enter commits what is typed.
+    for (const char16_t unit : std::u16string(u"42"))
+        Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+    Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+    Brisvel::KeyboardCompositeEvent f2;
+    f2.key = Brisvel::Slider::kF2;
+    row_.sliders[0]->OnKeyDown(f2);
+    EXPECT_NE(row_.width.GetValue(), 42.0f) << "the press changes nothing";
+    row_.sliders[0]->OnKeyUp(f2);
+    EXPECT_FLOAT_EQ(row_.width.GetValue(), 42.0f);
+    EXPECT_EQ(width.GetReadout()->GetText(), String("42.00 %"));
 }
 
 // Under an X server: a second client drags the width's handle; the parameter, the readout and the

@@ -153,8 +153,7 @@ TEST_F(FlexSlider, KeysStepAnEnumParameterByWholeChoices)
 TEST_F(FlexSlider, F2ChangesNothingAndOnlyAHandledPressOpensTheEditorOnRelease)
 {
     Bind(level);
-    // Outside a window the editor cannot open; what shows is that it was asked to (the slider
-    // turns active when the editor asks for its text) and the value stays.
+    // Outside a window the editor cannot open (the picture test opens it); the value stays.
     EXPECT_EQ(Key(Slider::kF2), Brisvel::KeyboardListener::kHandled);
     EXPECT_EQ(level.GetValue(), 50.0f);
     EXPECT_EQ(Key(Slider::kF2, 0, false), 0);
