@@ -59,6 +59,8 @@ protected:
         Win::ResetInputState();
         plugin_ = PluginTest::MakeInstance(hostSide_);
         EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0);
+        width_ = BoundSlider("dsp.Stereo Imager.Band 1 Width Percent");
+        delay_ = BoundSlider("dsp.Stereo Imager.Stereoizer Delay");
     }
     ~FlexSliderInstance() override
     {
@@ -141,8 +143,9 @@ protected:
         view->Setup();
         return view;
     }();
-    std::shared_ptr<Brisvel::Slider> width_ = BoundSlider("dsp.Stereo Imager.Band 1 Width Percent");
-    std::shared_ptr<Brisvel::Slider> delay_ = BoundSlider("dsp.Stereo Imager.Stereoizer Delay");
+    // Bound once the instance has started.
+    std::shared_ptr<Brisvel::Slider> width_;
+    std::shared_ptr<Brisvel::Slider> delay_;
 };
 
 TEST_F(FlexSliderInstance, TheSlidersShowAndEditTheInstancesParameters)
