@@ -1,7 +1,10 @@
 #include "flex/Slider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 
 #include <fmt/format.h>
@@ -69,6 +72,10 @@ struct Slider::State {
     // Owns the value slot: it goes with the slider.
     Trackable tracker;
     std::string inlineFormat = "{:.2f}";
+    // What inlineFormat was made for.
+    int inlineDecimals = 2;
+    // The slider's own properties' entries, by their place in the list, once found.
+    std::array<const Util::PropertyHolder::Property*, 17> found{};
     std::set<int32_t> keysDown;
 };
 
@@ -150,6 +157,33 @@ void Slider::InvalidateWhole() const
         window->InvalidateWhole();
 }
 
+namespace {
+
+// The place of a tag in the slider's list.
+template <typename Tag, typename... Tags>
+constexpr size_t IndexIn(PropertyList<Tags...>)
+{
+    size_t index = 0;
+    bool found = false;
+    ((found = found || std::is_same_v<Tag, Tags>, index += found ? 0 : 1), ...);
+    return index;
+}
+
+}  // namespace
+
+template <typename Tag>
+const typename Tag::ValueType* Slider::Peek() const
+{
+    // Entries stay where they are for the holder's life (a holder never removes one), so each is
+    // looked up by name once: the drag path reads several properties on every step.
+    constexpr size_t slot = IndexIn<Tag>(SliderProperties::List{});
+    static_assert(slot < std::tuple_size_v<decltype(State::found)>);
+    const Util::PropertyHolder::Property*& property = state_->found[slot];
+    if (property == nullptr)
+        property = GetPropertyHolder().FindProperty(String(Tag::kName));
+    return property != nullptr ? boost::any_cast<typename Tag::ValueType>(&property->second.value) : nullptr;
+}
+
 float Slider::ReadFloat(const char* name) const
 {
     return GetPropertyHolder().GetFloatProperty(String(name)).value_or(0.0f);
@@ -162,36 +196,35 @@ int Slider::ReadInt(const char* name, int fallback) const
 
 EnumOrFloatController Slider::CurrentController() const
 {
-    return GetPropertyHolder()
-        .GetTypedProperty<EnumOrFloatController>(String(SliderProperties::Controller::kName))
-        .value_or(EnumOrFloatController(static_cast<FloatParam*>(nullptr)));
+    const EnumOrFloatController* controller = Peek<SliderProperties::Controller>();
+    return controller != nullptr ? *controller : EnumOrFloatController(static_cast<FloatParam*>(nullptr));
 }
 
-FloatScale Slider::CurrentScale() const
+const FloatScale& Slider::CurrentScale() const
 {
-    FloatScale scale = GetPropertyHolder()
-                           .GetTypedProperty<FloatScale>(String(SliderProperties::Scale::kName))
-                           .value_or(FloatScale::Linear());
+    static const FloatScale linear = FloatScale::Linear();
+    const FloatScale* scale = Peek<SliderProperties::Scale>();
     // A scale made in code with a mapping missing would throw out of an input handler.
-    if (!scale.toPosition || !scale.fromPosition)
-        return FloatScale::Linear();
-    return scale;
+    if (scale == nullptr || !scale->toPosition || !scale->fromPosition)
+        return linear;
+    return *scale;
 }
 
 bool Slider::ShowsUnits() const
 {
-    return GetPropertyHolder().GetBoolProperty(String(SliderProperties::ShowUnits::kName)).value_or(true);
+    const bool* shows = Peek<SliderProperties::ShowUnits>();
+    return shows == nullptr || *shows;
 }
 
 std::string Slider::FormatFloatReadout(float value, const FloatParam& param) const
 {
     ReadoutFormat format;
-    format.decimals = ReadInt(SliderProperties::ReadoutDecimalPlaces::kName, 2);
-    format.precision = GetPropertyHolder()
-                           .GetTypedProperty<std::optional<int>>(String(SliderProperties::ReadoutPrecision::kName))
-                           .value_or(std::nullopt);
-    format.leadingPlus =
-        GetPropertyHolder().GetBoolProperty(String(SliderProperties::DisplayLeadingPlus::kName)).value_or(false);
+    const int* decimals = Peek<SliderProperties::ReadoutDecimalPlaces>();
+    format.decimals = decimals != nullptr ? *decimals : 2;
+    if (const std::optional<int>* precision = Peek<SliderProperties::ReadoutPrecision>())
+        format.precision = *precision;
+    const bool* plus = Peek<SliderProperties::DisplayLeadingPlus>();
+    format.leadingPlus = plus != nullptr && *plus;
     const String units = param.GetUnits();
     if (ShowsUnits() && !units.IsNull() && !units.IsEmpty())
         format.units = units.Bytes();
@@ -239,7 +272,12 @@ void Slider::UpdateInlineEditText()
 {
     primitive_->SetValue(NormalisedPosition());
     readout_->SetText(String(ReadoutText()));
-    state_->inlineFormat = InlineEditFormat(ReadInt(SliderProperties::InlineEditDecimalPlaces::kName, 2));
+    const int* decimals = Peek<SliderProperties::InlineEditDecimalPlaces>();
+    const int inlineDecimals = decimals != nullptr ? *decimals : 2;
+    if (inlineDecimals != state_->inlineDecimals) {
+        state_->inlineDecimals = inlineDecimals;
+        state_->inlineFormat = InlineEditFormat(inlineDecimals);
+    }
 }
 
 void Slider::Rebind()

@@ -157,7 +157,10 @@ private:
 
     float ReadFloat(const char* name) const;
     int ReadInt(const char* name, int fallback) const;
-    FloatScale CurrentScale() const;
+    const FloatScale& CurrentScale() const;
+    // The property's value in the table, or null when it is missing or of another type.
+    template <typename Tag>
+    const typename Tag::ValueType* Peek() const;
     std::string ReadoutText() const;
     void SetDisplayState(uint8_t state);
     void MarkActive();
