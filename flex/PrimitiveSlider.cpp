@@ -148,32 +148,34 @@ void Slider::SetAngle(float radians)
     Invalidate();
 }
 
+namespace {
+
+// One of the two kinds, or neither: the kind not given is dropped.
+template <typename Drawn, typename FromImages, typename Variant>
+void StoreEither(const std::optional<Variant>& given, std::optional<Drawn>& drawn, std::optional<FromImages>& images)
+{
+    drawn.reset();
+    images.reset();
+    if (!given)
+        return;
+    if (const Drawn* asDrawn = boost::get<Drawn>(&*given))
+        drawn = *asDrawn;
+    else
+        images = boost::get<FromImages>(*given);
+}
+
+}  // namespace
+
 void Slider::SetTrack(const std::optional<Track>& track)
 {
-    State& state = *state_;
-    state.drawnTrack.reset();
-    state.imageTrack.reset();
-    if (track) {
-        if (const auto* drawn = boost::get<DrawnTrack>(&*track))
-            state.drawnTrack = *drawn;
-        else
-            state.imageTrack = boost::get<ImageTrack>(*track);
-    }
+    StoreEither(track, state_->drawnTrack, state_->imageTrack);
     Remeasure();
     Invalidate();
 }
 
 void Slider::SetHandle(const std::optional<Handle>& handle)
 {
-    State& state = *state_;
-    state.drawnHandle.reset();
-    state.imageHandle.reset();
-    if (handle) {
-        if (const auto* drawn = boost::get<DrawnHandle>(&*handle))
-            state.drawnHandle = *drawn;
-        else
-            state.imageHandle = boost::get<ImageHandle>(*handle);
-    }
+    StoreEither(handle, state_->drawnHandle, state_->imageHandle);
     Remeasure();
     Invalidate();
 }

@@ -348,50 +348,45 @@ void Slider::ResetValue()
     }
 }
 
-void Slider::Step(StepCommand command)
+namespace {
+
+// Kind 0 moves by the delta within the range, 1 goes to the minimum, 2 to the maximum. The move
+// is done in Wide: an enum's index below 0 or past the top of unsigned must clamp, not wrap.
+template <typename Wide, typename P>
+void StepParam(P& param, int kind, Wide delta)
 {
-    const EnumOrFloatController controller = CurrentController();
-    if (FloatParam* const* floatParam = boost::get<FloatParam*>(&controller)) {
-        FloatParam* const param = *floatParam;
-        if (param == nullptr)
-            return;
-        const value_range<float> range = param->GetRange();
-        switch (command.kind) {
-        case 0:
-            param->SetValue(
-                std::clamp(param->GetValue() + command.delta, range.minimum, std::max(range.minimum, range.maximum)));
-            return;
-        case 1:
-            param->SetValue(range.minimum);
-            return;
-        case 2:
-            param->SetValue(range.maximum);
-            return;
-        default:
-            return;
-        }
-    }
-    EnumParam* const param = boost::get<EnumParam*>(controller);
-    if (param == nullptr)
-        return;
-    const value_range<unsigned int> range = param->GetRange();
-    switch (command.kind) {
+    const auto range = param.GetRange();
+    using T = decltype(range.minimum);
+    switch (kind) {
     case 0: {
-        // In 64 bits: an index below 0 or past the top of unsigned must clamp, not wrap.
-        const int64_t moved = static_cast<int64_t>(param->GetValue()) + static_cast<int64_t>(command.delta);
-        const int64_t top = std::max<int64_t>(range.minimum, range.maximum);
-        param->SetValue(static_cast<unsigned int>(std::clamp<int64_t>(moved, range.minimum, top)));
+        const Wide top = std::max<Wide>(range.minimum, range.maximum);
+        param.SetValue(
+            static_cast<T>(std::clamp<Wide>(static_cast<Wide>(param.GetValue()) + delta, range.minimum, top)));
         return;
     }
     case 1:
-        param->SetValue(range.minimum);
+        param.SetValue(range.minimum);
         return;
     case 2:
-        param->SetValue(range.maximum);
+        param.SetValue(range.maximum);
         return;
     default:
         return;
     }
+}
+
+}  // namespace
+
+void Slider::Step(StepCommand command)
+{
+    const EnumOrFloatController controller = CurrentController();
+    if (FloatParam* const* param = boost::get<FloatParam*>(&controller)) {
+        if (*param != nullptr)
+            StepParam<float>(**param, command.kind, command.delta);
+        return;
+    }
+    if (EnumParam* const param = boost::get<EnumParam*>(controller))
+        StepParam<int64_t>(*param, command.kind, static_cast<int64_t>(command.delta));
 }
 
 std::optional<String> Slider::TextForEditing()
@@ -522,24 +517,17 @@ void Slider::MarkActive()
     SetDisplayState(Active);
 }
 
-void Slider::StartHoverIn()
+void Slider::StartHover(bool entering)
 {
-    state_->hoverOutTimer.reset();
-    state_->hoverInTimer = std::make_unique<OneShot>(kHoverInPeriodMs, kHoverInAfterMs, false, [this] {
-        state_->hovered = true;
-        SetDisplayState(state_->active ? Active : Hovered);
-        state_->hoverInTimer.reset();
-    });
-}
-
-void Slider::StartHoverOut()
-{
-    state_->hoverInTimer.reset();
-    state_->hoverOutTimer = std::make_unique<OneShot>(kHoverOutPeriodMs, kHoverOutAfterMs, false, [this] {
-        state_->hovered = false;
-        SetDisplayState(state_->active ? Active : Idle);
-        state_->hoverOutTimer.reset();
-    });
+    // The pending timer of the other direction is cancelled; one of the same is replaced.
+    std::unique_ptr<OneShot>& pending = entering ? state_->hoverInTimer : state_->hoverOutTimer;
+    (entering ? state_->hoverOutTimer : state_->hoverInTimer).reset();
+    pending = std::make_unique<OneShot>(entering ? kHoverInPeriodMs : kHoverOutPeriodMs,
+                                        entering ? kHoverInAfterMs : kHoverOutAfterMs, false, [this, entering] {
+                                            state_->hovered = entering;
+                                            SetDisplayState(state_->active ? Active : entering ? Hovered : Idle);
+                                            (entering ? state_->hoverInTimer : state_->hoverOutTimer).reset();
+                                        });
 }
 
 void Slider::StartActivityEnd()
@@ -554,12 +542,12 @@ void Slider::StartActivityEnd()
 
 void Slider::OnMouseEnter(MouseCompositeEvent&)
 {
-    StartHoverIn();
+    StartHover(true);
 }
 
 void Slider::OnMouseExit(MouseCompositeEvent&)
 {
-    StartHoverOut();
+    StartHover(false);
 }
 
 void Slider::UpdateReadoutVisibility(uint8_t displayState)

@@ -164,8 +164,8 @@ private:
     std::string ReadoutText() const;
     void SetDisplayState(uint8_t state);
     void MarkActive();
-    void StartHoverIn();
-    void StartHoverOut();
+    // Entering: the readout shows after the hover-in delay; leaving: it goes after the hover-out one.
+    void StartHover(bool entering);
     void StartActivityEnd();
     void FitLabelOverReadout();
     void InvalidateWhole() const;
