@@ -41,8 +41,8 @@ constexpr uint32_t kFrameBackground = 0xFF101418u;
 constexpr uint32_t kTrack = 0xFF566068u;   // 86, 96, 104
 constexpr uint32_t kFill = 0xFF1BAED8u;    // 27, 174, 216
 constexpr uint32_t kHandle = 0xFFEBEBEBu;  // 235 grey
-constexpr int kWidth = 340;
-constexpr int kHeight = 80;
+constexpr int kWidth = 380;
+constexpr int kHeight = 100;
 
 struct SliderRow {
     SliderRow()
@@ -50,12 +50,13 @@ struct SliderRow {
         root.SetValueForKey("Stereo Imager", boost::any(static_cast<Controller::KeyValueCoding*>(&imager)));
         imager.SetValueForKey("Width", boost::any(static_cast<Controller::KVCObject*>(&width)));
         imager.SetValueForKey("Balance", boost::any(static_cast<Controller::KVCObject*>(&balance)));
+        imager.SetValueForKey("Delay", boost::any(static_cast<Controller::KVCObject*>(&delay)));
 
         Brisvel::Flex& flex = view->GetFlex();
         flex.SetFlexDirection(Brisvel::FlexDirection::Row);
         flex.SetAlignItems(Brisvel::FlexAlignment::FlexStart);
         flex.SetPadding(FlexEdge::All, 10.0f);
-        const char* paths[] = {"Stereo Imager.Width", "Stereo Imager.Balance"};
+        const char* paths[] = {"Stereo Imager.Width", "Stereo Imager.Balance", "Stereo Imager.Delay"};
         for (const char* path : paths) {
             auto slider = Brisvel::Slider::Create(Rect{});
             auto parsed = Brisvel::EnumOrFloatControllerPropertyType::FromText(
@@ -70,10 +71,14 @@ struct SliderRow {
         }
         sliders[1]->SetProperty("Fill Direction", 1);
         sliders[1]->SetProperty("Display Leading Plus", true);
+        // Upright: the track runs from the bottom up.
+        sliders[2]->SetProperty("Angle", Brisvel::Primitive::Slider::kHalfPi);
+        sliders[2]->SetProperty("Length", 40.0f);
     }
 
     Controller::FloatParamMemory width{75.0f, value_range<float>(0.0f, 100.0f), String("%")};
     Controller::FloatParamMemory balance{-50.0f, value_range<float>(-100.0f, 100.0f)};
+    Controller::FloatParamMemory delay{15.25f, value_range<float>(1.0f, 20.0f), String("ms")};
     Controller::KeyValueCodingMap root;
     Controller::KeyValueCodingMap imager;
     std::shared_ptr<Brisvel::View> view = FlexTestSupport::MakeView<Brisvel::View>(Rect{});
@@ -118,8 +123,16 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     EXPECT_EQ(Pixel(OnTrack(balance, 0.1f)), kTrack);
     EXPECT_EQ(Pixel(OnTrack(balance, 0.4f)), kFill) << "filled from the middle down to 0.25";
     EXPECT_EQ(Pixel(OnTrack(balance, 0.7f)), kTrack);
+    const Brisvel::Slider& delay = *row_.sliders[2];
+    EXPECT_EQ(Pixel(OnTrack(delay, 0.2f)), kFill) << "filled from the bottom";
+    EXPECT_EQ(Pixel(OnTrack(delay, 0.75f)), kHandle);
+    EXPECT_EQ(Pixel(OnTrack(delay, 0.97f)), kTrack);
+    EXPECT_LT(OnTrack(delay, 1.0f).y, OnTrack(delay, 0.0f).y);
+    EXPECT_GE(delay.GetReadout()->GetFrame().width, delay.GetReadout()->IntrinsicSize().width)
+        << "the column is as wide as its widest text";
     EXPECT_EQ(width.GetReadout()->GetText(), String("75.00 %"));
     EXPECT_EQ(balance.GetReadout()->GetText(), String("-50.00"));
+    EXPECT_EQ(delay.GetReadout()->GetText(), String("15.25 ms"));
     Write("flex_slider_start.png");
 
     // Grab the width's handle off its centre and drag it to a quarter; the balance's up to 0.9.
