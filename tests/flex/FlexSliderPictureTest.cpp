@@ -18,10 +18,13 @@
 #include "flex/View.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/flex/FlexHostPicture.h"
 #include "tests/flex/ViewTestSupport.h"
+#include "tests/support/ManualTickCount.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -169,6 +172,47 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     row_.sliders[0]->OnKeyUp(f2);
     EXPECT_FLOAT_EQ(row_.width.GetValue(), 42.0f);
     EXPECT_EQ(width.GetReadout()->GetText(), String("42.00 %"));
+}
+
+TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRestsOnTheTrack)
+{
+    if (Win::GetDisplayBackend() != nullptr)
+        GTEST_SKIP() << "headless only";
+    TestSupport::ManualTickCount clock{1000};
+    const Win::ScopedTickClock installed{clock};
+    Brisvel::Slider& width = *row_.sliders[0];
+    width.alwaysShowReadout = false;
+    width.SetProperty("Label Text", String("Width"));
+    UI::Native::HostWindowOptions options;
+    options.popup = true;
+    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
+    window_->GetFrame()->SetBackground(kFrameBackground, true);
+    window_->SetRootView(row_.view);
+    Present();
+    EXPECT_TRUE(width.GetLabel()->GetBackingWindow()->IsVisible());
+    EXPECT_FALSE(width.GetReadout()->GetBackingWindow()->IsVisible());
+    Write("flex_slider_label.png");
+    const auto wait = [&clock](uint32_t milliseconds) {
+        for (uint32_t i = 0; i < milliseconds; i += 10) {
+            clock.Advance(10);
+            Win::FlushTimerQueue();
+            Win::PumpMessages();
+        }
+    };
+    const UI::Point over = OnTrack(width, 0.3f);
+    Post(Win::WM_MOUSEMOVE, 0, over);
+    Post(Win::WM_MOUSEMOVE, 0, UI::Point(over.x + 4, over.y));
+    wait(300);
+    Present();
+    EXPECT_EQ(width.GetDisplayState(), Brisvel::Slider::Hovered);
+    EXPECT_TRUE(width.GetReadout()->GetBackingWindow()->IsVisible());
+    EXPECT_FALSE(width.GetLabel()->GetBackingWindow()->IsVisible());
+    Write("flex_slider_hovered.png");
+    Post(Win::WM_MOUSEMOVE, 0, UI::Point(2, 2));
+    wait(200);
+    Present();
+    EXPECT_EQ(width.GetDisplayState(), Brisvel::Slider::Idle);
+    EXPECT_TRUE(width.GetLabel()->GetBackingWindow()->IsVisible());
 }
 
 // Under an X server: a second client drags the width's handle; the parameter, the readout and the
