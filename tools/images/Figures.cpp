@@ -265,6 +265,20 @@ void DrawLink(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// The editor's resize grip: three diagonal ridges towards the bottom right corner.
+void DrawResizeGrip(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, side / 10);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const double at : {0.25, 0.5, 0.75}) {
+        cairo_move_to(cr, w - side * 0.1, h - side * (1.0 - at));
+        cairo_line_to(cr, w - side * (1.0 - at), h - side * 0.1);
+        cairo_stroke(cr);
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -290,6 +304,7 @@ const std::map<std::string, Figure>& Figures()
         {"power", DrawPower},
         {"solo", DrawSolo},
         {"link", DrawLink},
+        {"resize-grip", DrawResizeGrip},
     };
     return figures;
 }
