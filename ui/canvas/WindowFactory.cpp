@@ -2,6 +2,8 @@
 
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/FilmStripAnimationLoop.h"
+#include "ui/controls/Hyperlink.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
@@ -69,19 +71,28 @@ String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* wind
 
 namespace {
 
-// A type whose constructor takes a text after the name: made with an empty text, not a null one.
-template <typename W>
-void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
+// A type made by a function of frame, parent and name: the factory's creator around it.
+template <typename W, typename Make>
+void RegisterMade(WindowFactory& factory, const String& typeName, Make make)
 {
     if (factory.Contains(typeName))
         return;
     factory.RegisterWindowType(
         typeName,
-        [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
-            Window* const window = new W(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, String(""));
+        [make](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+            Window* const window = make(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
             return window->GetDesignInterface();
         },
         typeid(W));
+}
+
+// A type whose constructor takes a text after the name: made with an empty text, not a null one.
+template <typename W>
+void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
+{
+    RegisterMade<W>(factory, typeName, [](Frame* frame, Window* parent, const String& name) {
+        return new W(frame, parent, name, String(""));
+    });
 }
 
 }  // namespace
@@ -90,13 +101,15 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
-    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     // An empty text, not a null one.
     factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
+    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     // A label made by a layout is empty until its "Text" property is read.
     RegisterWithEmptyText<Text>(factory, "Text");
+    // Empty until its "Text" property is read, as a label.
+    RegisterWithEmptyText<MultiText>(factory, "MultiText");
     // Texts and colours unset: the push button's own defaults.
     factory.RegisterIfNew<PushButton>("PushButton");
     // No label text until the layout gives "ButtonText".
@@ -110,9 +123,12 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
+    factory.RegisterIfNew<FilmStripAnimationLoop>("FilmStripAnimationLoop");
+    // Text, URL and palette entry null and no font: the layout's properties give them.
+    RegisterMade<Hyperlink>(factory, "Hyperlink", [](Frame* frame, Window* parent, const String& name) {
+        return new Hyperlink(frame, parent, name, String(), String(), String());
+    });
     factory.RegisterIfNew<Line>("Line");
-    // Empty until its "Text" property is read, as a label.
-    RegisterWithEmptyText<MultiText>(factory, "MultiText");
     factory.RegisterIfNew<ListBox>("ListBox");
     // No parameter: its own until a key path binds one.
     factory.RegisterIfNew<ScrubText>("ScrubText");
