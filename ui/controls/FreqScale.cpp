@@ -43,9 +43,24 @@ FreqScale::FreqScale(const String& name, bool reversed)
 {
     upper_->SetDefault(20000.0f);
     lower_->SetDefault(20.0f);
-    upperChanged_ = upper_->GetSignal().Connect(*this, [this] { Changed.Emit(); });
-    lowerChanged_ = lower_->GetSignal().Connect(*this, [this] { Changed.Emit(); });
+    upperChanged_ = upper_->GetSignal().Connect(*this, [this] { OnParamChanged(); });
+    lowerChanged_ = lower_->GetSignal().Connect(*this, [this] { OnParamChanged(); });
     Changed.ConnectToSignal(ChangedForwarded);
+    UpdateWarpedRange();
+}
+
+void FreqScale::OnParamChanged()
+{
+    UpdateWarpedRange();
+    Changed.Emit();
+}
+
+void FreqScale::UpdateWarpedRange()
+{
+    lowerValue_ = lower_->GetValue();
+    upperValue_ = upper_->GetValue();
+    warpedLower_ = Warp(lowerValue_);
+    warpedUpper_ = Warp(upperValue_);
 }
 
 void FreqScale::SetScaleType(int type)
@@ -53,6 +68,7 @@ void FreqScale::SetScaleType(int type)
     if (type > 5 || type == scaleType_)
         return;
     scaleType_ = type;
+    UpdateWarpedRange();
     Changed.Emit();
     ScaleTypeChanged.Emit();
 }
@@ -84,6 +100,7 @@ void FreqScale::SetRange(float lower, float upper)
             upper_->SetValue(0.0f);
         }
     }
+    UpdateWarpedRange();
     Changed.Emit();
 }
 
@@ -94,7 +111,13 @@ std::pair<float, float> FreqScale::GetRange() const
 
 int FreqScale::LastPixel() const
 {
-    return step != 0 ? (extent - step + 1) / step - 1 : -1;
+    // The owner writes step and extent directly; the division runs only when either changed.
+    if (step != lastForStep_ || extent != lastForExtent_) {
+        lastForStep_ = step;
+        lastForExtent_ = extent;
+        last_ = step != 0 ? (extent - step + 1) / step - 1 : -1;
+    }
+    return last_;
 }
 
 double FreqScale::Warp(double f) const
@@ -121,12 +144,12 @@ double FreqScale::Warp(double f) const
 
 double FreqScale::PositionToFrequency(double position) const
 {
-    const auto [lo, hi] = GetRange();
+    const double lo = lowerValue_;
+    const double hi = upperValue_;
     double f = 0.0;
     if (scaleType_ >= 0 && scaleType_ <= 5) {
         const double t = (position + kPositionInset) / (LastPixel() + kPositionSpan);
-        const double sLo = Warp(lo);
-        f = Unwarp(scaleType_, sLo + t * (Warp(hi) - sLo));
+        f = Unwarp(scaleType_, warpedLower_ + t * (warpedUpper_ - warpedLower_));
     }
     if (f < lo)
         return lo;
@@ -139,9 +162,8 @@ double FreqScale::FrequencyToPosition(double frequency) const
 {
     if (scaleType_ < 0 || scaleType_ > 5)
         return 0.0;
-    const auto [lo, hi] = GetRange();
-    const double sLo = Warp(lo);
-    const double sHi = Warp(hi);
+    const double sLo = warpedLower_;
+    const double sHi = warpedUpper_;
     if (sLo == sHi)
         return -kPositionInset;
     return (Warp(frequency) - sLo) / (sHi - sLo) * (LastPixel() + kPositionSpan) - kPositionInset;
@@ -149,8 +171,8 @@ double FreqScale::FrequencyToPosition(double frequency) const
 
 std::pair<int, bool> FreqScale::FrequencyToPixel(double frequency, bool clamp) const
 {
-    double x = FrequencyToPosition(frequency);
     const int last = LastPixel();
+    double x = FrequencyToPosition(frequency);
     const int first = step != 0 ? 0 : 1;
     const int lastShown = step != 0 ? last : 0;
     bool inside = false;

@@ -50,6 +50,9 @@ public:
 private:
     int LastPixel() const;
     double Warp(double frequency) const;
+    // Re-reads the range and its warped ends after every change of range or type.
+    void UpdateWarpedRange();
+    void OnParamChanged();
 
     bool reversed_;
     int scaleType_ = 1;
@@ -57,6 +60,14 @@ private:
     std::shared_ptr<Controller::FloatParamMemory> lower_;
     Connection upperChanged_;
     Connection lowerChanged_;
+    double lowerValue_ = 1.0;
+    double upperValue_ = 0.0;
+    double warpedLower_ = 0.0;
+    double warpedUpper_ = 0.0;
+    // The last pixel index for the step and extent it was computed from.
+    mutable int lastForStep_ = 0;
+    mutable int lastForExtent_ = 1;
+    mutable int last_ = -1;
 };
 
 }  // namespace UI
