@@ -279,6 +279,25 @@ void DrawResizeGrip(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// A busy indicator's film strip: eight square frames side by side, each a ring of eight dots in
+// which the frame's own dot is lit (clockwise from the top) and the others are faint.
+void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
+{
+    constexpr int kFrames = 8;
+    const double side = std::min(w / kFrames, h);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const double cx = side * (frame + 0.5);
+        const double cy = h / 2;
+        for (int dot = 0; dot < kFrames; ++dot) {
+            const double angle = 2 * M_PI * dot / kFrames - M_PI / 2;
+            cairo_set_source_rgba(cr, color.r, color.g, color.b, dot == frame ? 1.0 : 0.25);
+            cairo_arc(cr, cx + std::cos(angle) * side * 0.34, cy + std::sin(angle) * side * 0.34, side * 0.11, 0,
+                      2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -305,6 +324,7 @@ const std::map<std::string, Figure>& Figures()
         {"solo", DrawSolo},
         {"link", DrawLink},
         {"resize-grip", DrawResizeGrip},
+        {"busy-strip", DrawBusyStrip},
     };
     return figures;
 }

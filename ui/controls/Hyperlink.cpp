@@ -47,7 +47,9 @@ Hyperlink::~Hyperlink() = default;
 
 void Hyperlink::ShowHandCursor()
 {
-    // The cursor falls back to the arrow when the system has no hand.
+    // The frame shows it whenever the pointer is over the link; the arrow when the system has no
+    // hand.
+    SetOwnCursor(true);
     SetCursor(Cursor(Cursor::Hand), false);
 }
 
