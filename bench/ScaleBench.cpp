@@ -2,8 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QxBase/Util/LibraryModule.h"
+#include "QxBase/Util/ResourceArchive.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/canvas/WindowFactory.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/controls/MagScale.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/core/WindowDesignInterface.h"
+#include "ui/graphics/MemoryDrawContext.h"
 
 // The spectrum view's axes: 1000 conversions through the scale objects (reading the range from
 // their parameters each time, as the view does) beside plain loops of the same formulas with the
@@ -111,5 +119,60 @@ void BM_MagFormulaToPixel(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kConversions);
 }
 BENCHMARK(BM_MagFormulaToPixel);
+
+// A full paint of an editor-sized window (720 x 370) holding four windows of every type the
+// layout registry makes, each given a text where it has one, into a memory bitmap at display
+// scale 1 and 2. One display frame lasts 16.7 ms.
+constexpr int32_t kEditorWidth = 720;
+constexpr int32_t kEditorHeight = 370;
+
+struct RegistryEditor {
+    UI::Canvas canvas{"UI/Layouts"};
+    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, kEditorWidth - 1, 0, kEditorHeight - 1)};
+    UI::OffscreenMemoryDrawContext dc{"Bench DrawContext"};
+    int windows = 0;
+
+    explicit RegistryEditor(float scale)
+    {
+        Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
+        UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
+        frame.AttachHost(&dc, &dc);
+        dc.Resize(UI::Size(kEditorWidth, kEditorHeight), scale);
+        frame.SetBackground(0xFF202428u, true);
+        frame.SetPaintEnabled(true);
+        auto* root = new UI::Window(&frame, nullptr, "Editor");
+        root->SetBounds(0, 0, kEditorWidth, kEditorHeight);
+        frame.SetRootWindow(root);
+        const UI::WindowFactory& factory = canvas.GetWindowFactory();
+        for (int copy = 0; copy < 4; ++copy) {
+            for (const auto& entry : factory.GetTypeNames()) {
+                Quendle::DesignInterface* made =
+                    factory.CreateWindow(entry.first, &frame, root->GetDesignInterface(), entry.first);
+                if (made == nullptr)
+                    continue;
+                UI::Window* window = made->GetWindow();
+                window->SetStringProperty("Text", "Gain");
+                const int32_t column = windows % 10;
+                const int32_t row = windows / 10;
+                window->SetBounds(4 + column * 71, 4 + row * 30, 66, 24);
+                ++windows;
+            }
+        }
+        frame.Paint(true);
+    }
+};
+
+void BM_RegistryLayoutFullPaint(benchmark::State& state)
+{
+    RegistryEditor editor(static_cast<float>(state.range(0)));
+    const UI::Rect whole(0, kEditorWidth - 1, 0, kEditorHeight - 1);
+    for (auto _ : state) {
+        editor.frame.InvalidateRect(nullptr, whole, false);
+        editor.frame.Paint(true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["windows"] = editor.windows;
+}
+BENCHMARK(BM_RegistryLayoutFullPaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMillisecond);
 
 }  // namespace
