@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/Element.h"
 
 namespace DSP {

@@ -6,7 +6,7 @@
 #include <boost/variant/apply_visitor.hpp>
 
 #include "controller/ParamTypes.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 
 namespace Preset {

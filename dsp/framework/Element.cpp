@@ -1,6 +1,6 @@
 #include "dsp/framework/Element.h"
 
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 
 namespace DSP {
 

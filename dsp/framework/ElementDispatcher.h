@@ -14,7 +14,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/ValueRange.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/DispatchTable.h"
 #include "dsp/framework/ElementImpl.h"
 #include "dsp/framework/ElementParamInfo.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcherControllers.h"
 
 namespace DSP {

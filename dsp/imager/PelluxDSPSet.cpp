@@ -10,7 +10,7 @@
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/PresetState.h"
 #include "dsp/chain/SerialChainController.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/imager/ChannelOps.h"
 #include "dsp/imager/Gain.h"

@@ -11,7 +11,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/TickCount.h"

@@ -15,7 +15,7 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxLevelMeter.h"

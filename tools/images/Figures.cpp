@@ -286,6 +286,39 @@ void DrawLink(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// The editor's resize grip: three diagonal ridges towards the bottom right corner.
+void DrawResizeGrip(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, side / 10);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const double at : {0.25, 0.5, 0.75}) {
+        cairo_move_to(cr, w - side * 0.1, h - side * (1.0 - at));
+        cairo_line_to(cr, w - side * (1.0 - at), h - side * 0.1);
+        cairo_stroke(cr);
+    }
+}
+
+// A busy indicator's film strip: eight square frames side by side, each a ring of eight dots in
+// which the frame's own dot is lit (clockwise from the top) and the others are faint.
+void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
+{
+    constexpr int kFrames = 8;
+    const double side = std::min(w / kFrames, h);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const double cx = side * (frame + 0.5);
+        const double cy = h / 2;
+        for (int dot = 0; dot < kFrames; ++dot) {
+            const double angle = 2 * M_PI * dot / kFrames - M_PI / 2;
+            cairo_set_source_rgba(cr, color.r, color.g, color.b, dot == frame ? 1.0 : 0.25);
+            cairo_arc(cr, cx + std::cos(angle) * side * 0.34, cy + std::sin(angle) * side * 0.34, side * 0.11, 0,
+                      2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -312,6 +345,8 @@ const std::map<std::string, Figure>& Figures()
         {"power", DrawPower},
         {"solo", DrawSolo},
         {"link", DrawLink},
+        {"resize-grip", DrawResizeGrip},
+        {"busy-strip", DrawBusyStrip},
     };
     return figures;
 }

@@ -3,6 +3,8 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/FilmStripAnimationLoop.h"
+#include "ui/controls/Hyperlink.h"
 #include "ui/controls/ImageSliderGroup.h"
 #include "ui/controls/LabeledMouseOverPixmapButton.h"
 #include "ui/controls/ListBox.h"
@@ -48,12 +50,6 @@ public:
     }
 };
 
-// A layout's bitmap: no image until its "Image" property is read, design mode 3.
-class CanvasBitmap : public Bitmap {
-public:
-    CanvasBitmap(Frame* frame, Window* parent, const String& name) : Bitmap(frame, parent, name, 3) {}
-};
-
 }  // namespace
 
 bool WindowFactory::RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type)
@@ -91,60 +87,78 @@ String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* wind
 
 namespace {
 
-// A type whose constructor takes a text after the name: made with an empty text, not a null one.
-template <typename W>
-void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
+// A type made by a function of frame, parent and name: the factory's creator around it.
+template <typename W, typename Make>
+void RegisterMade(WindowFactory& factory, const String& typeName, Make make)
 {
     if (factory.Contains(typeName))
         return;
     factory.RegisterWindowType(
         typeName,
-        [](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
-            Window* const window = new W(frame, parent != nullptr ? parent->GetWindow() : nullptr, name, String(""));
+        [make](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
+            Window* const window = make(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
             return window->GetDesignInterface();
         },
         typeid(W));
+}
+
+// A type whose constructor takes a text after the name: made with an empty text, not a null one.
+template <typename W>
+void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
+{
+    RegisterMade<W>(factory, typeName, [](Frame* frame, Window* parent, const String& name) {
+        return new W(frame, parent, name, String(""));
+    });
 }
 
 }  // namespace
 
 void RegisterLayoutWidgetTypes(WindowFactory& factory)
 {
+    // The caption "SimpleSlider" to the slider's left.
+    factory.RegisterIfNew<CanvasSimpleSliderFixedOrientation<kHorizontal>>("CanvasSimpleSlider_Horizontal");
     // Both optional texts unset: no caption, no label window.
     factory.RegisterIfNew<SimplePushButton>("SimplePushButton");
-    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     // An empty text, not a null one.
     factory.RegisterIfNew<SimpleEdit>("SimpleEdit");
     factory.RegisterIfNew<Window>("Window");
     factory.RegisterIfNew<Box>("Box");
+    factory.RegisterIfNew<SimpleComboBox>("SimpleComboBox");
     // A label made by a layout is empty until its "Text" property is read.
     RegisterWithEmptyText<Text>(factory, "Text");
+    // Empty until its "Text" property is read, as a label.
+    RegisterWithEmptyText<MultiText>(factory, "MultiText");
     // Texts and colours unset: the push button's own defaults.
     factory.RegisterIfNew<PushButton>("PushButton");
     // No label text until the layout gives "ButtonText".
     RegisterWithEmptyText<RadioButton>(factory, "RadioButton");
     // No images until the layout's "NormalImage" and "PressedImage" are read.
     factory.RegisterIfNew<PixmapButton>("PixmapButton");
+    // Colour and image from the layout's "Color" and "Image".
+    factory.RegisterIfNew<SimpleBannerBG>("SimpleBannerBG");
     // An empty label, not a null one.
     factory.RegisterIfNew<SimpleCheckBox>("SimpleCheckBox");
     factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kHorizontal>>("SimpleSliderGroup Horizontal");
     factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kVertical>>("SimpleSliderGroup Vertical");
+    // No image until its "Image" property is read; design mode 3.
+    RegisterMade<Bitmap>(factory, "Bitmap", [](Frame* frame, Window* parent, const String& name) {
+        return new Bitmap(frame, parent, name, 3);
+    });
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
-    factory.RegisterIfNew<Line>("Line");
-    // Empty until its "Text" property is read, as a label.
-    RegisterWithEmptyText<MultiText>(factory, "MultiText");
-    factory.RegisterIfNew<ListBox>("ListBox");
-    // No parameter: its own until a key path binds one.
-    factory.RegisterIfNew<ScrubText>("ScrubText");
-    factory.RegisterIfNew<CanvasSimpleSliderFixedOrientation<kHorizontal>>("CanvasSimpleSlider_Horizontal");
-    // Colour and image from the layout's "Color" and "Image".
-    factory.RegisterIfNew<SimpleBannerBG>("SimpleBannerBG");
-    factory.RegisterIfNew<CanvasBitmap>("Bitmap");
     // Every option unset: the layout places the icon and the caption.
     factory.RegisterIfNew<LabeledMouseOverPixmapButton>("LabeledMouseOverPixmapButton");
     factory.RegisterIfNew<ImageSliderGroup>("ImageSliderGroup");
+    factory.RegisterIfNew<FilmStripAnimationLoop>("FilmStripAnimationLoop");
+    // Text, URL and palette entry null and no font: the layout's properties give them.
+    RegisterMade<Hyperlink>(factory, "Hyperlink", [](Frame* frame, Window* parent, const String& name) {
+        return new Hyperlink(frame, parent, name, String(), String(), String());
+    });
+    factory.RegisterIfNew<Line>("Line");
+    factory.RegisterIfNew<ListBox>("ListBox");
+    // No parameter: its own until a key path binds one.
+    factory.RegisterIfNew<ScrubText>("ScrubText");
 }
 
 }  // namespace UI

@@ -11,7 +11,7 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxImager.h"

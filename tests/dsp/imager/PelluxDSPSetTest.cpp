@@ -13,7 +13,7 @@
 #include "dsp/chain/ElementChainManager.h"
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/SerialChainController.h"
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 #include "dsp/imager/PelluxChainElement.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxGlobal.h"

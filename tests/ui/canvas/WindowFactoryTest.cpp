@@ -7,6 +7,8 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/FilmStripAnimationLoop.h"
+#include "ui/controls/Hyperlink.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
@@ -42,7 +44,13 @@ struct Factory : ::testing::Test {
 TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
 {
     RegisterLayoutWidgetTypes(factory);
-    const std::vector<String> names{"Box",
+    const std::vector<String> names{"Bitmap",
+                                    "Box",
+                                    "CanvasSimpleSlider_Horizontal",
+                                    "FilmStripAnimationLoop",
+                                    "Hyperlink",
+                                    "ImageSliderGroup",
+                                    "LabeledMouseOverPixmapButton",
                                     "Line",
                                     "ListBox",
                                     "MouseOverPixmapButton",
@@ -52,6 +60,7 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "PushButton",
                                     "RadioButton",
                                     "ScrubText",
+                                    "SimpleBannerBG",
                                     "SimpleCheckBox",
                                     "SimpleComboBox",
                                     "SimpleEdit",
@@ -97,6 +106,25 @@ TEST_F(Factory, ImageButtonsAreMadeByTheirTypeNamesWithoutImages)
     auto* const onOff = new OnOffButton(&f.frame, &root, "Switch");
     EXPECT_TRUE(onOff->IsBoundToOwnParam()) << "no controller";
     delete onOff;
+}
+
+TEST_F(Factory, TheAnimationAndTheLinkStartWithoutContent)
+{
+    RegisterLayoutWidgetTypes(factory);
+    Quendle::DesignInterface* made = factory.CreateWindow("Hyperlink", &f.frame, root.GetDesignInterface(), "Link");
+    ASSERT_NE(made, nullptr);
+    auto* link = dynamic_cast<Hyperlink*>(made->GetWindow());
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->GetText().IsNull());
+    EXPECT_TRUE(link->GetUrl().IsNull());
+    EXPECT_EQ(link->GetLinkColor(), Hyperlink::kDefaultColor);
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("Hyperlink"));
+    made = factory.CreateWindow("FilmStripAnimationLoop", &f.frame, root.GetDesignInterface(), "Spinner");
+    ASSERT_NE(made, nullptr);
+    auto* loop = dynamic_cast<FilmStripAnimationLoop*>(made->GetWindow());
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetTimerInterval(), 0u) << "no strip, no timer";
+    EXPECT_EQ(factory.GetRegisteredTypeName(made), String("FilmStripAnimationLoop"));
 }
 
 TEST_F(Factory, TypeNamesOfWindowsFollowTheirClass)

@@ -1,4 +1,4 @@
-#include "dsp/framework/ControllerSet.h"
+#include "controller/ControllerSet.h"
 
 namespace Controller {
 

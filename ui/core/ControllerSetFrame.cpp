@@ -1,0 +1,7 @@
+#include "ui/core/ControllerSetFrame.h"
+
+namespace UI {
+
+ControllerSetFrame::~ControllerSetFrame() = default;
+
+}  // namespace UI
