@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ScrubText.h"
@@ -14,23 +16,29 @@ namespace {
 
 constexpr int kDragEvents = 1000;
 
+// With the argument 1 the canvas keeps its text-width cache (in memory), as a canvas made with
+// cache settings does; with 0 every width is measured through the font.
 struct Editor {
-    UI::Canvas canvas{"UI/Layouts"};
+    UI::Canvas canvas;
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 799, 0, 599)};
     UI::Window root{&frame, nullptr, "Root"};
 
-    Editor() { canvas.InstallDefaultFonts(); }
+    explicit Editor(bool widthCache) : canvas("PXI", 1, "UI/Layouts", UI::LayoutCacheSettings{widthCache, std::nullopt})
+    {
+        canvas.InstallDefaultFonts();
+    }
 };
 
-// From 800 Hz up past 12 kHz: below and above the abbreviation's threshold, 4 and 5 digits.
+// From 800 Hz up past 10 kHz by 10 Hz, a pixel's move over a wide range: below and above the
+// abbreviation's threshold, 4 and 5 digits.
 float DragValue(int event)
 {
-    return 800.0f + 12.7f * static_cast<float>(event);
+    return 800.0f + 10.0f * static_cast<float>(event);
 }
 
 void BM_CorvelScrubTextDrag(benchmark::State& state)
 {
-    Editor editor;
+    Editor editor(state.range(0) != 0);
     Controller::FloatParamMemory frequency(800.0f, value_range<float>(20.0f, 20000.0f), "Hz");
     UI::CorvelScrubText text(&editor.frame, &editor.root, "Frequency");
     text.BindParam(&frequency);
@@ -43,11 +51,11 @@ void BM_CorvelScrubTextDrag(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kDragEvents);
 }
-BENCHMARK(BM_CorvelScrubTextDrag);
+BENCHMARK(BM_CorvelScrubTextDrag)->Arg(0)->Arg(1)->ArgName("widthCache");
 
 void BM_PlainScrubTextDragReference(benchmark::State& state)
 {
-    Editor editor;
+    Editor editor(state.range(0) != 0);
     Controller::FloatParamMemory frequency(800.0f, value_range<float>(20.0f, 20000.0f), "Hz");
     UI::ScrubText text(&editor.frame, &editor.root, "Frequency", &frequency);
     for (auto _ : state) {
@@ -57,6 +65,6 @@ void BM_PlainScrubTextDragReference(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kDragEvents);
 }
-BENCHMARK(BM_PlainScrubTextDragReference);
+BENCHMARK(BM_PlainScrubTextDragReference)->Arg(0)->Arg(1)->ArgName("widthCache");
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/proper/CorvelScrubText.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -49,6 +50,9 @@ CorvelScrubText::CorvelScrubText(Frame* frame, Window* parent, const String& nam
     autoLabel_->SetDesignerMode(4);
     fontId = 0;
     AddProperties();
+    // A style sheet may have given the units at registration, which runs no listener.
+    units_ = GetStringProperty(kUnits).value_or(String(""));
+    kiloUnits_ = String("k%1").Arg(units_);
     OnPaletteChanged();
     SetDesignerMode(0);
 }
@@ -107,8 +111,11 @@ void CorvelScrubText::AddProperties()
     };
     connect(AddIntProperty(kLabelXOffset, "Int", 0), offset(kLabelXOffset, labelXOffset_));
     connect(AddIntProperty(kLabelYOffset, "Int", 0), offset(kLabelYOffset, labelYOffset_));
-    connect(AddStringProperty(kUnits, "String", String("")),
-            [this] { unitLabel_->SetText(GetStringProperty(kUnits).value_or(String(""))); });
+    connect(AddStringProperty(kUnits, "String", String("")), [this] {
+        units_ = GetStringProperty(kUnits).value_or(String(""));
+        kiloUnits_ = String("k%1").Arg(units_);
+        unitLabel_->SetText(units_);
+    });
     connect(AddTypedProperty(kUnitsFont, kDefaultFontType, DEFAULTFONT_NORMAL), [this] { ApplyUnitsFont(); });
     connect(AddUIntProperty(kUnitsColor, "Color", textColor),
             [this] { unitLabel_->SetColorProperty(GetUIntProperty(kUnitsColor).value_or(0u)); });
@@ -129,7 +136,7 @@ void CorvelScrubText::AddProperties()
         FitToText();
     });
     connect(AddTypedProperty(kJustification, kJustificationType, GetJustification()), [this] {
-        SetJustification(CurrentJustification());
+        SetJustification(GetTypedProperty<TextJustification>(kJustification).value_or(GetJustification()));
         InvalidateWhole();
         FitToText();
     });
@@ -145,7 +152,8 @@ void CorvelScrubText::ApplyUnitsFont()
 
 TextJustification CorvelScrubText::CurrentJustification() const
 {
-    return GetTypedProperty<TextJustification>(kJustification).value_or(GetJustification());
+    // The listener of "Justification" keeps the base's member in step with the property.
+    return GetJustification();
 }
 
 int32_t CorvelScrubText::MeasureReadout() const
@@ -155,7 +163,14 @@ int32_t CorvelScrubText::MeasureReadout() const
     if (font == nullptr)
         return 0;
     const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
-    return font->GetStringWidth(GetShownText(), scale);
+    // A drag changes the value far more often than the text: 12345 and 12346 both read "12.3".
+    if (measured_.font != font || measured_.scale != scale || !(measured_.text == GetShownText())) {
+        measured_.font = font;
+        measured_.scale = scale;
+        measured_.text = GetShownText();
+        measured_.width = font->GetStringWidth(measured_.text, scale);
+    }
+    return measured_.width;
 }
 
 void CorvelScrubText::FitToText()
@@ -170,25 +185,34 @@ void CorvelScrubText::FitToText()
 
 void CorvelScrubText::Abbreviate(float value)
 {
-    const std::string whole = String::Number(static_cast<double>(value), 0u).Bytes();
+    // The whole-number text of the value, as String::Number with no decimals writes it (halves to
+    // even), without a formatted print on every drag event.
+    char text[24];
+    const auto whole = static_cast<long long>(std::nearbyint(static_cast<double>(value)));
+    const auto end = std::to_chars(text, text + sizeof text, whole).ptr;
+    const auto n = static_cast<size_t>(end - text);
     std::string shown;
-    switch (whole.size()) {
+    switch (n) {
     case 4:
-        shown = whole.substr(0, 1) + "." + whole.substr(1, 2);
+        shown = {text[0], '.', text[1], text[2]};
         break;
     case 5:
-        shown = whole.substr(0, 2) + "." + whole.substr(2, 1);
-        break;
-    case 6:
-        shown = whole.substr(0, 3);
+        shown = {text[0], text[1], '.', text[2]};
         break;
     default:
-        // Millions and up: the thousands, whole.
-        shown = whole.substr(0, whole.size() - 3);
+        // 6 digits: the three first; millions and up: the thousands, whole.
+        shown.assign(text, n - 3);
         break;
     }
     SetShownText(String(std::move(shown)));
-    unitLabel_->SetText(String("k%1").Arg(GetStringProperty(kUnits).value_or(String(""))));
+    SetUnitText(kiloUnits_);
+}
+
+void CorvelScrubText::SetUnitText(const String& text)
+{
+    // Most drag events keep the unit: no property write for them.
+    if (!(unitLabel_->GetText() == text))
+        unitLabel_->SetText(text);
 }
 
 void CorvelScrubText::UpdateText()
@@ -197,8 +221,9 @@ void CorvelScrubText::UpdateText()
     if (abbreviateThousands_ && unitLabel_ != nullptr) {
         const float v = GetParam()->GetValue();
         if (v < 1000.0f)
-            unitLabel_->SetText(GetStringProperty(kUnits).value_or(String("")));
-        else if (v >= 1000.0f)
+            SetUnitText(units_);
+        // Below 10^18 the whole number fits its integer; the range of any control ends far below.
+        else if (v >= 1000.0f && v < 1.0e18f)
             Abbreviate(v);
     }
     if (unitLabel_ != nullptr)

@@ -8,6 +8,7 @@
 
 namespace UI {
 
+class Font;
 class Text;
 
 // The family's numeric readout: a scrub text with a caption in the parent window (the auto label),
@@ -72,6 +73,7 @@ private:
     void ApplyUnitsFont();
     // The abbreviated readout and unit of a value from 1000 up.
     void Abbreviate(float value);
+    void SetUnitText(const String& text);
 
     uint32_t fillColor_ = 0;
     std::shared_ptr<Text> autoLabel_;
@@ -83,6 +85,17 @@ private:
     int labelYOffset_ = 0;
     bool paletteColorForUnits_ = true;
     bool abbreviateThousands_ = false;
+    // "Units" and the kilo form of it, kept by the listener for the readout's every change.
+    String units_{""};
+    String kiloUnits_{"k"};
+    // The last readout text measured, in which font and at which scale.
+    struct Measured {
+        const Font* font = nullptr;
+        float scale = 0.0f;
+        String text;
+        int32_t width = 0;
+    };
+    mutable Measured measured_;
 };
 
 }  // namespace UI
