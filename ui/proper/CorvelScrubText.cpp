@@ -152,8 +152,9 @@ void CorvelScrubText::ApplyUnitsFont()
 
 TextJustification CorvelScrubText::CurrentJustification() const
 {
-    // The listener of "Justification" keeps the base's member in step with the property.
-    return GetJustification();
+    // The property, not only the member its listener sets: a layout assigns all its values before
+    // any listener runs, and the key path's listener may size the text first.
+    return GetTypedProperty<TextJustification>(kJustification).value_or(GetJustification());
 }
 
 int32_t CorvelScrubText::MeasureReadout() const

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "controller/ParamTypes.h"
+#include "controller/PropertySerializer.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
@@ -148,6 +149,19 @@ TEST_F(ProperScrubText, LeftJustifiedTextIsSizedToNumberGapAndUnitOthersOnlyInHe
         EXPECT_EQ(text->GetWidth(), c.widthFollows ? fitted : 90);
         EXPECT_EQ(text->GetUnitLabel()->GetBounds().x2, text->GetWidth() - 1) << "the unit at the right edge";
     }
+}
+
+// A layout assigns every value of an element before it runs any listener: the parameter's binding
+// may then write the text while the justification's listener has not run yet.
+TEST_F(ProperScrubText, AJustificationAssignedWithTheBindingKeepsTheLayoutsWidth)
+{
+    auto text = std::make_unique<CorvelScrubText>(&f.frame, root, "Freq");
+    text->SetBounds(20, 30, 90, 14);
+    ::DeferredSignalEmit justified = f.canvas.GetPropertyTypeRegistry().DeserializeProperty(
+        *text, CorvelScrubText::kJustification, CorvelScrubText::kJustificationType, "Right");
+    text->BindParam(&frequency);
+    justified.Emit();
+    EXPECT_EQ(text->GetWidth(), 90);
 }
 
 TEST_F(ProperScrubText, TheCaptionSitsInTheParentAtItsOffsetsAndFollowsTheControl)
