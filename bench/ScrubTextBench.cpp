@@ -36,6 +36,18 @@ float DragValue(int event)
     return 800.0f + 10.0f * static_cast<float>(event);
 }
 
+// Each iteration is one drag of kDragEvents moves over the parameter.
+template <typename Readout>
+void Drag(benchmark::State& state, Controller::FloatParamMemory& frequency, const Readout& readout)
+{
+    for (auto _ : state) {
+        for (int event = 0; event < kDragEvents; ++event)
+            frequency.SetValue(DragValue(event));
+        benchmark::DoNotOptimize(readout.GetShownText());
+    }
+    state.SetItemsProcessed(state.iterations() * kDragEvents);
+}
+
 void BM_CorvelScrubTextDrag(benchmark::State& state)
 {
     Editor editor(state.range(0) != 0);
@@ -44,12 +56,7 @@ void BM_CorvelScrubTextDrag(benchmark::State& state)
     text.BindParam(&frequency);
     text.SetStringProperty(UI::CorvelScrubText::kUnits, "Hz");
     text.SetBoolProperty(UI::CorvelScrubText::kAbbreviateThousands, true);
-    for (auto _ : state) {
-        for (int event = 0; event < kDragEvents; ++event)
-            frequency.SetValue(DragValue(event));
-        benchmark::DoNotOptimize(text.GetWidth());
-    }
-    state.SetItemsProcessed(state.iterations() * kDragEvents);
+    Drag(state, frequency, text);
 }
 BENCHMARK(BM_CorvelScrubTextDrag)->Arg(0)->Arg(1)->ArgName("widthCache");
 
@@ -58,12 +65,7 @@ void BM_PlainScrubTextDragReference(benchmark::State& state)
     Editor editor(state.range(0) != 0);
     Controller::FloatParamMemory frequency(800.0f, value_range<float>(20.0f, 20000.0f), "Hz");
     UI::ScrubText text(&editor.frame, &editor.root, "Frequency", &frequency);
-    for (auto _ : state) {
-        for (int event = 0; event < kDragEvents; ++event)
-            frequency.SetValue(DragValue(event));
-        benchmark::DoNotOptimize(text.GetShownText());
-    }
-    state.SetItemsProcessed(state.iterations() * kDragEvents);
+    Drag(state, frequency, text);
 }
 BENCHMARK(BM_PlainScrubTextDragReference)->Arg(0)->Arg(1)->ArgName("widthCache");
 
