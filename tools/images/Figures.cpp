@@ -319,6 +319,70 @@ void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// A thumb wheel seen from its edge: a cylinder shaded darker towards its top and bottom, with
+// ridges across it. Frame 1 to 6 turn the ridges by a sixth of their spacing each, so that the
+// frames shown in turn make the wheel roll.
+void DrawThumbWheel(cairo_t* cr, double w, double h, Rgb color, int frame)
+{
+    const double top = 1.0;
+    const double bottom = h - 1.0;
+    const double radius = (bottom - top) / 2;
+    const double middle = top + radius;
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
+    const Rgb dark = Scaled(color, 0.25);
+    const Rgb light = TowardsWhite(color, 0.25);
+    cairo_pattern_add_color_stop_rgb(shade, 0.0, dark.r, dark.g, dark.b);
+    cairo_pattern_add_color_stop_rgb(shade, 0.5, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(shade, 1.0, dark.r, dark.g, dark.b);
+    RoundedRectangle(cr, 3, top, w - 6, bottom - top, 3);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+
+    // Ridges every 22.5 degrees of the wheel's turn, each a dark line with a light edge below.
+    const double spacing = M_PI / 8;
+    const double phase = spacing * (frame - 1) / 6.0;
+    cairo_set_line_width(cr, 1.0);
+    for (double angle = phase; angle < M_PI; angle += spacing) {
+        if (angle <= 0.05)
+            continue;
+        const double y = middle - radius * std::cos(angle);
+        const double depth = std::sin(angle);
+        const Rgb ridge = Scaled(color, 0.15);
+        cairo_set_source_rgba(cr, ridge.r, ridge.g, ridge.b, 0.35 + 0.6 * depth);
+        cairo_move_to(cr, 4, y);
+        cairo_line_to(cr, w - 4, y);
+        cairo_stroke(cr);
+        const Rgb edge = TowardsWhite(color, 0.5);
+        cairo_set_source_rgba(cr, edge.r, edge.g, edge.b, 0.5 * depth);
+        cairo_move_to(cr, 4, y + 1);
+        cairo_line_to(cr, w - 4, y + 1);
+        cairo_stroke(cr);
+    }
+    // The frame the wheel turns in.
+    cairo_set_source_rgb(cr, dark.r, dark.g, dark.b);
+    RoundedRectangle(cr, 2.5, top - 0.5, w - 5, bottom - top + 1, 3);
+    cairo_stroke(cr);
+}
+
+// A pair of arrows, one pointing up above one pointing down, across a narrow image: the sign that
+// a thumb wheel turns both ways. The control recolours them.
+void DrawThumbArrows(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    const double half = w / 2;
+    cairo_move_to(cr, 0, h * 0.36);
+    cairo_line_to(cr, half, h * 0.2);
+    cairo_line_to(cr, w, h * 0.36);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 0, h * 0.64);
+    cairo_line_to(cr, half, h * 0.8);
+    cairo_line_to(cr, w, h * 0.64);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -347,6 +411,13 @@ const std::map<std::string, Figure>& Figures()
         {"link", DrawLink},
         {"resize-grip", DrawResizeGrip},
         {"busy-strip", DrawBusyStrip},
+        {"thumbwheel-1", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 1); }},
+        {"thumbwheel-2", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 2); }},
+        {"thumbwheel-3", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 3); }},
+        {"thumbwheel-4", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 4); }},
+        {"thumbwheel-5", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 5); }},
+        {"thumbwheel-6", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 6); }},
+        {"thumb-arrows", DrawThumbArrows},
     };
     return figures;
 }

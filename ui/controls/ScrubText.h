@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "QxBase/Util/String.h"
 #include "controller/CheckedValue.h"
@@ -147,6 +148,16 @@ public:
 
     void OnParamReplaced() override;
     void OnParamValueChanged(float value) override;
+
+protected:
+    // For styled readouts that write or place the text themselves.
+    void SetShownText(String text)
+    {
+        shownText_ = std::move(text);
+        DropImage();
+        InvalidateWhole();
+    }
+    void SetJustification(TextJustification justification) { justification_ = justification; }
 
 private:
     void RegisterProperties();

@@ -121,31 +121,7 @@ void SimpleSliderGroup::Layout()
 {
     if (slider_ == nullptr || label_ == nullptr || unitLabel_ == nullptr)
         return;
-    const int w = GetWidth();
-    const int h = GetHeight();
-    const Rect& bounds = GetBounds();
-    slider_->SetBounds(0, 0, w, h);
-    slider_->PlaceReadout();
-    if (slider_->IsVertical()) {
-        label_->SetPosition(bounds.x1 + w / 2 - label_->GetWidth() / 2 + labelOffsetX_, bounds.y1 + labelOffsetY_);
-        if (secondLabel_ != nullptr)
-            secondLabel_->SetPosition(bounds.x1 + w / 2 - secondLabel_->GetWidth() / 2 + labelOffsetX_,
-                                      label_->GetBounds().y2 - 2);
-        unitLabel_->SetPosition(bounds.x1 + unitLabelOffsetX_ + w / 2 - unitLabel_->GetWidth() / 2,
-                                bounds.y2 + 1 + unitLabelOffsetY_);
-    } else {
-        int top = bounds.y1 + h / 2 + labelOffsetY_ - label_->GetHeight() / 2;
-        if (secondLabel_ != nullptr)
-            top -= label_->GetHeight() / 2 - 2;
-        label_->SetPosition(bounds.x1 + labelOffsetX_, top);
-        if (secondLabel_ != nullptr)
-            secondLabel_->SetPosition(label_->GetBounds().x1 + label_->GetWidth() / 2 - secondLabel_->GetWidth() / 2,
-                                      bounds.y1 + h / 2 + labelOffsetY_);
-        unitLabel_->SetPosition(bounds.x2 + 1 + unitLabelOffsetX_,
-                                bounds.y1 + h / 2 + unitLabelOffsetY_ - unitLabel_->GetHeight() / 2);
-    }
-    UpdateSliderPosition();
-    UpdateFillOrigin();
+    LayoutSliderAndLabels();
 }
 
 }  // namespace UI

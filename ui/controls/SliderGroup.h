@@ -178,6 +178,11 @@ public:
 
 protected:
     bool IsRatioType() const;
+    // [ui-thread] The layout of the code-drawn groups: the slider fills the group and places its
+    // readout; the label (and the second label below it), and the unit label, sit around the
+    // group in the parent's coordinates, by orientation and by the offsets. Needs the slider, the
+    // label and the unit label.
+    void LayoutSliderAndLabels();
     // Whether the clipboard holds the group's own format or a text that reads as a number.
     bool ClipboardOffersPaste() const;
     int ReadoutDecimals() const { return readoutDecimals_ < 0 ? 0 : readoutDecimals_; }

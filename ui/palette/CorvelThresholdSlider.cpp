@@ -10,6 +10,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/core/WindowAnimator.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace UI {
@@ -26,6 +27,8 @@ constexpr int32_t kOutsideReadoutGap = 31;
 // The line is faint while the second marker shows, so that the marker stands out.
 constexpr uint8_t kLineAlphaUnderMarker = 50;
 constexpr uint8_t kLineAlpha = 200;
+// Far beyond any window, well inside int.
+constexpr float kFarPosition = 1.0e6f;
 
 uint8_t Scaled(uint8_t alpha, uint32_t by)
 {
@@ -42,6 +45,10 @@ CorvelThresholdSlider::CorvelThresholdSlider(Frame* frame, Window* parent, const
     // The base's travel is the track less its handle length: one less than the tab's height
     // gives the tab's travel of track height - tab height + 1.
     SetHandleLength(static_cast<unsigned int>(kHandleHeight - 1));
+    // The readout's box follows its text, not the family's palette heights.
+    horizontalReadoutHeightOverride = checked_value<int>();
+    verticalReadoutHeightOverride = checked_value<int>();
+    readoutOffsetY = 0;
     if (handleOnLeft_ && readoutPlacementMode != 0) {
         readoutPlacementMode = 0;
         PlaceReadout();
@@ -126,9 +133,10 @@ Rect CorvelThresholdSlider::GetFocusRect() const
 void CorvelThresholdSlider::OnPaletteChanged()
 {
     lineColor_ = GetPaletteColor(kLineColorEntry).value_or(0);
+    ReadMarkerColor();
     if (Text* readout = GetReadout())
         readout->SetColorProperty(GetPaletteColor(kReadoutColorEntry).value_or(0));
-    CorvelProperSlider::OnPaletteChanged();
+    Slider::OnPaletteChanged();
     InvalidateWhole();
 }
 
@@ -197,17 +205,16 @@ bool CorvelThresholdSlider::OnLeftDoubleClick(const Point& point, uint32_t modif
 CorvelThresholdSliderGroup::CorvelThresholdSliderGroup(Frame* frame, Window* parent, const String& name,
                                                        Controller::FloatParam* param, bool onRight,
                                                        const SliderMaker& makeSlider)
-    : CorvelProperSliderGroup(
-          frame, parent, name, String(""), 1, param, 1,
-          makeSlider ? makeSlider : [](Frame* f, CorvelProperSliderGroup* group) -> Slider* {
-              return new CorvelThresholdSlider(f, group, "Slider", false);
-          }),
-      ticksOnRight(onRight)
+    : CorvelProperSliderGroup(frame, parent, name, String(""), 1, param, true), ticksOnRight(onRight)
 {
-    if (param != nullptr && param->MinimumIsMinusInfinity()) {
-        SetReadoutOverride(param->GetRange().minimum, String("-Inf"));
-        RefreshReadout();
-    }
+    slider_ = makeSlider ? makeSlider(frame, this) : new CorvelThresholdSlider(frame, this, "Slider", false);
+    slider_->UserPositionChanged.Connect(*this, [this](unsigned int position) { OnUserPosition(position); });
+    // A double-click on the handle and an Alt-click reset the parameter.
+    const auto reset = [this] { GetParam()->ResetToDefault(); };
+    slider_->DoubleClicked.Connect(*this, reset);
+    slider_->AltClicked.Connect(*this, reset);
+    UpdateSliderPosition();
+    UpdateReadoutText();
     SetBounds(GetBounds().x1, GetBounds().y1, kGroupWidth, kHeight);
 
     if (Canvas* canvas = GetCanvas())
@@ -224,6 +231,43 @@ CorvelThresholdSliderGroup::CorvelThresholdSliderGroup(Frame* frame, Window* par
             InvalidateWhole();
         });
     ticksVisible = GetBoolProperty(kTicksVisible).value_or(true);
+}
+
+int CorvelThresholdSliderGroup::TickPosition(float value) const
+{
+    if (slider_ == nullptr)
+        return 0;
+    const value_range<float> range = GetParam()->GetRange();
+    const float mapped =
+        LinearMap<float>(value, range.minimum, range.maximum, 0.0f, static_cast<float>(slider_->GetRange()));
+    if (!std::isfinite(mapped))
+        return 0;
+    return static_cast<int>(std::clamp(mapped, -kFarPosition, kFarPosition));
+}
+
+int CorvelThresholdSliderGroup::ValueToPosition(float value) const
+{
+    if (minimumOverride_ && value == *minimumOverride_)
+        return 0;
+    return std::max(0, TickPosition(value));
+}
+
+void CorvelThresholdSliderGroup::Layout()
+{
+    if (slider_ != nullptr && !slider_->IsFixedWidth())
+        slider_->SetBounds(0, 0, GetWidth(), GetHeight());
+}
+
+void CorvelThresholdSliderGroup::OnUserPosition(unsigned int position)
+{
+    if (slider_ == nullptr)
+        return;
+    const value_range<float> range = GetParam()->GetRange();
+    const float span = static_cast<float>(slider_->GetRange());
+    const float value = span <= 0.0f
+                            ? range.minimum
+                            : range.minimum + (range.maximum - range.minimum) * static_cast<float>(position) / span;
+    ApplyValue(value);
 }
 
 CorvelThresholdSlider* CorvelThresholdSliderGroup::GetThresholdSlider() const
@@ -265,7 +309,7 @@ void CorvelThresholdSliderGroup::DrawTicks(DrawContext& dc, bool primary)
         const float value = first + static_cast<float>(i) * step;
         if (!(value <= range.maximum) || i > 10000)
             break;
-        const int32_t y = GetHeight() - ValueToPosition(value) - 7;
+        const int32_t y = GetHeight() - TickPosition(value) - 7;
         dc.FillRect(Rect(x1, x1 + 2, y, y), DrawContext::kFill, kTickColor, alpha);
     }
 }

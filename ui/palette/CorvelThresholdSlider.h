@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "QxBase/Util/String.h"
@@ -42,6 +43,12 @@ public:
     void PlaceReadout() override;
     void PlaceReadoutVertical() override { PlaceReadout(); }
     void PlaceReadoutHorizontal() override { PlaceReadout(); }
+    // The tab keeps the plain slider's travel, extents, readout boxes and dimming.
+    void UpdatePositionRange() override { Slider::UpdatePositionRange(); }
+    void GetHandleExtents(int& before, int& after) const override { Slider::GetHandleExtents(before, after); }
+    Rect GetHorizontalReadoutRect() const override { return Slider::GetHorizontalReadoutRect(); }
+    Rect GetVerticalReadoutRect() const override { return Slider::GetVerticalReadoutRect(); }
+    void OnEnabledChanged(bool enabled) override { Slider::OnEnabledChanged(enabled); }
 
     String GetTypeName() const override { return "CorvelThresholdSlider"; }
     void Paint(DrawContext& dc) override;
@@ -62,9 +69,12 @@ private:
 };
 
 // The threshold slider with its tick marks along the travel and a readout that may read "-Inf" at
-// the bottom of the range.
+// the bottom of the range. The parameter's range maps linearly onto the tab's travel.
 class CorvelThresholdSliderGroup : public CorvelProperSliderGroup {
 public:
+    // Makes the group's slider as a child of the group.
+    using SliderMaker = std::function<Slider*(Frame*, CorvelThresholdSliderGroup*)>;
+
     static constexpr const char* kReadoutFont = "Readout Font";
     static constexpr const char* kTicksVisible = "Ticks Visible";
     static constexpr uint32_t kTickColor = 0x80FFFFFFu;
@@ -76,6 +86,14 @@ public:
 
     String GetTypeName() const override { return "CorvelThresholdSliderGroup"; }
     void Paint(DrawContext& dc) override;
+    // Held at 0 below the range.
+    int ValueToPosition(float value) const override;
+    // The slider keeps the group's size unless its width is its own.
+    void Layout() override;
+
+    // [ui-thread] The travel position of a value; not clamped, so that ticks below the range lie
+    // below it. An unbounded range or a value far outside is held within a million pixels.
+    int TickPosition(float value) const;
 
     // The tick step over the range: 10 over a span above 65, 5 above 25, else 2.
     static float TickStep(float minimum, float maximum);
@@ -88,6 +106,7 @@ public:
 
 private:
     CorvelThresholdSlider* GetThresholdSlider() const;
+    void OnUserPosition(unsigned int position);
 };
 
 }  // namespace UI

@@ -14,6 +14,9 @@
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
+#include "ui/proper/CorvelProperSlider.h"
+#include "ui/proper/CorvelScrubText.h"
+#include "ui/proper/CorvelThumbScrubText.h"
 
 namespace UI {
 
@@ -66,6 +69,18 @@ public:
     }
 };
 
+// A slider group of one orientation: a class of its own for each, so that the factory names a
+// horizontal and a vertical group by their own rows.
+template <int Orientation>
+class CorvelProperSliderGroupFixedOrientation : public CorvelProperSliderGroup {
+public:
+    CorvelProperSliderGroupFixedOrientation(Frame* frame, Window* parent, const String& name)
+        : CorvelProperSliderGroup(frame, parent, name, String(""), Orientation, nullptr, false)
+    {
+    }
+    ~CorvelProperSliderGroupFixedOrientation() override = default;
+};
+
 // The factory's form of a creator: design interfaces in and out.
 WindowFactory::Creator Adapt(CorvelControlCreator create)
 {
@@ -102,10 +117,24 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
     Register<CorvelLabel>(factory, "Label", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelLabel(frame, parent, name, String(""));
     });
+    Register<CorvelThumbScrubText>(factory, "Thumb Scrub", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelThumbScrubText(frame, parent, name);
+    });
+    Register<CorvelScrubText>(factory, "Corvel Scrub Text", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelScrubText(frame, parent, name);
+    });
     Register<CorvelProperOnOffButton>(factory, "On Off Button",
                                       [](Frame* frame, Window* parent, String& name) -> Window* {
                                           return new CorvelProperOnOffButton(frame, parent, name);
                                       });
+    Register<CorvelProperSliderGroupFixedOrientation<0>>(
+        factory, "Slider (Horizontal)", [](Frame* frame, Window* parent, String& name) -> Window* {
+            return new CorvelProperSliderGroupFixedOrientation<0>(frame, parent, name);
+        });
+    Register<CorvelProperSliderGroupFixedOrientation<1>>(
+        factory, "Slider (Vertical)", [](Frame* frame, Window* parent, String& name) -> Window* {
+            return new CorvelProperSliderGroupFixedOrientation<1>(frame, parent, name);
+        });
     Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
     });

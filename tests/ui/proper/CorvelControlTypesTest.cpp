@@ -2,6 +2,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
+#include "ui/proper/CorvelProperSlider.h"
+#include "ui/proper/CorvelScrubText.h"
+#include "ui/proper/CorvelThumbScrubText.h"
 
 namespace UI {
 namespace {
@@ -79,7 +83,22 @@ TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
         {"Container visible on bool", [](Window* w) { return dynamic_cast<ParamView<bool>*>(w) != nullptr; }},
         {"Container visible on enum", [](Window* w) { return dynamic_cast<ParamView<unsigned int>*>(w) != nullptr; }},
         {"Label", [](Window* w) { return dynamic_cast<CorvelLabel*>(w) != nullptr; }},
+        {"Thumb Scrub", [](Window* w) { return dynamic_cast<CorvelThumbScrubText*>(w) != nullptr; }},
+        {"Corvel Scrub Text",
+         [](Window* w) {
+             return dynamic_cast<CorvelScrubText*>(w) != nullptr && dynamic_cast<CorvelThumbScrubText*>(w) == nullptr;
+         }},
         {"On Off Button", [](Window* w) { return dynamic_cast<CorvelProperOnOffButton*>(w) != nullptr; }},
+        {"Slider (Horizontal)",
+         [](Window* w) {
+             auto* group = dynamic_cast<CorvelProperSliderGroup*>(w);
+             return group != nullptr && !group->GetSlider()->IsVertical();
+         }},
+        {"Slider (Vertical)",
+         [](Window* w) {
+             auto* group = dynamic_cast<CorvelProperSliderGroup*>(w);
+             return group != nullptr && group->GetSlider()->IsVertical();
+         }},
         {"Check Box", [](Window* w) { return dynamic_cast<CorvelProperCheckBox*>(w) != nullptr; }},
         {"Push Button", [](Window* w) { return dynamic_cast<CorvelProperPushButton*>(w) != nullptr; }},
         {"Divider", [](Window* w) { return dynamic_cast<CorvelDivider*>(w) != nullptr; }},
@@ -223,6 +242,95 @@ TEST_F(Containers, ALayoutBindsContainersByKeyPathWhateverTheOrderOfItsPropertie
     EXPECT_FALSE(single->IsVisible());
     EXPECT_TRUE(all->IsVisible());
     EXPECT_FALSE(band3->IsVisible());
+}
+
+// The value controls as the editor's layouts use them: made by their display names, bound by key
+// path, each changing its own parameter when the user drags or double-clicks it.
+TEST_F(CorvelTypes, ALayoutOfValueControlsBindsThemAndTheyChangeTheirParameters)
+{
+    const char* const layout =
+        "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n"
+        "<NewChild Name=\"Width\" Type=\"Slider (Horizontal)\" X=\"60\" Y=\"20\" Width=\"100\" Height=\"21\">"
+        "<Property Name=\"Label\" Type=\"String\" Value=\"Width\" />"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.Width\" />"
+        "</NewChild>\n"
+        "<NewChild Name=\"Balance\" Type=\"Slider (Vertical)\" X=\"200\" Y=\"20\" Width=\"41\" Height=\"100\">"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.Balance\" />"
+        "</NewChild>\n"
+        "<NewChild Name=\"Crossover\" Type=\"Corvel Scrub Text\" X=\"60\" Y=\"80\" Width=\"50\" Height=\"14\">"
+        "<Property Name=\"Units\" Type=\"String\" Value=\"Hz\" />"
+        "<Property Name=\"Abbreviate Thousands\" Type=\"Bool\" Value=\"true\" />"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.Crossover\" />"
+        "</NewChild>\n"
+        "<NewChild Name=\"Depth\" Type=\"Thumb Scrub\" X=\"60\" Y=\"120\" Width=\"40\" Height=\"25\">"
+        "<Property Name=\"Label Text\" Type=\"String\" Value=\"Depth\" />"
+        "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.Depth\" />"
+        "</NewChild>\n"
+        "</QxCanvasLayout-1>\n";
+    Controller::FloatParamMemory width(50.0f, {0.0f, 75.0f});
+    Controller::FloatParamMemory balance(0.0f, {-75.0f, 75.0f});
+    Controller::FloatParamMemory crossover(2500.0f, {20.0f, 20000.0f}, "Hz");
+    Controller::FloatParamMemory depth(50.0f, {0.0f, 100.0f});
+    Controller::KeyValueCodingMap dsp;
+    for (auto [key, param] : {std::pair{"Width", &width}, std::pair{"Balance", &balance},
+                              std::pair{"Crossover", &crossover}, std::pair{"Depth", &depth}})
+        dsp.SetValueForKey(key, boost::any(static_cast<Controller::KVCObject*>(param)));
+    f.canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+    WindowFactory& canvasFactory = f.canvas.GetWindowFactory();
+    RegisterCorvelControlTypes(canvasFactory);
+
+    TestSupport::ScratchFolder folder;
+    const std::filesystem::path file = folder.File("UI/Layout/Values.layout");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << layout;
+    ASSERT_TRUE(LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Values.layout", &f.frame,
+                                 root->GetDesignInterface()));
+    auto* widthGroup = dynamic_cast<CorvelProperSliderGroup*>(root->FindChild("Width"));
+    auto* balanceGroup = dynamic_cast<CorvelProperSliderGroup*>(root->FindChild("Balance"));
+    auto* readout = dynamic_cast<CorvelScrubText*>(root->FindChild("Crossover"));
+    auto* thumb = dynamic_cast<CorvelThumbScrubText*>(root->FindChild("Depth"));
+    ASSERT_TRUE(widthGroup != nullptr && balanceGroup != nullptr && readout != nullptr && thumb != nullptr);
+    const std::pair<Window*, const char*> named[] = {{widthGroup, "Slider (Horizontal)"},
+                                                     {balanceGroup, "Slider (Vertical)"},
+                                                     {readout, "Corvel Scrub Text"},
+                                                     {thumb, "Thumb Scrub"}};
+    for (const auto& [window, row] : named)
+        EXPECT_EQ(canvasFactory.GetRegisteredTypeName(window->GetDesignInterface()), String(row));
+    EXPECT_EQ(widthGroup->GetParam(), &width);
+    EXPECT_EQ(readout->GetParam(), &crossover);
+    EXPECT_EQ(readout->GetShownText(), String("2.50"));
+    EXPECT_EQ(readout->GetUnitLabel()->GetText(), String("kHz"));
+    ASSERT_NE(thumb->GetLabelWindow(), nullptr);
+    EXPECT_EQ(thumb->GetLabelWindow()->GetText(), String("Depth"));
+
+    // The horizontal handle from 50 to 10, the vertical one up by 30.
+    Slider& widthSlider = *widthGroup->GetSlider();
+    ASSERT_TRUE(widthSlider.OnLeftDown(Point(62, 10), Frame::kLeftButton));
+    widthSlider.OnMouseMove(Point(22, 10), Frame::kLeftButton);
+    widthSlider.OnLeftUp(Point(22, 10), 0);
+    EXPECT_FLOAT_EQ(width.GetValue(), 10.0f);
+    Slider& balanceSlider = *balanceGroup->GetSlider();
+    const int centre = 99 - 12 - static_cast<int>(balanceSlider.GetPosition());
+    ASSERT_TRUE(balanceSlider.OnLeftDown(Point(20, centre), Frame::kLeftButton));
+    balanceSlider.OnMouseMove(Point(20, centre - 30), Frame::kLeftButton);
+    balanceSlider.OnLeftUp(Point(20, centre - 30), 0);
+    EXPECT_NEAR(balance.GetValue(), 60.0f, 2.5f);
+
+    // The readout dragged up by 3 pixels (10 Hz each over its wide range), the wheel turned by
+    // 10 pixels (a unit each) and reset.
+    ASSERT_TRUE(readout->OnLeftDown(Point(2, 2), Frame::kLeftButton));
+    readout->OnMouseMove(Point(2, -1), Frame::kLeftButton);
+    readout->OnLeftUp(Point(2, -1), 0);
+    EXPECT_FLOAT_EQ(crossover.GetValue(), 2530.0f);
+    EXPECT_EQ(readout->GetShownText(), String("2.53"));
+    ASSERT_TRUE(thumb->OnLeftDown(Point(10, 10), Frame::kLeftButton));
+    thumb->OnMouseMove(Point(10, 0), Frame::kLeftButton);
+    thumb->OnLeftUp(Point(10, 0), 0);
+    EXPECT_FLOAT_EQ(depth.GetValue(), 60.0f);
+    EXPECT_NE(thumb->GetFrameIndex(), 0u);
+    thumb->OnLeftDoubleClick(Point(10, 10), Frame::kLeftButton);
+    EXPECT_FLOAT_EQ(depth.GetValue(), 50.0f);
+    EXPECT_EQ(thumb->GetFrameIndex(), 0u);
 }
 
 }  // namespace
