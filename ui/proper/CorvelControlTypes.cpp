@@ -8,12 +8,15 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Window.h"
+#include "ui/proper/CorvelButtonGroup.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/proper/CorvelLabel.h"
 #include "ui/proper/CorvelProperCheckBox.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
+#include "ui/proper/CorvelProperRadioButton.h"
+#include "ui/proper/CorvelRadioButtonView.h"
 
 namespace UI {
 
@@ -66,6 +69,45 @@ public:
     }
 };
 
+// A bool parameter on two buttons, " False Button" (id 0) and " True Button" (id 1). The view is
+// built after the group, so a new group has no buttons: they come with the first binding.
+class ButtonGroupBool : public CorvelButtonGroup, public ParamView<bool> {
+public:
+    ButtonGroupBool(Frame* frame, Window* parent, const String& name)
+        : CorvelButtonGroup(frame, parent, name), ParamView<bool>(this)
+    {
+    }
+    ~ButtonGroupBool() override = default;
+
+    void OnParamReplaced() override
+    {
+        Controller::BoolParam* const param = GetParam();
+        SetBoolParam(param);
+        KeepParamConnection(
+            param->GetSignal().Connect(static_cast<const Window&>(*this), [this] { SelectBoolValue(); }));
+        BuildButtons();
+    }
+};
+
+// An enumeration on one button per value, " 0 Button" upwards, each with the value as its id.
+class ButtonGroupEnum : public CorvelButtonGroup, public ParamView<unsigned int> {
+public:
+    ButtonGroupEnum(Frame* frame, Window* parent, const String& name)
+        : CorvelButtonGroup(frame, parent, name), ParamView<unsigned int>(this)
+    {
+    }
+    ~ButtonGroupEnum() override = default;
+
+    void OnParamReplaced() override
+    {
+        Controller::EnumParam* const param = GetParam();
+        SetEnumParam(param);
+        KeepParamConnection(
+            param->GetSignal().Connect(static_cast<const Window&>(*this), [this] { SelectEnumValue(); }));
+        BuildButtons();
+    }
+};
+
 // The factory's form of a creator: design interfaces in and out.
 WindowFactory::Creator Adapt(CorvelControlCreator create)
 {
@@ -102,6 +144,12 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
     Register<CorvelLabel>(factory, "Label", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelLabel(frame, parent, name, String(""));
     });
+    Register<ButtonGroupBool>(factory, "Button Group bool", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new ButtonGroupBool(frame, parent, name);
+    });
+    Register<ButtonGroupEnum>(factory, "Button Group enum", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new ButtonGroupEnum(frame, parent, name);
+    });
     Register<CorvelProperOnOffButton>(factory, "On Off Button",
                                       [](Frame* frame, Window* parent, String& name) -> Window* {
                                           return new CorvelProperOnOffButton(frame, parent, name);
@@ -112,6 +160,14 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
     Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperPushButton(frame, parent, name, String(""));
     });
+    Register<CorvelProperRadioButton>(
+        factory, "Corvel Radio Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+            return new CorvelProperRadioButton(frame, parent, name, String(), nullptr, 0u, std::nullopt);
+        });
+    Register<CorvelRadioButtonView>(factory, "Radio Button View",
+                                    [](Frame* frame, Window* parent, String& name) -> Window* {
+                                        return new CorvelRadioButtonView(frame, parent, name);
+                                    });
     Register<CorvelDivider>(factory, "Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelDivider(frame, parent, name);
     });
