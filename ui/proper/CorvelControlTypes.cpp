@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -69,44 +70,36 @@ public:
     }
 };
 
-// A bool parameter on two buttons, " False Button" (id 0) and " True Button" (id 1). The view is
+// A bool parameter on two buttons, " False Button" (id 0) and " True Button" (id 1), or an
+// enumeration on one button per value, " 0 Button" upwards with the values as ids. The view is
 // built after the group, so a new group has no buttons: they come with the first binding.
-class ButtonGroupBool : public CorvelButtonGroup, public ParamView<bool> {
+template <typename T>
+class ParamButtonGroup : public CorvelButtonGroup, public ParamView<T> {
 public:
-    ButtonGroupBool(Frame* frame, Window* parent, const String& name)
-        : CorvelButtonGroup(frame, parent, name), ParamView<bool>(this)
+    ParamButtonGroup(Frame* frame, Window* parent, const String& name)
+        : CorvelButtonGroup(frame, parent, name), ParamView<T>(this)
     {
     }
-    ~ButtonGroupBool() override = default;
+    ~ParamButtonGroup() override = default;
 
     void OnParamReplaced() override
     {
-        Controller::BoolParam* const param = GetParam();
-        SetBoolParam(param);
-        KeepParamConnection(
-            param->GetSignal().Connect(static_cast<const Window&>(*this), [this] { SelectBoolValue(); }));
+        auto* const param = ParamView<T>::GetParam();
+        const Window& window = *this;
+        if constexpr (std::is_same_v<T, bool>) {
+            SetBoolParam(param);
+            KeepParamConnection(param->GetSignal().Connect(window, [this] { SelectBoolValue(); }));
+        } else {
+            SetEnumParam(param);
+            KeepParamConnection(param->GetSignal().Connect(window, [this] { SelectEnumValue(); }));
+        }
         BuildButtons();
     }
 };
 
-// An enumeration on one button per value, " 0 Button" upwards, each with the value as its id.
-class ButtonGroupEnum : public CorvelButtonGroup, public ParamView<unsigned int> {
-public:
-    ButtonGroupEnum(Frame* frame, Window* parent, const String& name)
-        : CorvelButtonGroup(frame, parent, name), ParamView<unsigned int>(this)
-    {
-    }
-    ~ButtonGroupEnum() override = default;
-
-    void OnParamReplaced() override
-    {
-        Controller::EnumParam* const param = GetParam();
-        SetEnumParam(param);
-        KeepParamConnection(
-            param->GetSignal().Connect(static_cast<const Window&>(*this), [this] { SelectEnumValue(); }));
-        BuildButtons();
-    }
-};
+// Two classes, so that each display name is written back as it was read.
+using ButtonGroupBool = ParamButtonGroup<bool>;
+using ButtonGroupEnum = ParamButtonGroup<unsigned int>;
 
 // The factory's form of a creator: design interfaces in and out.
 WindowFactory::Creator Adapt(CorvelControlCreator create)

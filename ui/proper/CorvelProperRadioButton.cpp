@@ -35,7 +35,10 @@ CorvelProperRadioButton::CorvelProperRadioButton(Frame* frame, Window* parent, c
 {
     if (param != nullptr)
         BindParam(param);
-    SetUIntProperty(kButtonNumber, buttonNumber);
+    // Set in code, a property no longer takes a layout's value: the layout's creator passes 0,
+    // the default, and leaves the number to the layout.
+    if (buttonNumber != GetButtonNumber())
+        SetUIntProperty(kButtonNumber, buttonNumber);
     SetLabelGap(4);
     SetLabelVerticalOffset(0);
 
