@@ -15,6 +15,7 @@
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
@@ -143,6 +144,23 @@ TEST_F(CorvelRadio, TheFacesAreTintedUntilOverlayPixmapDrawsThemAsTheyAre)
     EXPECT_FALSE(button->GetLabel()->IsVisible());
     button->OnPaletteChanged();
     EXPECT_EQ(button->GetOnImageFace()->GetTintColor(), kOverlay);
+}
+
+TEST_F(CorvelRadio, TheOverlayAndTheReadoutFontPropertiesReachTheFacesAndTheLabel)
+{
+    auto button = Make("Mid", 1, "Mid");
+    EXPECT_EQ(button->GetUIntProperty(Radio::kColorOverlay), kOverlay) << "the palette's, without an argument";
+    EXPECT_EQ(button->GetOnImageFace()->GetTintColor(), kOverlay);
+    button->SetUIntProperty(Radio::kColorOverlay, 0xFF336699u);
+    EXPECT_EQ(button->GetColorOverlay(), 0xFF336699u);
+    EXPECT_EQ(button->GetOnImageFace()->GetTintColor(), 0xFF336699u);
+    EXPECT_EQ(button->GetOffImageFace()->GetTintColor(), 0xFF336699u);
+
+    const int32_t normalHeight = button->GetLabel()->GetHeight();
+    button->SetTypedProperty(Radio::kReadoutFont, DEFAULTFONT_HUGE);
+    EXPECT_EQ(button->GetLabel()->GetFontId(), static_cast<unsigned int>(DEFAULTFONT_HUGE));
+    EXPECT_GT(button->GetLabel()->GetHeight(), normalHeight);
+    EXPECT_EQ(button->GetHeight(), button->GetLabel()->GetHeight()) << "the button follows its label";
 }
 
 TEST_F(CorvelRadio, WithoutTheFaceOfItsStateAnImageButtonDrawsNothingAtAll)
