@@ -216,6 +216,21 @@ void DrawRadioFace(cairo_t* cr, double w, double h, Rgb color, bool checked)
     }
 }
 
+// A radio button's ring, with its dot when checked, on a transparent ground: a colour overlay
+// tints the picture, so only its alpha matters there.
+void DrawRadioRing(cairo_t* cr, double w, double h, Rgb color, bool checked)
+{
+    const double size = std::min(w, h);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, size * 0.1);
+    cairo_arc(cr, w / 2, h / 2, size * 0.4, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    if (checked) {
+        cairo_arc(cr, w / 2, h / 2, size * 0.22, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
 // A slider handle's frame: two arcs around the dot that the slider draws at (6..12, 6..12) of the
 // 21 x 21 picture, opening left and right (horizontal) or up and down (vertical), on a transparent
 // ground so that a colour overlay can tint them.
@@ -402,6 +417,8 @@ const std::map<std::string, Figure>& Figures()
         {"lamp", DrawLamp},
         {"radio-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, true); }},
         {"radio-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioFace(cr, w, h, c, false); }},
+        {"ring-on", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioRing(cr, w, h, c, true); }},
+        {"ring-off", [](cairo_t* cr, double w, double h, Rgb c) { DrawRadioRing(cr, w, h, c, false); }},
         {"carrot", DrawCarrot},
         {"menu-arrow", DrawMenuArrow},
         {"parentheses-h", [](cairo_t* cr, double w, double h, Rgb c) { DrawParentheses(cr, w, h, c, false); }},

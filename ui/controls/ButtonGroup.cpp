@@ -50,7 +50,7 @@ ButtonGroup::ButtonGroup(Object* parent, const String& name) : ButtonGroup(name)
 
 ButtonGroup::~ButtonGroup()
 {
-    members_.clear();
+    RemoveAllButtons();
     selection_.reset();
     secondary_.reset();
 }
@@ -69,28 +69,43 @@ void ButtonGroup::AddButton(Button* button, std::optional<unsigned int> id)
     if (members_.count(key) != 0)
         return;
     Signal<unsigned int>* const secondary = secondary_.get();
+    std::vector<Connection>& links = links_[key];
     const auto forwardRightClicks = [&] {
-        button->GetRightClickedSignal().ConnectOwned(secondary_, [secondary, key] { secondary->Emit(key); });
+        links.push_back(
+            button->GetRightClickedSignal().ConnectOwned(secondary_, [secondary, key] { secondary->Emit(key); }));
     };
     if (auto* radio = dynamic_cast<RadioButton*>(button)) {
-        radio->GetSelectedSignal().Connect(this, &ButtonGroup::OnRadioButtonChanged, key, true);
-        radio->GetCheckedRefreshedSignal().Connect(this, &ButtonGroup::OnRadioButtonChanged, key, false);
+        links.push_back(radio->GetSelectedSignal().Connect(this, &ButtonGroup::OnRadioButtonChanged, key, true));
+        links.push_back(
+            radio->GetCheckedRefreshedSignal().Connect(this, &ButtonGroup::OnRadioButtonChanged, key, false));
     } else if (dynamic_cast<OnOffButton*>(button) != nullptr) {
         button->SetMode(Button::MODE_DEFAULT);
-        button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true);
+        links.push_back(button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true));
         forwardRightClicks();
     } else if (dynamic_cast<MouseOverPixmapButton*>(button) != nullptr) {
         button->SetMode(Button::MODE_TOGGLEONMOUSEPRESS);
-        button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true);
+        links.push_back(button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true));
     } else {
         button->SetMode(Button::MODE_STICKY);
-        button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true);
+        links.push_back(button->GetClickedSignal().Connect(this, &ButtonGroup::ApplySelection, key, true));
         forwardRightClicks();
     }
     // The group does not own its members: one that goes first must not be written through later.
-    button->GetDestroyedSignal().Connect(*this, [this, key] { members_.erase(key); });
+    links.push_back(button->GetDestroyedSignal().Connect(*this, [this, key] {
+        members_.erase(key);
+        links_.erase(key);
+    }));
     members_.emplace(key, button);
     OnButtonAdded(button, key);
+}
+
+void ButtonGroup::RemoveAllButtons()
+{
+    for (auto& [id, links] : links_)
+        for (Connection& link : links)
+            link.Disconnect();
+    links_.clear();
+    members_.clear();
 }
 
 void ButtonGroup::SelectId(unsigned int id)

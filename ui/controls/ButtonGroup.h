@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 #include "controller/Object.h"
@@ -30,6 +31,9 @@ public:
     // [ui-thread] Without an id the largest one plus 1 (0 in an empty group). An id in use refuses
     // the button: nothing is added or connected.
     void AddButton(Button* button, std::optional<unsigned int> id = std::nullopt);
+    // [ui-thread] Forgets every member and every connection the group made to it; the buttons
+    // themselves stay as they are.
+    void RemoveAllButtons();
     // [ui-thread] SetSelected with the member of the id; an unknown id clears the selection.
     void SelectId(unsigned int id);
     // [ui-thread] Makes the button the selected member (null: none) without any signal.
@@ -54,6 +58,8 @@ protected:
 
 private:
     std::map<unsigned int, Button*> members_;
+    // What AddButton connected, per member, so that a member taken out hears nothing of the group.
+    std::map<unsigned int, std::vector<Connection>> links_;
     std::shared_ptr<Signal<unsigned int>> selection_;
     std::shared_ptr<Signal<unsigned int>> secondary_;
 };

@@ -90,6 +90,9 @@ protected:
     void AddProperties(const String& name);
     // Added to the label's vertical position.
     void SetLabelVerticalOffset(int offset) { labelVerticalOffset_ = offset; }
+    int GetLabelVerticalOffset() const { return labelVerticalOffset_; }
+    // Between the button's square (its height) and the label.
+    void SetLabelGap(int gap) { labelGap_ = gap; }
 
 private:
     void ConnectParamValue();

@@ -284,6 +284,12 @@ public:
     void SetWidth(int32_t width);
     void SetHeight(int32_t height);
     void SetSize(int32_t width, int32_t height);
+    // Lets later SetBounds change the extent again, without resizing now.
+    void ReleaseFixedSize()
+    {
+        fixedWidth_ = false;
+        fixedHeight_ = false;
+    }
     void RestoreLayoutSize();
     // SetBounds at the current position with the size.
     static void SetSizeFrom(Window* window, Size size);

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Window.h"
+#include "ui/proper/CorvelButtonGroup.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/proper/CorvelLabel.h"
 #include "ui/proper/CorvelProperCheckBox.h"
@@ -17,6 +19,8 @@
 #include "ui/proper/CorvelProperSlider.h"
 #include "ui/proper/CorvelScrubText.h"
 #include "ui/proper/CorvelThumbScrubText.h"
+#include "ui/proper/CorvelProperRadioButton.h"
+#include "ui/proper/CorvelRadioButtonView.h"
 
 namespace UI {
 
@@ -81,6 +85,37 @@ public:
     ~CorvelProperSliderGroupFixedOrientation() override = default;
 };
 
+// A bool parameter on two buttons, " False Button" (id 0) and " True Button" (id 1), or an
+// enumeration on one button per value, " 0 Button" upwards with the values as ids. The view is
+// built after the group, so a new group has no buttons: they come with the first binding.
+template <typename T>
+class ParamButtonGroup : public CorvelButtonGroup, public ParamView<T> {
+public:
+    ParamButtonGroup(Frame* frame, Window* parent, const String& name)
+        : CorvelButtonGroup(frame, parent, name), ParamView<T>(this)
+    {
+    }
+    ~ParamButtonGroup() override = default;
+
+    void OnParamReplaced() override
+    {
+        auto* const param = ParamView<T>::GetParam();
+        const Window& window = *this;
+        if constexpr (std::is_same_v<T, bool>) {
+            SetBoolParam(param);
+            KeepParamConnection(param->GetSignal().Connect(window, [this] { SelectBoolValue(); }));
+        } else {
+            SetEnumParam(param);
+            KeepParamConnection(param->GetSignal().Connect(window, [this] { SelectEnumValue(); }));
+        }
+        BuildButtons();
+    }
+};
+
+// Two classes, so that each display name is written back as it was read.
+using ButtonGroupBool = ParamButtonGroup<bool>;
+using ButtonGroupEnum = ParamButtonGroup<unsigned int>;
+
 // The factory's form of a creator: design interfaces in and out.
 WindowFactory::Creator Adapt(CorvelControlCreator create)
 {
@@ -123,6 +158,12 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
     Register<CorvelScrubText>(factory, "Corvel Scrub Text", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelScrubText(frame, parent, name);
     });
+    Register<ButtonGroupBool>(factory, "Button Group bool", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new ButtonGroupBool(frame, parent, name);
+    });
+    Register<ButtonGroupEnum>(factory, "Button Group enum", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new ButtonGroupEnum(frame, parent, name);
+    });
     Register<CorvelProperOnOffButton>(factory, "On Off Button",
                                       [](Frame* frame, Window* parent, String& name) -> Window* {
                                           return new CorvelProperOnOffButton(frame, parent, name);
@@ -141,6 +182,14 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
     Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperPushButton(frame, parent, name, String(""));
     });
+    Register<CorvelProperRadioButton>(
+        factory, "Corvel Radio Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+            return new CorvelProperRadioButton(frame, parent, name, String(), nullptr, 0u, std::nullopt);
+        });
+    Register<CorvelRadioButtonView>(factory, "Radio Button View",
+                                    [](Frame* frame, Window* parent, String& name) -> Window* {
+                                        return new CorvelRadioButtonView(frame, parent, name);
+                                    });
     Register<CorvelDivider>(factory, "Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelDivider(frame, parent, name);
     });

@@ -106,10 +106,11 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     covered += image.rgba[i] != 0;
                 }
                 const bool glyph = figure.rfind("glyph-", 0) == 0;
-                // The slider's frames and the line icons (the link rings, the power and solo
-                // symbols) are thin anti-aliased strokes: few of their pixels are opaque.
-                const bool strokes =
-                    figure.rfind("parentheses-", 0) == 0 || figure == "link" || figure == "power" || figure == "solo";
+                // The slider's frames, the line icons (the link rings, the power and solo
+                // symbols) and the family radio button's rings are thin anti-aliased strokes: few
+                // of their pixels are opaque.
+                const bool strokes = figure.rfind("parentheses-", 0) == 0 || figure.rfind("ring-", 0) == 0 ||
+                                     figure == "link" || figure == "power" || figure == "solo";
                 if (strokes)
                     EXPECT_GT(covered, image.rgba.size() / 4 / 16);
                 else
