@@ -2,7 +2,6 @@
 
 #include <immintrin.h>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "platform/vmath/ArgumentCheck.h"
@@ -13,6 +12,9 @@ namespace {
 
 // Inputs per pass: their gathered copy and the outputs being written stay in the first-level cache.
 constexpr int kChunk = 256;
+// The gathered copy has room for this many inputs more: the AVX2 body reads a whole register of
+// inputs for a pass's last few outputs (and stores only theirs).
+constexpr int kReadPast = 8;
 
 void Report(Status* status, Status value)
 {
@@ -101,11 +103,12 @@ template <int P, int V>
 // The AVX2 body in intrinsics, eight inputs to a register: P phases' outputs for 8 V consecutive
 // inputs, each a fused multiply-add per tap in tap order from zero, as the vector-extension
 // bodies compile for these processors (so the same bits). Its P x V sums, V inputs and the
-// broadcast tap stay within the sixteen registers; the vector-extension form spilled them.
+// broadcast tap stay within the sixteen registers; the vector-extension form spilled them. Only
+// the first `valid` inputs' outputs are stored.
 template <int P, int V>
 [[gnu::always_inline]] __attribute__((target("arch=x86-64-v3"))) inline void DotBlockV3(const float* taps, int length,
                                                                                         const float* x, float* out,
-                                                                                        int stride)
+                                                                                        int stride, int valid)
 {
     __m256 acc[P][V];
 #pragma GCC unroll 8
@@ -128,7 +131,7 @@ template <int P, int V>
         }
     }
     if constexpr (P == 4) {
-        if (stride == 4) {
+        if (stride == 4 && valid == 8 * V) {
             // Four phases of eight inputs are eight whole output frames: a transpose in registers.
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
@@ -157,13 +160,16 @@ template <int P, int V>
             alignas(32) float lanes[8];
             _mm256_store_ps(lanes, acc[p][v]);
 #pragma GCC unroll 8
-            for (int q = 0; q < 8; ++q)
-                out[(8 * v + q) * stride + p] = lanes[q];
+            for (int q = 0; q < 8; ++q) {
+                if (8 * v + q < valid)
+                    out[(8 * v + q) * stride + p] = lanes[q];
+            }
         }
     }
 }
 
-// FilterBlocks in the AVX2 body's blocks, the last inputs one at a time through std::fma.
+// FilterBlocks in the AVX2 body's blocks; the rest one register of inputs at a time, the last
+// one reading past the inputs into the gathered copy's spare room.
 template <int P, int V>
 __attribute__((target("arch=x86-64-v3"))) void FilterBlocksV3(const float* reversed, int phases, int length,
                                                               const float* g, int count, float* out)
@@ -173,22 +179,17 @@ __attribute__((target("arch=x86-64-v3"))) void FilterBlocksV3(const float* rever
     for (; count - i >= kWidth; i += kWidth) {
         int p = 0;
         for (; phases - p >= P; p += P)
-            DotBlockV3<P, V>(reversed + p * length, length, g + i, out + i * phases + p, phases);
+            DotBlockV3<P, V>(reversed + p * length, length, g + i, out + i * phases + p, phases, kWidth);
         for (; p < phases; ++p)
-            DotBlockV3<1, V>(reversed + p * length, length, g + i, out + i * phases + p, phases);
+            DotBlockV3<1, V>(reversed + p * length, length, g + i, out + i * phases + p, phases, kWidth);
     }
-    for (; count - i >= 8; i += 8) {
-        for (int p = 0; p < phases; ++p)
-            DotBlockV3<1, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases);
-    }
-    for (; i < count; ++i) {
-        for (int p = 0; p < phases; ++p) {
-            const float* taps = reversed + p * length;
-            float acc = 0.0f;
-            for (int j = 0; j < length; ++j)
-                acc = std::fma(taps[j], g[i + j], acc);
-            out[i * phases + p] = acc;
-        }
+    for (; i < count; i += 8) {
+        const int valid = std::min(8, count - i);
+        int p = 0;
+        for (; phases - p >= P; p += P)
+            DotBlockV3<P, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases, valid);
+        for (; p < phases; ++p)
+            DotBlockV3<1, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases, valid);
     }
 }
 #endif
@@ -268,7 +269,7 @@ std::unique_ptr<MultirateFIRState32f> MultirateFIRState32f::Create(const float* 
     }
     state->delayLine_.assign(static_cast<size_t>(length), 0.0f);
     state->nextDelayLine_.assign(static_cast<size_t>(length), 0.0f);
-    state->gather_.assign(static_cast<size_t>(length - 1 + kChunk), 0.0f);
+    state->gather_.assign(static_cast<size_t>(length - 1 + kChunk + kReadPast), 0.0f);
     if (delayLine != nullptr)
         state->SetDelayLine(delayLine);
     Report(status, Status::kNoError);
