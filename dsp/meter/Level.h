@@ -155,6 +155,8 @@ private:
     void MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target,
                       bool truePeak);
     void UpdatePeak(StreamState& stream, unsigned channel, float chunkPeak);
+    // The RMS averages of every channel over the chunk.
+    void UpdateRMSAverages(StreamState& stream, float* const* measured, unsigned offset, unsigned length);
     void UpdateRMS(StreamState& stream, unsigned channel, float meanSquare);
     void MeasureSampleStatistics(StreamState& stream, float* const* measured, unsigned frames, bool truePeak,
                                  float target, float* squares);
