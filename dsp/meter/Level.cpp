@@ -564,6 +564,10 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
         float* const* magnitudes = stream.magnitudes.ChannelPointers(0);
         if (rms)
             UpdateRMSAverages(stream, measured, offset, length);
+        // Every channel's loudness windows before the channels' other steps, which read only
+        // their own channel's.
+        if (IsLUFSOn())
+            LoudnessPerSample(stream, offset, length);
         for (unsigned e = 0; e < GetNumChannels(); ++e) {
             const float meanSquare = rms ? stream.rmsAverages[e].current : 0.0f;
             const float* m = magnitudes[e] + offset;
@@ -584,8 +588,6 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
                     stream.clipCounts[e] += std::min(clips, std::numeric_limits<int32_t>::max() - stream.clipCounts[e]);
                 }
             }
-            if (IsLUFSOn())
-                LoudnessPerSample(stream, e, offset, length);
             if (peak)
                 UpdatePeak(stream, e, chunkPeak);
             if (rms)
