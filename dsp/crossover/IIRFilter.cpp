@@ -1,6 +1,7 @@
 #include "dsp/crossover/IIRFilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/vmath/VMath.h"
@@ -43,9 +44,9 @@ void IIRFilter::Init(uint32_t order, const double* coefficients, uint32_t sectio
     }
     // Exactly the standard chunk: a larger scratch is given back.
     chunk_ = kScratchCapacity;
-    if (scratch_.capacity() > kScratchCapacity)
+    if (scratch_.capacity() > 2 * kScratchCapacity)
         std::vector<double>().swap(scratch_);
-    scratch_.assign(kScratchCapacity, 0.0);
+    scratch_.assign(2 * kScratchCapacity, 0.0);
 }
 
 void IIRFilter::UpdateCoefficients(const double* coefficients, bool keepState)
@@ -95,15 +96,59 @@ void IIRFilter::SetPassThrough()
 void IIRFilter::SetMaxBlockSize(uint32_t n)
 {
     chunk_ = std::max(kMinChunk, std::min(n, kScratchCapacity));
-    if (scratch_.capacity() > chunk_)
+    if (scratch_.capacity() > 2 * chunk_)
         std::vector<double>().swap(scratch_);
-    scratch_.assign(chunk_, 0.0);
+    scratch_.assign(2 * chunk_, 0.0);
 }
+
+namespace {
+
+bool Overlap(const float* a, const float* b, uint32_t n)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = uintptr_t{n} * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
+}  // namespace
 
 void IIRFilter::Process(uint32_t n, const float* const* sources, float* const* destinations)
 {
-    for (uint32_t c = 0; c < channelCount_ && c < states_.size(); ++c)
+    const uint32_t channels = std::min<uint32_t>(channelCount_, static_cast<uint32_t>(states_.size()));
+    uint32_t c = 0;
+    for (; c + 1 < channels; c += 2) {
+        // Two channels at a time where neither writes what the other reads or writes: the same
+        // results as one after the other.
+        const bool apart = !Overlap(destinations[c], sources[c + 1], n) &&
+                           !Overlap(sources[c], destinations[c + 1], n) &&
+                           !Overlap(destinations[c], destinations[c + 1], n);
+        if (apart && states_[c] != nullptr && states_[c + 1] != nullptr && n != 0) {
+            ProcessPair(c, n, sources, destinations);
+        } else {
+            ProcessChannel(c, n, sources[c], destinations[c]);
+            ProcessChannel(c + 1, n, sources[c + 1], destinations[c + 1]);
+        }
+    }
+    for (; c < channels; ++c)
         ProcessChannel(c, n, sources[c], destinations[c]);
+}
+
+void IIRFilter::ProcessPair(uint32_t c, uint32_t n, const float* const* sources, float* const* destinations)
+{
+    // The scratch holds two chunks.
+    const uint32_t chunk = std::min<uint32_t>(chunk_, static_cast<uint32_t>(scratch_.size() / 2));
+    double* first = scratch_.data();
+    double* second = scratch_.data() + chunk;
+    for (uint32_t done = 0; done < n;) {
+        const int length = static_cast<int>(std::min(chunk, n - done));
+        VMath::Convert32f64f(sources[c] + done, first, length);
+        VMath::Convert32f64f(sources[c + 1] + done, second, length);
+        VMath::IIRState64f::FilterPair(*states_[c], first, *states_[c + 1], second, length);
+        VMath::Convert64f32f(first, destinations[c] + done, length);
+        VMath::Convert64f32f(second, destinations[c + 1] + done, length);
+        done += static_cast<uint32_t>(length);
+    }
 }
 
 void IIRFilter::ProcessSingleTo(uint32_t n, const float* source, float* destination)

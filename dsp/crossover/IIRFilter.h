@@ -69,6 +69,8 @@ public:
 private:
     uint32_t CoefficientCount() const { return sectionCount_ * 2 * (order_ + 1); }
     void ProcessChannel(uint32_t channel, uint32_t n, const float* source, float* destination);
+    // Channels c and c + 1, whose buffers do not overlap, side by side.
+    void ProcessPair(uint32_t c, uint32_t n, const float* const* sources, float* const* destinations);
 
     uint32_t order_ = 0;
     uint32_t sectionCount_ = 0;
@@ -76,7 +78,7 @@ private:
     std::vector<double> coefficients_;
     // One entry per channel; null entries when the set-up was invalid.
     std::vector<std::unique_ptr<VMath::IIRState64f>> states_;
-    // Conversion chunk length; the scratch holds at least this many doubles.
+    // Conversion chunk length; the scratch holds at least twice this many doubles (two channels).
     uint32_t chunk_ = kScratchCapacity;
     std::vector<double> scratch_;
 };

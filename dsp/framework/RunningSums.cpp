@@ -53,6 +53,48 @@ T RunningSum<T>::Push(T x)
 }
 
 template <typename T>
+template <int K>
+void RunningSum<T>::PushChains(RunningSum* const* sums, const T* const* inputs, uint32_t n)
+{
+    T* ring[K];
+    uint32_t size[K], at[K];
+    T leak[K], end[K], lead[K], trail[K];
+    for (int k = 0; k < K; ++k) {
+        RunningSum& s = *sums[k];
+        s.primed_ = false;
+        ring[k] = s.ring_.data();
+        size[k] = static_cast<uint32_t>(s.ring_.size());
+        at[k] = s.position_;
+        leak[k] = s.leak_;
+        end[k] = s.endFactor_;
+        lead[k] = s.lead_;
+        trail[k] = s.trail_;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        // Unrolled, so that the states stay in registers rather than on the stack.
+#pragma GCC unroll 4
+        for (int k = 0; k < K; ++k) {
+            const T v = inputs[k][i];
+            lead[k] += leak[k] * (v - lead[k]);
+            if (lead[k] < T(kFloor))
+                lead[k] = 0;
+            trail[k] += leak[k] * (ring[k][at[k]] * end[k] - trail[k]);
+            if (trail[k] < T(kFloor))
+                trail[k] = 0;
+            ring[k][at[k]] = v;
+            if (++at[k] == size[k])
+                at[k] = 0;
+        }
+    }
+    for (int k = 0; k < K; ++k) {
+        RunningSum& s = *sums[k];
+        s.lead_ = lead[k];
+        s.trail_ = trail[k];
+        s.position_ = at[k];
+    }
+}
+
+template <typename T>
 void RunningSum<T>::PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t n)
 {
     if (n == 0)
@@ -64,41 +106,31 @@ void RunningSum<T>::PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t 
         }
         return;
     }
-    a.primed_ = b.primed_ = false;
-    T* const ringA = a.ring_.data();
-    T* const ringB = b.ring_.data();
-    const auto sizeA = static_cast<uint32_t>(a.ring_.size());
-    const auto sizeB = static_cast<uint32_t>(b.ring_.size());
-    const T leakA = a.leak_, endA = a.endFactor_, leakB = b.leak_, endB = b.endFactor_;
-    T leadA = a.lead_, trailA = a.trail_, leadB = b.lead_, trailB = b.trail_;
-    uint32_t atA = a.position_, atB = b.position_;
-    for (uint32_t i = 0; i < n; ++i) {
-        const T v = x[i];
-        leadA += leakA * (v - leadA);
-        if (leadA < T(kFloor))
-            leadA = 0;
-        trailA += leakA * (ringA[atA] * endA - trailA);
-        if (trailA < T(kFloor))
-            trailA = 0;
-        ringA[atA] = v;
-        if (++atA == sizeA)
-            atA = 0;
-        leadB += leakB * (v - leadB);
-        if (leadB < T(kFloor))
-            leadB = 0;
-        trailB += leakB * (ringB[atB] * endB - trailB);
-        if (trailB < T(kFloor))
-            trailB = 0;
-        ringB[atB] = v;
-        if (++atB == sizeB)
-            atB = 0;
+    RunningSum* const sums[2] = {&a, &b};
+    const T* const inputs[2] = {x, x};
+    PushChains<2>(sums, inputs, n);
+}
+
+template <typename T>
+void RunningSum<T>::PushBothOfTwo(RunningSum& a0, RunningSum& b0, const T* x0, RunningSum& a1, RunningSum& b1,
+                                  const T* x1, uint32_t n)
+{
+    if (n == 0)
+        return;
+    RunningSum* const sums[4] = {&a0, &b0, &a1, &b1};
+    bool apart = true;
+    for (int k = 0; k < 4; ++k) {
+        apart = apart && !sums[k]->ring_.empty();
+        for (int j = 0; j < k; ++j)
+            apart = apart && sums[j] != sums[k];
     }
-    a.lead_ = leadA;
-    a.trail_ = trailA;
-    a.position_ = atA;
-    b.lead_ = leadB;
-    b.trail_ = trailB;
-    b.position_ = atB;
+    if (!apart) {
+        PushBoth(a0, b0, x0, n);
+        PushBoth(a1, b1, x1, n);
+        return;
+    }
+    const T* const inputs[4] = {x0, x0, x1, x1};
+    PushChains<4>(sums, inputs, n);
 }
 
 template <typename T>

@@ -25,12 +25,21 @@ public:
     // (their sums are Current() afterwards), with the two sums' recursions side by side and their
     // state in registers rather than a call per value.
     static void PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t n);
+    // [processing-thread] PushBoth of x0 into a0 and b0 and of x1 into a1 and b1 (two channels'
+    // windows), the four recursions side by side; the same sums as the two calls.
+    static void PushBothOfTwo(RunningSum& a0, RunningSum& b0, const T* x0, RunningSum& a1, RunningSum& b1, const T* x1,
+                              uint32_t n);
     // [processing-thread] The tapered window sum without a push.
     T Current() const { return (lead_ - trail_) * scale_; }
 
     uint32_t WindowLength() const { return static_cast<uint32_t>(ring_.size()); }
 
 private:
+    // n values of inputs[k] into sums[k] for each of K distinct sums with rings, their states in
+    // registers.
+    template <int K>
+    static void PushChains(RunningSum* const* sums, const T* const* inputs, uint32_t n);
+
     bool primed_ = false;
     uint32_t position_ = 0;
     std::vector<T> ring_;

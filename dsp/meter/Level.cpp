@@ -562,15 +562,14 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
     const bool rms = bools_[kEnableRMS];
     if (peak || rms || IsLUFSOn() || bools_[kEnableLeq]) {
         float* const* magnitudes = stream.magnitudes.ChannelPointers(0);
+        if (rms)
+            UpdateRMSAverages(stream, measured, offset, length);
+        // Every channel's loudness windows before the channels' other steps, which read only
+        // their own channel's.
+        if (IsLUFSOn())
+            LoudnessPerSample(stream, offset, length);
         for (unsigned e = 0; e < GetNumChannels(); ++e) {
-            float meanSquare = 0.0f;
-            if (rms) {
-                RunningExp<float>& average = stream.rmsAverages[e];
-                const float* x = measured[e] + offset;
-                for (unsigned i = 0; i < length; ++i)
-                    average.Update(x[i] * x[i]);
-                meanSquare = average.current;
-            }
+            const float meanSquare = rms ? stream.rmsAverages[e].current : 0.0f;
             const float* m = magnitudes[e] + offset;
             unsigned index = 0;
             const float chunkPeak =
@@ -589,8 +588,6 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
                     stream.clipCounts[e] += std::min(clips, std::numeric_limits<int32_t>::max() - stream.clipCounts[e]);
                 }
             }
-            if (IsLUFSOn())
-                LoudnessPerSample(stream, e, offset, length);
             if (peak)
                 UpdatePeak(stream, e, chunkPeak);
             if (rms)
@@ -601,6 +598,35 @@ void Level::MeasureChunk(StreamState& stream, float* const* measured, unsigned o
     ++stream.chunkCount;
     stream.sampleCount += length;
     LoudnessAfterChunk(stream);
+}
+
+// Each average is a recursion whose every step waits for the last: two channels' run side by
+// side in one loop, each by its own operations.
+void Level::UpdateRMSAverages(StreamState& stream, float* const* measured, unsigned offset, unsigned length)
+{
+    const unsigned channels = GetNumChannels();
+    unsigned e = 0;
+    for (; e + 1 < channels; e += 2) {
+        RunningExp<float>& first = stream.rmsAverages[e];
+        RunningExp<float>& second = stream.rmsAverages[e + 1];
+        const float* x = measured[e] + offset;
+        const float* y = measured[e + 1] + offset;
+        // In locals: the samples could alias the averages, which would keep them in memory.
+        RunningExp<float> a = first;
+        RunningExp<float> b = second;
+        for (unsigned i = 0; i < length; ++i) {
+            a.Update(x[i] * x[i]);
+            b.Update(y[i] * y[i]);
+        }
+        first.current = a.current;
+        second.current = b.current;
+    }
+    for (; e < channels; ++e) {
+        RunningExp<float>& average = stream.rmsAverages[e];
+        const float* x = measured[e] + offset;
+        for (unsigned i = 0; i < length; ++i)
+            average.Update(x[i] * x[i]);
+    }
 }
 
 void Level::UpdatePeak(StreamState& stream, unsigned e, float chunkPeak)

@@ -155,6 +155,8 @@ private:
     void MeasureChunk(StreamState& stream, float* const* measured, unsigned offset, unsigned length, float target,
                       bool truePeak);
     void UpdatePeak(StreamState& stream, unsigned channel, float chunkPeak);
+    // The RMS averages of every channel over the chunk.
+    void UpdateRMSAverages(StreamState& stream, float* const* measured, unsigned offset, unsigned length);
     void UpdateRMS(StreamState& stream, unsigned channel, float meanSquare);
     void MeasureSampleStatistics(StreamState& stream, float* const* measured, unsigned frames, bool truePeak,
                                  float target, float* squares);
@@ -163,9 +165,9 @@ private:
     void SetupLoudness(StreamState& stream);
     void SettleLoudness(StreamState& stream);
     void WeightBlock(StreamState& stream, float* const* measured, unsigned frames);
-    // Chunk steps: the window pushes of one channel, that channel after the chunk, the chunk
+    // Chunk steps: the window pushes of every channel, one channel after the chunk, the chunk
     // after all channels.
-    void LoudnessPerSample(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
+    void LoudnessPerSample(StreamState& stream, unsigned offset, unsigned length);
     void LoudnessAfterChannel(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
     void LoudnessAfterChunk(StreamState& stream);
     void AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const;

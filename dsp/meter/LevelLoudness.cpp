@@ -45,6 +45,30 @@ double PushSquares(const float* y, unsigned length, RunningSum<double>& momentar
     return energy;
 }
 
+// PushSquares of two channels, their four windows' recursions side by side; each channel's energy
+// into energy[0] and energy[1].
+void PushSquaresOfTwo(const float* y0, const float* y1, unsigned length, RunningSum<double>& momentary0,
+                      RunningSum<double>& shortTerm0, RunningSum<double>& momentary1, RunningSum<double>& shortTerm1,
+                      double* energy)
+{
+    energy[0] = energy[1] = 0.0;
+    double squares0[kChunkLength];
+    double squares1[kChunkLength];
+    for (unsigned done = 0; done < length;) {
+        const unsigned n = std::min(length - done, kChunkLength);
+        for (unsigned i = 0; i < n; ++i) {
+            squares0[i] = static_cast<double>(y0[done + i]) * y0[done + i];
+            energy[0] += squares0[i];
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            squares1[i] = static_cast<double>(y1[done + i]) * y1[done + i];
+            energy[1] += squares1[i];
+        }
+        RunningSum<double>::PushBothOfTwo(momentary0, shortTerm0, squares0, momentary1, shortTerm1, squares1, n);
+        done += n;
+    }
+}
+
 double PowerToDecibels(double power)
 {
     return power < kDecibelFloorPower ? kNoLevelDb : 10.0 * std::log10(power);
@@ -135,20 +159,33 @@ void Level::WeightBlock(StreamState& stream, float* const* measured, unsigned fr
     }
 }
 
-void Level::LoudnessPerSample(StreamState& stream, unsigned e, unsigned offset, unsigned length)
+void Level::LoudnessPerSample(StreamState& stream, unsigned offset, unsigned length)
 {
     LoudnessState& l = stream.loudness;
-    const float* y = weighted_.Channel(static_cast<int>(e)) + offset;
-    RunningSum<double>& momentary = l.momentarySums[e];
-    RunningSum<double>& shortTerm = l.shortTermSums[e];
-    const double energy = PushSquares(y, length, momentary, shortTerm);
-    l.channelMomentary[e] = length > 0 ? static_cast<float>(momentary.Current()) : 0.0f;
-    l.channelShortTerm[e] = length > 0 ? static_cast<float>(shortTerm.Current()) : 0.0f;
-    // The energy since the settle, for the ungated integrated value.
-    double& total = l.channelEnergy[e];
-    total += energy;
-    if (total < kPowerFloor)
-        total = 0.0;
+    const unsigned channels = GetNumChannels();
+    double energy[2] = {};
+    // The window sums after the chunk and the energy since the settle, for the ungated
+    // integrated value.
+    const auto finish = [&](unsigned e, double chunkEnergy) {
+        l.channelMomentary[e] = length > 0 ? static_cast<float>(l.momentarySums[e].Current()) : 0.0f;
+        l.channelShortTerm[e] = length > 0 ? static_cast<float>(l.shortTermSums[e].Current()) : 0.0f;
+        double& total = l.channelEnergy[e];
+        total += chunkEnergy;
+        if (total < kPowerFloor)
+            total = 0.0;
+    };
+    unsigned e = 0;
+    for (; e + 1 < channels; e += 2) {
+        PushSquaresOfTwo(weighted_.Channel(static_cast<int>(e)) + offset,
+                         weighted_.Channel(static_cast<int>(e + 1)) + offset, length, l.momentarySums[e],
+                         l.shortTermSums[e], l.momentarySums[e + 1], l.shortTermSums[e + 1], energy);
+        finish(e, energy[0]);
+        finish(e + 1, energy[1]);
+    }
+    for (; e < channels; ++e) {
+        const float* y = weighted_.Channel(static_cast<int>(e)) + offset;
+        finish(e, PushSquares(y, length, l.momentarySums[e], l.shortTermSums[e]));
+    }
 }
 
 void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offset, unsigned length)

@@ -1,6 +1,8 @@
 #include "dsp/meter/PeakUpsampler.h"
 
+#include <immintrin.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -89,56 +91,28 @@ QX_TARGET_CLONES_V3 bool FindMax(const float* values, int n, float* maximum, int
     return true;
 }
 
-// Whether any of n values is at or above the threshold (a NaN never is).
-QX_TARGET_CLONES_V3 bool AnyAtOrAbove(const float* values, int n, float threshold)
+// Marks in `marks` (bit k of word k / 64) every group of `group` values, group k holding values
+// k x group to k x group + group - 1, in which a value is at or above the threshold (a NaN never
+// is). Eight values to a test; the groups are found only where one is, which over most blocks is
+// nowhere.
+void MarkAtOrAbove(const float* values, int n, float threshold, int group, uint64_t* marks)
 {
+    const __m128 t = _mm_set1_ps(threshold);
+    const auto mark = [&](int k) {
+        const int g = k / group;
+        marks[g >> 6] |= uint64_t{1} << (g & 63);
+    };
     int i = 0;
-    if (n >= kLanes) {
-        Mask8 found = {};
-        for (; n - i >= kLanes; i += kLanes) {
-            Vec8 x;
-            std::memcpy(&x, values + i, sizeof x);
-            found |= x >= threshold;
-        }
-        for (int k = 0; k < kLanes; ++k) {
-            if (found[k] != 0)
-                return true;
-        }
+    for (; n - i >= 8; i += 8) {
+        const int low = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(values + i), t));
+        const int high = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(values + i + 4), t));
+        for (unsigned found = static_cast<unsigned>(low | high << 4); found != 0; found &= found - 1)
+            mark(i + std::countr_zero(found));
     }
     for (; i < n; ++i) {
         if (values[i] >= threshold)
-            return true;
+            mark(i);
     }
-    return false;
-}
-
-// flags[i] = values[i] >= threshold, 1 or 0 (0 for a NaN).
-QX_TARGET_CLONES_V3 void FlagAtOrAbove(const float* values, int n, float threshold, uint8_t* flags)
-{
-    using Bytes8 = uint8_t __attribute__((vector_size(8)));
-    int i = 0;
-    for (; n - i >= kLanes; i += kLanes) {
-        Vec8 x;
-        std::memcpy(&x, values + i, sizeof x);
-        const Bytes8 b = __builtin_convertvector((x >= threshold) & 1, Bytes8);
-        std::memcpy(flags + i, &b, sizeof b);
-    }
-    for (; i < n; ++i)
-        flags[i] = values[i] >= threshold ? 1 : 0;
-}
-
-inline bool AnyFlag(const uint8_t* flags, int n)
-{
-    uint64_t any = 0;
-    int k = 0;
-    for (; n - k >= 8; k += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, flags + k, sizeof word);
-        any |= word;
-    }
-    for (; k < n; ++k)
-        any |= flags[k];
-    return any != 0;
 }
 
 float MaxOrZero(const float* values, int n)
@@ -343,48 +317,38 @@ int PeakUpsampler::CountAtOrAbove(uint32_t channel, uint32_t start, uint32_t cou
     const float* bs1770 = bs1770Magnitudes_.Channel(ch);
     const int factor = static_cast<int>(factor_);
     const int sincFrom = sincMagnitudes_.GetHistoryLength() - factor;
-    // A sample's value is one of the values its test reads (the maxima pick, a NaN never counts),
-    // so a sample counts only where one of those is at or above the threshold. Over most blocks
-    // none is, and one pass over them settles it.
+    // Each sample's test: a maximum that GroupMax takes from its first value on (a NaN later on
+    // is passed over, a NaN first stays) is at or above the threshold exactly when its first value
+    // is no NaN and one of its values is at or above it. The larger of the sample's value and the
+    // 4x maximum then is when the sample's value is no NaN and one of the two is. Only the samples
+    // with a value at or above the threshold can count, and are looked at one by one.
     const int n = static_cast<int>(count);
-    const bool any = useSincPath_
-                         ? AnyAtOrAbove(sinc + sincFrom + static_cast<int>(start) * factor, n * factor, threshold)
-                         : AnyAtOrAbove(input + start, n, threshold);
-    if (!any && !(useBs1770Path_ && AnyAtOrAbove(bs1770 + 4 * start, 4 * n, threshold)))
-        return 0;
-    // Each sample's test from flags: a maximum that GroupMax takes from its first value on (a NaN
-    // later on is passed over, a NaN first stays) is at or above the threshold exactly when its
-    // first value is no NaN and one of its values is at or above it. The larger of the sample's
-    // value and the 4x maximum then is when the sample's value is no NaN and one of the two is.
     constexpr int kPiece = 128;
     constexpr int kWidestGroup = 9;
     if (factor <= kWidestGroup) {
-        uint8_t sincFlags[kPiece * kWidestGroup];
-        uint8_t bs1770Flags[kPiece * 4];
         int counted = 0;
         for (int done = 0; done < n; done += kPiece) {
             const int m = std::min(kPiece, n - done);
             const int first = static_cast<int>(start) + done;
             const float* s = sinc + sincFrom + first * factor;
             const float* b = bs1770 + 4 * first;
+            uint64_t reaching[kPiece / 64] = {};
+            uint64_t reaching4x[kPiece / 64] = {};
             if (useSincPath_)
-                FlagAtOrAbove(s, m * factor, threshold, sincFlags);
+                MarkAtOrAbove(s, m * factor, threshold, factor, reaching);
+            else
+                MarkAtOrAbove(input + first, m, threshold, 1, reaching);
             if (useBs1770Path_)
-                FlagAtOrAbove(b, 4 * m, threshold, bs1770Flags);
-            for (int i = 0; i < m; ++i) {
-                bool valid = false;
-                bool reaches = false;
-                if (useSincPath_) {
-                    valid = !std::isnan(s[i * factor]);
-                    reaches = AnyFlag(sincFlags + i * factor, factor);
-                } else {
-                    const float v = input[first + i];
-                    valid = !std::isnan(v);
-                    reaches = v >= threshold;
+                MarkAtOrAbove(b, 4 * m, threshold, 4, reaching4x);
+            for (int word = 0; word < kPiece / 64; ++word) {
+                for (uint64_t candidates = reaching[word] | reaching4x[word]; candidates != 0;
+                     candidates &= candidates - 1) {
+                    const int bit = std::countr_zero(candidates);
+                    const int i = 64 * word + bit;
+                    const bool valid = useSincPath_ ? !std::isnan(s[i * factor]) : !std::isnan(input[first + i]);
+                    const bool reaches = ((reaching[word] >> bit) & 1) != 0 || !std::isnan(b[4 * i]);
+                    counted += valid && reaches ? 1 : 0;
                 }
-                if (useBs1770Path_ && !reaches)
-                    reaches = !std::isnan(b[4 * i]) && AnyFlag(bs1770Flags + 4 * i, 4);
-                counted += valid && reaches ? 1 : 0;
             }
         }
         return counted;

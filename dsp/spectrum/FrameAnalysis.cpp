@@ -189,8 +189,36 @@ __attribute__((target("avx2"))) void WindowWithOffsetsWide(const float* frame, f
     *counter = static_cast<uint8_t>(start + n);
 }
 
-__attribute__((target("avx2"))) void PackMagnitudesWithOffsetsWide(float* ccs, uint32_t bins, float scale,
-                                                                   uint32_t length, uint8_t* counter)
+// The ring's new mean from eight sub-averages, values = (filled x values - drop x oldest + mean)
+// x inverse, with the means entering the slot.
+struct RingEntry {
+    float* values;
+    float* slot;
+    float filled;
+    float drop;
+    float inverse;
+};
+
+__attribute__((target("avx2"))) inline void EnterEight(const RingEntry& ring, uint32_t j, __m256 mean)
+{
+    const __m256 kept = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(ring.filled), _mm256_loadu_ps(ring.values + j)),
+                                      _mm256_mul_ps(_mm256_set1_ps(ring.drop), _mm256_loadu_ps(ring.slot + j)));
+    _mm256_storeu_ps(ring.values + j, _mm256_mul_ps(_mm256_add_ps(kept, mean), _mm256_set1_ps(ring.inverse)));
+    _mm256_storeu_ps(ring.slot + j, mean);
+}
+
+inline void EnterOne(const RingEntry& ring, uint32_t j, float mean)
+{
+    ring.values[j] = (ring.filled * ring.values[j] - ring.drop * ring.slot[j] + mean) * ring.inverse;
+    ring.slot[j] = mean;
+}
+
+// The magnitudes as PackMagnitudesWithOffsetsBaseline gives them, eight bins at a time: packed
+// to the front of the buffer, or, with a ring, entered into it in the same pass (the front is
+// then left as it is).
+template <bool kRing>
+__attribute__((target("avx2"))) void PackMagnitudesWide(float* ccs, uint32_t bins, float scale, uint32_t length,
+                                                        uint8_t* counter, const RingEntry* ring)
 {
     const uint32_t start = *counter;
     const __m256 factor = _mm256_set1_ps(scale);
@@ -208,16 +236,29 @@ __attribute__((target("avx2"))) void PackMagnitudesWithOffsetsWide(float* ccs, u
             const __m256 re = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
             const __m256 im = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
             const __m256 power = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
-            const __m256 magnitude = _mm256_mul_ps(_mm256_sqrt_ps(power), factor);
-            _mm256_storeu_ps(ccs + j, _mm256_permutevar8x32_ps(magnitude, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+            const __m256 magnitude = _mm256_permutevar8x32_ps(_mm256_mul_ps(_mm256_sqrt_ps(power), factor),
+                                                              _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+            if constexpr (kRing)
+                EnterEight(*ring, j, magnitude);
+            else
+                _mm256_storeu_ps(ccs + j, magnitude);
         }
         for (; j < end; ++j) {
             const float re = ccs[2 * j] + reOffset;
             const float im = ccs[2 * j + 1] + imOffset;
-            ccs[j] = std::sqrt(re * re + im * im) * scale;
+            const float magnitude = std::sqrt(re * re + im * im) * scale;
+            if constexpr (kRing)
+                EnterOne(*ring, j, magnitude);
+            else
+                ccs[j] = magnitude;
         }
     }
     *counter = static_cast<uint8_t>(start + length);
+}
+
+void PackMagnitudesWithOffsetsWide(float* ccs, uint32_t bins, float scale, uint32_t length, uint8_t* counter)
+{
+    PackMagnitudesWide<false>(ccs, bins, scale, length, counter, nullptr);
 }
 
 void WindowWithOffsets(bool wide, const float* frame, float* windowed, const float* window, uint32_t n,
@@ -231,27 +272,15 @@ void PackMagnitudesWithOffsets(bool wide, float* ccs, uint32_t bins, float scale
     (wide ? PackMagnitudesWithOffsetsWide : PackMagnitudesWithOffsetsBaseline)(ccs, bins, scale, length, counter);
 }
 
-// The ring's new mean, values = (filled x values - drop x oldest + mean) x inverse, with the
-// mean entering the slot: eight values at a time, in the same order of operations.
-__attribute__((target("avx2"))) void EnterRingWide(float* values, float* slot, const float* means, uint32_t count,
-                                                   float filled, float drop, float inverse)
+// The ring's new mean of `count` sub-averages, eight values at a time, in the same order of
+// operations as the baseline's blocks.
+__attribute__((target("avx2"))) void EnterRingWide(const RingEntry& ring, const float* means, uint32_t count)
 {
-    const __m256 f = _mm256_set1_ps(filled);
-    const __m256 d = _mm256_set1_ps(drop);
-    const __m256 scale = _mm256_set1_ps(inverse);
     uint32_t j = 0;
-    for (; count - j >= 8; j += 8) {
-        const __m256 mean = _mm256_loadu_ps(means + j);
-        const __m256 kept =
-            _mm256_sub_ps(_mm256_mul_ps(f, _mm256_loadu_ps(values + j)), _mm256_mul_ps(d, _mm256_loadu_ps(slot + j)));
-        _mm256_storeu_ps(values + j, _mm256_mul_ps(_mm256_add_ps(kept, mean), scale));
-        _mm256_storeu_ps(slot + j, mean);
-    }
-    for (; j < count; ++j) {
-        const float mean = means[j];
-        values[j] = (filled * values[j] - drop * slot[j] + mean) * inverse;
-        slot[j] = mean;
-    }
+    for (; count - j >= 8; j += 8)
+        EnterEight(ring, j, _mm256_loadu_ps(means + j));
+    for (; j < count; ++j)
+        EnterOne(ring, j, means[j]);
 }
 
 // A NaN or an infinity in either sample makes the sum one, and times 0 it is then NaN, else 0.
@@ -344,6 +373,19 @@ public:
         }
     }
 
+    // The Linear spectrum straight from the transform's CCS pairs (PackMagnitudesWithOffsets's
+    // arguments): where a sub-average is one frame and the passes run in AVX2, the magnitudes
+    // enter the ring in the pass that computes them, with the values UpdateAll would give. False,
+    // having done nothing, elsewhere.
+    bool PackIntoRing(float* ccs, uint32_t bins, float scale, uint32_t length, uint8_t* counter)
+    {
+        if (!a_.m_wideLanes || !IsTimed(mode_) || perSubAverage_ != 1 || slot_ == nullptr)
+            return false;
+        const RingEntry ring = Ring();
+        PackMagnitudesWide<true>(ccs, bins, scale, length, counter, &ring);
+        return true;
+    }
+
     // Entry `to` of the current ring slot takes entry `from` (a band without bins of its own).
     void CopySlotEntry(uint32_t to, uint32_t from)
     {
@@ -405,18 +447,28 @@ private:
         EnterRing(accumulator, count);
     }
 
-    // The sub-averages `means` enter the current ring slot, and the values become the ring's mean.
-    void EnterRing(const float* means, uint32_t count)
+    // The current ring slot and the weights of the ring's mean as a sub-average enters it.
+    RingEntry Ring() const
     {
-        float* values = a_.m_values.data();
-        float* slot = slot_;
         const auto filled = static_cast<float>(a_.m_historyFilled);
         const bool full = a_.m_historyFilled == ringSize_;
         // Full: the oldest slot leaves the mean as the new one enters; else the mean grows by one.
         const float drop = full ? 1.0f : 0.0f;
         const float inverse = 1.0f / (full ? filled : filled + 1.0f);
+        return {a_.m_values.data(), slot_, filled, drop, inverse};
+    }
+
+    // The sub-averages `means` enter the current ring slot, and the values become the ring's mean.
+    void EnterRing(const float* means, uint32_t count)
+    {
+        const RingEntry ring = Ring();
+        float* values = ring.values;
+        float* slot = ring.slot;
+        const float filled = ring.filled;
+        const float drop = ring.drop;
+        const float inverse = ring.inverse;
         if (a_.m_wideLanes) {
-            EnterRingWide(values, slot, means, count, filled, drop, inverse);
+            EnterRingWide(ring, means, count);
             return;
         }
         InBlocks(count, [=]<size_t W>(size_t j) {
@@ -645,9 +697,11 @@ void AnalyseFrame(Spectrum::Analysis& analysis, const AnalysisSettings& settings
     if (edges.empty()) {
         // The transform is not read again: its front takes the magnitudes.
         const uint32_t bins = std::min(n / 2 + 1, analysis.m_outputCount);
-        PackMagnitudesWithOffsets(analysis.m_wideLanes, transform, bins, 2.0f / static_cast<float>(n), transformLength,
-                                  &dither.spectrum);
-        averager.UpdateAll(transform, bins);
+        const float scale = 2.0f / static_cast<float>(n);
+        if (!averager.PackIntoRing(transform, bins, scale, transformLength, &dither.spectrum)) {
+            PackMagnitudesWithOffsets(analysis.m_wideLanes, transform, bins, scale, transformLength, &dither.spectrum);
+            averager.UpdateAll(transform, bins);
+        }
     } else {
         AddAntiDenormalOffset(static_cast<int>(transformLength), transform, &dither.spectrum, true);
         BandSpectrum(analysis, edges, n, settings.sampleRate, averager);

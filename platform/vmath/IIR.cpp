@@ -37,39 +37,54 @@ void Normalise(const double* taps, int order, int sections, double* normalised)
     }
 }
 
-// K biquads run sample by sample with their taps and states in registers: the K recursions of
-// one sample are independent of the next sample's, so the processor overlaps them.
+// K biquads of C channels run sample by sample with their taps and states in registers: the K
+// recursions of one sample are independent of the next sample's, and the channels of each
+// other, so the processor overlaps them. Each channel takes the operations of a channel alone.
+template <int K, int C>
+[[gnu::always_inline]] inline void CascadeChannels(double* const* values, int length, const double* const* taps,
+                                                   double* const* delay)
+{
+    double b0[C][K], b1[C][K], b2[C][K], a1[C][K], a2[C][K], s1[C][K], s2[C][K];
+    for (int c = 0; c < C; ++c) {
+        for (int k = 0; k < K; ++k) {
+            const double* t = taps[c] + 5 * k;
+            b0[c][k] = t[0];
+            b1[c][k] = t[1];
+            b2[c][k] = t[2];
+            a1[c][k] = t[3];
+            a2[c][k] = t[4];
+            s1[c][k] = delay[c][2 * k];
+            s2[c][k] = delay[c][2 * k + 1];
+        }
+    }
+    for (int i = 0; i < length; ++i) {
+        // Unrolled, so that the taps and states stay in registers rather than on the stack.
+#pragma GCC unroll 2
+        for (int c = 0; c < C; ++c) {
+            double x = values[c][i];
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k) {
+                // Grouped so that only one multiply and one subtraction wait for y.
+                const double y = s1[c][k] + b0[c][k] * x;
+                s1[c][k] = (s2[c][k] + b1[c][k] * x) - a1[c][k] * y;
+                s2[c][k] = b2[c][k] * x - a2[c][k] * y;
+                x = y;
+            }
+            values[c][i] = x;
+        }
+    }
+    for (int c = 0; c < C; ++c) {
+        for (int k = 0; k < K; ++k) {
+            delay[c][2 * k] = s1[c][k];
+            delay[c][2 * k + 1] = s2[c][k];
+        }
+    }
+}
+
 template <int K>
 void Cascade(double* values, int length, const double* taps, double* delay)
 {
-    double b0[K], b1[K], b2[K], a1[K], a2[K], s1[K], s2[K];
-    for (int k = 0; k < K; ++k) {
-        const double* t = taps + 5 * k;
-        b0[k] = t[0];
-        b1[k] = t[1];
-        b2[k] = t[2];
-        a1[k] = t[3];
-        a2[k] = t[4];
-        s1[k] = delay[2 * k];
-        s2[k] = delay[2 * k + 1];
-    }
-    for (int i = 0; i < length; ++i) {
-        double x = values[i];
-        // Unrolled, so that the taps and states stay in registers rather than on the stack.
-#pragma GCC unroll 4
-        for (int k = 0; k < K; ++k) {
-            // Grouped so that only one multiply and one subtraction wait for y.
-            const double y = s1[k] + b0[k] * x;
-            s1[k] = (s2[k] + b1[k] * x) - a1[k] * y;
-            s2[k] = b2[k] * x - a2[k] * y;
-            x = y;
-        }
-        values[i] = x;
-    }
-    for (int k = 0; k < K; ++k) {
-        delay[2 * k] = s1[k];
-        delay[2 * k + 1] = s2[k];
-    }
+    CascadeChannels<K, 1>(&values, length, &taps, &delay);
 }
 
 }  // namespace
@@ -201,6 +216,28 @@ void IIRState64f::FilterBiquads(double* values, int length)
             break;
         }
     }
+}
+
+bool IIRState64f::IsOneBiquad() const
+{
+    return (biquads_ == 1 || (biquads_ == 0 && order_ == 2));
+}
+
+void IIRState64f::FilterPair(IIRState64f& first, double* a, IIRState64f& second, double* b, int length)
+{
+    if (a == nullptr || b == nullptr || length <= 0)
+        return;
+    if (!first.IsOneBiquad() || !second.IsOneBiquad()) {
+        first.Filter(a, length);
+        second.Filter(b, length);
+        return;
+    }
+    double* const values[2] = {a, b};
+    const double* const taps[2] = {first.taps_.data(), second.taps_.data()};
+    double* const delay[2] = {first.delay_.data(), second.delay_.data()};
+    CascadeChannels<1, 2>(values, length, taps, delay);
+    first.ZeroDelayLineIfNotFinite();
+    second.ZeroDelayLineIfNotFinite();
 }
 
 }  // namespace VMath

@@ -42,6 +42,10 @@ public:
     // overflowed) zeroes it: the bad values come out of this call as they are, and the next
     // call starts from silence instead of carrying them on for good.
     Status Filter(double* sourceDestination, int length);
+    // [any-thread] Filter(a) by `first` and Filter(b) by `second`, with the same results; two
+    // single biquads (the meters' weighting stages) run their recursions side by side. The
+    // buffers must not overlap; a null buffer or a length of 0 or less changes nothing.
+    static void FilterPair(IIRState64f& first, double* a, IIRState64f& second, double* b, int length);
     // [any-thread]
     void ZeroDelayLine();
 
@@ -61,6 +65,8 @@ private:
     // One check per call, not per sample: the delay line is a handful of values.
     void ZeroDelayLineIfNotFinite();
     void FilterBiquads(double* values, int length);
+    // One biquad section, as a cascade or as a direct filter of order 2.
+    bool IsOneBiquad() const;
 
     int order_;
     int biquads_;

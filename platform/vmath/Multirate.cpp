@@ -1,5 +1,6 @@
 #include "platform/vmath/Multirate.h"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +12,9 @@ namespace {
 
 // Inputs per pass: their gathered copy and the outputs being written stay in the first-level cache.
 constexpr int kChunk = 256;
+// The gathered copy has room for this many inputs more: the AVX2 body reads a whole register of
+// inputs for a pass's last few outputs (and stores only theirs).
+constexpr int kReadPast = 8;
 
 void Report(Status* status, Status value)
 {
@@ -95,10 +99,106 @@ template <int P, int V>
     }
 }
 
+#if !defined(__SANITIZE_THREAD__)
+// The AVX2 body in intrinsics, eight inputs to a register: P phases' outputs for 8 V consecutive
+// inputs, each a fused multiply-add per tap in tap order from zero, as the vector-extension
+// bodies compile for these processors (so the same bits). Its P x V sums, V inputs and the
+// broadcast tap stay within the sixteen registers; the vector-extension form spilled them. Only
+// the first `valid` inputs' outputs are stored.
+template <int P, int V>
+[[gnu::always_inline]] __attribute__((target("arch=x86-64-v3"))) inline void DotBlockV3(const float* taps, int length,
+                                                                                        const float* x, float* out,
+                                                                                        int stride, int valid)
+{
+    __m256 acc[P][V];
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            acc[p][v] = _mm256_setzero_ps();
+    }
+    for (int j = 0; j < length; ++j) {
+        __m256 in[V];
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            in[v] = _mm256_loadu_ps(x + j + 8 * v);
+#pragma GCC unroll 8
+        for (int p = 0; p < P; ++p) {
+            const __m256 c = _mm256_broadcast_ss(taps + p * length + j);
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                acc[p][v] = _mm256_fmadd_ps(c, in[v], acc[p][v]);
+        }
+    }
+    if constexpr (P == 4) {
+        if (stride == 4 && valid == 8 * V) {
+            // Four phases of eight inputs are eight whole output frames: a transpose in registers.
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const __m256 t0 = _mm256_unpacklo_ps(acc[0][v], acc[1][v]);
+                const __m256 t1 = _mm256_unpackhi_ps(acc[0][v], acc[1][v]);
+                const __m256 t2 = _mm256_unpacklo_ps(acc[2][v], acc[3][v]);
+                const __m256 t3 = _mm256_unpackhi_ps(acc[2][v], acc[3][v]);
+                // Inputs 0 and 4, 1 and 5, 2 and 6, 3 and 7 in the halves of these four.
+                const __m256 f04 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+                const __m256 f15 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m256 f26 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+                const __m256 f37 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+                float* o = out + 32 * v;
+                _mm256_storeu_ps(o, _mm256_permute2f128_ps(f04, f15, 0x20));
+                _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(f26, f37, 0x20));
+                _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(f04, f15, 0x31));
+                _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(f26, f37, 0x31));
+            }
+            return;
+        }
+    }
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            alignas(32) float lanes[8];
+            _mm256_store_ps(lanes, acc[p][v]);
+#pragma GCC unroll 8
+            for (int q = 0; q < 8; ++q) {
+                if (8 * v + q < valid)
+                    out[(8 * v + q) * stride + p] = lanes[q];
+            }
+        }
+    }
+}
+
+// FilterBlocks in the AVX2 body's blocks; the rest one register of inputs at a time, the last
+// one reading past the inputs into the gathered copy's spare room.
+template <int P, int V>
+__attribute__((target("arch=x86-64-v3"))) void FilterBlocksV3(const float* reversed, int phases, int length,
+                                                              const float* g, int count, float* out)
+{
+    constexpr int kWidth = 8 * V;
+    int i = 0;
+    for (; count - i >= kWidth; i += kWidth) {
+        int p = 0;
+        for (; phases - p >= P; p += P)
+            DotBlockV3<P, V>(reversed + p * length, length, g + i, out + i * phases + p, phases, kWidth);
+        for (; p < phases; ++p)
+            DotBlockV3<1, V>(reversed + p * length, length, g + i, out + i * phases + p, phases, kWidth);
+    }
+    for (; i < count; i += 8) {
+        const int valid = std::min(8, count - i);
+        int p = 0;
+        for (; phases - p >= P; p += P)
+            DotBlockV3<P, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases, valid);
+        for (; p < phases; ++p)
+            DotBlockV3<1, 1>(reversed + p * length, length, g + i, out + i * phases + p, phases, valid);
+    }
+}
+#endif
+
 // One body per instruction set, picked once per filter from VMath::HasAVX2 / HasAVX512: the
-// widest vectors take two phases by four vectors (eight 512-bit sums), AVX2 two by two (eight
-// 256-bit sums), the base set one by two. A thread-sanitizer build keeps the base set, as the
-// loader-picked clones do there.
+// widest vectors take two phases by four vectors (eight 512-bit sums); AVX2 four phases by two
+// registers where the phases come in fours (the true-peak filter), else three by three; the base
+// set one by two. A thread-sanitizer build keeps the base set, as the loader-picked clones do
+// there.
 #if !defined(__SANITIZE_THREAD__)
 __attribute__((target("arch=x86-64-v4"))) void FilterV4(const float* reversed, int phases, int length, const float* g,
                                                         int count, float* out)
@@ -109,7 +209,10 @@ __attribute__((target("arch=x86-64-v4"))) void FilterV4(const float* reversed, i
 __attribute__((target("arch=x86-64-v3"))) void FilterV3(const float* reversed, int phases, int length, const float* g,
                                                         int count, float* out)
 {
-    FilterBlocks<2, 2>(reversed, phases, length, g, count, out);
+    if (phases % 4 == 0)
+        FilterBlocksV3<4, 2>(reversed, phases, length, g, count, out);
+    else
+        FilterBlocksV3<3, 3>(reversed, phases, length, g, count, out);
 }
 
 #endif
@@ -166,7 +269,7 @@ std::unique_ptr<MultirateFIRState32f> MultirateFIRState32f::Create(const float* 
     }
     state->delayLine_.assign(static_cast<size_t>(length), 0.0f);
     state->nextDelayLine_.assign(static_cast<size_t>(length), 0.0f);
-    state->gather_.assign(static_cast<size_t>(length - 1 + kChunk), 0.0f);
+    state->gather_.assign(static_cast<size_t>(length - 1 + kChunk + kReadPast), 0.0f);
     if (delayLine != nullptr)
         state->SetDelayLine(delayLine);
     Report(status, Status::kNoError);

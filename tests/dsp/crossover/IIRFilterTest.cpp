@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -84,6 +85,78 @@ TEST(IIRFilterTest, RunsOfAnyLengthGiveTheSameSignalBitForBit)
         for (uint32_t done = 0; done < 1000; done += c.run)
             pieces.ProcessSingleTo(std::min(c.run, 1000 - done), x.data() + done, out.data() + done);
         EXPECT_EQ(out, once);
+    }
+}
+
+// Channels run side by side in pairs give each channel's own result bit for bit: three channels
+// (a pair and one alone) against one-channel filters, over blocks that cross the conversion
+// chunks, with a NaN in one channel that its delay line must drop without touching the other,
+// in place, and with a channel's output written over the next one's input (as one channel after
+// the other).
+TEST(IIRFilterTest, ChannelsSideBySideGiveEachChannelsOwnBits)
+{
+    struct Case {
+        const char* name;
+        uint32_t sections;
+        bool inPlace;
+        bool chained;
+    };
+    const Case cases[] = {
+        {"one biquad", 1, false, false},
+        {"one biquad in place", 1, true, false},
+        {"one biquad, output over the next input", 1, false, true},
+        {"two biquads", 2, false, false},
+    };
+    const std::vector<double> taps = {0.3, 0.2, 0.1, 2.0, -0.5, 0.2, 0.05, 0.1, 0.05, 1.0, -1.6, 0.7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr uint32_t kChannels = 3;
+        IIRFilter together;
+        together.Init(2, taps.data(), c.sections, kChannels);
+        std::vector<IIRFilter> alone(kChannels);
+        for (IIRFilter& filter : alone)
+            filter.Init(2, taps.data(), c.sections, 1);
+        std::vector<std::vector<float>> input;
+        for (uint32_t ch = 0; ch < kChannels; ++ch)
+            input.push_back(Noise(1400, 10 + ch));
+        input[1][700] = std::nanf("");
+        std::vector<std::vector<float>> expected(kChannels, std::vector<float>(1400));
+        std::vector<std::vector<float>> got = input;
+        std::vector<std::vector<float>> out(kChannels, std::vector<float>(1400));
+        uint32_t at = 0;
+        for (uint32_t frames : {100u, 300u, 257u, 600u, 143u}) {
+            for (uint32_t ch = 0; ch < kChannels; ++ch) {
+                // Alone, in the order the channels run: with `chained` channel 0's output is
+                // channel 1's input.
+                const float* source = c.chained && ch == 1 ? expected[0].data() + at : input[ch].data() + at;
+                alone[ch].ProcessSingleTo(frames, source, expected[ch].data() + at);
+            }
+            const float* sources[kChannels];
+            float* destinations[kChannels];
+            for (uint32_t ch = 0; ch < kChannels; ++ch) {
+                sources[ch] = c.inPlace ? got[ch].data() + at : input[ch].data() + at;
+                destinations[ch] = c.inPlace ? got[ch].data() + at : out[ch].data() + at;
+            }
+            if (c.chained) {
+                std::copy_n(input[0].data() + at, frames, got[1].data() + at);
+                sources[0] = got[1].data() + at;
+                destinations[0] = got[1].data() + at;
+                sources[1] = got[1].data() + at;
+                destinations[1] = out[1].data() + at;
+            }
+            together.Process(frames, sources, destinations);
+            at += frames;
+        }
+        for (uint32_t ch = 0; ch < kChannels; ++ch) {
+            // Chained, channel 0's output is in the buffer that channel 1 read.
+            const std::vector<float>& result = c.inPlace ? got[ch] : c.chained && ch == 0 ? got[1] : out[ch];
+            for (size_t i = 0; i < 1400; ++i) {
+                if (std::isnan(expected[ch][i]))
+                    ASSERT_TRUE(std::isnan(result[i])) << ch << " " << i;
+                else
+                    ASSERT_EQ(result[i], expected[ch][i]) << ch << " " << i;
+            }
+        }
     }
 }
 

@@ -142,4 +142,55 @@ TEST(RunningSumsTest, PushingBothBlockwiseGivesTheBitsOfSinglePushes)
     }
 }
 
+// Two channels' pairs of windows fed together give the bits of one push at a time into each,
+// through the rings' wraps and the flush below the floor; a window that both channels share takes
+// the first channel's values, then the second's, as two calls would.
+TEST(RunningSumsTest, TwoChannelsWindowsTogetherGiveTheBitsOfSinglePushes)
+{
+    struct Case {
+        const char* name;
+        unsigned lengths[4];
+        bool shared;
+    };
+    const Case cases[] = {
+        {"apart", {5, 17, 3, 4800}, false},
+        {"an empty window", {5, 0, 3, 9}, false},
+        {"a shared window", {5, 17, 0, 9}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x[2];
+        for (unsigned ch = 0; ch < 2; ++ch) {
+            x[ch] = DSPTest::Noise<double>(9000, 40 + ch, 1.0);
+            for (size_t i = 0; i < x[ch].size(); ++i)
+                x[ch][i] = (i + 700 * ch) / 1500 % 2 == 1 ? 1e-40 * x[ch][i] * x[ch][i] : x[ch][i] * x[ch][i];
+        }
+        RunningSum<double> together[4], single[4];
+        for (unsigned k = 0; k < 4; ++k) {
+            together[k].Configure(c.lengths[k], 0.25, 0.5);
+            single[k].Configure(c.lengths[k], 0.25, 0.5);
+        }
+        // With a shared window the second channel's first sum is the first channel's.
+        RunningSum<double>& together2 = c.shared ? together[0] : together[2];
+        RunningSum<double>& single2 = c.shared ? single[0] : single[2];
+        size_t done = 0;
+        for (size_t n = 1; done < x[0].size(); n = n * 7 % 900 + 1) {
+            n = std::min(n, x[0].size() - done);
+            RunningSum<double>::PushBothOfTwo(together[0], together[1], x[0].data() + done, together2, together[3],
+                                              x[1].data() + done, static_cast<uint32_t>(n));
+            for (size_t i = done; i < done + n; ++i) {
+                single[0].Push(x[0][i]);
+                single[1].Push(x[0][i]);
+            }
+            for (size_t i = done; i < done + n; ++i) {
+                single2.Push(x[1][i]);
+                single[3].Push(x[1][i]);
+            }
+            done += n;
+            for (unsigned k = 0; k < 4; ++k)
+                ASSERT_EQ(together[k].Current(), single[k].Current()) << k << " " << done;
+        }
+    }
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "dsp/meter/PeakUpsampler.h"
@@ -333,6 +335,48 @@ TEST(PeakUpsampler, CountAtOrAboveUsesTheOversampledMaximumEvenBelowTheSample)
         EXPECT_EQ(detector.CountAtOrAbove(0, 0, 128, 0.99f), sinc ? 0 : 1);
         EXPECT_GE(detector.CountAtOrAbove(0, 0, 128, 0.5f), 1);
         EXPECT_EQ(detector.CountAtOrAbove(0, 0, 128, std::nanf("")), 0);
+    }
+}
+
+// A count over a range is the sum of its samples' counts, whichever paths run and wherever the
+// range starts: over whole blocks, across the 128-sample pieces and from an odd start, on loud
+// noise whose oversampled values cross the thresholds often, with a NaN and an infinity in it.
+TEST(PeakUpsampler, ARangesCountIsTheSumOfItsSamplesCounts)
+{
+    struct Paths {
+        bool sinc;
+        bool bs1770;
+    };
+    const Paths kPaths[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    const float kThresholds[] = {0.3f, 0.75f, 0.95f, 1.05f};
+    std::vector<float> block = DSPTest::Noise(512, 7);
+    block[200] = std::nanf("");
+    block[333] = std::numeric_limits<float>::infinity();
+    for (bool highQuality : {false, true}) {
+        for (const Paths& paths : kPaths) {
+            SCOPED_TRACE(testing::Message()
+                         << "hq " << highQuality << ", sinc " << paths.sinc << ", 4x " << paths.bs1770);
+            PeakUpsampler detector;
+            detector.Setup(1, 512, highQuality);
+            detector.SetUseSincPath(paths.sinc);
+            detector.SetUseBs1770Path(paths.bs1770);
+            const std::vector<float> before = DSPTest::Noise(512, 8);
+            const float* channels[1] = {before.data()};
+            detector.Process(channels, 512);
+            channels[0] = block.data();
+            detector.Process(channels, 512);
+            for (float threshold : kThresholds) {
+                SCOPED_TRACE(threshold);
+                for (auto [start, count] : {std::pair{0u, 512u}, {37u, 300u}, {128u, 129u}, {500u, 12u}}) {
+                    int sum = 0;
+                    for (uint32_t i = start; i < start + count; ++i)
+                        sum += detector.CountAtOrAbove(0, i, 1, threshold);
+                    EXPECT_EQ(detector.CountAtOrAbove(0, start, count, threshold), sum) << start << " " << count;
+                }
+            }
+            EXPECT_GT(detector.CountAtOrAbove(0, 0, 512, 0.75f), 0);
+            EXPECT_LT(detector.CountAtOrAbove(0, 0, 512, 0.75f), 512);
+        }
     }
 }
 
