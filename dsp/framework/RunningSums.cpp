@@ -13,13 +13,23 @@ constexpr double kFloor = 1e-30;
 template <typename T>
 void RunningSum<T>::Configure(uint32_t n, T initialValue, T endWeight)
 {
+    // The ring is written once here, already at the initial value: the restart below has nothing
+    // left to fill, which at the short-term window's hundreds of kilobytes is most of a start-up.
     ring_.assign(n, initialValue);
     initialValue_ = initialValue;
     leak_ = n == 0 ? T(0) : T(1) - std::pow(endWeight, T(1) / static_cast<T>(n));
     endFactor_ = std::pow(T(1) - leak_, static_cast<T>(n));
     scale_ = leak_ == T(0) ? T(0) : T(1) / leak_;
-    primed_ = false;
-    Reset();
+    Restart();
+}
+
+template <typename T>
+void RunningSum<T>::Restart()
+{
+    lead_ = initialValue_;
+    trail_ = initialValue_ * endFactor_;
+    position_ = 0;
+    primed_ = true;
 }
 
 template <typename T>
@@ -28,10 +38,7 @@ void RunningSum<T>::Reset()
     if (primed_)
         return;
     std::fill(ring_.begin(), ring_.end(), initialValue_);
-    lead_ = initialValue_;
-    trail_ = initialValue_ * endFactor_;
-    position_ = 0;
-    primed_ = true;
+    Restart();
 }
 
 template <typename T>
@@ -104,10 +111,11 @@ void RunningSum<T>::PushBoth(RunningSum& a, RunningSum& b, const T* x, uint32_t 
 template <typename T>
 void RunningSums<T>::Setup(uint32_t count, uint32_t n, T initialValue, T endWeight)
 {
-    RunningSum<T> sum;
-    sum.Configure(n, initialValue, endWeight);
-    sums_.assign(count, sum);
-    Reset();
+    // Each sum configured where it lives: a configured prototype copied into place would write
+    // every ring twice.
+    sums_.resize(count);
+    for (RunningSum<T>& sum : sums_)
+        sum.Configure(n, initialValue, endWeight);
 }
 
 template <typename T>

@@ -31,6 +31,9 @@ public:
     uint32_t WindowLength() const { return static_cast<uint32_t>(ring_.size()); }
 
 private:
+    // The integrators and the position as for a ring that holds only the initial value.
+    void Restart();
+
     bool primed_ = false;
     uint32_t position_ = 0;
     std::vector<T> ring_;
