@@ -13,9 +13,15 @@ constexpr double kFloor = 1e-30;
 template <typename T>
 void RunningSum<T>::Configure(uint32_t n, T initialValue, T endWeight)
 {
-    // The ring is written once here, already at the initial value: the restart below has nothing
-    // left to fill, which at the short-term window's hundreds of kilobytes is most of a start-up.
-    ring_.assign(n, initialValue);
+    // The ring is at the initial value from here on, so the restart below has nothing to fill. A
+    // ring of (positive) zeros is fresh zeroed memory that nothing writes: at the short-term
+    // window's hundreds of kilobytes per channel, writing it was most of a meter's start-up.
+    if (initialValue == T(0) && !std::signbit(initialValue)) {
+        decltype(ring_)().swap(ring_);
+        ring_.resize(n);
+    } else {
+        ring_.assign(n, initialValue);
+    }
     initialValue_ = initialValue;
     leak_ = n == 0 ? T(0) : T(1) - std::pow(endWeight, T(1) / static_cast<T>(n));
     endFactor_ = std::pow(T(1) - leak_, static_cast<T>(n));

@@ -106,7 +106,7 @@ TEST(RunningSumsTest, SettingUpAgainAfterPushesStartsLikeNewSums)
         unsigned count, n;
         double initial;
     };
-    const Case cases[] = {{3, 8, 0.5}, {2, 5, 0.25}, {4, 12, 0.0}, {1, 12, 2.0}, {0, 3, 1.0}};
+    const Case cases[] = {{3, 8, 0.5}, {2, 5, 0.25}, {4, 12, 0.0}, {2, 6, 0.0}, {1, 12, 2.0}, {0, 3, 1.0}};
     const std::vector<double> x = DSPTest::Noise<double>(40, 7, 1.0);
     RunningSums<double> reused;
     for (const Case& c : cases) {
