@@ -13,13 +13,29 @@ constexpr double kFloor = 1e-30;
 template <typename T>
 void RunningSum<T>::Configure(uint32_t n, T initialValue, T endWeight)
 {
-    ring_.assign(n, initialValue);
+    // The ring is at the initial value from here on, so the restart below has nothing to fill. A
+    // ring of (positive) zeros is fresh zeroed memory that nothing writes: at the short-term
+    // window's hundreds of kilobytes per channel, writing it was most of a meter's start-up.
+    if (initialValue == T(0) && !std::signbit(initialValue)) {
+        decltype(ring_)().swap(ring_);
+        ring_.resize(n);
+    } else {
+        ring_.assign(n, initialValue);
+    }
     initialValue_ = initialValue;
     leak_ = n == 0 ? T(0) : T(1) - std::pow(endWeight, T(1) / static_cast<T>(n));
     endFactor_ = std::pow(T(1) - leak_, static_cast<T>(n));
     scale_ = leak_ == T(0) ? T(0) : T(1) / leak_;
-    primed_ = false;
-    Reset();
+    Restart();
+}
+
+template <typename T>
+void RunningSum<T>::Restart()
+{
+    lead_ = initialValue_;
+    trail_ = initialValue_ * endFactor_;
+    position_ = 0;
+    primed_ = true;
 }
 
 template <typename T>
@@ -28,10 +44,7 @@ void RunningSum<T>::Reset()
     if (primed_)
         return;
     std::fill(ring_.begin(), ring_.end(), initialValue_);
-    lead_ = initialValue_;
-    trail_ = initialValue_ * endFactor_;
-    position_ = 0;
-    primed_ = true;
+    Restart();
 }
 
 template <typename T>
@@ -136,10 +149,11 @@ void RunningSum<T>::PushBothOfTwo(RunningSum& a0, RunningSum& b0, const T* x0, R
 template <typename T>
 void RunningSums<T>::Setup(uint32_t count, uint32_t n, T initialValue, T endWeight)
 {
-    RunningSum<T> sum;
-    sum.Configure(n, initialValue, endWeight);
-    sums_.assign(count, sum);
-    Reset();
+    // Each sum configured where it lives: a configured prototype copied into place would write
+    // every ring twice.
+    sums_.resize(count);
+    for (RunningSum<T>& sum : sums_)
+        sum.Configure(n, initialValue, endWeight);
 }
 
 template <typename T>

@@ -23,6 +23,7 @@
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
 #include "tools/host/CallFailures.h"
+#include "tools/host/ChunkPipe.h"
 #include "tools/host/SoundFile.h"
 
 namespace HostTool {
@@ -97,74 +98,138 @@ uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& 
 // Frames read from the input and written to the output per call of libsndfile, which passes
 // every call on to the file: small blocks would otherwise cost a read and a write each.
 constexpr int64_t kFileChunkFrames = 8192;
+// Chunks in flight each way: enough that neither the file nor the blocks wait for the other
+// while both keep up on average.
+constexpr size_t kChunksInFlight = 8;
 
-// The input, read a chunk at a time and handed out in blocks.
+// The input, read ahead a chunk at a time on a thread of its own and handed out in blocks, so
+// that reading the file runs beside the processing.
 class ChunkedReader {
 public:
     ChunkedReader(SoundFile& file, int64_t frames, uint32_t blockSize)
-        : file_(file), remaining_(frames),
-          chunk_(static_cast<size_t>(std::max<int64_t>(kFileChunkFrames, blockSize)) * 2)
+        : chunkFrames_(std::max<int64_t>(kFileChunkFrames, blockSize)),
+          pipe_(kChunksInFlight, static_cast<size_t>(chunkFrames_) * 2),
+          thread_([this, &file, frames] { ReadAll(file, frames); })
     {
+    }
+    ~ChunkedReader()
+    {
+        pipe_.Close();
+        thread_.join();
     }
 
     // Up to `wanted` frames of the input, interleaved; the count handed out, short only at the end
     // of the input or when reading failed (then Failed()).
     int64_t Take(int64_t wanted, const float*& frames)
     {
-        if (next_ == held_ && remaining_ > 0) {
-            const int64_t ask = std::min<int64_t>(static_cast<int64_t>(chunk_.size() / 2), remaining_);
-            held_ = std::max<int64_t>(file_.Read(chunk_.data(), ask), 0);
+        if (next_ == held_ && !failed_) {
+            if (chunk_ != nullptr)
+                pipe_.Give();
+            chunk_ = pipe_.Take();
+            held_ = chunk_ != nullptr ? chunk_->frames : 0;
             next_ = 0;
-            remaining_ -= ask;
-            failed_ = held_ < ask;
-            if (failed_)
-                remaining_ = 0;
+            failed_ = chunk_ != nullptr && held_ < chunk_->asked;
         }
         const int64_t n = std::min(wanted, held_ - next_);
-        frames = chunk_.data() + 2 * next_;
+        frames = chunk_ != nullptr ? chunk_->samples.data() + 2 * next_ : nullptr;
         next_ += n;
         return n;
     }
     bool Failed() const { return failed_; }
 
 private:
-    SoundFile& file_;
-    int64_t remaining_;
-    std::vector<float> chunk_;
+    // [reading thread] The whole input into the pipe; a short read is its last chunk.
+    void ReadAll(SoundFile& file, int64_t frames)
+    {
+        for (int64_t remaining = frames; remaining > 0;) {
+            ChunkPipe::Chunk* chunk = pipe_.Free();
+            if (chunk == nullptr)
+                return;
+            const int64_t ask = std::min(chunkFrames_, remaining);
+            chunk->asked = ask;
+            chunk->frames = std::max<int64_t>(file.Read(chunk->samples.data(), ask), 0);
+            pipe_.Hand();
+            if (chunk->frames < ask)
+                break;
+            remaining -= ask;
+        }
+        pipe_.Finish();
+    }
+
+    const int64_t chunkFrames_;
+    ChunkPipe pipe_;
+    ChunkPipe::Chunk* chunk_ = nullptr;
     int64_t held_ = 0;
     int64_t next_ = 0;
     bool failed_ = false;
+    // Last: it starts once everything it uses exists.
+    std::thread thread_;
 };
 
-// The output, gathered into chunks before they are written.
+// The output, gathered into chunks that a thread of its own writes, so that writing the file runs
+// beside the processing.
 class ChunkedWriter {
 public:
-    explicit ChunkedWriter(SoundFile& file) : file_(file), chunk_(static_cast<size_t>(kFileChunkFrames) * 2) {}
+    explicit ChunkedWriter(SoundFile& file)
+        : pipe_(kChunksInFlight, static_cast<size_t>(kFileChunkFrames) * 2), thread_([this, &file] { WriteAll(file); })
+    {
+    }
+    ~ChunkedWriter()
+    {
+        pipe_.Close();
+        if (thread_.joinable())
+            thread_.join();
+    }
 
-    // Room for one frame at the end of the chunk; the chunk is written first when it is full.
+    // Room for one frame at the end of the chunk; the chunk is handed to the writing thread first
+    // when it is full. Null once writing failed.
     float* Next()
     {
-        if (held_ == kFileChunkFrames && !Flush())
-            return nullptr;
-        return chunk_.data() + 2 * held_++;
+        if (chunk_ == nullptr || chunk_->frames == kFileChunkFrames) {
+            if (chunk_ != nullptr)
+                pipe_.Hand();
+            chunk_ = pipe_.Free();
+            if (chunk_ == nullptr)
+                return nullptr;
+        }
+        return chunk_->samples.data() + 2 * chunk_->frames++;
     }
-    // Writes what the chunk holds; false when writing failed.
-    bool Flush()
+    // Writes what is left and waits until the file has it; false when writing failed.
+    bool Finish()
     {
-        if (held_ > 0 && !file_.Write(chunk_.data(), held_))
-            return false;
-        written_ += held_;
-        held_ = 0;
-        return true;
+        if (chunk_ != nullptr && chunk_->frames > 0)
+            pipe_.Hand();
+        chunk_ = nullptr;
+        pipe_.Finish();
+        if (thread_.joinable())
+            thread_.join();
+        return !failed_.load();
     }
     // Frames written to the file so far.
-    int64_t Written() const { return written_; }
+    int64_t Written() const { return written_.load(); }
 
 private:
-    SoundFile& file_;
-    std::vector<float> chunk_;
-    int64_t held_ = 0;
-    int64_t written_ = 0;
+    // [writing thread] Every handed chunk into the file, until the first that fails; then the
+    // pipe closes, and the processing side learns it from Next.
+    void WriteAll(SoundFile& file)
+    {
+        while (ChunkPipe::Chunk* chunk = pipe_.Take()) {
+            if (!file.Write(chunk->samples.data(), chunk->frames)) {
+                failed_.store(true);
+                pipe_.Close();
+                return;
+            }
+            written_.fetch_add(chunk->frames);
+            pipe_.Give();
+        }
+    }
+
+    ChunkPipe pipe_;
+    ChunkPipe::Chunk* chunk_ = nullptr;
+    std::atomic<int64_t> written_{0};
+    std::atomic<bool> failed_{false};
+    // Last: it starts once everything it uses exists.
+    std::thread thread_;
 };
 
 // The processing thread's work: every input frame and then `latency` frames of silence go
@@ -248,7 +313,7 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         if (inputFrames == 0)
             break;
     }
-    if (failure.empty() && !writer.Flush())
+    if (failure.empty() && !writer.Finish())
         failure = "writing the output failed after " + std::to_string(writer.Written()) + " frames";
     progress.written.store(writer.Written());
 

@@ -97,6 +97,33 @@ TEST(RunningSumsTest, ResetRestartsOnlyFedSumsAndAnEmptyWindowPassesValues)
     EXPECT_EQ(empty[0].Current(), 0.0);
 }
 
+// Sums set up again, after they were fed, start over as new ones do: the rings they reuse hold
+// the new initial value and nothing of what was pushed before, whether the window grows, shrinks
+// or keeps its length and whether there are more sums or fewer.
+TEST(RunningSumsTest, SettingUpAgainAfterPushesStartsLikeNewSums)
+{
+    struct Case {
+        unsigned count, n;
+        double initial;
+    };
+    const Case cases[] = {{3, 8, 0.5}, {2, 5, 0.25}, {4, 12, 0.0}, {2, 6, 0.0}, {1, 12, 2.0}, {0, 3, 1.0}};
+    const std::vector<double> x = DSPTest::Noise<double>(40, 7, 1.0);
+    RunningSums<double> reused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " x " << c.n);
+        reused.Setup(c.count, c.n, c.initial, 0.999);
+        RunningSums<double> fresh;
+        fresh.Setup(c.count, c.n, c.initial, 0.999);
+        ASSERT_EQ(reused.Size(), c.count);
+        for (uint32_t s = 0; s < c.count; ++s) {
+            EXPECT_EQ(reused[s].WindowLength(), c.n);
+            EXPECT_EQ(reused[s].Current(), fresh[s].Current());
+            for (const double v : x)
+                ASSERT_EQ(reused[s].Push(v * v), fresh[s].Push(v * v));
+        }
+    }
+}
+
 // Two windows fed a block at a time give the bits of one push at a time: through the rings'
 // wraps, the flush of the integrators below the floor, after a reset, and with an empty window
 // (which takes the one-at-a-time path).

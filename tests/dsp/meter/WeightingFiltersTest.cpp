@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/crossover/Fir.h"
+#include "dsp/meter/LevelWeighting.h"
 #include "dsp/meter/WeightingFilters.h"
 
 namespace {
@@ -140,6 +141,47 @@ TEST(WeightingFilters, TheFitReproducesTheFirstSamplesOfTheMinimumPhaseResponse)
     const std::vector<double> impulse = ImpulseResponse(taps, 13);
     for (size_t i = 0; i < 13; ++i)
         EXPECT_NEAR(impulse[i], h[i], 1e-6) << i;
+}
+
+// A meter at 48 kHz starts from constants instead of running the fit. Their K biquads are the
+// design's to the digits they keep; their two fitted filters are a fit of their own (the
+// least-squares problem is ill-conditioned, and this machine's fit lands elsewhere by up to 0.08
+// in a coefficient), so they are held to what the fit is held to: the curves within 0.5 dB.
+// Other rates get the designed set itself.
+TEST(WeightingFilters, TheBuiltInSetHasTheDesignedBiquadsAndFollowsTheCurves)
+{
+    const WeightingFilters& table = DSP::Meter::Level::ChooseWeightingFilters(48000.0f);
+    WeightingFilters designed;
+    DSP::Meter::DesignWeightingFilters(designed, 48000.0f);
+    EXPECT_EQ(table.order, designed.order);
+    EXPECT_EQ(table.impulseLength, designed.impulseLength);
+    struct Biquad {
+        const char* name;
+        const std::vector<double>& table;
+        const std::vector<double>& designed;
+    };
+    for (const Biquad& biquad : {Biquad{"K shelf", table.kShelf, designed.kShelf},
+                                 Biquad{"K high-pass", table.kHighPass, designed.kHighPass}}) {
+        SCOPED_TRACE(biquad.name);
+        ASSERT_EQ(biquad.table.size(), biquad.designed.size());
+        for (size_t i = 0; i < biquad.table.size(); ++i)
+            EXPECT_NEAR(biquad.table[i], biquad.designed[i], 1e-14 + 1e-13 * std::abs(biquad.designed[i])) << i;
+    }
+    struct Curve {
+        const char* name;
+        const std::vector<double>& taps;
+        double (*target)(double);
+    };
+    for (const Curve& curve :
+         {Curve{"A", table.aWeighting, AWeightingTarget}, Curve{"468", table.itu468, Itu468Target}}) {
+        SCOPED_TRACE(curve.name);
+        ASSERT_EQ(curve.taps.size(), DSP::Meter::kWeightingCoefficients);
+        double worst = 0.0;
+        for (double f = 31.5; f <= 16000.0; f *= std::pow(2.0, 1.0 / 12.0))
+            worst = std::max(worst, std::abs(Decibels(Response(curve.taps, f, 48000.0) / curve.target(f))));
+        EXPECT_LT(worst, 0.5);
+    }
+    EXPECT_EQ(&DSP::Meter::Level::ChooseWeightingFilters(44100.0f), &GetWeightingFilters(44100.0f));
 }
 
 TEST(WeightingFilters, StagesOutsideTheirRangeAreIdentityOrSilent)

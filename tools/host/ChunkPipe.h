@@ -1,0 +1,57 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace HostTool {
+
+// A fixed ring of sample chunks between two threads: the filling side takes a free chunk, fills
+// it and hands it over; the taking side takes the handed chunks in that order and gives each back
+// when done with it. Every chunk is made up front. A side waits only when the other is a whole
+// ring behind or ahead, so that a file's reading or writing runs beside the processing instead of
+// between its blocks. Each side holds at most one chunk at a time.
+class ChunkPipe {
+public:
+    struct Chunk {
+        std::vector<float> samples;
+        // Frames the filling side put in, and how many it meant to (a short read is a failure).
+        int64_t frames = 0;
+        int64_t asked = 0;
+    };
+
+    ChunkPipe(size_t count, size_t samplesPerChunk);
+    ChunkPipe(const ChunkPipe&) = delete;
+    ChunkPipe& operator=(const ChunkPipe&) = delete;
+
+    // [filling side] The next free chunk, after waiting for one; null once the pipe is closed.
+    Chunk* Free();
+    // [filling side] Hands over the chunk that Free gave.
+    void Hand();
+    // [filling side] Nothing more comes: Take answers null once the handed chunks are taken.
+    void Finish();
+
+    // [taking side] The next handed chunk, after waiting for one; null when the filling side
+    // finished and every chunk was taken, or once the pipe is closed.
+    Chunk* Take();
+    // [taking side] Gives back the chunk that Take gave.
+    void Give();
+
+    // [either side] Stops both sides: whatever waits returns null, and so does every later call.
+    void Close();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Chunk> chunks_;
+    // Counts since the start; chunk k lives in slot k % size.
+    uint64_t handed_ = 0;
+    uint64_t taken_ = 0;
+    uint64_t given_ = 0;
+    bool finished_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace HostTool
