@@ -5,17 +5,9 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
-
-namespace {
-
-uint8_t Scale(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
-}
-
-}  // namespace
 
 CorvelEditBox::CorvelEditBox(Frame* frame, Window* parent, const String& name, const String& text, int option,
                              bool fixedHeight)
@@ -61,12 +53,13 @@ void CorvelEditBox::Paint(DrawContext& dc)
     const auto radius = static_cast<int>(cornerRadius_);
     if (GetDrawFill()) {
         const uint32_t fill = GetShownBackgroundColor();
-        dc.DrawRoundRect(Rect(1, right - 1, 1, bottom - 1), radius, DrawContext::kFill, fill, Scale(fill >> 24, alpha));
+        dc.DrawRoundRect(Rect(1, right - 1, 1, bottom - 1), radius, DrawContext::kFill, fill,
+                         ScaleAlpha(fill >> 24, alpha));
     }
     Window::Paint(dc);
     if (GetDrawBorder()) {
         const uint32_t border = GetShownBorderColor();
-        dc.DrawRoundRectFrame(Rect(0, right, 0, bottom), radius, 1, border, Scale(border >> 24, alpha));
+        dc.DrawRoundRectFrame(Rect(0, right, 0, bottom), radius, 1, border, ScaleAlpha(border >> 24, alpha));
     }
 }
 

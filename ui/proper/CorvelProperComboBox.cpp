@@ -15,20 +15,16 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
 namespace {
 
-uint8_t Scale(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
-}
-
 uint8_t PaletteAlpha(const Window& window, const char* name)
 {
     Canvas* const canvas = window.GetCanvas();
-    const std::shared_ptr<Palette> palette = canvas != nullptr ? canvas->GetPalette() : nullptr;
+    const Palette* const palette = canvas != nullptr ? canvas->GetPalette() : nullptr;
     return palette != nullptr ? palette->GetAlpha(name).value_or(0) : 0;
 }
 
@@ -162,7 +158,7 @@ void CorvelProperComboBox::Layout()
 
 uint8_t CorvelProperComboBox::ButtonAlpha(bool pressed) const
 {
-    return Scale(pressed ? pressedAlpha_ : unpressedAlpha_, GetEffectiveAlpha());
+    return ScaleAlpha(pressed ? pressedAlpha_ : unpressedAlpha_, GetEffectiveAlpha());
 }
 
 int32_t CorvelProperComboBox::TextAreaRight() const
@@ -186,10 +182,10 @@ void CorvelProperComboBox::Paint(DrawContext& dc)
     const int32_t w = GetWidth() - 1;
     const int32_t h = GetHeight() - 1;
     const uint32_t alpha = GetEffectiveAlpha();
-    dc.DrawRect(Rect(0, w - 14, 0, h), DrawContext::kFrame, outlineColor_, Scale(outlineColor_ >> 24, alpha));
-    dc.DrawRect(Rect(1, w - 15, 1, h - 1), DrawContext::kFill, fillColor_, Scale(fillColor_ >> 24, alpha));
+    dc.DrawRect(Rect(0, w - 14, 0, h), DrawContext::kFrame, outlineColor_, ScaleAlpha(outlineColor_ >> 24, alpha));
+    dc.DrawRect(Rect(1, w - 15, 1, h - 1), DrawContext::kFill, fillColor_, ScaleAlpha(fillColor_ >> 24, alpha));
     dc.DrawRect(Rect(dropRect_.x1 - 1, dropRect_.x2 + 1, dropRect_.y1 - 1, dropRect_.y2 + 1), DrawContext::kFrame,
-                outlineColor_, Scale(outlineColor_ >> 24, alpha));
+                outlineColor_, ScaleAlpha(outlineColor_ >> 24, alpha));
 
     if (stepButtons_) {
         const struct {
@@ -232,7 +228,7 @@ void CorvelProperComboBox::Paint(DrawContext& dc)
         const Rect clip = dc.GetClipRect();
         dc.SetClipRect(clip.Intersect(GetTextEntryArea().Translated(dc.GetOrigin())));
         dc.DrawText(*font, Point(8, (GetHeight() - font->GetHeight()) / 2), text, textColor_,
-                    Scale(textColor_ >> 24, alpha));
+                    ScaleAlpha(textColor_ >> 24, alpha));
         dc.SetClipRect(clip);
     }
     Window::Paint(dc);
@@ -417,7 +413,7 @@ void CorvelProperComboBoxPopup::Paint(DrawContext& dc)
     const int32_t w = GetWidth();
     const int32_t h = GetHeight();
     const int32_t rh = CorvelProperComboBox::kRowHeight;
-    const auto scaled = [a](uint32_t color) { return Scale(color >> 24, a); };
+    const auto scaled = [a](uint32_t color) { return ScaleAlpha(color >> 24, a); };
     dc.DrawRect(Rect(0, w - 1, 0, h - 1), DrawContext::kFrame, GetBorderColor(), scaled(GetBorderColor()));
     dc.DrawRect(Rect(1, w - 2, 1, h - 2), DrawContext::kFill, GetFillColor(), scaled(GetFillColor()));
     ComboBox* const box = GetComboBox();

@@ -2,17 +2,9 @@
 
 #include "ui/controls/MultiText.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
-
-namespace {
-
-uint8_t Scale(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
-}
-
-}  // namespace
 
 CorvelProperComboButton::CorvelProperComboButton(Frame* frame, Window* parent, const String& name)
     : ComboButton(frame, parent, name)
@@ -64,8 +56,8 @@ void CorvelProperComboButton::Paint(DrawContext& dc)
     const uint32_t alpha = GetEffectiveAlpha();
     const uint32_t outline = GetBorderColor();
     const uint32_t fill = GetFillColor();
-    dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, Scale(outline >> 24, alpha));
-    dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, Scale(fill >> 24, alpha));
+    dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, ScaleAlpha(outline >> 24, alpha));
+    dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, ScaleAlpha(fill >> 24, alpha));
     DrawCaption(dc);
     Window::Paint(dc);
     PaintOverlay(dc);

@@ -52,11 +52,11 @@ TEST_F(ComboButtons, ClicksStepThroughTheRangeAndWrapAtBothEnds)
     };
     const Case cases[] = {
         {0, 3, 3, true, 0}, {0, 3, 0, false, 3}, {2, 5, 2, false, 5}, {2, 5, 2, true, 3},
-        {0, 3, 1, true, 2}, {0, 3, 2, false, 1}, {2, 5, 5, true, 2}, {2, 5, 0, true, 2},
+        {0, 3, 1, true, 2}, {0, 3, 2, false, 1}, {2, 5, 5, true, 2},  {2, 5, 0, true, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.minimum) + ".." + std::to_string(c.maximum) + " from " +
-                     std::to_string(c.start) + (c.left ? " left" : " right"));
+        SCOPED_TRACE(std::to_string(c.minimum) + ".." + std::to_string(c.maximum) + " from " + std::to_string(c.start) +
+                     (c.left ? " left" : " right"));
         Controller::EnumParamMemory param(c.start, value_range<unsigned int>(c.minimum, c.maximum));
         button->BindParam(&param);
         c.left ? LeftClick() : RightClick();

@@ -277,8 +277,9 @@ TEST_F(CorvelComboBoxes, TheListFollowsThePointerAndPaintsItsRows)
         Point at;
         std::optional<unsigned int> hovered;
     };
-    for (const Move m : {Move{Point(10, 0), 0u}, Move{Point(10, 22), 0u}, Move{Point(10, 23), 1u},
-                         Move{Point(10, 114), 4u}, Move{Point(10, 115), std::nullopt}, Move{Point(-1, 30), std::nullopt}}) {
+    for (const Move m :
+         {Move{Point(10, 0), 0u}, Move{Point(10, 22), 0u}, Move{Point(10, 23), 1u}, Move{Point(10, 114), 4u},
+          Move{Point(10, 115), std::nullopt}, Move{Point(-1, 30), std::nullopt}}) {
         SCOPED_TRACE(m.at.y);
         popup.OnMouseMove(m.at, 0);
         EXPECT_EQ(popup.GetHoverIndex(), m.hovered);
