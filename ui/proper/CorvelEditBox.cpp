@@ -59,7 +59,12 @@ void CorvelEditBox::Paint(DrawContext& dc)
     Window::Paint(dc);
     if (GetDrawBorder()) {
         const uint32_t border = GetShownBorderColor();
-        dc.DrawRoundRectFrame(Rect(0, right, 0, bottom), radius, 1, border, ScaleAlpha(border >> 24, alpha));
+        const Rect whole(0, right, 0, bottom);
+        // The rounded frame leaves a radius of 0 undrawn: square corners are a plain frame.
+        if (radius > 0)
+            dc.DrawRoundRectFrame(whole, radius, 1, border, ScaleAlpha(border >> 24, alpha));
+        else
+            dc.DrawRect(whole, DrawContext::kFrame, border, ScaleAlpha(border >> 24, alpha));
     }
 }
 

@@ -243,6 +243,7 @@ TEST_F(CorvelComboBoxes, ReleasingOverAnItemAfterPressingTheDropButtonChoosesItA
     EXPECT_EQ(undo, std::vector<String>{"Mode: Mid"});
 
     // A click that ends on the box leaves the list open for a second click.
+    Win::PumpMessages();
     ASSERT_TRUE(box->OnLeftDown(drop, 0x01));
     ASSERT_TRUE(box->OnLeftUp(drop, 0));
     EXPECT_TRUE(popup.IsOpen());
