@@ -395,6 +395,20 @@ TEST_F(X11CorvelComboControls, TheListOpensInItsOwnWindowHighlightsTheRowUnderTh
     TestSupport::SettleX11(2);
     EXPECT_NE(CaptionInk(), stereo) << "the caption read back from the server changed";
     EXPECT_EQ(panel_.button->GetCaptionText(), String("Wide"));
+
+    // Pressed on the drop button, dragged into the list and released over the fifth row ("Side"):
+    // the press's implicit grab gives the editor's window the motion and the release.
+    TestSupport::SettleX11(2);
+    Send(x_, host_->GetNativeHandle(), true, panel_.Drop());
+    ASSERT_TRUE(box.GetPopup()->IsOpen());
+    const int32_t listTop = box.GetFrameRect().y2 + 2;
+    Move(x_, host_->GetNativeHandle(), Point(panel_.Drop().x, listTop + 3 * 23 + 10));
+    const Point side(panel_.Drop().x, listTop + 4 * 23 + 10);
+    Move(x_, host_->GetNativeHandle(), side);
+    EXPECT_EQ(box.GetPopup()->GetHoverIndex(), std::optional<unsigned int>(4u));
+    Send(x_, host_->GetNativeHandle(), false, side);
+    EXPECT_EQ(panel_.mode.GetValue(), 4u);
+    EXPECT_FALSE(box.GetPopup()->IsOpen());
 }
 
 }  // namespace
