@@ -299,6 +299,25 @@ TEST_F(CorvelComboBoxes, TheListFollowsThePointerAndPaintsItsRows)
     EXPECT_EQ(pixels.Rgb(21, 23), kListFill & 0xFFFFFFu);
 }
 
+TEST_F(CorvelComboBoxes, ALongListScrollsTheHoveredRowIntoView)
+{
+    CorvelProperComboBox* const box = Make(nullptr);
+    box->SetItemNames(Names(10));
+    box->CommitSelection(0);
+    box->OpenPopup(Point(5, 5), false);
+    ComboBoxPopup& popup = *box->GetPopup();
+    ScrollView& view = *box->GetPopupScrollView();
+    ASSERT_TRUE(popup.IsOpen());
+    EXPECT_EQ(view.GetHeight(), 150) << "the height limit";
+    EXPECT_EQ(popup.GetHeight(), 230);
+    EXPECT_EQ(view.GetScrollOffset().y, 0);
+    popup.OnMouseMove(Point(10, 9 * 23 + 5), 0);
+    EXPECT_EQ(popup.GetHoverIndex(), std::optional<unsigned int>(9u));
+    EXPECT_GE(view.GetScrollOffset().y, 230 - 150) << "the last row is in view";
+    popup.OnMouseMove(Point(10, 5), 0);
+    EXPECT_EQ(view.GetScrollOffset().y, 0) << "and back to the first";
+}
+
 TEST_F(CorvelComboBoxes, ItsPicturesComeFromTheArchive)
 {
     CorvelProperComboBox* const box = Make(&mode);
