@@ -332,7 +332,10 @@ PushButton::PushButton(Frame* frame, Window* parent, const String& name, std::op
     GetPropertyChangedSignal(kLabelColor).Connect(this, &PushButton::OnLabelColorChanged);
     GetPropertyChangedSignal(kBorderColor).Connect(this, &PushButton::OnBorderColorChanged);
     SetPressAndReleaseSignals(true);
-    GetReleasedSignal().Connect(this, &PushButton::EmitUndoText);
+    GetReleasedSignal().Connect(*this, [this] {
+        if (undoOnRelease_)
+            EmitUndoText();
+    });
     SetDesignerMode(0);
     Resize(100, 20);
 }
@@ -380,7 +383,8 @@ void PushButton::OnPropertyChanged(const String& name)
         return;
     }
     if (name == String(kLabelOffset)) {
-        LayoutLabel();
+        // Through the slot, so that a subclass that places its label elsewhere keeps it there.
+        Layout();
         return;
     }
     if (name == String(kCaptionText) || name == String(kPreRenderedCaption))
@@ -402,7 +406,7 @@ void PushButton::UpdateLabel()
     }
     label->FitWidthToLines();
     label->FitHeightToLines();
-    LayoutLabel();
+    Layout();
 }
 
 void PushButton::LayoutLabel()

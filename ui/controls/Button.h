@@ -218,6 +218,8 @@ protected:
     void DropPreRenderedCaption() { preRenderedCaption_.reset(); }
     // The label's justification; a subclass sets it before the label is made.
     void SetLabelJustification(Justification justification) { labelJustification_ = justification; }
+    // Off for a subclass that emits the undo text itself, only when a click changed something.
+    void SetUndoOnRelease(bool emit) { undoOnRelease_ = emit; }
     unsigned int GetCaptionFontId() const { return captionFontId_; }
 
 private:
@@ -242,6 +244,7 @@ private:
     WindowRef label_;
     Justification labelJustification_ = Justification::Left;
     bool shortensCaption_ = false;
+    bool undoOnRelease_ = true;
 };
 
 // A square box bound to a bool parameter, with a multi-line label beside it (a sibling window the

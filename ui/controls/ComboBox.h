@@ -109,6 +109,12 @@ public:
     void SetLabelOffset(int x, int y);
     const Point& GetLabelOffset() const { return labelOffset_; }
     int GetLabelGap() const { return labelGap_; }
+    // [ui-thread] The room between the label's right edge and the box; lays the label out again.
+    void SetLabelGap(int gap)
+    {
+        labelGap_ = gap;
+        Layout();
+    }
     int GetTextMargin() const { return textMargin_; }
     void SetTextMargin(int margin) { textMargin_ = margin; }
     int GetTextVerticalOffset() const { return textVerticalOffset_; }

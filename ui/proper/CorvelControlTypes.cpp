@@ -11,8 +11,11 @@
 #include "ui/core/Window.h"
 #include "ui/proper/CorvelButtonGroup.h"
 #include "ui/proper/CorvelDivider.h"
+#include "ui/proper/CorvelEditBox.h"
 #include "ui/proper/CorvelLabel.h"
 #include "ui/proper/CorvelProperCheckBox.h"
+#include "ui/proper/CorvelProperComboBox.h"
+#include "ui/proper/CorvelProperComboButton.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
@@ -178,6 +181,16 @@ void RegisterCorvelControlTypes(WindowFactory& factory)
         });
     Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
+    });
+    Register<CorvelProperComboBox>(factory, "Combo Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelProperComboBox(frame, parent, name, String(""), nullptr);
+    });
+    Register<CorvelProperComboButton>(factory, "Combo Button",
+                                      [](Frame* frame, Window* parent, String& name) -> Window* {
+                                          return new CorvelProperComboButton(frame, parent, name);
+                                      });
+    Register<CorvelEditBox>(factory, "Edit Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+        return new CorvelEditBox(frame, parent, name, String(""), 0, false);
     });
     Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperPushButton(frame, parent, name, String(""));

@@ -106,8 +106,7 @@ TEST_F(ProductCreators, APopupHasReadItsPaletteAndFollowsThePointerWithoutAButto
     EXPECT_EQ(popup->GetHostWindow(), box.GetPopupHostWindow());
     EXPECT_TRUE(popup->HasReadPalette());
     EXPECT_EQ(popup->GetFillColor(), 0xFF123456u);
-    ComboBox plain(&f.frame, nullptr, "Plain");
-    EXPECT_EQ(popup->GetBorderColor(), plain.GetPopup()->GetBorderColor()) << "no entry: the list's own";
+    EXPECT_EQ(popup->GetBorderColor(), 0u) << "an entry the palette lacks reads as 0";
     EXPECT_TRUE(popup->WantsHoverMoves());
 }
 

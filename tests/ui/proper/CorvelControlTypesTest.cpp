@@ -17,8 +17,11 @@
 #include "ui/core/Frame.h"
 #include "ui/proper/CorvelControlTypes.h"
 #include "ui/proper/CorvelDivider.h"
+#include "ui/proper/CorvelEditBox.h"
 #include "ui/proper/CorvelLabel.h"
 #include "ui/proper/CorvelProperCheckBox.h"
+#include "ui/proper/CorvelProperComboBox.h"
+#include "ui/proper/CorvelProperComboButton.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
@@ -100,6 +103,9 @@ TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
              return group != nullptr && group->GetSlider()->IsVertical();
          }},
         {"Check Box", [](Window* w) { return dynamic_cast<CorvelProperCheckBox*>(w) != nullptr; }},
+        {"Combo Box", [](Window* w) { return dynamic_cast<CorvelProperComboBox*>(w) != nullptr; }},
+        {"Combo Button", [](Window* w) { return dynamic_cast<CorvelProperComboButton*>(w) != nullptr; }},
+        {"Edit Box", [](Window* w) { return dynamic_cast<CorvelEditBox*>(w) != nullptr; }},
         {"Push Button", [](Window* w) { return dynamic_cast<CorvelProperPushButton*>(w) != nullptr; }},
         {"Divider", [](Window* w) { return dynamic_cast<CorvelDivider*>(w) != nullptr; }},
     };
