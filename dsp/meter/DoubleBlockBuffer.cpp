@@ -35,9 +35,39 @@ DoubleBlockBuffer::DoubleBlockBuffer(unsigned channels, uint32_t hop, Layout lay
 void DoubleBlockBuffer::Clear()
 {
     write_ = layout_.startAtZero ? 0 : layout_.leadIn;
+    valid_ = FrameRange(1, 0);
     float* const* channels = buffer_.GetChannelPointers();
     for (unsigned c = 0; c < buffer_.GetNumChannels(); ++c)
         VMath::Zero32f(channels[c], static_cast<int>(total_));
+}
+
+DoubleBlockBuffer::FrameRange DoubleBlockBuffer::Intersect(FrameRange a, FrameRange b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return FrameRange(1, 0);
+    const FrameRange both(std::max(a.minimum, b.minimum), std::min(a.maximum, b.maximum));
+    return both.IsEmpty() ? FrameRange(1, 0) : both;
+}
+
+DoubleBlockBuffer::FrameRange DoubleBlockBuffer::ShiftedDown(FrameRange range, uint32_t by)
+{
+    return range.IsEmpty() ? range : FrameRange(range.minimum - by, range.maximum - by);
+}
+
+void DoubleBlockBuffer::Append(const MultichannelBufferView<const float>& input, uint32_t processed, uint32_t frames,
+                               const FrameRange& validInput)
+{
+    if (frames == 0)
+        return;
+    MultichannelBufferView<float>(buffer_).Offset(write_).Truncated(frames).CopyFrom(
+        input.Offset(processed).Truncated(frames));
+    FrameRange arrived = Intersect(validInput, FrameRange(processed, processed + frames - 1));
+    if (arrived.IsEmpty())
+        return;
+    arrived = FrameRange(arrived.minimum - processed + write_, arrived.maximum - processed + write_);
+    valid_ = valid_.IsEmpty()
+                 ? arrived
+                 : FrameRange(std::min(valid_.minimum, arrived.minimum), std::max(valid_.maximum, arrived.maximum));
 }
 
 void DoubleBlockBuffer::CopyIn(const MultichannelBufferView<float>& input, uint32_t from, uint32_t frames)

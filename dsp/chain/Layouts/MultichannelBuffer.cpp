@@ -30,15 +30,17 @@ MultichannelBuffer::MultichannelBuffer(MultichannelBuffer&& other) noexcept
 
 MultichannelBuffer& MultichannelBuffer::operator=(MultichannelBuffer&& other) noexcept
 {
-    if (this == &other)
-        return *this;
     channels_ = other.channels_;
     capacity_ = other.capacity_;
     frames_ = other.frames_;
-    storage_ = std::move(other.storage_);
+    if (this != &other)
+        storage_ = std::move(other.storage_);
     UpdateChannelPointers();
+    // The source keeps its channels, each now an empty span; a buffer moved into itself is such a
+    // source too.
     other.capacity_ = 0;
     other.frames_ = 0;
+    std::vector<float>().swap(other.storage_);
     other.UpdateChannelPointers();
     return *this;
 }

@@ -8,12 +8,15 @@ namespace DSP {
 
 namespace multichannel_buffer_detail {
 
-// The common base of every multichannel view, so that holders can clear a view without knowing
-// whether it is writable.
+// The common base of every multichannel view, so that holders can invalidate or clear a view
+// without knowing whether it is writable.
 class view_canary {
 public:
-    virtual void clear() = 0;
+    // Every channel points nowhere, with the view's channel and frame counts kept.
+    virtual void Invalidate() = 0;
     virtual ~view_canary() = default;
+    // Forgets the channels and frames.
+    virtual void clear() = 0;
 };
 
 }  // namespace multichannel_buffer_detail
