@@ -225,6 +225,34 @@ TEST(VectorscopeCalculator, DotShapesFollowTheBalanceOfTheChannels)
     }
 }
 
+TEST(VectorscopeCalculator, LissajousRoundsHalvesAwayFromZero)
+{
+    // Clipped frames stay at full scale, so with a height of 10 (a quarter of it 2.5) they land
+    // on exact halves.
+    struct Case {
+        float left;
+        float right;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {-2.0f, 0.0f, 7, 13},  // x = 3 + 5, y = 4 + 3
+        {0.0f, -2.0f, 7, 7},   // x = -3 + 5, y = 4 + 3
+        {2.0f, 0.0f, 1, 7},    // x = -3 + 5, y = 4 - 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << ", " << c.right);
+        Calculator calculator = Make(Calculator::kLissajous, 2, 44100.0f, 20);
+        Signal frames(2, 256, [&c](uint32_t channel, uint32_t) { return channel == 0 ? c.left : c.right; });
+        calculator.Process(frames.View());
+        const std::vector<Cell> lit = LitCells(calculator);
+        ASSERT_EQ(lit.size(), 1u);
+        EXPECT_EQ(lit[0].row, c.row);
+        EXPECT_EQ(lit[0].column, c.column);
+        EXPECT_EQ(lit[0].value, -1.0f);
+    }
+}
+
 TEST(VectorscopeCalculator, PolarSampleRaysStartAtTheBottomMiddle)
 {
     struct Case {
@@ -279,6 +307,8 @@ TEST(VectorscopeCalculator, PolarLevelPointsTheLongestRayAtTheBalance)
         // A side stronger than the mid folds to the louder channel's end of the base line.
         {"antiphase, left louder", 2, {0.5f, -0.25f}, 52},
         {"antiphase, right louder", 2, {-0.25f, 0.5f}, 456},
+        // The far end of the base line; its lobe wraps round to bin 0.
+        {"antiphase", 2, {0.5f, -0.5f}, 508},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,14 +318,30 @@ TEST(VectorscopeCalculator, PolarLevelPointsTheLongestRayAtTheBalance)
         const int longest = LongestRay(calculator);
         EXPECT_NEAR(longest, c.bin, 1);
         const auto& rays = calculator.GetRayLengths();
-        // One lobe: the smoothing spreads the bin over its four neighbours on either side.
+        // One lobe: the smoothing spreads the bin over its four neighbours on either side, round
+        // the ends of the bins.
         for (int j = 0; j < Calculator::kBins; ++j) {
-            if (std::abs(j - longest) > 4) {
+            const int apart = std::abs(j - longest);
+            if (std::min(apart, Calculator::kBins - apart) > 4) {
                 EXPECT_LT(rays[j], 0.01f * rays[longest]) << "bin " << j;
+            } else {
+                EXPECT_GT(rays[j], 0.5f * rays[longest]) << "bin " << j;
             }
         }
         EXPECT_GE(calculator.GetPeakHold()[longest], rays[longest]);
     }
+}
+
+TEST(VectorscopeCalculator, PolarLevelStartsFromAFullScaleLevel)
+{
+    // One block of mono at 0.5: energy (0.25 + 0.25)^4 in bin 254, of which the kernel's middle
+    // weight 2/9 stays there; its sixteenth root is 0.7655. The running level starts at 1 and
+    // falls slowly, so the first ray is about 1.1 x 0.7655.
+    Calculator calculator = Make(Calculator::kPolarLevel);
+    Signal sine = Sine({0.5f, 0.5f}, 256);
+    calculator.Process(sine.View());
+    EXPECT_NEAR(calculator.GetRayLengths()[254], 0.843f, 0.005f);
+    EXPECT_EQ(calculator.GetPeakHold()[254], calculator.GetRayLengths()[254]);
 }
 
 TEST(VectorscopeCalculator, PolarLevelHoldsPeaksAndSettlesInSilence)
@@ -356,6 +402,23 @@ TEST(VectorscopeCalculator, OnlyAnotherModeClearsThePicture)
         EXPECT_EQ(calculator.GetMode(), (mode + 1) % 3);
         EXPECT_TRUE(IsBlank(calculator));
         EXPECT_EQ(calculator.GetNormalizerLevel(), 0.25f);
+    }
+}
+
+TEST(VectorscopeCalculator, AResetCalculatorDrawsAsANewOne)
+{
+    // Whole blocks only: frames waiting for a block are not part of the picture and stay.
+    Signal loud = Sine({0.9f, -0.6f}, 256 * 30);
+    Signal soft = Sine({0.1f, 0.2f}, 256 * 3);
+    for (const int mode : {Calculator::kLissajous, Calculator::kPolarSample, Calculator::kPolarLevel}) {
+        SCOPED_TRACE(mode);
+        Calculator used = Make(mode);
+        used.Process(loud.View());
+        used.Reset();
+        used.Process(soft.View());
+        Calculator fresh = Make(mode);
+        fresh.Process(soft.View());
+        EXPECT_EQ(Picture(used), Picture(fresh));
     }
 }
 
