@@ -7,6 +7,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/PixmapKnob.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleComboBox.h"
@@ -110,6 +111,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
+    // No strip until the layout's "Filmstrip Image" and "Filmstrip Frame Size" are read.
+    factory.RegisterIfNew<PixmapKnob>("PixmapKnob");
     factory.RegisterIfNew<Line>("Line");
     // Empty until its "Text" property is read, as a label.
     RegisterWithEmptyText<MultiText>(factory, "MultiText");
