@@ -490,9 +490,12 @@ bool Knob::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
     const float step = KeyStep(modifiers);
     if (!keyGesture_)
         positionAtFirstKey_ = position_;
-    if (!StepByKey(key, step))
+    if (key < kPageUp || key > kDown)
         return false;
+    // The gesture opens before the first step, so that the host sees the keys until the release as
+    // one change rather than a lone first step and a gesture after it.
     BeginKeyGesture();
+    StepByKey(key, step);
     return true;
 }
 

@@ -499,11 +499,13 @@ bool VFPixmapKnob::OnLeftUp(const Point&, uint32_t)
     if (Frame* const frame = GetFrame())
         frame->ReleaseMouseCapture(this);
     EndParamChange();
+    // Only a drag leaves an undo text: the press position of a toggle or reset is an old one.
+    const bool dragged = dragging_;
     lastPoint_ = Point();
     dragging_ = false;
     positionAtLastMove_ = position_;
     dragFinished.Emit();
-    if (position_ != positionAtPress_)
+    if (dragged && position_ != positionAtPress_)
         EmitUndoText();
     return true;
 }

@@ -6,10 +6,9 @@
 #include "controller/Signal.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Window.h"
+#include "ui/styled/VFPixmapKnob.h"
 
 namespace UI {
-
-class VFPixmapKnob;
 
 // An enumeration parameter shown as a film-strip knob whose positions snap to the choices. The
 // child knob's float value is only a drawing and input surface: the snap knob turns the index into

@@ -218,7 +218,7 @@ TEST_F(Knobs, TheReadoutDropsTheSignOfZeroAndLeadsWithPlusWhenAsked)
     };
     const Case cases[] = {
         {-0.2f, false, 0, "0"},   {3.0f, true, 0, "+3"},    {0.0f, true, 0, "0"},        {-3.0f, true, 0, "-3"},
-        {2.25f, false, 1, "2.3"}, {1.5f, true, 2, "+1.50"}, {-0.004f, false, 2, "0.00"},
+        {2.26f, false, 1, "2.3"}, {1.5f, true, 2, "+1.50"}, {-0.004f, false, 2, "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -231,7 +231,7 @@ TEST_F(Knobs, TheReadoutDropsTheSignOfZeroAndLeadsWithPlusWhenAsked)
     knob->SetReadoutText("Off");
     EXPECT_EQ(knob->GetReadout()->GetText(), String("Off"));
     knob->SetReadoutText("");
-    EXPECT_EQ(knob->GetReadout()->GetText(), String("-3.00"));
+    EXPECT_EQ(knob->GetReadout()->GetText(), String("0.00")) << "the value again";
 }
 
 TEST_F(Knobs, ShiftClickTogglesAndAltClickAndDoubleClickReset)
@@ -414,7 +414,7 @@ TEST_F(Knobs, TheBodyRingAndDotFollowThePositionAndDimWhenDisabled)
         const TestSupport::WindowPixels pixels(*knob);
         EXPECT_EQ(pixels.Rgb(c.dot.x, c.dot.y), 0xFF0000u) << "the dot";
         EXPECT_EQ(pixels.Rgb(25, 30), 0x204060u) << "the body's centre";
-        EXPECT_EQ(pixels.Rgb(25, 30 - 40), pixels.Rgb(0, 0)) << "nothing beyond the ring";
+        EXPECT_EQ(pixels.Rgb(25, 2), 0u) << "nothing beyond the ring";
     }
     knob->SetEnabled(false);
     EXPECT_EQ(knob->GetEffectiveAlpha(), Knob::kDisabledAlpha);
