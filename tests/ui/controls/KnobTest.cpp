@@ -9,6 +9,7 @@
 #include "controller/ParamTypes.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Window.h"
+#include "tests/support/GestureCountingParam.h"
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
@@ -23,15 +24,7 @@ namespace {
 constexpr uint32_t kCtrl = Frame::kCtrl;
 constexpr uint32_t kRight = Frame::kRightButton;
 
-// The host's side of a parameter: it sees a begin and an end around each gesture.
-class RecordingParam : public Controller::FloatParamMemory {
-public:
-    RecordingParam(float value, value_range<float> range) : Controller::FloatParamMemory(value, range) {}
-    void OnBeginChange() override { ++begins; }
-    void OnEndChange() override { ++ends; }
-    int begins = 0;
-    int ends = 0;
-};
+using RecordingParam = TestSupport::GestureCountingParam;
 
 void EmptyClipboard()
 {

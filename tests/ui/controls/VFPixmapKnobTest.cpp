@@ -13,6 +13,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/FilmStrips.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/SteppedTimers.h"
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
@@ -64,15 +65,7 @@ struct FilmKnobs : ::testing::Test {
         knob->GetUndoTextSignal().Connect(*knob, [this](String& text) { undo.push_back(text.CString()); });
         return knob;
     }
-    // Moves the clock, lets the timer queue catch up and pumps this thread's queue.
-    void Step(uint32_t milliseconds)
-    {
-        for (uint32_t done = 0; done < milliseconds; done += 25) {
-            clock.Advance(25);
-            Win::FlushTimerQueue();
-            Win::PumpMessages();
-        }
-    }
+    void Step(uint32_t milliseconds) { TestSupport::RunTimersFor(clock, milliseconds); }
     // A mouse event at a frame point, as the host window delivers it.
     void Mouse(uint32_t kind, const Point& at, uint32_t modifiers = 0)
     {

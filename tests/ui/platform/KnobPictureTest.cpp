@@ -15,9 +15,11 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/GestureCountingParam.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SteppedTimers.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -53,7 +55,7 @@ constexpr int32_t kFrameSide = 40;
 
 const char* const kLayout =
     "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n"
-    "<NewChild Name=\"Width Mode\" Type=\"VFSnapKnob\" X=\"40\" Y=\"30\" Width=\"46\" Height=\"55\">"
+    "<NewChild Name=\"Width Mode\" Type=\"VFSnapKnob\" X=\"40\" Y=\"110\" Width=\"46\" Height=\"55\">"
     "<Property Name=\"Controller Key Path\" Type=\"KeyPath\" Value=\"dsp.WidthMode\" />"
     "<Property Name=\"Snap Knob Image\" Type=\"Image\" Value=\"UI/png/Knobs/Snap Knob Strip.png\" />"
     "<Property Name=\"Snap Knob Center Frame\" Type=\"UInt\" Value=\"4\" />"
@@ -78,15 +80,7 @@ void PrepareCanvas(UI::Canvas& canvas)
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
 }
 
-// The host's side: a gesture is a begin and an end.
-class RecordingParam : public Controller::FloatParamMemory {
-public:
-    RecordingParam(float value, value_range<float> range) : Controller::FloatParamMemory(value, range) {}
-    void OnBeginChange() override { ++begins; }
-    void OnEndChange() override { ++ends; }
-    int begins = 0;
-    int ends = 0;
-};
+using RecordingParam = TestSupport::GestureCountingParam;
 
 struct Editor {
     Controller::KeyValueCodingMap dsp;
@@ -156,7 +150,7 @@ protected:
     {
         Win::ResetInputState();
         PrepareCanvas(canvas_);
-        host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 259, 0, 119), 1, kBackground);
+        host_ = TestSupport::OpenPopupHostWindow(canvas_, settings_, Rect(0, 259, 0, 199), 1, kBackground);
         built_ = editor_.Build(*host_->GetFrame(), folder_);
         Win::PumpMessages();
     }
@@ -180,14 +174,6 @@ protected:
         Win::PostMessageW(host_->GetNativeHandle(), Win::WM_KEYDOWN, key, 0);
         Win::PostMessageW(host_->GetNativeHandle(), Win::WM_KEYUP, key, 0);
         Win::PumpMessages();
-    }
-    void Step(uint32_t milliseconds)
-    {
-        for (uint32_t done = 0; done < milliseconds; done += 25) {
-            clock_.Advance(25);
-            Win::FlushTimerQueue();
-            Win::PumpMessages();
-        }
     }
 
     TestSupport::ManualTickCount clock_{10000};
@@ -220,7 +206,7 @@ TEST_F(KnobPicture, DragsKeysAndDoubleClicksTurnTheKnobsAndTheirFramesFollow)
     // Three choices centred on frame 4 of nine, in their own order: Normal is frame 4.
     EXPECT_EQ(e.Child().GetFrameRange().minimum, 3u);
     EXPECT_EQ(e.Child().GetFrameRange().maximum, 5u);
-    EXPECT_EQ(e.snap->GetBounds(), Rect(40, 85, 30, 84)) << "the child's size: the strip and its readout";
+    EXPECT_EQ(e.snap->GetBounds(), Rect(40, 85, 110, 164)) << "the child's size: the strip and its readout";
     EXPECT_EQ(Frame(kSnapStrip, e.SnapFrameOrigin()), 4);
     EXPECT_EQ(e.Child().GetLabel()->GetText(), String("Normal"));
     // 0.25 of the grid is frame 2.25 of 0 .. 9.
@@ -243,16 +229,16 @@ TEST_F(KnobPicture, DragsKeysAndDoubleClicksTurnTheKnobsAndTheirFramesFollow)
     EXPECT_NEAR(e.drive.GetValue(), 0.8f, 1e-3f);
     EXPECT_EQ(Frame(kKnobStrip, e.KnobFrameOrigin()), 7);
 
-    // The snap knob: a hover takes the capture, a drag up past half a choice picks Wide, and the
+    // The snap knob: a hover takes the capture, a drag up past half a choice picks Wide (0.4 x 200 positions a pixel), and the
     // release snaps the strip onto Wide's frame.
     Mouse(Win::WM_MOUSEMOVE, 0, e.SnapCentre());
     EXPECT_EQ(host_->GetFrame()->GetCaptureWindow(), &e.Child());
     Mouse(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, e.SnapCentre());
-    Mouse(Win::WM_MOUSEMOVE, Win::MK_LBUTTON, e.SnapCentre() + Point(0, -40));
+    Mouse(Win::WM_MOUSEMOVE, Win::MK_LBUTTON, e.SnapCentre() + Point(0, -80));
     EXPECT_EQ(e.widthMode.GetValue(), 2u);
     EXPECT_EQ(e.Child().GetReadout()->GetText(), String("Wide"));
     EXPECT_TRUE(e.Child().GetReadout()->IsVisible()) << "the drag shows the readout";
-    Mouse(Win::WM_LBUTTONUP, 0, e.SnapCentre() + Point(0, -40));
+    Mouse(Win::WM_LBUTTONUP, 0, e.SnapCentre() + Point(0, -80));
     EXPECT_FLOAT_EQ(e.Child().GetParam()->GetValue(), 1.0f);
     EXPECT_EQ(Frame(kSnapStrip, e.SnapFrameOrigin()), 5);
     const std::filesystem::path picture = TestSupport::PictureFolder() / "KnobPicture.png";
@@ -272,7 +258,7 @@ TEST_F(KnobPicture, DragsKeysAndDoubleClicksTurnTheKnobsAndTheirFramesFollow)
     EXPECT_EQ(Frame(kSnapStrip, e.SnapFrameOrigin()), 4);
 
     // The pixmap knob's double click resets it too; the snap knob disabled shows its grey strip.
-    Mouse(Win::WM_MOUSEMOVE, 0, Point(250, 110));
+    Mouse(Win::WM_MOUSEMOVE, 0, Point(250, 190));
     Mouse(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, e.KnobCentre());
     Mouse(Win::WM_LBUTTONUP, 0, e.KnobCentre());
     Mouse(Win::WM_LBUTTONDBLCLK, Win::MK_LBUTTON, e.KnobCentre());
@@ -309,7 +295,7 @@ protected:
         host_->GetFrame()->SetBackground(kBackground, true);
         host_->GetFrame()->SetPaintEnabled(true);
         ASSERT_TRUE(editor_.Build(*host_->GetFrame(), folder_));
-        x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 259, 0, 119));
+        x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 259, 0, 199));
         ASSERT_NE(x_, 0u);
         TestSupport::SettleX11(2);
     }
@@ -333,11 +319,7 @@ protected:
     }
     void Step(uint32_t milliseconds)
     {
-        for (uint32_t done = 0; done < milliseconds; done += 25) {
-            clock_.Advance(25);
-            Win::FlushTimerQueue();
-            Win::PumpMessages();
-        }
+        TestSupport::RunTimersFor(clock_, milliseconds);
         Settle();
     }
 
@@ -367,13 +349,14 @@ TEST_F(X11Knobs, AHoverAndADragShowTheReadoutAndTheFrameUntilTheReleaseTimerRan)
     EXPECT_EQ(readout.GetText(), String("Normal"));
 
     Button(true, e.SnapCentre());
-    Move(e.SnapCentre() + Point(0, -20));
     Move(e.SnapCentre() + Point(0, -40));
+    Move(e.SnapCentre() + Point(0, -80));
     EXPECT_EQ(e.widthMode.GetValue(), 2u);
     EXPECT_EQ(readout.GetText(), String("Wide"));
-    // The release outside the knob: the readout stays until the release timer has seen a second.
-    Move(Point(240, 100));
-    Button(false, Point(240, 100));
+    // Out sideways, on the same row, and released there: the readout stays until the release timer has seen a second.
+    const Point away(240, e.SnapCentre().y - 80);
+    Move(away);
+    Button(false, away);
     EXPECT_EQ(Frame(kSnapStrip, e.SnapFrameOrigin()), 5) << "snapped onto Wide on the server";
     const Rect shown = readout.GetFrameRect();
     int inked = 0;
