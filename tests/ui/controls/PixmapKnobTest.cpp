@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "controller/ParamTypes.h"
-#include "tests/support/FilmStrips.h"
 #include "tests/support/WindowPixels.h"
+#include "tests/ui/controls/FilmStrips.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/PixmapKnob.h"
 #include "ui/core/Frame.h"

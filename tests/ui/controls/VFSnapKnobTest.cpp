@@ -6,7 +6,7 @@
 
 #include "controller/ParamTypes.h"
 #include "platform/win/Window.h"
-#include "tests/support/FilmStrips.h"
+#include "tests/ui/controls/FilmStrips.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
