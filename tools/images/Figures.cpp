@@ -315,6 +315,33 @@ void DrawResizeGrip(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// A knob's film strip: square frames one below the other, each the round body with its rim and a
+// pointer, turned by 270 degrees clockwise from lower left (first frame) to lower right (last).
+void DrawKnobStrip(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    const int frames = std::max(1, static_cast<int>(h / w));
+    for (int i = 0; i < frames; ++i) {
+        const double cx = w / 2;
+        const double cy = side * i + side / 2;
+        const double share = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0.0;
+        const double angle = 1.25 * M_PI - share * 1.5 * M_PI;
+        cairo_set_source_rgb(cr, color.r, color.g, color.b);
+        cairo_arc(cr, cx, cy, side * 0.44, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_set_line_width(cr, side * 0.05);
+        cairo_arc(cr, cx, cy, side * 0.42, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, side * 0.1);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, cx + std::cos(angle) * side * 0.1, cy - std::sin(angle) * side * 0.1);
+        cairo_line_to(cr, cx + std::cos(angle) * side * 0.34, cy - std::sin(angle) * side * 0.34);
+        cairo_stroke(cr);
+    }
+}
+
 // A busy indicator's film strip: eight square frames side by side, each a ring of eight dots in
 // which the frame's own dot is lit (clockwise from the top) and the others are faint.
 void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
@@ -435,6 +462,7 @@ const std::map<std::string, Figure>& Figures()
         {"thumbwheel-5", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 5); }},
         {"thumbwheel-6", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 6); }},
         {"thumb-arrows", DrawThumbArrows},
+        {"knob-strip", DrawKnobStrip},
     };
     return figures;
 }

@@ -12,6 +12,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/PixmapKnob.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleBannerBG.h"
@@ -150,6 +151,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // Every option unset: the layout places the icon and the caption.
     factory.RegisterIfNew<LabeledMouseOverPixmapButton>("LabeledMouseOverPixmapButton");
     factory.RegisterIfNew<ImageSliderGroup>("ImageSliderGroup");
+    // No strip until the layout's "Filmstrip Image" and "Filmstrip Frame Size" are read.
+    factory.RegisterIfNew<PixmapKnob>("PixmapKnob");
     factory.RegisterIfNew<FilmStripAnimationLoop>("FilmStripAnimationLoop");
     // Text, URL and palette entry null and no font: the layout's properties give them.
     RegisterMade<Hyperlink>(factory, "Hyperlink", [](Frame* frame, Window* parent, const String& name) {

@@ -664,7 +664,7 @@ void Slider::GetInlineEditPlacement(int& width, Point& centre) const
     centre = Point(readoutOffsetX + GetWidth() + bh - bw - 2 + width / 2, readoutOffsetY + GetHeight() - bh + bh / 2);
 }
 
-std::vector<char> Slider::GetRejectedEditCharacters() const
+std::vector<char> RefusedNumberEntryCharacters()
 {
     constexpr uint32_t kRefusedCategories = U_GC_L_MASK | U_GC_P_MASK | U_GC_S_MASK | U_GC_Z_MASK;
     std::vector<char> rejected;
@@ -675,6 +675,11 @@ std::vector<char> Slider::GetRejectedEditCharacters() const
             rejected.push_back(static_cast<char>(static_cast<unsigned char>(c)));
     }
     return rejected;
+}
+
+std::vector<char> Slider::GetRejectedEditCharacters() const
+{
+    return RefusedNumberEntryCharacters();
 }
 
 void Slider::EditReadoutInline()

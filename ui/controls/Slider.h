@@ -13,6 +13,10 @@ namespace UI {
 
 class Text;
 
+// The Latin-1 characters that an inline entry of a number refuses: blanks, letters, punctuation and
+// symbols, except ',', '-' and '.'. Digits and the other number characters pass.
+std::vector<char> RefusedNumberEntryCharacters();
+
 // The classic track-and-handle window. It knows nothing of parameters: it keeps a handle position
 // in pixels (0 .. the position range; 0 at the bottom of a vertical slider), turns mouse and keys
 // into position changes and signals, shows a readout text beside the track and edits that text

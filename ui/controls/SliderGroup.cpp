@@ -69,10 +69,15 @@ void RegisterSliderGroupTypes(Util::PropertySerializer& registry)
 {
     RegisterDefaultFontType(registry);
     RegisterCaselessEnumType<Orientation>(registry, kOrientationTypeName, {"Horizontal", "Vertical"});
+    RegisterScaleTypePropertyType(registry);
+}
+
+bool RegisterScaleTypePropertyType(Util::PropertySerializer& registry)
+{
     std::vector<String> scaleNames;
     for (uint32_t type = 0; type <= static_cast<uint32_t>(SliderScaleType::MirroredLog); ++type)
         scaleNames.push_back(SliderScaleTypeName(static_cast<SliderScaleType>(type)));
-    RegisterCaselessEnumType<SliderScaleType>(registry, kScaleTypeTypeName, std::move(scaleNames));
+    return RegisterCaselessEnumType<SliderScaleType>(registry, kScaleTypeTypeName, std::move(scaleNames));
 }
 
 SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, const String& name, Controller::FloatParam* param)

@@ -34,6 +34,8 @@ inline constexpr const char* kScaleTypeTypeName = "Scale Type";
 // [ui-thread] Registers "Orientation" and "Scale Type" in the registry when they are missing; the
 // first slider group of a canvas does it.
 void RegisterSliderGroupTypes(Util::PropertySerializer& registry);
+// [ui-thread] "Scale Type" alone, for the knobs; false when it is there already.
+bool RegisterScaleTypePropertyType(Util::PropertySerializer& registry);
 
 // A labelled control over one float parameter. Abstract: a derived group names its label text and
 // owns the slider.

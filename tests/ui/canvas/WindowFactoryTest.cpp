@@ -57,6 +57,7 @@ TEST_F(Factory, ANameOrATypeIsRegisteredOnce)
                                     "MultiText",
                                     "OnOffButton",
                                     "PixmapButton",
+                                    "PixmapKnob",
                                     "PushButton",
                                     "RadioButton",
                                     "ScrubText",
