@@ -20,12 +20,32 @@
 // into a frame and written back: each window is made by its row and named by it again.
 namespace {
 
-const std::vector<std::string> kCatalogue = {
-    "CanvasSimpleSlider_Horizontal", "SimplePushButton", "SimpleEdit", "Window", "Box", "SimpleComboBox", "Text",
-    "MultiText", "PushButton", "RadioButton", "PixmapButton", "SimpleBannerBG", "SimpleCheckBox",
-    "SimpleSliderGroup Horizontal", "SimpleSliderGroup Vertical", "Bitmap", "OnOffButton", "MouseOverPixmapButton",
-    "LabeledMouseOverPixmapButton", "ImageSliderGroup", "PixmapKnob", "FilmStripAnimationLoop", "Hyperlink", "Line",
-    "ListBox", "ScrubText"};
+const std::vector<std::string> kCatalogue = {"CanvasSimpleSlider_Horizontal",
+                                             "SimplePushButton",
+                                             "SimpleEdit",
+                                             "Window",
+                                             "Box",
+                                             "SimpleComboBox",
+                                             "Text",
+                                             "MultiText",
+                                             "PushButton",
+                                             "RadioButton",
+                                             "PixmapButton",
+                                             "SimpleBannerBG",
+                                             "SimpleCheckBox",
+                                             "SimpleSliderGroup Horizontal",
+                                             "SimpleSliderGroup Vertical",
+                                             "Bitmap",
+                                             "OnOffButton",
+                                             "MouseOverPixmapButton",
+                                             "LabeledMouseOverPixmapButton",
+                                             "ImageSliderGroup",
+                                             "PixmapKnob",
+                                             "FilmStripAnimationLoop",
+                                             "Hyperlink",
+                                             "Line",
+                                             "ListBox",
+                                             "ScrubText"};
 
 std::string ChildName(std::size_t index)
 {
