@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/controls/AxisRange.h"
+
 namespace UI {
 namespace {
 
@@ -81,25 +83,8 @@ void FreqScale::SetFrequencyLimits(value_range<float> limits)
 
 void FreqScale::SetRange(float lower, float upper)
 {
-    const float currentLower = lower_->GetValue();
-    const float currentUpper = upper_->GetValue();
-    if (currentUpper < currentLower && upper < lower)
+    if (!StoreAxisRange(*lower_, lowerChanged_, *upper_, upperChanged_, lower, upper))
         return;
-    if (currentLower == lower && currentUpper == upper)
-        return;
-    if (upper >= lower && upper - lower < 1.0f)
-        return;
-    {
-        ConnectionBlocker blockUpper(upperChanged_);
-        ConnectionBlocker blockLower(lowerChanged_);
-        if (upper >= lower) {
-            upper_->SetValue(upper);
-            lower_->SetValue(lower);
-        } else {
-            lower_->SetValue(1.0f);
-            upper_->SetValue(0.0f);
-        }
-    }
     UpdateWarpedRange();
     Changed.Emit();
 }

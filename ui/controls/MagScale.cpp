@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/controls/AxisRange.h"
+
 namespace UI {
 namespace {
 
@@ -91,24 +93,8 @@ double MagScale::AmplitudeToPixel(double amplitude, bool clamp) const
 
 void MagScale::SetRange(float lower, float upper)
 {
-    const auto [currentLower, currentUpper] = GetRange();
-    if (currentUpper < currentLower && upper < lower)
+    if (!StoreAxisRange(*lower_, lowerChanged_, *upper_, upperChanged_, lower, upper))
         return;
-    if (currentLower == lower && currentUpper == upper)
-        return;
-    if (upper >= lower && upper - lower < 1.0f)
-        return;
-    {
-        ConnectionBlocker blockUpper(upperChanged_);
-        ConnectionBlocker blockLower(lowerChanged_);
-        if (upper >= lower) {
-            upper_->SetValue(upper);
-            lower_->SetValue(lower);
-        } else {
-            lower_->SetValue(1.0f);
-            upper_->SetValue(0.0f);
-        }
-    }
     UpdateRange();
     Changed.Emit();
 }

@@ -17,6 +17,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -266,37 +267,23 @@ TEST_F(BitmapControlsPicture, TheLayoutsImageWidgetsShowAndTheImageSliderFollows
 }
 
 // The same editor in a real X11 window; a second client drags the depth handle.
-class X11BitmapControls : public ::testing::Test {
+class X11BitmapControls : public TestSupport::X11EditorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-    }
     void SetUp() override
     {
-        if (Win::GetDisplayBackend() == nullptr)
+        if (!Start(460, 280))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        ASSERT_TRUE(parent_.Open(460, 280));
         PrepareEditorCanvas(canvas_);
         frame_ = new UI::Frame(&canvas_, Point(0, 0), Rect(0, 419, 0, 239));
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", frame_, nullptr)));
-        frame_->SetPaintEnabled(true);
+        MakeHost(canvas_, std::nullopt, frame_);
         ASSERT_TRUE(editor_.Build(frame_));
         x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 419, 0, 239));
         ASSERT_NE(x_, 0u);
     }
-    void TearDown() override { host_.reset(); }
-    uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
 
-    TestSupport::X11Parent parent_;
     UI::Canvas canvas_{"UI/Layout"};
     UI::Frame* frame_ = nullptr;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     BitmapEditor editor_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11BitmapControls, ADragFromAnotherClientMovesTheHandleAndTheFillFollows)

@@ -21,6 +21,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -291,25 +292,15 @@ TEST_F(CorvelComboControlsPicture, ClicksStepsAndTheListChangeTheModeEverywhere)
 
 // The same panel in a host's X11 window: another client's click opens the list as an X window of
 // its own, the pointer moving over a row highlights it, and a click there changes the caption.
-class X11CorvelComboControls : public ::testing::Test {
+class X11CorvelComboControls : public TestSupport::X11EditorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-    }
     void SetUp() override
     {
-        if (Win::GetDisplayBackend() == nullptr)
+        if (!Start(400, 300))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        ASSERT_TRUE(parent_.Open(400, 300));
         Win::SetMonitors({{Win::RECT{0, 0, 1280, 1024}, Win::RECT{0, 0, 1280, 1024}}});
         PrepareCanvas(canvas_);
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
-        host_->GetFrame()->SetBackground(kBackground, true);
-        host_->GetFrame()->SetPaintEnabled(true);
+        MakeHost(canvas_, kBackground);
         host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 279, 0, 139), true, UI::Native::HostWindowOptions(),
                       false);
         ASSERT_TRUE(panel_.Build(*host_->GetFrame(), folder_));
@@ -353,10 +344,7 @@ protected:
 
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};
-    TestSupport::X11Parent parent_;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     Panel panel_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11CorvelComboControls, TheListOpensInItsOwnWindowHighlightsTheRowUnderThePointerAndChooses)

@@ -21,6 +21,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -264,44 +265,24 @@ TEST_F(CorvelRadioButtonsPicture, TheRowAndTheGroupShowTheirChoiceAndTakeClicks)
 
 // The same row in a host's X11 window: another client's clicks, the faces and dividers read back
 // from the server.
-class X11CorvelRadioButtons : public ::testing::Test {
+class X11CorvelRadioButtons : public TestSupport::X11EditorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-    }
     void SetUp() override
     {
-        if (Win::GetDisplayBackend() == nullptr)
+        if (!Start(400, 300))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        ASSERT_TRUE(parent_.Open(400, 300));
         PrepareCanvas(canvas_);
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
-        host_->GetFrame()->SetBackground(kBackground, true);
-        host_->GetFrame()->SetPaintEnabled(true);
+        MakeHost(canvas_, kBackground);
         x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 319, 0, 119));
         ASSERT_NE(x_, 0u);
         ASSERT_TRUE(row_.Build(*host_->GetFrame(), folder_));
         host_->RequestUpdate();
         TestSupport::SettleX11(2);
     }
-    void TearDown() override { host_.reset(); }
-    uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
-    void Click(const Point& p) const
-    {
-        for (const bool press : {true, false})
-            TestSupport::SendX11Button(*host_, x_, press, 1, p.x, p.y);
-    }
 
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};
-    TestSupport::X11Parent parent_;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     Row row_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11CorvelRadioButtons, AClickOnARadioButtonMovesTheDotOnTheServer)

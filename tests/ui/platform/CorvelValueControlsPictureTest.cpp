@@ -24,6 +24,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -269,24 +270,14 @@ TEST_F(CorvelValueControlsPicture, TheLayoutShowsTheSlidersReadoutAndWheelAndThe
 
 // The same panel in a host's X11 window: another client drags the thumb wheel, and the frame and
 // the readout are read back.
-class X11CorvelValueControls : public ::testing::Test {
+class X11CorvelValueControls : public TestSupport::X11EditorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-    }
     void SetUp() override
     {
-        if (Win::GetDisplayBackend() == nullptr)
+        if (!Start(400, 300))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        ASSERT_TRUE(parent_.Open(400, 300));
         PrepareCanvas(canvas_);
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
-        host_->GetFrame()->SetBackground(kBackground, true);
-        host_->GetFrame()->SetPaintEnabled(true);
+        MakeHost(canvas_, kBackground);
         host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 339, 0, 179), true, UI::Native::HostWindowOptions(),
                       false);
         ASSERT_TRUE(panel_.Build(*host_->GetFrame(), folder_));
@@ -295,8 +286,6 @@ protected:
         host_->RequestUpdate();
         TestSupport::SettleX11(2);
     }
-    void TearDown() override { host_.reset(); }
-    uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     void Move(const Point& p) const
     {
         Win::POINT origin{0, 0};
@@ -307,10 +296,7 @@ protected:
 
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};
-    TestSupport::X11Parent parent_;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     Panel panel_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11CorvelValueControls, DraggingTheWheelTurnsItsFrameAndTheReadoutOnTheServer)

@@ -22,6 +22,7 @@
 #include "tests/support/SteppedTimers.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -276,31 +277,19 @@ TEST_F(KnobPicture, DragsKeysAndDoubleClicksTurnTheKnobsAndTheirFramesFollow)
 // The same layout in a host's X11 window: a second client's pointer hovers the film-strip knob
 // and drags it; the server shows the readout and the new frame, and the label comes back once the
 // release timer has run on the stepped clock.
-class X11Knobs : public ::testing::Test {
+class X11Knobs : public TestSupport::X11EditorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-    }
     void SetUp() override
     {
-        if (Win::GetDisplayBackend() == nullptr)
+        if (!Start(400, 300))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        ASSERT_TRUE(parent_.Open(400, 300));
         PrepareCanvas(canvas_);
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Main", nullptr, nullptr)));
-        host_->GetFrame()->SetBackground(kBackground, true);
-        host_->GetFrame()->SetPaintEnabled(true);
+        MakeHost(canvas_, kBackground);
         ASSERT_TRUE(editor_.Build(*host_->GetFrame(), folder_));
         x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 259, 0, 199));
         ASSERT_NE(x_, 0u);
         TestSupport::SettleX11(2);
     }
-    void TearDown() override { host_.reset(); }
-    uint32_t Pixel(const Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
     int Frame(const char* strip, const Point& origin) const
     {
         return ShownFrame(strip, origin, [this](const Point& p) { return Pixel(p); });
@@ -327,10 +316,7 @@ protected:
     Win::ScopedTickClock installed_{clock_};
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};
-    TestSupport::X11Parent parent_;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     Editor editor_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11Knobs, AHoverAndADragShowTheReadoutAndTheFrameUntilTheReleaseTimerRan)

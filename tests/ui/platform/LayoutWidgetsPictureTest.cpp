@@ -22,6 +22,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -224,23 +225,17 @@ TEST_F(LayoutWidgetsPicture, TheStripTicksTheLinkOpensAndTheHandleDrags)
 
 // Under an X server: the same widgets in a host's X11 window; the strip ticks on the stepped
 // clock and a second client hovers the link and drags the handle.
-class X11LayoutWidgets : public ::testing::Test {
+class X11LayoutWidgets : public TestSupport::X11EditorFixture {
 protected:
     void SetUp() override
     {
-        if (!parent_.Open(400, 200))
+        if (!Start(400, 200))
             GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(
-            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
-        Win::ResetInputState();
         frame_ = new UI::Frame(&model_.canvas, Point(0, 0), Rect(0, 239, 0, 119));
-        host_.reset(static_cast<UI::Native::HostWindowWindows*>(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&model_.canvas, "Main", frame_, nullptr)));
+        MakeHost(model_.canvas, kBackground, frame_);
         main_ = new UI::Window(frame_, nullptr, "Main");
         main_->SetBounds(0, 0, 240, 120);
         ASSERT_TRUE(main_->LoadLayout("Widgets"));
-        frame_->SetBackground(kBackground, true);
-        frame_->SetPaintEnabled(true);
         frame_->SetRootWindow(main_);
         widgets_ = std::make_unique<Widgets>(frame_, *main_);
         x_ = TestSupport::ShowInX11Parent(*host_, parent_, Rect(0, 239, 0, 119));
@@ -256,7 +251,7 @@ protected:
     uint32_t PixelIn(const UI::Window& window, int dx, int dy) const
     {
         const Point p = window.GetFramePosition();
-        return 0xFF000000u | X11Client::PixelAt(x_, p.x + dx, p.y + dy);
+        return Pixel(Point(p.x + dx, p.y + dy));
     }
     void Move(const UI::Window& window, int dx, int dy)
     {
@@ -273,13 +268,10 @@ protected:
 
     TestSupport::ManualTickCount clock_{5000};
     Win::ScopedTickClock installed_{clock_};
-    TestSupport::X11Parent parent_;
     WidgetModel model_;
     UI::Frame* frame_ = nullptr;
     UI::Window* main_ = nullptr;
-    std::unique_ptr<UI::Native::HostWindowWindows> host_;
     std::unique_ptr<Widgets> widgets_;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11LayoutWidgets, TheStripTicksAndTheHandleFollowsASecondClient)
