@@ -79,7 +79,7 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
 // clear, the menu's arrow starts in its left corners and leaves the right ones clear, the other
 // figures leave the corners clear, and the bare arrow glyphs and the stroked icons cover less than
-// the rest.
+// the rest, as do the sparse marks (resize grip, busy strip, thumb wheel arrows).
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
 {
     for (const std::string& figure : ImageTool::FigureNames()) {
@@ -111,7 +111,12 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 // of their pixels are opaque.
                 const bool strokes = figure.rfind("parentheses-", 0) == 0 || figure.rfind("ring-", 0) == 0 ||
                                      figure == "link" || figure == "power" || figure == "solo";
-                if (strokes)
+                // The resize grip's ridges, the busy strip's rings of dots (eight frames across
+                // this small square) and the thumb wheel's two arrows are sparse marks.
+                const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows";
+                if (marks)
+                    EXPECT_GT(covered, 0u);
+                else if (strokes)
                     EXPECT_GT(covered, image.rgba.size() / 4 / 16);
                 else
                     EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
