@@ -354,8 +354,9 @@ void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
         for (int dot = 0; dot < kFrames; ++dot) {
             const double angle = 2 * M_PI * dot / kFrames - M_PI / 2;
             cairo_set_source_rgba(cr, color.r, color.g, color.b, dot == frame ? 1.0 : 0.25);
-            cairo_arc(cr, cx + std::cos(angle) * side * 0.34, cy + std::sin(angle) * side * 0.34, side * 0.11, 0,
-                      2 * M_PI);
+            // At least half a pixel wide, so that a tiny strip drawn without smoothing keeps its dots.
+            cairo_arc(cr, cx + std::cos(angle) * side * 0.34, cy + std::sin(angle) * side * 0.34,
+                      std::max(side * 0.11, 0.75), 0, 2 * M_PI);
             cairo_fill(cr);
         }
     }

@@ -32,7 +32,17 @@ constexpr uint32_t kPressedWith = 0xFF404040u;
 
 using Options = LabeledMouseOverPixmapButton::Options;
 
+// The linked archive opens before the canvas is made: the canvas reads its style sheet from it then.
+struct OpenedArchive {
+    OpenedArchive()
+    {
+        EXPECT_TRUE(
+            Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName));
+    }
+};
+
 struct LabeledButtons : ::testing::Test {
+    OpenedArchive archive;
     TestSupport::FrameOnCanvas f;
     Window root{&f.frame, nullptr, "Root"};
     Controller::BoolParamMemory link{false};
