@@ -38,9 +38,8 @@ private:
 };
 
 // Makes the meter of a threshold group: (frame, parent, name, the three sources, single column).
-using ThresholdMeterCreator =
-    std::function<ThresholdMeterBase*(Frame*, Window*, const String&, DSP::ElementDispatcher*,
-                                      DSP::ElementDispatcher*, DSP::ElementDispatcher*, bool)>;
+using ThresholdMeterCreator = std::function<ThresholdMeterBase*(
+    Frame*, Window*, const String&, DSP::ElementDispatcher*, DSP::ElementDispatcher*, DSP::ElementDispatcher*, bool)>;
 
 // [ui-thread] The meters' layer installs its creator once, at load; an empty creator brings the base
 // back.

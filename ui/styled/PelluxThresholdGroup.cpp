@@ -20,8 +20,7 @@ ThresholdGroup::Settings PelluxThresholdGroup::WithoutSliders(Settings settings)
     return settings;
 }
 
-PelluxThresholdGroup::PelluxThresholdGroup(Frame* frame, Window* parent, const String& name,
-                                           const Settings& settings)
+PelluxThresholdGroup::PelluxThresholdGroup(Frame* frame, Window* parent, const String& name, const Settings& settings)
     : ThresholdGroup(frame, parent, name, WithoutSliders(settings))
 {
     auto* const left =

@@ -50,8 +50,8 @@ PelluxThresholdSlider::PelluxThresholdSlider(Frame* frame, Window* parent, const
     const auto font = [this](const char* property, auto text) {
         return [this, property, text] {
             if (Text* t = (this->*text)())
-                t->SetFont(static_cast<unsigned int>(
-                    GetTypedProperty<DefaultFont>(property).value_or(DEFAULTFONT_NORMAL)));
+                t->SetFont(
+                    static_cast<unsigned int>(GetTypedProperty<DefaultFont>(property).value_or(DEFAULTFONT_NORMAL)));
         };
     };
     const auto reload = [this] { LoadHandleImage(); };
