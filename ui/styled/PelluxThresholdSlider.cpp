@@ -1,6 +1,7 @@
 #include "ui/styled/PelluxThresholdSlider.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
@@ -17,8 +18,8 @@ namespace UI {
 
 namespace {
 
-constexpr const char* kLabelColorEntry = "SliderLabelColor";
-constexpr const char* kReadoutColorEntry = "SliderReadoutColor";
+constexpr const char* kSliderLabelColorEntry = "SliderLabelColor";
+constexpr const char* kSliderReadoutColorEntry = "SliderReadoutColor";
 constexpr const char* kDisabledColorEntry = "DisabledButtonColor";
 constexpr const char* kEnabledAlphaEntry = "LabelTextEnabledAlpha";
 constexpr const char* kDisabledAlphaEntry = "LabelTextDisabledAlpha";
@@ -79,9 +80,9 @@ PelluxThresholdSlider::PelluxThresholdSlider(Frame* frame, Window* parent, const
     });
     connect(AddTypedProperty(kLabelFont, kLabelFont, DEFAULTFONT_NORMAL),
             font(kLabelFont, &PelluxThresholdSlider::GetLabelText));
-    connect(AddUIntProperty(kLabelColor, "Color", GetPaletteColor(kLabelColorEntry).value_or(0u)),
+    connect(AddUIntProperty(kLabelColor, "Color", GetPaletteColor(kSliderLabelColorEntry).value_or(0u)),
             [this] { OnPaletteChanged(); });
-    connect(AddUIntProperty(kReadoutColor, "Color", GetPaletteColor(kReadoutColorEntry).value_or(0u)),
+    connect(AddUIntProperty(kReadoutColor, "Color", GetPaletteColor(kSliderReadoutColorEntry).value_or(0u)),
             [this] { OnPaletteChanged(); });
     connect(AddIntProperty(kClickAreaYOffset, "Int", 25), layout);
     FollowGroupReadoutFont();
@@ -298,9 +299,11 @@ void PelluxThresholdSlider::OnPaletteChanged()
     const uint32_t disabledColor = GetPaletteColor(kDisabledColorEntry).value_or(0u);
     const uint32_t readoutColor = enabled ? GetUIntProperty(kReadoutColor).value_or(0u) : disabledColor;
     const uint32_t labelColor = enabled ? GetUIntProperty(kLabelColor).value_or(0u) : disabledColor;
-    Canvas* const canvas = GetCanvas();
-    const uint8_t alpha =
-        canvas != nullptr ? canvas->GetPaletteAlpha(enabled ? kEnabledAlphaEntry : kDisabledAlphaEntry).value_or(0) : 0;
+    // A palette without the entry leaves the texts opaque: at 0 they would not show at all.
+    const Canvas* const canvas = GetCanvas();
+    const std::optional<uint8_t> paletteAlpha =
+        canvas != nullptr ? canvas->GetPaletteAlpha(enabled ? kEnabledAlphaEntry : kDisabledAlphaEntry) : std::nullopt;
+    const uint8_t alpha = paletteAlpha.value_or(255);
     // First the slider's own alpha, which the readout follows; then the texts' own.
     if (!enabled)
         SetAlpha(255);
