@@ -92,6 +92,29 @@ void DrawArrowGlyph(cairo_t* cr, double w, double h, Rgb color, double dx, doubl
     cairo_fill(cr);
 }
 
+// A threshold handle: a flag across the whole height whose tip (the last third of the width)
+// points along dx toward the track it marks, on a transparent ground.
+void DrawPointer(cairo_t* cr, double w, double h, Rgb color, double dx)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    const double body = w * 2 / 3;
+    if (dx > 0) {
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, body, 0);
+        cairo_line_to(cr, w, h / 2);
+        cairo_line_to(cr, body, h);
+        cairo_line_to(cr, 0, h);
+    } else {
+        cairo_move_to(cr, w, 0);
+        cairo_line_to(cr, w - body, 0);
+        cairo_line_to(cr, 0, h / 2);
+        cairo_line_to(cr, w - body, h);
+        cairo_line_to(cr, w, h);
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // A combo box's drop-down arrow: a triangle pointing down across the whole width, on a transparent
 // ground, so that it shows over any box colour.
 void DrawCarrot(cairo_t* cr, double w, double h, Rgb color)
@@ -439,6 +462,8 @@ const std::map<std::string, Figure>& Figures()
         {"glyph-down", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 0, 1); }},
         {"glyph-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, -1, 0); }},
         {"glyph-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawArrowGlyph(cr, w, h, c, 1, 0); }},
+        {"pointer-left", [](cairo_t* cr, double w, double h, Rgb c) { DrawPointer(cr, w, h, c, -1); }},
+        {"pointer-right", [](cairo_t* cr, double w, double h, Rgb c) { DrawPointer(cr, w, h, c, 1); }},
         {"solid", DrawSolid},
         {"bevel", DrawBevel},
         {"framed-panel", DrawFramedPanel},

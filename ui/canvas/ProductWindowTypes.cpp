@@ -70,12 +70,10 @@ void RegisterProductWindowTypes(WindowFactory& factory)
                                 [](Frame* frame, Window* parent, const String& name) -> Window* {
                                     return new PelluxSliderGroup(frame, parent, name, String(""), 0, nullptr);
                                 });
+    // No parameters or meter sources: the layout binds the slider groups by key path.
     Register<PelluxThresholdGroup>(factory, "PelluxThresholdGroup",
                                    [](Frame* frame, Window* parent, const String& name) -> Window* {
-                                       PelluxThresholdGroupOptions options;
-                                       options.flags[0] = false;
-                                       options.flags[1] = options.flags[2] = options.flags[3] = options.flags[4] = true;
-                                       return new PelluxThresholdGroup(frame, parent, name, options);
+                                       return new PelluxThresholdGroup(frame, parent, name, ThresholdGroup::Settings());
                                    });
     Register<PelluxOnOffButton>(
         factory, "PelluxOnOffButton", [](Frame* frame, Window* parent, const String& name) -> Window* {

@@ -258,16 +258,27 @@ void CorvelThresholdSliderGroup::Layout()
         slider_->SetBounds(0, 0, GetWidth(), GetHeight());
 }
 
-void CorvelThresholdSliderGroup::OnUserPosition(unsigned int position)
+float CorvelThresholdSliderGroup::PositionToValue(unsigned int position) const
 {
-    if (slider_ == nullptr)
-        return;
     const value_range<float> range = GetParam()->GetRange();
+    if (slider_ == nullptr)
+        return range.minimum;
+    if (minimumOverride_ && position == 0)
+        return *minimumOverride_;
+    if (range.maximum < range.minimum)
+        return range.minimum;
     const float span = static_cast<float>(slider_->GetRange());
     const float value = span <= 0.0f
                             ? range.minimum
                             : range.minimum + (range.maximum - range.minimum) * static_cast<float>(position) / span;
-    ApplyValue(value);
+    return SnapValue(std::clamp(value, range.minimum, range.maximum));
+}
+
+void CorvelThresholdSliderGroup::OnUserPosition(unsigned int position)
+{
+    if (slider_ == nullptr)
+        return;
+    ApplyValue(PositionToValue(position));
 }
 
 CorvelThresholdSlider* CorvelThresholdSliderGroup::GetThresholdSlider() const

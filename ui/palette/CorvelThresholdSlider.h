@@ -84,10 +84,17 @@ public:
     CorvelThresholdSliderGroup(Frame* frame, Window* parent, const String& name, Controller::FloatParam* param,
                                bool ticksOnRight, const SliderMaker& makeSlider = nullptr);
 
+    // Re-emits each move of the slider by the user; a derived group that makes its own slider
+    // connects it.
+    Signal<> SliderMoved;
+
     String GetTypeName() const override { return "CorvelThresholdSliderGroup"; }
     void Paint(DrawContext& dc) override;
     // Held at 0 below the range.
     int ValueToPosition(float value) const override;
+    // The inverse of ValueToPosition (snapped as the base group snaps), so that every path from
+    // the slider to the value keeps to the ticks' straight scale.
+    float PositionToValue(unsigned int position) const override;
     // The slider keeps the group's size unless its width is its own.
     void Layout() override;
 

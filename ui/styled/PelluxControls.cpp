@@ -30,12 +30,6 @@ void PelluxComboBox::InitAppearance()
     arrow_ = LoadImageBits(kDropDownArrowImage, 0.0f);
 }
 
-PelluxThresholdGroup::PelluxThresholdGroup(Frame* frame, Window* parent, const String& name,
-                                           const PelluxThresholdGroupOptions& options)
-    : Window(frame, parent, name), options_(options)
-{
-}
-
 PelluxOnOffButton::PelluxOnOffButton(Frame* frame, Window* parent, const String& name, Controller::BoolParam* param,
                                      int iconType, bool drawColorOverlay)
     : OnOffButton(frame, parent, name, param)

@@ -10,6 +10,7 @@
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/styled/PelluxSlider.h"
+#include "ui/styled/PelluxThresholdGroup.h"
 
 namespace Controller {
 class BoolParam;
@@ -86,25 +87,6 @@ public:
 
     // Drawn on the button; empty until set.
     std::shared_ptr<DIBits> buttonImage;
-};
-
-// What a product threshold group is built over: six values to follow (any may be missing), five
-// switches and an optional number.
-struct PelluxThresholdGroupOptions {
-    Controller::KVCObject* references[6] = {};
-    bool flags[5] = {};
-    std::optional<int> extra;
-};
-
-class PelluxThresholdGroup : public Window {
-public:
-    // [ui-thread]
-    PelluxThresholdGroup(Frame* frame, Window* parent, const String& name, const PelluxThresholdGroupOptions& options);
-    String GetTypeName() const override { return "PelluxThresholdGroup"; }
-    const PelluxThresholdGroupOptions& GetOptions() const { return options_; }
-
-private:
-    PelluxThresholdGroupOptions options_;
 };
 
 // The family's toggle with a picture per state (the power or solo icon, or a layout's "Bits On"

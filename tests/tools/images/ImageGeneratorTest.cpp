@@ -77,7 +77,8 @@ TEST(ImageList, RefusesBadLinesNamingTheLine)
 // radio button's faces (a ring on a square) and the framed panel of stretched dialog backgrounds
 // cover their whole image, the bevel of image buttons
 // rounds its corners off, the combo box's carrot spans its top row and leaves its bottom corners
-// clear, the menu's arrow starts in its left corners and leaves the right ones clear, the other
+// clear, the menu's arrow starts in its left corners and leaves the right ones clear, the threshold
+// handle's flag covers the corners of its body's side (the left ones when it points right), the other
 // figures leave the corners clear, and the bare arrow glyphs and the stroked icons cover less than
 // the rest, as do the sparse marks (resize grip, busy strip, thumb wheel arrows).
 TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
@@ -126,6 +127,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     EXPECT_EQ(image.rgba[image.rgba.size() - size_t(24 * 4 * scale) + 3], 0);
                 else if (figure == "menu-arrow")
                     EXPECT_EQ(image.rgba[size_t(24 * 4 * scale) - 1], 0);
+                else if (figure.rfind("pointer-", 0) == 0)
+                    EXPECT_EQ(image.rgba[3], figure == "pointer-right" ? 255 : 0);
                 else
                     EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));

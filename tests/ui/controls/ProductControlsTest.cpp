@@ -198,10 +198,14 @@ TEST_F(ProductTypes, TheDefaultArgumentsAreTheProductsOwn)
 {
     RegisterProductWindowTypes(factory);
     const std::unique_ptr<Window> threshold = Make("PelluxThresholdGroup");
-    const PelluxThresholdGroupOptions& options = static_cast<PelluxThresholdGroup&>(*threshold).GetOptions();
-    EXPECT_EQ(std::vector<bool>(std::begin(options.flags), std::end(options.flags)),
-              (std::vector<bool>{false, true, true, true, true}));
-    EXPECT_FALSE(options.extra.has_value());
+    const ThresholdGroup::Settings& settings = static_cast<PelluxThresholdGroup&>(*threshold).GetSettings();
+    EXPECT_EQ(settings.LeftParam, nullptr);
+    EXPECT_EQ(settings.RightParam, nullptr);
+    EXPECT_EQ(settings.MeterSource1, nullptr);
+    EXPECT_EQ(std::vector<bool>({settings.SingleColumn, settings.CreateSliders, settings.HasLeftSlider,
+                                 settings.HasSecondLeftSlider, settings.HasRightSlider}),
+              (std::vector<bool>{false, false, true, true, true}))
+        << "the group clears CreateSliders to make its own";
     const std::unique_ptr<Window> onOff = Make("PelluxOnOffButton");
     EXPECT_EQ(static_cast<PelluxOnOffButton&>(*onOff).GetIconType(), PelluxOnOffButton::kNoIcon);
     EXPECT_EQ(onOff->GetBoolProperty(OnOffButton::kDrawColorOverlay), true) << "layouts switch it off";
