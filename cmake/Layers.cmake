@@ -47,6 +47,9 @@ qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.
 qx_layer(flex flex USES ui)
+# The module controls' layout type names, registered last by the editor's main window over the
+# controls they name.
+qx_layer(ui_modules ui/modules USES ui)
 qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product)

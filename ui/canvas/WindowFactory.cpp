@@ -53,6 +53,15 @@ public:
 
 }  // namespace
 
+WindowFactory::Creator WindowFactory::Wrap(WindowCreator create)
+{
+    return [create = std::move(create)](Frame* frame, Quendle::DesignInterface* parent,
+                                        String& name) -> Quendle::DesignInterface* {
+        Window* const window = create(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
+        return window != nullptr ? window->GetDesignInterface() : nullptr;
+    };
+}
+
 bool WindowFactory::RegisterWindowType(const String& typeName, Creator creator, const std::type_info& type)
 {
     if (typeName.IsEmpty() || !creator || Contains(typeName) || typeNames_.count(std::type_index(type)) != 0)
@@ -88,26 +97,11 @@ String WindowFactory::GetRegisteredTypeName(const Quendle::DesignInterface* wind
 
 namespace {
 
-// A type made by a function of frame, parent and name: the factory's creator around it.
-template <typename W, typename Make>
-void RegisterMade(WindowFactory& factory, const String& typeName, Make make)
-{
-    if (factory.Contains(typeName))
-        return;
-    factory.RegisterWindowType(
-        typeName,
-        [make](Frame* frame, Quendle::DesignInterface* parent, String& name) -> Quendle::DesignInterface* {
-            Window* const window = make(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
-            return window->GetDesignInterface();
-        },
-        typeid(W));
-}
-
 // A type whose constructor takes a text after the name: made with an empty text, not a null one.
 template <typename W>
 void RegisterWithEmptyText(WindowFactory& factory, const String& typeName)
 {
-    RegisterMade<W>(factory, typeName, [](Frame* frame, Window* parent, const String& name) {
+    factory.RegisterIfNew<W>(typeName, [](Frame* frame, Window* parent, const String& name) {
         return new W(frame, parent, name, String(""));
     });
 }
@@ -142,9 +136,8 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kHorizontal>>("SimpleSliderGroup Horizontal");
     factory.RegisterIfNew<CanvasSimpleSliderGroupFixedOrientation<kVertical>>("SimpleSliderGroup Vertical");
     // No image until its "Image" property is read; design mode 3.
-    RegisterMade<Bitmap>(factory, "Bitmap", [](Frame* frame, Window* parent, const String& name) {
-        return new Bitmap(frame, parent, name, 3);
-    });
+    factory.RegisterIfNew<Bitmap>(
+        "Bitmap", [](Frame* frame, Window* parent, const String& name) { return new Bitmap(frame, parent, name, 3); });
     // No controller: a private parameter until "Controller Key Path" binds one.
     factory.RegisterIfNew<OnOffButton>("OnOffButton");
     factory.RegisterIfNew<MouseOverPixmapButton>("MouseOverPixmapButton");
@@ -155,7 +148,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     factory.RegisterIfNew<PixmapKnob>("PixmapKnob");
     factory.RegisterIfNew<FilmStripAnimationLoop>("FilmStripAnimationLoop");
     // Text, URL and palette entry null and no font: the layout's properties give them.
-    RegisterMade<Hyperlink>(factory, "Hyperlink", [](Frame* frame, Window* parent, const String& name) {
+    factory.RegisterIfNew<Hyperlink>("Hyperlink", [](Frame* frame, Window* parent, const String& name) {
         return new Hyperlink(frame, parent, name, String(), String(), String());
     });
     factory.RegisterIfNew<Line>("Line");

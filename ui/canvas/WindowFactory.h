@@ -4,6 +4,7 @@
 #include <map>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 
 #include "QxBase/Util/String.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -20,6 +21,13 @@ public:
     // Makes a window of one type: (frame, parent or null, window name) → its design interface.
     using Creator = std::function<Quendle::DesignInterface*(Frame*, Quendle::DesignInterface*, String&)>;
     using Creators = std::map<String, Creator>;
+    // Makes a window of one type from the frame, the parent window (or null) and the name: the new
+    // window, or null.
+    using WindowCreator = std::function<Window*(Frame*, Window*, String&)>;
+
+    // The factory's form of a window creator: design interfaces in and out; a creator that makes
+    // nothing gives null.
+    static Creator Wrap(WindowCreator create);
 
     // [ui-thread] False, the creator discarded and nothing changed, when the name or the type is
     // registered already.
@@ -43,6 +51,15 @@ public:
     {
         if (!Contains(typeName))
             RegisterWindowType<W>(typeName);
+    }
+
+    // [ui-thread] W's row made by the creator, unless the name is taken. A type the factory refuses
+    // (W is registered under another name already) leaves the row out; that is no error.
+    template <typename W>
+    void RegisterIfNew(const String& typeName, WindowCreator create)
+    {
+        if (!Contains(typeName))
+            RegisterWindowType(typeName, Wrap(std::move(create)), typeid(W));
     }
 
     bool Contains(const String& typeName) const { return creators_.count(typeName) != 0; }

@@ -1,0 +1,86 @@
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QxBase/Util/FilePath.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/canvas/CanvasLayout.h"
+#include "ui/canvas/WindowFactory.h"
+#include "ui/controls/SimpleSliderGroup.h"
+#include "ui/controls/ThresholdGroup.h"
+#include "ui/core/Frame.h"
+#include "ui/core/Window.h"
+#include "ui/modules/ModuleControlTypes.h"
+
+namespace {
+
+struct ModuleControlTypes : ::testing::Test {
+    TestSupport::FrameOnCanvas f;
+    std::unique_ptr<UI::Window> root = std::make_unique<UI::Window>(&f.frame, nullptr, "Root");
+    UI::WindowFactory& factory = f.canvas.GetWindowFactory();
+
+    ~ModuleControlTypes() override { root.reset(); }
+
+    UI::Window* Create(const char* typeName, const char* name)
+    {
+        Quendle::DesignInterface* made = factory.CreateWindow(typeName, &f.frame, root->GetDesignInterface(), name);
+        return made != nullptr ? made->GetWindow() : nullptr;
+    }
+};
+
+TEST_F(ModuleControlTypes, ThresholdSliderMakesAGroupWithItsThreeOwnSliderGroups)
+{
+    RegisterModuleControlTypes(factory);
+    auto* group = dynamic_cast<UI::ThresholdGroup*>(Create("Threshold Slider", "Gate"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), String("Gate"));
+    EXPECT_EQ(group->GetParent(), root.get());
+    for (UI::Window* child :
+         {group->GetLeftSliderGroup(), group->GetSecondLeftSliderGroup(), group->GetRightSliderGroup()})
+        EXPECT_NE(dynamic_cast<UI::SimpleSliderGroup*>(child), nullptr) << "the group builds its sliders";
+    EXPECT_NE(group->GetMeter(), nullptr);
+    EXPECT_EQ(factory.GetRegisteredTypeName(group->GetDesignInterface()), String("Threshold Slider"))
+        << "the design tools write this name back";
+    EXPECT_EQ(Create("threshold slider", "Other"), nullptr) << "names compare exactly";
+}
+
+TEST_F(ModuleControlTypes, AnEarlierRowKeepsItsNameAndASecondRunChangesNothing)
+{
+    factory.RegisterWindowType<UI::Window>("Threshold Slider");
+    RegisterModuleControlTypes(factory);
+    RegisterModuleControlTypes(factory);
+    UI::Window* made = Create("Threshold Slider", "Gate");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(dynamic_cast<UI::ThresholdGroup*>(made), nullptr) << "the first registration wins";
+    EXPECT_EQ(factory.GetTypeNames().size(), 1u);
+}
+
+TEST_F(ModuleControlTypes, ALayoutNamingTheTypeLoadsAndWritesItBack)
+{
+    RegisterModuleControlTypes(factory);
+    TestSupport::ScratchFolder folder;
+    root->SetBounds(0, 0, 400, 300);
+    ASSERT_TRUE(TestSupport::LoadLayoutText(f.frame, *root, folder, "UI/Layouts/Gate.layout",
+                                            "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n"
+                                            "<NewChild Name=\"Gate Threshold\" Type=\"Threshold Slider\" X=\"10\" "
+                                            "Y=\"20\" Width=\"200\" Height=\"150\" />\n"
+                                            "</QxCanvasLayout-1>\n"));
+    auto* group = dynamic_cast<UI::ThresholdGroup*>(root->FindChild("Gate Threshold"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetBounds().x1, 10);
+    EXPECT_EQ(group->GetBounds().y1, 20);
+
+    ASSERT_TRUE(UI::SaveCanvasLayout(FilePath::FromDirectoryText(String(folder.Path().string())),
+                                     "UI/Layouts/Saved.layout", &f.frame, root->GetDesignInterface(), {}));
+    std::ifstream in(folder.File("UI/Layouts/Saved.layout"), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("Name=\"Gate Threshold\" Type=\"Threshold Slider\""), std::string::npos) << saved;
+}
+
+}  // namespace

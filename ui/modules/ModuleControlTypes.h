@@ -1,0 +1,11 @@
+#pragma once
+
+namespace UI {
+class WindowFactory;
+}
+
+// [ui-thread] The module controls' layout type names, registered with the canvas's factory in
+// their table order, each only when its name is free; running it again changes nothing. Today
+// the table holds "Threshold Slider" (a threshold group with no parameters and all three slider
+// groups); the module pages' own controls join it as they are written.
+void RegisterModuleControlTypes(UI::WindowFactory& factory);
