@@ -35,9 +35,8 @@ MessageClient_Plexhub::MessageClient_Plexhub(float sampleRate, uint32_t channelC
     if (!sourceRegistered_)
         sourceId_ = 0;
     if (library.registerSink != nullptr)
-        sinkRegistered_ =
-            library.registerSink(handle, &Plexhub::DataSink::SinkCallback, static_cast<Plexhub::DataSink*>(this),
-                                 &sinkId_) != 0;
+        sinkRegistered_ = library.registerSink(handle, &Plexhub::DataSink::SinkCallback,
+                                               static_cast<Plexhub::DataSink*>(this), &sinkId_) != 0;
     if (!sinkRegistered_)
         sinkId_ = 0;
     if (library.getSources != nullptr) {
@@ -189,8 +188,8 @@ void MessageClient_Plexhub::OnMessageData(uint32_t sourceId, const char* name, c
     });
 }
 
-void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag,
-                                        uint32_t channelCount, uint32_t frameCount, uint64_t stamp)
+void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
+                                        uint32_t frameCount, uint64_t stamp)
 {
     if (inbox_.OnItsThread()) {
         DeliverAudio(sourceId, reinterpret_cast<uintptr_t>(samples), flag, frameCount, stamp);

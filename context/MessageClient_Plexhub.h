@@ -67,8 +67,8 @@ public:
     void OnSourceRegistered(uint32_t sourceId) override;
     void OnSourceUnregistered(uint32_t sourceId) override;
     void OnSinkNotification(uint32_t) override {}
-    void OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
-                     uint32_t frameCount, uint64_t stamp) override;
+    void OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount, uint32_t frameCount,
+                     uint64_t stamp) override;
     void OnMessageData(uint32_t sourceId, const char* name, const DataMux::MessageData* data) override;
     void OnStatusOther(uint32_t, uint32_t) override {}
     void OnStatusZero(uint32_t) override {}

@@ -68,7 +68,7 @@ public:
     // value is missing or empty, followed by "x64" and the file name. A path that names no
     // existing file becomes the bare file name, which the system's search finds or not.
     static String ResolvePath(const std::optional<FilePath>& callerPath, ::Registry::Store& store,
-                                const String& installFolder);
+                              const String& installFolder);
     // [any-thread] The folder of the plug-in library: where an installer puts the library too.
     static String InstallFolder();
 
@@ -139,8 +139,7 @@ public:
     // The callbacks to subscribe with, with the DataSinkSubscriber part as their context.
     static void AudioCallback(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
                               uint32_t frameCount, uint64_t stamp, void* context);
-    static void MessageCallback(uint32_t sourceId, const char* name, const DataMux::MessageData* data,
-                                void* context);
+    static void MessageCallback(uint32_t sourceId, const char* name, const DataMux::MessageData* data, void* context);
     static void StatusCallback(uint32_t sourceId, uint32_t code, void* context);
 };
 

@@ -44,9 +44,8 @@ using RegisterSinkFunction = int32_t (*)(RegistryHandle registry, SinkCallback c
 // it); null with count 0 when there are none.
 using GetSourcesFunction = uint32_t* (*)(RegistryHandle registry, AllocateFunction allocate, uint32_t* count);
 // Subscribing a sink to a source it already has replaces the callbacks.
-using SubscribeFunction = int32_t (*)(RegistryHandle registry, uint32_t sourceId, uint32_t sinkId,
-                                      AudioCallback audio, StatusCallback status, MessageCallback message,
-                                      void* context);
+using SubscribeFunction = int32_t (*)(RegistryHandle registry, uint32_t sourceId, uint32_t sinkId, AudioCallback audio,
+                                      StatusCallback status, MessageCallback message, void* context);
 using UnsubscribeFunction = int32_t (*)(RegistryHandle registry, uint32_t sourceId, uint32_t sinkId);
 using GetDataInputFunction = DataInputHandle (*)(RegistryHandle registry, uint32_t sourceId);
 // Subscribers in this process are called before this returns, on the calling thread; those of

@@ -33,8 +33,7 @@ class Peer {
 public:
     Peer()
     {
-        char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY),
-                                   nullptr};
+        char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
         if (::posix_spawn(&pid_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
             pid_ = -1;
     }

@@ -120,9 +120,8 @@ struct Spy {
                               data->data ? std::string(static_cast<const char*>(data->data), data->size) : ""});
             return 1;
         };
-        f.postAudioData = [](DataMux::RegistryHandle, DataMux::DataInputHandle, uint32_t source,
-                             const float* samples, uint32_t flag, uint32_t channels, uint32_t frames,
-                             uint64_t stamp) -> int32_t {
+        f.postAudioData = [](DataMux::RegistryHandle, DataMux::DataInputHandle, uint32_t source, const float* samples,
+                             uint32_t flag, uint32_t channels, uint32_t frames, uint64_t stamp) -> int32_t {
             calls.push_back("PostAudioData " + std::to_string(source));
             postedAudio.push_back({samples, flag, channels, frames, stamp});
             return 1;
@@ -212,10 +211,8 @@ TEST_F(MessageClientWithSpy, AudioDataNeedsItsRecordAndAFrameCountWithinBounds)
         bool posted;
     };
     const Case cases[] = {
-        {"record", 32, 8192, true, true, true},
-        {"short payload", 31, 16, true, false, false},
-        {"long payload", 33, 16, true, false, false},
-        {"too many frames", 32, 8193, true, true, false},
+        {"record", 32, 8192, true, true, true},        {"short payload", 31, 16, true, false, false},
+        {"long payload", 33, 16, true, false, false},  {"too many frames", 32, 8193, true, true, false},
         {"no data input", 32, 16, false, true, false},
     };
     for (const auto& c : cases) {
@@ -484,9 +481,8 @@ TEST_F(MessageClientInProcess, AClientOfAnotherThreadIsHeardWhenThisThreadPumps)
     auto a = Make();
     DestructorObserver tracker;
     std::vector<std::pair<std::string, std::thread::id>> received;
-    a->AddHandler("m", &tracker, [&](const Payload& p, uint32_t) {
-        received.emplace_back(Text(p), std::this_thread::get_id());
-    });
+    a->AddHandler("m", &tracker,
+                  [&](const Payload& p, uint32_t) { received.emplace_back(Text(p), std::this_thread::get_id()); });
     std::atomic<bool> sent{false};
     std::atomic<bool> done{false};
     std::thread other([&] {

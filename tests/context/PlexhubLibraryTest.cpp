@@ -90,8 +90,8 @@ TEST_F(PlexhubSharedLibrary, TheFirstRegistryLoadsThroughTheRegistryValue)
             Registry::SetCurrentUser(store);
             const Plexhub::Registry first("TavrionDataMux", 1, std::nullopt);
             const Plexhub::Registry later("TavrionDataMux", 1, FilePath("/nonexistent/lib.so"));
-            const bool ok = first.IsLoaded() && first.Handle() != nullptr && later.IsLoaded() &&
-                            later.Handle() == first.Handle();
+            const bool ok =
+                first.IsLoaded() && first.Handle() != nullptr && later.IsLoaded() && later.Handle() == first.Handle();
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

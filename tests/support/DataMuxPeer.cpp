@@ -27,10 +27,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 3;
     }
-    IPC::MessageClient_Plexhub client(44100.0f, 2,
-                                      std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
-                                                                          IPC::MessageClient_Plexhub::kRegistryKind,
-                                                                          library));
+    IPC::MessageClient_Plexhub client(
+        44100.0f, 2,
+        std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
+                                            IPC::MessageClient_Plexhub::kRegistryKind, library));
     DestructorObserver tracker;
     bool running = true;
     uint64_t counted = 0;

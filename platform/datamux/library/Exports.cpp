@@ -35,8 +35,7 @@ QX_DATAMUX_EXPORT int32_t RegisterSource(RegistryHandle registry, uint32_t* sour
     return bus != nullptr && sourceId != nullptr && bus->RegisterSource(*sourceId, channelCount, sampleRate) ? 1 : 0;
 }
 
-QX_DATAMUX_EXPORT int32_t RegisterSink(RegistryHandle registry, SinkCallback callback, void* context,
-                                       uint32_t* sinkId)
+QX_DATAMUX_EXPORT int32_t RegisterSink(RegistryHandle registry, SinkCallback callback, void* context, uint32_t* sinkId)
 {
     Bus* bus = Bus::FromHandle(registry);
     return bus != nullptr && sinkId != nullptr && bus->RegisterSink(callback, context, *sinkId) ? 1 : 0;
@@ -60,9 +59,8 @@ QX_DATAMUX_EXPORT uint32_t* GetSources(RegistryHandle registry, AllocateFunction
     return list;
 }
 
-QX_DATAMUX_EXPORT int32_t Subscribe(RegistryHandle registry, uint32_t sourceId, uint32_t sinkId,
-                                    AudioCallback audio, StatusCallback status, MessageCallback message,
-                                    void* context)
+QX_DATAMUX_EXPORT int32_t Subscribe(RegistryHandle registry, uint32_t sourceId, uint32_t sinkId, AudioCallback audio,
+                                    StatusCallback status, MessageCallback message, void* context)
 {
     Bus* bus = Bus::FromHandle(registry);
     if (bus == nullptr)
@@ -92,13 +90,12 @@ QX_DATAMUX_EXPORT int32_t PostMessageData(RegistryHandle registry, DataInputHand
 {
     Bus* bus = Bus::FromHandle(registry);
     const MessageData none{nullptr, 0};
-    return bus != nullptr && bus->PostMessage(InputOf(input), sourceId, name, data != nullptr ? *data : none) ? 1
-                                                                                                               : 0;
+    return bus != nullptr && bus->PostMessage(InputOf(input), sourceId, name, data != nullptr ? *data : none) ? 1 : 0;
 }
 
 QX_DATAMUX_EXPORT int32_t PostAudioData(RegistryHandle registry, DataInputHandle input, uint32_t sourceId,
-                                        const float* samples, uint32_t flag, uint32_t channelCount,
-                                        uint32_t frameCount, uint64_t stamp)
+                                        const float* samples, uint32_t flag, uint32_t channelCount, uint32_t frameCount,
+                                        uint64_t stamp)
 {
     Bus* bus = Bus::FromHandle(registry);
     return bus != nullptr && bus->PostAudio(InputOf(input), sourceId, samples, flag, channelCount, frameCount, stamp)

@@ -43,8 +43,7 @@ bool SameUser(int socket)
 {
     struct ucred credentials {};
     socklen_t size = sizeof(credentials);
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::geteuid();
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
 }
 
 bool SocketAddress(const std::string& path, sockaddr_un& address)
