@@ -29,7 +29,9 @@ void Leave(Bus::Sink& sink)
     runningHere.pop_back();
     const std::lock_guard lock(sink.mutex);
     --sink.running;
-    sink.idle.notify_all();
+    // Only an unregistering thread waits.
+    if (sink.removed)
+        sink.idle.notify_all();
 }
 
 template <class Call>
@@ -225,6 +227,18 @@ Bus::Input* Bus::DataInput(uint32_t sourceId)
     return found->second.input.get();
 }
 
+bool Bus::PostableSubscriptions(const Input* input, uint32_t sourceId, std::vector<Subscription>& list)
+{
+    const std::lock_guard lock(mutex_);
+    if (input->sourceId != sourceId || !local_.contains(sourceId))
+        return false;
+    if (const auto found = subscriptions_.find(sourceId); found != subscriptions_.end()) {
+        for (const auto& [sinkId, subscription] : found->second)
+            list.push_back(subscription);
+    }
+    return true;
+}
+
 std::vector<Bus::Subscription> Bus::SubscriptionsOf(uint32_t sourceId)
 {
     const std::lock_guard lock(mutex_);
@@ -260,16 +274,14 @@ bool Bus::PostMessage(Input* input, uint32_t sourceId, const char* name, const M
 {
     if (input == nullptr || name == nullptr || (data.data == nullptr && data.size != 0))
         return false;
-    {
-        const std::lock_guard lock(mutex_);
-        if (input->sourceId != sourceId || !local_.contains(sourceId))
-            return false;
-    }
-    for (const Subscription& subscription : SubscriptionsOf(sourceId)) {
+    std::vector<Subscription> subscriptions;
+    if (!PostableSubscriptions(input, sourceId, subscriptions))
+        return false;
+    for (const Subscription& subscription : subscriptions) {
         if (subscription.message != nullptr)
             RunIn(*subscription.sink, [&] { subscription.message(sourceId, name, &data, subscription.context); });
     }
-    if (link_ != nullptr) {
+    if (link_ != nullptr && link_->HasPeers()) {
         const auto nameLength = static_cast<uint32_t>(std::strlen(name) + 1);
         const uint64_t body = 8 + uint64_t{nameLength} + data.size;
         if (body > kMaxFrameBody)
@@ -295,18 +307,16 @@ bool Bus::PostAudio(Input* input, uint32_t sourceId, const float* samples, uint3
     const uint64_t count = uint64_t{channelCount} * frameCount;
     if (input == nullptr || (samples == nullptr && count != 0))
         return false;
-    {
-        const std::lock_guard lock(mutex_);
-        if (input->sourceId != sourceId || !local_.contains(sourceId))
-            return false;
-    }
-    for (const Subscription& subscription : SubscriptionsOf(sourceId)) {
+    std::vector<Subscription> subscriptions;
+    if (!PostableSubscriptions(input, sourceId, subscriptions))
+        return false;
+    for (const Subscription& subscription : subscriptions) {
         if (subscription.audio != nullptr)
             RunIn(*subscription.sink, [&] {
                 subscription.audio(sourceId, samples, flag, channelCount, frameCount, stamp, subscription.context);
             });
     }
-    if (link_ != nullptr) {
+    if (link_ != nullptr && link_->HasPeers()) {
         const uint64_t body = 24 + count * sizeof(float);
         if (body > kMaxFrameBody)
             return false;

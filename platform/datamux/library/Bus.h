@@ -89,6 +89,8 @@ private:
     // Each of these takes a snapshot under the mutex and calls outside it.
     void NotifySinks(uint32_t sourceId, uint32_t event);
     std::vector<Subscription> SubscriptionsOf(uint32_t sourceId);
+    // False when the input is not that of a source registered here.
+    bool PostableSubscriptions(const Input* input, uint32_t sourceId, std::vector<Subscription>& list);
     void ForgetSource(uint32_t sourceId);
 
     std::mutex mutex_;

@@ -256,6 +256,7 @@ void Link::AddPeer(const std::shared_ptr<Peer>& peer)
     {
         const std::lock_guard lock(peersMutex_);
         peers_.push_back(peer);
+        peerCount_.store(peers_.size());
     }
     // Under the peer's write lock, so that a source unregistered meanwhile is announced gone only
     // after it was announced.
@@ -279,6 +280,7 @@ void Link::RemovePeer(const std::shared_ptr<Peer>& peer)
     {
         const std::lock_guard lock(peersMutex_);
         std::erase(peers_, peer);
+        peerCount_.store(peers_.size());
     }
     bus_.OnPeerGone(peer);
 }

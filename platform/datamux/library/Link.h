@@ -58,6 +58,8 @@ public:
     // [any-thread] A source ID unique among the processes of the folder (a counter in a locked
     // file); 0 when the file cannot be used.
     uint32_t NewSourceId();
+    // [any-thread] Whether any process is connected: a post builds no frame when none is.
+    bool HasPeers() const { return peerCount_.load() > 0; }
     // [any-thread] Writes the frame to every peer; a peer that cannot take it within the write
     // time-out is cut off (and reported gone by the link thread).
     void Broadcast(const void* frame, std::size_t size);
@@ -87,6 +89,7 @@ private:
     const int wakeWrite_;
     std::mutex peersMutex_;
     std::vector<std::shared_ptr<Peer>> peers_;
+    std::atomic<std::size_t> peerCount_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
