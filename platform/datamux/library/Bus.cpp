@@ -43,16 +43,6 @@ void RunIn(Bus::Sink& sink, Call&& call)
     Leave(sink);
 }
 
-std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id)
-{
-    std::vector<uint8_t> frame(kFrameHeader + 4);
-    const uint32_t length = 4;
-    std::memcpy(frame.data(), &length, 4);
-    frame[4] = static_cast<uint8_t>(type);
-    std::memcpy(frame.data() + kFrameHeader, &id, 4);
-    return frame;
-}
-
 std::mutex busesMutex;
 std::map<std::string, Bus*>& Buses()
 {
@@ -176,12 +166,12 @@ bool Bus::UnregisterSink(uint32_t id)
 
 std::vector<uint32_t> Bus::Sources()
 {
-    const std::lock_guard lock(mutex_);
-    std::vector<uint32_t> ids;
-    for (const auto& [id, source] : local_)
-        ids.push_back(id);
-    for (const auto& [id, peer] : remote_)
-        ids.push_back(id);
+    std::vector<uint32_t> ids = LocalSources();
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [id, peer] : remote_)
+            ids.push_back(id);
+    }
     std::sort(ids.begin(), ids.end());
     return ids;
 }

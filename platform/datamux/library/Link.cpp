@@ -97,6 +97,16 @@ std::string Sanitized(const std::string& name)
 
 }  // namespace
 
+std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id)
+{
+    std::vector<uint8_t> frame(kFrameHeader + 4);
+    const uint32_t length = 4;
+    std::memcpy(frame.data(), &length, 4);
+    frame[4] = static_cast<uint8_t>(type);
+    std::memcpy(frame.data() + kFrameHeader, &id, 4);
+    return frame;
+}
+
 Peer::~Peer()
 {
     ::close(fd);
@@ -180,20 +190,16 @@ void Link::Join()
             if (socket < 0)
                 continue;
             if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                const int failure = errno;
                 ::close(socket);
                 // Nobody listens: the process ended without removing its file. Under the join lock
                 // no process is binding it now.
                 const long pid = std::strtol(name.c_str(), nullptr, 10);
-                if (errno == ECONNREFUSED && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                if (failure == ECONNREFUSED && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
                     ::unlink(address.sun_path);
                 continue;
             }
-            if (!SameUser(socket)) {
-                ::close(socket);
-                continue;
-            }
-            PrepareConnection(socket);
-            AddPeer(std::make_shared<Peer>(socket));
+            Adopt(socket);
         }
         ::closedir(directory);
     }
@@ -262,13 +268,8 @@ void Link::AddPeer(const std::shared_ptr<Peer>& peer)
     // after it was announced.
     const std::lock_guard lock(peer->writeMutex);
     for (const uint32_t id : bus_.LocalSources()) {
-        uint8_t frame[kFrameHeader + 4];
-        const uint32_t length = 4;
-        std::memcpy(frame, &length, 4);
-        frame[4] = static_cast<uint8_t>(FrameType::kSourceAdded);
-        std::memcpy(frame + kFrameHeader, &id, 4);
-        const ssize_t written = ::send(peer->fd, frame, sizeof(frame), MSG_NOSIGNAL);
-        if (written != static_cast<ssize_t>(sizeof(frame))) {
+        const auto frame = SourceFrame(FrameType::kSourceAdded, id);
+        if (::send(peer->fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
             ::shutdown(peer->fd, SHUT_RDWR);
             return;
         }
@@ -291,13 +292,18 @@ void Link::Accept()
         const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0)
             return;
-        if (!SameUser(socket)) {
-            ::close(socket);
-            continue;
-        }
-        PrepareConnection(socket);
-        AddPeer(std::make_shared<Peer>(socket));
+        Adopt(socket);
     }
+}
+
+void Link::Adopt(int socket)
+{
+    if (!SameUser(socket)) {
+        ::close(socket);
+        return;
+    }
+    PrepareConnection(socket);
+    AddPeer(std::make_shared<Peer>(socket));
 }
 
 void Link::Run()

@@ -35,6 +35,8 @@ enum class FrameType : uint8_t {
     kAudio = 4,          // u32 source ID, u32 flag, u32 channels, u32 frames, u64 stamp, floats
 };
 inline constexpr std::size_t kFrameHeader = 5;
+// A source notice: kSourceAdded or kSourceRemoved with the ID.
+std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id);
 // A frame longer than this is a broken peer; it is dropped.
 inline constexpr uint32_t kMaxFrameBody = 256u << 20;
 
@@ -76,6 +78,8 @@ private:
     void Join();
     void Run();
     void Accept();
+    // Takes a connected socket as a peer, or closes it when its process runs as another user.
+    void Adopt(int socket);
     bool ReadFrom(const std::shared_ptr<Peer>& peer);
     void Dispatch(const std::shared_ptr<Peer>& peer, FrameType type, const uint8_t* body, uint32_t size);
     void AddPeer(const std::shared_ptr<Peer>& peer);
