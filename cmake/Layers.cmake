@@ -11,6 +11,8 @@ qx_layer(platform_registry platform/registry)
 qx_layer(platform_vmath platform/vmath)
 qx_layer(platform_http platform/http)
 qx_layer(platform_rewire platform/rewire)
+# The shared-data library's C interface; the library itself is a shared object in its folder.
+qx_layer(platform_datamux platform/datamux)
 
 # The base library; its folder QxBase/Tasks is a layer of its own further up.
 qx_layer(QxBase QxBase USES platform_win platform_registry platform_vmath platform_http)
@@ -52,7 +54,7 @@ qx_layer(flex flex USES ui)
 qx_layer(ui_modules ui/modules USES ui)
 qx_layer(console console USES dsp_framework)
 
-qx_layer(context context USES controller product)
+qx_layer(context context USES controller product platform_datamux)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
 qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui)
 qx_layer(PelluxImager plugin/library USES plugin)

@@ -2,6 +2,7 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,11 @@ QxUUID QxUUID::Create()
     Bytes bytes;
     static_assert(sizeof(made) == sizeof(Bytes));
     std::memcpy(bytes.data(), made, bytes.size());
+    // The system's identifier is the bytes of its GUID structure as they lie in memory: the time
+    // fields (32, 16 and 16 bits) in little-endian order, where this library gives them big-endian.
+    std::reverse(bytes.begin(), bytes.begin() + 4);
+    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
     return QxUUID(bytes);
 }
 

@@ -22,7 +22,8 @@ public:
     // gives a new identifier instead.
     QxUUID(const uint8_t* bytes, std::size_t count);
 
-    // [any-thread] A new, time-based identifier.
+    // [any-thread] A new, time-based identifier, laid out as the system's GUID structure lies in
+    // memory (its first three fields little-endian); no bits are set or looked at beyond that.
     static QxUUID Create();
 
     // [any-thread] 36 characters: upper-case hexadecimal pairs in storage order, grouped 8-4-4-4-12

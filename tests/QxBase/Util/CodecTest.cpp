@@ -286,6 +286,36 @@ TEST(QxUUID, OrdersByBytesInStorageOrder)
     EXPECT_LT(Util::QxUUID(low), Util::QxUUID(high));
     EXPECT_LT(Util::QxUUID(), Util::QxUUID(low));
     EXPECT_FALSE(Util::QxUUID(high) < Util::QxUUID(high));
+
+    // Bytes compare unsigned, the first one most significant.
+    struct Case {
+        std::size_t index;
+        uint8_t smaller;
+        uint8_t larger;
+    };
+    const Case cases[] = {{15, 0x01, 0x02}, {0, 0x7F, 0x80}, {15, 0x7F, 0xFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Util::QxUUID::Bytes a{}, b{};
+        a.fill(0x55);
+        b.fill(0x55);
+        a[c.index] = c.smaller;
+        b[c.index] = c.larger;
+        EXPECT_LT(Util::QxUUID(a), Util::QxUUID(b));
+        EXPECT_GT(Util::QxUUID(b), Util::QxUUID(a));
+    }
+}
+
+TEST(QxUUID, CreateLaysOutTheTimeFieldsAsTheSystemStructureInMemory)
+{
+    // Time-based: the version (1) is the high nibble of the third field's high byte, which
+    // little-endian order puts last of the three fields; the variant byte stays where it is.
+    for (int i = 0; i < 8; ++i) {
+        const Util::QxUUID::Bytes bytes = Util::QxUUID::Create().GetBytes();
+        EXPECT_EQ(bytes[7] >> 4, 1);
+        EXPECT_EQ(bytes[8] & 0xC0, 0x80);
+        EXPECT_EQ(Util::QxUUID::FromString(Util::QxUUID(bytes).ToString()), Util::QxUUID(bytes));
+    }
 }
 
 // ---- CRC-16 ----

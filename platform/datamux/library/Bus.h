@@ -1,0 +1,107 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/datamux/DataMux.h"
+
+namespace DataMux {
+
+class Link;
+struct Peer;
+
+// One registry of the library: the sources and sinks of this process, the sources that other
+// processes announced over the link, and the subscriptions between them. Tables are guarded by
+// one mutex that is never held while a callback runs or while bytes go to another process, so a
+// callback may call back into the library (a reply from inside a delivery) and a slow peer never
+// stops deliveries in this process.
+class Bus {
+public:
+    struct Sink {
+        uint32_t id = 0;
+        SinkCallback callback = nullptr;
+        void* context = nullptr;
+        // Callbacks of this sink that run now; unregistering waits for them.
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+        bool removed = false;
+    };
+    struct Subscription {
+        std::shared_ptr<Sink> sink;
+        AudioCallback audio = nullptr;
+        StatusCallback status = nullptr;
+        MessageCallback message = nullptr;
+        void* context = nullptr;
+    };
+    // A data-input handle points at one of these; it lives as long as the bus.
+    struct Input {
+        uint32_t sourceId = 0;
+    };
+
+    // [any-thread] The process's bus of that name and kind, made (with its link to the other
+    // processes) on first use and kept until the process ends.
+    static Bus* Get(const std::string& name, uint32_t kind);
+    // [any-thread] The bus a handle names; null for a handle that no Get answered.
+    static Bus* FromHandle(RegistryHandle handle);
+
+    // [any-thread] All of these.
+    bool RegisterSource(uint32_t& id, uint32_t channelCount, float sampleRate);
+    bool UnregisterSource(uint32_t id);
+    bool RegisterSink(SinkCallback callback, void* context, uint32_t& id);
+    bool UnregisterSink(uint32_t id);
+    std::vector<uint32_t> Sources();
+    bool Subscribe(uint32_t sourceId, uint32_t sinkId, const Subscription& subscription);
+    bool Unsubscribe(uint32_t sourceId, uint32_t sinkId);
+    Input* DataInput(uint32_t sourceId);
+    bool PostMessage(Input* input, uint32_t sourceId, const char* name, const MessageData& data);
+    bool PostAudio(Input* input, uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
+                   uint32_t frameCount, uint64_t stamp);
+    float SamplingRate(uint32_t sourceId);
+    uint32_t ChannelCount(uint32_t sourceId);
+
+    // [link-thread] What the link reads from another process.
+    void OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id);
+    void OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id);
+    void OnRemoteMessage(uint32_t sourceId, const char* name, const MessageData& data);
+    void OnRemoteAudio(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
+                       uint32_t frameCount, uint64_t stamp);
+    void OnPeerGone(const std::shared_ptr<Peer>& peer);
+    // [link-thread] The IDs of this process's sources, for a peer that just connected.
+    std::vector<uint32_t> LocalSources();
+
+private:
+    struct Source {
+        uint32_t channelCount = 0;
+        float sampleRate = 0.0f;
+        std::unique_ptr<Input> input;
+    };
+
+    Bus(const std::string& name, uint32_t kind);
+
+    uint32_t NewSourceId();
+    // Each of these takes a snapshot under the mutex and calls outside it.
+    void NotifySinks(uint32_t sourceId, uint32_t event);
+    std::vector<Subscription> SubscriptionsOf(uint32_t sourceId);
+    // False when the input is not that of a source registered here.
+    bool PostableSubscriptions(const Input* input, uint32_t sourceId, std::vector<Subscription>& list);
+    void ForgetSource(uint32_t sourceId);
+
+    std::mutex mutex_;
+    std::map<uint32_t, Source> local_;
+    std::map<uint32_t, std::shared_ptr<Peer>> remote_;
+    std::map<uint32_t, std::shared_ptr<Sink>> sinks_;
+    std::map<uint32_t, std::map<uint32_t, Subscription>> subscriptions_;  // source -> sink -> callbacks
+    std::vector<std::unique_ptr<Input>> retiredInputs_;
+    uint32_t nextLocalId_ = 1;
+    uint32_t nextSinkId_ = 1;
+    std::unique_ptr<Link> link_;
+};
+
+}  // namespace DataMux

@@ -1,0 +1,59 @@
+// A second process for the message client's tests and benchmarks: one client over the library it
+// is given, answering a few messages until it is told to quit (or killed).
+//
+//   qx_datamux_peer <library path>
+//
+// "ping" is answered with "pong" and the same bytes; "count" is counted and "report" answered with
+// "counted" and the count as text (which starts the count again); "audio" is answered with an
+// "Audio Data" record of two channels and four frames (1 to 8, flag set, stamp 77); "quit" ends
+// the process. Once its client is made it sends "ready".
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "context/MessageClient_Plexhub.h"
+#include "controller/Object.h"
+#include "platform/win/Window.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <library path>\n", argv[0]);
+        return 2;
+    }
+    auto library = std::make_shared<const Plexhub::Library>(String(argv[1]));
+    if (!library->IsLoaded()) {
+        std::fprintf(stderr, "cannot load %s\n", argv[1]);
+        return 3;
+    }
+    IPC::MessageClient_Plexhub client(
+        44100.0f, 2,
+        std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
+                                            IPC::MessageClient_Plexhub::kRegistryKind, library));
+    DestructorObserver tracker;
+    bool running = true;
+    uint64_t counted = 0;
+    const float samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    client.AddHandler("ping", &tracker, [&](const IPC::Payload& payload, uint32_t) { client.Send("pong", payload); });
+    client.AddHandler("count", &tracker, [&](const IPC::Payload&, uint32_t) { ++counted; });
+    client.AddHandler("report", &tracker, [&](const IPC::Payload&, uint32_t) {
+        client.SendString("counted", String(std::to_string(counted).c_str()));
+        counted = 0;
+    });
+    client.AddHandler("audio", &tracker, [&](const IPC::Payload&, uint32_t) {
+        IPC::AudioDataRecord record;
+        record.samples = reinterpret_cast<uintptr_t>(samples);
+        record.flag = 1;
+        record.frameCount = 4;
+        record.stamp = 77;
+        client.Send(IPC::kAudioDataName, IPC::Payload{&record, sizeof(record)});
+    });
+    client.AddHandler("quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
+    client.SendString("ready", "");
+
+    Win::MSG message;
+    while (running && Win::GetMessageW(&message, nullptr, 0, 0))
+        Win::DispatchMessageW(message);
+    return 0;
+}
