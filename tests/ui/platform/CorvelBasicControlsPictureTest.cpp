@@ -19,6 +19,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -147,19 +148,12 @@ struct Panel {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Link", boost::any(static_cast<Controller::KVCObject*>(&link)));
-        dsp.SetValueForKey("Solo", boost::any(static_cast<Controller::KVCObject*>(&solo)));
-        dsp.SetValueForKey("Stereoize", boost::any(static_cast<Controller::KVCObject*>(&stereoize)));
-        dsp.SetValueForKey("Band", boost::any(static_cast<Controller::KVCObject*>(&band)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp,
+                                 {{"Link", &link}, {"Solo", &solo}, {"Stereoize", &stereoize}, {"Band", &band}});
         auto* root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Band.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Band.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Band.layout", kLayout))
             return false;
         title = dynamic_cast<UI::CorvelLabel*>(root->FindChild("Title"));
         rule = dynamic_cast<UI::CorvelDivider*>(root->FindChild("Rule"));

@@ -20,6 +20,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -123,16 +124,11 @@ struct Panel {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Mode", boost::any(static_cast<Controller::KVCObject*>(&mode)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp, {{"Mode", &mode}});
         root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Modes.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Modes.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Modes.layout", kLayout))
             return false;
         box = dynamic_cast<UI::CorvelProperComboBox*>(root->FindChild("Mode Box"));
         button = dynamic_cast<UI::CorvelProperComboButton*>(root->FindChild("Mode Button"));

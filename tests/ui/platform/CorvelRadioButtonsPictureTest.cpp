@@ -20,6 +20,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -122,17 +123,11 @@ struct Row {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Width", boost::any(static_cast<Controller::KVCObject*>(&width)));
-        dsp.SetValueForKey("BitRate", boost::any(static_cast<Controller::KVCObject*>(&bitRate)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp, {{"Width", &width}, {"BitRate", &bitRate}});
         auto* root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Choices.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << Layout();
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Choices.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Choices.layout", Layout()))
             return false;
         view = dynamic_cast<UI::CorvelRadioButtonView*>(root->FindChild("Width Mode"));
         group = root->FindChild("Bit Rate Button Group");

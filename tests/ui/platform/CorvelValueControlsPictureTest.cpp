@@ -23,6 +23,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -104,19 +105,12 @@ struct Panel {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Width", boost::any(static_cast<Controller::KVCObject*>(&width)));
-        dsp.SetValueForKey("Balance", boost::any(static_cast<Controller::KVCObject*>(&balance)));
-        dsp.SetValueForKey("Crossover", boost::any(static_cast<Controller::KVCObject*>(&crossover)));
-        dsp.SetValueForKey("Depth", boost::any(static_cast<Controller::KVCObject*>(&depth)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(
+            canvas, dsp, {{"Width", &width}, {"Balance", &balance}, {"Crossover", &crossover}, {"Depth", &depth}});
         auto* root = new TestSupport::FilledWindow(&frame, nullptr, "Main", kBackground);
         root->SetBounds(0, 0, frame.GetWidth(), frame.GetHeight());
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Values.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Values.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Values.layout", kLayout))
             return false;
         widthGroup = dynamic_cast<UI::CorvelProperSliderGroup*>(root->FindChild("Width"));
         balanceGroup = dynamic_cast<UI::CorvelProperSliderGroup*>(root->FindChild("Balance"));

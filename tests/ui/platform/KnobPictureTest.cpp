@@ -21,6 +21,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SteppedTimers.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11EditorFixture.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -94,16 +95,10 @@ struct Editor {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("WidthMode", boost::any(static_cast<Controller::KVCObject*>(&widthMode)));
-        dsp.SetValueForKey("Drive", boost::any(static_cast<Controller::KVCObject*>(&drive)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp, {{"WidthMode", &widthMode}, {"Drive", &drive}});
         root = new UI::Window(&frame, nullptr, "Main");
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Knobs.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Knobs.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Knobs.layout", kLayout))
             return false;
         snap = dynamic_cast<UI::VFSnapKnob*>(root->FindChild("Width Mode"));
         knob = dynamic_cast<UI::PixmapKnob*>(root->FindChild("Drive"));

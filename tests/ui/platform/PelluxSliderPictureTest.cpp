@@ -18,6 +18,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -123,16 +124,10 @@ struct Editor {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Band1Width", boost::any(static_cast<Controller::KVCObject*>(&width)));
-        dsp.SetValueForKey("Amount", boost::any(static_cast<Controller::KVCObject*>(&amount)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp, {{"Band1Width", &width}, {"Amount", &amount}});
         root = new UI::Window(&frame, nullptr, "Main");
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Bands.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Bands.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Bands.layout", kLayout))
             return false;
         band = dynamic_cast<UI::PelluxSliderGroup*>(root->FindChild("Band1 Width"));
         stereo = dynamic_cast<UI::PelluxSliderGroup*>(root->FindChild("Stereo Amount"));

@@ -16,6 +16,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -87,11 +88,7 @@ struct Editor {
         UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
         root = new UI::Window(&frame, nullptr, "Main");
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Presets.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Presets.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Presets.layout", kLayout))
             return false;
         list = dynamic_cast<UI::ListBox*>(root->FindChild("Presets ListBox"));
         if (list == nullptr)

@@ -16,6 +16,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
@@ -75,16 +76,11 @@ struct Editor {
     bool Build(UI::Frame& frame, const TestSupport::ScratchFolder& folder)
     {
         UI::Canvas& canvas = *frame.GetCanvas();
-        dsp.SetValueForKey("Width", boost::any(static_cast<Controller::KVCObject*>(&width)));
-        canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
+        TestSupport::BindDspRoot(canvas, dsp, {{"Width", &width}});
         UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
         root = new UI::Window(&frame, nullptr, "Main");
         frame.SetRootWindow(root);
-        const std::filesystem::path file = folder.File("UI/Layout/Width.layout");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << kLayout;
-        if (!UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Width.layout", &frame,
-                                  root->GetDesignInterface()))
+        if (!TestSupport::LoadLayoutText(frame, *root, folder, "UI/Layout/Width.layout", kLayout))
             return false;
         group = dynamic_cast<UI::SimpleSliderGroup*>(root->FindChild("Width"));
         scrub = dynamic_cast<UI::ScrubText*>(root->FindChild("Width Scrub"));
