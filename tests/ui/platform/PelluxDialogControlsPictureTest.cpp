@@ -230,9 +230,12 @@ TEST_F(PelluxDialogControlsPicture, TheOptionsPageShowsTheProductLookAndTheOkBut
     EXPECT_EQ(Presented(OptionsPage::At(*page.apply, 40, 2)), kGrey);
     EXPECT_EQ(Presented(OptionsPage::At(*page.apply, 0, 0)), kBackground) << "a rounded corner";
     EXPECT_GT(Bright(*page.apply, Rect(20, 60, 4, 20)), 10) << "\"Apply\"";
-    std::unique_ptr<UI::PushButton> more(
-        UI::ProductControlFactories().pushButton(host.GetFrame(), nullptr, "More", "More", ""));
-    EXPECT_NE(dynamic_cast<UI::PelluxPushButton*>(more.get()), nullptr);
+    UI::PushButton* more = UI::ProductControlFactories().pushButton(host.GetFrame(), page.root, "More", "More", "");
+    EXPECT_NE(dynamic_cast<UI::PelluxPushButton*>(more), nullptr);
+    more->SetBounds(250, 18, 70, 24);
+
+    Repaint();
+    EXPECT_EQ(Presented(OptionsPage::At(*more, 4, 12)), kGrey);
 
     // The check box: 25 x 15, the mark only while its parameter is set, the label beside it.
     EXPECT_EQ(page.check->GetBounds(), Rect(20, 44, 20, 34));
