@@ -1,6 +1,7 @@
 #include "tools/images/Figures.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -571,6 +572,12 @@ RgbaImage DrawFigure(const ImageEntry& entry, int scale)
         }
     }
     return image;
+}
+
+void ReleaseFigureFonts()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace ImageTool

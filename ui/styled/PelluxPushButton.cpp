@@ -76,7 +76,9 @@ PelluxPushButton::PelluxPushButton(Frame* frame, Window* parent, const String& n
     });
     AddStringProperty(kBitsDisabled, "Image", String());
     GetPropertyChangedSignal(kBitsDisabled).Connect(*this, [this] {
-        SetBitsImage(BitsName(kBitsDisabled), normalImage_);
+        // An enabled button keeps showing its normal picture; disabling shows this one.
+        if (const String picture = BitsName(kBitsDisabled); picture.IsEmpty() || !IsEnabled())
+            SetBitsImage(picture, normalImage_);
     });
     AddUIntProperty(kEdgeRadius, "UInt", 4u);
     AddStringProperty(kUndoValue, "String", String());

@@ -136,6 +136,7 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
             }
         }
     }
+    ImageTool::ReleaseFigureFonts();
     ImageEntry unknown;
     unknown.path = "x.png";
     unknown.width = unknown.height = 4;

@@ -148,9 +148,10 @@ TEST_F(PelluxPushButtons, DisabledItShowsTheDisabledPictureUnfadedAndEnabledTheN
     PelluxPushButton button(&f.frame, &root, "Bypass", String(""), 0);
     button.SetStringProperty(PelluxPushButton::kBitsNormal, kNormal);
     button.SetStringProperty(PelluxPushButton::kBitsDisabled, kDisabled);
-    // The layout's order: the disabled picture was assigned last, but an enabled button shows the
-    // normal one once it is enabled again.
+    // The layout's order: the disabled picture comes last, and an enabled button still shows its
+    // normal one.
     EXPECT_EQ(Size(button.GetWidth(), button.GetHeight()), Size(20, 20));
+    EXPECT_EQ(Shapes(button), std::vector<std::string>{Picture(kNormal)});
     button.SetEnabled(false);
     EXPECT_EQ(button.GetEffectiveAlpha(), 255);
     EXPECT_EQ(Shapes(button), std::vector<std::string>{Picture(kDisabled)});
