@@ -7,7 +7,11 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "plugin/PluginModule.h"
 #include "plugin/Transform.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
+#include "ui/canvas/ProductWindowTypes.h"
+#include "ui/canvas/WindowFactory.h"
+#include "ui/proper/CorvelControlTypes.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -64,4 +68,12 @@ Context::ContextBase* PluginFactoryImpl::CreateContext(std::shared_ptr<UI::Canva
 void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
 {
     UI::InstallProductCreatorsIntoCanvas(canvas);
+    if (canvas == nullptr)
+        return;
+    // The main window's registries, in its order: each keeps a name taken before, so the main
+    // window's own run later changes nothing, and layouts find every type from the start.
+    UI::WindowFactory& factory = canvas->GetWindowFactory();
+    UI::RegisterCorvelControlTypes(factory);
+    UI::RegisterLayoutWidgetTypes(factory);
+    UI::RegisterProductWindowTypes(factory);
 }

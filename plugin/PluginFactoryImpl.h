@@ -29,7 +29,8 @@ public:
     // [ui-thread] The product's context: its editor size and limits are the definition's.
     Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token) override;
     // [ui-thread] The canvas's focus indicators, scroll bars and combo-box lists become the
-    // product's.
+    // product's, and its window factory knows the family's, the layout widgets' and the product's
+    // type names.
     void PrepareCanvas(UI::Canvas* canvas) override;
 
     // [any-thread] What the product's context is made with, read from the definition each time:

@@ -13,8 +13,11 @@
 #include "plugin/PluginFactoryImpl.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
+#include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/core/FocusIndicator.h"
+#include "ui/core/Frame.h"
+#include "ui/core/WindowDesignInterface.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/styled/PelluxControls.h"
 
@@ -121,6 +124,26 @@ TEST(PluginFactoryTest, PreparingACanvasGivesItTheProductsFocusMarksAndScrollBar
     EXPECT_EQ(creators.splitter.target_type(), framework.splitter.target_type());
     EXPECT_EQ(creators.sliderGroup.target_type(), framework.sliderGroup.target_type());
     EXPECT_FALSE(creators.edit) << "the product's edit creator is not taken";
+}
+
+// Layouts of the editor find the family's and the product's types, each name once, the family's
+// first.
+TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
+{
+    UI::Canvas canvas("UI/Layouts");
+    PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
+    UI::WindowFactory& factory = canvas.GetWindowFactory();
+    for (const char* type : {"Menu", "Slider (Vertical)", "Corvel Scrub Text", "PelluxPushButon", "PelluxCheckBox",
+                             "PelluxComboBox", "PelluxComboButton", "Window"})
+        EXPECT_TRUE(factory.Contains(type)) << type;
+    const std::size_t registered = factory.GetTypeNames().size();
+    PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
+    EXPECT_EQ(factory.GetTypeNames().size(), registered) << "a second editor on the canvas adds nothing";
+    UI::Frame frame(&canvas, UI::Point(0, 0), UI::Rect(0, 99, 0, 99));
+    Quendle::DesignInterface* made = factory.CreateWindow("PelluxPushButon", &frame, nullptr, "OK");
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<UI::Window> button(made->GetWindow());
+    EXPECT_NE(dynamic_cast<UI::PelluxPushButton*>(button.get()), nullptr);
 }
 
 }  // namespace

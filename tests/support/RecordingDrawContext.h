@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/core/Geometry.h"
+#include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 
@@ -64,7 +65,8 @@ private:
 };
 
 // The shapes of RecordingDrawContext, and also every text in a rectangle and every image:
-// "text \"Bypass\" (0,61 0,15) align 11 #ff102030 a255", "image UI/png/x.png 0,0 a255".
+// "text \"Bypass\" (0,61 0,15) align 11 #ff102030 a255", "image UI/png/x.png 0,0 a255", and the
+// bitmaps drawn, "bits 7x1 53,14 a255".
 class ContentRecordingDrawContext : public RecordingDrawContext {
 public:
     void DrawTextInRect(UI::StringDrawer&, const UI::Rect& rect, const UI::Point&, const String& text, uint32_t colour,
@@ -77,6 +79,28 @@ public:
     {
         shapes.push_back("image " + std::string(image.GetName().CString()) + " " + std::to_string(at.x) + "," +
                          std::to_string(at.y) + " a" + std::to_string(alpha));
+    }
+
+    // "drawtext \"Mono\" 8,3 #ff102030 a255": a text at a point.
+    void DrawText(UI::StringDrawer&, const UI::Point& at, const String& text, uint32_t colour, uint8_t alpha) override
+    {
+        shapes.push_back("drawtext \"" + std::string(text.CString()) + "\" " + std::to_string(at.x) + "," +
+                         std::to_string(at.y) + Hex(colour, alpha));
+    }
+    // "image UI/png/x.png 0,0 a255" too: a part that is the whole picture is the picture.
+    void DrawImagePart(UI::Image& image, const UI::Rect& source, const UI::Point& at, uint8_t alpha) override
+    {
+        const UI::Size size = image.GetSize1x();
+        const bool whole = source == UI::Rect(0, size.width - 1, 0, size.height - 1);
+        shapes.push_back("image " + std::string(image.GetName().CString()) +
+                         (whole ? std::string() : " part " + std::string(source.ToString().CString())) + " " +
+                         std::to_string(at.x) + "," + std::to_string(at.y) + " a" + std::to_string(alpha));
+    }
+    // "bits 7x1 53,14 a255": a decoded bitmap by its size.
+    void DrawBits(const UI::DIBits& bits, const UI::Rect&, const UI::Point& at, uint8_t alpha) override
+    {
+        shapes.push_back("bits " + std::to_string(bits.width) + "x" + std::to_string(bits.height) + " " +
+                         std::to_string(at.x) + "," + std::to_string(at.y) + " a" + std::to_string(alpha));
     }
 
 private:

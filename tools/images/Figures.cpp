@@ -1,6 +1,7 @@
 #include "tools/images/Figures.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -449,6 +450,50 @@ void DrawThumbArrows(cairo_t* cr, double w, double h, Rgb color)
     cairo_fill(cr);
 }
 
+// A dialog's common button: a rounded block in the colour with its word centred in white, or a
+// question mark for the help button. The active picture is the same block in a brighter colour.
+void DrawCommonButton(cairo_t* cr, double w, double h, Rgb color, const char* word)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    RoundedRectangle(cr, 0, 0, w, h, std::min(w, h) * 0.3);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, h * 0.42);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, word, &extents);
+    // Shrunk to fit a narrow block.
+    if (extents.width > w * 0.86) {
+        cairo_set_font_size(cr, h * 0.42 * w * 0.86 / extents.width);
+        cairo_text_extents(cr, word, &extents);
+    }
+    cairo_move_to(cr, (w - extents.width) / 2 - extents.x_bearing, (h - extents.height) / 2 - extents.y_bearing);
+    cairo_show_text(cr, word);
+}
+
+// A check mark across the image, in a round-capped stroke: the family check box draws it over
+// its round box while checked.
+void DrawTick(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, std::min(w, h) * 0.2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, w * 0.12, h * 0.55);
+    cairo_line_to(cr, w * 0.4, h * 0.85);
+    cairo_line_to(cr, w * 0.88, h * 0.15);
+    cairo_stroke(cr);
+}
+
+// Three dots a pixel wide with two pixels between them, along the top row: an ellipsis mark.
+void DrawDots(cairo_t* cr, double w, double, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    for (double x = 0; x + 1 <= w; x += 3)
+        cairo_rectangle(cr, x, 0, 1, 1);
+    cairo_fill(cr);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -489,6 +534,17 @@ const std::map<std::string, Figure>& Figures()
         {"thumbwheel-6", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 6); }},
         {"thumb-arrows", DrawThumbArrows},
         {"knob-strip", DrawKnobStrip},
+        {"tick", DrawTick},
+        {"dots", DrawDots},
+        {"common-ok", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "OK"); }},
+        {"common-cancel", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Cancel"); }},
+        {"common-reset", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Reset"); }},
+        {"common-help", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "?"); }},
+        {"common-dont-save",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Don't Save"); }},
+        {"common-save", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Save"); }},
+        {"common-delete", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Delete"); }},
+        {"common-keep", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Keep"); }},
     };
     return figures;
 }
@@ -541,6 +597,12 @@ RgbaImage DrawFigure(const ImageEntry& entry, int scale)
         }
     }
     return image;
+}
+
+void ReleaseFigureFonts()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace ImageTool

@@ -17,4 +17,8 @@ std::vector<std::string> FigureNames();
 // their colours stay few. Throws ListError for an unknown figure.
 RgbaImage DrawFigure(const ImageEntry& entry, int scale);
 
+// Lets go of the fonts the worded figures loaded (cairo's and the font configuration's caches),
+// so that a program ends without them; a later figure loads them again.
+void ReleaseFigureFonts();
+
 }  // namespace ImageTool

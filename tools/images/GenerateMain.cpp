@@ -38,7 +38,9 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qx_image_generate: %s: %s\n", argv[1], error.what());
+        ImageTool::ReleaseFigureFonts();
         return 1;
     }
+    ImageTool::ReleaseFigureFonts();
     return 0;
 }

@@ -149,6 +149,8 @@ public:
     void SetItemColors(std::optional<uint32_t> text, std::optional<uint32_t> selectedText,
                        std::optional<uint32_t> highlightedFill, std::optional<uint32_t> selectedFill,
                        std::optional<uint32_t> fill, std::optional<uint32_t> highlightedText);
+    // The colours every item takes, as last set.
+    const ListBoxItemColors& GetItemColors() const { return colors_; }
     // [ui-thread] Through the "Font" property.
     bool SetFontProperty(int fontId);
     // The first visible item under the point (list-box coordinates).

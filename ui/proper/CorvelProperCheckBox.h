@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "QxBase/Util/String.h"
 #include "ui/controls/Button.h"
@@ -58,6 +59,10 @@ public:
     const std::shared_ptr<Image>& GetLinkOverlayImage() const { return linkOverlay_; }
     const std::shared_ptr<Image>& GetFillImage() const { return fill_; }
     const Point& GetImagePosition() const { return imagePosition_; }
+
+protected:
+    // [ui-thread] A subclass's picture shown while checked, in place of the fill picture.
+    void SetFillImage(std::shared_ptr<Image> image) { fill_ = std::move(image); }
 
 private:
     void AddProperties(const CorvelCheckBoxOptions& options);

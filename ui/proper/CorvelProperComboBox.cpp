@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "controller/ParamTypes.h"
@@ -99,6 +100,14 @@ void CorvelProperComboBox::TintImages()
     for (const std::shared_ptr<Image>& image : {upArrow_, downArrow_, dropArrow_})
         if (image != nullptr)
             image->SetTintColor(markingColor_);
+}
+
+void CorvelProperComboBox::SetDropArrowImage(std::shared_ptr<Image> image)
+{
+    dropArrow_ = std::move(image);
+    if (dropArrow_ != nullptr)
+        dropArrow_->SetTintColor(markingColor_);
+    InvalidateWhole();
 }
 
 void CorvelProperComboBox::OnPaletteChanged()
@@ -220,18 +229,23 @@ void CorvelProperComboBox::Paint(DrawContext& dc)
                      pressedAlpha_);
     }
 
+    PaintItemText(dc, arrowWidth);
+    Window::Paint(dc);
+}
+
+void CorvelProperComboBox::PaintItemText(DrawContext& dc, int32_t arrowWidth)
+{
     Font* const font = GetBoxFont();
     const bool hidden = !IsEnabled() && hidesTextWhenDisabled_;
     const String shown = GetDisplayedName();
-    if (font != nullptr && !hidden && !shown.IsEmpty()) {
-        const String text = font->FitText(shown, w - arrowWidth - 17, 0);
-        const Rect clip = dc.GetClipRect();
-        dc.SetClipRect(clip.Intersect(GetTextEntryArea().Translated(dc.GetOrigin())));
-        dc.DrawText(*font, Point(8, (GetHeight() - font->GetHeight()) / 2), text, textColor_,
-                    ScaleAlpha(textColor_ >> 24, alpha));
-        dc.SetClipRect(clip);
-    }
-    Window::Paint(dc);
+    if (font == nullptr || hidden || shown.IsEmpty())
+        return;
+    const String text = font->FitText(shown, GetWidth() - 1 - arrowWidth - 17, 0);
+    const Rect clip = dc.GetClipRect();
+    dc.SetClipRect(clip.Intersect(GetTextEntryArea().Translated(dc.GetOrigin())));
+    dc.DrawText(*font, Point(8, (GetHeight() - font->GetHeight()) / 2), text, textColor_,
+                ScaleAlpha(textColor_ >> 24, GetEffectiveAlpha()));
+    dc.SetClipRect(clip);
 }
 
 void CorvelProperComboBox::StepBy(int delta)

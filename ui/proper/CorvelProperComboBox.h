@@ -97,6 +97,16 @@ public:
     // Left of the step buttons, or of the drop button.
     Rect GetTextEntryArea() override;
 
+protected:
+    // [ui-thread] A subclass's own drop-button arrow, tinted as the box tints its own.
+    void SetDropArrowImage(std::shared_ptr<Image> image);
+    uint32_t GetOutlineColor() const { return outlineColor_; }
+    uint32_t GetFieldFillColor() const { return fillColor_; }
+    uint8_t GetPressedAlpha() const { return pressedAlpha_; }
+    // [ui-thread] The selected item's text left of the arrow, clipped to the text area; nothing
+    // while hidden by the disabled state.
+    void PaintItemText(DrawContext& dc, int32_t arrowWidth);
+
 private:
     void AddProperties();
     void ReadColors();

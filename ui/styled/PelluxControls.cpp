@@ -7,29 +7,6 @@
 
 namespace UI {
 
-PelluxPushButton::PelluxPushButton(Frame* frame, Window* parent, const String& name, const String& caption, int option)
-    : PushButton(frame, parent, name, caption), option_(option)
-{
-}
-
-PelluxCheckBox::PelluxCheckBox(Frame* frame, Window* parent, const String& name, const String& label,
-                               Controller::BoolParam* param, const PelluxCheckBoxOptions& options, int option)
-    : CheckBox(frame, parent, name, label, param), options_(options), option_(option)
-{
-}
-
-PelluxComboBox::PelluxComboBox(Frame* frame, Window* parent, const String& name, const String& label,
-                               Controller::EnumParam* param)
-    : CorvelProperComboBox(frame, parent, name, label, param)
-{
-    InitAppearance();
-}
-
-void PelluxComboBox::InitAppearance()
-{
-    arrow_ = LoadImageBits(kDropDownArrowImage, 0.0f);
-}
-
 PelluxOnOffButton::PelluxOnOffButton(Frame* frame, Window* parent, const String& name, Controller::BoolParam* param,
                                      int iconType, bool drawColorOverlay)
     : OnOffButton(frame, parent, name, param)

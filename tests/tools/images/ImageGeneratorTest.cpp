@@ -113,8 +113,10 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 const bool strokes = figure.rfind("parentheses-", 0) == 0 || figure.rfind("ring-", 0) == 0 ||
                                      figure == "link" || figure == "power" || figure == "solo";
                 // The resize grip's ridges, the busy strip's rings of dots (eight frames across
-                // this small square) and the thumb wheel's two arrows are sparse marks.
-                const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows";
+                // this small square), the thumb wheel's two arrows, the check mark and the
+                // ellipsis dots are sparse marks.
+                const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows" ||
+                                   figure == "tick" || figure == "dots";
                 if (marks)
                     EXPECT_GT(covered, 0u);
                 else if (strokes)
@@ -125,6 +127,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     EXPECT_LT(image.rgba[3], 255);
                 else if (figure == "carrot")
                     EXPECT_EQ(image.rgba[image.rgba.size() - size_t(24 * 4 * scale) + 3], 0);
+                else if (figure == "dots")
+                    EXPECT_EQ(image.rgba[3], 255) << "the first dot";
                 else if (figure == "menu-arrow")
                     EXPECT_EQ(image.rgba[size_t(24 * 4 * scale) - 1], 0);
                 else if (figure.rfind("pointer-", 0) == 0)
@@ -135,6 +139,7 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
             }
         }
     }
+    ImageTool::ReleaseFigureFonts();
     ImageEntry unknown;
     unknown.path = "x.png";
     unknown.width = unknown.height = 4;

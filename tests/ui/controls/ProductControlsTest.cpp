@@ -19,6 +19,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DIBits.h"
+#include "ui/graphics/Image.h"
 #include "ui/graphics/ImageCache.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelSplitter.h"
@@ -210,9 +211,11 @@ TEST_F(ProductTypes, TheDefaultArgumentsAreTheProductsOwn)
     EXPECT_EQ(static_cast<PelluxOnOffButton&>(*onOff).GetIconType(), PelluxOnOffButton::kNoIcon);
     EXPECT_EQ(onOff->GetBoolProperty(OnOffButton::kDrawColorOverlay), true) << "layouts switch it off";
     const std::unique_ptr<Window> combo = Make("PelluxComboBox");
-    // The archive's own bitmap (none while the archive lacks it), set up before it is shown.
-    EXPECT_EQ(static_cast<PelluxComboBox&>(*combo).GetArrowImage(),
-              LoadImageBits(PelluxComboBox::kDropDownArrowImage, 0.0f));
+    // The family's own arrow, set up before the box is shown.
+    const std::shared_ptr<Image>& arrow = static_cast<PelluxComboBox&>(*combo).GetDropArrowImage();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->GetName(), String(PelluxComboBox::kDropDownArrowImage));
+    EXPECT_EQ(arrow->GetSize1x(), Size(11, 7));
 }
 
 TEST_F(ProductTypes, ASnapKnobWithoutParentHasNoParentAndItsKnobChild)

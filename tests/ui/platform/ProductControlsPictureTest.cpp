@@ -172,8 +172,10 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
     auto* bar = dynamic_cast<UI::PelluxScrollBar*>(list_->GetScrollView()->GetVerticalScrollBar());
     ASSERT_NE(bar, nullptr) << "the list's bar came from the product creator";
     const Point barAt = bar->GetFramePosition();
-    EXPECT_EQ(Presented(barAt.x + 8, barAt.y + 8), bar->GetArrowColor()) << "the arrow in the palette's colour";
-    EXPECT_EQ(Presented(barAt.x + 1, barAt.y + 1), bar->GetFillColor());
+    // No arrows: the thumb at the top of the thin track, the track below it.
+    EXPECT_EQ(Presented(barAt.x + 8, barAt.y + 8), bar->GetFillColor()) << "the thumb in the handle colour";
+    EXPECT_EQ(Presented(barAt.x + 8, barAt.y + bar->GetHeight() - 8), bar->GetTrackColor());
+    EXPECT_NE(Presented(barAt.x + 1, barAt.y + bar->GetHeight() - 8), bar->GetTrackColor()) << "beside the track";
 
     // The ticks left of the tab and the metering line across the meter's side.
     const auto& slider = static_cast<UI::CorvelThresholdSlider&>(*threshold_->GetSlider());
@@ -254,7 +256,7 @@ TEST_F(X11ProductControls, TheSamePixelsShowAndTheMarksFollowTabFromAnotherClien
     auto* bar = dynamic_cast<UI::PelluxScrollBar*>(editor_.list->GetScrollView()->GetVerticalScrollBar());
     ASSERT_NE(bar, nullptr);
     const Point barAt = bar->GetFramePosition();
-    EXPECT_EQ(Pixel(barAt.x + 8, barAt.y + 8), bar->GetArrowColor());
+    EXPECT_EQ(Pixel(barAt.x + 8, barAt.y + 8), bar->GetFillColor()) << "the thumb";
     const Point tick = editor_.TopTick();
     EXPECT_NE(Pixel(tick.x, tick.y), kBackground) << "the 0 dB tick";
 

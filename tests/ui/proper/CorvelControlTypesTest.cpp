@@ -15,6 +15,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Frame.h"
+#include "ui/proper/CorvelButtonGroup.h"
 #include "ui/proper/CorvelControlTypes.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/proper/CorvelEditBox.h"
@@ -25,12 +26,19 @@
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
+#include "ui/proper/CorvelProperRadioButton.h"
 #include "ui/proper/CorvelProperSlider.h"
+#include "ui/proper/CorvelRadioButtonView.h"
 #include "ui/proper/CorvelScrubText.h"
 #include "ui/proper/CorvelThumbScrubText.h"
 
 namespace UI {
 namespace {
+
+bool IsBoolView(Window* window)
+{
+    return dynamic_cast<ParamView<bool>*>(window) != nullptr;
+}
 
 struct CorvelTypes : ::testing::Test {
     TestSupport::FrameOnCanvas f;
@@ -108,7 +116,16 @@ TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
         {"Edit Box", [](Window* w) { return dynamic_cast<CorvelEditBox*>(w) != nullptr; }},
         {"Push Button", [](Window* w) { return dynamic_cast<CorvelProperPushButton*>(w) != nullptr; }},
         {"Divider", [](Window* w) { return dynamic_cast<CorvelDivider*>(w) != nullptr; }},
+        {"Button Group bool",
+         [](Window* w) { return dynamic_cast<CorvelButtonGroup*>(w) != nullptr && IsBoolView(w); }},
+        {"Button Group enum",
+         [](Window* w) { return dynamic_cast<CorvelButtonGroup*>(w) != nullptr && !IsBoolView(w); }},
+        {"Corvel Radio Button", [](Window* w) { return dynamic_cast<CorvelProperRadioButton*>(w) != nullptr; }},
+        {"Radio Button View", [](Window* w) { return dynamic_cast<CorvelRadioButtonView*>(w) != nullptr; }},
+        {"Menu", [](Window* w) { return dynamic_cast<CorvelProperMenu*>(w) != nullptr; }},
     };
+    // The two containers are checked by their own tests below.
+    EXPECT_EQ(factory.GetTypeNames().size(), 19u);
     for (const Row& row : rows) {
         Window* made = Create(row.type, row.type);
         ASSERT_NE(made, nullptr) << row.type;
@@ -119,6 +136,38 @@ TEST_F(CorvelTypes, EachRowMakesItsOwnClassAndIsNamedBack)
     auto* label = dynamic_cast<CorvelLabel*>(Create("Label", "Empty"));
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->GetText().IsNull()) << "an empty text, not the null one";
+}
+
+TEST_F(CorvelTypes, AButtonGroupRowReturnsTheGroupsWindowBoundToAPrivateParameter)
+{
+    RegisterCorvelControlTypes(factory);
+    for (const char* type : {"Button Group bool", "Button Group enum"}) {
+        SCOPED_TRACE(type);
+        Quendle::DesignInterface* made = factory.CreateWindow(type, &f.frame, root->GetDesignInterface(), "Mode");
+        ASSERT_NE(made, nullptr);
+        Window* window = made->GetWindow();
+        auto* group = dynamic_cast<CorvelButtonGroup*>(window);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(static_cast<Window*>(group), window) << "the window part, not the group's first base";
+        EXPECT_EQ(window->GetDesignInterface(), made);
+        EXPECT_EQ(window->GetParent(), root);
+        EXPECT_EQ(window->GetName(), String("Mode"));
+    }
+    auto* flag = dynamic_cast<ParamView<bool>*>(Create("Button Group bool", "Flag"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_NE(flag->GetParam(), nullptr) << "the private default parameter";
+}
+
+TEST_F(CorvelTypes, AnEarlierLabelStaysAndNamesAreComparedExactly)
+{
+    ASSERT_TRUE(factory.RegisterWindowType<CorvelDivider>("Label"));
+    RegisterCorvelControlTypes(factory);
+    EXPECT_NE(dynamic_cast<CorvelDivider*>(Create("Label", "Heading")), nullptr) << "the earlier class";
+    for (const char* type : {"corvel scrub text", "Corvel scrub text", "Corvel Scrub Text ", "Slider"})
+        EXPECT_EQ(Create(type, "Other"), nullptr) << type;
+    const std::size_t registered = factory.GetTypeNames().size();
+    RegisterCorvelControlTypes(factory);
+    EXPECT_EQ(factory.GetTypeNames().size(), registered);
 }
 
 // Containers are local to the registry, so the tests reach them through the factory and their
