@@ -56,7 +56,7 @@ qx_layer(console console USES dsp_framework)
 
 qx_layer(context context USES controller product platform_datamux)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
-qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui)
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_modules)
 qx_layer(PelluxImager plugin/library USES plugin)
 
 # Host-side code drives the library from outside, through its exported entry: it may use the

@@ -11,6 +11,7 @@
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/modules/ModuleControlTypes.h"
 #include "ui/proper/CorvelControlTypes.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
@@ -76,4 +77,5 @@ void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
     UI::RegisterCorvelControlTypes(factory);
     UI::RegisterLayoutWidgetTypes(factory);
     UI::RegisterProductWindowTypes(factory);
+    RegisterModuleControlTypes(factory);
 }

@@ -126,15 +126,15 @@ TEST(PluginFactoryTest, PreparingACanvasGivesItTheProductsFocusMarksAndScrollBar
     EXPECT_FALSE(creators.edit) << "the product's edit creator is not taken";
 }
 
-// Layouts of the editor find the family's and the product's types, each name once, the family's
-// first.
+// Layouts of the editor find the family's, the product's and the module controls' types, each name
+// once, the family's first.
 TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
 {
     UI::Canvas canvas("UI/Layouts");
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
     UI::WindowFactory& factory = canvas.GetWindowFactory();
     for (const char* type : {"Menu", "Slider (Vertical)", "Corvel Scrub Text", "PelluxPushButon", "PelluxCheckBox",
-                             "PelluxComboBox", "PelluxComboButton", "Window"})
+                             "PelluxComboBox", "PelluxComboButton", "Window", "Threshold Slider"})
         EXPECT_TRUE(factory.Contains(type)) << type;
     const std::size_t registered = factory.GetTypeNames().size();
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);

@@ -19,11 +19,11 @@
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/proper/CorvelProperPushButton.h"
+#include "ui/proper/CorvelProperRadioButton.h"
 #include "ui/proper/CorvelProperSlider.h"
+#include "ui/proper/CorvelRadioButtonView.h"
 #include "ui/proper/CorvelScrubText.h"
 #include "ui/proper/CorvelThumbScrubText.h"
-#include "ui/proper/CorvelProperRadioButton.h"
-#include "ui/proper/CorvelRadioButtonView.h"
 
 namespace UI {
 
@@ -119,94 +119,77 @@ public:
 using ButtonGroupBool = ParamButtonGroup<bool>;
 using ButtonGroupEnum = ParamButtonGroup<unsigned int>;
 
-// The factory's form of a creator: design interfaces in and out.
-WindowFactory::Creator Adapt(CorvelControlCreator create)
-{
-    return [create = std::move(create)](Frame* frame, Quendle::DesignInterface* parent,
-                                        String& name) -> Quendle::DesignInterface* {
-        Window* const window = create(frame, parent != nullptr ? parent->GetWindow() : nullptr, name);
-        return window != nullptr ? window->GetDesignInterface() : nullptr;
-    };
-}
-
-template <typename W>
-void Register(WindowFactory& factory, const char* displayName, CorvelControlCreator create)
-{
-    if (factory.Contains(displayName))
-        return;
-    // A class registered under another name already leaves this row out; that is no error.
-    factory.RegisterWindowType(displayName, Adapt(std::move(create)), typeid(W));
-}
-
 }  // namespace
 
 void RegisterCorvelControlTypes(WindowFactory& factory)
 {
     // In the family's order; each display name has a class of its own, so that a layout written
     // back names every window as it was read.
-    Register<ContainerVisibleOnBool>(factory, "Container visible on bool",
-                                     [](Frame* frame, Window* parent, String& name) -> Window* {
-                                         return new ContainerVisibleOnBool(frame, parent, name);
-                                     });
-    Register<ContainerVisibleOnEnum>(factory, "Container visible on enum",
-                                     [](Frame* frame, Window* parent, String& name) -> Window* {
-                                         return new ContainerVisibleOnEnum(frame, parent, name);
-                                     });
-    Register<CorvelLabel>(factory, "Label", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<ContainerVisibleOnBool>("Container visible on bool",
+                                                  [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                      return new ContainerVisibleOnBool(frame, parent, name);
+                                                  });
+    factory.RegisterIfNew<ContainerVisibleOnEnum>("Container visible on enum",
+                                                  [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                      return new ContainerVisibleOnEnum(frame, parent, name);
+                                                  });
+    factory.RegisterIfNew<CorvelLabel>("Label", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelLabel(frame, parent, name, String(""));
     });
-    Register<CorvelThumbScrubText>(factory, "Thumb Scrub", [](Frame* frame, Window* parent, String& name) -> Window* {
-        return new CorvelThumbScrubText(frame, parent, name);
-    });
-    Register<CorvelScrubText>(factory, "Corvel Scrub Text", [](Frame* frame, Window* parent, String& name) -> Window* {
-        return new CorvelScrubText(frame, parent, name);
-    });
-    Register<ButtonGroupBool>(factory, "Button Group bool", [](Frame* frame, Window* parent, String& name) -> Window* {
-        return new ButtonGroupBool(frame, parent, name);
-    });
-    Register<ButtonGroupEnum>(factory, "Button Group enum", [](Frame* frame, Window* parent, String& name) -> Window* {
-        return new ButtonGroupEnum(frame, parent, name);
-    });
-    Register<CorvelProperOnOffButton>(factory, "On Off Button",
-                                      [](Frame* frame, Window* parent, String& name) -> Window* {
-                                          return new CorvelProperOnOffButton(frame, parent, name);
-                                      });
-    Register<CorvelProperSliderGroupFixedOrientation<0>>(
-        factory, "Slider (Horizontal)", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelThumbScrubText>("Thumb Scrub",
+                                                [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                    return new CorvelThumbScrubText(frame, parent, name);
+                                                });
+    factory.RegisterIfNew<CorvelScrubText>(
+        "Corvel Scrub Text",
+        [](Frame* frame, Window* parent, String& name) -> Window* { return new CorvelScrubText(frame, parent, name); });
+    factory.RegisterIfNew<ButtonGroupBool>(
+        "Button Group bool",
+        [](Frame* frame, Window* parent, String& name) -> Window* { return new ButtonGroupBool(frame, parent, name); });
+    factory.RegisterIfNew<ButtonGroupEnum>(
+        "Button Group enum",
+        [](Frame* frame, Window* parent, String& name) -> Window* { return new ButtonGroupEnum(frame, parent, name); });
+    factory.RegisterIfNew<CorvelProperOnOffButton>("On Off Button",
+                                                   [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                       return new CorvelProperOnOffButton(frame, parent, name);
+                                                   });
+    factory.RegisterIfNew<CorvelProperSliderGroupFixedOrientation<0>>(
+        "Slider (Horizontal)", [](Frame* frame, Window* parent, String& name) -> Window* {
             return new CorvelProperSliderGroupFixedOrientation<0>(frame, parent, name);
         });
-    Register<CorvelProperSliderGroupFixedOrientation<1>>(
-        factory, "Slider (Vertical)", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperSliderGroupFixedOrientation<1>>(
+        "Slider (Vertical)", [](Frame* frame, Window* parent, String& name) -> Window* {
             return new CorvelProperSliderGroupFixedOrientation<1>(frame, parent, name);
         });
-    Register<CorvelProperCheckBox>(factory, "Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperCheckBox>("Check Box", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperCheckBox(frame, parent, name, String(""), nullptr, CorvelCheckBoxOptions{});
     });
-    Register<CorvelProperComboBox>(factory, "Combo Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperComboBox>("Combo Box", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperComboBox(frame, parent, name, String(""), nullptr);
     });
-    Register<CorvelProperComboButton>(factory, "Combo Button",
-                                      [](Frame* frame, Window* parent, String& name) -> Window* {
-                                          return new CorvelProperComboButton(frame, parent, name);
-                                      });
-    Register<CorvelEditBox>(factory, "Edit Box", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperComboButton>("Combo Button",
+                                                   [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                       return new CorvelProperComboButton(frame, parent, name);
+                                                   });
+    factory.RegisterIfNew<CorvelEditBox>("Edit Box", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelEditBox(frame, parent, name, String(""), 0, false);
     });
-    Register<CorvelProperPushButton>(factory, "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
-        return new CorvelProperPushButton(frame, parent, name, String(""));
-    });
-    Register<CorvelProperRadioButton>(
-        factory, "Corvel Radio Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperPushButton>(
+        "Push Button", [](Frame* frame, Window* parent, String& name) -> Window* {
+            return new CorvelProperPushButton(frame, parent, name, String(""));
+        });
+    factory.RegisterIfNew<CorvelProperRadioButton>(
+        "Corvel Radio Button", [](Frame* frame, Window* parent, String& name) -> Window* {
             return new CorvelProperRadioButton(frame, parent, name, String(), nullptr, 0u, std::nullopt);
         });
-    Register<CorvelRadioButtonView>(factory, "Radio Button View",
-                                    [](Frame* frame, Window* parent, String& name) -> Window* {
-                                        return new CorvelRadioButtonView(frame, parent, name);
-                                    });
-    Register<CorvelDivider>(factory, "Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelRadioButtonView>("Radio Button View",
+                                                 [](Frame* frame, Window* parent, String& name) -> Window* {
+                                                     return new CorvelRadioButtonView(frame, parent, name);
+                                                 });
+    factory.RegisterIfNew<CorvelDivider>("Divider", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelDivider(frame, parent, name);
     });
-    Register<CorvelProperMenu>(factory, "Menu", [](Frame* frame, Window* parent, String& name) -> Window* {
+    factory.RegisterIfNew<CorvelProperMenu>("Menu", [](Frame* frame, Window* parent, String& name) -> Window* {
         return new CorvelProperMenu(frame, parent, name);
     });
 }
