@@ -64,7 +64,7 @@ qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
-qx_layer_tests(ui_meters USES plugin)
+qx_layer_tests(ui_meters USES plugin platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)

@@ -4,6 +4,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/EnumReflection.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
 #include "product/ModuleType.h"
 

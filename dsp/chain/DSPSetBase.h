@@ -37,14 +37,11 @@ public:
 // The set of every DSP element of one plug-in instance, as the transform and the plug-in see it.
 // Key-value coding: the element names are the keys; each answers the element's persistent
 // parameter holder, so "Stereo Imager.Bypass" outlives the element behind it.
-class DSPSetBase : public Controller::KeyValueCoding, public Controller::MeterKeyValueSource {
+class DSPSetBase : public Controller::KeyValueCoding {
 public:
     using ElementMap = std::map<String, std::shared_ptr<ElementDispatcher>>;
 
     ~DSPSetBase() override;
-
-    // [ui-thread] The container of the elements' result streams; none in the base.
-    Controller::KeyValueCoding* GetMeterKeyValueCoding() override { return nullptr; }
 
     // [ui-thread, while no block is processed] Creates or re-prepares every element.
     virtual void Prepare(float sampleRate, ChannelConfig config) = 0;

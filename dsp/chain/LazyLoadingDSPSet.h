@@ -92,8 +92,6 @@ public:
     // ---- key-value coding: element names -> their parameter holders ----
     boost::any ValueForKey(const String& key) override;
     std::set<String> AllKeys() override;
-    // The deep map: "<element>.<stream>" finds an element's result stream.
-    Controller::KeyValueCoding* GetMeterKeyValueCoding() override { return &maps_.GetDeepMap(); }
 
     // ---- DSPSetBase ----
     // [ui-thread, while no block is processed] Elements that accept the format are set up in

@@ -8,6 +8,7 @@
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
 
 namespace {

@@ -44,15 +44,17 @@ TEST(DataStreamPicture, TheFifosSamplesDrawTheirLissajousDiagonal)
 
     const std::filesystem::path picture = TestSupport::PictureFolder() / "DataStreamLissajous.png";
     EXPECT_EQ(host->WritePresentedImage(picture.string().c_str()), std::nullopt);
-    // The centre and both arms of the diagonal are lit; away from it the picture stays black.
-    for (int offset : {0, -10, 10, -20, 20}) {
-        SCOPED_TRACE(offset);
-        const Point cell = scope->DiagonalCell(offset);
+    // The signal's diagonal is drawn where the calculator lit it, and nothing beside it.
+    const std::vector<Point> lit = scope->LitCells();
+    ASSERT_TRUE(MeterUITest::OnOneDiagonal(lit, 40));
+    for (const Point& cell : lit) {
+        SCOPED_TRACE(testing::Message() << cell.x << "," << cell.y);
         EXPECT_EQ(TestSupport::PresentedPixel(*host, cell.x, cell.y) & kWhite, kWhite);
-    }
-    for (const Point& away : {Point(100, 20), Point(100, 80), Point(130, 20), Point(70, 80), Point(5, 5)}) {
-        SCOPED_TRACE(testing::Message() << away.x << "," << away.y);
-        EXPECT_EQ(TestSupport::PresentedPixel(*host, away.x, away.y) & kWhite, 0u);
+        for (const Point& beside : {Point(cell.x + 30, cell.y), Point(cell.x - 30, cell.y)}) {
+            if (beside.x >= 0 && beside.x < 200) {
+                EXPECT_EQ(TestSupport::PresentedPixel(*host, beside.x, beside.y) & kWhite, 0u);
+            }
+        }
     }
     host.reset();
     Win::PumpMessages();
@@ -84,12 +86,19 @@ TEST(X11DataStreamWindow, HidingTheHostWindowMakesEveryWriteAHiddenWrite)
         scope->Deliver(1024);
     host->RequestUpdate();
     TestSupport::SettleX11(2);
-    for (int offset : {0, -10, 10, -20, 20}) {
-        SCOPED_TRACE(offset);
-        const Point cell = scope->DiagonalCell(offset);
+    const std::vector<Point> lit = scope->LitCells();
+    {
+        testing::Message cells;
+        for (const Point& cell : lit)
+            cells << cell.x << "," << cell.y << " ";
+        SCOPED_TRACE(cells);
+        ASSERT_TRUE(MeterUITest::OnOneDiagonal(lit, 40));
+    }
+    for (const Point& cell : lit) {
+        SCOPED_TRACE(testing::Message() << cell.x << "," << cell.y);
         EXPECT_EQ(X11Client::PixelAt(x, cell.x, cell.y), kWhite);
     }
-    EXPECT_EQ(X11Client::PixelAt(x, 100, 20), 0u);
+    EXPECT_EQ(X11Client::PixelAt(x, 5, 95), 0u);
 
     // Hidden, a write keeps at most one animation step's worth pending.
     host->Hide();

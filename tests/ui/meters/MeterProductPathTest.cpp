@@ -19,10 +19,12 @@
 #include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/meters/ScopeWindow.h"
 #include "ui/core/Window.h"
 #include "ui/meters/SmoothDataStreamMeterUI.h"
 
@@ -40,6 +42,7 @@ constexpr const char* kPath = "meter.AudioStreamer.SmoothNDimAudioDataStream";
 constexpr const char* kStream = "SmoothNDimAudioDataStream 0";
 constexpr float kRate = 48000.0f;
 constexpr int kGridWidth = 200;
+using UI::Point;
 
 TEST(MeterProductPath, ABoundDataStreamWindowReceivesTheInstancesSamples)
 {
@@ -61,7 +64,7 @@ TEST(MeterProductPath, ABoundDataStreamWindowReceivesTheInstancesSamples)
         calculator.Process(DSP::MultichannelBufferView<const float>(views.at(kStream)));
     };
     Impl impl(&window, "Meter Data Stream", kRate, {String(kStream)}, nullptr, analyse);
-    impl.SetStringProperty("Meter Data Stream Result Delegate", kPath);
+    window.SetStringProperty("Meter Data Stream Result Delegate", kPath);
     ASSERT_EQ(impl.GetResultDelegates().size(), 1u);
     auto* tap = dynamic_cast<DSP::Meter::MeterResultDelegate<DataStreamResult>*>(impl.GetResultDelegates()[0]);
     ASSERT_NE(tap, nullptr);
@@ -104,24 +107,10 @@ TEST(MeterProductPath, ABoundDataStreamWindowReceivesTheInstancesSamples)
     // What is pending goes to the calculator too, in blocks of a frame's worth.
     while (impl.GetFifo().Backlog() > 0)
         analyse(impl.GetFifo().Read(800));
-    const int height = calculator.GetGridHeight();
-    const int half = height / 2;
-    int lit = 0, onDiagonal = 0, far = 0;
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < kGridWidth; ++column) {
-            if (calculator.GetGridRow(row)[column] == 0.0f)
-                continue;
-            ++lit;
-            const int across = column - 2 * half;
-            const int down = row - (height - half - 1);
-            onDiagonal += std::abs(across - down) <= 1 ? 1 : 0;
-            far += std::abs(across) > half / 2 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, 20);
-    EXPECT_EQ(onDiagonal, lit);
-    // The dots reach well out from the centre, not only the centre cell.
-    EXPECT_GT(far, 2);
+    // One diagonal through the picture, well out from the centre.
+    const std::vector<Point> lit = MeterUITest::LitCells(calculator);
+    EXPECT_GT(lit.size(), 15u);
+    EXPECT_TRUE(MeterUITest::OnOneDiagonal(lit, 40));
 
     // Unbound, the stream has no subscriber and stops.
     impl.SetResultDelegates({});

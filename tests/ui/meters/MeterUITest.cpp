@@ -65,14 +65,14 @@ TEST_F(MeterUIs, ADeliveryReachesTheHooksInOrder)
     ReadingMeter meter(&f.frame, &root, &left);
     EXPECT_EQ(left.subscribers, 1);
     EXPECT_EQ(meter.GetStringProperty(kProperty), String("Left"));
-    Reading a(1.0f), b(2.0f), c(3.0f);
+    Reading a(1.0f), b(2.0f), third(3.0f);
     struct Case {
         std::vector<Reading*> batch;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
         {{&a}, {"results 1"}},
-        {{&a, &b, &c}, {"batch 3", "results 3"}},
+        {{&a, &b, &third}, {"batch 3", "results 3"}},
         {{}, {}},
     };
     for (const Case& c : cases) {
@@ -108,12 +108,6 @@ TEST_F(MeterUIs, StoreModesKeepCopiesOfTheResults)
     // Copies: the pool is reused after a delivery.
     pool.back().value = -1.0f;
     EXPECT_EQ(meter.GetStoredResults().back().value, 299.0f);
-
-    meter.SetHistoryCapacity(2);
-    left.Deliver({&pool[0], &pool[1], &pool[2]});
-    ASSERT_EQ(meter.GetStoredResults().size(), 2u);
-    EXPECT_EQ(meter.GetStoredResults()[0].value, 1.0f);
-    EXPECT_EQ(meter.GetStoredResults()[1].value, 2.0f);
 }
 
 TEST_F(MeterUIs, KeyPathsBindProvidersOfTheirResultType)

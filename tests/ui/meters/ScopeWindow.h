@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dsp/meter/DataStreamResult.h"
@@ -30,6 +33,36 @@ inline std::unique_ptr<DSP::Meter::DataStreamResult> LeftSine(uint32_t frames, i
     return result;
 }
 
+// The lit cells of a calculator's grid as (column, row).
+inline std::vector<UI::Point> LitCells(const DSP::SmoothVectorscopeCalculator& calculator)
+{
+    std::vector<UI::Point> lit;
+    for (int row = 0; row < calculator.GetGridHeight(); ++row) {
+        for (int column = 0; column < calculator.GetGridWidth(); ++column) {
+            if (calculator.GetGridRow(row)[column] != 0.0f)
+                lit.emplace_back(column, row);
+        }
+    }
+    return lit;
+}
+
+// Whether the cells lie on one diagonal (column less row the same for all, within a cell) that
+// spans at least `extent` columns: the Lissajous figure of a signal on one channel only.
+inline bool OnOneDiagonal(const std::vector<UI::Point>& cells, int extent)
+{
+    if (cells.empty())
+        return false;
+    const int d = cells.front().x - cells.front().y;
+    int low = cells.front().x, high = low;
+    for (const UI::Point& cell : cells) {
+        if (std::abs(cell.x - cell.y - d) > 1)
+            return false;
+        low = std::min(low, cell.x);
+        high = std::max(high, cell.x);
+    }
+    return high - low >= extent;
+}
+
 // The smallest window that shows what the data-stream FIFO holds: at each paint the pending frames
 // go through a vectorscope calculator, whose Lissajous cells it draws one pixel each, white on
 // black; what overflows is analysed too, without drawing.
@@ -51,6 +84,8 @@ public:
         written_ += frames;
         std::vector<DSP::Meter::DataStreamResult*> batch{result.get()};
         fifo.HandleResults(batch);
+        // New samples, a new picture at the next paint.
+        Invalidate(std::nullopt, true);
     }
 
     void Paint(UI::DrawContext& dc) override
@@ -68,12 +103,8 @@ public:
         UI::Window::Paint(dc);
     }
 
-    // The cell of the Lissajous diagonal `offset` cells right of and below the centre.
-    UI::Point DiagonalCell(int offset) const
-    {
-        const int half = calculator.GetGridHeight() / 2;
-        return UI::Point(2 * half + offset, calculator.GetGridHeight() - half - 1 + offset);
-    }
+    // The calculator's lit cells as (column, row).
+    std::vector<UI::Point> LitCells() const { return MeterUITest::LitCells(calculator); }
 
     UI::SmoothDataStreamMeterUI::Impl fifo;
     DSP::SmoothVectorscopeCalculator calculator;

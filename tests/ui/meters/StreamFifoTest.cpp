@@ -89,7 +89,7 @@ struct DataStreamFifo : ::testing::Test {
 TEST_F(DataStreamFifo, AnOverflowingWriteHandsChunksOutUntilTheTargetBacklogIsLeft)
 {
     EXPECT_EQ(impl->GetFifo().GetCapacity(), 13230);
-    EXPECT_TRUE(impl->GetStringProperty("Meter Data Stream Result Delegate").has_value());
+    EXPECT_TRUE(meterWindow.GetStringProperty("Meter Data Stream Result Delegate").has_value());
     Deliver(12000);
     EXPECT_EQ(impl->GetFifo().Backlog(), 12000);
     EXPECT_TRUE(consumed.sizes.empty());
@@ -215,8 +215,9 @@ TEST_F(DataStreamFifo, AWriteEndsWhenTheCapacityIsAtMostOneChunk)
         const float last = run.get() - 1.0f;
         const StreamFifo& fifo = slow.GetFifo();
         EXPECT_LE(fifo.Backlog(), fifo.GetCapacity());
-        if (fifo.Backlog() > 0)
-            EXPECT_EQ(fifo.GetStreams().at("S").GetChannelPointers()[0][fifo.Backlog() - 1], last);
+        if (fifo.Backlog() > 0) {
+            EXPECT_EQ(fifo.GetStreams().at("S").GetChannelSpans()[0][static_cast<size_t>(fifo.Backlog() - 1)], last);
+        }
     }
 }
 
@@ -256,6 +257,7 @@ TEST_F(DataStreamFifo, WritesAndReadsAllocateNothingOnceTheBuffersExist)
     std::unique_ptr<DataStreamResult> result = Block(1024, 0.0f);
     std::vector<DataStreamResult*> batch{result.get()};
     impl->HandleResults(batch);
+    consumed.sizes.reserve(1000);
     TestSupport::AllocationCounter counter;
     for (int k = 0; k < 40; ++k) {
         impl->HandleResults(batch);
