@@ -52,7 +52,7 @@ void BM_CalculatorBlock(benchmark::State& state)
     calculator.Process(view);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
-        Counting counting;
+        Counting scope;
         calculator.Process(view);
         benchmark::ClobberMemory();
     }
@@ -139,7 +139,7 @@ void BM_AccumulatorRandomBatches(benchmark::State& state)
     uint64_t frames = 0;
     const uint64_t before = allocations.load();
     for (auto _ : state) {
-        Counting counting;
+        Counting scope;
         const uint32_t n = lengths[next++ % lengths.size()];
         accumulator.ProcessBlocks(whole.Truncated(n), [&](const DSP::MultichannelBufferView<const float>& block,
                                                           const DSP::Meter::DoubleBlockBuffer::BlockContext&) {
@@ -204,7 +204,7 @@ void BM_FifoWrite(benchmark::State& state)
     rig.fifo.Write(rig.views, hidden, 2205, 735, rig.consumer);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
-        Counting counting;
+        Counting scope;
         rig.fifo.Write(rig.views, hidden, hidden ? 0 : 2205, 735, rig.consumer);
         if (!hidden)
             benchmark::DoNotOptimize(rig.fifo.Read(1024));
@@ -222,7 +222,7 @@ void BM_FifoRead(benchmark::State& state)
         rig.fifo.Append(rig.views, 0, 1024);
     const uint64_t before = allocations.load();
     for (auto _ : state) {
-        Counting counting;
+        Counting scope;
         if (rig.fifo.Backlog() < 735)
             rig.fifo.Append(rig.views, 0, 1024);
         benchmark::DoNotOptimize(rig.fifo.Read(735));
@@ -241,7 +241,7 @@ void BM_FifoMakeRoomFull(benchmark::State& state)
         while (rig.fifo.Backlog() < 12900)
             rig.fifo.Append(rig.views, 0, 1024);
         state.ResumeTiming();
-        Counting counting;
+        Counting scope;
         rig.fifo.Write(rig.views, false, 2205, 735, rig.consumer);
     }
     benchmark::DoNotOptimize(rig.sink);

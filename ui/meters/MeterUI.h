@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -181,9 +182,9 @@ public:
     // one.
     static bool AcceptsKeyPathValue(const boost::any& value)
     {
-        if (Controller::KVCObject* const* object = boost::any_cast<Controller::KVCObject*>(&value))
-            return dynamic_cast<Provider*>(*object) != nullptr;
-        return boost::any_cast<Provider*>(&value) != nullptr;
+        if (value.type() == typeid(Controller::KVCObject*))
+            return dynamic_cast<Provider*>(boost::any_cast<Controller::KVCObject*>(value)) != nullptr;
+        return value.type() == typeid(Provider*);
     }
     static String PropertyName(const String& resultName) { return resultName + String(kPropertySuffix); }
 
