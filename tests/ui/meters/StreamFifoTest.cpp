@@ -55,8 +55,9 @@ struct Consumed {
 };
 
 struct DataStreamFifo : ::testing::Test {
-    TestSupport::FrameOnCanvas f;
+    // Outlives the frame, which lets go of its layers on it.
     TestSupport::RecordingOverlayPlatform platform;
+    TestSupport::FrameOnCanvas f;
     Window root{&f.frame, nullptr, "Root"};
     Window meterWindow{&f.frame, &root, "Meter"};
     Signal<> reset;
