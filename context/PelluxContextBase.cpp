@@ -4,6 +4,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/EnumReflection.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
 #include "product/ModuleType.h"
 
@@ -70,8 +71,14 @@ void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::Co
     configFile_ = configFile;
     if (ownsKeyValueCoding_) {
         rootMap_ = std::make_shared<Controller::KeyValueCodingMap>();
-        if (dspRoot_ != nullptr)
+        if (dspRoot_ != nullptr) {
             rootMap_->SetValueForKey(kDspKey, boost::any(dspRoot_));
+            // Meter windows bind "meter.<element>.<stream>" paths through it.
+            if (auto* meters = dynamic_cast<Controller::MeterKeyValueSource*>(dspRoot_)) {
+                if (Controller::KeyValueCoding* const container = meters->GetMeterKeyValueCoding())
+                    rootMap_->SetValueForKey(kMeterKey, boost::any(container));
+            }
+        }
 
         // The store belongs to the instance and outlives the context: shared without ownership.
         std::shared_ptr<Util::ConfigFile> store(std::shared_ptr<Util::ConfigFile>(), configFile_);

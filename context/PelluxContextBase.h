@@ -55,6 +55,7 @@ public:
     static constexpr const char* kGlobalUIKey = "Global UI";
     static constexpr const char* kParamsKey = "Params";
     static constexpr const char* kDspKey = "dsp";
+    static constexpr const char* kMeterKey = "meter";
     static constexpr const char* kCurrentPanel = "Currently Visible Panel";
     static constexpr const char* kPreviousPanel = "Previous Visible Panel";
     static constexpr const char* kFreqScaleType = "FreqScaleType";
