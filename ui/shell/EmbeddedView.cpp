@@ -5,20 +5,6 @@
 
 namespace Quendle {
 
-namespace internal {
-
-ViewDesignInterface::ViewDesignInterface(UI::Window* window, Brisvel::View& view)
-    : Brisvel::ViewDesignInterface(window, view), window_(window)
-{
-}
-
-bool ViewDesignInterface::Saved(const char* property, bool fallback) const
-{
-    return window_->GetBoolProperty(property).value_or(fallback);
-}
-
-}  // namespace internal
-
 UI::Frame* GetHoldingFrame(UI::Canvas& canvas)
 {
     if (canvas.GetHoldingFrame() == nullptr)

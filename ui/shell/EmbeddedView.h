@@ -16,33 +16,6 @@ class Frame;
 
 namespace Quendle {
 
-namespace internal {
-
-// How the run-time designer handles a classic window that stands in the flex tree: as the view
-// it backs, with the geometry the window's own "Save…" properties ask to keep where it has them.
-class ViewDesignInterface : public Brisvel::ViewDesignInterface {
-public:
-    ViewDesignInterface(UI::Window* window, Brisvel::View& view);
-
-    bool GetSaveXPosition() const override
-    {
-        return Saved("SaveXPosition", Brisvel::ViewDesignInterface::GetSaveXPosition());
-    }
-    bool GetSaveYPosition() const override
-    {
-        return Saved("SaveYPosition", Brisvel::ViewDesignInterface::GetSaveYPosition());
-    }
-    bool GetSaveWidth() const override { return Saved("SaveWidth", Brisvel::ViewDesignInterface::GetSaveWidth()); }
-    bool GetSaveHeight() const override { return Saved("SaveHeight", Brisvel::ViewDesignInterface::GetSaveHeight()); }
-
-private:
-    bool Saved(const char* property, bool fallback) const;
-
-    UI::Window* window_;
-};
-
-}  // namespace internal
-
 // A flex view whose backing window is a classic window of type T, so that flex layout places,
 // sizes and orders it like any view, while the window paints itself and takes its input as a
 // classic window. The view owns the window; both share the window's property holder. UI thread

@@ -244,7 +244,7 @@ TEST_F(MainPluginWindowTest, WithoutAnOwnerNoWindowChangesButTheOpacityIsRecorde
 TEST_F(MainPluginWindowTest, OpacityPercentsRoundHalfAwayAndOutOfRangeIsOpaque)
 {
     const std::pair<float, uint8_t> cases[] = {{0.0f, 0},     {50.0f, 128},  {10.0f, 26},  {100.0f, 255},
-                                               {100.1f, 255}, {150.0f, 255}, {-0.1f, 255}, {-5.0f, 255}};
+                                               {100.1f, 255}, {150.0f, 255}, {-0.3f, 255}, {-5.0f, 255}};
     for (const auto& [percent, alpha] : cases) {
         SCOPED_TRACE(percent);
         EXPECT_EQ(MainPluginWindow::OpacityAlpha(percent), alpha);

@@ -43,6 +43,9 @@ protected:
         content->Setup();
         content->GetFlex().SetWidth(100.0f);
         shell_->GetIOPane()->InsertChild(content);
+        // The empty pane has nothing to repaint, and a view lays its children out when it paints:
+        // the whole shell is repainted so that the body gives the pane its new width.
+        shell_->Invalidate();
         Present();
     }
 
