@@ -113,7 +113,7 @@ TEST_F(PluginShellTest, TheHeaderRowShowsTheDefaultImagesAboveTheColouredBody)
         SCOPED_TRACE(p.what);
         EXPECT_EQ(Presented(p.x, p.y), p.color) << std::hex << Presented(p.x, p.y);
     }
-    ShellTest::WritePicture(host(), "plugin-shell.png");
+    Write("plugin-shell.png");
 }
 
 TEST_F(PluginShellTest, TheHeaderMarginStandsBeforeTheNameAndAfterTheLogo)
