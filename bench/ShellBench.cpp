@@ -90,9 +90,15 @@ struct Editor {
     std::unique_ptr<Brisvel::MainPluginWindow> window;
     std::shared_ptr<Brisvel::PluginShell> shell;
 
+    // The host's parent window: the editor's host window is a child without borders inside it.
+    Win::HWND parent = nullptr;
+
     Editor()
     {
-        window = std::make_unique<Brisvel::MainPluginWindow>(canvas, nullptr, 0, 0, &plugin, nullptr);
+        Win::EnsureWindowClass("QxShellBenchParent", &Win::DefWindowProcW);
+        parent = Win::CreateWindowExW(0, "QxShellBenchParent", u"", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 1600, 1000,
+                                      nullptr, Win::GetModuleHandleA(nullptr), nullptr);
+        window = std::make_unique<Brisvel::MainPluginWindow>(canvas, parent, 0, 0, &plugin, nullptr);
         plugin.host = window->GetHostWindow();
         shell = std::make_shared<Brisvel::PluginShell>(Brisvel::View::Rect{0.0f, 0.0f, 720.0f, 370.0f});
         shell->Setup();
@@ -111,6 +117,7 @@ struct Editor {
     {
         shell.reset();
         window.reset();
+        Win::DestroyWindow(parent);
         Win::PumpMessages();
     }
 };
