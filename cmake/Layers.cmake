@@ -54,10 +54,13 @@ qx_layer(flex flex USES ui)
 qx_layer(ui_modules ui/modules USES ui)
 qx_layer(console console USES dsp_framework)
 
-qx_layer(context context USES controller product platform_datamux)
+# The instance context registers its key-value roots with the editor's canvas.
+qx_layer(context context USES controller product platform_datamux ui)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
+# The editor's main window, the shell and the classic windows inside the flex tree.
+qx_layer(ui_shell ui/shell USES flex context console)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
 qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui)
 qx_layer(PelluxImager plugin/library USES plugin)
@@ -78,5 +81,5 @@ qx_layer(qx_archive_writer tools/archive)
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters)
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)

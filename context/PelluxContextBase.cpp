@@ -7,6 +7,7 @@
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
 #include "product/ModuleType.h"
+#include "ui/canvas/Canvas.h"
 
 namespace Context {
 
@@ -125,6 +126,34 @@ void PelluxContextBase::SetDefaultState(Util::Dictionary state)
 {
     if (std::optional<Util::Dictionary> params = state.GetDictionary(kParamsKey))
         paramsHolder_->LoadState(std::move(*params));
+}
+
+void PelluxContextBase::RegisterKeyValueRoots(UI::Canvas* canvas)
+{
+    if (canvas == canvas_)
+        return;
+    UnregisterKeyValueRoots();
+    canvas_ = canvas;
+    if (canvas_ == nullptr || rootMap_ == nullptr)
+        return;
+    // A key the canvas has already (the main window's "dsp" root) stays the canvas's own.
+    const auto children = canvas_->GetKeyValueCodingChildren();
+    for (const auto& [key, value] : rootMap_->GetMap()) {
+        if (children.count(key) != 0)
+            continue;
+        canvas_->AddKeyValueCodingChild(key, value);
+        registeredKeys_.push_back(key);
+    }
+}
+
+void PelluxContextBase::UnregisterKeyValueRoots()
+{
+    if (canvas_ != nullptr) {
+        for (const String& key : registeredKeys_)
+            canvas_->RemoveKeyValueCodingChild(key);
+    }
+    registeredKeys_.clear();
+    canvas_ = nullptr;
 }
 
 void PelluxContextBase::OnTimer()

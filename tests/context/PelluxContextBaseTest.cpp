@@ -10,6 +10,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
+#include "ui/canvas/Canvas.h"
 
 namespace {
 
@@ -310,6 +311,31 @@ TEST_F(PelluxContextBaseTest, TheDSPRootsMeterContainerIsTheMeterRoot)
                   withMeters ? &stream : nullptr);
         EXPECT_EQ(context.GetRootMap()->AllKeys().count("meter"), withMeters ? 1u : 0u);
     }
+}
+
+// The editor's canvas reaches the context's roots while it is attached; a root the canvas already
+// had stays the canvas's own, and detaching removes only what attaching added.
+TEST_F(PelluxContextBaseTest, AttachingRegistersTheRootsWithTheCanvasAndDetachingRemovesThem)
+{
+    Controller::KeyValueCodingMap dsp;
+    Controller::KeyValueCodingMap editorDsp;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextAttach");
+    PelluxContextBase context(nullptr, nullptr, ProductSettings());
+    context.Initialize(&dsp, &store);
+    UI::Canvas canvas("UI/Layouts");
+    canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<KeyValueCoding*>(&editorDsp)));
+
+    context.RegisterKeyValueRoots(&canvas);
+    EXPECT_EQ(context.GetCanvas(), &canvas);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"),
+              &Float(context, "Global UI.PluginWidth"));
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
+
+    context.UnregisterKeyValueRoots();
+    context.UnregisterKeyValueRoots();
+    EXPECT_EQ(context.GetCanvas(), nullptr);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"), nullptr);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
 }
 
 }  // namespace
