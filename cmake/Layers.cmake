@@ -79,6 +79,9 @@ qx_layer(qx_archive_writer tools/archive)
 # The archive's images, drawn and encoded at build time and written as the packer writes; the
 # editor core's tests encode the PNGs they decode with the same writer.
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
+# The FFT planner's answers for the stand-in's real transforms, recorded at build time from its
+# header alone.
+qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
 qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell)
