@@ -30,7 +30,10 @@ const Host::PluginLibrary& Library()
 {
     static const std::unique_ptr<Host::PluginLibrary> library = [] {
         std::string error;
-        auto loaded = Host::PluginLibrary::Load(QX_PLUGIN_LIBRARY, error);
+        // QX_STARTUP_LIBRARY names another build of the library, so that one binary times both
+        // sides of a change (each in processes of its own: the first start-up is per process).
+        const char* other = std::getenv("QX_STARTUP_LIBRARY");
+        auto loaded = Host::PluginLibrary::Load(other != nullptr ? other : QX_PLUGIN_LIBRARY, error);
         if (!loaded) {
             std::fprintf(stderr, "StartupBench: %s\n", error.c_str());
             std::exit(1);

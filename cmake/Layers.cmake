@@ -54,7 +54,13 @@ qx_layer(flex flex USES ui)
 qx_layer(ui_modules ui/modules USES ui)
 qx_layer(console console USES dsp_framework)
 
-qx_layer(context context USES controller product platform_datamux)
+# The instance context registers its key-value roots with the editor's canvas.
+qx_layer(context context USES controller product platform_datamux ui)
+# Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
+# sees dsp_meter for the result types and providers only.
+qx_layer(ui_meters ui/meters USES flex context dsp_meter)
+# The editor's main window, the shell and the classic windows inside the flex tree.
+qx_layer(ui_shell ui/shell USES flex context console)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
 qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_modules)
 qx_layer(PelluxImager plugin/library USES plugin)
@@ -65,13 +71,18 @@ qx_layer(platform_host platform/host USES QxBase)
 qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
+# The meters' product path: an instance of the product feeding a bound meter window.
+qx_layer_tests(ui_meters USES plugin platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
 # The archive's images, drawn and encoded at build time and written as the packer writes; the
 # editor core's tests encode the PNGs they decode with the same writer.
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
+# The FFT planner's answers for the stand-in's real transforms, recorded at build time from its
+# header alone.
+qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui)
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)

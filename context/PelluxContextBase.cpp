@@ -4,8 +4,10 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/EnumReflection.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
 #include "product/ModuleType.h"
+#include "ui/canvas/Canvas.h"
 
 namespace Context {
 
@@ -70,8 +72,14 @@ void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::Co
     configFile_ = configFile;
     if (ownsKeyValueCoding_) {
         rootMap_ = std::make_shared<Controller::KeyValueCodingMap>();
-        if (dspRoot_ != nullptr)
+        if (dspRoot_ != nullptr) {
             rootMap_->SetValueForKey(kDspKey, boost::any(dspRoot_));
+            // Meter windows bind "meter.<element>.<stream>" paths through it.
+            if (auto* meters = dynamic_cast<Controller::MeterKeyValueSource*>(dspRoot_)) {
+                if (Controller::KeyValueCoding* const container = meters->GetMeterKeyValueCoding())
+                    rootMap_->SetValueForKey(kMeterKey, boost::any(container));
+            }
+        }
 
         // The store belongs to the instance and outlives the context: shared without ownership.
         std::shared_ptr<Util::ConfigFile> store(std::shared_ptr<Util::ConfigFile>(), configFile_);
@@ -118,6 +126,34 @@ void PelluxContextBase::SetDefaultState(Util::Dictionary state)
 {
     if (std::optional<Util::Dictionary> params = state.GetDictionary(kParamsKey))
         paramsHolder_->LoadState(std::move(*params));
+}
+
+void PelluxContextBase::RegisterKeyValueRoots(UI::Canvas* canvas)
+{
+    if (canvas == canvas_)
+        return;
+    UnregisterKeyValueRoots();
+    canvas_ = canvas;
+    if (canvas_ == nullptr || rootMap_ == nullptr)
+        return;
+    // A key the canvas has already (the main window's "dsp" root) stays the canvas's own.
+    const auto children = canvas_->GetKeyValueCodingChildren();
+    for (const auto& [key, value] : rootMap_->GetMap()) {
+        if (children.count(key) != 0)
+            continue;
+        canvas_->AddKeyValueCodingChild(key, value);
+        registeredKeys_.push_back(key);
+    }
+}
+
+void PelluxContextBase::UnregisterKeyValueRoots()
+{
+    if (canvas_ != nullptr) {
+        for (const String& key : registeredKeys_)
+            canvas_->RemoveKeyValueCodingChild(key);
+    }
+    registeredKeys_.clear();
+    canvas_ = nullptr;
 }
 
 void PelluxContextBase::OnTimer()

@@ -18,6 +18,10 @@ namespace Controller {
 class PelluxKVCHolder;
 }  // namespace Controller
 
+namespace UI {
+class Canvas;
+}
+
 namespace Context {
 
 // The product family's per-instance context: the instance-wide parameters that belong to no DSP
@@ -55,6 +59,7 @@ public:
     static constexpr const char* kGlobalUIKey = "Global UI";
     static constexpr const char* kParamsKey = "Params";
     static constexpr const char* kDspKey = "dsp";
+    static constexpr const char* kMeterKey = "meter";
     static constexpr const char* kCurrentPanel = "Currently Visible Panel";
     static constexpr const char* kPreviousPanel = "Previous Visible Panel";
     static constexpr const char* kFreqScaleType = "FreqScaleType";
@@ -85,6 +90,15 @@ public:
     // size or the other "Global UI" values, which are the user's rather than the session's.
     void SetStateCopy(const Util::Dictionary& state) override;
     void SetDefaultState(Util::Dictionary state);
+
+    // [ui-thread] The editor opened on the canvas: the roots ("dsp", "Global UI") become the
+    // canvas's key-value children, those whose keys the canvas has no child for. Another canvas
+    // first detaches the previous one.
+    void RegisterKeyValueRoots(UI::Canvas* canvas);
+    // [ui-thread] Removes the children that attach added; nothing while detached. The editor
+    // detaches before it lets the canvas go.
+    void UnregisterKeyValueRoots();
+    UI::Canvas* GetCanvas() const { return canvas_; }
 
     // [ui-thread] The periodic UI tick; no inter-instance work is kept yet, so nothing is due.
     void OnTimer() override;
@@ -119,6 +133,9 @@ private:
     std::shared_ptr<Controller::FloatParamMemory> pluginHeight_;
     std::shared_ptr<Controller::FloatParamMemory> pluginWidth_;
     Util::ConfigFile* configFile_ = nullptr;
+    // The editor's canvas while attached, and the keys attach gave it.
+    UI::Canvas* canvas_ = nullptr;
+    std::vector<String> registeredKeys_;
 };
 
 }  // namespace Context

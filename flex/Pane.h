@@ -91,11 +91,30 @@ public:
 
 namespace Private {
 
-// The panes that make up the shell's areas.
+// The panes that make up the shell's areas. They stop input: every mouse event and every wheel
+// movement over an empty part of one is taken there, so nothing behind or above it hears of it.
 class ShellPane : public Pane {
 public:
     explicit ShellPane(const Rect& frame);
     ~ShellPane() override;
+
+    void OnMouseDown(MouseCompositeEvent& event) override { Consume(event); }
+    void ReservedMouseOperation3(MouseCompositeEvent& event) override { Consume(event); }
+    void OnMouseUp(MouseCompositeEvent& event) override { Consume(event); }
+    void OnMouseMove(MouseCompositeEvent& event) override { Consume(event); }
+    void OnMouseEnter(MouseCompositeEvent& event) override { Consume(event); }
+    void OnMouseExit(MouseCompositeEvent& event) override { Consume(event); }
+    void OnRightMouseDown(MouseCompositeEvent& event) override { Consume(event); }
+    void ReservedMouseOperation9(MouseCompositeEvent& event) override { Consume(event); }
+    void OnRightMouseUp(MouseCompositeEvent& event) override { Consume(event); }
+    void ReservedMouseOperation11(MouseCompositeEvent& event) override { Consume(event); }
+    void ReservedMouseOperation12(MouseCompositeEvent& event) override { Consume(event); }
+    void ReservedMouseOperation13(MouseCompositeEvent& event) override { Consume(event); }
+    // Not handed on to a scrollable ancestor, as a plain pane does.
+    void OnScroll(ScrollCompositeEvent& event) override { Consume(event); }
+
+private:
+    static void Consume(Event& event) { event.ignored = false; }
 };
 
 }  // namespace Private

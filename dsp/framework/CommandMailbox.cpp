@@ -23,10 +23,19 @@ void CommandMailbox::Dispose(DSPCommand* command)
     delete command;
 }
 
+bool CommandMailbox::PushLocked(DSPCommand* command)
+{
+    if (!lockedQueue_.Push(command))
+        return false;
+    // Released after the push: a flush that sees the flag sees the command.
+    lockedQueued_.store(true, std::memory_order_release);
+    return true;
+}
+
 bool CommandMailbox::MoveWaitingIntoQueue()
 {
     while (waiting_.head != nullptr) {
-        if (!lockedQueue_.Push(waiting_.head))
+        if (!PushLocked(waiting_.head))
             return false;
         waiting_.TakeFront();
     }
@@ -36,7 +45,7 @@ bool CommandMailbox::MoveWaitingIntoQueue()
 void CommandMailbox::Requeue(DSPCommand* command)
 {
     // Behind any that already wait, so that their order holds.
-    if (MoveWaitingIntoQueue() && lockedQueue_.Push(command))
+    if (MoveWaitingIntoQueue() && PushLocked(command))
         return;
     waiting_.Append(command);
 }
@@ -53,14 +62,26 @@ void CommandMailbox::Complete(DSPCommand* command)
 
 bool CommandMailbox::Enqueue(bool queueOpen, DSPCommand* command)
 {
-    if (queueOpen && lockedQueue_.Push(command))
+    if (queueOpen && PushLocked(command))
         return true;
     // The locked queue cannot grow: the change is refused as a whole, and the caller is told.
     Dispose(command);
     return false;
 }
 
-bool CommandMailbox::Flush()
+bool CommandMailbox::FlushQueued()
+{
+    // Cleared before the queue is read, so that a push meanwhile leaves it set for the next flush.
+    lockedQueued_.exchange(false, std::memory_order_acq_rel);
+    if (!RunLockedSteps()) {
+        // Something stays queued: the next flush must look again.
+        lockedQueued_.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+bool CommandMailbox::RunLockedSteps()
 {
     if (carried_ != nullptr) {
         if (!completionQueue_.TryPush(carried_))

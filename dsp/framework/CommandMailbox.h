@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -51,7 +52,14 @@ public:
     // [processing-thread, under the processing lock] Runs the locked step of every queued
     // command while the completion queue has room; never blocks, never allocates. True when the
     // locked queue ran empty.
-    bool Flush();
+    bool Flush()
+    {
+        // Nothing pushed since a flush last went to empty the queue and nothing carried: the
+        // common case of every element in every block touches neither queue.
+        if (carried_ == nullptr && !lockedQueued_.load(std::memory_order_acquire))
+            return true;
+        return FlushQueued();
+    }
     // [ui-thread] Completes what the last flush ran, then, when the host is idle and the lock is
     // free, runs what is still queued.
     void Drain();
@@ -60,6 +68,12 @@ private:
     // [ui-thread, outside the processing lock] The completion step of a command whose locked step
     // just ran on this thread; then it circulates or is deleted.
     void Complete(DSPCommand* command);
+    // [processing-thread, under the processing lock] Flush once something may be queued.
+    bool FlushQueued();
+    // [processing-thread, under the processing lock] Flush's locked steps, as Flush answers.
+    bool RunLockedSteps();
+    // [ui-thread] Every push into the locked queue: false when the queue cannot grow.
+    bool PushLocked(DSPCommand* command);
     // [ui-thread] Queues a command that did not get the lock, or refuses it.
     bool Enqueue(bool queueOpen, DSPCommand* command);
     void Dispose(DSPCommand* command);
@@ -77,6 +91,9 @@ private:
     Element* const owner_;
     CommandQueue lockedQueue_;
     CommandQueue completionQueue_;
+    // Set after every push into the locked queue, cleared by the flush that goes to empty it (and
+    // set again when that flush leaves something queued).
+    std::atomic<bool> lockedQueued_{false};
     // Under the processing lock: a command whose locked step ran but that the completion queue
     // did not take.
     DSPCommand* carried_ = nullptr;

@@ -356,9 +356,9 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
     const bool fixed = adapter.GetBlockSize() > 0;
     float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
     adapter.BeginBlock(frames, channels, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
-    BlockTiming timing;
-    while (const unsigned block = adapter.NextBlock(subBlockInputs_.data(), sideOutputs, timing)) {
-        subBlockTiming_ = timing;
+    // The timing goes straight where the element reads it: a copy through a local cost a stalled
+    // load per block.
+    while (const unsigned block = adapter.NextBlock(subBlockInputs_.data(), sideOutputs, subBlockTiming_)) {
         for (unsigned done = 0; done < block;) {
             const unsigned rest = block - done;
             const unsigned piece = !fixed && largest > 0 && largest < rest ? largest : rest;
@@ -380,6 +380,9 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
             done += piece;
             subBlockFramesDone_ += piece;
         }
+        // Pass-through gives the host block once, whole: asking again would only answer 0.
+        if (!fixed)
+            break;
     }
     if (fixed)
         adapter.EndBlock(ModifiesAudio());

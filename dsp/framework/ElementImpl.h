@@ -194,8 +194,8 @@ protected:
     // and the separate outputs, null when the element works in place.
     float* const* GetCurrentSubBlockInputs() const { return currentInputs_; }
     float* const* GetCurrentSideOutputs() const { return currentSideOutputs_; }
-    // [processing-thread] The stream markers as the current sub-block sees them, and the frames
-    // of the current block processed before it.
+    // [processing-thread] Valid only inside ProcessInputInPlace: the stream markers as the current
+    // sub-block sees them, and the frames of the current block processed before it.
     const BlockTiming& GetSubBlockTiming() const { return subBlockTiming_; }
     unsigned GetSubBlockFramesDone() const { return subBlockFramesDone_; }
 

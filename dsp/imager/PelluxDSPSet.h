@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "dsp/chain/ModuleDSPSetBase.h"
@@ -31,8 +32,11 @@ constexpr uint32_t Slot(SharedElementQuickAccessIndex index)
 //
 // The fixed elements are published in the slots of SharedElementQuickAccessIndex (slot 12, the
 // snapshot, stays empty); the product's modules bring their own.
-class PelluxDSPSet : public ModuleDSPSetBase, public Trackable {
+class PelluxDSPSet : public ModuleDSPSetBase, public Trackable, public Controller::MeterKeyValueSource {
 public:
+    // [ui-thread] The deep map: "<element>.<stream>" finds an element's result stream.
+    Controller::KeyValueCoding* GetMeterKeyValueCoding() override { return &GetDeepMap(); }
+
     using Index = SharedElementQuickAccessIndex;
 
     struct Config {

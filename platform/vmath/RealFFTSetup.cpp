@@ -9,17 +9,28 @@
 #include <xmmintrin.h>
 
 #include "platform/vmath/FFTSupport.h"
+#include "platform/vmath/PlanWisdom.h"
 
 namespace VMath {
 namespace {
 
-// ESTIMATE plans without running trial transforms, so planning is quick and the same on every
-// machine and run (a measured plan may pick a different algorithm, and so round differently,
-// from one load to the next). NO_BUFFERING keeps out the algorithms that allocate their buffers
-// while they run. The forward transform keeps its input; the inverse may consume its input,
-// which is always our own copy in the work buffer.
-constexpr unsigned kForwardFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_PRESERVE_INPUT;
-constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_DESTROY_INPUT;
+// [under the planner lock] Before the process's first real plan: the planner's answers that the
+// build recorded for every real set-up, so that planning a size is a look-up instead of a search
+// (the search is most of a first start-up). They are the search's own answers for the same
+// problems and flags on a processor of the same features, so the plans are the same (a test holds
+// them to it). On another processor they stay unused; a planner of another version refuses them;
+// either way each size is searched as before.
+static_assert(RealFFTSetup::kMaxOrder == kRealPlanMaxOrder, "the build records every order a set-up makes");
+
+void LoadBuiltWisdomOnce()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    if (PlannerProcessorFeatures() == BuiltRealPlanProcessor())
+        static_cast<void>(fftwf_import_wisdom_from_string(BuiltRealPlanWisdom()));
+}
 
 bool IsAligned(const float* p)
 {
@@ -79,10 +90,12 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     bool made = false;
     if (real != nullptr && packed != nullptr) {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        setup->forwardAligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags);
-        setup->forwardUnaligned_ = fftwf_plan_dft_r2c_1d(length, real, packed, kForwardFlags | FFTW_UNALIGNED);
-        setup->inverseAligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags);
-        setup->inverseUnaligned_ = fftwf_plan_dft_c2r_1d(length, packed, real, kInverseFlags | FFTW_UNALIGNED);
+        LoadBuiltWisdomOnce();
+        const RealPlans plans = PlanReal(length, real, packed);
+        setup->forwardAligned_ = plans.forwardAligned;
+        setup->forwardUnaligned_ = plans.forwardUnaligned;
+        setup->inverseAligned_ = plans.inverseAligned;
+        setup->inverseUnaligned_ = plans.inverseUnaligned;
         made = setup->forwardAligned_ != nullptr && setup->forwardUnaligned_ != nullptr &&
                setup->inverseAligned_ != nullptr && setup->inverseUnaligned_ != nullptr;
     }

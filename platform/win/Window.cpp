@@ -543,6 +543,16 @@ HWND GetAncestor(HWND handle, uint32_t kind)
             break;
         window = parent;
     }
+    if (kind == GA_ROOTOWNER) {
+        // Owners are top-level windows, and an owner chain never loops: each was made before the
+        // windows it owns.
+        while (window->owner != nullptr) {
+            WindowSystem::Window* owner = system.Find(window->owner);
+            if (owner == nullptr)
+                break;
+            window = owner;
+        }
+    }
     return window->handle;
 }
 

@@ -185,6 +185,8 @@ constexpr uint32_t WS_OVERLAPPEDWINDOW =
 constexpr uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
 constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+// Drawn with the alpha of SetLayeredWindowAttributes (platform/win/WindowPlacement.h).
+constexpr uint32_t WS_EX_LAYERED = 0x00080000;
 
 // The headless frame: every border and bar has a fixed size, as at 100 % display scale.
 constexpr int32_t kSizingFrame = 8;
@@ -222,6 +224,7 @@ constexpr uint32_t SWP_HIDEWINDOW = 0x0080;
 // GetAncestor's kinds.
 constexpr uint32_t GA_PARENT = 1;
 constexpr uint32_t GA_ROOT = 2;
+constexpr uint32_t GA_ROOTOWNER = 3;
 
 // PeekMessage's removal.
 constexpr uint32_t PM_NOREMOVE = 0;
@@ -306,7 +309,8 @@ LRESULT DefWindowProcW(HWND window, uint32_t message, WPARAM wParam, LPARAM lPar
 HWND GetParent(HWND window);
 // [any-thread] The owner given at creation (the parent argument of a pop-up), else null.
 HWND GetOwner(HWND window);
-// [any-thread] GA_PARENT: the parent; GA_ROOT: the top-level window above it (itself for one).
+// [any-thread] GA_PARENT: the parent; GA_ROOT: the top-level window above it (itself for one);
+// GA_ROOTOWNER: from there along the owners to the first window that has none.
 HWND GetAncestor(HWND window, uint32_t kind);
 
 // [any-thread] At most `capacity` - 1 UTF-16 units and a NUL; the title's length copied.

@@ -162,4 +162,93 @@ bool EndPaint(HWND handle, const PAINTSTRUCT* paint)
     return paint != nullptr && paint->hdc == TokenOf(handle);
 }
 
+namespace {
+
+// The window and, when asked, its descendants, parents first; empty for no window.
+std::vector<HWND> RedrawSet(HWND handle, bool children)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    std::vector<HWND> set;
+    if (system.Find(handle) == nullptr)
+        return set;
+    set.push_back(handle);
+    for (std::size_t next = 0; children && next < set.size(); ++next) {
+        if (const WindowSystem::Window* window = system.Find(set[next]))
+            set.insert(set.end(), window->children.begin(), window->children.end());
+    }
+    return set;
+}
+
+}  // namespace
+
+bool RedrawWindow(HWND handle, const RECT* part, uint32_t flags)
+{
+    const std::vector<HWND> set = RedrawSet(handle, (flags & RDW_ALLCHILDREN) != 0);
+    if (set.empty()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        if (WindowSystem::Window* window = system.Find(handle)) {
+            ++window->redrawCount;
+            window->lastRedrawFlags = flags;
+        }
+    }
+    if ((flags & RDW_INVALIDATE) != 0) {
+        InvalidateRect(handle, part, (flags & RDW_NOERASE) == 0);
+        for (std::size_t index = 1; index < set.size(); ++index)
+            InvalidateRect(set[index], nullptr, (flags & RDW_NOERASE) == 0);
+    }
+    if ((flags & RDW_UPDATENOW) != 0) {
+        for (const HWND window : set) {
+            if (GetUpdateRect(window, nullptr, false))
+                SendMessageW(window, WM_PAINT, 0, 0);
+        }
+    }
+    return true;
+}
+
+RedrawRecord GetRedrawRecord(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.Find(handle);
+    return window != nullptr ? RedrawRecord{window->redrawCount, window->lastRedrawFlags} : RedrawRecord{};
+}
+
+bool SetLayeredWindowAttributes(HWND handle, uint32_t, uint8_t alpha, uint32_t flags)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr)
+        return false;
+    if ((window->exStyle & WS_EX_LAYERED) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    window->layeredAlpha = alpha;
+    window->layeredFlags = flags;
+    return true;
+}
+
+bool GetLayeredWindowAttributes(HWND handle, uint32_t* colorKey, uint8_t* alpha, uint32_t* flags)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    const WindowSystem::Window* window = system.FindOrFail(handle);
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0)
+        return false;
+    if (colorKey != nullptr)
+        *colorKey = 0;
+    if (alpha != nullptr)
+        *alpha = window->layeredAlpha;
+    if (flags != nullptr)
+        *flags = window->layeredFlags;
+    return true;
+}
+
 }  // namespace Win

@@ -60,4 +60,30 @@ PaintDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 // [its thread]
 bool EndPaint(HWND window, const PAINTSTRUCT* paint);
 
+// RedrawWindow's flags.
+constexpr uint32_t RDW_INVALIDATE = 0x0001;
+constexpr uint32_t RDW_NOERASE = 0x0020;
+constexpr uint32_t RDW_ALLCHILDREN = 0x0080;
+constexpr uint32_t RDW_UPDATENOW = 0x0100;
+
+// [its thread] With RDW_INVALIDATE adds the part (null: all) to the update region, and with
+// RDW_ALLCHILDREN every descendant's whole client area to theirs; RDW_UPDATENOW then sends
+// WM_PAINT to each of them that has a region waiting. Every call is counted with its flags.
+// False for no window.
+bool RedrawWindow(HWND window, const RECT* part, uint32_t flags);
+struct RedrawRecord {
+    uint32_t count = 0;
+    uint32_t lastFlags = 0;
+};
+// [any-thread] The window's RedrawWindow calls; nothing for no window.
+RedrawRecord GetRedrawRecord(HWND window);
+
+// SetLayeredWindowAttributes' flags.
+constexpr uint32_t LWA_ALPHA = 0x00000002;
+// [any-thread] Keeps the alpha and flags for a window with WS_EX_LAYERED; false (and nothing
+// kept) for no window or one without the style. The colour key is not used.
+bool SetLayeredWindowAttributes(HWND window, uint32_t colorKey, uint8_t alpha, uint32_t flags);
+// [any-thread] False for no window or one without WS_EX_LAYERED.
+bool GetLayeredWindowAttributes(HWND window, uint32_t* colorKey, uint8_t* alpha, uint32_t* flags);
+
 }  // namespace Win

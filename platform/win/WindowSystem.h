@@ -57,6 +57,11 @@ public:
         bool invalid = false;
         // Drawn as active by the last WM_NCACTIVATE that reached DefWindowProcW.
         bool captionActive = false;
+        // SetLayeredWindowAttributes' alpha and flags, and the RedrawWindow calls so far.
+        uint8_t layeredAlpha = 255;
+        uint32_t layeredFlags = 0;
+        uint32_t redrawCount = 0;
+        uint32_t lastRedrawFlags = 0;
     };
 
     struct Queue;

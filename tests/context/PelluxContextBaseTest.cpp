@@ -8,7 +8,9 @@
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
+#include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
+#include "ui/canvas/Canvas.h"
 
 namespace {
 
@@ -285,6 +287,55 @@ TEST_F(PelluxContextBaseTest, TheDSPSetIsAKeyValueRoot)
     context.Initialize(&dsp, &store);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(context.GetRootMap(), "dsp.Width"), element.get());
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(context.GetRootMap(), "dsp.Missing"), nullptr);
+}
+
+// A DSP root that publishes its meters in a container of their own: "meter" paths reach it, and
+// a root without one gets no "meter" key.
+TEST_F(PelluxContextBaseTest, TheDSPRootsMeterContainerIsTheMeterRoot)
+{
+    struct MeterRoot final : Controller::KeyValueCodingMap, Controller::MeterKeyValueSource {
+        Controller::KeyValueCoding* GetMeterKeyValueCoding() override { return meters; }
+        Controller::KeyValueCoding* meters = nullptr;
+    };
+    Controller::DeepKeyValueCodingMap meters;
+    Controller::KVCObject stream;
+    meters.SetValueForKey("AudioStreamer.Stream", boost::any(&stream));
+    for (const bool withMeters : {true, false}) {
+        SCOPED_TRACE(withMeters);
+        MeterRoot dsp;
+        dsp.meters = withMeters ? &meters : nullptr;
+        Util::ConfigFile store("SOFTWARE/QxTest/ContextMeter");
+        PelluxContextBase context(nullptr, nullptr, ProductSettings());
+        context.Initialize(&dsp, &store);
+        EXPECT_EQ(context.GetRootMap()->KVCObjectForKeyPath("meter.AudioStreamer.Stream"),
+                  withMeters ? &stream : nullptr);
+        EXPECT_EQ(context.GetRootMap()->AllKeys().count("meter"), withMeters ? 1u : 0u);
+    }
+}
+
+// The editor's canvas reaches the context's roots while it is attached; a root the canvas already
+// had stays the canvas's own, and detaching removes only what attaching added.
+TEST_F(PelluxContextBaseTest, AttachingRegistersTheRootsWithTheCanvasAndDetachingRemovesThem)
+{
+    Controller::KeyValueCodingMap dsp;
+    Controller::KeyValueCodingMap editorDsp;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextAttach");
+    PelluxContextBase context(nullptr, nullptr, ProductSettings());
+    context.Initialize(&dsp, &store);
+    UI::Canvas canvas("UI/Layouts");
+    canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<KeyValueCoding*>(&editorDsp)));
+
+    context.RegisterKeyValueRoots(&canvas);
+    EXPECT_EQ(context.GetCanvas(), &canvas);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"),
+              &Float(context, "Global UI.PluginWidth"));
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
+
+    context.UnregisterKeyValueRoots();
+    context.UnregisterKeyValueRoots();
+    EXPECT_EQ(context.GetCanvas(), nullptr);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"), nullptr);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
 }
 
 }  // namespace

@@ -209,6 +209,35 @@ void DrawFramedPanel(cairo_t* cr, double w, double h, Rgb color)
 }
 
 // A round lamp with a darker rim: the faces of on/off switches.
+// A product badge: a rounded square in the colour with a light ring inside; the centre keeps
+// the colour.
+void DrawBadge(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double size = std::min(w, h);
+    RoundedRectangle(cr, 0, 0, w, h, size * 0.22);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_fill(cr);
+    const Rgb light = TowardsWhite(color, 0.8);
+    cairo_set_source_rgb(cr, light.r, light.g, light.b);
+    cairo_set_line_width(cr, size * 0.09);
+    cairo_arc(cr, w / 2, h / 2, size * 0.3, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
+// A word mark on a transparent ground: a band through the middle with upright strokes along it,
+// like a row of letters; the middle row is the colour from end to end.
+void DrawWordmark(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_rectangle(cr, 0, h * 0.4, w, h * 0.2);
+    cairo_fill(cr);
+    const double step = h * 0.6;
+    for (double x = h * 0.1; x + h * 0.2 <= w; x += step) {
+        RoundedRectangle(cr, x, h * 0.15, h * 0.2, h * 0.7, h * 0.08);
+        cairo_fill(cr);
+    }
+}
+
 void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
 {
     const double size = std::min(w, h);
@@ -525,6 +554,8 @@ const std::map<std::string, Figure>& Figures()
         {"solo", DrawSolo},
         {"link", DrawLink},
         {"resize-grip", DrawResizeGrip},
+        {"badge", DrawBadge},
+        {"wordmark", DrawWordmark},
         {"busy-strip", DrawBusyStrip},
         {"thumbwheel-1", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 1); }},
         {"thumbwheel-2", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 2); }},

@@ -119,6 +119,8 @@ FreeTypeFontFaceCache& Canvas::GetFontFaceCache()
 
 Canvas::~Canvas()
 {
+    // Its windows may reach the canvas while they go.
+    holdingFrame_.reset();
     designAid_.reset();
     preTickHook = nullptr;
     tickTimer_.reset();
@@ -177,6 +179,11 @@ std::set<String> Canvas::AllKeys()
 void Canvas::AddKeyValueCodingChild(const String& key, boost::any value)
 {
     children_.try_emplace(key, std::move(value));
+}
+
+void Canvas::SetHoldingFrame(std::unique_ptr<Frame> frame)
+{
+    holdingFrame_ = std::move(frame);
 }
 
 void Canvas::SetOverrideFolderFromSetting(const String& text)

@@ -279,6 +279,8 @@ public:
     std::set<String> AllKeys() override;
     // [ui-thread] A key stored once keeps its first value: a later value is dropped.
     void AddKeyValueCodingChild(const String& key, boost::any value);
+    // [ui-thread] Nothing for a key no child has.
+    void RemoveKeyValueCodingChild(const String& key) { children_.erase(key); }
     std::map<String, boost::any> GetKeyValueCodingChildren() const { return children_; }
 
     // The settings store on kSettingsKey under the current user; null for a canvas without a name.
@@ -368,6 +370,11 @@ public:
     Frame* GetMainFrame() const { return mainFrame_; }
     void SetMainFrame(Frame* frame) { mainFrame_ = frame; }
 
+    // The frame without a host window in which classic windows are built before a view tree
+    // places them; null until one is given. The canvas owns it and deletes it first.
+    Frame* GetHoldingFrame() const { return holdingFrame_.get(); }
+    void SetHoldingFrame(std::unique_ptr<Frame> frame);
+
     // [ui-thread] The faces the fonts of this canvas share, made on first use.
     FreeTypeFontFaceCache& GetFontFaceCache();
     // [ui-thread] Null when the canvas keeps no text widths.
@@ -435,6 +442,7 @@ private:
     std::shared_ptr<Util::ConfigFile> settings_;
     std::unique_ptr<Controller::StringParamConfigFile> overrideSetting_;
     Frame* mainFrame_ = nullptr;
+    std::unique_ptr<Frame> holdingFrame_;
 
     // Window types.
     WindowFactory windowFactory_;

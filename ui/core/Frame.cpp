@@ -97,8 +97,8 @@ Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(W
     return Continue;
 }
 
-Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect)
-    : Object("Frame"), canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)),
+Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name)
+    : Object(name), canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)),
       width_(static_cast<int32_t>(rect.Width())), height_(static_cast<int32_t>(rect.Height())), origin_(origin),
       rect_(rect), renderer_(std::make_unique<SmoothAnimationRenderer>(overlayWindows_, customDrawn_, this))
 {

@@ -163,7 +163,7 @@ public:
     };
 
     // [ui-thread] Joins the canvas's frame list; the dirty list starts as the whole rectangle.
-    Frame(Canvas* canvas, const Point& origin, const Rect& rect);
+    Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name = String("Frame"));
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     // [ui-thread] Deletes the top-level windows that are owned, leaves the canvas's frame list.

@@ -111,7 +111,8 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::C
 
 HostWindow::~HostWindow()
 {
-    frame_->SetHostWindow(nullptr);
+    if (frame_ != nullptr)
+        frame_->SetHostWindow(nullptr);
     rawHandler_ = nullptr;
     delete frame_;
     drawContext_.reset();
@@ -119,11 +120,17 @@ HostWindow::~HostWindow()
 
 void HostWindow::SetFrame(Frame* frame)
 {
-    if (frame == nullptr || frame == frame_)
+    if (frame == frame_)
         return;
-    frame_->SetHostWindow(nullptr);
-    delete frame_;
+    if (frame_ != nullptr) {
+        frame_->SetHostWindow(nullptr);
+        delete frame_;
+    }
+    // Without a frame the native window stays open and its procedure leaves every message to
+    // the platform, until a frame comes again.
     frame_ = frame;
+    if (frame_ == nullptr)
+        return;
     frame_->SetHostWindow(this);
     AttachFrame(nativeHandle_ != nullptr);
     if (nativeHandle_ != nullptr)
@@ -137,6 +144,8 @@ String HostWindow::SettingName(const char* value) const
 
 void HostWindow::AttachFrame(bool attach)
 {
+    if (frame_ == nullptr)
+        return;
     if (attach)
         frame_->AttachHost(nativeHandle_, drawContext_.get());
     else

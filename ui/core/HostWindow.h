@@ -95,7 +95,8 @@ public:
     Signal<> FileDragLeft;
     Signal<> SizeLimitsChanged;
 
-    // [ui-thread] Replaces the carried frame (the old one is deleted).
+    // [ui-thread] Replaces the carried frame (the old one is deleted); null leaves the native
+    // window open without one.
     void SetFrame(Frame* frame);
     Frame* GetFrame() const { return frame_; }
     Canvas* GetCanvas() const { return canvas_; }

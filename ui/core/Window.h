@@ -49,6 +49,8 @@ struct LayoutSaveOptions;
 class Window : public Object, public Util::PropertyHolder {
 public:
     class DesignInterface;
+    // The mark of a window type that installs a design interface of its own on its windows.
+    class ProvidesCustomDesignInterface {};
 
     // What a window-tree walk does after a visit: Descend goes on into the visited window's children.
     enum class TraversalControl : int { Skip = 0, Descend = 1 };

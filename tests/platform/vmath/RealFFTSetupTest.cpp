@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/vmath/FFTSupport.h"
+#include "platform/vmath/PlanWisdom.h"
 #include "platform/vmath/RealFFTSetup.h"
 #include "tests/platform/vmath/FFTSetupTestSupport.h"
 
@@ -275,6 +280,45 @@ TEST(RealFFTSetupTest, ThreadsShareOneSetupWithWorkBuffersOfTheirOwn)
     second.join();
     EXPECT_TRUE(firstMismatches.empty());
     EXPECT_TRUE(secondMismatches.empty());
+}
+
+// The four plans of an order as the planner prints them (algorithms, codelets and sizes), destroyed.
+std::vector<std::string> DescribeRealPlans(int order)
+{
+    const int length = 1 << order;
+    float* real = fftwf_alloc_real(static_cast<size_t>(length));
+    fftwf_complex* packed = fftwf_alloc_complex(static_cast<size_t>(length / 2 + 1));
+    const RealPlans plans = PlanReal(length, real, packed);
+    std::vector<std::string> described;
+    for (fftwf_plan plan :
+         {plans.forwardAligned, plans.forwardUnaligned, plans.inverseAligned, plans.inverseUnaligned}) {
+        if (plan == nullptr) {
+            described.emplace_back("(none)");
+            continue;
+        }
+        char* text = fftwf_sprint_plan(plan);
+        described.emplace_back(text);
+        std::free(text);
+        fftwf_destroy_plan(plan);
+    }
+    fftwf_free(packed);
+    fftwf_free(real);
+    return described;
+}
+
+TEST(RealFFTSetupTest, TheBuildsRecordedPlannerAnswersAreTheSearchsOwnPlans)
+{
+    // A wrong recording would change every transform's rounding behind the set-ups' back.
+    if (PlannerProcessorFeatures() != BuiltRealPlanProcessor())
+        GTEST_SKIP() << "recorded on a processor with other features; the set-ups search";
+    std::lock_guard<std::mutex> planner(PlannerMutex());
+    for (int order = 0; order <= RealFFTSetup::kMaxOrder; ++order) {
+        fftwf_forget_wisdom();
+        const std::vector<std::string> searched = DescribeRealPlans(order);
+        fftwf_forget_wisdom();
+        ASSERT_NE(fftwf_import_wisdom_from_string(BuiltRealPlanWisdom()), 0) << "the planner refused the recording";
+        EXPECT_EQ(DescribeRealPlans(order), searched) << "order " << order;
+    }
 }
 
 }  // namespace

@@ -130,6 +130,58 @@ TEST_F(WindowPaintTest, TheMouseLeavingATrackedWindowIsPostedOnce)
     EXPECT_FALSE(Win::TrackMouseEvent(&track));
 }
 
+TEST_F(WindowPaintTest, ARedrawOfAllChildrenPaintsTheWindowAndItsChildAtOnce)
+{
+    const Win::HWND child = Win::CreateWindowExW(0, "QxPaintTest", u"", Win::WS_CHILD | Win::WS_VISIBLE, 5, 5, 20, 10,
+                                                 window_, nullptr, nullptr);
+    Win::PumpMessages();
+    seen.clear();
+    const uint32_t all = Win::RDW_INVALIDATE | Win::RDW_NOERASE | Win::RDW_ALLCHILDREN | Win::RDW_UPDATENOW;
+    ASSERT_TRUE(Win::RedrawWindow(window_, nullptr, all));
+    EXPECT_EQ(Count(Win::WM_PAINT), 2u) << "both, before the call returns";
+    EXPECT_TRUE(Win::GetUpdateRect(child, nullptr, false));
+    EXPECT_EQ(Win::GetRedrawRecord(window_).count, 1u);
+    EXPECT_EQ(Win::GetRedrawRecord(window_).lastFlags, all);
+    EXPECT_EQ(Win::GetRedrawRecord(child).count, 0u);
+
+    // Without the children flag the child's region is left alone, and nothing paints until asked.
+    Win::ValidateRect(child, nullptr);
+    Win::ValidateRect(window_, nullptr);
+    seen.clear();
+    ASSERT_TRUE(Win::RedrawWindow(window_, nullptr, Win::RDW_INVALIDATE));
+    EXPECT_TRUE(Win::GetUpdateRect(window_, nullptr, false));
+    EXPECT_FALSE(Win::GetUpdateRect(child, nullptr, false));
+    EXPECT_EQ(Count(Win::WM_PAINT), 0u);
+    EXPECT_FALSE(Win::RedrawWindow(nullptr, nullptr, Win::RDW_INVALIDATE));
+    Win::DestroyWindow(child);
+}
+
+TEST_F(WindowPaintTest, LayeredAlphaIsKeptOnlyForALayeredWindow)
+{
+    uint8_t alpha = 0;
+    uint32_t flags = 0;
+    EXPECT_FALSE(Win::SetLayeredWindowAttributes(window_, 0, 100, Win::LWA_ALPHA));
+    EXPECT_FALSE(Win::GetLayeredWindowAttributes(window_, nullptr, &alpha, &flags));
+    Win::SetWindowLongPtrW(window_, Win::GWL_EXSTYLE, static_cast<intptr_t>(Win::WS_EX_LAYERED));
+    EXPECT_TRUE(Win::SetLayeredWindowAttributes(window_, 0, 100, Win::LWA_ALPHA));
+    ASSERT_TRUE(Win::GetLayeredWindowAttributes(window_, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 100);
+    EXPECT_EQ(flags, Win::LWA_ALPHA);
+}
+
+// A floating editor: a pop-up owned by the host's main window, with the editor's parent inside.
+TEST_F(WindowPaintTest, TheRootOwnerFollowsTheOwnersAboveTheRoot)
+{
+    const Win::HWND owned = Win::CreateWindowExW(0, "QxPaintTest", u"", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 30, 30,
+                                                 window_, nullptr, nullptr);
+    const Win::HWND inner = Win::CreateWindowExW(0, "QxPaintTest", u"", Win::WS_CHILD | Win::WS_VISIBLE, 0, 0, 10, 10,
+                                                 owned, nullptr, nullptr);
+    EXPECT_EQ(Win::GetAncestor(inner, Win::GA_ROOT), owned);
+    EXPECT_EQ(Win::GetAncestor(inner, Win::GA_ROOTOWNER), window_);
+    EXPECT_EQ(Win::GetAncestor(window_, Win::GA_ROOTOWNER), window_);
+    Win::DestroyWindow(owned);
+}
+
 TEST(CursorObjectTest, SystemCursorsAreSharedAndPicturesAreTheCallers)
 {
     EXPECT_EQ(Win::LoadCursorA(nullptr, Win::IDC_HAND), Win::LoadCursorA(nullptr, Win::IDC_HAND));

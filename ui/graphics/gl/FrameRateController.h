@@ -37,9 +37,15 @@ private:
 // [render-thread] The rate that keeps the queue of animation frames near its target fill
 // (5 % of the base rate in frames): up to 20 % faster when it runs dry, up to 20 % slower when it
 // runs over. The first 61 samples only count, so that the queue can fill first.
+//
+// A consumer steers the other way round: the more is queued, the faster it has to take it out.
+// Made with `positive` false, the rate is up to 20 % faster when the queue runs over and up to
+// 20 % slower when it runs dry ([ui-thread] for the data-stream meters' sample queues).
 class FrameRateController {
 public:
     static constexpr float kDepthFraction = 0.05f;
+
+    explicit FrameRateController(bool positive = true) { parameters_.positive = positive; }
 
     void Init(float baseRate, float depthFraction = kDepthFraction);
     // One displayed frame with this many frames queued; the rate to produce at.

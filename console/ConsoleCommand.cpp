@@ -1,0 +1,7 @@
+#include "console/ConsoleCommand.h"
+
+namespace ConsoleCommand {
+
+Delegate::~Delegate() = default;
+
+}  // namespace ConsoleCommand

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "context/PelluxContextBase.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamTypes.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
+#include "ui/graphics/DrawContext.h"
+#include "ui/shell/EditorPlugin.h"
+
+namespace ShellTest {
+
+// The plug-in as the editor sees it, with a scripted host: one that can resize the editor (at
+// once, inside selector 11, when it is synchronous) or one that cannot.
+class FakePlugin : public UI::EditorPlugin {
+public:
+    FakePlugin()
+    {
+        definition_.productCode = "PELLUXZYQK";
+        definition_.buildNumber = 46;
+        definition_.versionText = "2.0.0";
+        definition_.productId = 1364;
+        definition_.editorWidth = 720;
+        definition_.editorHeight = 370;
+        definition_.minEditorWidth = 720;
+        definition_.minEditorHeight = 370;
+        definition_.maxEditorWidth = 1400;
+        definition_.maxEditorHeight = 850;
+        Context::PelluxContextBase::Settings settings;
+        settings.instanceName = String("");
+        settings.height = {370.0f, 370.0f, 850.0f};
+        settings.width = {720.0f, 720.0f, 1400.0f};
+        context_ = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, settings);
+        context_->Initialize(&root_, &store_);
+    }
+
+    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return definition_; }
+    int32_t GetFormatNumber() const override { return format; }
+    String GetFormatName() const override { return "VST"; }
+    String GetPluginVersionText() const override { return "v2.0.0.46"; }
+    String GetEditionSuffix() const override { return " Free"; }
+    bool IsEditorRebuildPending() const override { return rebuildPending; }
+    void ClearEditorNotificationPending() override { notificationPending = false; }
+    Util::ConfigFile* GetSettings() override { return &store_; }
+    Controller::KeyValueCoding* GetRootController() override { return &root_; }
+    void OnEditorCreated() override { ++editorsCreated; }
+    void OnEditorTick() override { ++ticks; }
+    bool HostCanResizeWindow() override { return canResize; }
+    void HostResizeWindow(int32_t width, int32_t height) override
+    {
+        width = std::clamp(width, definition_.minEditorWidth, definition_.maxEditorWidth);
+        height = std::clamp(height, definition_.minEditorHeight, definition_.maxEditorHeight);
+        requests.emplace_back(width, height);
+        if (canResize && synchronous && host != nullptr)
+            host->SetBounds(0, 0, width, height);
+    }
+    Context::PelluxContextBase* GetContext() override { return withContext ? context_.get() : nullptr; }
+
+    Controller::FloatParam* SizeParam(const char* name)
+    {
+        return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(context_->GetRootMap(),
+                                                                                 String("Global UI.") + String(name));
+    }
+
+    int32_t format = 2;
+    bool rebuildPending = false;
+    bool notificationPending = true;
+    bool canResize = true;
+    bool synchronous = true;
+    bool withContext = true;
+    int editorsCreated = 0;
+    int ticks = 0;
+    std::vector<std::pair<int32_t, int32_t>> requests;
+    // The editor's host window, which a synchronous host resizes.
+    UI::Native::HostWindow* host = nullptr;
+
+private:
+    UI::EditorProductDefinition definition_;
+    Util::ConfigFile store_{String("SOFTWARE/QxTest/Shell")};
+    Controller::KeyValueCodingMap root_;
+    std::unique_ptr<Context::PelluxContextBase> context_;
+};
+
+// A clock the test moves by hand.
+class ManualClock : public Win::TickCount {
+public:
+    uint32_t Now() const override { return now; }
+    uint32_t now = 1000;
+};
+
+// A plain top-level native window, as a host's parent window is; owned by `owner` when given.
+inline Win::HWND MakeNativeWindow(Win::HWND parent, uint32_t style, int32_t width = 900, int32_t height = 600)
+{
+    Win::EnsureWindowClass("QxShellTestWindow", &Win::DefWindowProcW);
+    return Win::CreateWindowExW(0, "QxShellTestWindow", u"", style | Win::WS_VISIBLE, 0, 0, width, height, parent,
+                                Win::GetModuleHandleA(nullptr), nullptr);
+}
+
+// A classic window that fills itself with one colour.
+class SwatchWindow : public UI::Window {
+public:
+    SwatchWindow(UI::Frame* frame, UI::Window* parent, const String& name, uint32_t color, int32_t width,
+                 int32_t height)
+        : UI::Window(frame, parent, name), color_(color)
+    {
+        SetBounds(0, 0, width, height);
+    }
+    void Paint(UI::DrawContext& dc) override
+    {
+        dc.FillRect(UI::Rect(0, GetWidth() - 1, 0, GetHeight() - 1), UI::DrawContext::kFill, color_, 255);
+        UI::Window::Paint(dc);
+    }
+
+private:
+    uint32_t color_;
+};
+
+}  // namespace ShellTest

@@ -1,0 +1,7 @@
+#include "ui/shell/EditorPlugin.h"
+
+namespace UI {
+
+EditorPlugin::~EditorPlugin() = default;
+
+}  // namespace UI

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "QxBase/Util/String.h"
+
+namespace Controller {
+class KeyValueCoding;
+}
+
+namespace Context {
+class PelluxContextBase;
+}
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+// The product definition's numbers and names that the editor's main window reads.
+struct EditorProductDefinition {
+    String productCode;
+    int32_t buildNumber = 0;
+    String versionText;
+    // The product descriptor's numeric product id.
+    int64_t productId = 0;
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
+    int32_t minEditorWidth = 0;
+    int32_t minEditorHeight = 0;
+    int32_t maxEditorWidth = 0;
+    int32_t maxEditorHeight = 0;
+};
+
+// What the editor's windows need of the plug-in that opens them. The plug-in lies above the
+// editor's layers, so it implements this interface and hands itself to the main window.
+// [ui-thread] for every operation.
+class EditorPlugin {
+public:
+    // Format numbers of the plug-in formats that the main window tells apart.
+    static constexpr int32_t kStandaloneHookFormat = 0;
+
+    virtual ~EditorPlugin();
+
+    virtual const EditorProductDefinition& GetEditorProductDefinition() const = 0;
+    virtual int32_t GetFormatNumber() const = 0;
+    virtual String GetFormatName() const = 0;
+    virtual String GetPluginVersionText() const = 0;
+    // What follows the product code in the version text ("" for the full edition).
+    virtual String GetEditionSuffix() const = 0;
+    // While set the editor is about to be built again: its ticks do nothing.
+    virtual bool IsEditorRebuildPending() const = 0;
+    // The plug-in sets the flag before it posts an editor notification of type 0, so that at most
+    // one waits; the main window clears it when the notification arrives.
+    virtual void ClearEditorNotificationPending() = 0;
+    virtual Util::ConfigFile* GetSettings() = 0;
+    // The transform's root controller: the editor's "dsp" root.
+    virtual Controller::KeyValueCoding* GetRootController() = 0;
+    // The transform's root controller learns that an editor exists, and does its UI-thread work
+    // once per canvas tick.
+    virtual void OnEditorCreated() = 0;
+    virtual void OnEditorTick() = 0;
+    // Host selector 10: whether the host lets the editor resize itself.
+    virtual bool HostCanResizeWindow() = 0;
+    // Host selector 11 with the size held to the product's editor limits; a synchronous host
+    // resizes the editor's window before this returns.
+    virtual void HostResizeWindow(int32_t width, int32_t height) = 0;
+    // The instance context; null without one.
+    virtual Context::PelluxContextBase* GetContext() = 0;
+};
+
+}  // namespace UI

@@ -1,0 +1,337 @@
+#include "ui/shell/MainPluginWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "QxBase/Util/SystemInfo.h"
+#include "QxBase/Util/SystemName.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamConfigFileStorage.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/WindowMessage.h"
+#include "platform/win/WindowPlacement.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/PulseOverlayTimer.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupport.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/DSPFrame.h"
+
+namespace UI {
+
+namespace {
+
+const EditorProductDefinition& DefinitionOf(const EditorPlugin* plugin)
+{
+    static const EditorProductDefinition none;
+    return plugin != nullptr ? plugin->GetEditorProductDefinition() : none;
+}
+
+uint32_t AudioMessage()
+{
+    // Registered once per process; the plug-in registers the same name when the library loads.
+    static const uint32_t message = Win::RegisterWindowMessageA(MainPluginWindow::kAudioMessageName);
+    return message;
+}
+
+}  // namespace
+
+MainPluginWindowNativeState::~MainPluginWindowNativeState()
+{
+    delete hostWindow;
+}
+
+MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND parentWindow, int32_t x, int32_t y,
+                                   EditorPlugin* plugin,
+                                   const std::shared_ptr<MainPluginWindowNativeState>& nativeState)
+    : Object("Main Window"), productDefinition_(DefinitionOf(plugin)), canvas_(std::move(canvas)),
+      parentWindow_(parentWindow), plugin_(plugin), nativeState_(nativeState)
+{
+    const int32_t width = productDefinition_.editorWidth;
+    const int32_t height = productDefinition_.editorHeight;
+    rootFrame_ = new DSPFrame(canvas_.get(), Point(x, y), Rect(0, width - 1, 0, height - 1),
+                              String("MainPluginWindow Frame"), plugin_, this);
+
+    if (nativeState_ != nullptr && nativeState_->hostWindow != nullptr) {
+        // A rebuild: the new frame moves into the open native window, which keeps its size and place.
+        nativeState_->hostWindow->SetFrame(rootFrame_);
+    } else {
+        nativeState_ = std::make_shared<MainPluginWindowNativeState>();
+        nativeState_->hostWindow = Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
+            canvas_.get(), String("Main Window HostWindow"), rootFrame_, nullptr);
+        nativeState_->hostWindow->OpenAt(
+            parentWindow_, nullptr, String("%1 HostWindow").Arg(productDefinition_.productCode),
+            Rect(x, x + width - 1, y, y + height - 1), true, Native::HostWindowOptions{}, false);
+    }
+    hostWindow_ = nativeState_->hostWindow;
+
+    canvas_->preTickHook = [this] { OnTick(); };
+
+    if (auto* windows = dynamic_cast<Native::HostWindowWindows*>(hostWindow_)) {
+        const auto hook = [this](uint32_t phase, uint32_t kind, uint32_t key, char16_t, uint32_t modifiers, bool repeat,
+                                 bool& forward) {
+            const auto keyByte =
+                static_cast<uint8_t>(key == Native::HostWindowWindows::kKeypadEnter ? static_cast<uint32_t>(Win::VK_RETURN) : key & 0xFFu);
+            return HandleKeyboardMessage(phase, kind, key, keyByte, modifiers, repeat, forward);
+        };
+        windows->SetKeyHooks(hook, hook);
+    }
+
+    // Each limit on its own, as the host window announces each change.
+    Native::HostWindow::SizeLimits limits;
+    limits.minWidth = productDefinition_.minEditorWidth;
+    hostWindow_->SetSizeLimits(limits);
+    limits.minHeight = productDefinition_.minEditorHeight;
+    hostWindow_->SetSizeLimits(limits);
+    limits.maxWidth = productDefinition_.maxEditorWidth;
+    hostWindow_->SetSizeLimits(limits);
+    limits.maxHeight = productDefinition_.maxEditorHeight;
+    hostWindow_->SetSizeLimits(limits);
+
+    canvas_->SetMainFrame(rootFrame_);
+    canvas_->SetKeyFrame(rootFrame_);
+    if (canvas_->GetKeyValueCodingChildren().count(String("dsp")) == 0 && plugin_ != nullptr &&
+        plugin_->GetRootController() != nullptr)
+        canvas_->AddKeyValueCodingChild(String("dsp"), boost::any(plugin_->GetRootController()));
+
+    pulseOverlayTimer_ = new PulseOverlayTimer(rootFrame_, nullptr, String("MainPluginWindow Pulse Overlay Timer"));
+
+    hostWindow_->SetMessageHandler([this](Win::HWND, uint32_t, Win::WPARAM wParam,
+                                          Win::LPARAM lParam) { return OnEditorNotification(wParam, lParam); },
+                                   std::vector<unsigned>{AudioMessage()});
+
+    if (plugin_ != nullptr)
+        plugin_->OnEditorCreated();
+    consoleManager_ = std::make_unique<ConsoleCommand::Manager>(this);
+}
+
+MainPluginWindow::~MainPluginWindow()
+{
+    hostWindow_->SetMessageHandler(Native::HostWindow::RawFunction(), std::vector<unsigned>{});
+    if (auto* windows = dynamic_cast<Native::HostWindowWindows*>(hostWindow_))
+        windows->SetKeyHooks(nullptr, nullptr);
+    canvas_->preTickHook = nullptr;
+    // The frame takes every window in it along, the pulse timer among them; the native window stays.
+    hostWindow_->SetFrame(nullptr);
+    rootFrame_ = nullptr;
+    pulseOverlayTimer_ = nullptr;
+    consoleManager_.reset();
+    // The last owner of the state closes the native window.
+    hostWindow_ = nullptr;
+    nativeState_.reset();
+}
+
+bool MainPluginWindow::HandleHostVendorRequest(int32_t, intptr_t, void*)
+{
+    return false;
+}
+
+void MainPluginWindow::ExecuteConsoleCommand(const String& text)
+{
+    consoleManager_->ExecuteCommandLine(text);
+}
+
+void MainPluginWindow::ShowHelpTopic(int32_t)
+{
+}
+
+uint8_t MainPluginWindow::OpacityAlpha(float percent)
+{
+    const double scaled = static_cast<double>(percent) / 100.0 * 255.0;
+    const double rounded = scaled >= 0.0 ? std::trunc(scaled + 0.5) : std::trunc(scaled - 0.5);
+    if (!(rounded >= 0.0) || rounded > 255.0)
+        return 255;
+    return static_cast<uint8_t>(rounded);
+}
+
+Win::HWND MainPluginWindow::FindEditorNativeWindow() const
+{
+    // A host window that is a child stands for the window it is embedded in.
+    const auto nativeOf = [](const Native::HostWindow* host) -> Win::HWND {
+        const Win::HWND handle = host->GetNativeHandle();
+        const auto style = static_cast<uint32_t>(Win::GetWindowLongPtrW(handle, Win::GWL_STYLE));
+        return (style & Win::WS_CHILD) != 0 ? Win::GetParent(handle) : handle;
+    };
+    if (const Win::HWND current = Native::PlatformSupportFactoryImpl::Get().GetActiveNativeWindow()) {
+        for (const Frame* frame : canvas_->GetFrames()) {
+            const Native::HostWindow* host = frame->GetHostWindow();
+            if (host == nullptr || host->GetNativeHandle() == nullptr)
+                continue;
+            if (host->GetNativeHandle() == current || Win::GetParent(host->GetNativeHandle()) == current)
+                return nativeOf(host);
+        }
+    }
+    const Frame* main = canvas_->GetMainFrame();
+    const Native::HostWindow* host = main != nullptr ? main->GetHostWindow() : nullptr;
+    return host != nullptr && host->GetNativeHandle() != nullptr ? nativeOf(host) : nullptr;
+}
+
+void MainPluginWindow::SetOpacity(float percent)
+{
+    const uint8_t alpha = OpacityAlpha(percent);
+    if (alpha == opacity_)
+        return;
+    if (const Win::HWND window = FindEditorNativeWindow()) {
+        const Win::HWND root = Win::GetAncestor(window, Win::GA_ROOT);
+        const Win::HWND owner = Win::GetAncestor(window, Win::GA_ROOTOWNER);
+        Win::RECT client{};
+        if (owner != nullptr && owner != root && Win::GetClientRect(owner, &client) &&
+            client.right - client.left >= 1 && client.bottom - client.top >= 1) {
+            const auto style = static_cast<uint32_t>(Win::GetWindowLongPtrW(root, Win::GWL_EXSTYLE));
+            // The native calls' failures change nothing here: the opacity is recorded all the same.
+            if (alpha == 255) {
+                Win::SetWindowLongPtrW(root, Win::GWL_EXSTYLE, static_cast<intptr_t>(style & ~Win::WS_EX_LAYERED));
+            } else {
+                Win::SetWindowLongPtrW(root, Win::GWL_EXSTYLE, static_cast<intptr_t>(style | Win::WS_EX_LAYERED));
+                Win::SetLayeredWindowAttributes(root, 0, std::max(alpha, kMinimumLayeredAlpha), Win::LWA_ALPHA);
+            }
+        }
+    }
+    opacity_ = alpha;
+}
+
+void MainPluginWindow::BuildUI()
+{
+}
+
+void MainPluginWindow::Update()
+{
+}
+
+void MainPluginWindow::OnHostResized(int32_t, int32_t)
+{
+}
+
+bool MainPluginWindow::HandleKey(uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, bool, bool&)
+{
+    return false;
+}
+
+int32_t MainPluginWindow::GetTickInterval()
+{
+    return static_cast<int32_t>(kUpdateIntervalMs);
+}
+
+bool MainPluginWindow::HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte,
+                                             uint32_t modifiers, bool repeat, bool& forwardToParent)
+{
+    return HandleKey(phase, kind, key, keyByte, modifiers, repeat, forwardToParent);
+}
+
+Frame* MainPluginWindow::GetRootFrame()
+{
+    return hostWindow_ != nullptr ? hostWindow_->GetFrame() : nullptr;
+}
+
+Util::ConfigFile* MainPluginWindow::GetSettings()
+{
+    return plugin_ != nullptr ? plugin_->GetSettings() : nullptr;
+}
+
+void MainPluginWindow::EmitText(String& text)
+{
+    textSignal.Emit(text);
+}
+
+void MainPluginWindow::ShowPaletteEditor()
+{
+    if (Frame* frame = GetRootFrame(); frame != nullptr && frame->GetCanvas() != nullptr)
+        frame->GetCanvas()->ShowPaletteEditor(nullptr);
+}
+
+String MainPluginWindow::ResourceOverrideFolderText(const std::optional<String>& folder)
+{
+    if (!folder)
+        return String("");
+    std::string text = std::filesystem::path(folder->Bytes()).lexically_normal().generic_string();
+    while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    text += '/';
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return String(std::move(text));
+}
+
+void MainPluginWindow::SetResourceOverrideFolder(const std::optional<String>& folder)
+{
+    if (Controller::StringParamConfigFile* setting = canvas_->GetResourceOverrideSetting())
+        setting->SetValue(ResourceOverrideFolderText(folder));
+}
+
+String MainPluginWindow::GetVersionText()
+{
+    const int32_t format = plugin_ != nullptr ? plugin_->GetFormatNumber() : -1;
+    String text = String("%1%2 %3\n")
+                      .Arg(productDefinition_.productCode)
+                      .Arg(plugin_ != nullptr ? plugin_->GetEditionSuffix() : String(""))
+                      .Arg(plugin_ != nullptr ? plugin_->GetPluginVersionText() : String(""));
+    text += String("%1%2 %3\n")
+                .Arg(Util::HostDescription())
+                .Arg(format == EditorPlugin::kStandaloneHookFormat ? " SA Hook" : "")
+                .Arg(Util::HostVersion());
+    text += Util::WindowsVersionName(false) + String("\n");
+    return text.Replace(String("\n"), String("\r\n"));
+}
+
+Controller::KeyValueCoding* MainPluginWindow::GetRootController()
+{
+    return plugin_ != nullptr ? plugin_->GetRootController() : nullptr;
+}
+
+void MainPluginWindow::SendPresetMessage(ConsoleCommand::ConsoleCommandPresetMessage& message, bool flag)
+{
+    presetMessageSignal.Emit(message, flag);
+}
+
+void MainPluginWindow::FillBuildInfo(std::map<String, String>& info)
+{
+    info[String("build")] = String::Number(productDefinition_.buildNumber);
+    info[String("format")] = plugin_ != nullptr ? plugin_->GetFormatName() : String("");
+    info[String("host")] = Util::HostDescription();
+    info[String("refcon")] = String::Number(productDefinition_.productId);
+    info[String("version")] = productDefinition_.versionText;
+}
+
+void MainPluginWindow::OnTick()
+{
+    if (plugin_ != nullptr && plugin_->IsEditorRebuildPending())
+        return;
+    if (!parentRedrawn_ && parentWindow_ != nullptr) {
+        parentRedrawn_ = true;
+        Win::RedrawWindow(parentWindow_, nullptr, kParentRedrawFlags);
+    }
+    if (plugin_ != nullptr)
+        plugin_->OnEditorTick();
+    // Elapsed time, not a sum of stamps: a sum stays near 2^32 once the count has wrapped, and
+    // Update would stop until the count came round again.
+    const uint32_t now = Win::GetTickCount();
+    if (!Win::TickWithin(lastUpdateTime_, now, kUpdateIntervalMs)) {
+        lastUpdateTime_ = now;
+        Update();
+    }
+}
+
+Win::LRESULT MainPluginWindow::OnEditorNotification(Win::WPARAM type, Win::LPARAM value)
+{
+    switch (type) {
+    case kEditorNotification:
+        if (plugin_ != nullptr)
+            plugin_->ClearEditorNotificationPending();
+        OnEditorNotificationHook();
+        return 0;
+    case kByteNotification:
+        if (auto* byte = reinterpret_cast<uint8_t*>(value)) {
+            OnByteNotification(*byte);
+            // The plug-in allocated it with new on another thread; this side frees it.
+            delete byte;
+        }
+        return 0;
+    default:
+        OnOtherNotification(type, value);
+        return 0;
+    }
+}
+
+}  // namespace UI
