@@ -153,16 +153,10 @@ struct Panel {
             }
         return std::nullopt;
     }
-    // Pixels of the window's rectangle in frame coordinates that differ from the background.
     template <typename Read>
     static int Ink(const UI::Window& window, Read read)
     {
-        int ink = 0;
-        const Rect r = window.GetFrameRect();
-        for (int32_t y = r.y1; y <= r.y2; ++y)
-            for (int32_t x = r.x1; x <= r.x2; ++x)
-                ink += read(Point(x, y)) != kBackground;
-        return ink;
+        return TestSupport::InkPixels(window, read, kBackground);
     }
 };
 
@@ -181,12 +175,7 @@ protected:
         Win::PumpMessages();
     }
     uint32_t Presented(const Point& p) const { return TestSupport::PresentedPixel(*host_, p.x, p.y); }
-    void Drag(const Point& from, const Point& to)
-    {
-        TestSupport::PostMouseAt(*host_, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, from);
-        TestSupport::PostMouseAt(*host_, Win::WM_MOUSEMOVE, Win::MK_LBUTTON, to);
-        TestSupport::PostMouseAt(*host_, Win::WM_LBUTTONUP, 0, to);
-    }
+    void Drag(const Point& from, const Point& to) { TestSupport::PostDrag(*host_, from, to); }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Util::ConfigFile settings_{"SOFTWARE/QxTest/CorvelValueControlsPicture", registry_};

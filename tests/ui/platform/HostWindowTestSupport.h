@@ -66,4 +66,12 @@ inline void PostMouseAt(const UI::Native::HostWindowWindows& host, uint32_t mess
     Win::PumpMessages();
 }
 
+// A left-button drag from one client point to another: press, one move, release.
+inline void PostDrag(const UI::Native::HostWindowWindows& host, const UI::Point& from, const UI::Point& to)
+{
+    PostMouseAt(host, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, from);
+    PostMouseAt(host, Win::WM_MOUSEMOVE, Win::MK_LBUTTON, to);
+    PostMouseAt(host, Win::WM_LBUTTONUP, 0, to);
+}
+
 }  // namespace TestSupport

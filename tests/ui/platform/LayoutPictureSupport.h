@@ -2,6 +2,7 @@
 
 #include <boost/any.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -37,6 +38,19 @@ inline bool LoadLayoutText(UI::Frame& frame, UI::Window& root, const ScratchFold
     std::ofstream(file, std::ios::binary) << text;
     return UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), String(relativePath.c_str()), &frame,
                                 root.GetDesignInterface());
+}
+
+// Pixels of the window's rectangle, in frame coordinates, that `read` finds other than the
+// background.
+template <typename Read>
+int InkPixels(const UI::Window& window, Read read, uint32_t background)
+{
+    int ink = 0;
+    const UI::Rect r = window.GetFrameRect();
+    for (int32_t y = r.y1; y <= r.y2; ++y)
+        for (int32_t x = r.x1; x <= r.x2; ++x)
+            ink += read(UI::Point(x, y)) != background;
+    return ink;
 }
 
 }  // namespace TestSupport
