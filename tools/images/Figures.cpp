@@ -208,7 +208,6 @@ void DrawFramedPanel(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
-// A round lamp with a darker rim: the faces of on/off switches.
 // A product badge: a rounded square in the colour with a light ring inside; the centre keeps
 // the colour.
 void DrawBadge(cairo_t* cr, double w, double h, Rgb color)
@@ -238,6 +237,7 @@ void DrawWordmark(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// A round lamp with a darker rim: the faces of on/off switches.
 void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
 {
     const double size = std::min(w, h);
