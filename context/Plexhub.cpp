@@ -113,38 +113,56 @@ Registry::Registry(const String& name, uint32_t kind, std::shared_ptr<const Libr
         handle_ = library_->Get().createRegistry(name_.CString(), kind_);
 }
 
+namespace {
+
+// The library calls back from C: nothing may unwind into it, where a sink's call count would stay
+// raised and a later unregistering would wait for it for ever. What throws here (a slot of the
+// source notices, a copy that cannot be allocated) loses that one callback.
+template <typename Call>
+void Guarded(Call&& call) noexcept
+{
+    try {
+        call();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 void DataSink::SinkCallback(uint32_t sourceId, uint32_t event, void* context)
 {
     auto* sink = static_cast<DataSink*>(context);
     if (sink == nullptr)
         return;
-    switch (event) {
-    case DataMux::kSourceRegistered:
-        sink->OnSourceRegistered(sourceId);
-        break;
-    case DataMux::kSourceUnregistered:
-        sink->OnSourceUnregistered(sourceId);
-        break;
-    case DataMux::kSinkNotice:
-        sink->OnSinkNotification(sourceId);
-        break;
-    default:
-        break;
-    }
+    Guarded([&] {
+        switch (event) {
+        case DataMux::kSourceRegistered:
+            sink->OnSourceRegistered(sourceId);
+            break;
+        case DataMux::kSourceUnregistered:
+            sink->OnSourceUnregistered(sourceId);
+            break;
+        case DataMux::kSinkNotice:
+            sink->OnSinkNotification(sourceId);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void DataSinkSubscriber::AudioCallback(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
                                        uint32_t frameCount, uint64_t stamp, void* context)
 {
     if (auto* subscriber = static_cast<DataSinkSubscriber*>(context))
-        subscriber->OnAudioData(sourceId, samples, flag, channelCount, frameCount, stamp);
+        Guarded([&] { subscriber->OnAudioData(sourceId, samples, flag, channelCount, frameCount, stamp); });
 }
 
 void DataSinkSubscriber::MessageCallback(uint32_t sourceId, const char* name, const DataMux::MessageData* data,
                                          void* context)
 {
     if (auto* subscriber = static_cast<DataSinkSubscriber*>(context))
-        subscriber->OnMessageData(sourceId, name, data);
+        Guarded([&] { subscriber->OnMessageData(sourceId, name, data); });
 }
 
 void DataSinkSubscriber::StatusCallback(uint32_t sourceId, uint32_t code, void* context)
@@ -152,20 +170,22 @@ void DataSinkSubscriber::StatusCallback(uint32_t sourceId, uint32_t code, void* 
     auto* subscriber = static_cast<DataSinkSubscriber*>(context);
     if (subscriber == nullptr)
         return;
-    switch (code) {
-    case 0:
-        subscriber->OnStatusZero(sourceId);
-        break;
-    case 1:
-        subscriber->OnStatusOne(sourceId);
-        break;
-    case 2:
-        subscriber->OnStatusTwo(sourceId);
-        break;
-    default:
-        subscriber->OnStatusOther(sourceId, code);
-        break;
-    }
+    Guarded([&] {
+        switch (code) {
+        case 0:
+            subscriber->OnStatusZero(sourceId);
+            break;
+        case 1:
+            subscriber->OnStatusOne(sourceId);
+            break;
+        case 2:
+            subscriber->OnStatusTwo(sourceId);
+            break;
+        default:
+            subscriber->OnStatusOther(sourceId, code);
+            break;
+        }
+    });
 }
 
 }  // namespace Plexhub

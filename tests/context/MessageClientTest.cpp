@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "context/MessageClient_Plexhub.h"
 #include "controller/Object.h"
 #include "tests/context/DataMuxTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -449,6 +453,75 @@ TEST_F(MessageClientInProcess, SourcesOfLaterClientsAreAnnouncedAndTheirEndRepor
     EXPECT_EQ(received, 1);
     b.reset();
     EXPECT_EQ(seen, (std::vector<std::pair<char, unsigned>>{{'+', id}, {'-', id}}));
+}
+
+TEST_F(MessageClientInProcess, ASourceNoticeSlotThatThrowsStaysOnItsOwnSide)
+{
+    auto a = Make();
+    Trackable watcher;
+    int notices = 0;
+    a->SourceAdded.Connect(watcher, [&](unsigned) {
+        ++notices;
+        throw std::runtime_error("added");
+    });
+    a->SourceRemoved.Connect(watcher, [&](unsigned) {
+        ++notices;
+        throw std::bad_alloc();
+    });
+    // The notices reach `a` inside the library's calls that `b` makes: the throws must not come
+    // out of b's registering and unregistering, nor leave the registry waiting for a's sink.
+    std::unique_ptr<MessageClient_Plexhub> b;
+    EXPECT_NO_THROW(b = Make());
+    EXPECT_NO_THROW(b.reset());
+    EXPECT_EQ(notices, 2);
+    auto c = Make();
+    DestructorObserver tracker;
+    int received = 0;
+    a->AddHandler("m", &tracker, [&](const Payload&, uint32_t) { ++received; });
+    c->Send("m", Payload{});
+    EXPECT_EQ(received, 1);
+    EXPECT_NO_THROW(a.reset());
+}
+
+// A folder whose socket path cannot be bound leaves the registry to this process: it still
+// carries messages here, and no thread of the library spins on the socket it could not bind.
+TEST(DataMuxWithoutAFolder, AnUnboundLinkKeepsTheProcessBusQuiet)
+{
+    const Plexhub::Functions& f = TestSupport::BuiltDataMux()->Get();
+    const char* const previous = std::getenv(DataMux::kFolderVariable);
+    const std::string kept = previous != nullptr ? previous : "";
+    TestSupport::ScratchFolder scratch("qx-datamux-long");
+    // Longer than a socket address holds.
+    const std::string folder = (scratch.Path() / std::string(120, 'f')).string();
+    ::setenv(DataMux::kFolderVariable, folder.c_str(), 1);
+    const DataMux::RegistryHandle registry = f.createRegistry("UnboundLinkTest", 1);
+    if (previous != nullptr)
+        ::setenv(DataMux::kFolderVariable, kept.c_str(), 1);
+    else
+        ::unsetenv(DataMux::kFolderVariable);
+    ASSERT_NE(registry, nullptr);
+
+    uint32_t source = 0, sink = 0;
+    ASSERT_NE(f.registerSource(registry, &source, 2, 48000.0f), 0);
+    ASSERT_NE(f.registerSink(registry, [](uint32_t, uint32_t, void*) {}, nullptr, &sink), 0);
+    static std::vector<std::string> received;
+    received.clear();
+    const auto onMessage = [](uint32_t, const char* name, const DataMux::MessageData*, void*) {
+        received.emplace_back(name);
+    };
+    ASSERT_NE(f.subscribe(registry, source, sink, nullptr, nullptr, onMessage, nullptr), 0);
+    const DataMux::MessageData empty{nullptr, 0};
+    EXPECT_NE(f.postMessageData(registry, f.getDataInput(registry, source), source, "here", &empty), 0);
+    EXPECT_EQ(received, std::vector<std::string>{"here"});
+
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double busy = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(busy, 0.1) << "seconds of processor time while every thread should be waiting";
+    f.unregisterSink(registry, sink);
+    f.unregisterSource(registry, source);
 }
 
 TEST_F(MessageClientInProcess, AudioDataOfAnotherClientPointsAtTheSendersSamples)

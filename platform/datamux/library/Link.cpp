@@ -139,7 +139,10 @@ std::unique_ptr<Link> Link::Open(Bus& bus, const std::string& folder)
         return nullptr;
     }
     std::unique_ptr<Link> link(new Link(bus, folder, listener, wake[0], wake[1]));
-    link->Join();
+    // A link that cannot listen is never reached and reaches nobody; its unbound socket would
+    // also wake the link's poll at once, again and again. The bus stays in this process then.
+    if (!link->Join())
+        return nullptr;
     return link;
 }
 
@@ -163,19 +166,19 @@ Link::~Link()
     ::close(wakeWrite_);
 }
 
-void Link::Join()
+bool Link::Join()
 {
     const FileLock joining(folder_ + "/join.lock");
     if (joining.Fd() < 0)
-        return;
+        return false;
     const std::string ownName = std::to_string(::getpid()) + kSocketSuffix;
     sockaddr_un own{};
     if (!SocketAddress(folder_ + "/" + ownName, own))
-        return;
+        return false;
     // A socket file of our own process ID was left by a process that ended before us.
     ::unlink(own.sun_path);
     if (::bind(listener_, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(listener_, 64) != 0)
-        return;
+        return false;
 
     if (DIR* directory = ::opendir(folder_.c_str())) {
         while (const dirent* entry = ::readdir(directory)) {
@@ -203,6 +206,7 @@ void Link::Join()
         }
         ::closedir(directory);
     }
+    return true;
 }
 
 void Link::Start()

@@ -75,7 +75,9 @@ public:
 private:
     Link(Bus& bus, std::string folder, int listener, int wakeRead, int wakeWrite);
 
-    void Join();
+    // Listens on the own socket and connects to the peers already in the folder; false when it
+    // cannot listen.
+    bool Join();
     void Run();
     void Accept();
     // Takes a connected socket as a peer, or closes it when its process runs as another user.
