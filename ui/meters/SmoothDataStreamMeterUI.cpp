@@ -57,7 +57,8 @@ void StreamFifo::MakeRoom(const StreamViews& incoming, int32_t& first, int32_t& 
         if (pending <= target || pending <= chunk)
             return;
         bool progressed = false;
-        if (Backlog() > chunk) {
+        // A chunk of no frames (a rate below half the animation rate) hands nothing out.
+        if (chunk > 0 && Backlog() > chunk) {
             const StreamViews& taken = Read(chunk);
             if (consumer)
                 consumer(taken);

@@ -74,6 +74,7 @@ public:
                [this](const UI::SmoothDataStreamMeterUI::StreamViews& views) { Analyse(views); }),
           calculator(kScopeRate, 2)
     {
+        calculator.SetMode(DSP::SmoothVectorscopeCalculator::kLissajous);
         calculator.SetGridWidth(kScopeWidth);
     }
 

@@ -195,7 +195,8 @@ TEST_F(DataStreamFifo, AWriteEndsWhenTheCapacityIsAtMostOneChunk)
         float nominal;
         float animation;
     };
-    for (const Case c : {Case{0.0f, 60.0f}, Case{44100.0f, 3.0f}, Case{44100.0f, 1.0f}}) {
+    // 20 Hz at 60 steps a second: a chunk rounds to no frames while the capacity holds six.
+    for (const Case c : {Case{0.0f, 60.0f}, Case{44100.0f, 3.0f}, Case{44100.0f, 1.0f}, Case{20.0f, 60.0f}}) {
         SCOPED_TRACE(c.animation);
         platform.SetFrameRate(c.animation);
         Impl slow(&meterWindow, "Meter Data Stream", c.nominal, std::vector<String>{"S"}, nullptr, OverflowConsumer());
