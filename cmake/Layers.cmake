@@ -90,5 +90,5 @@ qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell)
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)

@@ -61,7 +61,8 @@ SingleValueMeter::SingleValueMeter(Frame* frame, Window* parent, const String& n
       formatter_(std::move(formatter))
 {
     readout_ = new Text(frame, this, name + " Readout Text", String(), std::nullopt, 4, std::nullopt, 0xFFFFFFFFu);
-    centerLine_ = new Box(frame, this, name + " Center Line", Box::kFilled, checked_value<unsigned int>(centerLineColor_));
+    centerLine_ =
+        new Box(frame, this, name + " Center Line", Box::kFilled, checked_value<unsigned int>(centerLineColor_));
     valueFill_ = new Box(frame, this, name + " Value Fill", Box::kFilled, checked_value<unsigned int>(tickColor_));
     track_ = new Box(frame, this, name + " Track", Box::kFilled, checked_value<unsigned int>(trackColor_));
     track_->SetBounds(0, 0, GetWidth(), GetHeight());
@@ -98,7 +99,8 @@ void SingleValueMeter::RegisterProperties()
         PlaceReadout();
     });
     // Orientation, mode and scale take effect at the next placement, by a result or a layout.
-    on(AddBoolProperty(kVerticalProperty, "Bool", true), [this] { vertical_ = GetBoolProperty(kVerticalProperty).value_or(true); });
+    on(AddBoolProperty(kVerticalProperty, "Bool", true),
+       [this] { vertical_ = GetBoolProperty(kVerticalProperty).value_or(true); });
     on(AddBoolProperty(kBarMode, "Bool", true), [this] { barMode_ = GetBoolProperty(kBarMode).value_or(true); });
     on(AddTypedProperty(kRange, "Float Range", value_range<float>(0.0f, 1.0f)), [this] {
         range_ = GetRangeProperty(kRange).value_or(value_range<float>(1.0f, 0.0f));
@@ -170,9 +172,8 @@ void SingleValueMeter::RegisterProperties()
             RegisterCaselessEnumType<SliderScaleType>(registry, kMeterScaleTypeName, std::move(names));
         }
     }
-    on(AddTypedProperty(kScale, kMeterScaleTypeName, SliderScaleType::Linear), [this] {
-        scale_ = GetTypedProperty<SliderScaleType>(kScale).value_or(SliderScaleType::Linear);
-    });
+    on(AddTypedProperty(kScale, kMeterScaleTypeName, SliderScaleType::Linear),
+       [this] { scale_ = GetTypedProperty<SliderScaleType>(kScale).value_or(SliderScaleType::Linear); });
     on(AddUIntProperty(kTrackAlphaOff, "UInt", 255), [this] {
         trackAlphaInactive_ = GetUIntProperty(kTrackAlphaOff).value_or(255);
         SetActiveLook(active_);
@@ -243,10 +244,9 @@ int32_t SingleValueMeter::ScalePosition(float v, int32_t lo, int32_t hi, int32_t
     if (hi < lo)
         return lo;
     const float centre = length > 0 ? startValue_ / static_cast<float>(length) * 100.0f : 0.0f;
-    return static_cast<int32_t>(ScaleValueToPosition(scale_, v, centre,
-                                                     value_range<unsigned int>(static_cast<unsigned int>(lo),
-                                                                               static_cast<unsigned int>(hi)),
-                                                     range_));
+    return static_cast<int32_t>(ScaleValueToPosition(
+        scale_, v, centre, value_range<unsigned int>(static_cast<unsigned int>(lo), static_cast<unsigned int>(hi)),
+        range_));
 }
 
 void SingleValueMeter::PlaceValueFill()

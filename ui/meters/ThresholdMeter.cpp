@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "controller/PropertySerializer.h"
+#include "dsp/framework/ElementDispatcher.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/EnumPropertyType.h"
 #include "ui/controls/MagScale.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "dsp/framework/ElementDispatcher.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace UI {
@@ -98,8 +98,7 @@ void ThresholdMeter::RegisterProperties(bool narrow)
         backgroundColor_ = checked_value<unsigned int>(GetUIntProperty("Meter Background Color").value_or(0));
         InvalidateWhole();
     });
-    const auto extent = [this, on](const char* name, uint32_t initial, uint32_t ThresholdMeter::*member,
-                                   bool widens) {
+    const auto extent = [this, on](const char* name, uint32_t initial, uint32_t ThresholdMeter::*member, bool widens) {
         on(AddUIntProperty(name, "UInt", initial), [this, name, member, widens] {
             this->*member = GetUIntProperty(name).value_or(0);
             if (widens)
@@ -263,9 +262,9 @@ bool ThresholdMeter::UpdateLevel(float value, int channel)
 {
     const auto d = static_cast<float>(AmplitudeToDecibels(value));
     const auto bar = static_cast<unsigned int>(std::max(barHeight_, 0));
-    const int32_t p = barHeight_ - static_cast<int32_t>(ScaleValueToPosition(
-                                       ScaleType(), d, 50.0f, value_range<unsigned int>(0, bar),
-                                       value_range<float>(kLevelFloor, 0.0f)));
+    const int32_t p =
+        barHeight_ - static_cast<int32_t>(ScaleValueToPosition(ScaleType(), d, 50.0f, value_range<unsigned int>(0, bar),
+                                                               value_range<float>(kLevelFloor, 0.0f)));
     bool changed = false;
     for (int c = 0; c < 2; ++c) {
         if (channel >= 0 && c != channel)
@@ -290,9 +289,9 @@ bool ThresholdMeter::UpdateGainChange(float value, int channel)
                                                       value_range<float>(0.0f, kBoostCeiling)));
         mode = 0;
     } else {
-        g = barHeight_ - static_cast<int32_t>(ScaleValueToPosition(ScaleType(), d, 50.0f,
-                                                                   value_range<unsigned int>(0, bar),
-                                                                   value_range<float>(kLevelFloor, 0.0f)));
+        g = barHeight_ -
+            static_cast<int32_t>(ScaleValueToPosition(ScaleType(), d, 50.0f, value_range<unsigned int>(0, bar),
+                                                      value_range<float>(kLevelFloor, 0.0f)));
     }
     bool changed = false;
     for (int c = 0; c < 2; ++c) {
@@ -385,7 +384,9 @@ void InstallThresholdMeterCreator()
                                 bool singleColumn) -> ThresholdMeterBase* {
         // A source that is a stream of single values binds at once; any other is bound later by
         // the meter's key-path properties.
-        const auto provider = [](DSP::ElementDispatcher* source) { return dynamic_cast<ThresholdMeter::Provider*>(source); };
+        const auto provider = [](DSP::ElementDispatcher* source) {
+            return dynamic_cast<ThresholdMeter::Provider*>(source);
+        };
         return new ThresholdMeter(frame, parent, name, provider(source1), provider(source2), provider(source3),
                                   singleColumn);
     });

@@ -22,8 +22,7 @@ void RegisterModuleControlTypes(UI::WindowFactory& factory)
     factory.RegisterIfNew<SpectrumUI>("Spectrum", [](Frame* frame, Window* parent, const String& name) {
         return new SpectrumUI(frame, parent, name, SpectrumUI::Setup(), 44100.0f);
     });
-    factory.RegisterIfNew<SingleValueMeter>("Single Value Meter", [](Frame* frame, Window* parent,
-                                                                      const String& name) {
+    factory.RegisterIfNew<SingleValueMeter>("Single Value Meter", [](Frame* frame, Window* parent, const String& name) {
         return new SingleValueMeter(frame, parent, name);
     });
 }

@@ -240,11 +240,15 @@ const SpectrumUI::CurvePoints& SpectrumUI::RenderSpectrum(DrawContext& dc, uint3
     }
 
     prevBottom = prevY;
+    // A one-pixel vertical line, not anti-aliased: filled as a one-column rectangle, which costs
+    // no rasterisation at any display scale.
     const auto stroke = [&](double column, double from, double to) {
         if (drawOverlap && std::fabs(to - from) >= 1.0) {
             const int32_t at = static_cast<int32_t>(column);
-            dc.DrawLine(Point(at, static_cast<int32_t>(from)), Point(at, static_cast<int32_t>(to)), line, false,
-                        static_cast<uint8_t>(strokeAlpha), 1.0f);
+            const auto a = static_cast<int32_t>(from);
+            const auto b = static_cast<int32_t>(to);
+            dc.DrawRect(Rect(at, at, std::min(a, b), std::max(a, b)), DrawContext::kFill, line,
+                        static_cast<uint8_t>(strokeAlpha));
         }
     };
     bool anyColumn = false;
@@ -388,7 +392,8 @@ void SpectrumUI::DrawBandSpectrum(DrawContext& dc, bool criticalColours, uint32_
             dc.DrawRect(Rect(x0, x1, h, y - 1), DrawContext::kFill, peakColour,
                         static_cast<uint8_t>(Times(m_activeAlpha, m_fillAlphaMultiplier)));
         dc.DrawRect(Rect(x0, x1, y, H), DrawContext::kFill, fillColour, static_cast<uint8_t>(fillAlpha));
-        dc.DrawRect(Rect(x0, x1, y, H), DrawContext::kFrame, outlineColour, static_cast<uint8_t>(m_activeAlpha & 0xFFu));
+        dc.DrawRect(Rect(x0, x1, y, H), DrawContext::kFrame, outlineColour,
+                    static_cast<uint8_t>(m_activeAlpha & 0xFFu));
     }
 }
 

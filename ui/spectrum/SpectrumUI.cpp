@@ -35,7 +35,7 @@ constexpr const char* kFillMultiplier = "Fill Alpha Multiplier [0.0, 1.0]";
 constexpr const char* kLinearOverlap = "Draw linear overlap on fillLinear()";
 constexpr const char* kNormalize = "Normalize Spectrum";
 
-const float kCritical[26] = {20,   100,  200,  300,  400,  510,  630,  770,  920,  1080,  1270,  1480,  1720,
+const float kCritical[26] = {20,   100,  200,  300,  400,  510,  630,  770,  920,  1080, 1270,  1480,  1720,
                              2000, 2320, 2700, 3150, 3700, 4400, 5300, 6400, 7700, 9500, 12000, 15500, 20000};
 // 20 x 2^(k/3) Hz and 20 x 2^k Hz.
 std::array<float, 32> ThirdOctaveBands()
@@ -188,7 +188,8 @@ void SpectrumUI::RegisterProperties()
         m_drawLinearOverlap = GetBoolProperty(kLinearOverlap).value_or(true);
         InvalidateWhole();
     });
-    on(AddBoolProperty(kNormalize, "Bool", false), [this] { m_normalize = GetBoolProperty(kNormalize).value_or(false); });
+    on(AddBoolProperty(kNormalize, "Bool", false),
+       [this] { m_normalize = GetBoolProperty(kNormalize).value_or(false); });
     const auto resolve = [this](const char* property, auto& member) {
         using Param = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
         member = nullptr;
@@ -320,7 +321,8 @@ void SpectrumUI::OnNewResults(Batch& batch, MeterResultTag)
         CopyValues(result.fSideResults, m_curveB, n);
     else if (mode == 5u)
         CopyValues(result.fRightResults, m_curveB, n);
-    const bool signal = AnyAbove(m_curveA, Result::kSilenceThreshold) || (twoCurves && AnyAbove(m_curveB, Result::kSilenceThreshold));
+    const bool signal =
+        AnyAbove(m_curveA, Result::kSilenceThreshold) || (twoCurves && AnyAbove(m_curveB, Result::kSilenceThreshold));
     if (signal && m_normalize) {
         float peak = m_curveA.empty() ? 0.0f : *std::max_element(m_curveA.begin(), m_curveA.end());
         if (twoCurves && !m_curveB.empty())

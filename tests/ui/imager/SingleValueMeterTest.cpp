@@ -55,7 +55,7 @@ TEST(AmplitudeToDecibels, FloorsTinyAndNegativeAmplitudesAtMinus400)
         double tolerance;
     };
     const Case cases[] = {
-        {1.0, 0.0, 1e-9}, {0.5, -6.0206, 1e-4}, {0.0, -400.0, 0.0}, {-1.0, -400.0, 0.0},
+        {1.0, 0.0, 1e-9},     {0.5, -6.0206, 1e-4},  {0.0, -400.0, 0.0}, {-1.0, -400.0, 0.0},
         {1e-21, -400.0, 0.0}, {1e-20, -400.0, 1e-3}, {10.0, 20.0, 1e-5},
     };
     for (const Case& c : cases) {
@@ -285,7 +285,7 @@ TEST_F(MeterFixture, TheMeterScaleTypeNamesTheScaleTypesInValueOrder)
 {
     Make();
     const Util::PropertySerializer& registry = f.canvas.GetPropertyTypeRegistry();
-    const char* names[] = {"Linear",       "Log",       "Ratio - Linear", "Ratio - Log",
+    const char* names[] = {"Linear",      "Log",       "Ratio - Linear", "Ratio - Log",
                            "Square Root", "Cube Root", "Quartic Root",   "Mirrored Log"};
     for (uint32_t value = 0; value < std::size(names); ++value) {
         SCOPED_TRACE(names[value]);

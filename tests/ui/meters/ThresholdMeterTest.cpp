@@ -162,8 +162,9 @@ TEST_F(ThresholdMeterFixture, TheReadoutShowsOnlyWhatReadsBackAsNonZero)
         uint32_t colour;
     };
     const Case cases[] = {
-        {-0.04, nullptr, false, 0}, {0.04, "0.0", false, 0},  {-0.1, "-0.1", true, 0xFFCC0000u},
-        {0.1, "0.1", true, 0xFF00FF64u}, {-12.34, "-12.3", true, 0xFFCC0000u},
+        {-0.04, nullptr, false, 0},           {0.04, "0.0", false, 0},
+        {-0.1, "-0.1", true, 0xFFCC0000u},    {0.1, "0.1", true, 0xFF00FF64u},
+        {-12.34, "-12.3", true, 0xFFCC0000u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.decibels);

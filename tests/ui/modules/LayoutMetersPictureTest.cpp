@@ -136,7 +136,8 @@ TEST(LayoutMetersPicture, TheSpectrumAndTheMetersDrawWhatTheyAreGiven)
     // The spectrum: solid white under the peak's column down to the bottom, black above the floor
     // elsewhere, and the floor (-100 dB of -120 .. 0 over 100 rows) near the bottom.
     const int column = scene.spectrum->GetColumnOfBin()[peak];
-    const int peakRow = static_cast<int>(scene.spectrum->GetMagScale().DecibelsToPixel(AmplitudeToDecibels(0.5), false));
+    const int peakRow =
+        static_cast<int>(scene.spectrum->GetMagScale().DecibelsToPixel(AmplitudeToDecibels(0.5), false));
     EXPECT_EQ(rgb(column, peakRow + 10), 0xFFFFFFu);
     EXPECT_EQ(rgb(column, 95), 0xFFFFFFu);
     EXPECT_EQ(rgb(column, peakRow - 4), 0u);
@@ -215,14 +216,13 @@ TEST(X11LayoutMeters, TheMetersMoveWithTheSignalAndTheSpectrumSettlesAfterIt)
     instance.Start([](int64_t) { return std::make_pair(0.0f, 0.0f); });
     int stable = 0;
     std::vector<uint32_t> last = spectrumPixels();
-    ASSERT_TRUE(instance.PumpUntil(
-        [&] { return stable >= 40; },
-        [&] {
-            TestSupport::SettleX11();
-            const std::vector<uint32_t> now = spectrumPixels();
-            stable = now == last ? stable + 1 : 0;
-            last = now;
-        }));
+    ASSERT_TRUE(instance.PumpUntil([&] { return stable >= 40; },
+                                   [&] {
+                                       TestSupport::SettleX11();
+                                       const std::vector<uint32_t> now = spectrumPixels();
+                                       stable = now == last ? stable + 1 : 0;
+                                       last = now;
+                                   }));
     EXPECT_NE(last, playing);
     EXPECT_NE(X11Client::PixelAt(x, column, 95), 0xFFFFFFu) << "the last repaint cleared the sine";
     instance.Stop();

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
 #include "dsp/imager/PelluxAudioStreamer.h"
 #include "dsp/meter/MeterResultDelegate.h"
-#include "dsp/chain/TransformBase.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/support/ScratchFolder.h"
@@ -38,8 +38,8 @@ TEST(LayoutMetersProductPath, ACorrelationTickFollowsThePhaseOfTheSignal)
     auto* streamer = dynamic_cast<DSP::PelluxAudioStreamer*>(
         instance.GetPlugin().GetTransform()->GetDSPSet().FindElement("AudioStreamer"));
     ASSERT_NE(streamer, nullptr);
-    auto* meter = new SingleValueMeter(&f.frame, &root, "Correlation Meter",
-                                       &streamer->GetPhaseMeter().GetCorrelation());
+    auto* meter =
+        new SingleValueMeter(&f.frame, &root, "Correlation Meter", &streamer->GetPhaseMeter().GetCorrelation());
     meter->SetRangeProperty("Range", value_range<float>(-1.0f, 1.0f));
     meter->SetBoolProperty("Is Bar not Tick", false);
     meter->SetVerticalOrientation(true);

@@ -160,9 +160,10 @@ TEST_F(RenderFixture, AColumnOfFiveBinsGivesOnePointAtTheLargestAndAStrokeToTheS
         }
     }
     EXPECT_EQ(found, 1);
-    const std::string stroke = "line " + std::to_string(column) + "," + std::to_string(static_cast<int>(Row(0.02f))) +
-                               " " + std::to_string(column) + "," + std::to_string(static_cast<int>(Row(0.3f))) +
-                               " #c8bbbbbb a50";
+    // One column from the row of the largest down to the row of the smallest.
+    const std::string stroke = "rect fill " + std::to_string(column) + "," + std::to_string(column) + " " +
+                               std::to_string(static_cast<int>(Row(0.3f))) + "," +
+                               std::to_string(static_cast<int>(Row(0.02f))) + " #c8bbbbbb a50";
     EXPECT_NE(std::find(shapes.begin(), shapes.end(), stroke), shapes.end()) << stroke;
 }
 
@@ -177,7 +178,7 @@ TEST_F(RenderFixture, ShowingThePeakHoldHalvesTheCurveAlpha)
     const auto strokeAlphas = [&] {
         std::vector<std::string> alphas;
         for (const std::string& shape : Paint())
-            if (shape.rfind("line ", 0) == 0)
+            if (shape.rfind("rect fill ", 0) == 0)
                 alphas.push_back(shape.substr(shape.rfind(' ') + 1));
         return alphas;
     };
