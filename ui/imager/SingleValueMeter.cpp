@@ -203,9 +203,14 @@ void SingleValueMeter::OnNewResults(Batch& batch, MeterResultTag)
     PlaceValueFill();
 }
 
+Text* SingleValueMeter::GetReadout() const
+{
+    return static_cast<Text*>(readoutRef_.Get());
+}
+
 void SingleValueMeter::UpdateReadoutText()
 {
-    auto* readout = static_cast<Text*>(readoutRef_.Get());
+    Text* const readout = GetReadout();
     if (formatter_ && readout != nullptr)
         readout->SetText(formatter_(value_));
 }

@@ -42,7 +42,8 @@ public:
 
     float GetValue() const { return value_; }
     bool IsActive() const { return active_; }
-    Text* GetReadout() const { return readout_; }
+    // Null once a parent that holds the readout has destroyed it.
+    Text* GetReadout() const;
     Box* GetTrack() const { return track_; }
     Box* GetValueFill() const { return valueFill_; }
     Box* GetCenterLine() const { return centerLine_; }

@@ -237,7 +237,7 @@ TEST_F(RenderFixture, StereoMaximumDrawsTheLouderChannelBinByBin)
     SpectrumUI& d = Make(40, 75);
     d.SetTypedProperty("Spectrum Fill Behavior", SpectrumUI::kNeverFill);
     mode.SetValue(5);
-    d.GetMagScale().SetRange(-120.0f, 0.0f);  // runs the display-mode check
+    d.GetMagScale().SetRange(-121.0f, 0.0f);  // runs the display-mode check
     const std::vector<float> left = {0.3f, 0.1f, 0.01f, 0.05f, 0.2f};
     const std::vector<float> right = {0.1f, 0.2f, 0.001f, 0.5f, 0.05f};
     Deliver(left, right);
@@ -246,6 +246,28 @@ TEST_F(RenderFixture, StereoMaximumDrawsTheLouderChannelBinByBin)
     ASSERT_EQ(points.count(), 5u);
     for (size_t k = 0; k < 5; ++k)
         EXPECT_NEAR(points.y[k], Row(std::max(left[k], right[k])) + 0.5, 1e-3) << k;
+}
+
+TEST_F(RenderFixture, HybridStereoWidthDrawsABandAroundTheMidCurve)
+{
+    SpectrumUI& d = Make(200, 75);
+    mode.SetValue(6);
+    d.GetMagScale().SetRange(-121.0f, 0.0f);  // runs the display-mode check
+    EXPECT_TRUE(d.IsHybridActive());
+    d.SetUIntProperty("Hybrid Color", 0xFFFF0000u);
+    d.SetUIntProperty("Linear Color", 0xFF0000FFu);
+    // Mid and side at -20 dB: the side goes to the second curve.
+    Deliver(std::vector<float>(4097, 0.1f));
+    ASSERT_EQ(d.GetCurveB().size(), 4097u);
+    EXPECT_FLOAT_EQ(d.GetCurveB()[100], 0.1f);
+    TestSupport::WindowPixels pixels(d);
+    const int mid = static_cast<int>(Row(0.1f));
+    // The thick mid curve in the hybrid colour; the band, faintly, from it down to half the
+    // side's distance to the bottom (row 44 here) and as far up; black below the band.
+    EXPECT_GT(pixels.At(100, mid) >> 16 & 0xFFu, 100u);
+    EXPECT_NEAR(static_cast<int>(pixels.At(100, 30) >> 16 & 0xFFu), 25, 6);
+    EXPECT_EQ(pixels.Rgb(100, 30) & 0xFFFFu, 0u);
+    EXPECT_EQ(pixels.Rgb(100, 60), 0u);
 }
 
 TEST_F(RenderFixture, BandValuesAtOrBelowTheFloorDrawAtMinus120)
