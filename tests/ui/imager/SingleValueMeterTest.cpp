@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,11 @@ struct FillCase {
     bool visible;
 };
 
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class ValueFillPlacement : public MeterFixture, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(ValueFillPlacement, PutsTheFillWhereTheValueLies)
@@ -130,6 +136,11 @@ struct LineCase {
     float minimum, maximum;
     Bounds line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CenterLinePlacement : public MeterFixture, public ::testing::WithParamInterface<LineCase> {};
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,11 @@ struct HoldCase {
     // How many rows the hold has sunk after each step.
     std::vector<int> sunk;
 };
+
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class PeakHold : public RenderFixture, public ::testing::WithParamInterface<HoldCase> {};
 
