@@ -49,9 +49,6 @@ qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.
 qx_layer(flex flex USES ui)
-# The module controls' layout type names, registered last by the editor's main window over the
-# controls they name.
-qx_layer(ui_modules ui/modules USES ui)
 qx_layer(console console USES dsp_framework)
 
 # The instance context registers its key-value roots with the editor's canvas.
@@ -61,6 +58,13 @@ qx_layer(context context USES controller product platform_datamux ui)
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree.
 qx_layer(ui_shell ui/shell USES flex context console)
+# The imager page's own meters, over the module page base of the shell.
+qx_layer(ui_imager ui/imager USES ui_shell ui_meters)
+# The spectrum display over the spectrum results.
+qx_layer(ui_spectrum ui/spectrum USES ui_meters dsp_spectrum)
+# The module controls' layout type names, registered last by the editor's main window over the
+# controls they name.
+qx_layer(ui_modules ui/modules USES ui_imager ui_spectrum)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
 qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_modules)
 qx_layer(PelluxImager plugin/library USES plugin)
@@ -73,6 +77,8 @@ qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
 qx_layer_tests(ui_meters USES plugin platform_host)
+# The layout meters' product path: the real phase meter and spectrum behind the layout types.
+qx_layer_tests(ui_modules USES plugin platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
@@ -84,5 +90,5 @@ qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell)
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)

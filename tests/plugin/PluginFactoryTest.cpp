@@ -134,7 +134,8 @@ TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
     UI::WindowFactory& factory = canvas.GetWindowFactory();
     for (const char* type : {"Menu", "Slider (Vertical)", "Corvel Scrub Text", "PelluxPushButon", "PelluxCheckBox",
-                             "PelluxComboBox", "PelluxComboButton", "Window", "Threshold Slider"})
+                             "PelluxComboBox", "PelluxComboButton", "Window", "Threshold Slider", "Spectrum",
+                             "Single Value Meter"})
         EXPECT_TRUE(factory.Contains(type)) << type;
     const std::size_t registered = factory.GetTypeNames().size();
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);

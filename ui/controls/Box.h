@@ -43,6 +43,12 @@ public:
 
     int GetMode() const { return filled_ ? kFilled : kOutlined; }
     bool IsFilled() const { return filled_; }
+    // [ui-thread] Filled, or framed when false; repaints.
+    void SetFilled(bool filled)
+    {
+        filled_ = filled;
+        InvalidateWhole();
+    }
     const std::optional<String>& GetPaletteName() const { return paletteName_; }
     const checked_value<unsigned int>& GetCornerRadius() const { return cornerRadius_; }
     bool BlocksClicks() const { return blockClicks_; }

@@ -296,12 +296,11 @@ void AGGRenderHelper<PixelFormat>::AddStrokedPolyline(const float* xs, const flo
 {
     if (!BeginShape() || count == 0 || xs == nullptr || ys == nullptr)
         return;
-    agg::path_storage path;
-    OpenPath(path, xs, ys, count);
-    agg::conv_stroke<agg::path_storage> stroke(path);
-    stroke.width(strokeWidth);
-    stroke.line_join(agg::miter_join_round);
-    AddTransformed(stroke);
+    path_.remove_all();
+    OpenPath(path_, xs, ys, count);
+    stroke_.width(strokeWidth);
+    stroke_.line_join(agg::miter_join_round);
+    AddTransformed(stroke_);
     UseGamma(strokeGamma);
 }
 
@@ -310,9 +309,9 @@ void AGGRenderHelper<PixelFormat>::AddPolygon(const float* xs, const float* ys, 
 {
     if (!BeginShape() || count == 0 || xs == nullptr || ys == nullptr)
         return;
-    agg::path_storage path;
-    OpenPath(path, xs, ys, count);
-    AddTransformed(path);
+    path_.remove_all();
+    OpenPath(path_, xs, ys, count);
+    AddTransformed(path_);
 }
 
 template <class PixelFormat>

@@ -2,6 +2,8 @@
 
 #include <agg_basics.h>
 #include <agg_color_rgba.h>
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
@@ -103,6 +105,10 @@ private:
 
     // Reused by every render, so that its cells grow once.
     agg::scanline_u8 scanline_;
+    // Reused by every polyline and polygon: emptied, never freed, so that drawing the same
+    // shapes paint after paint allocates nothing once they have been drawn.
+    agg::path_storage path_;
+    agg::conv_stroke<agg::path_storage> stroke_{path_};
 };
 
 class AGGRenderHelperRGBA : public AGGRenderHelper<AGGPixelFormatRGBA> {

@@ -63,6 +63,19 @@ public:
             providers_.push_back(initial);
         RegisterResultDelegateProperties();
     }
+    // [ui-thread] Several named roles at once: name i maps to provider i (which may be null), and
+    // every name gets its key-path property.
+    MeterUI(Window* owner, const std::vector<Provider*>& providers, const std::vector<String>& resultNames)
+        : owner_(owner), tracker_(std::make_shared<qx_signal_detail::TrackableInternals>())
+    {
+        for (size_t i = 0; i < resultNames.size(); ++i) {
+            Provider* const provider = i < providers.size() ? providers[i] : nullptr;
+            names_[resultNames[i]] = provider;
+            if (provider != nullptr)
+                providers_.push_back(provider);
+        }
+        RegisterResultDelegateProperties();
+    }
     MeterUI(const MeterUI&) = delete;
     MeterUI& operator=(const MeterUI&) = delete;
 

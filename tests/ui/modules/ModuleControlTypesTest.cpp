@@ -16,7 +16,10 @@
 #include "ui/controls/ThresholdGroup.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
+#include "ui/imager/SingleValueMeter.h"
+#include "ui/meters/ThresholdMeter.h"
 #include "ui/modules/ModuleControlTypes.h"
+#include "ui/spectrum/SpectrumUI.h"
 
 namespace {
 
@@ -50,6 +53,26 @@ TEST_F(ModuleControlTypes, ThresholdSliderMakesAGroupWithItsThreeOwnSliderGroups
     EXPECT_EQ(Create("threshold slider", "Other"), nullptr) << "names compare exactly";
 }
 
+TEST_F(ModuleControlTypes, TheMetersAreLayoutTypesWithTheirLayoutDefaults)
+{
+    RegisterModuleControlTypes(factory);
+    auto* spectrum = dynamic_cast<UI::SpectrumUI*>(Create("Spectrum", "Source Spectrum UI"));
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->GetParent(), root.get());
+    EXPECT_EQ(spectrum->GetSampleRate(), 44100.0f);
+    EXPECT_EQ(spectrum->GetSubscriptionCount(), 0u) << "unbound until the layout names a stream";
+    EXPECT_EQ(spectrum->GetPeakHoldTimeController(), nullptr);
+    auto* meter = dynamic_cast<UI::SingleValueMeter*>(Create("Single Value Meter", "Width Meter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->GetSubscriptionCount(), 0u);
+    EXPECT_NE(meter->FindProperty("Single Value Result Delegate"), nullptr);
+    EXPECT_EQ(factory.GetRegisteredTypeName(meter->GetDesignInterface()), String("Single Value Meter"));
+    // A threshold group made after the registration carries the drawing meter.
+    auto* group = dynamic_cast<UI::ThresholdGroup*>(Create("Threshold Slider", "Gate"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(dynamic_cast<UI::ThresholdMeter*>(group->GetMeter()), nullptr);
+}
+
 TEST_F(ModuleControlTypes, AnEarlierRowKeepsItsNameAndASecondRunChangesNothing)
 {
     factory.RegisterWindowType<UI::Window>("Threshold Slider");
@@ -58,7 +81,7 @@ TEST_F(ModuleControlTypes, AnEarlierRowKeepsItsNameAndASecondRunChangesNothing)
     UI::Window* made = Create("Threshold Slider", "Gate");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<UI::ThresholdGroup*>(made), nullptr) << "the first registration wins";
-    EXPECT_EQ(factory.GetTypeNames().size(), 1u);
+    EXPECT_EQ(factory.GetTypeNames().size(), 3u) << "one row per name, however often it runs";
 }
 
 TEST_F(ModuleControlTypes, ALayoutNamingTheTypeLoadsAndWritesItBack)

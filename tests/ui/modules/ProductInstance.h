@@ -1,0 +1,120 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QxBase/Util/ThreadRoles.h"
+#include "context/PelluxContextBase.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/ProcessCall.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginDefinition.h"
+#include "plugin/PluginEntry.h"
+#include "tests/support/InProcessInstance.h"
+#include "tests/support/ManualTickCount.h"
+
+namespace ModulesTest {
+
+constexpr float kRate = 48000.0f;
+
+// One instance of the product behind the exported entry: a processing thread of its own feeds it
+// blocks of a signal while the UI thread pumps the instance's idle work (which delivers the meter
+// results) until a condition holds.
+class ProductInstance {
+public:
+    // (left, right) of frame n.
+    using Signal = std::function<std::pair<float, float>(int64_t)>;
+
+    ProductInstance() : clock_(Win::GetTickCount()), installed_(clock_)
+    {
+        plugin_ = PluginTest::MakeInstance(host_, kRate, 1);
+        Win::PumpMessages();
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin_.get(), nullptr), 0);
+        interval_ = static_cast<uint32_t>(plugin_->Definition().GetIdleTimerInterval());
+    }
+    ~ProductInstance() { Stop(); }
+
+    Plugin& GetPlugin() { return *plugin_; }
+    Controller::KeyValueCoding* Roots()
+    {
+        return dynamic_cast<Context::PelluxContextBase&>(plugin_->GetContext()).GetRootMap();
+    }
+
+    void Start(Signal signal)
+    {
+        Stop();
+        stop_.store(false);
+        processing_ = std::thread([this, signal = std::move(signal)] {
+            constexpr uint32_t kBlock = 512;
+            std::vector<float> left(kBlock), right(kBlock);
+            float* channels[2] = {left.data(), right.data()};
+            Host::ProcessCall call;
+            while (!stop_.load()) {
+                for (uint32_t i = 0; i < kBlock; ++i)
+                    std::tie(left[i], right[i]) = signal(position_ + i);
+                call.Load(kBlock, channels, 2, position_);
+                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin_.get(),
+                                      call.Block().Data());
+                position_ += kBlock;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void Stop()
+    {
+        stop_.store(true);
+        if (processing_.joinable())
+            processing_.join();
+    }
+    // Pumps until `done` holds or 30 s passed; false on the time-out.
+    bool PumpUntil(const std::function<bool()>& done, std::function<void()> each = {})
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            clock_.Advance(interval_);
+            Win::PumpMessages();
+            if (each)
+                each();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void Pump(int rounds)
+    {
+        int left = rounds;
+        PumpUntil([&] { return left-- <= 0; });
+    }
+
+    static Signal Sine(float hz, float rightGain)
+    {
+        return [hz, rightGain](int64_t n) {
+            const float v = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(n) / kRate);
+            return std::make_pair(v, rightGain * v);
+        };
+    }
+
+private:
+    TestSupport::ManualTickCount clock_;
+    Win::ScopedTickClock installed_;
+    Host::HostSide host_;
+    std::unique_ptr<Plugin> plugin_;
+    uint32_t interval_ = 10;
+    std::atomic<bool> stop_{true};
+    std::atomic<int64_t> position_{0};
+    std::thread processing_;
+};
+
+}  // namespace ModulesTest
