@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace RemoteKVC {
 
@@ -55,9 +56,9 @@ constexpr uint32_t Bit(Field field)
     return 1u << field;
 }
 
-// The fields of one map as read.
+// The fields of one map as read; texts and byte strings point into the unpacked object.
 struct Fields {
-    std::array<std::string, kFieldCount> bytes{};
+    std::array<std::string_view, kFieldCount> bytes{};
     uint32_t subscriberID = 0;
     bool success = false;
 
@@ -65,7 +66,7 @@ struct Fields {
     {
         return Util::QxUUID(reinterpret_cast<const uint8_t*>(bytes[field].data()), bytes[field].size());
     }
-    String Text(Field field) { return String(std::move(bytes[field])); }
+    String Text(Field field) const { return String(std::string(bytes[field])); }
     Bytes Data(Field field) const
     {
         const auto* begin = reinterpret_cast<const uint8_t*>(bytes[field].data());
@@ -75,44 +76,50 @@ struct Fields {
 
 // Keys the message does not define are skipped whatever their value; a defined key whose value
 // has the wrong type spoils the whole payload, as does a key that is not a text.
-bool ReadFields(ByteView payload, uint32_t defined, Fields& out)
+bool ReadFields(const msgpack_object* object, uint32_t defined, Fields& out)
 {
-    const Unpacked unpacked(payload);
-    const msgpack_object* object = unpacked.Get();
     if (object == nullptr || object->type != MSGPACK_OBJECT_MAP)
         return false;
-    Fields read;
     for (uint32_t i = 0; i < object->via.map.size; ++i) {
         const msgpack_object_kv& entry = object->via.map.ptr[i];
         if (entry.key.type != MSGPACK_OBJECT_STR)
             return false;
         const std::string_view key(entry.key.via.str.ptr, entry.key.via.str.size);
-        for (uint8_t f = 0; f < kFieldCount; ++f) {
-            if ((defined & Bit(Field(f))) == 0 || kFields[f].key != key)
+        for (uint32_t rest = defined; rest != 0; rest &= rest - 1) {
+            const auto f = static_cast<Field>(__builtin_ctz(rest));
+            if (kFields[f].key != key)
                 continue;
             switch (kFields[f].type) {
             case FieldType::ByteString:
-            case FieldType::Text: {
-                std::string_view bytes;
-                if (!BytesOf(entry.val, bytes))
+            case FieldType::Text:
+                if (!BytesOf(entry.val, out.bytes[f]))
                     return false;
-                read.bytes[f].assign(bytes);
                 break;
-            }
             case FieldType::UnsignedInteger:
-                if (!UInt32Of(entry.val, read.subscriberID))
+                if (!UInt32Of(entry.val, out.subscriberID))
                     return false;
                 break;
             case FieldType::Boolean:
                 if (entry.val.type != MSGPACK_OBJECT_BOOLEAN)
                     return false;
-                read.success = entry.val.via.boolean;
+                out.success = entry.val.via.boolean;
                 break;
             }
+            break;
         }
     }
-    out = std::move(read);
     return true;
+}
+
+// The message that `make` builds from the fields, while the unpacked object still lives.
+template <class Make>
+auto ReadWith(ByteView payload, uint32_t defined, Make make) -> std::optional<decltype(make(std::declval<Fields&>()))>
+{
+    const Unpacked unpacked(payload);
+    Fields fields;
+    if (!ReadFields(unpacked.Get(), defined, fields))
+        return std::nullopt;
+    return make(fields);
 }
 
 void PackUUIDField(Packer& packer, std::string_view key, const Util::QxUUID& uuid)
@@ -200,82 +207,79 @@ Packer PackSubscribeResult(const Answer& answer)
     return packer;
 }
 
-Packer PackEvent(const Event& event)
+Packer PackEvent(const Util::QxUUID& publisherUUID, const String& kvcPath, ByteView eventData)
 {
     Packer packer;
     packer.Map(3);
-    PackUUIDField(packer, "publisherUUID", event.publisherUUID);
-    packer.Str("kvcPath").Str(TextOf(event.kvcPath));
-    packer.Str("eventData").Bin(event.eventData);
+    PackUUIDField(packer, "publisherUUID", publisherUUID);
+    packer.Str("kvcPath").Str(TextOf(kvcPath));
+    packer.Str("eventData").Bin(eventData);
     return packer;
+}
+
+Packer PackEvent(const Event& event)
+{
+    return PackEvent(event.publisherUUID, event.kvcPath, event.eventData);
 }
 
 std::optional<Util::QxUUID> ReadUUID(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kUuid), f))
-        return std::nullopt;
-    return f.UUID(kUuid);
+    return ReadWith(payload, Bit(kUuid), [](Fields& f) { return f.UUID(kUuid); });
 }
 
 std::optional<UUIDChange> ReadUUIDChanged(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kOldUUID) | Bit(kNewUUID), f))
-        return std::nullopt;
-    return UUIDChange{f.UUID(kOldUUID), f.UUID(kNewUUID)};
+    return ReadWith(payload, Bit(kOldUUID) | Bit(kNewUUID),
+                    [](Fields& f) { return UUIDChange{f.UUID(kOldUUID), f.UUID(kNewUUID)}; });
 }
 
 std::optional<Request> ReadRequest(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kType), f))
-        return std::nullopt;
-    return Request{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Text(kType), {}};
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kType), [](Fields& f) {
+        return Request{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Text(kType), {}};
+    });
 }
 
 std::optional<Request> ReadSet(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kValue) | Bit(kType), f))
-        return std::nullopt;
-    return Request{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Text(kType), f.Data(kValue)};
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kValue) | Bit(kType), [](Fields& f) {
+        return Request{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Text(kType), f.Data(kValue)};
+    });
 }
 
 std::optional<Answer> ReadGot(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) | Bit(kValue),
-                    f))
-        return std::nullopt;
-    return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, f.Data(kValue)};
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) | Bit(kValue),
+                    [](Fields& f) {
+                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success,
+                                      f.Data(kValue)};
+                    });
 }
 
 std::optional<Answer> ReadSetResult(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kSubscriberID) | Bit(kSuccess), f))
-        return std::nullopt;
-    return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, {}};
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kSubscriberID) | Bit(kSuccess),
+                    [](Fields& f) {
+                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, {}};
+                    });
 }
 
 std::optional<Answer> ReadSubscribeResult(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload,
+    return ReadWith(payload,
                     Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) |
                         Bit(kSubscriptionMetaData),
-                    f))
-        return std::nullopt;
-    return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, f.Data(kSubscriptionMetaData)};
+                    [](Fields& f) {
+                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success,
+                                      f.Data(kSubscriptionMetaData)};
+                    });
 }
 
 std::optional<Event> ReadEvent(ByteView payload)
 {
-    Fields f;
-    if (!ReadFields(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kEventData), f))
-        return std::nullopt;
-    return Event{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Data(kEventData)};
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kEventData), [](Fields& f) {
+        return Event{f.UUID(kPublisherUUID), f.Text(kKvcPath), f.Data(kEventData)};
+    });
 }
 
 Bytes EncodeBoolValue(bool value)

@@ -73,6 +73,8 @@ Packer PackGot(const Answer& answer);
 Packer PackSetResult(const Answer& answer);
 Packer PackSubscribeResult(const Answer& answer);
 Packer PackEvent(const Event& event);
+// The same, without copying the value's bytes into an Event first.
+Packer PackEvent(const Util::QxUUID& publisherUUID, const String& kvcPath, ByteView eventData);
 
 // [any-thread] Reading, the counterpart of each packing function; nothing when the payload does
 // not read. Fields that are missing read as empty, 0 or false.

@@ -129,13 +129,14 @@ void Publisher::OnRequestUUIDs(const IPC::Payload&, uint32_t)
 
 void Publisher::OnGet(const IPC::Payload& payload, uint32_t sender)
 {
-    const std::optional<Request> request = ReadRequest(ViewOf(payload));
+    std::optional<Request> request = ReadRequest(ViewOf(payload));
     if (!request || request->publisherUUID != uuid_)
         return;
-    Answer answer{uuid_, sender, request->kvcPath, false, {}};
     std::shared_ptr<PublishDelegate> delegate;
     boost::any value;
-    if (Resolve(*request, delegate, value)) {
+    const bool resolved = Resolve(*request, delegate, value);
+    Answer answer{uuid_, sender, std::move(request->kvcPath), false, {}};
+    if (resolved) {
         if (std::optional<Bytes> bytes = delegate->Get(std::move(value))) {
             answer.success = true;
             answer.bytes = std::move(*bytes);
@@ -217,7 +218,7 @@ void Publisher::OnUnsubscribe(const IPC::Payload& payload, uint32_t sender)
 
 void Publisher::SendEvent(const String& kvcPath, ByteView bytes)
 {
-    Send(kEventMessage, PackEvent(Event{uuid_, kvcPath, Bytes(bytes.begin(), bytes.end())}));
+    Send(kEventMessage, PackEvent(uuid_, kvcPath, bytes));
 }
 
 }  // namespace RemoteKVC
