@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include <boost/any.hpp>
 #include <msgpack.h>
+#include <boost/any.hpp>
 
 #include "context/MessageClient_Plexhub.h"
 #include "context/RemoteKVCMessages.h"
@@ -71,7 +71,8 @@ struct TwoInstances {
         band.SetValueForKey("Band 1 Width Percent", boost::any(static_cast<Controller::KVCObject*>(&width)));
         dsp.SetValueForKey("Stereo Imager", boost::any(static_cast<Controller::KeyValueCoding*>(&band)));
         root.SetValueForKey("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&dsp)));
-        publisher = RemoteKVC::Publisher::Create(root, publishing, [](RemoteKVC::Publisher&) {}, Util::QxUUID());
+        publisher = RemoteKVC::Publisher::Create(
+            root, publishing, [](RemoteKVC::Publisher&) {}, Util::QxUUID());
     }
 };
 
@@ -206,9 +207,9 @@ void BM_RemoteEvent(benchmark::State& state)
             ++events;
         }
     });
-    instances.asking->Send(RemoteKVC::kSubscribeMessage,
-                           RemoteKVC::PackRequest({instances.publisher->GetUUID(), String(kPath), String("float"), {}})
-                               .View());
+    instances.asking->Send(
+        RemoteKVC::kSubscribeMessage,
+        RemoteKVC::PackRequest({instances.publisher->GetUUID(), String(kPath), String("float"), {}}).View());
     float next = 1.0f;
     for (auto _ : state) {
         instances.width.SetValue(next);

@@ -229,8 +229,9 @@ std::optional<Util::QxUUID> ReadUUID(ByteView payload)
 
 std::optional<UUIDChange> ReadUUIDChanged(ByteView payload)
 {
-    return ReadWith(payload, Bit(kOldUUID) | Bit(kNewUUID),
-                    [](Fields& f) { return UUIDChange{f.UUID(kOldUUID), f.UUID(kNewUUID)}; });
+    return ReadWith(payload, Bit(kOldUUID) | Bit(kNewUUID), [](Fields& f) {
+        return UUIDChange{f.UUID(kOldUUID), f.UUID(kNewUUID)};
+    });
 }
 
 std::optional<Request> ReadRequest(ByteView payload)
@@ -249,30 +250,27 @@ std::optional<Request> ReadSet(ByteView payload)
 
 std::optional<Answer> ReadGot(ByteView payload)
 {
-    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) | Bit(kValue),
-                    [](Fields& f) {
-                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success,
-                                      f.Data(kValue)};
-                    });
+    return ReadWith(
+        payload, Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) | Bit(kValue), [](Fields& f) {
+            return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, f.Data(kValue)};
+        });
 }
 
 std::optional<Answer> ReadSetResult(ByteView payload)
 {
-    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kSubscriberID) | Bit(kSuccess),
-                    [](Fields& f) {
-                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, {}};
-                    });
+    return ReadWith(payload, Bit(kPublisherUUID) | Bit(kKvcPath) | Bit(kSubscriberID) | Bit(kSuccess), [](Fields& f) {
+        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success, {}};
+    });
 }
 
 std::optional<Answer> ReadSubscribeResult(ByteView payload)
 {
-    return ReadWith(payload,
-                    Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) |
-                        Bit(kSubscriptionMetaData),
-                    [](Fields& f) {
-                        return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success,
-                                      f.Data(kSubscriptionMetaData)};
-                    });
+    return ReadWith(
+        payload, Bit(kPublisherUUID) | Bit(kSubscriberID) | Bit(kKvcPath) | Bit(kSuccess) | Bit(kSubscriptionMetaData),
+        [](Fields& f) {
+            return Answer{f.UUID(kPublisherUUID), f.subscriberID, f.Text(kKvcPath), f.success,
+                          f.Data(kSubscriptionMetaData)};
+        });
 }
 
 std::optional<Event> ReadEvent(ByteView payload)

@@ -15,6 +15,13 @@ void CheckLength(std::size_t length)
         throw std::length_error("remote key-value coding: a text or byte string longer than 4 GiB cannot be packed");
 }
 
+// The buffer's writer reports only a failed allocation.
+void Check(int written)
+{
+    if (written != 0)
+        throw std::bad_alloc();
+}
+
 }  // namespace
 
 Packer::Packer()
@@ -36,62 +43,53 @@ Packer::Packer(Packer&& other) noexcept : buffer_(other.buffer_)
     other.buffer_.alloc = 0;
 }
 
-// The buffer's writer reports only a failed allocation.
-#define QX_PACK_CHECKED(call)         \
-    do {                              \
-        if ((call) != 0)              \
-            throw std::bad_alloc();   \
-    } while (false)
-
 Packer& Packer::Map(uint32_t entries)
 {
-    QX_PACK_CHECKED(msgpack_pack_map(&packer_, entries));
+    Check(msgpack_pack_map(&packer_, entries));
     return *this;
 }
 
 Packer& Packer::Array(uint32_t items)
 {
-    QX_PACK_CHECKED(msgpack_pack_array(&packer_, items));
+    Check(msgpack_pack_array(&packer_, items));
     return *this;
 }
 
 Packer& Packer::Str(std::string_view text)
 {
     CheckLength(text.size());
-    QX_PACK_CHECKED(msgpack_pack_str(&packer_, text.size()));
+    Check(msgpack_pack_str(&packer_, text.size()));
     if (!text.empty())
-        QX_PACK_CHECKED(msgpack_pack_str_body(&packer_, text.data(), text.size()));
+        Check(msgpack_pack_str_body(&packer_, text.data(), text.size()));
     return *this;
 }
 
 Packer& Packer::Bin(ByteView bytes)
 {
     CheckLength(bytes.size());
-    QX_PACK_CHECKED(msgpack_pack_bin(&packer_, bytes.size()));
+    Check(msgpack_pack_bin(&packer_, bytes.size()));
     if (!bytes.empty())
-        QX_PACK_CHECKED(msgpack_pack_bin_body(&packer_, bytes.data(), bytes.size()));
+        Check(msgpack_pack_bin_body(&packer_, bytes.data(), bytes.size()));
     return *this;
 }
 
 Packer& Packer::UInt(uint32_t value)
 {
-    QX_PACK_CHECKED(msgpack_pack_uint32(&packer_, value));
+    Check(msgpack_pack_uint32(&packer_, value));
     return *this;
 }
 
 Packer& Packer::Bool(bool value)
 {
-    QX_PACK_CHECKED(value ? msgpack_pack_true(&packer_) : msgpack_pack_false(&packer_));
+    Check(value ? msgpack_pack_true(&packer_) : msgpack_pack_false(&packer_));
     return *this;
 }
 
 Packer& Packer::Float(float value)
 {
-    QX_PACK_CHECKED(msgpack_pack_float(&packer_, value));
+    Check(msgpack_pack_float(&packer_, value));
     return *this;
 }
-
-#undef QX_PACK_CHECKED
 
 Bytes Packer::ToBytes() const
 {

@@ -59,10 +59,9 @@ Publisher::Publisher(Controller::KeyValueCoding& kvcRoot, std::shared_ptr<IPC::M
 
     handlerTracker_ = std::make_unique<DestructorObserver>();
     const auto install = [this](const char* name, void (Publisher::*handler)(const IPC::Payload&, uint32_t)) {
-        client_->AddHandler(name, handlerTracker_.get(),
-                            [this, handler](const IPC::Payload& payload, uint32_t sender) {
-                                (this->*handler)(payload, sender);
-                            });
+        client_->AddHandler(name, handlerTracker_.get(), [this, handler](const IPC::Payload& payload, uint32_t sender) {
+            (this->*handler)(payload, sender);
+        });
     };
     install(kRequestUUIDsMessage, &Publisher::OnRequestUUIDs);
     install(kSubscribeMessage, &Publisher::OnSubscribe);
@@ -186,16 +185,16 @@ bool Publisher::Subscribe(const Request& request, uint32_t sender, Bytes& metada
     }
     std::weak_ptr<Publisher> self = weak_from_this();
     const String kvcPath = request.kvcPath;
-    PublishDelegate::SubscribeResult result =
-        delegate->Subscribe(std::move(value), [self, kvcPath](ByteView bytes) {
-            if (const std::shared_ptr<Publisher> publisher = self.lock())
-                publisher->SendEvent(kvcPath, bytes);
-        });
+    PublishDelegate::SubscribeResult result = delegate->Subscribe(std::move(value), [self, kvcPath](ByteView bytes) {
+        if (const std::shared_ptr<Publisher> publisher = self.lock())
+            publisher->SendEvent(kvcPath, bytes);
+    });
     if (!result.success)
         return false;
     metadata = result.metadata;
-    subscriptions_.emplace(request.kvcPath, SubscriptionRecord{request.type, {sender}, std::move(result.metadata),
-                                                               std::move(result.connection)});
+    subscriptions_.emplace(
+        request.kvcPath,
+        SubscriptionRecord{request.type, {sender}, std::move(result.metadata), std::move(result.connection)});
     return true;
 }
 

@@ -181,7 +181,8 @@ PublishDelegate::SubscribeResult RemoteParamPublish<Info>::Subscribe(boost::any 
     auto* param = Kind<Info>::Find(value);
     if (param == nullptr)
         return {};
-    return Watch(*param, std::move(callback), [](auto v) { return Kind<Info>::Encode(v); }, Kind<Info>::Describe(*param));
+    return Watch(
+        *param, std::move(callback), [](auto v) { return Kind<Info>::Encode(v); }, Kind<Info>::Describe(*param));
 }
 
 template <class Info>
@@ -214,8 +215,8 @@ PublishDelegate::SubscribeResult StringParamPublish::Subscribe(boost::any value,
     auto* param = Controller::AnyToStringParam(value);
     if (param == nullptr)
         return {};
-    return RemoteParams_details::Watch(*param, std::move(callback), [](const String& v) { return EncodeStringValue(v); },
-                                       Bytes());
+    return RemoteParams_details::Watch(
+        *param, std::move(callback), [](const String& v) { return EncodeStringValue(v); }, Bytes());
 }
 
 bool StringParamPublish::Set(boost::any value, ByteView bytes)

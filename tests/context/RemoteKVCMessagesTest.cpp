@@ -55,34 +55,83 @@ TEST(RemoteKVCMessagesTest, PayloadsAreThePeersBytes)
 
     const String path("dsp.Stereo Imager.Band 1 Width Percent");
     const Bytes get = PackRequest(Request{uuid, path, String("float"), {}}).ToBytes();
-    EXPECT_EQ(get, Concat({{0x83, 0xAD}, Chars("publisherUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xA7},
-                           Chars("kvcPath"), {0xD9, 0x26}, Chars(path.Bytes()), {0xA4}, Chars("type"), {0xA5},
+    EXPECT_EQ(get, Concat({{0x83, 0xAD},
+                           Chars("publisherUUID"),
+                           {0xC4, 0x10},
+                           UUIDBytes(uuid),
+                           {0xA7},
+                           Chars("kvcPath"),
+                           {0xD9, 0x26},
+                           Chars(path.Bytes()),
+                           {0xA4},
+                           Chars("type"),
+                           {0xA5},
                            Chars("float")}));
     EXPECT_EQ(get.size(), 92u);
 
     const Bytes set = PackSet(Request{uuid, String("a"), String("bool"), {0x01}}).ToBytes();
-    EXPECT_EQ(set, Concat({{0x84, 0xAD}, Chars("publisherUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xA7},
-                           Chars("kvcPath"), {0xA1, 'a', 0xA5}, Chars("value"), {0xC4, 0x01, 0x01, 0xA4},
-                           Chars("type"), {0xA4}, Chars("bool")}));
+    EXPECT_EQ(set, Concat({{0x84, 0xAD},
+                           Chars("publisherUUID"),
+                           {0xC4, 0x10},
+                           UUIDBytes(uuid),
+                           {0xA7},
+                           Chars("kvcPath"),
+                           {0xA1, 'a', 0xA5},
+                           Chars("value"),
+                           {0xC4, 0x01, 0x01, 0xA4},
+                           Chars("type"),
+                           {0xA4},
+                           Chars("bool")}));
 
     // A failed get: no value bytes, false.
     const Bytes got = PackGot(Answer{uuid, 5, String("a"), false, {}}).ToBytes();
-    EXPECT_EQ(got, Concat({{0x85, 0xAD}, Chars("publisherUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xAC},
-                           Chars("subscriberID"), {0x05, 0xA7}, Chars("kvcPath"), {0xA1, 'a', 0xA7},
-                           Chars("success"), {0xC2, 0xA5}, Chars("value"), {0xC4, 0x00}}));
+    EXPECT_EQ(got, Concat({{0x85, 0xAD},
+                           Chars("publisherUUID"),
+                           {0xC4, 0x10},
+                           UUIDBytes(uuid),
+                           {0xAC},
+                           Chars("subscriberID"),
+                           {0x05, 0xA7},
+                           Chars("kvcPath"),
+                           {0xA1, 'a', 0xA7},
+                           Chars("success"),
+                           {0xC2, 0xA5},
+                           Chars("value"),
+                           {0xC4, 0x00}}));
 
     const Bytes setResult = PackSetResult(Answer{uuid, 5, String("a"), true, {}}).ToBytes();
-    EXPECT_EQ(setResult, Concat({{0x84, 0xAD}, Chars("publisherUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xA7},
-                                 Chars("kvcPath"), {0xA1, 'a', 0xAC}, Chars("subscriberID"), {0x05, 0xA7},
-                                 Chars("success"), {0xC3}}));
+    EXPECT_EQ(setResult, Concat({{0x84, 0xAD},
+                                 Chars("publisherUUID"),
+                                 {0xC4, 0x10},
+                                 UUIDBytes(uuid),
+                                 {0xA7},
+                                 Chars("kvcPath"),
+                                 {0xA1, 'a', 0xAC},
+                                 Chars("subscriberID"),
+                                 {0x05, 0xA7},
+                                 Chars("success"),
+                                 {0xC3}}));
 
     const Bytes changed = PackUUIDChanged(UUIDChange{uuid, Util::QxUUID()}).ToBytes();
-    EXPECT_EQ(changed, Concat({{0x82, 0xA7}, Chars("oldUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xA7},
-                               Chars("newUUID"), {0xC4, 0x10}, Bytes(16, 0)}));
+    EXPECT_EQ(changed, Concat({{0x82, 0xA7},
+                               Chars("oldUUID"),
+                               {0xC4, 0x10},
+                               UUIDBytes(uuid),
+                               {0xA7},
+                               Chars("newUUID"),
+                               {0xC4, 0x10},
+                               Bytes(16, 0)}));
 
     const Bytes event = PackEvent(Event{uuid, String("a"), {0x61}}).ToBytes();
-    EXPECT_EQ(event, Concat({{0x83, 0xAD}, Chars("publisherUUID"), {0xC4, 0x10}, UUIDBytes(uuid), {0xA7},
-                             Chars("kvcPath"), {0xA1, 'a', 0xA9}, Chars("eventData"), {0xC4, 0x01, 0x61}}));
+    EXPECT_EQ(event, Concat({{0x83, 0xAD},
+                             Chars("publisherUUID"),
+                             {0xC4, 0x10},
+                             UUIDBytes(uuid),
+                             {0xA7},
+                             Chars("kvcPath"),
+                             {0xA1, 'a', 0xA9},
+                             Chars("eventData"),
+                             {0xC4, 0x01, 0x61}}));
 }
 
 TEST(RemoteKVCMessagesTest, NumbersTextsAndByteStringsTakeTheirSmallestForm)
@@ -138,7 +187,8 @@ TEST(RemoteKVCMessagesTest, NumbersTextsAndByteStringsTakeTheirSmallestForm)
         EXPECT_EQ(Bytes(bin.begin(), bin.begin() + c.binHeader.size()), c.binHeader);
         EXPECT_EQ(bin.size(), c.binHeader.size() + c.length);
         // A long path survives the trip through a request.
-        const std::optional<Request> read = ReadRequest(PackRequest(Request{{}, String(text.c_str()), {}, {}}).ToBytes());
+        const std::optional<Request> read =
+            ReadRequest(PackRequest(Request{{}, String(text.c_str()), {}, {}}).ToBytes());
         ASSERT_TRUE(read);
         EXPECT_EQ(read->kvcPath.Bytes(), text);
     }
@@ -338,14 +388,10 @@ TEST(RemoteKVCMessagesTest, ValuesDecodeByTheirKindsRules)
         std::optional<std::string> text;  // nothing: the null String
     };
     const TextCase texts[] = {
-        {"str", {0xA2, 0x61, 0x62}, "ab"},
-        {"empty str", {0xA0}, ""},
-        {"bin", {0xC4, 0x01, 0x7A}, "z"},
-        {"str with more after it", {0xA1, 0x61, 0xA1, 0x62}, "a"},
-        {"nil", {0xC0}, std::nullopt},
-        {"no bytes", {}, std::nullopt},
-        {"a number", {0x05}, std::nullopt},
-        {"cut short", {0xA3, 0x61}, std::nullopt},
+        {"str", {0xA2, 0x61, 0x62}, "ab"},  {"empty str", {0xA0}, ""},
+        {"bin", {0xC4, 0x01, 0x7A}, "z"},   {"str with more after it", {0xA1, 0x61, 0xA1, 0x62}, "a"},
+        {"nil", {0xC0}, std::nullopt},      {"no bytes", {}, std::nullopt},
+        {"a number", {0x05}, std::nullopt}, {"cut short", {0xA3, 0x61}, std::nullopt},
     };
     for (const TextCase& c : texts) {
         SCOPED_TRACE(c.what);

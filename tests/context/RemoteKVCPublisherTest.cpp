@@ -25,10 +25,18 @@ using namespace RemoteKVC;
 using Controller::KVCObject;
 using IPC::MessageClient_Plexhub;
 
-const char* const kAllMessages[] = {kHelloMessage,   kGoodbyeMessage,         kUUIDChangedMessage,
-                                    kRequestUUIDsMessage, kUUIDMessage,    kGetMessage,
-                                    kGotMessage,     kSetMessage,             kSetResultMessage,
-                                    kSubscribeMessage, kSubscribeResultMessage, kUnsubscribeMessage,
+const char* const kAllMessages[] = {kHelloMessage,
+                                    kGoodbyeMessage,
+                                    kUUIDChangedMessage,
+                                    kRequestUUIDsMessage,
+                                    kUUIDMessage,
+                                    kGetMessage,
+                                    kGotMessage,
+                                    kSetMessage,
+                                    kSetResultMessage,
+                                    kSubscribeMessage,
+                                    kSubscribeResultMessage,
+                                    kUnsubscribeMessage,
                                     kEventMessage};
 
 std::shared_ptr<MessageClient_Plexhub> MakeClient()
@@ -67,7 +75,10 @@ public:
     uint32_t Id() const { return client_->ClientId(); }
     MessageClient_Plexhub& Client() { return *client_; }
 
-    void Send(const char* name, const Bytes& payload) { client_->Send(name, IPC::Payload{payload.data(), payload.size()}); }
+    void Send(const char* name, const Bytes& payload)
+    {
+        client_->Send(name, IPC::Payload{payload.data(), payload.size()});
+    }
     void Send(const char* name, const Packer& payload) { client_->Send(name, payload.View()); }
     void Request(const char* name, const Util::QxUUID& publisher, const char* path, const char* type)
     {
@@ -136,8 +147,8 @@ struct PublishedValues {
 };
 
 struct Instance {
-    explicit Instance(const Util::QxUUID& preferred = Util::QxUUID(),
-                      const Publisher::OnCreated& onCreated = [](Publisher&) {})
+    explicit Instance(
+        const Util::QxUUID& preferred = Util::QxUUID(), const Publisher::OnCreated& onCreated = [](Publisher&) {})
         : client(MakeClient()), publisher(Publisher::Create(values.root, client, onCreated, preferred))
     {
     }
@@ -304,13 +315,16 @@ TEST_F(RemoteKVCPublisherTest, RequestsThatDoNotReadOrNameNoPublisherGetNoAnswer
         Bytes payload;
     };
     const Case silent[] = {
-        {"15-byte UUID",
-         packed([&](Packer& p) { p.Map(3).Str("publisherUUID").Bin(uuidBytes(15)).Str("kvcPath").Str("gain").Str("type").Str("float"); })},
-        {"17-byte UUID",
-         packed([&](Packer& p) { p.Map(3).Str("publisherUUID").Bin(uuidBytes(17)).Str("kvcPath").Str("gain").Str("type").Str("float"); })},
+        {"15-byte UUID", packed([&](Packer& p) {
+             p.Map(3).Str("publisherUUID").Bin(uuidBytes(15)).Str("kvcPath").Str("gain").Str("type").Str("float");
+         })},
+        {"17-byte UUID", packed([&](Packer& p) {
+             p.Map(3).Str("publisherUUID").Bin(uuidBytes(17)).Str("kvcPath").Str("gain").Str("type").Str("float");
+         })},
         {"no UUID", packed([&](Packer& p) { p.Map(2).Str("kvcPath").Str("gain").Str("type").Str("float"); })},
-        {"integer path",
-         packed([&](Packer& p) { p.Map(3).Str("publisherUUID").Bin(uuidBytes(16)).Str("kvcPath").UInt(1).Str("type").Str("float"); })},
+        {"integer path", packed([&](Packer& p) {
+             p.Map(3).Str("publisherUUID").Bin(uuidBytes(16)).Str("kvcPath").UInt(1).Str("type").Str("float");
+         })},
         {"not a map", {0x93, 0x01, 0x02, 0x03}},
         {"no bytes", {}},
     };
@@ -327,9 +341,16 @@ TEST_F(RemoteKVCPublisherTest, RequestsThatDoNotReadOrNameNoPublisherGetNoAnswer
     // Keys in another order and one that no request defines: answered as if packed in order.
     peer.received.clear();
     peer.Send(kGetMessage, packed([&](Packer& p) {
-        p.Map(4).Str("type").Str("float").Str("extra").Array(0).Str("kvcPath").Str("gain").Str("publisherUUID").Bin(
-            uuidBytes(16));
-    }));
+                  p.Map(4)
+                      .Str("type")
+                      .Str("float")
+                      .Str("extra")
+                      .Array(0)
+                      .Str("kvcPath")
+                      .Str("gain")
+                      .Str("publisherUUID")
+                      .Bin(uuidBytes(16));
+              }));
     std::optional<Answer> got = peer.OnlyAnswer(kGotMessage);
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->success);
@@ -337,7 +358,8 @@ TEST_F(RemoteKVCPublisherTest, RequestsThatDoNotReadOrNameNoPublisherGetNoAnswer
 
     // Without a path: answered, with an empty path, as a failure.
     peer.received.clear();
-    peer.Send(kGetMessage, packed([&](Packer& p) { p.Map(2).Str("publisherUUID").Bin(uuidBytes(16)).Str("type").Str("float"); }));
+    peer.Send(kGetMessage,
+              packed([&](Packer& p) { p.Map(2).Str("publisherUUID").Bin(uuidBytes(16)).Str("type").Str("float"); }));
     got = peer.OnlyAnswer(kGotMessage);
     ASSERT_TRUE(got);
     EXPECT_FALSE(got->success);
@@ -357,28 +379,68 @@ TEST_F(RemoteKVCPublisherTest, ASetWritesThroughTheParameterAndAnswers)
         std::function<bool(const PublishedValues&)> holds;
     };
     const Case cases[] = {
-        {"float 1.0", "gain", "float", {0x00, 0x00, 0x80, 0x3F}, true,
+        {"float 1.0",
+         "gain",
+         "float",
+         {0x00, 0x00, 0x80, 0x3F},
+         true,
          [](const PublishedValues& v) { return v.gain.GetValue() == 1.0f; }},
         // Clamped by the parameter's own filter: still done.
-        {"float 2.0", "gain", "float", {0x00, 0x00, 0x00, 0x40}, true,
+        {"float 2.0",
+         "gain",
+         "float",
+         {0x00, 0x00, 0x00, 0x40},
+         true,
          [](const PublishedValues& v) { return v.gain.GetValue() == 1.0f; }},
-        {"float without bytes", "gain", "float", {}, true,
+        {"float without bytes",
+         "gain",
+         "float",
+         {},
+         true,
          [](const PublishedValues& v) { return v.gain.GetValue() == 0.0f; }},
-        {"enum 3", "mode", "enum", {0x03, 0x00, 0x00, 0x00}, true,
+        {"enum 3",
+         "mode",
+         "enum",
+         {0x03, 0x00, 0x00, 0x00},
+         true,
          [](const PublishedValues& v) { return v.mode.GetValue() == 3u; }},
-        {"enum of 3 bytes", "mode", "enum", {0x03, 0x00, 0x00}, true,
+        {"enum of 3 bytes",
+         "mode",
+         "enum",
+         {0x03, 0x00, 0x00},
+         true,
          [](const PublishedValues& v) { return v.mode.GetValue() == 0u; }},
         {"bool 02", "on", "bool", {0x02}, true, [](const PublishedValues& v) { return v.on.GetValue(); }},
         {"bool 00", "on", "bool", {0x00}, true, [](const PublishedValues& v) { return !v.on.GetValue(); }},
-        {"string ab", "name", "string", {0xA2, 'a', 'b'}, true,
+        {"string ab",
+         "name",
+         "string",
+         {0xA2, 'a', 'b'},
+         true,
          [](const PublishedValues& v) { return v.name.GetValue().Bytes() == "ab"; }},
-        {"string nil", "name", "string", {0xC0}, true,
+        {"string nil",
+         "name",
+         "string",
+         {0xC0},
+         true,
          [](const PublishedValues& v) { return v.name.GetValue().IsNull(); }},
-        {"float of an enum", "mode", "float", {0x00, 0x00, 0x80, 0x3F}, false,
+        {"float of an enum",
+         "mode",
+         "float",
+         {0x00, 0x00, 0x80, 0x3F},
+         false,
          [](const PublishedValues& v) { return v.mode.GetValue() == 0u; }},
-        {"unknown kind", "gain", "int", {0x01, 0x00, 0x00, 0x00}, false,
+        {"unknown kind",
+         "gain",
+         "int",
+         {0x01, 0x00, 0x00, 0x00},
+         false,
          [](const PublishedValues& v) { return v.gain.GetValue() == 0.0f; }},
-        {"missing path", "gain.x", "float", {0x00, 0x00, 0x80, 0x3F}, false,
+        {"missing path",
+         "gain.x",
+         "float",
+         {0x00, 0x00, 0x80, 0x3F},
+         false,
          [](const PublishedValues& v) { return v.gain.GetValue() == 0.0f; }},
     };
     // The cases run in order: each starts from what the one before left.
@@ -419,8 +481,8 @@ TEST_F(RemoteKVCPublisherTest, SubscribersShareOneRecordAndOneEventPerChange)
     EXPECT_EQ(toThree->subscriberID, three.Id());
     EXPECT_EQ(toSeven->subscriberID, seven.Id());
     EXPECT_EQ(toThree->bytes, toSeven->bytes);
-    EXPECT_EQ(toThree->bytes, (Bytes{0x93, 0xCA, 0x3F, 0x00, 0x00, 0x00, 0x92, 0xCA, 0x00, 0x00, 0x00, 0x00, 0xCA, 0x3F,
-                                     0x80, 0x00, 0x00, 0xA2, 'd', 'B'}));
+    EXPECT_EQ(toThree->bytes, (Bytes{0x93, 0xCA, 0x3F, 0x00, 0x00, 0x00, 0x92, 0xCA, 0x00, 0x00,
+                                     0x00, 0x00, 0xCA, 0x3F, 0x80, 0x00, 0x00, 0xA2, 'd',  'B'}));
 
     // The metadata are those of the first subscription, even when the parameter changed since.
     a.values.gain.SetDefault(0.25f);
@@ -484,7 +546,8 @@ TEST_F(RemoteKVCPublisherTest, EachKindDescribesAndReportsItsValues)
     };
     const Case cases[] = {
         {"on", "bool", {0x01}, [](PublishedValues& v) { v.on.SetValue(false); }, {0x00}},
-        {"mode", "enum",
+        {"mode",
+         "enum",
          {0x92, 0x02, 0x84, 0x00, 0xA1, 0x41, 0x01, 0xA1, 0x42, 0x02, 0xA1, 0x43, 0x03, 0xA1, 0x44},
          [](PublishedValues& v) { v.mode.SetValue(1); },
          {0x01, 0x00, 0x00, 0x00}},

@@ -45,9 +45,9 @@ public:
 TEST(RemoteParamsTest, DescriptionsAreThePeersBytes)
 {
     LetterEnum letters(2, {0u, 3u});
-    const Bytes enumMeta =
-        RemoteParamPublish<EnumParamInfo>().Subscribe(Held(&letters), [](ByteView) {}).metadata;
-    EXPECT_EQ(enumMeta, (Bytes{0x92, 0x02, 0x84, 0x00, 0xA1, 0x41, 0x01, 0xA1, 0x42, 0x02, 0xA1, 0x43, 0x03, 0xA1, 0x44}));
+    const Bytes enumMeta = RemoteParamPublish<EnumParamInfo>().Subscribe(Held(&letters), [](ByteView) {}).metadata;
+    EXPECT_EQ(enumMeta,
+              (Bytes{0x92, 0x02, 0x84, 0x00, 0xA1, 0x41, 0x01, 0xA1, 0x42, 0x02, 0xA1, 0x43, 0x03, 0xA1, 0x44}));
 
     Controller::EnumParamMemory three(1, {0u, 2u}, {String("lo"), String("mid"), String("hi")});
     EXPECT_EQ(RemoteParamPublish<EnumParamInfo>().Subscribe(Held(&three), [](ByteView) {}).metadata,
@@ -216,8 +216,7 @@ TEST(RemoteParamsTest, EachDelegateRefusesValuesOfOtherKinds)
         std::vector<boost::any> others;
     };
     const Case cases[] = {
-        {"bool", std::make_shared<RemoteParamPublish<BoolParamInfo>>(),
-         {Held(&gain), Held(&mode), Held(&text)}},
+        {"bool", std::make_shared<RemoteParamPublish<BoolParamInfo>>(), {Held(&gain), Held(&mode), Held(&text)}},
         {"float", std::make_shared<RemoteParamPublish<FloatParamInfo>>(), {Held(&on), Held(&mode), Held(&text)}},
         {"enum", std::make_shared<RemoteParamPublish<EnumParamInfo>>(), {Held(&on), Held(&gain), Held(&text)}},
         {"string", std::make_shared<StringParamPublish>(), {Held(&on), Held(&gain), Held(&mode)}},
@@ -247,8 +246,8 @@ TEST(RemoteParamsTest, AWatchSendsEveryChangeForAsLongAsItsConnectionLives)
 {
     Controller::StringParam text(std::make_unique<Controller::ParamMemoryStorage<String>>(String("x")));
     std::vector<Bytes> sent;
-    PublishDelegate::SubscribeResult result =
-        StringParamPublish().Subscribe(Held(&text), [&](ByteView bytes) { sent.emplace_back(bytes.begin(), bytes.end()); });
+    PublishDelegate::SubscribeResult result = StringParamPublish().Subscribe(
+        Held(&text), [&](ByteView bytes) { sent.emplace_back(bytes.begin(), bytes.end()); });
     ASSERT_TRUE(result.success);
     text.SetValue(String("ab"));
     text.SetValue(String("ab"));  // unchanged: no event

@@ -40,8 +40,8 @@ TEST(RemoteKVCProductTest, TheDSPSetsParametersAreReadWrittenAndWatchedRemotely)
     ASSERT_NE(width, nullptr);
 
     auto publishing = std::make_shared<IPC::MessageClient_Plexhub>(48000.0f, 2, TestSupport::BuiltRegistry());
-    const std::shared_ptr<Publisher> publisher =
-        Publisher::Create(*context.GetRootMap(), publishing, [](Publisher&) {}, Util::QxUUID());
+    const std::shared_ptr<Publisher> publisher = Publisher::Create(
+        *context.GetRootMap(), publishing, [](Publisher&) {}, Util::QxUUID());
 
     IPC::MessageClient_Plexhub asking(48000.0f, 2, TestSupport::BuiltRegistry());
     DestructorObserver tracker;
