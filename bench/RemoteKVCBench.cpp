@@ -132,6 +132,33 @@ void BM_RemoteGetWithHandlerPerRequest(benchmark::State& state)
 }
 BENCHMARK(BM_RemoteGetWithHandlerPerRequest);
 
+// The share of the transport: the same request and answer bytes, prepacked, sent between two
+// clients of this process, the answer sent from inside the request's delivery.
+void BM_TransportRoundTripAlone(benchmark::State& state)
+{
+    auto asking = MakeClient();
+    auto answering = MakeClient();
+    if (asking->ClientId() == 0) {
+        state.SkipWithError("the shared-data library did not load");
+        return;
+    }
+    const RemoteKVC::Packer request =
+        RemoteKVC::PackRequest({Util::QxUUID::Create(), String(kPath), String("float"), {}});
+    const RemoteKVC::Packer answer = RemoteKVC::PackGot(
+        {Util::QxUUID::Create(), asking->ClientId(), String(kPath), true, RemoteKVC::EncodeFloatValue(0.0f)});
+    DestructorObserver tracker;
+    int answers = 0;
+    answering->AddHandler(RemoteKVC::kGetMessage, &tracker, [&](const IPC::Payload&, uint32_t) {
+        answering->Send(RemoteKVC::kGotMessage, answer.View());
+    });
+    asking->AddHandler(RemoteKVC::kGotMessage, &tracker, [&](const IPC::Payload&, uint32_t) { ++answers; });
+    for (auto _ : state)
+        asking->Send(RemoteKVC::kGetMessage, request.View());
+    if (answers != static_cast<int>(state.iterations()))
+        state.SkipWithError("an answer was missing");
+}
+BENCHMARK(BM_TransportRoundTripAlone);
+
 // The same two maps, packed and unpacked with msgpack-c and nothing else.
 void PackUUIDField(msgpack_packer& packer, const char* key, const uint8_t* uuid)
 {

@@ -99,18 +99,22 @@ Bytes Packer::ToBytes() const
 
 Unpacked::Unpacked(ByteView bytes)
 {
-    msgpack_unpacked_init(&result_);
+    // The zone is ours, with a small first chunk: the objects point into the payload for their texts
+    // and take a few hundred bytes of the zone at most, where msgpack_unpack_next would allocate an
+    // 8 KiB chunk for every payload (half the cost of reading a request).
+    if (!msgpack_zone_init(&zone_, 1024))
+        throw std::bad_alloc();
     if (bytes.empty())
         return;
     std::size_t offset = 0;
     const msgpack_unpack_return got =
-        msgpack_unpack_next(&result_, reinterpret_cast<const char*>(bytes.data()), bytes.size(), &offset);
+        msgpack_unpack(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &offset, &zone_, &object_);
     ok_ = got == MSGPACK_UNPACK_SUCCESS || got == MSGPACK_UNPACK_EXTRA_BYTES;
 }
 
 Unpacked::~Unpacked()
 {
-    msgpack_unpacked_destroy(&result_);
+    msgpack_zone_destroy(&zone_);
 }
 
 bool BytesOf(const msgpack_object& object, std::string_view& out)

@@ -58,16 +58,18 @@ private:
 // object, and every text and byte string it points into, lives as long as this.
 class Unpacked {
 public:
+    // Raises std::bad_alloc when its zone cannot be made.
     explicit Unpacked(ByteView bytes);
     ~Unpacked();
     Unpacked(const Unpacked&) = delete;
     Unpacked& operator=(const Unpacked&) = delete;
 
     // Null when the bytes do not begin with one complete object (no bytes at all included).
-    const msgpack_object* Get() const { return ok_ ? &result_.data : nullptr; }
+    const msgpack_object* Get() const { return ok_ ? &object_ : nullptr; }
 
 private:
-    msgpack_unpacked result_;
+    msgpack_zone zone_;
+    msgpack_object object_{};
     bool ok_ = false;
 };
 
