@@ -315,6 +315,10 @@ TEST(RemoteKVCMessagesTest, PayloadsThatDoNotReadGiveNothing)
         {"an integer path", HandPacked([](Packer& p) { p.Map(1).Str("kvcPath").UInt(7); })},
         {"an array type", HandPacked([](Packer& p) { p.Map(1).Str("type").Array(0); })},
         {"a boolean UUID", HandPacked([](Packer& p) { p.Map(1).Str("publisherUUID").Bool(true); })},
+        // Counts that the bytes cannot hold are refused before anything is reserved for them.
+        {"a map claiming 2^31 entries", {0xDF, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {"a type claiming a million items", {0x81, 0xA4, 't', 'y', 'p', 'e', 0xDD, 0x00, 0x0F, 0x42, 0x40}},
+        {"a key claiming more bytes than follow", {0x81, 0xDB, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}},
     };
     for (const Case& c : requests) {
         SCOPED_TRACE(c.what);

@@ -289,7 +289,7 @@ TEST_F(RemoteKVCPublisherTest, OnlyTheAddressedPublisherAnswersAGet)
         EXPECT_EQ(got->bytes, c.value);
         if (!c.success) {
             // "success" false, then "value" as an empty byte string.
-            const Bytes& raw = peer.Named(kGotMessage)[0].bytes;
+            const Bytes raw = peer.Named(kGotMessage)[0].bytes;
             ASSERT_GE(raw.size(), 9u);
             EXPECT_EQ(Bytes(raw.end() - 9, raw.end()), (Bytes{0xC2, 0xA5, 'v', 'a', 'l', 'u', 'e', 0xC4, 0x00}));
         }
