@@ -51,8 +51,8 @@ struct Editor {
     {
         Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
         canvas->InstallDefaultFonts();
-        host.reset(UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas.get(), "Main", nullptr,
-                                                                                   nullptr));
+        host.reset(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas.get(), "Main", nullptr, nullptr));
     }
     std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("UI/Layouts");
     std::unique_ptr<UI::Native::HostWindow> host;
@@ -66,8 +66,8 @@ unsigned int DepthChoice(int64_t entries)
 struct History {
     explicit History(Editor& editor, int64_t entries)
         : depth(DepthChoice(entries), {String("50"), String("100"), String("500")}), adaptor(&depth),
-          window(new UI::PelluxHistoryWindow(editor.host->GetFrame(), &instance, &adaptor, nullptr,
-                                             {true, nullptr, 1u}))
+          window(
+              new UI::PelluxHistoryWindow(editor.host->GetFrame(), &instance, &adaptor, nullptr, {true, nullptr, 1u}))
     {
         for (int64_t i = 1; i < entries; ++i) {
             instance.value = static_cast<int32_t>(i);

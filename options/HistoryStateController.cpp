@@ -6,7 +6,9 @@
 
 namespace Controller {
 
-HistoryStateController::HistoryStateController(uint32_t snapshotCount) : snapshots_(snapshotCount) {}
+HistoryStateController::HistoryStateController(uint32_t snapshotCount) : snapshots_(snapshotCount)
+{
+}
 
 std::vector<uint8_t> HistoryStateController::CaptureState() const
 {

@@ -89,8 +89,14 @@ public:
 
     ListBox* GetHistoryList() const { return historyList_; }
     PushButton* GetClearButton() const { return clearButton_; }
-    PushButton* GetRecallButton(uint32_t slot) const { return slot < recallButtons_.size() ? recallButtons_[slot] : nullptr; }
-    PushButton* GetStoreButton(uint32_t slot) const { return slot < storeButtons_.size() ? storeButtons_[slot] : nullptr; }
+    PushButton* GetRecallButton(uint32_t slot) const
+    {
+        return slot < recallButtons_.size() ? recallButtons_[slot] : nullptr;
+    }
+    PushButton* GetStoreButton(uint32_t slot) const
+    {
+        return slot < storeButtons_.size() ? storeButtons_[slot] : nullptr;
+    }
     uint32_t GetSlotCount() const { return static_cast<uint32_t>(recallButtons_.size()); }
     HistoryAdaptor* GetAdaptor() const { return adaptor_; }
     const std::shared_ptr<Controller::HistoryStateController>& GetSharedController() const { return controller_; }

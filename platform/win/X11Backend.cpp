@@ -128,8 +128,7 @@ public:
         // Only a frameless pop-up (a menu, a list, a tip) bypasses the window manager; a pop-up
         // with a dialog or sizing frame is a tool or dialog window that the manager places and
         // keeps above its owner.
-        const bool popup =
-            parent == nullptr && (style & WS_POPUP) != 0 && (style & (WS_DLGFRAME | WS_THICKFRAME)) == 0;
+        const bool popup = parent == nullptr && (style & WS_POPUP) != 0 && (style & (WS_DLGFRAME | WS_THICKFRAME)) == 0;
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                 EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |

@@ -7,13 +7,13 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
+#include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
-#include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
 #include "options/HistoryStateController.h"
-#include "ui/help/HelpManager.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/help/HelpManager.h"
 
 namespace {
 
@@ -380,8 +380,8 @@ TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpHistoryAndOptions)
 TEST_F(PelluxContextBaseTest, ThePluginNameIsSavedWithTheState)
 {
     auto source = MakeContext();
-    auto* name = KeyValueCoding::FindByKeyPath<Controller::Param<String>>(source->GetRootMap(),
-                                                                          "Global UI.Plugin Name");
+    auto* name =
+        KeyValueCoding::FindByKeyPath<Controller::Param<String>>(source->GetRootMap(), "Global UI.Plugin Name");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetValue(), String(""));
     name->SetValue(String("Lead Vox"));

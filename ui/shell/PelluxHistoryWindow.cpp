@@ -84,8 +84,8 @@ void PelluxHistoryWindow::Build()
     toolOptions_->minimizeBox = false;
     toolOptions_->maximizeBox = false;
 
-    background_ =
-        new StretchableBitmap(frame, this, String("History Background Bitmap"), String(kBackgroundImage), 10, 10, 20, 60);
+    background_ = new StretchableBitmap(frame, this, String("History Background Bitmap"), String(kBackgroundImage), 10,
+                                        10, 20, 60);
     background_->SetDesignerMode(4);
 
     closeButton_ = adaptor_->CreatePushButton(frame, this, String("Close Button"), String("Close"));
@@ -195,7 +195,8 @@ void PelluxHistoryWindow::PushState(const String& name)
         Controller::Param<float>* flag =
             Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(global_, String(kDirtyFlagParam));
         if (flag == nullptr)
-            flag = Controller::KeyValueCoding::FindByKeyPath<Controller::Param<float>>(global_, String(kDirtyFlagParam));
+            flag =
+                Controller::KeyValueCoding::FindByKeyPath<Controller::Param<float>>(global_, String(kDirtyFlagParam));
         if (flag != nullptr)
             flag->SetValue(NextDirtyMark());
     }
@@ -418,7 +419,8 @@ void BindAssistantDisable(Frame* frame, Window* window)
 {
     if (frame == nullptr || window == nullptr)
         return;
-    auto* state = Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(frame, String(kAssistantStateKeyPath));
+    auto* state =
+        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(frame, String(kAssistantStateKeyPath));
     if (state == nullptr)
         return;
     WindowRef target(window);

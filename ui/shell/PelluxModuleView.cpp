@@ -13,9 +13,9 @@
 #include "options/HistoryWindow.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/FreqScale.h"
-#include "ui/graphics/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
+#include "ui/graphics/DrawContext.h"
 #include "ui/shell/EmbeddedView.h"
 #include "ui/shell/SpectrumSettings.h"
 
@@ -203,7 +203,8 @@ void PelluxModuleView::BindSpectrumSettings(const std::shared_ptr<Brisvel::View>
     Controller::EnumParam* holdTime = enumParam("Spectrum Peak Hold Time");
     Controller::EnumParam* window = enumParam("Spectrum Window Type");
     Controller::EnumParam* size = enumParam("Spectrum Window Size");
-    auto* scale = Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(canvas, String("Global UI.FreqScaleType"));
+    auto* scale =
+        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(canvas, String("Global UI.FreqScaleType"));
     Controller::BoolParam* showHold = boolParam("Spectrum Show Peak Hold");
     Controller::BoolParam* fill = boolParam("Spectrum Fill");
     if (type == nullptr || average == nullptr || holdTime == nullptr || window == nullptr || size == nullptr ||

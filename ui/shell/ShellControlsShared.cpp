@@ -41,8 +41,8 @@ ShellControlsShared::ShellControlsShared(Frame* frame, Window* parent, const Str
     : Window(frame, parent, name), context_(context)
 {
     const String major = String::Number(kMajorVersion);
-    presetReadoutFrame_ = MakeButton(frame, this, "Preset Readout Frame", Button::MODE_TOGGLEONMOUSEPRESS,
-                                     std::nullopt, false);
+    presetReadoutFrame_ =
+        MakeButton(frame, this, "Preset Readout Frame", Button::MODE_TOGGLEONMOUSEPRESS, std::nullopt, false);
     presetReadout_ = new Text(frame, this, String("Preset Readout"), String(""), std::nullopt, 4);
     optionsButton_ = MakeButton(frame, this, "Options PushButton", Button::MODE_TOGGLEONMOUSEPRESS,
                                 String("Opens the Pellux %1 Settings window").Arg(major), true);
@@ -60,9 +60,13 @@ ShellControlsShared::ShellControlsShared(Frame* frame, Window* parent, const Str
         MakeButton(frame, this, "Undo PushButton", Button::MODE_DEFAULT, String("Undoes the last action"), true);
 
     const std::pair<PelluxPushButton*, Signal<>*> emits[] = {
-        {presetReadoutFrame_, &presetsRequested}, {optionsButton_, &optionsRequested},
-        {previousButton_, &previousPresetRequested}, {nextButton_, &nextPresetRequested},
-        {historyButton_, &historyRequested}, {helpButton_, &helpRequested}, {undoButton_, &undoRequested},
+        {presetReadoutFrame_, &presetsRequested},
+        {optionsButton_, &optionsRequested},
+        {previousButton_, &previousPresetRequested},
+        {nextButton_, &nextPresetRequested},
+        {historyButton_, &historyRequested},
+        {helpButton_, &helpRequested},
+        {undoButton_, &undoRequested},
     };
     for (const auto& [button, signal] : emits)
         button->GetClickedSignal().Connect(*this, [signal] { signal->Emit(); });
@@ -121,6 +125,9 @@ void ShellControlsShared::OnLayoutLoaded()
 
 void ShellControlsShared::Layout()
 {
+    // A bounds change while the constructor is still making the controls.
+    if (undoButton_ == nullptr)
+        return;
     const int32_t width = GetWidth();
     const int32_t helpX = width - helpButton_->GetWidth() - 9;
     helpButton_->SetPosition(helpX, helpButton_->GetBounds().y1);
@@ -130,9 +137,9 @@ void ShellControlsShared::Layout()
     historyButton_->SetPosition(historyX, historyButton_->GetBounds().y1);
     undoButton_->SetPosition(historyX - undoButton_->GetWidth(), undoButton_->GetBounds().y1);
     // The arrows keep 20 pixels from the undo button.
-    const int32_t nextX = width - 29 - nextButton_->GetWidth() -
-                          (undoButton_->GetWidth() + historyButton_->GetWidth() + optionsButton_->GetWidth() +
-                           helpButton_->GetWidth());
+    const int32_t nextX =
+        width - 29 - nextButton_->GetWidth() -
+        (undoButton_->GetWidth() + historyButton_->GetWidth() + optionsButton_->GetWidth() + helpButton_->GetWidth());
     nextButton_->SetPosition(nextX, nextButton_->GetBounds().y1);
     const int32_t previousX = nextX - previousButton_->GetWidth();
     previousButton_->SetPosition(previousX, previousButton_->GetBounds().y1);
@@ -170,8 +177,8 @@ void ShellControlsShared::ConnectPresetGroup(PresetGroupBase& group, const Strin
 {
     group.nameChanged.Connect(*this, [this](String& name) { SetPresetReadoutText(name); });
     group.reloaded.Connect(*this, [this, &group] { SetPresetReadoutText(group.GetCurrentPresetName()); });
-    group.modifiedChanged.Connect(*this,
-                                  [this, &group](bool& modified) { SetPresetModified(modified, group.GetCurrentPresetName()); });
+    group.modifiedChanged.Connect(
+        *this, [this, &group](bool& modified) { SetPresetModified(modified, group.GetCurrentPresetName()); });
     SetPresetReadoutText(fallback);
 }
 
@@ -188,8 +195,8 @@ Controller::Param<String>* FindPluginNameParam(Frame* frame)
 {
     if (frame == nullptr)
         return nullptr;
-    const String path = String("%1.%2").Arg(Context::PelluxContextBase::kGlobalUIKey)
-                            .Arg(Context::PelluxContextBase::kPluginName);
+    const String path =
+        String("%1.%2").Arg(Context::PelluxContextBase::kGlobalUIKey).Arg(Context::PelluxContextBase::kPluginName);
     return Controller::KeyValueCoding::FindByKeyPath<Controller::Param<String>>(frame, path);
 }
 

@@ -27,8 +27,8 @@ protected:
     HelpManagerTest()
     {
         std::filesystem::create_directories(documents());
-        previousLauncher_ = Win::SetProgramLauncher(
-            [this](const std::string& program, const std::vector<std::string>& arguments) {
+        previousLauncher_ =
+            Win::SetProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
                 EXPECT_EQ(program, Win::kShellOpener);
                 opened.push_back(arguments.empty() ? std::string() : arguments[0]);
                 return browserStarts;
@@ -67,9 +67,9 @@ TEST_F(HelpManagerTest, EachTopicOpensItsPageBelowTheMakersFolder)
         const char* page;
     };
     const Case cases[] = {
-        {0, "index.html"},           {1, "index.html"},          {5, "options/index.html"},
-        {2, "options/index.html"},   {7, "options/index.html"},  {8, "presets/index.html"},
-        {11, "imager/index.html"},   {30, ""},                   {0xFFFFFFFFu, ""},
+        {0, "index.html"},         {1, "index.html"},         {5, "options/index.html"}, {2, "options/index.html"},
+        {7, "options/index.html"}, {8, "presets/index.html"}, {11, "imager/index.html"}, {30, ""},
+        {0xFFFFFFFFu, ""},
     };
     Help::HelpManager manager;
     for (const Case& c : cases) {

@@ -53,8 +53,7 @@ protected:
     PelluxHistoryWindow& Build(bool markHostDirty = true)
     {
         controller = std::make_shared<Controller::HistoryStateController>();
-        window = new PelluxHistoryWindow(&frame(), &instance, &adaptor_, controller,
-                                         {markHostDirty, &global_, kSeed});
+        window = new PelluxHistoryWindow(&frame(), &instance, &adaptor_, controller, {markHostDirty, &global_, kSeed});
         UI::Window::SetParent(window, nullptr, toolHost_->GetFrame());
         return *window;
     }
@@ -206,6 +205,21 @@ TEST_F(PelluxHistoryWindowTest, UndoAndRedoStepThroughTheEntriesAndStopAtTheEnds
     }
 }
 
+TEST_F(PelluxHistoryWindowTest, AClickedHistoryRowRestoresAndAClickedIndicatorRowOnlySelects)
+{
+    PelluxHistoryWindow& history = Build();
+    instance.value = 0;
+    Push(1, "One");
+    Push(2, "Two");
+    history.GetHistoryList()->ClickItem(1);
+    EXPECT_EQ(instance.value, 1);
+    EXPECT_EQ(history.GetIndicatorList()->GetSelection(), 1u);
+
+    history.GetIndicatorList()->ClickItem(0);
+    EXPECT_EQ(history.GetHistoryList()->GetSelection(), 0u);
+    EXPECT_EQ(instance.value, 1) << "the indicator restores nothing";
+}
+
 TEST_F(PelluxHistoryWindowTest, ClearLeavesTheInitialStateAndEmptySlots)
 {
     PelluxHistoryWindow& history = Build();
@@ -238,13 +252,13 @@ TEST_F(PelluxHistoryWindowTest, TheLayoutStepPlacesTheButtonsFromTheWindowsSize)
         int32_t x, y, width, height;
     };
     const Case cases[] = {
-        {history.GetCloseButton(), 290, 420, 70, 30},      {history.GetClearButton(), 210, 420, 70, 30},
-        {history.GetRecallButton(0), 10, 420, 35, 20},     {history.GetRecallButton(1), 55, 420, 35, 20},
-        {history.GetRecallButton(2), 100, 420, 35, 20},    {history.GetRecallButton(3), 145, 420, 35, 20},
-        {history.GetStoreButton(0), 12, 440, 30, 20},      {history.GetStoreButton(1), 57, 440, 30, 20},
-        {history.GetStoreButton(2), 102, 440, 30, 20},     {history.GetStoreButton(3), 147, 440, 30, 20},
-        {history.GetIndicatorList(), 8, 14, 20, 379},      {history.GetHistoryList(), 28, 13, 330, 379},
-        {history.GetDivider(), 27, 12, 1, 379},            {history.GetBackground(), 0, 0, 370, 460},
+        {history.GetCloseButton(), 290, 420, 70, 30},   {history.GetClearButton(), 210, 420, 70, 30},
+        {history.GetRecallButton(0), 10, 420, 35, 20},  {history.GetRecallButton(1), 55, 420, 35, 20},
+        {history.GetRecallButton(2), 100, 420, 35, 20}, {history.GetRecallButton(3), 145, 420, 35, 20},
+        {history.GetStoreButton(0), 12, 440, 30, 20},   {history.GetStoreButton(1), 57, 440, 30, 20},
+        {history.GetStoreButton(2), 102, 440, 30, 20},  {history.GetStoreButton(3), 147, 440, 30, 20},
+        {history.GetIndicatorList(), 8, 14, 20, 379},   {history.GetHistoryList(), 28, 13, 330, 379},
+        {history.GetDivider(), 27, 12, 1, 379},         {history.GetBackground(), 0, 0, 370, 460},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->GetName().Bytes());

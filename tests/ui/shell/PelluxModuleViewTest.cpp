@@ -141,7 +141,7 @@ TEST_F(PelluxModuleViewTest, TheOverlayShowsWhileEitherBypassIsOn)
         bool bypass, global, shown;
     };
     const Step steps[] = {
-        {false, false, false}, {true, false, true}, {true, true, true},
+        {false, false, false}, {true, false, true},   {true, true, true},
         {false, true, true},   {false, false, false}, {false, true, true},
     };
     for (const Step& step : steps) {
@@ -277,9 +277,8 @@ std::vector<String> Names(int count)
 // frequency scale in "Global UI".
 class SpectrumBindingTest : public ::testing::Test {
 protected:
-    static constexpr const char* kEnums[] = {"Spectrum Type", "Spectrum Average Window Size",
-                                             "Spectrum Peak Hold Time", "Spectrum Window Type",
-                                             "Spectrum Window Size"};
+    static constexpr const char* kEnums[] = {"Spectrum Type", "Spectrum Average Window Size", "Spectrum Peak Hold Time",
+                                             "Spectrum Window Type", "Spectrum Window Size"};
     static constexpr const char* kBools[] = {"Spectrum Show Peak Hold", "Spectrum Fill"};
 
     void Publish(const std::string& leaveOut = "")

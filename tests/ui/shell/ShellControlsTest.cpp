@@ -65,10 +65,9 @@ protected:
 TEST_F(ShellControlsTest, ThisProductsLayoutHidesEveryButtonAndHelpStillWorks)
 {
     ShellControlsShared& toolbar = Build("ShellControls_PelluxFree");
-    for (UI::Window* button : std::vector<UI::Window*>{toolbar.GetOptionsButton(), toolbar.GetHelpButton(),
-                                                       toolbar.GetUndoButton(), toolbar.GetPreviousButton(),
-                                                       toolbar.GetNextButton(), toolbar.GetPresetReadoutFrame(),
-                                                       toolbar.GetHistoryButton()}) {
+    for (UI::Window* button : std::vector<UI::Window*>{
+             toolbar.GetOptionsButton(), toolbar.GetHelpButton(), toolbar.GetUndoButton(), toolbar.GetPreviousButton(),
+             toolbar.GetNextButton(), toolbar.GetPresetReadoutFrame(), toolbar.GetHistoryButton()}) {
         SCOPED_TRACE(button->GetName().Bytes());
         EXPECT_FALSE(button->IsVisible());
     }
@@ -98,9 +97,9 @@ TEST_F(ShellControlsTest, TheLayoutHookPlacesTheControlsFromTheRightEdge)
         int32_t x, y, width;
     };
     const Case cases[] = {
-        {toolbar.GetHelpButton(), 1051, 10, 30},        {toolbar.GetOptionsButton(), 1021, 10, 30},
-        {toolbar.GetHistoryButton(), 991, 10, 30},      {toolbar.GetUndoButton(), 961, 10, 30},
-        {toolbar.GetNextButton(), 911, 10, 30},         {toolbar.GetPreviousButton(), 881, 10, 30},
+        {toolbar.GetHelpButton(), 1051, 10, 30},         {toolbar.GetOptionsButton(), 1021, 10, 30},
+        {toolbar.GetHistoryButton(), 991, 10, 30},       {toolbar.GetUndoButton(), 961, 10, 30},
+        {toolbar.GetNextButton(), 911, 10, 30},          {toolbar.GetPreviousButton(), 881, 10, 30},
         {toolbar.GetPresetReadoutFrame(), 635, 10, 246}, {toolbar.GetPresetReadout(), 670, 18, -1},
     };
     for (const Case& c : cases) {
@@ -170,7 +169,10 @@ TEST_F(ShellControlsTest, TheReadoutShortensLongNamesAndMarksModifiedOnce)
         const char* shown;
     };
     const Step steps[] = {
-        {true, "Wide", "*Wide"}, {true, "Wide", "*Wide"}, {false, "Wide", "Wide"}, {false, "Other", "Wide"},
+        {true, "Wide", "*Wide"},
+        {true, "Wide", "*Wide"},
+        {false, "Wide", "Wide"},
+        {false, "Other", "Wide"},
     };
     toolbar.SetPresetReadoutText(String("Wide"));
     for (const Step& step : steps) {
@@ -243,10 +245,10 @@ TEST_F(ShellControlsTest, AnUpdateReplySwapsTheOptionsImages)
         return options->GetStringProperty(UI::PelluxPushButton::kBitsNormal).value_or(String()).Bytes() + "|" +
                options->GetStringProperty(UI::PelluxPushButton::kBitsPressed).value_or(String()).Bytes();
     };
-    const std::string plain = std::string(ShellControlsShared::kOptionsImage) + "|" +
-                              ShellControlsShared::kOptionsPressedImage;
-    const std::string update = std::string(ShellControlsShared::kOptionsUpdateImage) + "|" +
-                               ShellControlsShared::kOptionsUpdatePressedImage;
+    const std::string plain =
+        std::string(ShellControlsShared::kOptionsImage) + "|" + ShellControlsShared::kOptionsPressedImage;
+    const std::string update =
+        std::string(ShellControlsShared::kOptionsUpdateImage) + "|" + ShellControlsShared::kOptionsUpdatePressedImage;
     EXPECT_EQ(images(), plain);
     Controller::CommonOptionsController& common = *attached_->context->GetCommonOptionsController();
     struct Step {
@@ -287,8 +289,8 @@ TEST_F(ShellControlsTest, TheHeaderToolbarPaintsItsButtons)
         uint32_t color;
     };
     const Probe probes[] = {
-        {"help button", 1054, 14, 0xFF566068u},    {"options button", 1024, 14, 0xFF566068u},
-        {"history button", 994, 14, 0xFF566068u},  {"undo button", 964, 14, 0xFF566068u},
+        {"help button", 1054, 14, 0xFF566068u},   {"options button", 1024, 14, 0xFF566068u},
+        {"history button", 994, 14, 0xFF566068u}, {"undo button", 964, 14, 0xFF566068u},
         {"readout frame", 640, 25, 0xFF313A42u},
     };
     for (const Probe& probe : probes) {

@@ -31,7 +31,7 @@ public:
     Controller::Param<String>* PluginName() const
     {
         return Controller::KeyValueCoding::FindByKeyPath<Controller::Param<String>>(context->GetRootMap(),
-                                                                                   String("Global UI.Plugin Name"));
+                                                                                    String("Global UI.Plugin Name"));
     }
 
     std::unique_ptr<Context::PelluxContextBase> context;

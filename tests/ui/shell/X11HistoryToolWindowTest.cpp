@@ -35,8 +35,8 @@ protected:
                                                          std::shared_ptr<UI::MainPluginWindowNativeState>());
         toolHost_.reset(UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
             canvas_.get(), String("HistoryTool HostWindow"), nullptr, &store_));
-        history_ = new UI::PelluxHistoryWindow(editor_->GetDSPFrame(), &instance_, &adaptor_, nullptr,
-                                               {true, nullptr, 7u});
+        history_ =
+            new UI::PelluxHistoryWindow(editor_->GetDSPFrame(), &instance_, &adaptor_, nullptr, {true, nullptr, 7u});
         UI::Window::SetParent(history_, nullptr, toolHost_->GetFrame());
         toolbar_ = new UI::ShellControlsShared(editor_->GetDSPFrame(), nullptr, String(""), nullptr);
         toolbar_->LoadLayout(String("HeaderControls_Component"));
