@@ -8,7 +8,10 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
+#include "flex/FlexWindow.h"
+#include "flex/Pane.h"
 #include "options/HistoryStateController.h"
+#include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -16,13 +19,13 @@
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/shell/PelluxHistoryWindow.h"
+#include "ui/shell/PelluxModuleView.h"
 #include "ui/shell/ShellControlsShared.h"
 
 // The history window refilling its two lists and its slot buttons with 50, 100 and 500 entries
 // (the three history depths), and one stored entry at full depth, which drops the oldest and
 // refills: it must stay well inside one 16.7 ms frame. The toolbar's layout hook at the
-// component header's width. A fill of a 720 x 340 page at 80 % alpha, the bypass overlay's paint,
-// with a plain opaque fill of the same rectangle beside it.
+// component header's width. The bypass overlay's paint over a 720 x 340 page.
 namespace {
 
 // An instance whose state is one number.
@@ -115,17 +118,43 @@ void ToolbarLayout(benchmark::State& state)
 }
 BENCHMARK(ToolbarLayout);
 
-void BypassOverlayFill(benchmark::State& state)
+class Page : public UI::PelluxModuleView {
+public:
+    using UI::PelluxModuleView::PelluxModuleView;
+    int32_t GetModuleType() const override { return 2; }
+};
+
+// The overlay window's own paint, as the frame's overlay pass calls it, over a page of the size
+// of the editor's module area.
+void BypassOverlayPaint(benchmark::State& state)
 {
-    UI::MemoryDrawContext dc(720, 340);
-    const UI::Rect page(0, 719, 0, 339);
-    const uint8_t alpha = static_cast<uint8_t>(state.range(0));
+    Editor editor;
+    UI::Native::HostWindowOptions options;
+    options.popup = true;
+    std::shared_ptr<UI::Native::HostWindow> host(
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(editor.canvas.get(), "Page", nullptr, nullptr));
+    auto window =
+        Brisvel::Window::Create(Brisvel::Window::Rect{0.0f, 0.0f, 720.0f, 340.0f}, editor.canvas, host, options);
+    auto page = std::make_shared<Page>(Brisvel::View::Rect{0.0f, 0.0f, 720.0f, 340.0f});
+    page->Setup();
+    window->SetRootView(page);
+    host->RequestUpdate();
+    Win::PumpMessages();
+    auto* overlay = dynamic_cast<UI::OverlayWindow*>(page->GetOverlayPane()->GetChildren().at(0)->GetBackingWindow());
+    if (overlay == nullptr || overlay->GetWidth() != 720 || overlay->GetHeight() != 340)
+        std::abort();
+    UI::OffscreenMemoryDrawContext dc{"Bench"};
+    dc.Resize(UI::Size(720, 340), 1.0f);
     for (auto _ : state) {
-        dc.FillRect(page, UI::DrawContext::kFill, 0x13161Au, alpha);
+        overlay->PaintOverlay(dc);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 720 * 340);
+    window.reset();
+    page.reset();
+    host.reset();
+    Win::PumpMessages();
 }
-BENCHMARK(BypassOverlayFill)->Arg(204)->Arg(255);
+BENCHMARK(BypassOverlayPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -109,11 +109,30 @@ void HistoryWindow::StoreSnapshot(uint32_t slot)
     UpdateSnapshotButtons();
 }
 
+void HistoryWindow::SetRows(ListBox& list, uint32_t count, const std::function<String(uint32_t)>& textOf)
+{
+    if (list.GetItemCount() > count)
+        list.Clear();
+    else
+        list.selectionIndex = checked_value<unsigned int>(0, false);
+    const uint32_t kept = list.GetItemCount();
+    for (uint32_t row = 0; row < kept; ++row) {
+        ListBoxItem* item = list.GetItem(row);
+        const String text = textOf(row);
+        if (!(item->GetText() == text))
+            item->SetText(text);
+        item->SetSelected(false);
+    }
+    for (uint32_t row = kept; row < count; ++row)
+        list.InsertItem(textOf(row));
+    list.InvalidateWhole();
+}
+
 void HistoryWindow::FillHistoryList()
 {
-    historyList_->Clear();
-    for (const auto& entry : controller_->GetEntries())
-        historyList_->InsertItem(entry.name);
+    const auto& entries = controller_->GetEntries();
+    SetRows(*historyList_, static_cast<uint32_t>(entries.size()),
+            [&entries](uint32_t row) { return entries[row].name; });
     UpdateSnapshotButtons();
     const uint32_t count = historyList_->GetItemCount();
     if (count == 0)

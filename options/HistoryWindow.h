@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,6 +110,10 @@ public:
 protected:
     // [ui-thread] Restores the entry and tells the instance; false when it could not be restored.
     bool RestoreEntry(uint32_t index);
+    // [ui-thread] Makes the list's rows the texts, in order, with no selection. The rows it has
+    // are kept and retitled, since a history refill mostly differs by a row or two; only a
+    // shorter list is built anew.
+    static void SetRows(ListBox& list, uint32_t count, const std::function<String(uint32_t)>& textOf);
 
 private:
     void OnRowSelected();

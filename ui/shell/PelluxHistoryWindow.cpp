@@ -271,16 +271,13 @@ void PelluxHistoryWindow::StoreSnapshot(uint32_t slot)
 void PelluxHistoryWindow::FillHistoryList()
 {
     ListBox* history = GetHistoryList();
-    history->Clear();
+    const auto& entries = GetController().GetEntries();
+    const auto count = static_cast<uint32_t>(entries.size());
+    SetRows(*history, count, [&entries](uint32_t row) { return entries[row].name; });
     if (indicatorList_ == nullptr)
         return;
-    indicatorList_->Clear();
-    for (const auto& entry : GetController().GetEntries()) {
-        history->InsertItem(entry.name);
-        indicatorList_->InsertItem(String(""));
-    }
+    SetRows(*indicatorList_, count, [](uint32_t) { return String(""); });
     UpdateSnapshotButtons();
-    const uint32_t count = history->GetItemCount();
     if (count == 0)
         return;
     const std::optional<uint32_t> current = GetController().GetCurrentEntry();
