@@ -46,8 +46,6 @@ ShellControlsShared::ShellControlsShared(Frame* frame, Window* parent, const Str
     presetReadout_ = new Text(frame, this, String("Preset Readout"), String(""), std::nullopt, 4);
     optionsButton_ = MakeButton(frame, this, "Options PushButton", Button::MODE_TOGGLEONMOUSEPRESS,
                                 String("Opens the Pellux %1 Settings window").Arg(major), true);
-    optionsButton_->SetStringProperty(PelluxPushButton::kBitsNormal, String(kOptionsImage));
-    optionsButton_->SetStringProperty(PelluxPushButton::kBitsPressed, String(kOptionsPressedImage));
     previousButton_ = MakeButton(frame, this, "Left Arrow PushButton", Button::MODE_DEFAULT,
                                  String("Loads the previous preset"), true);
     nextButton_ =

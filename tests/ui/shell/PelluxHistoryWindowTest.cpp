@@ -14,6 +14,7 @@
 #include "tests/ui/shell/HistoryTestSupport.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
+#include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
@@ -50,10 +51,11 @@ protected:
         Win::PumpMessages();
     }
 
-    PelluxHistoryWindow& Build(bool markHostDirty = true)
+    PelluxHistoryWindow& Build(bool markHostDirty = true, Util::HistoryDelegate* delegate = nullptr)
     {
         controller = std::make_shared<Controller::HistoryStateController>();
-        window = new PelluxHistoryWindow(&frame(), &instance, &adaptor_, controller, {markHostDirty, &global_, kSeed});
+        window = new PelluxHistoryWindow(&frame(), delegate != nullptr ? delegate : &instance, &adaptor_, controller,
+                                         {markHostDirty, &global_, kSeed});
         UI::Window::SetParent(window, nullptr, toolHost_->GetFrame());
         return *window;
     }
@@ -342,6 +344,27 @@ TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensAtTheEditorAndClosesOnTheSecon
     Win::PumpMessages();
     EXPECT_FALSE(history.IsToolWindowOpen());
     EXPECT_EQ(closing, 1);
+}
+
+// The plug-in, as the history's delegate, names the window after the product.
+class NamedInstance : public ShellTest::NumberInstance, public ShellTest::FakePlugin {
+public:
+    NamedInstance() { definition_.displayName = "Pellux Imager 2"; }
+    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return definition_; }
+
+private:
+    UI::EditorProductDefinition definition_;
+};
+
+TEST_F(PelluxHistoryWindowTest, ThePlugInsDisplayNameTitlesTheToolWindow)
+{
+    NamedInstance plugin;
+    PelluxHistoryWindow& history = Build(true, &plugin);
+    history.ShowToolWindow();
+    Win::PumpMessages();
+    EXPECT_EQ(tool().GetTitle(), String("Pellux Imager 2 History"));
+    history.CloseToolWindow();
+    Win::PumpMessages();
 }
 
 // A key the tool window leaves alone reaches the editor's window: queued in the one host that
