@@ -44,7 +44,6 @@ protected:
     }
     ~HeaderPagePicture() override
     {
-        frame().SetOverlayPlatform(nullptr);
         window_.reset();
         shell_.reset();
         toolbar_.reset();
@@ -102,6 +101,7 @@ TEST_F(HeaderPagePicture, TheToolbarSitsInTheHeaderAndTheBypassedPageUnderItsOve
         EXPECT_NEAR(static_cast<int>((shown >> shift) & 0xFF), static_cast<int>((0x13161Au >> shift) & 0xFF), 1)
             << std::hex << shown;
     Write("header-and-bypassed-page.png");
+    frame().SetOverlayPlatform(nullptr);
 }
 
 }  // namespace
