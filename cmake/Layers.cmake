@@ -44,7 +44,7 @@ qx_layer(analytics analytics USES QxBase)
 # their folders make one library. The controls and the design tools join it: the window animator
 # types into text labels and every frame owns a design object that reads the frame back. The
 # options views join it too: the accessibility servers tell them apart by their type.
-qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper design options
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
          USES controller)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.

@@ -6,8 +6,11 @@
 #include "QxBase/Util/EnumReflection.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
+#include "options/CommonOptionsController.h"
+#include "options/HistoryStateController.h"
 #include "product/ModuleType.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/help/HelpManager.h"
 
 namespace Context {
 
@@ -49,6 +52,15 @@ PelluxContextBase::PelluxContextBase(std::shared_ptr<UI::CanvasUICodeToken> toke
     const Range& width = settings_.width;
     pluginWidth_ = std::make_shared<Controller::FloatParamMemory>(
         width.defaultValue, value_range<float>(width.minimum, width.maximum), String(""));
+
+    helpManager_ = std::make_shared<Help::HelpManager>(settings_.helpLocation);
+    historyController_ = std::make_shared<Controller::HistoryStateController>();
+    commonOptions_ = std::make_shared<Controller::CommonOptionsController>();
+}
+
+void PelluxContextBase::SetHistoryDelegate(Util::HistoryDelegate* delegate)
+{
+    historyController_->SetHistoryDelegate(delegate);
 }
 
 PelluxContextBase::~PelluxContextBase()
@@ -88,6 +100,8 @@ void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::Co
         globalUI_->AddFloatParam(kPluginHeight, pluginHeight_.get());
         globalUI_->AddFloatParam(kPluginWidth, pluginWidth_.get());
         globalUI_->AddEnumParam(kSelectedModule, 0, ModuleNames());
+        // The user's name for this instance; saved with the state, shown in the header.
+        globalUI_->AddStringParam(kPluginName, String(""));
         rootMap_->SetValueForKey(kGlobalUIKey, boost::any(static_cast<Controller::KeyValueCoding*>(globalUI_.get())));
     }
     initialized_ = true;

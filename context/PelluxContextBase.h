@@ -18,6 +18,15 @@ namespace Controller {
 class PelluxKVCHolder;
 }  // namespace Controller
 
+namespace Controller {
+class CommonOptionsController;
+class HistoryStateController;
+}  // namespace Controller
+
+namespace Help {
+class HelpManager;
+}
+
 namespace UI {
 class Canvas;
 }
@@ -50,6 +59,8 @@ public:
         std::optional<String> instanceName;
         // Handed to the help manager; empty leaves its own default.
         std::optional<String> helpLocation;
+        // The product's context kind; kind 1 has no inter-instance client and no name field.
+        int32_t kind = 0;
         // Editor size in pixels.
         Range height{550.0f, 550.0f, 1080.0f};
         Range width{1130.0f, 1130.0f, 1920.0f};
@@ -66,6 +77,7 @@ public:
     static constexpr const char* kPluginHeight = "PluginHeight";
     static constexpr const char* kPluginWidth = "PluginWidth";
     static constexpr const char* kSelectedModule = "Selected Signal Chain Module";
+    static constexpr const char* kPluginName = "Plugin Name";
     // Ext-log: the frequency scale until the user picks another.
     static constexpr unsigned int kDefaultFreqScale = 2;
 
@@ -99,6 +111,21 @@ public:
     // detaches before it lets the canvas go.
     void UnregisterKeyValueRoots();
     UI::Canvas* GetCanvas() const { return canvas_; }
+
+    // [ui-thread] The undo history takes and applies the instance's state through it.
+    void SetHistoryDelegate(Util::HistoryDelegate* delegate) override;
+
+    // One of each per instance, shared with the editor's windows.
+    const std::shared_ptr<Help::HelpManager>& GetHelpManager() const { return helpManager_; }
+    const std::shared_ptr<Controller::HistoryStateController>& GetHistoryStateController() const
+    {
+        return historyController_;
+    }
+    const std::shared_ptr<Controller::CommonOptionsController>& GetCommonOptionsController() const
+    {
+        return commonOptions_;
+    }
+    int32_t GetKind() const { return settings_.kind; }
 
     // [ui-thread] The periodic UI tick; no inter-instance work is kept yet, so nothing is due.
     void OnTimer() override;
@@ -136,6 +163,9 @@ private:
     // The editor's canvas while attached, and the keys attach gave it.
     UI::Canvas* canvas_ = nullptr;
     std::vector<String> registeredKeys_;
+    std::shared_ptr<Help::HelpManager> helpManager_;
+    std::shared_ptr<Controller::HistoryStateController> historyController_;
+    std::shared_ptr<Controller::CommonOptionsController> commonOptions_;
 };
 
 }  // namespace Context

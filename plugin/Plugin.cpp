@@ -58,6 +58,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     } selectNoneAtEnd;
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
+    context_->SetHistoryDelegate(this);
     // A second open after a successful one returns at once.
     Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
     settings_ = std::make_unique<Util::ConfigFile>(
@@ -283,6 +284,43 @@ void Plugin::ReadDefaultContextState(const Util::Dictionary& state)
 DSP::DSPSetBase* Plugin::GetStateDSPSet()
 {
     return transform_ ? &transform_->GetDSPSet() : nullptr;
+}
+
+uint32_t Plugin::GetHistoryChunkSize()
+{
+    return stateChunk_.GetStateChunkSize();
+}
+
+uint32_t Plugin::GetHistoryDefaultChunkSize()
+{
+    return StateChunk::ChunkSizeOf(StateChunk::SerialiseState(stateChunk_.BuildDefaultStateTree()));
+}
+
+uint32_t Plugin::GetHistoryRecordCount()
+{
+    return GetStateFormatVersion();
+}
+
+bool Plugin::WriteHistoryChunk(uint32_t size, uint8_t* buffer)
+{
+    return stateChunk_.WriteCurrentChunk(size, buffer);
+}
+
+bool Plugin::SetHistoryChunk(uint32_t size, const uint8_t* data)
+{
+    // A snapshot is this instance's own chunk, of the format it writes now.
+    return SetStateChunk(size, data, GetStateFormatVersion());
+}
+
+bool Plugin::WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer)
+{
+    return stateChunk_.WriteDefaultChunk(size, buffer);
+}
+
+void Plugin::HistoryChanged()
+{
+    // The editor learns of a restored state through the parameters' own signals; the instance
+    // has no editor notification window of its own yet to post to.
 }
 
 uint32_t Plugin::GetStateFormatVersion()

@@ -13,6 +13,7 @@
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/QxUUID.h"
 #include "controller/ContextBase.h"
+#include "controller/HistoryDelegate.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "dsp/chain/TransformHost.h"
@@ -52,6 +53,7 @@ class Plugin : public PluginCore,
                public DSP::ElementHostImpl,
                public DSP::TransformHost,
                public StateChunk::Instance,
+               public Util::HistoryDelegate,
                public Trackable,
                private HostParameters::Instance {
 public:
@@ -174,6 +176,15 @@ public:
     // [ui-thread] Selector 33: a state record {u32 identifier, u32 slot, u32 count n, n bytes} of
     // `size` bytes, through the transform's record import.
     bool ImportTransformData(uint32_t size, uint64_t record) override;
+
+    // ---- Util::HistoryDelegate: the undo history's snapshots are state chunks ----
+    uint32_t GetHistoryChunkSize() override;
+    uint32_t GetHistoryDefaultChunkSize() override;
+    uint32_t GetHistoryRecordCount() override;
+    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override;
+    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override;
+    bool WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer) override;
+    void HistoryChanged() override;
 
     // ---- StateChunk::Instance ----
     DSP::DSPSetBase* GetStateDSPSet() override;

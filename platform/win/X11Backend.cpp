@@ -125,7 +125,10 @@ public:
         if (parent != nullptr && xParent == 0)
             return;
         const uint32_t style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
-        const bool popup = parent == nullptr && (style & WS_POPUP) != 0;
+        // Only a frameless pop-up (a menu, a list, a tip) bypasses the window manager; a pop-up
+        // with a dialog or sizing frame is a tool or dialog window that the manager places and
+        // keeps above its owner.
+        const bool popup = parent == nullptr && (style & WS_POPUP) != 0 && (style & (WS_DLGFRAME | WS_THICKFRAME)) == 0;
         XSetWindowAttributes attributes{};
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                 EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |

@@ -7,10 +7,13 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
+#include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
+#include "options/HistoryStateController.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/help/HelpManager.h"
 
 namespace {
 
@@ -126,6 +129,7 @@ TEST_F(PelluxContextBaseTest, StateHoldsBothGroupsKeyedByParameterName)
     global["FreqScaleType"] = Util::Value(uint32_t{2});
     global["PluginHeight"] = Util::Value(370.0f);
     global["PluginWidth"] = Util::Value(720.0f);
+    global["Plugin Name"] = Util::Value(String(""));
     global["Selected Signal Chain Module"] = Util::Value(uint32_t{0});
     Util::Dictionary expected;
     expected["Params"] = Util::Value(params);
@@ -336,6 +340,56 @@ TEST_F(PelluxContextBaseTest, AttachingRegistersTheRootsWithTheCanvasAndDetachin
     EXPECT_EQ(context.GetCanvas(), nullptr);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"), nullptr);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
+}
+
+// The per-instance services the editor's header and history windows reach through the context.
+TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpHistoryAndOptions)
+{
+    auto first = MakeContext();
+    auto second = MakeContext("SOFTWARE/QxTest/Context2");
+    ASSERT_NE(first->GetHelpManager(), nullptr);
+    ASSERT_NE(first->GetHistoryStateController(), nullptr);
+    ASSERT_NE(first->GetCommonOptionsController(), nullptr);
+    EXPECT_NE(first->GetHelpManager(), second->GetHelpManager());
+    EXPECT_NE(first->GetHistoryStateController(), second->GetHistoryStateController());
+    EXPECT_EQ(first->GetHistoryStateController()->GetSnapshotCount(), 4u);
+    EXPECT_EQ(first->GetKind(), 0);
+    EXPECT_EQ(first->GetHelpManager()->GetHelpDocPath(), String("Pellux%209/HTML%20Help/en/"));
+
+    PelluxContextBase::Settings settings = ProductSettings();
+    settings.helpLocation = String("Other/");
+    settings.kind = 1;
+    PelluxContextBase configured(nullptr, nullptr, settings);
+    EXPECT_EQ(configured.GetHelpManager()->GetHelpDocPath(), String("Other/"));
+    EXPECT_EQ(configured.GetKind(), 1);
+
+    // The plug-in hands its history delegate to the context, which gives it to the history.
+    struct Instance : Util::HistoryDelegate {
+        uint32_t GetHistoryChunkSize() override { return 0; }
+        uint32_t GetHistoryDefaultChunkSize() override { return 0; }
+        uint32_t GetHistoryRecordCount() override { return 1; }
+        bool WriteHistoryChunk(uint32_t, uint8_t*) override { return false; }
+        bool SetHistoryChunk(uint32_t, const uint8_t*) override { return false; }
+        bool WriteHistoryDefaultChunk(uint32_t, uint8_t*) override { return false; }
+        void HistoryChanged() override {}
+    } instance;
+    first->SetHistoryDelegate(&instance);
+    EXPECT_EQ(first->GetHistoryStateController()->GetHistoryDelegate(), &instance);
+}
+
+TEST_F(PelluxContextBaseTest, ThePluginNameIsSavedWithTheState)
+{
+    auto source = MakeContext();
+    auto* name =
+        KeyValueCoding::FindByKeyPath<Controller::Param<String>>(source->GetRootMap(), "Global UI.Plugin Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValue(), String(""));
+    name->SetValue(String("Lead Vox"));
+    auto target = MakeContext("SOFTWARE/QxTest/Context2");
+    target->SetState(source->GetState());
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<Controller::Param<String>>(target->GetRootMap(), "Global UI.Plugin Name")
+                  ->GetValue(),
+              String("Lead Vox"));
 }
 
 }  // namespace

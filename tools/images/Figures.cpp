@@ -576,6 +576,17 @@ const std::map<std::string, Figure>& Figures()
         {"common-save", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Save"); }},
         {"common-delete", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Delete"); }},
         {"common-keep", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Keep"); }},
+        // The history window's buttons and the header toolbar's, each a block with its word or sign.
+        {"common-close", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Close"); }},
+        {"common-clear", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Clear"); }},
+        {"common-set", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Set"); }},
+        {"common-a", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "A"); }},
+        {"common-b", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "B"); }},
+        {"common-c", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "C"); }},
+        {"common-d", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "D"); }},
+        {"common-options", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "O"); }},
+        {"common-history", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "H"); }},
+        {"common-undo", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "<"); }},
     };
     return figures;
 }

@@ -31,6 +31,8 @@ struct EditorProductDefinition {
     int32_t minEditorHeight = 0;
     int32_t maxEditorWidth = 0;
     int32_t maxEditorHeight = 0;
+    // The product's name as the user sees it; empty when the definition names none.
+    String displayName;
 };
 
 // What the editor's windows need of the plug-in that opens them. The plug-in lies above the

@@ -75,6 +75,12 @@ bool Query(WindowId window, Attributes& attributes)
     return true;
 }
 
+WindowId TransientFor(WindowId window)
+{
+    ::Window owner = 0;
+    return XGetTransientForHint(display, window, &owner) != 0 ? owner : 0;
+}
+
 uint32_t PixelAt(WindowId window, int x, int y)
 {
     XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);

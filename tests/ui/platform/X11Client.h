@@ -26,6 +26,8 @@ void DestroyWindow(WindowId window);
 void ResizeWindow(WindowId window, int width, int height);
 // False when the window cannot be asked about.
 bool Query(WindowId window, Attributes& attributes);
+// The window it is a transient (owned) window of; 0 for none.
+WindowId TransientFor(WindowId window);
 // The pixel's 24-bit colour, 0xRRGGBB.
 uint32_t PixelAt(WindowId window, int x, int y);
 // The 24-bit colours of the window's top-left width x height pixels, row by row, read back in one

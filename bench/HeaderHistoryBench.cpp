@@ -1,0 +1,160 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "QxBase/Util/LibraryModule.h"
+#include "QxBase/Util/ResourceArchive.h"
+#include "controller/HistoryDelegate.h"
+#include "controller/ParamTypes.h"
+#include "flex/FlexWindow.h"
+#include "flex/Pane.h"
+#include "options/HistoryStateController.h"
+#include "platform/win/Window.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/OverlayWindow.h"
+#include "ui/core/PlatformSupport.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/shell/PelluxHistoryWindow.h"
+#include "ui/shell/PelluxModuleView.h"
+#include "ui/shell/ShellControlsShared.h"
+
+// The history window refilling its two lists and its slot buttons with 50, 100 and 500 entries
+// (the three history depths), and one stored entry at full depth, which drops the oldest and
+// refills: it must stay well inside one 16.7 ms frame. The toolbar's layout hook at the
+// component header's width. The bypass overlay's paint over a 720 x 340 page.
+namespace {
+
+// An instance whose state is one number.
+class NumberInstance : public Util::HistoryDelegate {
+public:
+    uint32_t GetHistoryChunkSize() override { return sizeof(value); }
+    uint32_t GetHistoryDefaultChunkSize() override { return sizeof(value); }
+    uint32_t GetHistoryRecordCount() override { return 1; }
+    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override
+    {
+        std::memcpy(buffer, &value, size);
+        return true;
+    }
+    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override
+    {
+        std::memcpy(&value, data, size);
+        return true;
+    }
+    bool WriteHistoryDefaultChunk(uint32_t, uint8_t*) override { return false; }
+    void HistoryChanged() override {}
+    int32_t value = 0;
+};
+
+struct Editor {
+    Editor()
+    {
+        Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
+        canvas->InstallDefaultFonts();
+        host.reset(
+            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas.get(), "Main", nullptr, nullptr));
+    }
+    std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("UI/Layouts");
+    std::unique_ptr<UI::Native::HostWindow> host;
+};
+
+unsigned int DepthChoice(int64_t entries)
+{
+    return entries <= 50 ? 0 : entries <= 100 ? 1 : 2;
+}
+
+struct History {
+    explicit History(Editor& editor, int64_t entries)
+        : depth(DepthChoice(entries), {String("50"), String("100"), String("500")}), adaptor(&depth),
+          window(
+              new UI::PelluxHistoryWindow(editor.host->GetFrame(), &instance, &adaptor, nullptr, {true, nullptr, 1u}))
+    {
+        for (int64_t i = 1; i < entries; ++i) {
+            instance.value = static_cast<int32_t>(i);
+            window->PushState(String("Width"));
+        }
+    }
+    ~History() { delete window; }
+
+    NumberInstance instance;
+    Controller::EnumParamMemory depth;
+    UI::PelluxHistoryAdaptor adaptor;
+    UI::PelluxHistoryWindow* window;
+};
+
+void FillHistoryList(benchmark::State& state)
+{
+    Editor editor;
+    History history(editor, state.range(0));
+    for (auto _ : state) {
+        history.window->FillHistoryList();
+        history.window->UpdateSnapshotButtons();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(FillHistoryList)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void PushStateAtFullDepth(benchmark::State& state)
+{
+    Editor editor;
+    History history(editor, 500);
+    for (auto _ : state)
+        history.window->PushState(String("Width"));
+}
+BENCHMARK(PushStateAtFullDepth)->Unit(benchmark::kMicrosecond);
+
+void ToolbarLayout(benchmark::State& state)
+{
+    Editor editor;
+    auto* toolbar = new UI::ShellControlsShared(editor.host->GetFrame(), nullptr, String(""), nullptr);
+    toolbar->LoadLayout(String("HeaderControls_Component"));
+    toolbar->SetBounds(0, 0, 1090, 50);
+    for (auto _ : state)
+        toolbar->Layout();
+    delete toolbar;
+}
+BENCHMARK(ToolbarLayout);
+
+class Page : public UI::PelluxModuleView {
+public:
+    using UI::PelluxModuleView::PelluxModuleView;
+    int32_t GetModuleType() const override { return 2; }
+};
+
+// The overlay window's own paint, as the frame's overlay pass calls it, over a page of the size
+// of the editor's module area.
+void BypassOverlayPaint(benchmark::State& state)
+{
+    Editor editor;
+    UI::Native::HostWindowOptions options;
+    options.popup = true;
+    std::shared_ptr<UI::Native::HostWindow> host(
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(editor.canvas.get(), "Page", nullptr, nullptr));
+    auto window =
+        Brisvel::Window::Create(Brisvel::Window::Rect{0.0f, 0.0f, 720.0f, 340.0f}, editor.canvas, host, options);
+    auto page = std::make_shared<Page>(Brisvel::View::Rect{0.0f, 0.0f, 720.0f, 340.0f});
+    page->Setup();
+    window->SetRootView(page);
+    host->RequestUpdate();
+    Win::PumpMessages();
+    auto* overlay = dynamic_cast<UI::OverlayWindow*>(page->GetOverlayPane()->GetChildren().at(0)->GetBackingWindow());
+    if (overlay == nullptr || overlay->GetWidth() != 720 || overlay->GetHeight() != 340)
+        std::abort();
+    UI::OffscreenMemoryDrawContext dc{"Bench"};
+    dc.Resize(UI::Size(720, 340), 1.0f);
+    for (auto _ : state) {
+        overlay->PaintOverlay(dc);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 720 * 340);
+    window.reset();
+    page.reset();
+    host.reset();
+    Win::PumpMessages();
+}
+BENCHMARK(BypassOverlayPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "ui/shell/ShellControlsShared.h"
+
+#include "context/PelluxContextBase.h"
+#include "controller/KeyValueCoding.h"
+#include "options/CommonOptionsController.h"
+#include "options/PresetGroupBase.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/Edit.h"
+#include "ui/controls/Text.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/Frame.h"
+#include "ui/styled/PelluxPushButton.h"
+
+namespace UI {
+namespace {
+
+constexpr const char* kToolTip = "ToolTip";
+
+PelluxPushButton* MakeButton(Frame* frame, Window* parent, const char* name, Button::Mode mode,
+                             const std::optional<String>& toolTip, bool layoutDesigned)
+{
+    auto* button = new PelluxPushButton(frame, parent, String(name), String(""), PelluxPushButton::kNone);
+    button->SetMode(mode);
+    if (toolTip)
+        button->SetStringProperty(kToolTip, *toolTip);
+    if (layoutDesigned)
+        button->SetDesignerMode(0);
+    return button;
+}
+
+bool SameText(const String& a, const String& b)
+{
+    // A null text is an empty one.
+    return a.IsEmpty() ? b.IsEmpty() : a == b;
+}
+
+}  // namespace
+
+ShellControlsShared::ShellControlsShared(Frame* frame, Window* parent, const String& name,
+                                         Context::PelluxContextBase* context)
+    : Window(frame, parent, name), context_(context)
+{
+    const String major = String::Number(kMajorVersion);
+    presetReadoutFrame_ =
+        MakeButton(frame, this, "Preset Readout Frame", Button::MODE_TOGGLEONMOUSEPRESS, std::nullopt, false);
+    presetReadout_ = new Text(frame, this, String("Preset Readout"), String(""), std::nullopt, 4);
+    optionsButton_ = MakeButton(frame, this, "Options PushButton", Button::MODE_TOGGLEONMOUSEPRESS,
+                                String("Opens the Pellux %1 Settings window").Arg(major), true);
+    previousButton_ = MakeButton(frame, this, "Left Arrow PushButton", Button::MODE_DEFAULT,
+                                 String("Loads the previous preset"), true);
+    nextButton_ =
+        MakeButton(frame, this, "Right Arrow PushButton", Button::MODE_DEFAULT, String("Loads the next preset"), true);
+    historyButton_ = MakeButton(frame, this, "History PushButton", Button::MODE_TOGGLEONMOUSEPRESS,
+                                String("Opens undo history and compare window"), true);
+    helpButton_ = MakeButton(frame, this, "Help PushButton", Button::MODE_DEFAULT,
+                             String("Opens Pellux %1 Help Documentation").Arg(major), true);
+    undoButton_ =
+        MakeButton(frame, this, "Undo PushButton", Button::MODE_DEFAULT, String("Undoes the last action"), true);
+
+    const std::pair<PelluxPushButton*, Signal<>*> emits[] = {
+        {presetReadoutFrame_, &presetsRequested},
+        {optionsButton_, &optionsRequested},
+        {previousButton_, &previousPresetRequested},
+        {nextButton_, &nextPresetRequested},
+        {historyButton_, &historyRequested},
+        {helpButton_, &helpRequested},
+        {undoButton_, &undoRequested},
+    };
+    for (const auto& [button, signal] : emits)
+        button->GetClickedSignal().Connect(*this, [signal] { signal->Emit(); });
+
+    if (context_ != nullptr && context_->GetCommonOptionsController())
+        context_->GetCommonOptionsController()->updateStateChanged.Connect(*this,
+                                                                           [this] { UpdateOptionsButtonImages(); });
+    UpdateOptionsButtonImages();
+
+    if (Canvas* canvas = frame != nullptr ? frame->GetCanvas() : nullptr) {
+        commandManager_ = &canvas->GetCommandManager();
+        Command::CommandRegistration registration{String("Help"), true};
+        ConnectAdaptedSlot(commandManager_->AddCommand(String(kHelpCommand), registration), *this,
+                           [this](Command::CommandInvocation&) {
+                               helpRequested.Emit();
+                               return true;
+                           });
+    }
+}
+
+ShellControlsShared::~ShellControlsShared()
+{
+    if (commandManager_ != nullptr)
+        commandManager_->RemoveCommand(String(kHelpCommand));
+}
+
+void ShellControlsShared::UpdateOptionsButtonImages()
+{
+    if (context_ == nullptr || !context_->GetCommonOptionsController())
+        return;
+    const std::optional<bool> update = context_->GetCommonOptionsController()->GetUpdateAvailable();
+    const bool available = update.value_or(false);
+    optionsButton_->SetStringProperty(PelluxPushButton::kBitsNormal,
+                                      String(available ? kOptionsUpdateImage : kOptionsImage));
+    optionsButton_->SetStringProperty(PelluxPushButton::kBitsPressed,
+                                      String(available ? kOptionsUpdatePressedImage : kOptionsPressedImage));
+}
+
+void ShellControlsShared::OnLayoutLoaded()
+{
+    if (Window* background = FindChild(String("Background Image Window")))
+        SendToBack(background);
+    auto* edit = dynamic_cast<Edit*>(FindChild(String("Plugin Name Edit Box")));
+    Window* enclosure = FindChild(String("Plugin Name Edit Enclosure"));
+    if (edit == nullptr || enclosure == nullptr)
+        return;
+    edit->Hide();
+    enclosure->Hide();
+    // Kind 1 has no instance name to show.
+    if (context_ == nullptr || context_->GetKind() == 1)
+        return;
+    BindPluginNameEdit(GetFrame(), edit);
+    edit->Show();
+    enclosure->Show();
+}
+
+void ShellControlsShared::Layout()
+{
+    // A bounds change while the constructor is still making the controls.
+    if (undoButton_ == nullptr)
+        return;
+    const int32_t width = GetWidth();
+    const int32_t helpX = width - helpButton_->GetWidth() - 9;
+    helpButton_->SetPosition(helpX, helpButton_->GetBounds().y1);
+    const int32_t optionsX = helpX - optionsButton_->GetWidth();
+    optionsButton_->SetPosition(optionsX, optionsButton_->GetBounds().y1);
+    const int32_t historyX = optionsX - historyButton_->GetWidth();
+    historyButton_->SetPosition(historyX, historyButton_->GetBounds().y1);
+    undoButton_->SetPosition(historyX - undoButton_->GetWidth(), undoButton_->GetBounds().y1);
+    // The arrows keep 20 pixels from the undo button.
+    const int32_t nextX =
+        width - 29 - nextButton_->GetWidth() -
+        (undoButton_->GetWidth() + historyButton_->GetWidth() + optionsButton_->GetWidth() + helpButton_->GetWidth());
+    nextButton_->SetPosition(nextX, nextButton_->GetBounds().y1);
+    const int32_t previousX = nextX - previousButton_->GetWidth();
+    previousButton_->SetPosition(previousX, previousButton_->GetBounds().y1);
+    const int32_t frameX = previousX - presetReadoutFrame_->GetWidth();
+    presetReadoutFrame_->SetPosition(frameX, presetReadoutFrame_->GetBounds().y1);
+    presetReadout_->SetPosition(static_cast<int32_t>(static_cast<double>(frameX) + 35.0),
+                                presetReadout_->GetBounds().y1);
+}
+
+void ShellControlsShared::SetPresetPressed(bool pressed)
+{
+    if (presetReadoutFrame_->IsPressed() == pressed)
+        return;
+    presetReadoutFrame_->SetPressed(pressed);
+    presetReadoutFrame_->InvalidateWhole();
+}
+
+void ShellControlsShared::SetPresetReadoutText(const String& name)
+{
+    presetReadout_->SetText(name);
+    presetReadout_->SetText(presetReadout_->ElideToWidth(name, kReadoutWidth));
+    presetReadoutFrame_->SetStringProperty(kToolTip, name);
+}
+
+void ShellControlsShared::SetPresetModified(bool modified, const String& name)
+{
+    const bool marked = presetReadout_->GetText().StartsWith("*");
+    if (modified && !marked)
+        SetPresetReadoutText("*" + name);
+    else if (!modified && marked)
+        SetPresetReadoutText(name);
+}
+
+void ShellControlsShared::ConnectPresetGroup(PresetGroupBase& group, const String& fallback)
+{
+    group.nameChanged.Connect(*this, [this](String& name) { SetPresetReadoutText(name); });
+    group.reloaded.Connect(*this, [this, &group] { SetPresetReadoutText(group.GetCurrentPresetName()); });
+    group.modifiedChanged.Connect(
+        *this, [this, &group](bool& modified) { SetPresetModified(modified, group.GetCurrentPresetName()); });
+    SetPresetReadoutText(fallback);
+}
+
+void ShellControlsShared::ShowCurrentPreset(PresetGroupBase& group, const String& fallback, bool modified)
+{
+    const String current = group.GetCurrentPresetName();
+    const bool isDefault = current == String(PresetGroupBase::kDefaultPresetName);
+    SetPresetReadoutText(isDefault ? fallback : current);
+    if (modified && !isDefault)
+        SetPresetModified(true, current);
+}
+
+Controller::Param<String>* FindPluginNameParam(Frame* frame)
+{
+    if (frame == nullptr)
+        return nullptr;
+    const String path =
+        String("%1.%2").Arg(Context::PelluxContextBase::kGlobalUIKey).Arg(Context::PelluxContextBase::kPluginName);
+    return Controller::KeyValueCoding::FindByKeyPath<Controller::Param<String>>(frame, path);
+}
+
+void RefreshPluginNameEdit(Edit* edit, Controller::Param<String>* param)
+{
+    if (edit == nullptr || param == nullptr)
+        return;
+    const String value = param->GetValue();
+    if (!SameText(value, edit->GetText()))
+        edit->SetText(value);
+}
+
+void CommitPluginNameEdit(Edit* edit, Controller::Param<String>* param)
+{
+    if (edit == nullptr || param == nullptr)
+        return;
+    // Blanks are a name; only an empty field gives the stored one back.
+    if (!edit->GetText().IsEmpty())
+        param->SetValue(edit->GetText());
+    else
+        edit->SetText(param->GetValue());
+}
+
+void BindPluginNameEdit(Frame* frame, Edit* edit)
+{
+    if (edit == nullptr)
+        return;
+    edit->elideLongText = true;
+    edit->UpdateDisplay();
+    Controller::Param<String>* param = FindPluginNameParam(frame);
+    if (param != nullptr) {
+        edit->editCommitted.Connect(*edit, [edit, param] { CommitPluginNameEdit(edit, param); });
+        param->GetSignal().Connect(*edit, [edit, param](String&) { RefreshPluginNameEdit(edit, param); });
+        RefreshPluginNameEdit(edit, param);
+    }
+    Window::PlaceAbove(edit, nullptr);
+}
+
+}  // namespace UI
