@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/DataMuxBenchSupport.h"
 #include "context/MessageClient_Plexhub.h"
 #include "controller/Object.h"
 #include "platform/datamux/DataMux.h"
@@ -33,31 +34,7 @@ namespace {
 constexpr int kBatch = 1000;
 constexpr std::size_t kPayload = 100;
 
-// A meeting folder of the benchmark's own, so that it meets no other instance.
-struct Sandbox {
-    Sandbox()
-    {
-        std::string pattern = "/tmp/qx-datamux-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-            ::setenv(DataMux::kFolderVariable, folder.c_str(), 1);
-        }
-    }
-    ~Sandbox()
-    {
-        if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
-    }
-    std::string folder;
-};
-const Sandbox sandbox;
-
-std::shared_ptr<Plexhub::Registry> MakeRegistry()
-{
-    static const auto library = std::make_shared<const Plexhub::Library>(String(QX_DATAMUX_LIBRARY));
-    return std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
-                                               IPC::MessageClient_Plexhub::kRegistryKind, library);
-}
+const BenchSupport::DataMuxSandbox sandbox("qx-datamux-bench");
 
 template <class Condition>
 bool PumpUntil(Condition condition)
@@ -77,8 +54,8 @@ bool PumpUntil(Condition condition)
 
 void BM_InProcessMessage(benchmark::State& state)
 {
-    IPC::MessageClient_Plexhub sender(44100.0f, 2, MakeRegistry());
-    IPC::MessageClient_Plexhub receiver(44100.0f, 2, MakeRegistry());
+    IPC::MessageClient_Plexhub sender(44100.0f, 2, BenchSupport::BuiltRegistry());
+    IPC::MessageClient_Plexhub receiver(44100.0f, 2, BenchSupport::BuiltRegistry());
     DestructorObserver tracker;
     uint64_t received = 0;
     receiver.AddHandler("bench", &tracker, [&](const IPC::Payload& payload, uint32_t) { received += payload.size; });
@@ -110,7 +87,7 @@ BENCHMARK(BM_DirectHandlerCall);
 
 void BM_MessagesToAnotherProcess(benchmark::State& state)
 {
-    IPC::MessageClient_Plexhub client(44100.0f, 2, MakeRegistry());
+    IPC::MessageClient_Plexhub client(44100.0f, 2, BenchSupport::BuiltRegistry());
     DestructorObserver tracker;
     int ready = 0;
     std::string counted;

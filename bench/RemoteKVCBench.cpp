@@ -10,6 +10,7 @@
 #include <msgpack.h>
 #include <boost/any.hpp>
 
+#include "bench/DataMuxBenchSupport.h"
 #include "context/MessageClient_Plexhub.h"
 #include "context/RemoteKVCMessages.h"
 #include "context/RemoteKVCPublisher.h"
@@ -29,31 +30,11 @@ namespace {
 
 const char* const kPath = "dsp.Stereo Imager.Band 1 Width Percent";
 
-struct Sandbox {
-    Sandbox()
-    {
-        std::string pattern = "/tmp/qx-rkvc-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-            ::setenv(DataMux::kFolderVariable, folder.c_str(), 1);
-        }
-    }
-    ~Sandbox()
-    {
-        if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
-    }
-    std::string folder;
-};
-const Sandbox sandbox;
+const BenchSupport::DataMuxSandbox sandbox("qx-rkvc-bench");
 
 std::shared_ptr<IPC::MessageClient_Plexhub> MakeClient()
 {
-    static const auto library = std::make_shared<const Plexhub::Library>(String(QX_DATAMUX_LIBRARY));
-    return std::make_shared<IPC::MessageClient_Plexhub>(
-        44100.0f, 2,
-        std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
-                                            IPC::MessageClient_Plexhub::kRegistryKind, library));
+    return std::make_shared<IPC::MessageClient_Plexhub>(44100.0f, 2, BenchSupport::BuiltRegistry());
 }
 
 // A publishing instance with one float parameter at kPath, and a second instance that asks it.

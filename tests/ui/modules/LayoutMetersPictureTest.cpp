@@ -109,19 +109,7 @@ TEST(LayoutMetersPicture, TheSpectrumAndTheMetersDrawWhatTheyAreGiven)
     half.value = 0.5f;
     values.Deliver({&half});
     // The level stream names itself: the threshold meter sorts results by their stream.
-    struct Stream final : DSP::Meter::MeterDSPHolder {
-        using MeterDSPHolder::MeterDSPHolder;
-        String GetElementName() const override { return "Gate"; }
-        DSP::ElementHost* GetHost() const override { return nullptr; }
-        bool IsActive(bool) override { return true; }
-        bool PostCommand(DSP::DSPCommand*) override { return false; }
-        void SetCommandPoster(CommandPoster) override {}
-        uint32_t GetSampleRate() const override { return 48000; }
-        unsigned GetChannelCount() const override { return 2; }
-        int GetChannelConfig() const override { return 1; }
-        uint32_t GetResultOffset() const override { return 0; }
-        boost::any GetElement() const override { return {}; }
-    } levelStream("Level");
+    MeterUITest::NamedStream levelStream("Level");
     SingleValueResult level;
     level.value = 1.0f;
     level.source = &levelStream;

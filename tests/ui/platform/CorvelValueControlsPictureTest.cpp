@@ -261,21 +261,12 @@ protected:
             GTEST_SKIP() << "no X display";
         PrepareCanvas(canvas_);
         MakeHost(canvas_, kBackground);
-        host_->OpenAt(parent_.Handle(), nullptr, "Editor", Rect(0, 339, 0, 179), true, UI::Native::HostWindowOptions(),
-                      false);
+        ASSERT_TRUE(OpenInParent(Rect(0, 339, 0, 179)));
         ASSERT_TRUE(panel_.Build(*host_->GetFrame(), folder_));
-        x_ = Win::X11WindowOf(host_->GetNativeHandle());
-        ASSERT_NE(x_, 0u);
         host_->RequestUpdate();
         TestSupport::SettleX11(2);
     }
-    void Move(const Point& p) const
-    {
-        Win::POINT origin{0, 0};
-        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
-        X11Client::SendMotion(x_, p.x, p.y, origin.x + p.x, origin.y + p.y);
-        TestSupport::SettleX11(2);
-    }
+    void Move(const Point& p) const { MovePointer(p); }
 
     TestSupport::ScratchFolder folder_;
     UI::Canvas canvas_{"UI/Layout"};

@@ -10,6 +10,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
@@ -47,6 +48,23 @@ protected:
         if (background)
             host_->GetFrame()->SetBackground(*background, true);
         host_->GetFrame()->SetPaintEnabled(true);
+    }
+    // Opens the host window inside the parent at the rectangle of its client area; false when the
+    // window has no X window.
+    bool OpenInParent(const UI::Rect& rect)
+    {
+        host_->OpenAt(parent_.Handle(), nullptr, "Editor", rect, true, UI::Native::HostWindowOptions(), false);
+        x_ = Win::X11WindowOf(host_->GetNativeHandle());
+        return x_ != 0u;
+    }
+    // The pointer moved over a point of the editor window, as the server reports another client's
+    // pointer motion.
+    void MovePointer(const UI::Point& p) const
+    {
+        Win::POINT origin{0, 0};
+        Win::ClientToScreen(host_->GetNativeHandle(), &origin);
+        X11Client::SendMotion(x_, p.x, p.y, origin.x + p.x, origin.y + p.y);
+        SettleX11(2);
     }
     void TearDown() override { host_.reset(); }
     uint32_t Pixel(const UI::Point& p) const { return X11Client::PixelAt(x_, p.x, p.y) | 0xFF000000u; }
