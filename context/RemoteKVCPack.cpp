@@ -193,6 +193,35 @@ Packer& Packer::UInt(uint32_t value)
     return *this;
 }
 
+Packer& Packer::Int(int64_t value)
+{
+    Check(msgpack_pack_int64(&packer_, value));
+    return *this;
+}
+
+Packer& Packer::FloatArray(std::span<const float> values)
+{
+    CheckLength(values.size());
+    Check(msgpack_pack_array(&packer_, values.size()));
+    for (const float value : values)
+        Check(msgpack_pack_float(&packer_, value));
+    return *this;
+}
+
+Packer& Packer::BinHeader(std::size_t length)
+{
+    CheckLength(length);
+    Check(msgpack_pack_bin(&packer_, length));
+    return *this;
+}
+
+Packer& Packer::BinBody(const void* bytes, std::size_t length)
+{
+    if (length != 0)
+        Check(msgpack_pack_bin_body(&packer_, bytes, length));
+    return *this;
+}
+
 Packer& Packer::Bool(bool value)
 {
     Check(value ? msgpack_pack_true(&packer_) : msgpack_pack_false(&packer_));

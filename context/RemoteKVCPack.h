@@ -43,8 +43,15 @@ public:
     Packer& Str(std::string_view text);
     Packer& Bin(ByteView bytes);
     Packer& UInt(uint32_t value);
+    // Non-negative values take the unsigned forms, as msgpack-c writes them.
+    Packer& Int(int64_t value);
     Packer& Bool(bool value);
     Packer& Float(float value);
+    // An array header and one float 32 per value.
+    Packer& FloatArray(std::span<const float> values);
+    // A bin header for `length` bytes whose body follows in BinBody pieces.
+    Packer& BinHeader(std::size_t length);
+    Packer& BinBody(const void* bytes, std::size_t length);
 
     IPC::Payload View() const { return IPC::Payload{buffer_.data, buffer_.size}; }
     Bytes ToBytes() const;
