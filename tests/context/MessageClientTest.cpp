@@ -503,9 +503,7 @@ TEST(DataMuxWithoutAFolder, AnUnboundLinkKeepsTheProcessBusQuiet)
 
     uint32_t source = 0, sink = 0;
     ASSERT_NE(f.registerSource(registry, &source, 2, 48000.0f), 0);
-    ASSERT_NE(f.registerSink(
-                  registry, [](uint32_t, uint32_t, void*) {}, nullptr, &sink),
-              0);
+    ASSERT_NE(f.registerSink(registry, [](uint32_t, uint32_t, void*) {}, nullptr, &sink), 0);
     static std::vector<std::string> received;
     received.clear();
     const auto onMessage = [](uint32_t, const char* name, const DataMux::MessageData*, void*) {
