@@ -1,6 +1,9 @@
 #include "context/MeterPublish.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "context/RemoteKVCPublisher.h"
@@ -24,6 +27,22 @@ MeterResultProvider<R>* FindProvider(const boost::any& value)
         return *provider;
     return nullptr;
 }
+
+// msgpack-c's headers of the event data, written into a few bytes on the stack.
+struct HeaderBytes {
+    uint8_t bytes[16] = {};
+    std::size_t size = 0;
+
+    static int Write(void* data, const char* written, std::size_t length)
+    {
+        auto& headers = *static_cast<HeaderBytes*>(data);
+        if (length > sizeof headers.bytes - headers.size)
+            return -1;
+        std::memcpy(headers.bytes + headers.size, written, length);
+        headers.size += length;
+        return 0;
+    }
+};
 
 void PackBuffer(Packer& packer, const DSP::MultichannelBuffer& buffer)
 {
@@ -56,12 +75,16 @@ Bytes EncodeMeterStreamDescriptor(const MeterStreamDescriptor& descriptor)
     packer.Str("channelConfig").UInt(descriptor.channelConfig);
     packer.Str("samplingRate").Float(descriptor.sampleRate);
     packer.Str("decimationFactor").UInt(descriptor.decimationFactor);
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 Bytes EncodeSpectrumResult(const SpectrumMeterResult& result)
 {
     Packer packer;
+    // Five bytes a value, and room for the keys, the headers and the event's own headers.
+    packer.Reserve(5 * (result.fMidResults.size() + result.fSideResults.size() + result.fLeftResults.size() +
+                        result.fRightResults.size() + result.fMaxResults.size()) +
+                   256);
     packer.Map(8);
     packer.Str("fMidResults").FloatArray(result.fMidResults);
     packer.Str("fSideResults").FloatArray(result.fSideResults);
@@ -71,12 +94,18 @@ Bytes EncodeSpectrumResult(const SpectrumMeterResult& result)
     packer.Str("uBands").UInt(result.uBands);
     packer.Str("uGenCount").UInt(result.uGenCount);
     packer.Str("uFFTSize").UInt(result.uFFTSize);
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 Bytes EncodeDataStreamResult(const DataStreamResult& result)
 {
     Packer packer;
+    std::size_t size = 256;
+    for (const auto& [index, name] : result.streamNames)
+        size += name.Length() + 16;
+    for (const auto& [index, buffer] : result.buffers)
+        size += std::size_t{buffer.GetNumChannels()} * buffer.GetNumFrames() * sizeof(float) + 32;
+    packer.Reserve(size);
     packer.Map(4);
     packer.Str("m_mapIndexToID").Map(static_cast<uint32_t>(result.streamNames.size()));
     for (const auto& [index, name] : result.streamNames)
@@ -88,7 +117,7 @@ Bytes EncodeDataStreamResult(const DataStreamResult& result)
     }
     packer.Str("uSampleTimestamp").Int(static_cast<int64_t>(result.time));
     packer.Str("m_runningSettleCount").Int(static_cast<int64_t>(result.resetGeneration));
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 template <class R>
@@ -138,7 +167,25 @@ void MeterPublish<R>::DeliverResults(const EventCallback& callback, const std::w
         for (std::size_t i = 0; i < batch.size(); ++i)
             encoded[i] = publish->encoder_(*batch[i]);
     }
+    if (encoded.size() == 1) {
+        // The common batch of one: its headers go in front of the encoding, which is not copied
+        // into a buffer of its own.
+        HeaderBytes headers;
+        msgpack_packer packer;
+        msgpack_packer_init(&packer, &headers, &HeaderBytes::Write);
+        msgpack_pack_array(&packer, 1);
+        if (encoded[0].size() > std::numeric_limits<uint32_t>::max())
+            throw std::length_error("remote key-value coding: a meter result longer than 4 GiB cannot be packed");
+        msgpack_pack_bin(&packer, encoded[0].size());
+        encoded[0].insert(encoded[0].begin(), headers.bytes, headers.bytes + headers.size);
+        callback(encoded[0]);
+        return;
+    }
     Packer packer;
+    std::size_t size = 5;
+    for (const Bytes& bytes : encoded)
+        size += bytes.size() + 5;
+    packer.Reserve(size);
     packer.Array(static_cast<uint32_t>(encoded.size()));
     for (const Bytes& bytes : encoded)
         packer.Bin(bytes);

@@ -305,7 +305,7 @@ Bytes EncodeStringValue(const String& text)
 {
     Packer packer;
     packer.Str(TextOf(text));
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 bool DecodeBoolValue(ByteView bytes)
