@@ -405,6 +405,8 @@ TEST_F(Subscribed, ASubscriptionIsALocalParameterThatFollowsThePublisher)
     EXPECT_FALSE(watched.subscriber->AddSubscription(CountingUUID(), String("gain"), String("float")));
     EXPECT_EQ(watched.subscriber->AllKeys(), std::set<String>{a.UUID().ToString()});
     EXPECT_EQ(Entry(a.UUID())->AllKeys(), (std::set<String>{"band.Width", "mode", "name"}));
+    EXPECT_TRUE(watched.subscriber->ValueForKey(CountingUUID().ToString()).empty());
+    EXPECT_EQ(Local<Controller::FloatParam>(a.UUID(), "gain"), nullptr);
 
     Controller::FloatParam* width = Local<Controller::FloatParam>(a.UUID(), "band.Width");
     Controller::EnumParam* mode = Local<Controller::EnumParam>(a.UUID(), "mode");
@@ -460,6 +462,8 @@ TEST_F(Subscribed, AnAbsentPublisherLeavesTheLastValueAndIsFollowedAgainOnItsRet
     EXPECT_EQ(name->GetValue(), "local");
     EXPECT_TRUE(peer.Named(kSetMessage).empty());
     EXPECT_EQ(a.values.gain.GetValue(), 0.9f);
+    // No new subscription for an absent publisher: its paths are subscribed when it returns.
+    EXPECT_FALSE(watched.subscriber->AddSubscription(leftUUID, String("mode"), String("enum")));
     // An event for an absent publisher reaches no subscription.
     peer.Send(kEventMessage, PackEvent(leftUUID, String("gain"), EncodeFloatValue(0.3f)));
     EXPECT_EQ(gain->GetValue(), 0.1f);
