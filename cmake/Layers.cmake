@@ -52,7 +52,7 @@ qx_layer(flex flex USES ui)
 qx_layer(console console USES dsp_framework)
 
 # The instance context registers its key-value roots with the editor's canvas.
-qx_layer(context context USES controller product platform_datamux ui)
+qx_layer(context context USES controller product platform_datamux ui dsp_spectrum)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)

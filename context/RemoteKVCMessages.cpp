@@ -75,20 +75,23 @@ struct Fields {
 };
 
 // Keys the message does not define are skipped whatever their value; a defined key whose value
-// has the wrong type spoils the whole payload, as does a key that is not a text.
+// has the wrong type spoils the whole payload, as does a key that is not a text. Of a key that
+// occurs twice the first occurrence counts; later ones are skipped like undefined keys.
 bool ReadFields(const msgpack_object* object, uint32_t defined, Fields& out)
 {
     if (object == nullptr || object->type != MSGPACK_OBJECT_MAP)
         return false;
+    uint32_t unread = defined;
     for (uint32_t i = 0; i < object->via.map.size; ++i) {
         const msgpack_object_kv& entry = object->via.map.ptr[i];
         if (entry.key.type != MSGPACK_OBJECT_STR)
             return false;
         const std::string_view key(entry.key.via.str.ptr, entry.key.via.str.size);
-        for (uint32_t rest = defined; rest != 0; rest &= rest - 1) {
+        for (uint32_t rest = unread; rest != 0; rest &= rest - 1) {
             const auto f = static_cast<Field>(__builtin_ctz(rest));
             if (kFields[f].key != key)
                 continue;
+            unread &= ~Bit(f);
             switch (kFields[f].type) {
             case FieldType::ByteString:
             case FieldType::Text:
@@ -302,7 +305,7 @@ Bytes EncodeStringValue(const String& text)
 {
     Packer packer;
     packer.Str(TextOf(text));
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 bool DecodeBoolValue(ByteView bytes)

@@ -1,5 +1,6 @@
 #include "context/RemoteKVCPack.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -140,21 +141,47 @@ void Check(int written)
 
 Packer::Packer()
 {
-    msgpack_sbuffer_init(&buffer_);
-    msgpack_packer_init(&packer_, &buffer_, msgpack_sbuffer_write);
+    msgpack_packer_init(&packer_, this, &Packer::Write);
 }
 
-Packer::~Packer()
+Packer::~Packer() = default;
+
+Packer::Packer(Packer&& other) noexcept : buffer_(std::move(other.buffer_))
 {
-    msgpack_sbuffer_destroy(&buffer_);
+    msgpack_packer_init(&packer_, this, &Packer::Write);
+    other.buffer_.clear();
 }
 
-Packer::Packer(Packer&& other) noexcept : buffer_(other.buffer_)
+void Packer::Reserve(std::size_t extra)
 {
-    msgpack_packer_init(&packer_, &buffer_, msgpack_sbuffer_write);
-    other.buffer_.data = nullptr;
-    other.buffer_.size = 0;
-    other.buffer_.alloc = 0;
+    const std::size_t needed = buffer_.size() + extra;
+    if (needed <= buffer_.capacity())
+        return;
+    std::size_t capacity = buffer_.capacity() == 0 ? 8192 : buffer_.capacity() * 2;
+    while (capacity < needed)
+        capacity *= 2;
+    buffer_.reserve(capacity);
+}
+
+int Packer::Write(void* data, const char* bytes, std::size_t length)
+{
+    auto& packer = *static_cast<Packer*>(data);
+    Bytes& buffer = packer.buffer_;
+    if (buffer.capacity() - buffer.size() < length) {
+        try {
+            packer.Reserve(length);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
+    const auto* begin = reinterpret_cast<const uint8_t*>(bytes);
+    buffer.insert(buffer.end(), begin, begin + length);
+    return 0;
+}
+
+Bytes Packer::Release()
+{
+    return std::exchange(buffer_, Bytes());
 }
 
 Packer& Packer::Map(uint32_t entries)
@@ -193,6 +220,49 @@ Packer& Packer::UInt(uint32_t value)
     return *this;
 }
 
+Packer& Packer::Int(int64_t value)
+{
+    Check(msgpack_pack_int64(&packer_, value));
+    return *this;
+}
+
+Packer& Packer::FloatArray(std::span<const float> values)
+{
+    CheckLength(values.size());
+    Check(msgpack_pack_array(&packer_, values.size()));
+    // msgpack-c's float 32 form (0xCA, then the bits big-endian), written in one go rather than
+    // through one buffer call per value.
+    Reserve(values.size() * 5);
+    const std::size_t start = buffer_.size();
+    buffer_.resize(start + values.size() * 5);
+    uint8_t* item = buffer_.data() + start;
+    for (const float value : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        item[0] = 0xCA;
+        item[1] = static_cast<uint8_t>(bits >> 24);
+        item[2] = static_cast<uint8_t>(bits >> 16);
+        item[3] = static_cast<uint8_t>(bits >> 8);
+        item[4] = static_cast<uint8_t>(bits);
+        item += 5;
+    }
+    return *this;
+}
+
+Packer& Packer::BinHeader(std::size_t length)
+{
+    CheckLength(length);
+    Check(msgpack_pack_bin(&packer_, length));
+    return *this;
+}
+
+Packer& Packer::BinBody(const void* bytes, std::size_t length)
+{
+    if (length != 0)
+        Check(msgpack_pack_bin_body(&packer_, bytes, length));
+    return *this;
+}
+
 Packer& Packer::Bool(bool value)
 {
     Check(value ? msgpack_pack_true(&packer_) : msgpack_pack_false(&packer_));
@@ -203,12 +273,6 @@ Packer& Packer::Float(float value)
 {
     Check(msgpack_pack_float(&packer_, value));
     return *this;
-}
-
-Bytes Packer::ToBytes() const
-{
-    const auto* begin = reinterpret_cast<const uint8_t*>(buffer_.data);
-    return Bytes(begin, begin + buffer_.size);
 }
 
 Unpacked::Unpacked(ByteView bytes)

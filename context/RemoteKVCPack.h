@@ -27,8 +27,10 @@ inline ByteView ViewOf(const IPC::Payload& payload)
 
 namespace Pack_detail {
 
-// One packed payload in a buffer of its own, whose first allocation is 8 KiB. A text or byte
-// string too long for MessagePack's 32-bit lengths raises std::length_error.
+// One packed payload in a buffer of its own, whose first allocation is 8 KiB and which doubles as
+// it grows, as msgpack-c's own buffer does; the buffer is a byte vector, so that an encoding can
+// be handed over without a copy. A text or byte string too long for MessagePack's 32-bit lengths
+// raises std::length_error; a failed allocation raises std::bad_alloc.
 class Packer {
 public:
     Packer();
@@ -43,14 +45,28 @@ public:
     Packer& Str(std::string_view text);
     Packer& Bin(ByteView bytes);
     Packer& UInt(uint32_t value);
+    // Non-negative values take the unsigned forms, as msgpack-c writes them.
+    Packer& Int(int64_t value);
     Packer& Bool(bool value);
     Packer& Float(float value);
+    // An array header and one float 32 per value.
+    Packer& FloatArray(std::span<const float> values);
+    // A bin header for `length` bytes whose body follows in BinBody pieces.
+    Packer& BinHeader(std::size_t length);
+    Packer& BinBody(const void* bytes, std::size_t length);
 
-    IPC::Payload View() const { return IPC::Payload{buffer_.data, buffer_.size}; }
-    Bytes ToBytes() const;
+    IPC::Payload View() const { return IPC::Payload{buffer_.data(), buffer_.size()}; }
+    Bytes ToBytes() const { return buffer_; }
+    // The packed bytes, taken out; the packer is empty afterwards.
+    Bytes Release();
+    // Room for `extra` more bytes at once, at the capacity that growing by msgpack-c's rule would
+    // reach: a packer that knows its size spares the copies of the steps in between.
+    void Reserve(std::size_t extra);
 
 private:
-    msgpack_sbuffer buffer_;
+    static int Write(void* data, const char* bytes, std::size_t length);
+
+    Bytes buffer_;
     msgpack_packer packer_;
 };
 

@@ -107,7 +107,7 @@ Bytes WriteFloatParamInfo(const FloatParamInfo& info)
     packer.Array(3).Float(info.defaultValue);
     packer.Array(2).Float(info.minimum).Float(info.maximum);
     packer.Str(info.units.Bytes());
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 Bytes WriteEnumParamInfo(const EnumParamInfo& info)
@@ -117,7 +117,7 @@ Bytes WriteEnumParamInfo(const EnumParamInfo& info)
     packer.Map(static_cast<uint32_t>(info.names.size()));
     for (const auto& [index, name] : info.names)
         packer.UInt(index).Str(name.Bytes());
-    return packer.ToBytes();
+    return packer.Release();
 }
 
 BoolParamInfo ReadBoolParamInfo(ByteView bytes)
