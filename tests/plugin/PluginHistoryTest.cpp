@@ -45,21 +45,22 @@ TEST_F(PluginHistory, TheInstanceIsTheHistorysDelegateAndItsSnapshotsComeBack)
     Width().SetValue(-25.0f);
     history.AppendState(String("Width -25 %"));
     ASSERT_EQ(history.GetEntries().size(), 2u);
-    EXPECT_EQ(history.GetEntries()[1].state.size(), plugin_->GetHistoryChunkSize());
-    EXPECT_GT(plugin_->GetHistoryDefaultChunkSize(), 4u);
-    EXPECT_EQ(plugin_->GetHistoryRecordCount(), 1u);
+    EXPECT_EQ(history.GetEntries()[1].bytes.size(), plugin_->GetStateSize());
+    EXPECT_GT(plugin_->GetStateSizeWithoutHostDefault(), 4u);
+    EXPECT_EQ(plugin_->GetStateVersion(), 1u);
 
     EXPECT_TRUE(history.RestoreState(0));
     EXPECT_FLOAT_EQ(Width().GetValue(), 40.0f);
     EXPECT_TRUE(history.RestoreState(1));
     EXPECT_FLOAT_EQ(Width().GetValue(), -25.0f);
 
-    std::vector<uint8_t> damaged = history.GetEntries()[0].state;
+    std::vector<uint8_t> damaged = history.GetEntries()[0].bytes;
     damaged.resize(damaged.size() / 2);
-    EXPECT_FALSE(plugin_->SetHistoryChunk(static_cast<uint32_t>(damaged.size()), damaged.data()));
+    EXPECT_FALSE(plugin_->SetState(static_cast<uint32_t>(damaged.size()), damaged.data(), 1));
     EXPECT_FLOAT_EQ(Width().GetValue(), -25.0f);
-    std::vector<uint8_t> wrongSize(plugin_->GetHistoryChunkSize() + 1);
-    EXPECT_FALSE(plugin_->WriteHistoryChunk(static_cast<uint32_t>(wrongSize.size()), wrongSize.data()));
+    std::vector<uint8_t> wrongSize(plugin_->GetStateSize() + 1, 0xAB);
+    plugin_->GetState(static_cast<uint32_t>(wrongSize.size()), wrongSize.data());
+    EXPECT_EQ(wrongSize, std::vector<uint8_t>(wrongSize.size(), 0xAB)) << "a buffer of another size stays as it was";
 }
 
 }  // namespace
