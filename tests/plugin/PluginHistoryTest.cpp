@@ -7,9 +7,11 @@
 #include "controller/ParamTypes.h"
 #include "options/HistoryStateController.h"
 #include "platform/host/HostSide.h"
+#include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "plugin/ProductConstants.h"
 #include "tests/support/InProcessInstance.h"
 
 // The undo history's snapshots of a started instance are its state chunks: a stored entry brings
@@ -61,6 +63,62 @@ TEST_F(PluginHistory, TheInstanceIsTheHistorysDelegateAndItsSnapshotsComeBack)
     std::vector<uint8_t> wrongSize(plugin_->GetStateSize() + 1, 0xAB);
     plugin_->GetState(static_cast<uint32_t>(wrongSize.size()), wrongSize.data());
     EXPECT_EQ(wrongSize, std::vector<uint8_t>(wrongSize.size(), 0xAB)) << "a buffer of another size stays as it was";
+}
+
+// Counts the product's custom message, as the editor's window hears it.
+struct EditorWindow {
+    EditorWindow()
+    {
+        Win::EnsureWindowClass("QxTestHistoryEditor", &Procedure);
+        window = Win::CreateWindowExW(0, "QxTestHistoryEditor", u"", 0, 0, 0, 0, 0, Win::HWND_MESSAGE,
+                                      Win::GetModuleHandleA(nullptr), nullptr);
+    }
+    ~EditorWindow() { Win::DestroyWindow(window); }
+    static Win::LRESULT Procedure(Win::HWND hwnd, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+    {
+        if (message == ProductConstants::AudioCustomMessage && wParam == 0 && lParam == 0)
+            ++received;
+        return Win::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    Win::HWND window = nullptr;
+    static inline int received = 0;
+};
+
+// The history exists from the start-up selector on, with the instance as its delegate from
+// construction; its first change tells the open editor once, and each opening once at most.
+TEST(PluginHistoryDelegate, TheFirstChangeTellsTheOpenEditorOncePerOpening)
+{
+    Host::HostSide hostSide;
+    std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(hostSide);
+    auto& context = dynamic_cast<Context::PelluxContextBase&>(plugin->GetContext());
+    EXPECT_EQ(context.GetHistoryDelegate(), static_cast<Util::HistoryDelegate*>(plugin.get()));
+    EXPECT_EQ(context.GetHistoryStateController(), nullptr) << "made by selector 5";
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+    Controller::HistoryStateController& history = *context.GetHistoryStateController();
+    EXPECT_EQ(history.GetHistoryDelegate(), static_cast<Util::HistoryDelegate*>(plugin.get()));
+
+    EditorWindow editor;
+    ASSERT_NE(editor.window, nullptr);
+    EditorWindow::received = 0;
+    history.PushState(String("<Initial State>"), std::nullopt);
+    plugin->NotifyHistoryActivity();
+    Win::PumpMessages();
+    EXPECT_EQ(EditorWindow::received, 0) << "no editor is open";
+
+    plugin->SetEditorWindow(editor.window);
+    history.PushState(String("Width"), history.GetCurrentEntry());
+    history.PushState(String("Width"), history.GetCurrentEntry());
+    plugin->NotifyHistoryActivity();
+    Win::PumpMessages();
+    EXPECT_EQ(EditorWindow::received, 1);
+
+    plugin->SetEditorWindow(nullptr);
+    plugin->SetEditorWindow(editor.window);
+    plugin->NotifyHistoryActivity();
+    plugin->NotifyHistoryActivity();
+    Win::PumpMessages();
+    EXPECT_EQ(EditorWindow::received, 2) << "a new opening is told again";
+    plugin->SetEditorWindow(nullptr);
 }
 
 }  // namespace
