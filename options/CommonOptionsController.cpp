@@ -134,20 +134,27 @@ void CommonOptionsController::CheckForUpdates(Edition edition)
                 << '/';
         const std::map<String, String> headers{{String("x-api-key"), key}};
         request_->Get(String(address.str()), headers, kRequestTimeoutMs);
-        pollTimer_ =
-            std::make_unique<UI::SimpleTimer>([this] { PollUpdateReply(); }, kPollIntervalMs, false, nullptr, 0);
+        // A tick of a released timer that comes before its deferred release does nothing.
+        auto live = std::make_shared<bool>(true);
+        pollTimer_ = std::make_unique<UI::SimpleTimer>(
+            [this, live] {
+                if (*live)
+                    PollUpdateReply();
+            },
+            kPollIntervalMs, false, nullptr, 0);
+        pollLive_ = std::move(live);
         if (!pollTimer_->IsRunning())
             throw std::runtime_error("no poll timer");
     } catch (...) {
         // Abandoned until the next instance starts.
         pollTimer_.reset();
+        pollLive_.reset();
         request_.reset();
     }
 }
 
 void CommonOptionsController::PollUpdateReply()
 {
-    // A tick of a timer already handed over, or one that found nothing to do.
     if (request_ == nullptr) {
         Release();
         return;
@@ -195,6 +202,9 @@ void CommonOptionsController::Release()
         return;
     if (!deferred_)
         deferred_ = std::make_unique<DeferredRelease>();
+    if (pollLive_)
+        *pollLive_ = false;
+    pollLive_.reset();
     // Without a window to post to, the timer goes at once (it copes with that inside its tick).
     deferred_->Retire(std::move(pollTimer_));
 }

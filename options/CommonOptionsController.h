@@ -116,6 +116,8 @@ private:
     UpdateService service_;
     std::unique_ptr<Network::Http> request_;
     std::unique_ptr<UI::SimpleTimer> pollTimer_;
+    // Cleared when the timer is released, so that it calls nothing any more.
+    std::shared_ptr<bool> pollLive_;
     std::unique_ptr<DeferredRelease> deferred_;
     std::optional<bool> updateAvailable_;
     std::optional<bool> upgradeAvailable_;
