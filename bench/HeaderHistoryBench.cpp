@@ -31,21 +31,17 @@ namespace {
 // An instance whose state is one number.
 class NumberInstance : public Util::HistoryDelegate {
 public:
-    uint32_t GetHistoryChunkSize() override { return sizeof(value); }
-    uint32_t GetHistoryDefaultChunkSize() override { return sizeof(value); }
-    uint32_t GetHistoryRecordCount() override { return 1; }
-    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override
-    {
-        std::memcpy(buffer, &value, size);
-        return true;
-    }
-    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override
+    uint32_t GetStateSize() override { return sizeof(value); }
+    uint32_t GetStateSizeWithoutHostDefault() override { return sizeof(value); }
+    uint32_t GetStateVersion() override { return 1; }
+    void GetState(uint32_t size, uint8_t* buffer) override { std::memcpy(buffer, &value, size); }
+    bool SetState(uint32_t size, const uint8_t* data, uint32_t) override
     {
         std::memcpy(&value, data, size);
         return true;
     }
-    bool WriteHistoryDefaultChunk(uint32_t, uint8_t*) override { return false; }
-    void HistoryChanged() override {}
+    void GetStateWithoutHostDefault(uint32_t size, uint8_t* buffer) override { GetState(size, buffer); }
+    void NotifyHistoryActivity() override {}
     int32_t value = 0;
 };
 

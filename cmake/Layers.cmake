@@ -51,8 +51,10 @@ qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/
 qx_layer(flex flex USES ui)
 qx_layer(console console USES dsp_framework)
 
-# The instance context registers its key-value roots with the editor's canvas.
-qx_layer(context context USES controller product platform_datamux ui dsp_spectrum)
+# The instance context registers its key-value roots with the editor's canvas, makes the
+# instance's bypass and auto-gain controller over the product's DSP set and publishes the
+# spectrum and stream meters' results to siblings.
+qx_layer(context context USES controller product platform_datamux ui dsp_imager)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)

@@ -6,6 +6,8 @@
 #include "QxBase/Util/EnumReflection.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
+#include "dsp/imager/BypassAutoGainController.h"
+#include "dsp/imager/PelluxDSPSet.h"
 #include "options/CommonOptionsController.h"
 #include "options/HistoryStateController.h"
 #include "product/ModuleType.h"
@@ -36,10 +38,16 @@ PelluxContextBase::PelluxContextBase(std::shared_ptr<UI::CanvasUICodeToken> toke
                                      std::shared_ptr<Controller::PelluxKVCHolder> holder, Settings settings)
     : ContextBase(std::move(token)), settings_(std::move(settings)), holder_(std::move(holder))
 {
-    ownsKeyValueCoding_ = holder_ == nullptr;
+    if (holder_ == nullptr) {
+        holder_ = std::make_shared<Controller::PelluxKVCHolder>();
+        ownsKeyValueCoding_ = true;
+    }
     instanceName_ = settings_.instanceName;
     edition_ = settings_.edition;
+    helpManager_ = std::make_shared<Help::HelpManager>(settings_.helpLocation);
+    autoGainHandling_ = true;
     paramsHolder_ = std::make_unique<Controller::SerializedParamsHolder>("PelluxContextBase Params");
+    ResetControllerMap();
 
     const std::vector<String> modules = ModuleNames();
     paramsHolder_->AddEnumParam(kCurrentPanel, 0, modules);
@@ -52,26 +60,47 @@ PelluxContextBase::PelluxContextBase(std::shared_ptr<UI::CanvasUICodeToken> toke
     const Range& width = settings_.width;
     pluginWidth_ = std::make_shared<Controller::FloatParamMemory>(
         width.defaultValue, value_range<float>(width.minimum, width.maximum), String(""));
-
-    helpManager_ = std::make_shared<Help::HelpManager>(settings_.helpLocation);
-    historyController_ = std::make_shared<Controller::HistoryStateController>();
-    commonOptions_ = std::make_shared<Controller::CommonOptionsController>();
 }
 
 void PelluxContextBase::SetHistoryDelegate(Util::HistoryDelegate* delegate)
 {
-    historyController_->SetHistoryDelegate(delegate);
+    historyDelegate_ = delegate;
 }
 
 PelluxContextBase::~PelluxContextBase()
 {
-    // The group's persistent parameters follow the size members: they go first, so that none of
-    // them ever follows a destroyed parameter.
+    // Reverse order of the members, spelled out where it matters: the group's persistent
+    // parameters follow the size members, so they go first, that none of them ever follows a
+    // destroyed parameter; the controllers go before the DSP set's roots (the plug-in's) do.
+    bypassAutoGain_.reset();
+    commonOptions_.reset();
+    historyController_.reset();
     globalUI_.reset();
     rootMap_.reset();
     pluginWidth_.reset();
     pluginHeight_.reset();
     paramsHolder_.reset();
+}
+
+void PelluxContextBase::MakeBypassAutoGainController()
+{
+    bypassAutoGain_.reset();
+    if (!autoGainHandling_)
+        return;
+    if (auto* const set = dynamic_cast<DSP::PelluxDSPSet*>(dspRoot_))
+        bypassAutoGain_ = std::make_shared<Controller::BypassAutoGainController>(*set);
+}
+
+void PelluxContextBase::PutDspRoots()
+{
+    if (rootMap_ == nullptr || dspRoot_ == nullptr)
+        return;
+    rootMap_->SetValueForKey(kDspKey, boost::any(dspRoot_));
+    // Meter windows bind "meter.<element>.<stream>" paths through it.
+    if (auto* meters = dynamic_cast<Controller::MeterKeyValueSource*>(dspRoot_)) {
+        if (Controller::KeyValueCoding* const container = meters->GetMeterKeyValueCoding())
+            rootMap_->SetValueForKey(kMeterKey, boost::any(container));
+    }
 }
 
 void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::ConfigFile* configFile)
@@ -83,15 +112,18 @@ void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::Co
     dspRoot_ = dspRoot;
     configFile_ = configFile;
     if (ownsKeyValueCoding_) {
+        commonOptions_ = std::make_shared<Controller::CommonOptionsController>(configFile_, settings_.updateService);
+        commonOptions_->CheckForUpdates(edition_ == 0 ? Controller::CommonOptionsController::Edition::Top
+                                                      : Controller::CommonOptionsController::Edition::Middle);
+    }
+    OnCreateControllers();
+    MakeBypassAutoGainController();
+
+    if (ownsKeyValueCoding_) {
         rootMap_ = std::make_shared<Controller::KeyValueCodingMap>();
-        if (dspRoot_ != nullptr) {
-            rootMap_->SetValueForKey(kDspKey, boost::any(dspRoot_));
-            // Meter windows bind "meter.<element>.<stream>" paths through it.
-            if (auto* meters = dynamic_cast<Controller::MeterKeyValueSource*>(dspRoot_)) {
-                if (Controller::KeyValueCoding* const container = meters->GetMeterKeyValueCoding())
-                    rootMap_->SetValueForKey(kMeterKey, boost::any(container));
-            }
-        }
+        PutDspRoots();
+        rootMap_->SetValueForKey(kControllerKey,
+                                 boost::any(static_cast<Controller::KeyValueCoding*>(holder_->controllerMap.get())));
 
         // The store belongs to the instance and outlives the context: shared without ownership.
         std::shared_ptr<Util::ConfigFile> store(std::shared_ptr<Util::ConfigFile>(), configFile_);
@@ -104,7 +136,20 @@ void PelluxContextBase::Initialize(Controller::KeyValueCoding* dspRoot, Util::Co
         globalUI_->AddStringParam(kPluginName, String(""));
         rootMap_->SetValueForKey(kGlobalUIKey, boost::any(static_cast<Controller::KeyValueCoding*>(globalUI_.get())));
     }
+
+    if (historyDelegate_ != nullptr) {
+        Controller::HistoryStateController::Settings history = Controller::HistoryStateController::DefaultSettings();
+        history.notifyOnDestroy = true;
+        historyController_ = std::make_shared<Controller::HistoryStateController>(historyDelegate_, std::move(history));
+        historyController_->SetCurrentEntry(std::nullopt);
+        historyController_->HistoryChanged.Emit();
+    }
     initialized_ = true;
+}
+
+void PelluxContextBase::SetCanvas(UI::Canvas* canvas)
+{
+    canvas_ = canvas;
 }
 
 Util::Dictionary PelluxContextBase::GetState()
@@ -131,43 +176,95 @@ void PelluxContextBase::SetState(Util::Dictionary state)
         paramsHolder_->LoadState(std::move(*params));
 }
 
-void PelluxContextBase::SetStateCopy(const Util::Dictionary& state)
-{
-    SetDefaultState(state);
-}
-
 void PelluxContextBase::SetDefaultState(Util::Dictionary state)
 {
     if (std::optional<Util::Dictionary> params = state.GetDictionary(kParamsKey))
         paramsHolder_->LoadState(std::move(*params));
 }
 
-void PelluxContextBase::RegisterKeyValueRoots(UI::Canvas* canvas)
+void PelluxContextBase::RegisterKeyValueRoots()
 {
-    if (canvas == canvas_)
+    if (!ownsKeyValueCoding_ || canvas_ == nullptr || rootMap_ == nullptr || rootsRegistered_)
         return;
-    UnregisterKeyValueRoots();
-    canvas_ = canvas;
-    if (canvas_ == nullptr || rootMap_ == nullptr)
-        return;
-    // A key the canvas has already (the main window's "dsp" root) stays the canvas's own.
-    const auto children = canvas_->GetKeyValueCodingChildren();
+    const bool withDsp = RegistersDspRoot();
     for (const auto& [key, value] : rootMap_->GetMap()) {
-        if (children.count(key) != 0)
+        if (key == kDspKey && !withDsp)
             continue;
         canvas_->AddKeyValueCodingChild(key, value);
-        registeredKeys_.push_back(key);
     }
+    rootsRegistered_ = true;
+    OnKeyValueRootsRegistered();
 }
 
 void PelluxContextBase::UnregisterKeyValueRoots()
 {
-    if (canvas_ != nullptr) {
-        for (const String& key : registeredKeys_)
-            canvas_->RemoveKeyValueCodingChild(key);
+    if (!ownsKeyValueCoding_ || canvas_ == nullptr || rootMap_ == nullptr || !rootsRegistered_)
+        return;
+    const bool withDsp = RegistersDspRoot();
+    for (const auto& entry : rootMap_->GetMap()) {
+        if (entry.first == kDspKey && !withDsp)
+            continue;
+        canvas_->RemoveKeyValueCodingChild(entry.first);
     }
-    registeredKeys_.clear();
-    canvas_ = nullptr;
+    rootsRegistered_ = false;
+}
+
+void PelluxContextBase::RegisterKeyValueRoots(UI::Canvas* canvas)
+{
+    if (canvas != canvas_)
+        UnregisterKeyValueRoots();
+    SetCanvas(canvas);
+    RegisterKeyValueRoots();
+}
+
+void PelluxContextBase::ResetControllerMap()
+{
+    UnregisterKeyValueRoots();
+    if (!ownsKeyValueCoding_)
+        return;
+    holder_->controllerMap = std::make_shared<Controller::KeyValueCodingMap>();
+    for (auto& list : holder_->controllerLists)
+        list.clear();
+    if (rootMap_ != nullptr)
+        rootMap_->SetValueForKey(kControllerKey,
+                                 boost::any(static_cast<Controller::KeyValueCoding*>(holder_->controllerMap.get())));
+}
+
+void PelluxContextBase::ResetControllers()
+{
+    if (initialized_)
+        ResetControllerMap();
+}
+
+void PelluxContextBase::Refresh()
+{
+    if (!initialized_)
+        return;
+    MakeBypassAutoGainController();
+    OnCreateControllers();
+    RegisterKeyValueRoots();
+}
+
+void PelluxContextBase::DetachDspRoot()
+{
+    if (!initialized_)
+        return;
+    bypassAutoGain_.reset();
+    UnregisterKeyValueRoots();
+    if (rootMap_ != nullptr) {
+        rootMap_->RemoveValueForKey(kDspKey);
+        rootMap_->RemoveValueForKey(kMeterKey);
+    }
+    dspRoot_ = nullptr;
+}
+
+void PelluxContextBase::AttachDspRoot(Controller::KeyValueCoding* dspRoot)
+{
+    if (!initialized_)
+        return;
+    dspRoot_ = dspRoot;
+    PutDspRoots();
+    Refresh();
 }
 
 void PelluxContextBase::OnTimer()

@@ -13,13 +13,11 @@
 #include "controller/SerializedParamsHolder.h"
 #include "controller/Trackable.h"
 
-namespace Controller {
-// The key-value holder a context may share with others; a context given none keeps its own roots.
-class PelluxKVCHolder;
-}  // namespace Controller
+#include "context/PelluxKVCHolder.h"
+#include "options/CommonOptionsController.h"
 
 namespace Controller {
-class CommonOptionsController;
+class BypassAutoGainController;
 class HistoryStateController;
 }  // namespace Controller
 
@@ -64,6 +62,8 @@ public:
         // Editor size in pixels.
         Range height{550.0f, 550.0f, 1080.0f};
         Range width{1130.0f, 1130.0f, 1920.0f};
+        // The maker's update service as the product names it; the settings store may override it.
+        Controller::CommonOptionsController::UpdateService updateService;
     };
 
     // Names of the groups' parameters, as layouts bind them below the "Global UI" root.
@@ -71,6 +71,7 @@ public:
     static constexpr const char* kParamsKey = "Params";
     static constexpr const char* kDspKey = "dsp";
     static constexpr const char* kMeterKey = "meter";
+    static constexpr const char* kControllerKey = "controller";
     static constexpr const char* kCurrentPanel = "Currently Visible Panel";
     static constexpr const char* kPreviousPanel = "Previous Visible Panel";
     static constexpr const char* kFreqScaleType = "FreqScaleType";
@@ -87,9 +88,13 @@ public:
     ~PelluxContextBase() override;
 
     // [ui-thread] Once, when the instance starts (host selector 5), with the instance's DSP set and
-    // its settings store, both of which outlive the context. Fills the "Global UI" group and the
-    // root map. A second call does nothing.
+    // its settings store, both of which outlive the context: the options controller (and its
+    // update check), the bypass and auto-gain controller, the root map with the "Global UI" group,
+    // and the history once a delegate is set. A second call does nothing.
     void Initialize(Controller::KeyValueCoding* dspRoot, Util::ConfigFile* configFile) override;
+    // [ui-thread] Stores the editor's canvas (null once the editor is gone). The roots are handed
+    // over by RegisterKeyValueRoots.
+    void SetCanvas(UI::Canvas* canvas) override;
 
     // [ui-thread] "Global UI" and "Params" from the current values.
     Util::Dictionary GetState() override;
@@ -100,22 +105,51 @@ public:
     void SetState(Util::Dictionary state) override;
     // [ui-thread] The host's default state: only the "Params" group is applied, never the editor
     // size or the other "Global UI" values, which are the user's rather than the session's.
-    void SetStateCopy(const Util::Dictionary& state) override;
-    void SetDefaultState(Util::Dictionary state);
+    void SetDefaultState(Util::Dictionary state) override;
 
-    // [ui-thread] The editor opened on the canvas: the roots ("dsp", "Global UI") become the
-    // canvas's key-value children, those whose keys the canvas has no child for. Another canvas
-    // first detaches the previous one.
+    // [ui-thread] Hands the root map's entries to the canvas ("dsp" only when RegistersDspRoot
+    // says so): only for a context that owns its key-value coding, with a canvas, a root map and
+    // the roots not registered yet.
+    void RegisterKeyValueRoots() override;
+    // [ui-thread] Takes them back; nothing unless they are registered. The editor takes them back
+    // before it lets the canvas go.
+    void UnregisterKeyValueRoots() override;
+    // [ui-thread] The editor's shorthand: SetCanvas, then RegisterKeyValueRoots (the roots are
+    // taken back from a previous canvas first).
     void RegisterKeyValueRoots(UI::Canvas* canvas);
-    // [ui-thread] Removes the children that attach added; nothing while detached. The editor
-    // detaches before it lets the canvas go.
-    void UnregisterKeyValueRoots();
     UI::Canvas* GetCanvas() const { return canvas_; }
+    bool AreRootsRegistered() const { return rootsRegistered_; }
 
-    // [ui-thread] The undo history takes and applies the instance's state through it.
+    // [ui-thread] The plug-in, set before Initialize; the history takes and applies its state
+    // through it.
     void SetHistoryDelegate(Util::HistoryDelegate* delegate) override;
+    Util::HistoryDelegate* GetHistoryDelegate() const { return historyDelegate_; }
 
-    // One of each per instance, shared with the editor's windows.
+    // [ui-thread] ResetControllerMap once initialized.
+    void ResetControllers() override;
+    // [ui-thread] Once initialized: a new bypass and auto-gain controller, OnCreateControllers,
+    // RegisterKeyValueRoots.
+    void Refresh() override;
+    // [ui-thread] The roots go back from the canvas; the holder gets a new, empty controller map
+    // (published as "controller" from then on) and empty lists.
+    virtual void ResetControllerMap();
+    // Whether the canvas gets the "dsp" root too; the editor's main window adds its own.
+    virtual bool RegistersDspRoot() { return false; }
+    // Hooks for derived contexts: after RegisterKeyValueRoots handed the roots over; after
+    // Initialize made the options controller, and from Refresh.
+    virtual void OnKeyValueRootsRegistered() {}
+    virtual void OnCreateControllers() {}
+
+    // [ui-thread] The instance replaces its transform: the bypass and auto-gain controller and the
+    // "dsp" and "meter" roots let go of the old DSP set before it goes, and AttachDspRoot moves
+    // them to the new one (with a Refresh). Nothing is kept before Initialize.
+    void DetachDspRoot();
+    void AttachDspRoot(Controller::KeyValueCoding* dspRoot);
+
+    // One of each per instance, shared with the editor's windows. The history is empty without a
+    // delegate, the options controller before Initialize (and for a context that does not own its
+    // key-value coding), the bypass controller before Initialize or for a DSP set that is not the
+    // family's.
     const std::shared_ptr<Help::HelpManager>& GetHelpManager() const { return helpManager_; }
     const std::shared_ptr<Controller::HistoryStateController>& GetHistoryStateController() const
     {
@@ -125,6 +159,11 @@ public:
     {
         return commonOptions_;
     }
+    const std::shared_ptr<Controller::BypassAutoGainController>& GetBypassAutoGainController() const
+    {
+        return bypassAutoGain_;
+    }
+    const std::shared_ptr<Controller::PelluxKVCHolder>& GetKeyValueHolder() const { return holder_; }
     int32_t GetKind() const { return settings_.kind; }
 
     // [ui-thread] The periodic UI tick; no inter-instance work is kept yet, so nothing is due.
@@ -146,26 +185,34 @@ public:
     static std::vector<String> ModuleNames();
 
 private:
+    // [ui-thread] The bypass and auto-gain controller for the current DSP root, when auto-gain
+    // handling is on and the root is the family's DSP set.
+    void MakeBypassAutoGainController();
+    // [ui-thread] "dsp" and "meter" of the current DSP root into the root map.
+    void PutDspRoots();
+
     Settings settings_;
     Controller::KeyValueCoding* dspRoot_ = nullptr;
+    UI::Canvas* canvas_ = nullptr;
     std::shared_ptr<Controller::PelluxKVCHolder> holder_;
     std::shared_ptr<Controller::KeyValueCodingMap> rootMap_;
     std::shared_ptr<Controller::SerializedParamsHolder> globalUI_;
     std::optional<String> instanceName_;
     bool ownsKeyValueCoding_ = false;
+    bool rootsRegistered_ = false;
     bool initialized_ = false;
+    Util::HistoryDelegate* historyDelegate_ = nullptr;
+    std::shared_ptr<Controller::HistoryStateController> historyController_;
+    std::shared_ptr<Controller::CommonOptionsController> commonOptions_;
     int64_t edition_ = 0;
+    std::shared_ptr<Help::HelpManager> helpManager_;
+    std::shared_ptr<Controller::BypassAutoGainController> bypassAutoGain_;
+    bool autoGainHandling_ = true;
     std::unique_ptr<Controller::SerializedParamsHolder> paramsHolder_;
     // What "PluginHeight" and "PluginWidth" follow; they carry the definition's size limits.
     std::shared_ptr<Controller::FloatParamMemory> pluginHeight_;
     std::shared_ptr<Controller::FloatParamMemory> pluginWidth_;
     Util::ConfigFile* configFile_ = nullptr;
-    // The editor's canvas while attached, and the keys attach gave it.
-    UI::Canvas* canvas_ = nullptr;
-    std::vector<String> registeredKeys_;
-    std::shared_ptr<Help::HelpManager> helpManager_;
-    std::shared_ptr<Controller::HistoryStateController> historyController_;
-    std::shared_ptr<Controller::CommonOptionsController> commonOptions_;
 };
 
 }  // namespace Context

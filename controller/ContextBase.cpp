@@ -41,10 +41,9 @@ void ContextBase::SetState(Util::Dictionary)
 {
 }
 
-void ContextBase::SetStateCopy(const Util::Dictionary& state)
+void ContextBase::SetDefaultState(Util::Dictionary state)
 {
-    Util::Dictionary copy(state);
-    SetState(std::move(copy));
+    SetState(std::move(state));
 }
 
 void ContextBase::OnTimer()

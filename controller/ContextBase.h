@@ -49,9 +49,9 @@ public:
     virtual Util::Dictionary GetDefaultState();
     // [ui-thread] Restores the context; ignored here.
     virtual void SetState(Util::Dictionary state);
-    // [ui-thread] Passes a copy to SetState through the virtual call, so an override of SetState
-    // serves both.
-    virtual void SetStateCopy(const Util::Dictionary& state);
+    // [ui-thread] A state the host marks as its default one. Passes it on to SetState through the
+    // virtual call, so an override of SetState serves both.
+    virtual void SetDefaultState(Util::Dictionary state);
 
     // [ui-thread] Further hooks of the product's context.
     virtual void OnTimer();

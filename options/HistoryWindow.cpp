@@ -147,7 +147,7 @@ bool HistoryWindow::RestoreEntry(uint32_t index)
     if (!controller_->RestoreState(index))
         return false;
     if (Util::HistoryDelegate* delegate = controller_->GetHistoryDelegate())
-        delegate->HistoryChanged();
+        delegate->NotifyHistoryActivity();
     restored.Emit();
     return true;
 }

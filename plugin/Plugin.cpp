@@ -15,6 +15,7 @@
 #include "QxBase/Util/SystemInfo.h"
 #include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
+#include "context/PelluxContextBase.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
@@ -28,6 +29,7 @@
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
+#include "plugin/ProductConstants.h"
 
 namespace {
 
@@ -91,11 +93,11 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // Known from the start; told to the host only when it asks or when they change.
     UpdateLatency(HostProtocol::kUIThread, false);
     UpdateLatency(HostProtocol::kProcessingThread, false);
+    // The context's bypass controller, made by selector 5, comes after these machine-wide
+    // values: its first relink gives every auto-gain switch the flag's value, so that a new
+    // instance starts with them equal and off, whatever the settings keep of a previous
+    // instance's element switches (the link would otherwise follow the first of them).
     LoadRegistryParams();
-    // After the machine-wide values: its first relink gives every auto-gain switch the flag's
-    // value, so that a new instance starts with them equal and off, whatever the settings keep of
-    // a previous instance's element switches (the link would otherwise follow the first of them).
-    MakeBypassAutoGainController();
 
     SetInitializing(false);
     constructing_.store(false);
@@ -124,7 +126,6 @@ Plugin::~Plugin()
     hostParameters_.reset();
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
-    bypassAutoGain_.reset();
     transform_.reset();
 }
 
@@ -278,7 +279,7 @@ void Plugin::ReadContextState(const Util::Dictionary& state)
 // The context's slot for a state the host marks as its default one.
 void Plugin::ReadDefaultContextState(const Util::Dictionary& state)
 {
-    context_->SetStateCopy(state);
+    context_->SetDefaultState(state);
 }
 
 DSP::DSPSetBase* Plugin::GetStateDSPSet()
@@ -286,41 +287,49 @@ DSP::DSPSetBase* Plugin::GetStateDSPSet()
     return transform_ ? &transform_->GetDSPSet() : nullptr;
 }
 
-uint32_t Plugin::GetHistoryChunkSize()
+uint32_t Plugin::GetStateSize()
 {
     return stateChunk_.GetStateChunkSize();
 }
 
-uint32_t Plugin::GetHistoryDefaultChunkSize()
+uint32_t Plugin::GetStateSizeWithoutHostDefault()
 {
     return StateChunk::ChunkSizeOf(StateChunk::SerialiseState(stateChunk_.BuildDefaultStateTree()));
 }
 
-uint32_t Plugin::GetHistoryRecordCount()
+uint32_t Plugin::GetStateVersion()
 {
     return GetStateFormatVersion();
 }
 
-bool Plugin::WriteHistoryChunk(uint32_t size, uint8_t* buffer)
+void Plugin::GetState(uint32_t size, uint8_t* buffer)
 {
-    return stateChunk_.WriteCurrentChunk(size, buffer);
+    stateChunk_.WriteCurrentChunk(size, buffer);
 }
 
-bool Plugin::SetHistoryChunk(uint32_t size, const uint8_t* data)
+bool Plugin::SetState(uint32_t size, const uint8_t* bytes, uint32_t version)
 {
-    // A snapshot is this instance's own chunk, of the format it writes now.
-    return SetStateChunk(size, data, GetStateFormatVersion());
+    return SetStateChunk(size, bytes, version);
 }
 
-bool Plugin::WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer)
+void Plugin::GetStateWithoutHostDefault(uint32_t size, uint8_t* buffer)
 {
-    return stateChunk_.WriteDefaultChunk(size, buffer);
+    stateChunk_.WriteDefaultChunk(size, buffer);
 }
 
-void Plugin::HistoryChanged()
+void Plugin::NotifyHistoryActivity()
 {
-    // The editor learns of a restored state through the parameters' own signals; the instance
-    // has no editor notification window of its own yet to post to.
+    if (editorWindow_ == nullptr || historyActivityPosted_)
+        return;
+    historyActivityPosted_ = true;
+    Win::PostMessageW(editorWindow_, ProductConstants::AudioCustomMessage, 0, 0);
+}
+
+void Plugin::SetEditorWindow(Win::HWND window)
+{
+    editorWindow_ = window;
+    if (window == nullptr)
+        historyActivityPosted_ = false;
 }
 
 uint32_t Plugin::GetStateFormatVersion()
@@ -423,21 +432,26 @@ void Plugin::ReplaceTransform(std::unique_ptr<DSP::TransformBase> transform)
     const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
     {
         const Util::ScopedFlag replacing(preparingTransform_, true, false);
-        bypassAutoGain_.reset();
+        // The context's controller and roots hold the old DSP set: they let go before it goes.
+        auto* const context = dynamic_cast<Context::PelluxContextBase*>(context_.get());
+        if (context != nullptr)
+            context->DetachDspRoot();
         transform_ = std::move(transform);
-        MakeBypassAutoGainController();
         background_ = BackgroundCursor();
         MakeHostParameters();
+        // After the host parameters: the new controller's first relink may tell the host.
+        if (context != nullptr && transform_)
+            context->AttachDspRoot(&transform_->GetDSPSet());
     }
     UpdateLatency(HostProtocol::kUIThread, false);
     UpdateLatency(HostProtocol::kProcessingThread, false);
 }
 
-void Plugin::MakeBypassAutoGainController()
+std::shared_ptr<Controller::BypassAutoGainController> Plugin::GetBypassAutoGainController() const
 {
-    bypassAutoGain_.reset();
-    if (auto* set = transform_ ? dynamic_cast<DSP::PelluxDSPSet*>(&transform_->GetDSPSet()) : nullptr)
-        bypassAutoGain_ = std::make_shared<Controller::BypassAutoGainController>(*set);
+    if (auto* const context = dynamic_cast<Context::PelluxContextBase*>(context_.get()))
+        return context->GetBypassAutoGainController();
+    return nullptr;
 }
 
 // ---- host parameters ----

@@ -107,11 +107,9 @@ public:
     void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
-    // [ui-thread] Null without a transform or when its DSP set is not the family's.
-    const std::shared_ptr<Controller::BypassAutoGainController>& GetBypassAutoGainController() const
-    {
-        return bypassAutoGain_;
-    }
+    // [ui-thread] The instance context's (made by selector 5 for the transform's DSP set); null
+    // before it, without a transform or when its DSP set is not the family's.
+    std::shared_ptr<Controller::BypassAutoGainController> GetBypassAutoGainController() const;
     // [ui-thread] The instance's context, made by the factory while the instance is built; set up
     // by selector 5.
     Context::ContextBase& GetContext() const { return *context_; }
@@ -177,14 +175,22 @@ public:
     // `size` bytes, through the transform's record import.
     bool ImportTransformData(uint32_t size, uint64_t record) override;
 
-    // ---- Util::HistoryDelegate: the undo history's snapshots are state chunks ----
-    uint32_t GetHistoryChunkSize() override;
-    uint32_t GetHistoryDefaultChunkSize() override;
-    uint32_t GetHistoryRecordCount() override;
-    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override;
-    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override;
-    bool WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer) override;
-    void HistoryChanged() override;
+    // ---- Util::HistoryDelegate: the undo history's blocks are state chunks ----
+    // The current state chunk (with "PT Default State" where this host asks for it).
+    uint32_t GetStateSize() override;
+    // The second state record's chunk, the one without "PT Default State".
+    uint32_t GetStateSizeWithoutHostDefault() override;
+    uint32_t GetStateVersion() override;
+    void GetState(uint32_t size, uint8_t* buffer) override;
+    bool SetState(uint32_t size, const uint8_t* bytes, uint32_t version) override;
+    void GetStateWithoutHostDefault(uint32_t size, uint8_t* buffer) override;
+    // [ui-thread] Posts "RiDurir_WM_QX_AUDIO_CUSTOM" (wParam 0, lParam 0) to the editor's native
+    // window, at most once while the editor stays open.
+    void NotifyHistoryActivity() override;
+    // [ui-thread] The open editor's native window, or null when it closes (which lets the next
+    // opening be told again).
+    void SetEditorWindow(Win::HWND window);
+    Win::HWND GetEditorWindow() const { return editorWindow_; }
 
     // ---- StateChunk::Instance ----
     DSP::DSPSetBase* GetStateDSPSet() override;
@@ -208,8 +214,6 @@ public:
     // [any-thread, the index's] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex);
     void MakeHostParameters();
-    // [ui-thread] For the current transform's DSP set.
-    void MakeBypassAutoGainController();
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
     // [ui-thread] Switches delay compensation and keeps the choice in the settings.
@@ -319,7 +323,7 @@ private:
     std::unique_ptr<DSP::TransformBase> transform_;
     // Over the transform: made with it, gone before it.
     std::unique_ptr<HostParameters> hostParameters_;
-    // Links the auto-gain switches of the transform's DSP set and keeps the output trim matched;
-    // made with the transform, gone before it.
-    std::shared_ptr<Controller::BypassAutoGainController> bypassAutoGain_;
+    // The editor's native window while it is open; history activity was posted to it.
+    Win::HWND editorWindow_ = nullptr;
+    bool historyActivityPosted_ = false;
 };

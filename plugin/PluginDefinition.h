@@ -77,6 +77,10 @@ public:
     // Below the install folder; a "%LANGUAGE" in it stands for the language code.
     virtual String GetHelpPath() const { return String(); }
     virtual int32_t GetHostHelpInteger() const { return -1; }
+    // The maker's update service (scheme and host) and its key; the settings store may replace
+    // both. No address: instances ask nobody.
+    virtual String GetUpdateServiceAddress() const { return String(); }
+    virtual String GetUpdateServiceKey() const { return String(); }
     // The state carries a session identifier only when this answers 2.
     virtual int32_t GetSessionIdMode() const { return 0; }
     virtual bool IsAnalyticsAllowed() const { return false; }

@@ -30,6 +30,8 @@ public:
     int32_t GetAlternativeEditorHeight() const override { return 370; }
     String GetHelpPath() const override;
     int32_t GetHostHelpInteger() const override { return 0; }
+    // The service is not part of this system: a machine where it exists names it in the settings.
+    String GetUpdateServiceKey() const override { return "Q7mWk2RzP9vLc4XsT8nHb3YdF6jGa1UeN5oKw0Ip"; }
     bool IsAnalyticsAllowed() const override { return true; }
     String GetAnalyticsTrackingId() const override { return "UA-71829160-45"; }
     AnalyticsSettingsKey GetAnalyticsSettingsKey() const override

@@ -58,6 +58,8 @@ Context::PelluxContextBase::Settings PluginFactoryImpl::ContextSettings(const Pl
     const int32_t width = definition.GetDefaultEditorWidth();
     settings.width = {static_cast<float>(width), static_cast<float>(definition.GetMinEditorWidth().value_or(width)),
                       static_cast<float>(definition.GetMaxEditorWidth().value_or(width))};
+    settings.updateService.baseAddress = definition.GetUpdateServiceAddress();
+    settings.updateService.serviceKey = definition.GetUpdateServiceKey();
     return settings;
 }
 

@@ -2,16 +2,20 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
+#include "context/PelluxKVCHolder.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
 #include "options/HistoryStateController.h"
+#include "tests/support/NumberHistoryInstance.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/help/HelpManager.h"
 
@@ -243,7 +247,7 @@ TEST_F(PelluxContextBaseTest, TheHostsDefaultStateRestoresOnlyTheParamsGroup)
 
     auto target = MakeContext("SOFTWARE/QxTest/ContextDefaultTarget");
     // Reached through the base's slot, as the instance calls it.
-    static_cast<Context::ContextBase&>(*target).SetStateCopy(saved);
+    static_cast<Context::ContextBase&>(*target).SetDefaultState(saved);
     EXPECT_EQ(Enum(*target, "Currently Visible Panel").GetValue(), 2u);
     EXPECT_EQ(Enum(*target, "Previous Visible Panel").GetValue(), 4u);
     EXPECT_FLOAT_EQ(Float(*target, "Global UI.PluginWidth").GetValue(), 720.0f);
@@ -317,42 +321,144 @@ TEST_F(PelluxContextBaseTest, TheDSPRootsMeterContainerIsTheMeterRoot)
     }
 }
 
-// The editor's canvas reaches the context's roots while it is attached; a root the canvas already
-// had stays the canvas's own, and detaching removes only what attaching added.
-TEST_F(PelluxContextBaseTest, AttachingRegistersTheRootsWithTheCanvasAndDetachingRemovesThem)
+// A context that counts its hooks.
+class CountingContext : public PelluxContextBase {
+public:
+    using PelluxContextBase::PelluxContextBase;
+    void OnKeyValueRootsRegistered() override { ++registered; }
+    void OnCreateControllers() override { ++created; }
+    int registered = 0;
+    int created = 0;
+};
+
+std::set<std::string> CanvasKeys(const UI::Canvas& canvas)
 {
-    Controller::KeyValueCodingMap dsp;
+    std::set<std::string> keys;
+    for (const auto& entry : canvas.GetKeyValueCodingChildren())
+        keys.insert(entry.first.Bytes());
+    return keys;
+}
+
+// The editor's canvas gets the roots only once it is set and only once at a time; "dsp" stays the
+// main window's own, and what the context hands over it takes back.
+TEST_F(PelluxContextBaseTest, TheRootsGoToTheCanvasOnceItIsSetAndComeBack)
+{
+    struct MeterRoot final : Controller::KeyValueCodingMap, Controller::MeterKeyValueSource {
+        Controller::KeyValueCoding* GetMeterKeyValueCoding() override { return &meters; }
+        Controller::KeyValueCodingMap meters;
+    } dsp;
     Controller::KeyValueCodingMap editorDsp;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextAttach");
-    PelluxContextBase context(nullptr, nullptr, ProductSettings());
+    CountingContext context(nullptr, nullptr, ProductSettings());
     context.Initialize(&dsp, &store);
+    EXPECT_EQ(context.created, 1);
     UI::Canvas canvas("UI/Layouts");
     canvas.AddKeyValueCodingChild("dsp", boost::any(static_cast<KeyValueCoding*>(&editorDsp)));
 
-    context.RegisterKeyValueRoots(&canvas);
-    EXPECT_EQ(context.GetCanvas(), &canvas);
+    context.RegisterKeyValueRoots();
+    EXPECT_EQ(context.registered, 0) << "no canvas yet";
+    EXPECT_EQ(CanvasKeys(canvas), std::set<std::string>{"dsp"});
+
+    context.SetCanvas(&canvas);
+    context.RegisterKeyValueRoots();
+    context.RegisterKeyValueRoots();
+    EXPECT_EQ(context.registered, 1) << "the second call does nothing";
+    EXPECT_EQ(CanvasKeys(canvas), (std::set<std::string>{"Global UI", "controller", "dsp", "meter"}));
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "meter"), &dsp.meters);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"),
               &Float(context, "Global UI.PluginWidth"));
-    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
 
     context.UnregisterKeyValueRoots();
     context.UnregisterKeyValueRoots();
-    EXPECT_EQ(context.GetCanvas(), nullptr);
-    EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"), nullptr);
+    EXPECT_EQ(context.GetCanvas(), &canvas);
+    EXPECT_EQ(CanvasKeys(canvas), std::set<std::string>{"dsp"});
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
+
+    // The editor's shorthand sets the canvas and registers.
+    context.RegisterKeyValueRoots(&canvas);
+    EXPECT_EQ(context.registered, 2);
+    EXPECT_TRUE(context.AreRootsRegistered());
+}
+
+// A new controller map is published under "controller", but only handed to the canvas by the
+// next registration.
+TEST_F(PelluxContextBaseTest, ResettingTheControllerMapTakesTheRootsBackUntilTheNextRegistration)
+{
+    Controller::KeyValueCodingMap dsp;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextReset");
+    CountingContext context(nullptr, nullptr, ProductSettings());
+    const std::shared_ptr<Controller::KeyValueCodingMap> first = context.GetKeyValueHolder()->controllerMap;
+    ASSERT_NE(first, nullptr) << "made by the constructor";
+    context.ResetControllers();
+    EXPECT_EQ(context.GetKeyValueHolder()->controllerMap, first) << "nothing before Initialize";
+    context.Initialize(&dsp, &store);
+    UI::Canvas canvas("UI/Layouts");
+    context.RegisterKeyValueRoots(&canvas);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "controller"), first.get());
+
+    context.GetKeyValueHolder()->controllerLists[2].push_back(std::make_shared<::Object>(String("Meter Controller")));
+    context.ResetControllerMap();
+    const std::shared_ptr<Controller::KeyValueCodingMap> second = context.GetKeyValueHolder()->controllerMap;
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(context.GetKeyValueHolder()->controllerLists[2].empty());
+    EXPECT_FALSE(context.AreRootsRegistered());
+    EXPECT_TRUE(CanvasKeys(canvas).empty());
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(context.GetRootMap(), "controller"), second.get());
+
+    context.RegisterKeyValueRoots();
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "controller"), second.get());
+    context.UnregisterKeyValueRoots();
+}
+
+TEST_F(PelluxContextBaseTest, RefreshActsOnlyOnceInitialized)
+{
+    Controller::KeyValueCodingMap dsp;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextRefresh");
+    CountingContext context(nullptr, nullptr, ProductSettings());
+    UI::Canvas canvas("UI/Layouts");
+    context.SetCanvas(&canvas);
+    context.Refresh();
+    EXPECT_EQ(context.created, 0);
+    EXPECT_EQ(context.registered, 0);
+
+    context.Initialize(&dsp, &store);
+    context.Refresh();
+    EXPECT_EQ(context.created, 2);
+    EXPECT_EQ(context.registered, 1) << "Refresh registers the roots";
+    EXPECT_EQ(context.GetBypassAutoGainController(), nullptr) << "the root is not the family's DSP set";
+    context.UnregisterKeyValueRoots();
+}
+
+// A context given a key-value holder from outside leaves key-value coding to whoever made it.
+TEST_F(PelluxContextBaseTest, AContextGivenAHolderOwnsNoKeyValueCoding)
+{
+    auto holder = std::make_shared<Controller::PelluxKVCHolder>();
+    Controller::KeyValueCodingMap dsp;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextForeign");
+    CountingContext context(nullptr, holder, ProductSettings());
+    context.Initialize(&dsp, &store);
+    EXPECT_FALSE(context.OwnsKeyValueCoding());
+    EXPECT_EQ(context.GetCommonOptionsController(), nullptr);
+    EXPECT_EQ(context.GetRootMap(), nullptr);
+    EXPECT_EQ(holder->controllerMap, nullptr) << "the holder's map is its maker's";
+    EXPECT_TRUE(context.GetGlobalUIHolder().AllKeys().empty());
+    EXPECT_EQ(context.created, 1);
+    UI::Canvas canvas("UI/Layouts");
+    context.RegisterKeyValueRoots(&canvas);
+    EXPECT_EQ(context.registered, 0);
+    EXPECT_TRUE(CanvasKeys(canvas).empty());
 }
 
 // The per-instance services the editor's header and history windows reach through the context.
-TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpHistoryAndOptions)
+TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpAndOptions)
 {
     auto first = MakeContext();
     auto second = MakeContext("SOFTWARE/QxTest/Context2");
     ASSERT_NE(first->GetHelpManager(), nullptr);
-    ASSERT_NE(first->GetHistoryStateController(), nullptr);
     ASSERT_NE(first->GetCommonOptionsController(), nullptr);
     EXPECT_NE(first->GetHelpManager(), second->GetHelpManager());
-    EXPECT_NE(first->GetHistoryStateController(), second->GetHistoryStateController());
-    EXPECT_EQ(first->GetHistoryStateController()->GetSnapshotCount(), 4u);
+    EXPECT_NE(first->GetCommonOptionsController(), second->GetCommonOptionsController());
     EXPECT_EQ(first->GetKind(), 0);
     EXPECT_EQ(first->GetHelpManager()->GetHelpDocPath(), String("Pellux%209/HTML%20Help/en/"));
 
@@ -362,19 +468,35 @@ TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpHistoryAndOptions)
     PelluxContextBase configured(nullptr, nullptr, settings);
     EXPECT_EQ(configured.GetHelpManager()->GetHelpDocPath(), String("Other/"));
     EXPECT_EQ(configured.GetKind(), 1);
+    EXPECT_EQ(configured.GetCommonOptionsController(), nullptr) << "made by Initialize";
+}
 
-    // The plug-in hands its history delegate to the context, which gives it to the history.
-    struct Instance : Util::HistoryDelegate {
-        uint32_t GetHistoryChunkSize() override { return 0; }
-        uint32_t GetHistoryDefaultChunkSize() override { return 0; }
-        uint32_t GetHistoryRecordCount() override { return 1; }
-        bool WriteHistoryChunk(uint32_t, uint8_t*) override { return false; }
-        bool SetHistoryChunk(uint32_t, const uint8_t*) override { return false; }
-        bool WriteHistoryDefaultChunk(uint32_t, uint8_t*) override { return false; }
-        void HistoryChanged() override {}
-    } instance;
-    first->SetHistoryDelegate(&instance);
-    EXPECT_EQ(first->GetHistoryStateController()->GetHistoryDelegate(), &instance);
+// The plug-in hands its history delegate over before Initialize, which makes the history; it
+// outlives the editor and tells its windows once more when the context goes.
+TEST_F(PelluxContextBaseTest, TheHistoryIsMadeForTheDelegateAndSaysGoodbye)
+{
+    EXPECT_EQ(MakeContext()->GetHistoryStateController(), nullptr) << "no delegate";
+
+    TestSupport::NumberInstance instance;
+    Util::ConfigFile store("SOFTWARE/QxTest/ContextHistory");
+    auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, ProductSettings());
+    context->SetHistoryDelegate(&instance);
+    EXPECT_EQ(context->GetHistoryStateController(), nullptr) << "made by Initialize";
+    context->Initialize(nullptr, &store);
+    Controller::HistoryStateController* history = context->GetHistoryStateController().get();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetHistoryDelegate(), &instance);
+    EXPECT_EQ(history->GetSnapshotNames(), (std::vector<String>{String("A"), String("B"), String("C"), String("D")}));
+    EXPECT_EQ(history->GetSnapshotCount(), 4u);
+    EXPECT_EQ(history->GetHistoryDepth(), 50u);
+    EXPECT_EQ(history->GetCurrentEntry(), std::nullopt);
+    EXPECT_TRUE(history->GetEntries().empty());
+
+    int changes = 0;
+    Trackable tracker;
+    history->HistoryChanged.Connect(tracker, [&changes] { ++changes; });
+    context.reset();
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(PelluxContextBaseTest, ThePluginNameIsSavedWithTheState)

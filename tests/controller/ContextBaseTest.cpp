@@ -31,7 +31,7 @@ TEST(ContextBaseTest, ABareContextKeepsNoState)
     ContextBase context(nullptr);
     const Dictionary state{{"Global UI", Value(Dictionary{{"PluginWidth", Value(720.0f)}})}};
     context.SetState(state);
-    context.SetStateCopy(state);
+    context.SetDefaultState(state);
     EXPECT_TRUE(context.GetState().empty());
     EXPECT_TRUE(context.GetDefaultState().empty());
 }
@@ -41,7 +41,7 @@ TEST(ContextBaseTest, OneSetStateOverrideServesBothRestores)
     RestoringContext context(nullptr);
     const Dictionary state{{"Params", Value(Dictionary{{"Currently Visible Panel", Value(uint32_t{3})}})}};
     ContextBase& base = context;
-    base.SetStateCopy(state);
+    base.SetDefaultState(state);
     EXPECT_EQ(context.GetState(), state);
     EXPECT_EQ(state.size(), 1u) << "the caller's dictionary is left as it was";
 }

@@ -4,14 +4,19 @@
 #include <optional>
 #include <vector>
 
+#include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "dsp/imager/BypassAutoGainController.h"
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "plugin/StateChunk.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/TestDefinition.h"
 
@@ -156,6 +161,117 @@ TEST_F(PluginContextTest, AChunkFromAnotherInstanceCarriesItsEditorSize)
     EXPECT_FLOAT_EQ(Width()->GetValue(), 720.0f);
     EXPECT_EQ(State(3, &chunk, kSavedByThisVersion).failed, 0);
     EXPECT_FLOAT_EQ(Width()->GetValue(), 1250.0f);
+}
+
+// The context's part of a chunk as the host hands it over: saved with its kinds, a group that is
+// missing or an entry of another kind is skipped, and a state the host marks as its default one
+// brings back only the panels.
+TEST_F(PluginContextTest, TheContextStateTravelsThroughTheHostsChunk)
+{
+    Start();
+    PelluxContextBase& context = Context();
+    auto param = [&](const char* path) {
+        Controller::EnumParam* found = KeyValueCoding::FindByKeyPath<Controller::EnumParam>(context.GetRootMap(), path);
+        if (found == nullptr)
+            found = KeyValueCoding::FindByKeyPath<Controller::EnumParam>(context.GetParamsHolder(), path);
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    };
+    auto enumValue = [&](const char* path) { return param(path)->GetValue(); };
+    auto setEnum = [&](const char* path, unsigned value) { param(path)->SetValue(value); };
+    FloatParam* height = KeyValueCoding::FindByKeyPath<FloatParam>(context.GetRootMap(), "Global UI.PluginHeight");
+    ASSERT_NE(height, nullptr);
+
+    setEnum("Currently Visible Panel", 3);
+    setEnum("Previous Visible Panel", 1);
+    setEnum("Global UI.FreqScaleType", 1);
+    setEnum("Global UI.Selected Signal Chain Module", 4);
+    Width()->SetValue(1000.0f);
+    height->SetValue(600.0f);
+    const std::vector<uint8_t> saved = Save();
+
+    const auto text = StateChunk::DecompressChunk(static_cast<uint32_t>(saved.size()), saved.data());
+    ASSERT_TRUE(text);
+    const std::optional<Util::Dictionary> root = StateChunk::ParseState(*text);
+    ASSERT_TRUE(root);
+    const Util::Dictionary contextState = root->GetDictionary("Context State").value_or(Util::Dictionary());
+    const Util::Dictionary params = contextState.GetDictionary("Params").value_or(Util::Dictionary());
+    const Util::Dictionary global = contextState.GetDictionary("Global UI").value_or(Util::Dictionary());
+    EXPECT_EQ(params.GetUInt("Currently Visible Panel"), 3u);
+    EXPECT_EQ(params.GetUInt("Previous Visible Panel"), 1u);
+    EXPECT_EQ(global.GetUInt("FreqScaleType"), 1u);
+    EXPECT_EQ(global.GetFloat("PluginHeight"), 600.0f);
+    EXPECT_EQ(global.GetFloat("PluginWidth"), 1000.0f);
+    EXPECT_EQ(global.GetUInt("Selected Signal Chain Module"), 4u);
+
+    // A chunk of the saved one with the context's part replaced.
+    auto chunkWith = [&](Util::Dictionary part, bool hostDefault) {
+        Util::Dictionary edited = *root;
+        edited["Context State"] = Util::Value(std::move(part));
+        if (hostDefault)
+            edited["PT Default State"] = Util::Value(true);
+        const std::string serialised = StateChunk::SerialiseState(edited);
+        std::vector<uint8_t> chunk(StateChunk::ChunkSizeOf(serialised));
+        EXPECT_TRUE(StateChunk::WriteChunk(serialised, static_cast<uint32_t>(chunk.size()), chunk.data()));
+        return chunk;
+    };
+    Util::Dictionary otherKinds = global;
+    otherKinds["PluginWidth"] = Util::Value(String("wide"));
+    otherKinds["FreqScaleType"] = Util::Value(uint32_t{3});
+    struct Case {
+        const char* what;
+        Util::Dictionary part;
+        bool hostDefault;
+        unsigned panel;
+        unsigned scale;
+        float width;
+        unsigned module;
+    };
+    const Case cases[] = {
+        {"whole", contextState, false, 3, 1, 1000.0f, 4},
+        {"params only", Util::Dictionary{{"Params", Util::Value(params)}}, false, 3, 2, 720.0f, 0},
+        {"the host's default", contextState, true, 3, 2, 720.0f, 0},
+        {"another kind", Util::Dictionary{{"Global UI", Util::Value(otherKinds)}}, false, 0, 3, 720.0f, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setEnum("Currently Visible Panel", 0);
+        setEnum("Global UI.FreqScaleType", 2);
+        setEnum("Global UI.Selected Signal Chain Module", 0);
+        Width()->SetValue(720.0f);
+        height->SetValue(370.0f);
+        std::vector<uint8_t> chunk = chunkWith(c.part, c.hostDefault);
+        EXPECT_EQ(State(3, &chunk, kSavedByThisVersion).failed, 0);
+        EXPECT_EQ(enumValue("Currently Visible Panel"), c.panel);
+        EXPECT_EQ(enumValue("Global UI.FreqScaleType"), c.scale);
+        EXPECT_FLOAT_EQ(Width()->GetValue(), c.width);
+        EXPECT_EQ(enumValue("Global UI.Selected Signal Chain Module"), c.module);
+    }
+}
+
+// One bypass and auto-gain controller serves the instance: the context's, made when it starts and
+// made anew for a replacing transform's DSP set, whose roots the context then publishes.
+TEST_F(PluginContextTest, TheContextsBypassControllerIsTheInstancesOne)
+{
+    EXPECT_EQ(plugin_->GetBypassAutoGainController(), nullptr) << "made when the instance starts";
+    Start();
+    const std::shared_ptr<Controller::BypassAutoGainController> first = plugin_->GetBypassAutoGainController();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, Context().GetBypassAutoGainController());
+
+    std::unique_ptr<DSP::TransformBase> replacement(PluginFactoryImpl::GetInstance()->CreateTransform(*plugin_));
+    replacement->Initialize();
+    plugin_->ReplaceTransform(std::move(replacement));
+    const std::shared_ptr<Controller::BypassAutoGainController> second = plugin_->GetBypassAutoGainController();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, Context().GetBypassAutoGainController());
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(Context().GetRootMap(), "dsp"),
+              static_cast<KeyValueCoding*>(&plugin_->GetTransform()->GetDSPSet()));
+
+    plugin_->ReplaceTransform(nullptr);
+    EXPECT_EQ(plugin_->GetBypassAutoGainController(), nullptr);
+    EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(Context().GetRootMap(), "dsp"), nullptr);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "QxBase/Util/Value.h"
+#include "controller/ControllerSet.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxLevelMeter.h"
@@ -281,8 +281,9 @@ TEST(ProductProcessingTest, AutoGainKeepsTheLoudnessOfAWidenedSignal)
     auto gainDb = [&](bool autoGain) {
         Host::HostSide host;
         std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
         DSP::TransformBase* transform = plugin->GetTransform();
-        const std::shared_ptr<Controller::BypassAutoGainController>& controller = plugin->GetBypassAutoGainController();
+        const std::shared_ptr<Controller::BypassAutoGainController> controller = plugin->GetBypassAutoGainController();
         EXPECT_NE(controller, nullptr);
         if (controller == nullptr)
             return 0.0;

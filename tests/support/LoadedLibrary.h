@@ -46,7 +46,10 @@ inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide&
     if (library == nullptr)
         return nullptr;
     auto instance = std::make_unique<Host::PluginInstance>(*library, host);
-    if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0) {
+    // Started (selector 5) as hosts start it: the instance context sets up its controllers then.
+    Host::ArgumentBlock start(16);
+    if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0 ||
+        instance->Call(5, 1, start.Data()) != 0) {
         ADD_FAILURE() << "the library's instance could not be made";
         return nullptr;
     }

@@ -186,7 +186,7 @@ std::optional<uint32_t> PelluxHistoryWindow::GetDirtyMarkSeed() const
 void PelluxHistoryWindow::PushState(const String& name)
 {
     if (delegate_ != nullptr)
-        delegate_->HistoryChanged();
+        delegate_->NotifyHistoryActivity();
     GetController().PushState(name, GetHistoryList()->GetSelection());
     FillHistoryList();
     UpdateSnapshotButtons();

@@ -11,7 +11,7 @@
 #include "controller/SerializedParamsHolder.h"
 #include "options/HistoryStateController.h"
 #include "platform/win/Window.h"
-#include "tests/ui/shell/HistoryTestSupport.h"
+#include "tests/support/NumberHistoryInstance.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
@@ -75,7 +75,7 @@ protected:
     void SelectRow(uint32_t row) { window->GetHistoryList()->SelectItem(row, false); }
     UI::Native::HostWindowWindows& tool() const { return static_cast<UI::Native::HostWindowWindows&>(*toolHost_); }
 
-    ShellTest::NumberInstance instance;
+    TestSupport::NumberInstance instance;
     std::shared_ptr<Controller::HistoryStateController> controller;
     PelluxHistoryWindow* window = nullptr;
     Controller::FloatParamMemory dirtyFlag_{0.0f, value_range<float>(0.0f, 1.0f)};
@@ -123,7 +123,7 @@ TEST_F(PelluxHistoryWindowTest, EveryStoredEntryWritesTheNextDirtyMark)
         EXPECT_GE(dirtyFlag_.GetValue(), 0.0f);
         EXPECT_LE(dirtyFlag_.GetValue(), 1.0f);
     }
-    EXPECT_EQ(instance.changes, 4) << "the instance hears of each entry";
+    EXPECT_EQ(instance.changes, 5) << "the window tells of each entry, the history once more of the first change";
 }
 
 TEST_F(PelluxHistoryWindowTest, AStoreSlotWritesItsLetterOnItsRowOnly)
@@ -347,7 +347,7 @@ TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensAtTheEditorAndClosesOnTheSecon
 }
 
 // The plug-in, as the history's delegate, names the window after the product.
-class NamedInstance : public ShellTest::NumberInstance, public ShellTest::FakePlugin {
+class NamedInstance : public TestSupport::NumberInstance, public ShellTest::FakePlugin {
 public:
     NamedInstance() { definition_.displayName = "Pellux Imager 2"; }
     const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return definition_; }

@@ -8,7 +8,7 @@
 #include "platform/win/X11Backend.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
-#include "tests/ui/shell/HistoryTestSupport.h"
+#include "tests/support/NumberHistoryInstance.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/core/Frame.h"
@@ -54,7 +54,7 @@ protected:
     TestSupport::X11Parent parent_;
     std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
     ShellTest::FakePlugin plugin_;
-    ShellTest::NumberInstance instance_;
+    TestSupport::NumberInstance instance_;
     Controller::EnumParamMemory depth_{1, {String("50"), String("100"), String("500")}};
     UI::PelluxHistoryAdaptor adaptor_{&depth_};
     Util::ConfigFile store_{String("SOFTWARE/QxTest/X11History")};
