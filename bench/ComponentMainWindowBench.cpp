@@ -10,8 +10,9 @@
 #include "tests/support/ProductEditor.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
+#include "ui/shell/DSPFrame.h"
 
-// Opening the product's editor: the component main window's construction plus BuildUI on the
+// Opening the product's editor: the component main window's construction plus BuildUI and the first paint on the
 // product's instance, at the smallest and the largest editor size (the stored size the base
 // applies at the first Update), and one Update of the open editor with its module page and without
 // the I/O area.
@@ -50,6 +51,10 @@ void BM_OpenEditor(benchmark::State& state)
         plugin.host = window.GetHostWindow();
         window.BuildUI();
         window.Update();
+        // The first picture: the plug-in lets the frame paint once the screens are built.
+        window.GetDSPFrame()->SetPaintEnabled(true);
+        window.GetHostWindow()->RequestUpdate();
+        Win::PumpMessages();
         benchmark::DoNotOptimize(window.GetModuleView().get());
         state.PauseTiming();
         plugin.host = nullptr;
