@@ -12,6 +12,7 @@
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/EditorScene.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/ResizeButton.h"
@@ -35,16 +36,8 @@ constexpr uint32_t kPluginBackground = 0xFF313A42u;
 
 // The editor of the product's instance at its default size, built and painted through its frame,
 // at display scale 1 and 2.
-class ComponentMainWindowPicture : public ::testing::TestWithParam<float> {
+class ComponentMainWindowPicture : public ::testing::TestWithParam<float>, protected MainTest::EditorScene {
 protected:
-    ComponentMainWindowPicture() { Win::ResetInputState(); }
-    ~ComponentMainWindowPicture() override
-    {
-        window_.reset();
-        Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-    }
-
     UI::Native::HostWindowWindows& Host() const
     {
         return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
@@ -61,22 +54,12 @@ protected:
         const float scale = GetParam();
         return TestSupport::PresentedPixel(Host(), static_cast<int32_t>(x * scale), static_cast<int32_t>(y * scale));
     }
-
-    TestSupport::ManualTickCount clock_{1000};
-    Win::ScopedTickClock installed_{clock_};
-    ProductEditorPlugin plugin_;
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    Win::HWND parent_ = ShellTest::MakeNativeWindow(nullptr, Win::WS_POPUP, 1600, 1000);
-    std::unique_ptr<TestMainWindow> window_;
 };
 
 TEST_P(ComponentMainWindowPicture, TheHeaderTheEmptyToolbarThePageAndTheHandleStandInPlace)
 {
     const float scale = GetParam();
-    window_ = std::make_unique<TestMainWindow>(canvas_, parent_, &plugin_,
-                                               plugin_.Global<Controller::BoolParam>("Global Bypass"),
-                                               TestMainWindow::ProductOptions());
-    plugin_.host = window_->GetHostWindow();
+    Construct();
     // The host gives the editor its size in pixels: 720 x 370 points at the scale.
     Host().SetDisplayScale(scale);
     Host().SetBounds(0, 0, static_cast<int32_t>(720 * scale), static_cast<int32_t>(370 * scale));

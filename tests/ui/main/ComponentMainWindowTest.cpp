@@ -22,6 +22,7 @@
 #include "platform/win/WindowMessage.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/EditorScene.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -30,6 +31,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowStack.h"
 #include "ui/help/HelpManager.h"
+#include "ui/main/AnalyticsStartupReport.h"
 #include "ui/palette/PelluxPalette.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/proper/CorvelProperMenu.h"
@@ -48,30 +50,21 @@ using UI::ComponentMainWindow;
 
 // The product's instance with the editor's main window open on it in a parent window, as the
 // plug-in opens it: construction, the canvas timer at the window's interval, then BuildUI.
-class ComponentMainWindowTest : public ::testing::Test {
+class ComponentMainWindowTest : public ::testing::Test, protected MainTest::EditorScene {
 protected:
     ComponentMainWindowTest()
     {
-        Win::ResetInputState();
         previousLauncher_ = Win::SetProgramLauncher([this](const std::string&, const std::vector<std::string>& args) {
             opened.push_back(args.empty() ? std::string() : args[0]);
             return true;
         });
     }
-    ~ComponentMainWindowTest() override
-    {
-        window_.reset();
-        Win::DestroyWindow(parent_);
-        Win::PumpMessages();
-        Win::SetProgramLauncher(previousLauncher_);
-    }
+    ~ComponentMainWindowTest() override { Win::SetProgramLauncher(previousLauncher_); }
 
-    TestMainWindow& Construct(bool showIOWindows = false, std::optional<uint32_t> seed = 1u)
+    // Constructed, with the canvas timer at the window's interval as the plug-in starts it.
+    TestMainWindow& Construct(bool showIOWindows = false)
     {
-        window_ = std::make_unique<TestMainWindow>(canvas_, parent_, &plugin_,
-                                                   plugin_.Global<Controller::BoolParam>("Global Bypass"),
-                                                   TestMainWindow::ProductOptions(showIOWindows), seed);
-        plugin_.host = window_->GetHostWindow();
+        EditorScene::Construct(showIOWindows);
         canvas_->SetTickInterval(static_cast<uint32_t>(window_->GetTickInterval()), true);
         canvas_->StartTickTimer();
         return *window_;
@@ -96,12 +89,6 @@ protected:
         return plugin_.ticks - before;
     }
 
-    TestSupport::ManualTickCount clock_{1000};
-    Win::ScopedTickClock installed_{clock_};
-    ProductEditorPlugin plugin_;
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    Win::HWND parent_ = ShellTest::MakeNativeWindow(nullptr, Win::WS_POPUP, 1600, 1000);
-    std::unique_ptr<TestMainWindow> window_;
     std::vector<std::string> opened;
 
 private:
@@ -498,6 +485,21 @@ TEST_F(ComponentMainWindowTest, EveryClassicWindowsUndoTextBecomesAHistoryEntry)
     const auto& entries = window.GetHistoryWindow()->GetController().GetEntries();
     ASSERT_EQ(entries.size(), before + 1);
     EXPECT_EQ(entries.back().name, String("Width: 50 %"));
+}
+
+TEST_F(ComponentMainWindowTest, BuildingTheScreensPostsTheStartUpReport)
+{
+    Trackable tracker;
+    std::vector<std::string> actions;
+    ConnectAdaptedSlot(canvas_->GetCommandManager().AddCommand(String("Post Event")), tracker,
+                       [&](Command::CommandInvocation& invocation) {
+                           if (auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation))
+                               actions.push_back(post->event.Action().Bytes());
+                           return true;
+                       });
+    Open();
+    EXPECT_EQ(actions, (std::vector<std::string>{"Processor Count", "Physical Memory", "Desktop Size"}))
+        << "no installer type in a fresh store";
 }
 
 TEST_F(ComponentMainWindowTest, UpdateAppliesThePendingSizeAndUpdatesTheModulePage)
