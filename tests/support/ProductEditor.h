@@ -51,12 +51,13 @@ public:
         definition_.buildNumber = product.GetBuildNumber();
         definition_.versionText = product.GetVersionText();
         definition_.productId = product.GetProductNumber();
-        definition_.editorWidth = 720;
-        definition_.editorHeight = 370;
-        definition_.minEditorWidth = 720;
-        definition_.minEditorHeight = 370;
-        definition_.maxEditorWidth = 1400;
-        definition_.maxEditorHeight = 850;
+        // The product's own editor size and limits; a limit it leaves open is the size itself.
+        definition_.editorWidth = product.GetDefaultEditorWidth();
+        definition_.editorHeight = product.GetDefaultEditorHeight();
+        definition_.minEditorWidth = product.GetMinEditorWidth().value_or(definition_.editorWidth);
+        definition_.minEditorHeight = product.GetMinEditorHeight().value_or(definition_.editorHeight);
+        definition_.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition_.editorWidth);
+        definition_.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition_.editorHeight);
         definition_.analyticsSettingsKey = kAnalyticsKey;
         settings_ = std::make_unique<Util::ConfigFile>(
             String("SOFTWARE/%1/%2").Arg(product.GetCompanyName()).Arg(product.GetProductCode()));
