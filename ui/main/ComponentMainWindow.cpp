@@ -57,12 +57,6 @@ void PlaceAbsolute(Brisvel::View& view)
     view.GetFlex().SetPosition(FlexEdge::All, 0.0f);
 }
 
-void SetShellImage(Brisvel::PluginShell& shell, const char* property, const char* path)
-{
-    if (std::optional<Brisvel::Image> image = Brisvel::PluginShellProperties::LoadShellImage(path))
-        shell.SetProperty(property, std::move(image));
-}
-
 // The frame's main window: the window becomes it, at the frame's whole size, unless another one is.
 void BecomeMainWindow(Frame* frame, Window* window)
 {
@@ -84,6 +78,15 @@ bool FlipBoundParam(Window* button)
 }
 
 }  // namespace
+
+bool ComponentMainWindow::SetShellImage(Brisvel::PluginShell& shell, const char* property, const char* path)
+{
+    std::optional<Brisvel::Image> image = Brisvel::PluginShellProperties::LoadShellImage(path);
+    if (!image)
+        return false;
+    shell.SetProperty(property, std::move(image));
+    return true;
+}
 
 float ComponentMainWindow::DirtyRandom::Next()
 {

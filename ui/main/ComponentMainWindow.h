@@ -122,6 +122,9 @@ public:
     // controls, the layout widgets, the product's windows, the module controls. A name taken
     // before is kept.
     static void RegisterControlTypes(WindowFactory& factory);
+    // [ui-thread] The archive's image with its display-scale variants becomes the shell's property;
+    // an image that does not load leaves the property as it was (false).
+    static bool SetShellImage(Brisvel::PluginShell& shell, const char* property, const char* path);
     // [any-thread] 1000 / fps to the nearest millisecond, fps held to 5 … 60.
     static int32_t TickIntervalOf(float fps);
 

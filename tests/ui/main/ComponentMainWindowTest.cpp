@@ -168,7 +168,21 @@ TEST(ComponentMainWindowImages, TheBrandingImagesOpenFromTheArchive)
         ASSERT_TRUE(image);
         EXPECT_EQ(image->bitmaps.count(2.0f), 1u) << "the @2x variant";
     }
-    EXPECT_FALSE(Brisvel::PluginShellProperties::LoadShellImage("UI/png/branding/missing.png"));
+}
+
+TEST_F(ComponentMainWindowTest, AnImageThatDoesNotLoadLeavesTheShellsImage)
+{
+    TestMainWindow& window = Construct();
+    Brisvel::PluginShell& shell = *window.GetShell();
+    const auto before =
+        shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String("Product Logo Image"));
+    ASSERT_TRUE(before && *before);
+    EXPECT_FALSE(ComponentMainWindow::SetShellImage(shell, "Product Logo Image", "UI/png/branding/missing.png"));
+    const auto after =
+        shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String("Product Logo Image"));
+    ASSERT_TRUE(after && *after);
+    EXPECT_EQ((*after)->bitmaps.size(), (*before)->bitmaps.size());
+    EXPECT_TRUE(shell.GetProductLogoView()->GetImage().has_value());
 }
 
 TEST_F(ComponentMainWindowTest, TheHistoryToolWindowIsBuiltWithItsLimitsAndTheInstancesController)
