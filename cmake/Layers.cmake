@@ -67,8 +67,11 @@ qx_layer(ui_spectrum ui/spectrum USES ui_meters dsp_spectrum)
 # The module controls' layout type names, registered last by the editor's main window over the
 # controls they name.
 qx_layer(ui_modules ui/modules USES ui_imager ui_spectrum)
+# The editor's main window over the shell, the module pages and their control types; its start-up
+# report goes to the instance's analytics.
+qx_layer(ui_main ui/main USES ui_modules analytics)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
-qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_modules)
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_main)
 qx_layer(PelluxImager plugin/library USES plugin)
 
 # Host-side code drives the library from outside, through its exported entry: it may use the
@@ -81,6 +84,8 @@ qx_layer_tests(plugin USES platform_host)
 qx_layer_tests(ui_meters USES plugin platform_host)
 # The layout meters' product path: the real phase meter and spectrum behind the layout types.
 qx_layer_tests(ui_modules USES plugin platform_host)
+# The component main window on the product's instance.
+qx_layer_tests(ui_main USES plugin platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
@@ -92,5 +97,6 @@ qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules)
 qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)
+# The editor benches open the product's editor as the main window's tests do.
+qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules ui_main test_support)

@@ -9,10 +9,7 @@
 #include "plugin/Transform.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
-#include "ui/canvas/ProductWindowTypes.h"
-#include "ui/canvas/WindowFactory.h"
-#include "ui/modules/ModuleControlTypes.h"
-#include "ui/proper/CorvelControlTypes.h"
+#include "ui/main/ComponentMainWindow.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -73,11 +70,7 @@ void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
     UI::InstallProductCreatorsIntoCanvas(canvas);
     if (canvas == nullptr)
         return;
-    // The main window's registries, in its order: each keeps a name taken before, so the main
-    // window's own run later changes nothing, and layouts find every type from the start.
-    UI::WindowFactory& factory = canvas->GetWindowFactory();
-    UI::RegisterCorvelControlTypes(factory);
-    UI::RegisterLayoutWidgetTypes(factory);
-    UI::RegisterProductWindowTypes(factory);
-    RegisterModuleControlTypes(factory);
+    // The main window's registries: each keeps a name taken before, so the main window's own run
+    // later changes nothing, and layouts find every type from the start.
+    UI::ComponentMainWindow::RegisterControlTypes(canvas->GetWindowFactory());
 }

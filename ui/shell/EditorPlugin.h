@@ -33,6 +33,8 @@ struct EditorProductDefinition {
     int32_t maxEditorHeight = 0;
     // The product's name as the user sees it; empty when the definition names none.
     String displayName;
+    // The registry key of the product's usage-analytics settings; empty for none.
+    String analyticsSettingsKey;
 };
 
 // What the editor's windows need of the plug-in that opens them. The plug-in lies above the

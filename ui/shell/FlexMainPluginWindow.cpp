@@ -125,9 +125,11 @@ void MainPluginWindow::StoreEditorSize(int32_t width, int32_t height)
 
 void MainPluginWindow::PlaceResizeOverlay()
 {
-    const Window::Rect& rect = window_->GetRect();
-    const auto left = static_cast<int32_t>(rect.width - static_cast<float>(resizeIndicator_->GetWidth()));
-    const auto top = static_cast<int32_t>(rect.height - static_cast<float>(resizeIndicator_->GetHeight()));
+    // In the frame's points: the flex window's rectangle is the host window's, in pixels, which
+    // differ at any display scale but 1.
+    const UI::Frame* frame = GetDSPFrame();
+    const int32_t left = frame->GetWidth() - resizeIndicator_->GetWidth();
+    const int32_t top = frame->GetHeight() - resizeIndicator_->GetHeight();
     resizeOverlay_->SetBounds(left, top, resizeOverlay_->GetWidth(), resizeOverlay_->GetHeight());
 }
 
@@ -147,9 +149,8 @@ void MainPluginWindow::OnDrag(int32_t dx, int32_t dy)
 {
     if (!HostCanResize() || (dx == 0 && dy == 0))
         return;
-    const Window::Rect& rect = window_->GetRect();
-    SetEditorSize(static_cast<float>(RoundToPixel(rect.width) + dx),
-                  static_cast<float>(RoundToPixel(rect.height) + dy));
+    const UI::Frame* frame = GetDSPFrame();
+    SetEditorSize(static_cast<float>(frame->GetWidth() + dx), static_cast<float>(frame->GetHeight() + dy));
 }
 
 }  // namespace Brisvel

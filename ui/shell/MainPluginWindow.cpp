@@ -17,7 +17,7 @@
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
-#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/HostWindowKeyboard.h"
 #include "ui/shell/DSPFrame.h"
 
 namespace UI {
@@ -70,15 +70,7 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
 
     canvas_->preTickHook = [this] { OnTick(); };
 
-    if (auto* windows = dynamic_cast<Native::HostWindowWindows*>(hostWindow_)) {
-        const auto hook = [this](uint32_t phase, uint32_t kind, uint32_t key, char16_t, uint32_t modifiers, bool repeat,
-                                 bool& forward) {
-            const auto keyByte =
-                static_cast<uint8_t>(key == Native::HostWindowWindows::kKeypadEnter ? static_cast<uint32_t>(Win::VK_RETURN) : key & 0xFFu);
-            return HandleKeyboardMessage(phase, kind, key, keyByte, modifiers, repeat, forward);
-        };
-        windows->SetKeyHooks(hook, hook);
-    }
+    Native::SetKeyboardMessageHandler(hostWindow_, this);
 
     // Each limit on its own, as the host window announces each change.
     Native::HostWindow::SizeLimits limits;
@@ -111,8 +103,7 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
 MainPluginWindow::~MainPluginWindow()
 {
     hostWindow_->SetMessageHandler(Native::HostWindow::RawFunction(), std::vector<unsigned>{});
-    if (auto* windows = dynamic_cast<Native::HostWindowWindows*>(hostWindow_))
-        windows->SetKeyHooks(nullptr, nullptr);
+    Native::SetKeyboardMessageHandler(hostWindow_, nullptr);
     canvas_->preTickHook = nullptr;
     // The frame takes every window in it along, the pulse timer among them; the native window stays.
     hostWindow_->SetFrame(nullptr);

@@ -147,12 +147,17 @@ void ShellControlsShared::Layout()
                                 presetReadout_->GetBounds().y1);
 }
 
+void ShowPressedLook(Button* button, bool pressed)
+{
+    if (button == nullptr || button->IsPressed() == pressed)
+        return;
+    button->SetPressed(pressed);
+    button->InvalidateWhole();
+}
+
 void ShellControlsShared::SetPresetPressed(bool pressed)
 {
-    if (presetReadoutFrame_->IsPressed() == pressed)
-        return;
-    presetReadoutFrame_->SetPressed(pressed);
-    presetReadoutFrame_->InvalidateWhole();
+    ShowPressedLook(presetReadoutFrame_, pressed);
 }
 
 void ShellControlsShared::SetPresetReadoutText(const String& name)

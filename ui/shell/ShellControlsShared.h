@@ -17,6 +17,7 @@ class PelluxContextBase;
 
 namespace UI {
 
+class Button;
 class Edit;
 class PelluxPushButton;
 class PresetGroupBase;
@@ -92,6 +93,8 @@ private:
     Command::CommandManager* commandManager_ = nullptr;
 };
 
+// [ui-thread] The button takes the pressed look (repainted) only when it shows the other one.
+void ShowPressedLook(Button* button, bool pressed);
 // [ui-thread] The "Global UI" parameter "Plugin Name" through the frame's key-value coding; null
 // without one.
 Controller::Param<String>* FindPluginNameParam(Frame* frame);

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/ThreadRoles.h"
+#include "context/PelluxContextBase.h"
+#include "controller/HistoryDelegate.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamTypes.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "platform/host/HostSide.h"
+#include "platform/win/Window.h"
+#include "plugin/HostParameterBlocks.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginDefinition.h"
+#include "plugin/PluginEntry.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/HostWindow.h"
+#include "ui/main/ComponentMainWindow.h"
+#include "ui/shell/EditorPlugin.h"
+#include "ui/shell/PelluxModuleView.h"
+
+namespace MainTest {
+
+// The product's instance, started as a host starts it, seen by the editor as the plug-in: its
+// transform's DSP set, its context and the settings store of its key; the history goes to the
+// instance's own state chunks. The host protocol's editor selectors are not involved.
+class ProductEditorPlugin : public UI::EditorPlugin, public Util::HistoryDelegate {
+public:
+    static constexpr const char* kAnalyticsKey = "SOFTWARE\\Tavrion\\PelluxImager2\\Analytics";
+
+    ProductEditorPlugin()
+    {
+        // Made as the create selector makes it (format kind 11) and started by selector 5.
+        HostProtocol::HostInfoBlock info{};
+        info.formatKind = 11;
+        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
+        Win::PumpMessages();
+        started = PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin_.get(), nullptr) == 0;
+        const PluginDefinition& product = plugin_->Definition();
+        definition_.productCode = product.GetProductCode();
+        definition_.buildNumber = product.GetBuildNumber();
+        definition_.versionText = product.GetVersionText();
+        definition_.productId = product.GetProductNumber();
+        // The product's own editor size and limits; a limit it leaves open is the size itself.
+        definition_.editorWidth = product.GetDefaultEditorWidth();
+        definition_.editorHeight = product.GetDefaultEditorHeight();
+        definition_.minEditorWidth = product.GetMinEditorWidth().value_or(definition_.editorWidth);
+        definition_.minEditorHeight = product.GetMinEditorHeight().value_or(definition_.editorHeight);
+        definition_.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition_.editorWidth);
+        definition_.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition_.editorHeight);
+        definition_.analyticsSettingsKey = kAnalyticsKey;
+        settings_ = std::make_unique<Util::ConfigFile>(
+            String("SOFTWARE/%1/%2").Arg(product.GetCompanyName()).Arg(product.GetProductCode()));
+    }
+
+    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return definition_; }
+    int32_t GetFormatNumber() const override { return 2; }
+    String GetFormatName() const override { return "VST"; }
+    String GetPluginVersionText() const override { return "v2.0.0.46"; }
+    String GetEditionSuffix() const override { return " Free"; }
+    bool IsEditorRebuildPending() const override { return false; }
+    void ClearEditorNotificationPending() override {}
+    Util::ConfigFile* GetSettings() override { return settings_.get(); }
+    Controller::KeyValueCoding* GetRootController() override { return &plugin_->GetTransform()->GetDSPSet(); }
+    void OnEditorCreated() override {}
+    void OnEditorTick() override { ++ticks; }
+    bool HostCanResizeWindow() override { return true; }
+    void HostResizeWindow(int32_t width, int32_t height) override
+    {
+        width = std::clamp(width, definition_.minEditorWidth, definition_.maxEditorWidth);
+        height = std::clamp(height, definition_.minEditorHeight, definition_.maxEditorHeight);
+        // The host sizes the editor's window in pixels.
+        if (host != nullptr) {
+            const float scale = host->GetDisplayScale();
+            host->SetBounds(0, 0, static_cast<int32_t>(static_cast<float>(width) * scale),
+                            static_cast<int32_t>(static_cast<float>(height) * scale));
+        }
+    }
+    Context::PelluxContextBase* GetContext() override
+    {
+        return dynamic_cast<Context::PelluxContextBase*>(&plugin_->GetContext());
+    }
+
+    uint32_t GetHistoryChunkSize() override { return plugin_->GetHistoryChunkSize(); }
+    uint32_t GetHistoryDefaultChunkSize() override { return plugin_->GetHistoryDefaultChunkSize(); }
+    uint32_t GetHistoryRecordCount() override { return plugin_->GetHistoryRecordCount(); }
+    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override { return plugin_->WriteHistoryChunk(size, buffer); }
+    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override { return plugin_->SetHistoryChunk(size, data); }
+    bool WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer) override
+    {
+        return plugin_->WriteHistoryDefaultChunk(size, buffer);
+    }
+    void HistoryChanged() override { plugin_->HistoryChanged(); }
+
+    Plugin& GetPlugin() { return *plugin_; }
+    // The "Global" element's parameter of the name, as the editor finds it.
+    template <class P>
+    P* Global(const char* name)
+    {
+        return Controller::KeyValueCoding::FindByKeyPath<P>(GetRootController(), String("Global.") + String(name));
+    }
+    // Sets an element parameter by name through the host's full parameter list (selectors 12, 13
+    // and 15 on the UI thread); false when the list has no such name.
+    bool HostSetParameter(const char* name, float value)
+    {
+        HostProtocol::ParameterCountBlock count{};
+        if (PluginEntry::Dispatch(HostProtocol::kMagic, 12, Util::kUIThread, plugin_.get(), &count) != 0)
+            return false;
+        std::vector<HostProtocol::FullParameterDescription> entries(static_cast<size_t>(count.count));
+        HostProtocol::DescribeParametersBlock describe{static_cast<uint32_t>(entries.size()), entries.data()};
+        if (PluginEntry::Dispatch(HostProtocol::kMagic, 13, Util::kUIThread, plugin_.get(), &describe) != 0)
+            return false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (std::strcmp(entries[i].name, name) != 0)
+                continue;
+            HostProtocol::ParameterValueBlock set{static_cast<uint32_t>(i), value};
+            return PluginEntry::Dispatch(HostProtocol::kMagic, 15, Util::kUIThread, plugin_.get(), &set) == 0;
+        }
+        return false;
+    }
+
+    bool started = false;
+    int ticks = 0;
+    UI::Native::HostWindow* host = nullptr;
+
+private:
+    Host::HostSide host_;
+    std::unique_ptr<Plugin> plugin_;
+    UI::EditorProductDefinition definition_;
+    std::unique_ptr<Util::ConfigFile> settings_;
+};
+
+// The least module page: a page of its own type that counts its updates.
+class TestPage : public UI::PelluxModuleView {
+public:
+    using UI::PelluxModuleView::PelluxModuleView;
+    int32_t GetModuleType() const override { return 2; }
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+// The product layer as its main window will supply it: the module page, the main layout, no
+// presets.
+class TestMainWindow : public UI::ComponentMainWindow {
+public:
+    static constexpr const char* kMainLayout = "Layout_ZyImager_MainWindow";
+    static constexpr const char* kHeaderLayout = "ShellControls_PelluxFree";
+
+    static Options ProductOptions(bool showIOWindows = false)
+    {
+        Options options;
+        options.showIOWindows = showIOWindows;
+        options.headerLayoutKey = kHeaderLayout;
+        return options;
+    }
+
+    TestMainWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND parent, UI::EditorPlugin* plugin,
+                   Controller::BoolParam* globalBypass, const Options& options, std::optional<uint32_t> seed = 1u)
+        : ComponentMainWindow(std::move(canvas), parent, 0, 0, plugin, nullptr, globalBypass, options, seed)
+    {
+    }
+
+    std::shared_ptr<Brisvel::View> CreateModuleView() override
+    {
+        page = std::make_shared<TestPage>(Brisvel::View::Rect{0.0f, 0.0f, 100.0f, 100.0f});
+        page->Setup();
+        if (duringBuild)
+            duringBuild();
+        return page;
+    }
+    String GetMainLayoutName() override { return kMainLayout; }
+    UI::PresetGroupBase* CreatePresetGroup() override { return nullptr; }
+
+    std::shared_ptr<TestPage> page;
+    // Runs while BuildUI makes the module view, as a layout's control changes would.
+    std::function<void()> duringBuild;
+};
+
+}  // namespace MainTest

@@ -1,0 +1,549 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamTypes.h"
+#include "design/Design.h"
+#include "flex/FlexWindow.h"
+#include "flex/Pane.h"
+#include "flex/PrimitiveImageView.h"
+#include "options/HistoryStateController.h"
+#include "options/PelluxKeyboardHandler.h"
+#include "platform/win/Shell.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/TimerQueue.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
+#include "tests/support/ManualTickCount.h"
+#include "tests/support/ProductEditor.h"
+#include "tests/ui/main/EditorScene.h"
+#include "tests/ui/shell/ShellTestSupport.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/canvas/WindowFactory.h"
+#include "ui/controls/Button.h"
+#include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/WindowStack.h"
+#include "ui/help/HelpManager.h"
+#include "ui/main/AnalyticsStartupReport.h"
+#include "ui/palette/PelluxPalette.h"
+#include "ui/proper/CorvelProperControls.h"
+#include "ui/proper/CorvelProperMenu.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/IOMainWindows.h"
+#include "ui/shell/PelluxHistoryWindow.h"
+#include "ui/shell/PluginShell.h"
+#include "ui/shell/ShellControlsShared.h"
+#include "ui/styled/PelluxPushButton.h"
+
+namespace {
+
+using MainTest::ProductEditorPlugin;
+using MainTest::TestMainWindow;
+using UI::ComponentMainWindow;
+
+// The product's instance with the editor's main window open on it in a parent window, as the
+// plug-in opens it: construction, the canvas timer at the window's interval, then BuildUI.
+class ComponentMainWindowTest : public ::testing::Test, protected MainTest::EditorScene {
+protected:
+    ComponentMainWindowTest()
+    {
+        previousLauncher_ = Win::SetProgramLauncher([this](const std::string&, const std::vector<std::string>& args) {
+            opened.push_back(args.empty() ? std::string() : args[0]);
+            return true;
+        });
+    }
+    ~ComponentMainWindowTest() override { Win::SetProgramLauncher(previousLauncher_); }
+
+    // Constructed, with the canvas timer at the window's interval as the plug-in starts it.
+    TestMainWindow& Construct(bool showIOWindows = false)
+    {
+        EditorScene::Construct(showIOWindows);
+        canvas_->SetTickInterval(static_cast<uint32_t>(window_->GetTickInterval()), true);
+        canvas_->StartTickTimer();
+        return *window_;
+    }
+    TestMainWindow& Open(bool showIOWindows = false)
+    {
+        Construct(showIOWindows).BuildUI();
+        Win::PumpMessages();
+        return *window_;
+    }
+    Controller::FloatParam* DirtyFlag() { return plugin_.Global<Controller::FloatParam>("Global Dirty Flag"); }
+    UI::ShellControlsShared* Toolbar() const { return window_->GetHeaderView()->GetWindow(); }
+    // Canvas ticks while the clock moves on by `ms` in 1 ms steps.
+    int TicksOver(uint32_t ms)
+    {
+        const int before = plugin_.ticks;
+        for (uint32_t i = 0; i < ms; ++i) {
+            clock_.Advance(1);
+            Win::FlushTimerQueue();
+            Win::PumpMessages();
+        }
+        return plugin_.ticks - before;
+    }
+
+    std::vector<std::string> opened;
+
+private:
+    Win::ProgramLauncher previousLauncher_;
+};
+
+TEST(ComponentMainWindowRules, TheTickIntervalIsThePeriodOfTheHeldRate)
+{
+    struct Case {
+        float fps;
+        int32_t ms;
+    };
+    const Case cases[] = {{4.0f, 200}, {5.0f, 200}, {24.0f, 42}, {30.0f, 33}, {60.0f, 17}, {100.0f, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        EXPECT_EQ(ComponentMainWindow::TickIntervalOf(c.fps), c.ms);
+    }
+}
+
+TEST(ComponentMainWindowRules, TheDirtySequenceIsTheLinearCongruentialOne)
+{
+    ComponentMainWindow::DirtyRandom random(1);
+    EXPECT_EQ(random.Next(), 41.0f / 32767.0f);
+    EXPECT_EQ(random.state, 1u * 214013u + 2531011u);
+    // The state wraps at 2^32.
+    ComponentMainWindow::DirtyRandom wrapping(0xFFFFFFFFu);
+    wrapping.Next();
+    EXPECT_EQ(wrapping.state, 0xFFFFFFFFu * 214013u + 2531011u);
+    EXPECT_EQ(wrapping.seed, 0xFFFFFFFFu);
+}
+
+TEST_F(ComponentMainWindowTest, ConstructionGivesTheCanvasThePaletteTheTypesAndTheSharedMenu)
+{
+    TestMainWindow& window = Construct();
+    EXPECT_NE(dynamic_cast<UI::PelluxPalette*>(canvas_->GetPalette()), nullptr);
+    UI::WindowFactory& factory = canvas_->GetWindowFactory();
+    for (const char* type :
+         {"Menu", "Window", "PelluxPushButon", "Corvel Scrub Text", "Single Value Meter", "Spectrum"})
+        EXPECT_TRUE(factory.Contains(type)) << type;
+    auto* menu = dynamic_cast<UI::CorvelProperMenu*>(window.GetDSPFrame()->GetSharedContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetName(), String("Shared Context Menu"));
+    EXPECT_EQ(menu->GetParent(), nullptr);
+    ASSERT_NE(window.GetGlobalControllers(), nullptr) << "the DSP set's \"Global\" element";
+    EXPECT_EQ(window.GetTickInterval(), 33) << "the product's 30 fps";
+}
+
+TEST_F(ComponentMainWindowTest, TheShellTakesTheProductsColourAndImages)
+{
+    TestMainWindow& window = Construct();
+    Brisvel::PluginShell& shell = *window.GetShell();
+    const std::optional<Brisvel::Color> background = shell.GetPropertyHolder().GetTypedProperty<Brisvel::Color>(
+        String(Brisvel::PluginShellProperties::PluginBackgroundColor::kName));
+    ASSERT_TRUE(background);
+    EXPECT_FLOAT_EQ(background->red, 0.19215687f);
+    EXPECT_FLOAT_EQ(background->green, 0.22745098f);
+    EXPECT_FLOAT_EQ(background->blue, 0.25882354f);
+    EXPECT_FLOAT_EQ(background->alpha, 1.0f);
+    // The branding images, not the family's defaults: the title is as wide as its picture.
+    const auto title = Brisvel::PluginShellProperties::LoadShellImage(ComponentMainWindow::kProductNameImage);
+    ASSERT_TRUE(title);
+    const auto shown =
+        shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String("Product Name Image"));
+    ASSERT_TRUE(shown && *shown);
+    EXPECT_EQ((*shown)->bitmaps.size(), title->bitmaps.size());
+    EXPECT_TRUE(shell.GetProductLogoView()->GetImage().has_value());
+    EXPECT_TRUE(shell.GetCompanyLogoView()->GetImage().has_value());
+}
+
+// The archive carries the branding images, with their display-scale variants.
+TEST(ComponentMainWindowImages, TheBrandingImagesOpenFromTheArchive)
+{
+    for (const char* path : {ComponentMainWindow::kProductLogoImage, ComponentMainWindow::kProductNameImage,
+                             ComponentMainWindow::kCompanyLogoImage}) {
+        SCOPED_TRACE(path);
+        const auto image = Brisvel::PluginShellProperties::LoadShellImage(path);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->bitmaps.count(2.0f), 1u) << "the @2x variant";
+    }
+}
+
+TEST_F(ComponentMainWindowTest, AnImageThatDoesNotLoadLeavesTheShellsImage)
+{
+    TestMainWindow& window = Construct();
+    Brisvel::PluginShell& shell = *window.GetShell();
+    const auto before =
+        shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String("Product Logo Image"));
+    ASSERT_TRUE(before && *before);
+    EXPECT_FALSE(ComponentMainWindow::SetShellImage(shell, "Product Logo Image", "UI/png/branding/missing.png"));
+    const auto after =
+        shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String("Product Logo Image"));
+    ASSERT_TRUE(after && *after);
+    EXPECT_EQ((*after)->bitmaps.size(), (*before)->bitmaps.size());
+    EXPECT_TRUE(shell.GetProductLogoView()->GetImage().has_value());
+}
+
+TEST_F(ComponentMainWindowTest, TheHistoryToolWindowIsBuiltWithItsLimitsAndTheInstancesController)
+{
+    TestMainWindow& window = Construct();
+    UI::Native::HostWindow* host = window.GetHistoryHostWindow();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetName(), String("HistoryTool HostWindow"));
+    EXPECT_EQ(host->GetSizeLimits().minWidth, 370);
+    EXPECT_EQ(host->GetSizeLimits().minHeight, 460);
+    EXPECT_TRUE(host->GetFrame()->IsPaintEnabled());
+    UI::PelluxHistoryWindow* history = window.GetHistoryWindow();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetFrame(), host->GetFrame());
+    EXPECT_EQ(host->GetFrame()->GetRootWindow(), history) << "the frame's main window";
+    EXPECT_EQ(&history->GetController(), plugin_.GetContext()->GetHistoryStateController().get());
+}
+
+TEST_F(ComponentMainWindowTest, ANonEmptyHelpDocPathBecomesTheHelpFolderOverride)
+{
+    plugin_.GetSettings()->SetString(String("HelpDocPath"), String("/opt/help/"));
+    Construct();
+    EXPECT_EQ(plugin_.GetContext()->GetHelpManager()->GetHelpFolderOverride(), String("/opt/help/"));
+    window_.reset();
+    plugin_.GetContext()->GetHelpManager()->SetHelpFolderOverride(std::nullopt);
+    plugin_.GetSettings()->SetString(String("HelpDocPath"), String(""));
+    Construct();
+    EXPECT_FALSE(plugin_.GetContext()->GetHelpManager()->GetHelpFolderOverride());
+    plugin_.GetSettings()->DeleteValue(String("HelpDocPath"));
+}
+
+TEST_F(ComponentMainWindowTest, TheDirtyFlagCommandDrawsTheNextValueOnlyWhileEnabled)
+{
+    TestMainWindow& window = Open();
+    Command::CommandManager& commands = canvas_->GetCommandManager();
+    const auto command = commands.FindCommand(String(ComponentMainWindow::kDirtyFlagCommand));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->label, String("Update Global Dirty Flag"));
+    const float before = DirtyFlag()->GetValue();
+    commands.SetCommandEnabled(String(ComponentMainWindow::kDirtyFlagCommand), false);
+    EXPECT_TRUE(commands.InvokeCommand(String(ComponentMainWindow::kDirtyFlagCommand))) << "still handled";
+    EXPECT_EQ(DirtyFlag()->GetValue(), before);
+    commands.SetCommandEnabled(String(ComponentMainWindow::kDirtyFlagCommand), true);
+    EXPECT_TRUE(commands.InvokeCommand(String(ComponentMainWindow::kDirtyFlagCommand)));
+    EXPECT_EQ(DirtyFlag()->GetValue(), 41.0f / 32767.0f) << "the first value of seed 1";
+    EXPECT_EQ(window.GetDirtyRandom().seed, 1u);
+}
+
+TEST_F(ComponentMainWindowTest, ControlChangesWhileTheScreensAreBuiltMarkNothing)
+{
+    TestMainWindow& window = Construct();
+    bool handled = false;
+    window.duringBuild = [&] {
+        handled = canvas_->GetCommandManager().InvokeCommand(String(ComponentMainWindow::kDirtyFlagCommand));
+    };
+    window.BuildUI();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(DirtyFlag()->GetValue(), 0.0f);
+    EXPECT_TRUE(
+        canvas_->GetCommandManager().FindCommand(String(ComponentMainWindow::kDirtyFlagCommand))->enabled.GetValue());
+}
+
+TEST_F(ComponentMainWindowTest, WithoutTheIOAreaTheShellHoldsTheHeaderTheMainPaneAndTheMainLayout)
+{
+    TestMainWindow& window = Open();
+    Brisvel::PluginShell& shell = *window.GetShell();
+    EXPECT_EQ(window.GetFlexWindow()->GetRootView(), window.GetShell());
+    const auto& children = shell.GetChildren();
+    ASSERT_EQ(children.size(), 3u) << "header, body and the main layout view";
+    EXPECT_EQ(children.back(), window.GetMainLayoutView());
+    EXPECT_EQ(window.GetMainLayoutView()->GetWindow()->GetLayoutKey(), String("Layout_ZyImager_MainWindow"));
+    ASSERT_EQ(shell.GetHeaderContentView()->GetChildren().size(), 1u);
+    EXPECT_EQ(shell.GetHeaderContentView()->GetChildren()[0], window.GetHeaderView());
+    const auto& main = shell.GetMainPane()->GetChildren();
+    ASSERT_EQ(main.size(), 2u);
+    EXPECT_EQ(main[0], window.GetPanelStackView());
+    EXPECT_EQ(main[1], window.GetModuleView());
+    EXPECT_EQ(window.GetPanelStackView()->GetWindow()->GetName(), String("Panel Window Stack"));
+    EXPECT_EQ(Toolbar()->GetLayoutKey(), String("ShellControls_PelluxFree"));
+    EXPECT_FALSE(window.GetIOTopView() || window.GetIOMiddleView() || window.GetIOBottomView());
+
+    // Laid out, both leave the 230-point strip at the pane's right edge.
+    window.GetFlexWindow()->GetRootView()->Layout();
+    const float paneWidth = shell.GetMainPane()->GetFrame().width;
+    for (const auto& view : main) {
+        EXPECT_EQ(view->GetFrame().x, 0.0f);
+        EXPECT_EQ(view->GetFrame().width, paneWidth - 230.0f);
+        EXPECT_EQ(view->GetFrame().height, shell.GetMainPane()->GetFrame().height);
+    }
+
+    EXPECT_EQ(canvas_->GetCommandManager().FindCommand(String("Audio.Bypass")), nullptr);
+    EXPECT_FALSE(canvas_->GetCommandManager().InvokeCommand(String("Audio.Bypass")));
+}
+
+TEST_F(ComponentMainWindowTest, WithTheIOAreaTheThreeWindowsLieOverTheShellAndTheAudioCommandsFlipTheirButtons)
+{
+    TestMainWindow& window = Open(true);
+    const auto& children = window.GetShell()->GetChildren();
+    ASSERT_EQ(children.size(), 6u);
+    EXPECT_EQ(children[3], window.GetIOBottomView());
+    EXPECT_EQ(children[4], window.GetIOMiddleView());
+    EXPECT_EQ(children[5], window.GetIOTopView());
+    EXPECT_TRUE(window.GetIOMiddleView()->GetWindow()->IsCompact());
+    EXPECT_EQ(window.GetIOTopView()->GetWindow()->GetLayoutKey(), String("Layout_IOMainWindow_Top"));
+    EXPECT_EQ(window.GetIOBottomView()->GetWindow()->GetLayoutKey(), String("Layout_IOMainWindow_Bottom"));
+
+    Command::CommandManager& commands = canvas_->GetCommandManager();
+    EXPECT_EQ(commands.FindCommand(String("Audio.Bypass"))->label, String("Bypass"));
+    EXPECT_EQ(commands.FindCommand(String("Audio.Auto Match Effective Gain"))->label,
+              String("Auto Match Effective Gain"));
+    Controller::BoolParam* bypass = plugin_.Global<Controller::BoolParam>("Global Bypass");
+    const bool first = bypass->GetValue();
+    EXPECT_TRUE(commands.InvokeCommand(String("Audio.Bypass")));
+    EXPECT_EQ(bypass->GetValue(), !first);
+    EXPECT_TRUE(commands.InvokeCommand(String("Audio.Bypass")));
+    EXPECT_EQ(bypass->GetValue(), first);
+    UI::CheckBox* autoGain = window.GetIOBottomView()->GetWindow()->GetAutoGainButton();
+    EXPECT_TRUE(commands.InvokeCommand(String("Audio.Auto Match Effective Gain")));
+    EXPECT_TRUE(autoGain->IsChecked());
+
+    window_.reset();
+    EXPECT_EQ(commands.FindCommand(String("Audio.Bypass")), nullptr) << "the window takes its commands along";
+    EXPECT_EQ(commands.FindCommand(String(ComponentMainWindow::kDirtyFlagCommand)), nullptr);
+}
+
+TEST_F(ComponentMainWindowTest, OnlyTheMiddleIOWindowFollowsTheHostsSize)
+{
+    TestMainWindow& plain = Open();
+    const int32_t widthBefore = plain.GetDSPFrame()->GetWidth();
+    const int32_t heightBefore = plain.GetDSPFrame()->GetHeight();
+    const Brisvel::View::Rect flexBefore = plain.GetFlexWindow()->GetRect();
+    plain.OnHostResized(900, 500);
+    EXPECT_EQ(plain.GetDSPFrame()->GetWidth(), widthBefore);
+    EXPECT_EQ(plain.GetDSPFrame()->GetHeight(), heightBefore);
+    EXPECT_EQ(plain.GetFlexWindow()->GetRect().width, flexBefore.width);
+
+    window_.reset();
+    TestMainWindow& withIO = Open(true);
+    const Brisvel::View::Rect flex = withIO.GetFlexWindow()->GetRect();
+    withIO.OnHostResized(900, 500);
+    UI::Window* middle = withIO.GetIOMiddleView()->GetWindow();
+    EXPECT_EQ(middle->GetWidth(), 900);
+    EXPECT_EQ(middle->GetHeight(), 500);
+    EXPECT_EQ(withIO.GetFlexWindow()->GetRect().width, flex.width) << "the flex layout is not told";
+    EXPECT_EQ(withIO.GetFlexWindow()->GetRect().height, flex.height);
+}
+
+TEST_F(ComponentMainWindowTest, KeysGoToTheHandlerOnlyAsPressesOutsideDesignMode)
+{
+    TestMainWindow& window = Open();
+    Controller::EnumParam* support = plugin_.Global<Controller::EnumParam>("Global Keyboard Support");
+    ASSERT_NE(support, nullptr);
+    support->SetValue(Command::PelluxKeyboardHandler::kFull);
+    int asked = 0;
+    Trackable tracker;
+    ConnectAdaptedSlot(canvas_->GetCommandManager().AddCommand(String("File.Preset Browser")), tracker,
+                       [&](Command::CommandInvocation&) {
+                           ++asked;
+                           return false;
+                       });
+    bool forward = false;
+    EXPECT_FALSE(window.HandleKey(0, 1, 'P', 'P', 0, false, forward)) << "a release";
+    EXPECT_FALSE(window.HandleKey(0, 2, 'P', 'P', 0, false, forward));
+    EXPECT_EQ(asked, 0);
+
+    // Declined before the frame and unused by it, the press is offered again after it.
+    Win::SendMessageW(window.GetHostWindow()->GetNativeHandle(), Win::WM_KEYDOWN, 'P', 0);
+    EXPECT_EQ(asked, 2);
+
+    canvas_->SetDesignMode(true);
+    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
+    ASSERT_TRUE(window.GetDSPFrame()->GetDesign().IsDesignOn());
+    EXPECT_FALSE(window.HandleKey(0, 0, 'P', 'P', 0, false, forward));
+    EXPECT_EQ(asked, 2) << "the designer gets the keys";
+    canvas_->SetDesignMode(false);
+    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
+    canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
+}
+
+TEST_F(ComponentMainWindowTest, AKeyGivenBackToTheHostDropsTheFocus)
+{
+    TestMainWindow& window = Open();
+    plugin_.Global<Controller::EnumParam>("Global Keyboard Support")->SetValue(Command::PelluxKeyboardHandler::kNone);
+    UI::Window* focusable = Toolbar();
+    window.GetDSPFrame()->SetFocusWindow(focusable);
+    bool forward = false;
+    EXPECT_FALSE(window.HandleKey(0, 0, 'H', 'H', 0, false, forward));
+    EXPECT_TRUE(forward);
+    EXPECT_EQ(window.GetDSPFrame()->GetFocusWindow(), nullptr);
+}
+
+TEST_F(ComponentMainWindowTest, PanelsShowByIdentifierAndTheLastShownOneComesBack)
+{
+    TestMainWindow& window = Construct();
+    std::vector<UI::Window*> panels;
+    window.duringBuild = [&] {
+        UI::WindowStack* stack = window.GetPanelStackView()->GetWindow();
+        for (const char* name : {"Panel A", "Panel B"}) {
+            panels.push_back(new UI::Window(stack->GetFrame(), nullptr, String(name)));
+            stack->AddWindow(panels.back());
+        }
+    };
+    auto* current = Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(
+        &plugin_.GetContext()->GetParamsHolder(), String("Currently Visible Panel"));
+    ASSERT_NE(current, nullptr);
+    current->SetValue(1);
+    window.BuildUI();
+    EXPECT_FALSE(panels[0]->IsVisible());
+    EXPECT_TRUE(panels[1]->IsVisible()) << "\"Currently Visible Panel\" at the end of the build";
+
+    window.ShowPanel(0);
+    EXPECT_TRUE(panels[0]->IsVisible());
+    window.ShowPanel(7);
+    EXPECT_FALSE(panels[0]->IsVisible());
+    EXPECT_FALSE(panels[1]->IsVisible()) << "an identifier no panel has hides them all";
+}
+
+TEST_F(ComponentMainWindowTest, ToolTipsFollowTheSettingWithoutReopening)
+{
+    Controller::BoolParam* tooltips = plugin_.Global<Controller::BoolParam>("Global Enable Tooltips");
+    tooltips->SetValue(false);
+    TestMainWindow& window = Open();
+    ASSERT_NE(window.GetToolTip(), nullptr);
+    EXPECT_EQ(window.GetToolTip()->GetMaxWidth(), 400);
+    EXPECT_TRUE(window.GetToolTip()->GetWrap());
+    EXPECT_EQ(canvas_->GetToolTipState().toolTipWindow, nullptr) << "no tips while off";
+    ASSERT_TRUE(plugin_.HostSetParameter("Global Enable Tooltips", 1.0f));
+    plugin_.GetPlugin().IdleTick();
+    EXPECT_EQ(canvas_->GetToolTipState().toolTipWindow, window.GetToolTip());
+    ASSERT_TRUE(plugin_.HostSetParameter("Global Enable Tooltips", 0.0f));
+    plugin_.GetPlugin().IdleTick();
+    EXPECT_EQ(canvas_->GetToolTipState().toolTipWindow, nullptr);
+}
+
+TEST_F(ComponentMainWindowTest, TheCanvasTimerFollowsGlobalFPSAtOnce)
+{
+    Open();
+    TicksOver(200);
+    EXPECT_NEAR(TicksOver(340), 10, 1) << "33 ms at 30 fps";
+    ASSERT_TRUE(plugin_.HostSetParameter("Global FPS", 60.0f));
+    plugin_.GetPlugin().IdleTick();
+    EXPECT_EQ(window_->GetTickInterval(), 17);
+    EXPECT_NEAR(TicksOver(340), 20, 1) << "17 ms at 60 fps, without reopening";
+}
+
+TEST_F(ComponentMainWindowTest, HelpOpensTheOptionsTopicFromTheDialogAndTheHeaderTopicFromTheToolbar)
+{
+    TestMainWindow& window = Open();
+    window.GetOptionsDialog()->GetHelpButton()->Click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("/en/options/index.html")) << opened[0];
+    Toolbar()->helpRequested.Emit();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[1].ends_with("/en/index.html")) << opened[1];
+}
+
+TEST_F(ComponentMainWindowTest, TheHistoryButtonShowsPressedWhileTheToolWindowIsOpen)
+{
+    TestMainWindow& window = Open();
+    UI::PelluxPushButton* button = Toolbar()->GetHistoryButton();
+    Command::CommandManager& commands = canvas_->GetCommandManager();
+    const auto closeBy = [&](int how) {
+        if (how == 0)
+            Toolbar()->historyRequested.Emit();
+        else if (how == 1)
+            commands.InvokeCommand(String("File.History"));
+        else
+            Win::SendMessageW(window.GetHistoryHostWindow()->GetNativeHandle(), Win::WM_CLOSE, 0, 0);
+        Win::PumpMessages();
+    };
+    for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(how);
+        Toolbar()->historyRequested.Emit();
+        Win::PumpMessages();
+        ASSERT_TRUE(window.GetHistoryWindow()->IsToolWindowOpen());
+        EXPECT_TRUE(button->IsPressed());
+        closeBy(how);
+        EXPECT_FALSE(window.GetHistoryWindow()->IsToolWindowOpen());
+        EXPECT_FALSE(button->IsPressed());
+    }
+}
+
+TEST_F(ComponentMainWindowTest, TheOptionsButtonShowsPressedWhileTheDialogIsShown)
+{
+    TestMainWindow& window = Open();
+    UI::PelluxPushButton* button = Toolbar()->GetOptionsButton();
+    UI::Native::HostWindow* host = window.GetOptionsHostWindow();
+    EXPECT_EQ(host->GetName(), String("Pellux Options Host Window"));
+    EXPECT_EQ(host->GetFrame()->GetRootWindow(), window.GetOptionsDialog());
+    Toolbar()->optionsRequested.Emit();
+    Win::PumpMessages();
+    EXPECT_TRUE(window.GetOptionsDialog()->IsOpen());
+    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 0);
+    EXPECT_TRUE(button->IsPressed());
+    Toolbar()->optionsRequested.Emit();
+    Win::PumpMessages();
+    EXPECT_FALSE(window.GetOptionsDialog()->IsOpen());
+    EXPECT_FALSE(button->IsPressed());
+
+    Command::LaunchOptionsCommand launch(String("Launch Options Dialog"), nullptr, 3);
+    EXPECT_TRUE(canvas_->GetCommandManager().Invoke(launch));
+    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 3);
+    Win::SendMessageW(host->GetNativeHandle(), Win::WM_CLOSE, 0, 0);
+    Win::PumpMessages();
+    EXPECT_FALSE(button->IsPressed()) << "closed by its close box";
+}
+
+TEST_F(ComponentMainWindowTest, EveryClassicWindowsUndoTextBecomesAHistoryEntry)
+{
+    TestMainWindow& window = Open();
+    const std::size_t before = window.GetHistoryWindow()->GetController().GetEntries().size();
+    String text("Width: 50 %");
+    Toolbar()->GetHistoryButton()->GetUndoTextSignal().Emit(text);
+    const auto& entries = window.GetHistoryWindow()->GetController().GetEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back().name, String("Width: 50 %"));
+}
+
+TEST_F(ComponentMainWindowTest, BuildingTheScreensPostsTheStartUpReport)
+{
+    Trackable tracker;
+    std::vector<std::string> actions;
+    ConnectAdaptedSlot(canvas_->GetCommandManager().AddCommand(String("Post Event")), tracker,
+                       [&](Command::CommandInvocation& invocation) {
+                           if (auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation))
+                               actions.push_back(post->event.Action().Bytes());
+                           return true;
+                       });
+    Open();
+    EXPECT_EQ(actions, (std::vector<std::string>{"Processor Count", "Physical Memory", "Desktop Size"}))
+        << "no installer type in a fresh store";
+}
+
+TEST_F(ComponentMainWindowTest, UpdateAppliesThePendingSizeAndUpdatesTheModulePage)
+{
+    TestMainWindow& window = Open();
+    window.Update();
+    EXPECT_EQ(window.page->updates, 1);
+    EXPECT_FALSE(window.IsSizePending());
+}
+
+// The main window without a "Global" element: nothing it looks up there exists.
+TEST(ComponentMainWindowWithoutGlobals, MissingParametersLeaveTheTimerTheTipsAndTheFlagAlone)
+{
+    ShellTest::ManualClock clock;
+    Win::ScopedTickClock installed(clock);
+    ShellTest::FakePlugin plugin;
+    auto canvas = std::make_shared<UI::Canvas>("UI/Layouts");
+    Win::HWND parent = ShellTest::MakeNativeWindow(nullptr, Win::WS_POPUP, 1600, 1000);
+    {
+        TestMainWindow window(canvas, parent, &plugin, nullptr, TestMainWindow::ProductOptions(), 1u);
+        EXPECT_EQ(window.GetGlobalControllers(), nullptr);
+        EXPECT_EQ(window.GetTickInterval(), 33) << "the base's interval";
+        window.BuildUI();
+        EXPECT_EQ(canvas->GetToolTipState().toolTipWindow, nullptr);
+        EXPECT_TRUE(canvas->GetCommandManager().InvokeCommand(String(ComponentMainWindow::kDirtyFlagCommand)));
+        EXPECT_EQ(window.GetDirtyRandom().state, 1u) << "no value drawn";
+        EXPECT_NE(window.GetHistoryWindow(), nullptr);
+    }
+    Win::DestroyWindow(parent);
+    Win::PumpMessages();
+}
+
+}  // namespace

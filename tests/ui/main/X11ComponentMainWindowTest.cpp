@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controller/ParamTypes.h"
+#include "options/PelluxKeyboardHandler.h"
+#include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
+#include "tests/support/ProductEditor.h"
+#include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
+#include "ui/core/HostWindow.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/PelluxHistoryWindow.h"
+#include "ui/shell/ShellControlsShared.h"
+#include "ui/styled/PelluxPushButton.h"
+
+namespace {
+
+using MainTest::ProductEditorPlugin;
+using MainTest::TestMainWindow;
+
+// The product's editor inside an X11 parent window with its tool windows.
+class X11ComponentMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!parent_.Open(900, 500))
+            GTEST_SKIP() << "no X display";
+        Win::ResetInputState();
+        window_ = std::make_unique<TestMainWindow>(canvas_, parent_.Handle(), &plugin_,
+                                                   plugin_.Global<Controller::BoolParam>("Global Bypass"),
+                                                   TestMainWindow::ProductOptions());
+        plugin_.host = window_->GetHostWindow();
+        window_->BuildUI();
+        window_->GetDSPFrame()->SetPaintEnabled(true);
+        TestSupport::SettleX11(2);
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        Win::PumpMessages();
+    }
+    UI::ShellControlsShared* Toolbar() const { return window_->GetHeaderView()->GetWindow(); }
+    X11Client::WindowId EditorId() const { return Win::X11WindowOf(window_->GetHostWindow()->GetNativeHandle()); }
+    // The tool window's X11 window: its own, viewable, owned by the editor's.
+    void ExpectOwnedToolWindow(UI::Native::HostWindow* host)
+    {
+        const X11Client::WindowId tool = Win::X11WindowOf(host->GetNativeHandle());
+        ASSERT_NE(tool, 0u);
+        ASSERT_NE(tool, EditorId());
+        X11Client::Attributes attributes;
+        ASSERT_TRUE(X11Client::Query(tool, attributes));
+        EXPECT_TRUE(attributes.viewable);
+        EXPECT_EQ(X11Client::TransientFor(tool), EditorId());
+    }
+    bool Viewable(UI::Native::HostWindow* host) const
+    {
+        X11Client::Attributes attributes;
+        const X11Client::WindowId id = Win::X11WindowOf(host->GetNativeHandle());
+        return id != 0 && X11Client::Query(id, attributes) && attributes.viewable;
+    }
+
+    TestSupport::X11Parent parent_;
+    ProductEditorPlugin plugin_;
+    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
+    std::unique_ptr<TestMainWindow> window_;
+};
+
+TEST_F(X11ComponentMainWindow, TheToolWindowsOpenOwnedByTheEditorAndCloseFromTheToolbar)
+{
+    UI::Native::HostWindow* history = window_->GetHistoryHostWindow();
+    Toolbar()->historyRequested.Emit();
+    TestSupport::SettleX11(2);
+    ExpectOwnedToolWindow(history);
+    X11Client::Attributes attributes;
+    ASSERT_TRUE(X11Client::Query(Win::X11WindowOf(history->GetNativeHandle()), attributes));
+    EXPECT_EQ(attributes.width, 370);
+    EXPECT_EQ(attributes.height, 460);
+    EXPECT_TRUE(Toolbar()->GetHistoryButton()->IsPressed());
+
+    UI::Native::HostWindow* options = window_->GetOptionsHostWindow();
+    Toolbar()->optionsRequested.Emit();
+    TestSupport::SettleX11(2);
+    ExpectOwnedToolWindow(options);
+    EXPECT_TRUE(Toolbar()->GetOptionsButton()->IsPressed());
+
+    Toolbar()->historyRequested.Emit();
+    Toolbar()->optionsRequested.Emit();
+    TestSupport::SettleX11(2);
+    EXPECT_FALSE(Viewable(history));
+    EXPECT_FALSE(Viewable(options));
+    EXPECT_FALSE(Toolbar()->GetHistoryButton()->IsPressed());
+    EXPECT_FALSE(Toolbar()->GetOptionsButton()->IsPressed());
+}
+
+TEST_F(X11ComponentMainWindow, KeysTypedInTheHistoryWindowReachTheEditorsKeyboardHandler)
+{
+    plugin_.Global<Controller::EnumParam>("Global Keyboard Support")->SetValue(Command::PelluxKeyboardHandler::kFull);
+    int asked = 0;
+    Trackable tracker;
+    ConnectAdaptedSlot(canvas_->GetCommandManager().AddCommand(String("File.Preset Browser")), tracker,
+                       [&](Command::CommandInvocation&) {
+                           ++asked;
+                           return true;
+                       });
+    Toolbar()->historyRequested.Emit();
+    TestSupport::SettleX11(2);
+    const X11Client::WindowId tool = Win::X11WindowOf(window_->GetHistoryHostWindow()->GetNativeHandle());
+    ASSERT_NE(tool, 0u);
+    X11Client::SendKeyPress(tool, 0x70 /* XK_p */);
+    TestSupport::SettleX11(2);
+    EXPECT_EQ(asked, 1);
+    canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
+}
+
+}  // namespace
