@@ -172,15 +172,17 @@ struct MeterRig {
     // A paint pass empties the dirty list, so that a test sees only its own invalidations.
     void ClearDirty() { frame.Paint(true); }
 
-    UI::IOLevelMeter* Build(DSP::ChannelConfig config = 1, bool load = true)
+    UI::IOLevelMeter* Build(DSP::ChannelConfig config = 1, bool load = true) { return BuildIn(frame, config, load); }
+    // The same in another frame of this canvas (a host window's).
+    UI::IOLevelMeter* BuildIn(UI::Frame& into, DSP::ChannelConfig config = 1, bool load = true)
     {
-        root = new UI::Window(&frame, nullptr, "IO Panel");
+        root = new UI::Window(&into, nullptr, "IO Panel");
         root->SetBounds(0, 0, 240, 120);
-        frame.SetRootWindow(root);
-        panel = new UI::IOReadoutPanel(&frame, root, "I/O Readout Panel", 0, PanelFlags());
+        into.SetRootWindow(root);
+        panel = new UI::IOReadoutPanel(&into, root, "I/O Readout Panel", 0, PanelFlags());
         panel->SetBounds(40, 0, 190, 45);
-        meter = new UI::IOLevelMeter(&frame, root, "Input IOLevelMeter", config, nullptr, nullptr, panel,
-                                     {-96.0f, 0.0f}, 0);
+        meter =
+            new UI::IOLevelMeter(&into, root, "Input IOLevelMeter", config, nullptr, nullptr, panel, {-96.0f, 0.0f}, 0);
         meter->SetBounds(0, 0, 25, 112);
         if (load)
             loaded = root->LoadLayout("IOMeterTest");
