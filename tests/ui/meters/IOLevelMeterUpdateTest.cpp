@@ -304,11 +304,21 @@ TEST(IOLevelMeterDrawing, BarsHoldMarksAndClipLightsComeFromTheStrips)
     pixels = IOMeterTest::PaintAlone(*meter);
     EXPECT_EQ(PixelAt(*pixels, 5, 15), kBlack);
     EXPECT_EQ(PixelAt(*pixels, 5, 60), kGreen);
+    const auto blank = [&] {
+        const std::shared_ptr<UI::DIBits> painted = IOMeterTest::PaintAlone(*meter);
+        for (int y = 0; y < painted->height; ++y)
+            for (int x = 0; x < painted->width; ++x)
+                if (PixelAt(*painted, x, y) != kBlack)
+                    return false;
+        return true;
+    };
     rig.params.enable.SetValue(false);
-    pixels = IOMeterTest::PaintAlone(*meter);
-    for (int y = 0; y < pixels->height; ++y)
-        for (int x = 0; x < pixels->width; ++x)
-            ASSERT_EQ(PixelAt(*pixels, x, y), kBlack) << x << "," << y;
+    EXPECT_TRUE(blank());
+    // Unbound counts as off.
+    rig.params.enable.SetValue(true);
+    EXPECT_FALSE(blank());
+    meter->SetStringProperty("Enable Controller", "");
+    EXPECT_TRUE(blank());
 }
 
 TEST(IOLevelMeterDrawing, NoLevelDrawsNoBar)
