@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "tools/images/GlyphStripFigures.h"
+
 namespace ImageTool {
 
 namespace {
@@ -523,6 +525,14 @@ void DrawDots(cairo_t* cr, double w, double, Rgb color)
     cairo_fill(cr);
 }
 
+// Pixel figures: whatever the scale, each unit square is filled whole.
+void FillPixels(cairo_t* cr, Rgb color, void (*add)(cairo_t*))
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    add(cr);
+    cairo_fill(cr);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
@@ -587,6 +597,9 @@ const std::map<std::string, Figure>& Figures()
         {"common-options", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "O"); }},
         {"common-history", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "H"); }},
         {"common-undo", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "<"); }},
+        // The I/O panel's glyph strips, in pixels of their own (GlyphStripFigures.cpp).
+        {"glyphs-small", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallGlyphStrip); }},
+        {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},
     };
     return figures;
 }

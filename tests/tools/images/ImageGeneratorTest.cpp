@@ -114,9 +114,11 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                                      figure == "link" || figure == "power" || figure == "solo";
                 // The resize grip's ridges, the busy strip's rings of dots (eight frames across
                 // this small square), the thumb wheel's two arrows, the check mark and the
-                // ellipsis dots are sparse marks.
+                // ellipsis dots are sparse marks, and so are the glyph strips' pixel glyphs, which
+                // keep their own pixel places whatever the size.
+                const bool pixelGlyphs = figure.rfind("glyphs-", 0) == 0;
                 const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows" ||
-                                   figure == "tick" || figure == "dots";
+                                   figure == "tick" || figure == "dots" || pixelGlyphs;
                 if (marks)
                     EXPECT_GT(covered, 0u);
                 else if (strokes)
@@ -133,6 +135,8 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     EXPECT_EQ(image.rgba[size_t(24 * 4 * scale) - 1], 0);
                 else if (figure.rfind("pointer-", 0) == 0)
                     EXPECT_EQ(image.rgba[3], figure == "pointer-right" ? 255 : 0);
+                else if (pixelGlyphs)
+                    EXPECT_EQ(opaque, covered) << "whole pixels only";
                 else
                     EXPECT_EQ(image.rgba[3], coversAll ? 255 : 0);
                 EXPECT_NO_THROW(ImageTool::EncodePng(ImageTool::ToRaw(image, kind)));
