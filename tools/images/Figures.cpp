@@ -1,5 +1,7 @@
 #include "tools/images/Figures.h"
 
+#include "tools/images/ScopeFigures.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -525,7 +527,7 @@ void DrawDots(cairo_t* cr, double w, double, Rgb color)
 
 const std::map<std::string, Figure>& Figures()
 {
-    static const std::map<std::string, Figure> figures = {
+    static std::map<std::string, Figure> figures = {
         {"assistant", DrawAssistant},
         {"alert", DrawAlert},
         {"arrow-up", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 0, -1); }},
@@ -588,6 +590,13 @@ const std::map<std::string, Figure>& Figures()
         {"common-history", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "H"); }},
         {"common-undo", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "<"); }},
     };
+    static const bool joined = [] {
+        for (const auto& [name, figure] : ScopeFigures())
+            figures.emplace(name,
+                            [figure](cairo_t* cr, double w, double h, Rgb c) { figure(cr, w, h, c.r, c.g, c.b); });
+        return true;
+    }();
+    (void)joined;
     return figures;
 }
 

@@ -17,7 +17,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/meters/MeterTestSupport.h"
-#include "tests/ui/modules/ProductInstance.h"
+#include "tests/support/ProductInstance.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/platform/LayoutPictureSupport.h"
 #include "tests/ui/platform/X11Client.h"

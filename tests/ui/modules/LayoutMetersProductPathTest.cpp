@@ -12,7 +12,7 @@
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/core/WindowTestSupport.h"
-#include "tests/ui/modules/ProductInstance.h"
+#include "tests/support/ProductInstance.h"
 #include "tests/ui/platform/LayoutPictureSupport.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
