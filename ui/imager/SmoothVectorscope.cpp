@@ -226,6 +226,19 @@ void SmoothVectorscope::ConsumeData(const StreamViews& streams)
     }
 }
 
+namespace {
+
+// The whole picture at no scroll offset: the renderer sends it as one whole image, which is
+// what a layer without a picture yet needs.
+AnimationRenderResult WholePicture(const SmoothAnimationWindow& window)
+{
+    AnimationRenderResult result = window.GetFullUpdateRegion();
+    result.position = Point(0, 0);
+    return result;
+}
+
+}  // namespace
+
 void SmoothVectorscope::DrawWithData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc,
                                      const StreamViews& streams)
 {
@@ -233,13 +246,13 @@ void SmoothVectorscope::DrawWithData(AnimationRenderResult& result, OffscreenMem
     dc.Clear();
     dc.SetClipRect(Rect(0, 9999, 0, 99999));
     DrawPicture(dc);
-    result = GetFullUpdateRegion();
+    result = WholePicture(*this);
 }
 
 void SmoothVectorscope::DrawWithoutData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc)
 {
     DrawPicture(dc);
-    result = GetFullUpdateRegion();
+    result = WholePicture(*this);
 }
 
 void SmoothVectorscope::DrawPicture(DrawContext& dc)
