@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/meter/DataStreamResult.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/meters/MeterTestSupport.h"
 #include "tests/ui/meters/ScopeWindow.h"
@@ -206,6 +207,26 @@ TEST_F(ScopeFixture, RaysLongerThanOneReachTheRadiusAndSilenceSettlesNear0_0059)
         Deliver(4800, Silence);
     for (float ray : calculator.GetRayLengths())
         ASSERT_NEAR(ray, 0.0059f, 0.0003f);
+}
+
+TEST_F(ScopeFixture, AStepAllocatesAtMostThePolygonsTwoVectorsInAnyMode)
+{
+    for (const uint32_t mode : {0u, 1u, 2u}) {
+        SCOPED_TRACE(mode);
+        scope->SetMode(mode);
+        for (int k = 0; k < 3; ++k) {
+            Deliver(800, Mono);
+            AnimationRenderResult result;
+            size_t counted = 0;
+            {
+                TestSupport::AllocationCounter counter;
+                scope->RenderAnimation(result, context, 1.0f / 60.0f, true);
+                counted = counter.Count();
+            }
+            EXPECT_LE(counted, 2u);
+            ASSERT_EQ(result.patches.size(), 1u) << "it drew";
+        }
+    }
 }
 
 TEST_F(ScopeFixture, EachPressClearsThePictureAndPassesThePressOn)
