@@ -9,16 +9,24 @@ namespace ImageTool {
 
 namespace {
 
+// The picture's half circle over its base line, stroked in the colour: its centre and radius.
+struct HalfCircle {
+    double cx, base, radius;
+};
+HalfCircle StrokeHalfCircle(cairo_t* cr, double w, double h, double lineWidth, double r, double g, double b)
+{
+    const HalfCircle circle{w / 2, h * 0.9, std::min(w / 2, h * 0.85) * 0.95};
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_set_line_width(cr, std::max(1.0, lineWidth));
+    cairo_arc(cr, circle.cx, circle.base, circle.radius, M_PI, 2 * M_PI);
+    cairo_stroke(cr);
+    return circle;
+}
+
 // Rays of different lengths fanning over a half circle from the middle of its base line.
 void DrawPolarLevel(cairo_t* cr, double w, double h, double r, double g, double b)
 {
-    const double cx = w / 2;
-    const double base = h * 0.9;
-    const double radius = std::min(w / 2, h * 0.85) * 0.95;
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_set_line_width(cr, std::max(1.0, h * 0.07));
-    cairo_arc(cr, cx, base, radius, M_PI, 2 * M_PI);
-    cairo_stroke(cr);
+    const auto [cx, base, radius] = StrokeHalfCircle(cr, w, h, h * 0.07, r, g, b);
     static constexpr double kLengths[] = {0.35, 0.6, 0.9, 0.7, 0.45};
     cairo_move_to(cr, cx, base);
     for (int k = 0; k < 5; ++k) {
@@ -32,13 +40,7 @@ void DrawPolarLevel(cairo_t* cr, double w, double h, double r, double g, double 
 // Dots scattered inside a half circle with its two 45 degree lines.
 void DrawPolarSample(cairo_t* cr, double w, double h, double r, double g, double b)
 {
-    const double cx = w / 2;
-    const double base = h * 0.9;
-    const double radius = std::min(w / 2, h * 0.85) * 0.95;
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_set_line_width(cr, std::max(1.0, h * 0.06));
-    cairo_arc(cr, cx, base, radius, M_PI, 2 * M_PI);
-    cairo_stroke(cr);
+    const auto [cx, base, radius] = StrokeHalfCircle(cr, w, h, h * 0.06, r, g, b);
     const double e = radius / std::sqrt(2.0);
     cairo_move_to(cr, cx - e, base - e);
     cairo_line_to(cr, cx, base);
