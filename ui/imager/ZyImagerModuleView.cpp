@@ -143,7 +143,7 @@ public:
             flex.SetPositionType(FlexPosition::Absolute);
             flex.SetPosition(FlexEdge::Top, 20.0f);
             flex.SetWidth(42.0f);
-            if (i + 1 == sliders.size() && i != 0)
+            if (i + 1 == sliders.size())
                 flex.SetPosition(FlexEdge::Right, 18.0f);
             slider.SetProperty(Brisvel::SliderProperties::ShowUnits::kName, true);
             slider.SetProperty(Brisvel::SliderProperties::LabelTextColor::kName, kLightText);
@@ -645,11 +645,11 @@ void ZyImagerModuleView::OnViewAttached()
 {
     PelluxModuleView::OnViewAttached();
     GetHeaderPane()->RemoveFromParent();
-    if (impl_ != nullptr && impl_->vectorscopeView != nullptr && !impl_->subscribed) {
-        impl_->subscribed = true;
+    // Each attach binds the stream anew: the first one in a frame that reaches the instance's
+    // roots subscribes.
+    if (impl_ != nullptr && impl_->vectorscopeView != nullptr)
         impl_->vectorscopeView->GetWindow()->SetStringProperty(String("Meter Data Stream Result Delegate"),
                                                                String(kStreamPath));
-    }
 }
 
 }  // namespace UI

@@ -85,7 +85,6 @@ public:
         std::shared_ptr<Brisvel::Primitive::Label> stereoizerModeLabel;
         // The scale and side labels, in the order "+1", "-1", "0", "L", "R".
         std::vector<std::shared_ptr<Brisvel::Primitive::Label>> meterLabels;
-        bool subscribed = false;
 
         // [ui-thread] A value 0..2 sets the vectorscope's mode and the label's text; any other
         // value changes nothing.

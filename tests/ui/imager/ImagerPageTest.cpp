@@ -132,6 +132,13 @@ TEST_F(PageHost, TheVectorscopeAndTheMetersAreSubscribed)
     EXPECT_EQ(scope.GetMeterColor(0), 0xFF1BAED8u);
     EXPECT_EQ(scope.GetBorderColor(), 0xFF313A42u);
     EXPECT_EQ(scope.GetStreamCount(), 1u);
+
+    // Attached again, the page keeps one subscription and no header.
+    window_->SetRootView(nullptr);
+    window_->SetRootView(page_);
+    Present();
+    EXPECT_EQ(scope.GetReceiver().GetSubscriptionCount(), 1u);
+    EXPECT_TRUE(page_->GetHeaderPane()->GetParent().expired());
 }
 
 TEST_F(PageHost, TheStereoizerSwitchEnablesItsControls)
