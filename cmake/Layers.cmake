@@ -60,8 +60,8 @@ qx_layer(context context USES controller product platform_datamux ui dsp_imager)
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree.
 qx_layer(ui_shell ui/shell USES flex context console)
-# The imager page's own meters, over the module page base of the shell.
-qx_layer(ui_imager ui/imager USES ui_shell ui_meters)
+# The imager page, over the module page base of the shell; it finds its elements in the DSP set.
+qx_layer(ui_imager ui/imager USES ui_shell ui_meters dsp_chain)
 # The spectrum display over the spectrum results.
 qx_layer(ui_spectrum ui/spectrum USES ui_meters dsp_spectrum)
 # The module controls' layout type names, registered last by the editor's main window over the
@@ -82,6 +82,8 @@ qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
 qx_layer_tests(ui_meters USES plugin platform_host)
+# The imager page over the product's own DSP set.
+qx_layer_tests(ui_imager USES plugin platform_host)
 # The layout meters' product path: the real phase meter and spectrum behind the layout types.
 qx_layer_tests(ui_modules USES plugin platform_host)
 # The component main window on the product's instance.

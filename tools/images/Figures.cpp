@@ -1,5 +1,7 @@
 #include "tools/images/Figures.h"
 
+#include "tools/images/ScopeFigures.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -535,7 +537,7 @@ void FillPixels(cairo_t* cr, Rgb color, void (*add)(cairo_t*))
 
 const std::map<std::string, Figure>& Figures()
 {
-    static const std::map<std::string, Figure> figures = {
+    static std::map<std::string, Figure> figures = {
         {"assistant", DrawAssistant},
         {"alert", DrawAlert},
         {"arrow-up", [](cairo_t* cr, double w, double h, Rgb c) { DrawStepArrow(cr, w, h, c, 0, -1); }},
@@ -601,6 +603,13 @@ const std::map<std::string, Figure>& Figures()
         {"glyphs-small", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallGlyphStrip); }},
         {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},
     };
+    static const bool joined = [] {
+        for (const auto& [name, figure] : ScopeFigures())
+            figures.emplace(name,
+                            [figure](cairo_t* cr, double w, double h, Rgb c) { figure(cr, w, h, c.r, c.g, c.b); });
+        return true;
+    }();
+    (void)joined;
     return figures;
 }
 

@@ -55,6 +55,9 @@ public:
         frame->AddSmoothAnimationWindow(this);
         return record->animationWindow == this;
     }
+    // A window that joins another frame (a flex view's window does when its view is attached)
+    // animates there from then on.
+    void OnFrameChanged() override { RegisterAnimation(); }
     // [ui-thread] One patch over the whole window in device pixels (the host's display scale, 1
     // without a host), each side rounded half away from zero: what a window reports when it
     // redrew everything.

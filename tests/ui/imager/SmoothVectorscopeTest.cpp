@@ -1,0 +1,264 @@
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/meter/DataStreamResult.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/ui/core/WindowTestSupport.h"
+#include "tests/ui/meters/MeterTestSupport.h"
+#include "tests/ui/meters/ScopeWindow.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/imager/SmoothVectorscope.h"
+#include "ui/platform/DIBSection.h"
+
+namespace UI {
+namespace {
+
+using DSP::Meter::DataStreamResult;
+using Calculator = DSP::SmoothVectorscopeCalculator;
+
+constexpr float kRate = 48000.0f;
+const String kStream("SmoothNDimAudioDataStream 0");
+
+// (left, right) of frame n.
+using Signal = std::pair<float, float> (*)(int64_t);
+
+struct ScopeFixture : ::testing::Test {
+    ScopeFixture()
+    {
+        scope->SetBounds(0, 0, 300, 200);
+        scope->Layout();
+        scope->GetReceiver().SetResultDelegate(&provider);
+        context.Resize(Size(300, 200), 1.0f);
+    }
+    ~ScopeFixture() override { delete scope; }
+
+    // Frames as the audio streamer delivers them.
+    void Deliver(uint32_t frames, Signal signal)
+    {
+        DataStreamResult result;
+        result.streamNames = {{0, kStream}};
+        auto& buffer = result.buffers.try_emplace(0, 2u, frames).first->second;
+        for (uint32_t i = 0; i < frames; ++i)
+            std::tie(buffer.GetChannelPointers()[0][i], buffer.GetChannelPointers()[1][i]) = signal(written + i);
+        written += frames;
+        provider.Deliver({&result});
+    }
+    // Steps until the FIFO is empty, drawing at the last step.
+    void Drain()
+    {
+        while (scope->GetReceiver().GetFifo().Backlog() > 0) {
+            AnimationRenderResult result;
+            scope->RenderAnimation(result, context, 1.0f / 60.0f, scope->GetReceiver().GetFifo().Backlog() < 2000);
+        }
+    }
+    uint32_t Pixel(int32_t x, int32_t y) const
+    {
+        const std::shared_ptr<Native::DIBSection> section = context.GetDIBSection();
+        return section->pixels[static_cast<size_t>(y) * static_cast<size_t>(section->stride) + static_cast<size_t>(x)];
+    }
+
+    TestSupport::FrameOnCanvas f;
+    MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
+    SmoothVectorscope* scope = new SmoothVectorscope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
+    OffscreenMemoryDrawContext context{String("Vectorscope Animation")};
+    int64_t written = 0;
+};
+
+std::pair<float, float> Mono(int64_t n)
+{
+    const float v = 0.5f * std::sin(0.05f * static_cast<float>(n));
+    return {v, v};
+}
+std::pair<float, float> Silence(int64_t)
+{
+    return {0.0f, 0.0f};
+}
+std::pair<float, float> Clipped(int64_t)
+{
+    return {1.5f, 1.5f};
+}
+
+TEST(SmoothVectorscopeGeometry, ThePictureIsTheLargestHalfDiscThatFits)
+{
+    struct Case {
+        int32_t w, h;
+        float size, x0, y0;
+    };
+    const Case cases[] = {
+        {300, 200, 296.0f, 2.0f, 26.0f}, {300, 100, 196.0f, 52.0f, 1.0f}, {421, 229, 417.0f, 2.0f, 10.25f},
+        {4, 100, 1.0f, 1.5f, 49.75f},    {100, 2, 1.0f, 49.5f, 0.75f},    {3, 1, 1.0f, 1.0f, 0.25f},
+    };
+    TestSupport::FrameOnCanvas f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        SmoothVectorscope scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
+        scope.SetBounds(0, 0, c.w, c.h);
+        scope.Layout();
+        EXPECT_EQ(scope.GetPictureSize(), c.size);
+        EXPECT_EQ(scope.GetPictureX(), c.x0);
+        EXPECT_EQ(scope.GetPictureY(), c.y0);
+        EXPECT_EQ(scope.GetCalculator(0).GetGridWidth(), static_cast<int>(c.size));
+        EXPECT_EQ(scope.GetCalculator(0).GetGridHeight(), static_cast<int>(c.size) / 2);
+    }
+}
+
+TEST_F(ScopeFixture, PropertiesRecolourAndSetTheMode)
+{
+    EXPECT_EQ(scope->GetMode(), Calculator::kPolarSample);
+    EXPECT_EQ(scope->GetMeterColor(0), 0xFFBFFF80u);
+    EXPECT_EQ(scope->GetBorderColor(), 0xFFCFCFCFu);
+    EXPECT_EQ(scope->GetClipColor(), 0xFFFF0000u);
+
+    ASSERT_TRUE(scope->SetUIntProperty("Mode", 0));
+    EXPECT_EQ(scope->GetMode(), Calculator::kLissajous);
+    ASSERT_TRUE(scope->SetUIntProperty("Mode", 3));
+    EXPECT_EQ(scope->GetMode(), Calculator::kLissajous) << "3 names no mode";
+
+    // A mono signal lights the Lissajous figure's vertical centre line in the meter colour.
+    ASSERT_TRUE(scope->SetUIntProperty("Meter Color 0", 0xFF1BAED8u));
+    for (int k = 0; k < 4; ++k)
+        Deliver(1024, Mono);
+    Drain();
+    const Calculator& calculator = scope->GetCalculator(0);
+    const int column = 2 * (calculator.GetGridHeight() / 2);
+    int lit = 0;
+    for (int row = 0; row < calculator.GetGridHeight(); ++row)
+        lit += calculator.GetGridRow(row)[column] > 0.0f ? 1 : 0;
+    ASSERT_GT(lit, 20);
+    // The dot under the picture's centre column: cairo's premultiplied pixel of 1BAED8 at some
+    // coverage, so its colour's proportions are the meter colour's.
+    // Above the frame's small cross, and far from the diamond's edges.
+    const int32_t x = 2 + column;
+    const int32_t y = 26 + calculator.GetGridHeight() / 2 - 20;
+    const uint32_t p = Pixel(x, y);
+    ASSERT_GT(p >> 24, 0u);
+    const double alpha = (p >> 24) / 255.0;
+    EXPECT_NEAR(((p >> 16) & 0xFF) / alpha, 0x1B, 4);
+    EXPECT_NEAR(((p >> 8) & 0xFF) / alpha, 0xAE, 4);
+    EXPECT_NEAR((p & 0xFF) / alpha, 0xD8, 4);
+}
+
+TEST(SmoothVectorscopeDots, ADotFadesFromOpaqueTo55)
+{
+    struct Case {
+        float value;
+        int alpha;
+    };
+    const Case cases[] = {
+        {1.0f, 255}, {0.995f, 254}, {0.985f, 252}, {0.98f, 192}, {0.5f, 125},
+        {1e-3f, 55}, {2e-4f, 55},   {1e-4f, 0},    {0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SmoothVectorscope::DotAlpha(c.value), c.alpha);
+    }
+}
+
+TEST_F(ScopeFixture, AClipMarkerDrawsInTheClipColourOpaque)
+{
+    scope->SetUIntProperty("Mode", 0);
+    scope->SetUIntProperty("Clip Color", 0xFF00FF00u);
+    // The marker lies on the diamond's top corner: no frame, so that only the marker shows.
+    scope->SetUIntProperty("Border Color", 0u);
+    Deliver(1024, Clipped);
+    Drain();
+    const Calculator& calculator = scope->GetCalculator(0);
+    const int h = calculator.GetGridHeight();
+    // L = R = 1 at full scale: the top of the vertical line.
+    int clipRow = -1;
+    const int column = 2 * (h / 2);
+    for (int row = 0; row < h; ++row)
+        if (calculator.GetGridRow(row)[column] < 0.0f)
+            clipRow = row;
+    ASSERT_GE(clipRow, 0);
+    // The marker's square straddles four pixels, a quarter in each: opaque green over a cleared
+    // context leaves a quarter of 255 in alpha and green.
+    const uint32_t p = Pixel(2 + column, 26 + clipRow);
+    EXPECT_NEAR(static_cast<int>(p >> 24), 64, 2);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 64, 2);
+    EXPECT_EQ((p >> 16) & 0xFF, 0u);
+}
+
+TEST_F(ScopeFixture, RaysLongerThanOneReachTheRadiusAndSilenceSettlesNear0_0059)
+{
+    scope->SetMode(Calculator::kPolarLevel);
+    // The frame's arc has the same radius: left out, only the rays show.
+    scope->SetUIntProperty("Border Color", 0u);
+    for (int k = 0; k < 30; ++k)
+        Deliver(1024, [](int64_t n) {
+            const float v = 0.9f * std::sin(0.05f * static_cast<float>(n));
+            return std::make_pair(v, v);
+        });
+    Drain();
+    const Calculator& calculator = scope->GetCalculator(0);
+    ASSERT_GT(calculator.GetRayLengths()[254], 1.0f);
+    // Straight up from the base line's centre (150, 174) by S / 2 = 148, and no further.
+    EXPECT_GT(Pixel(150, 174 - 140) >> 24, 200u) << "inside the ray";
+    EXPECT_GT(Pixel(150, 174 - 147) >> 24, 0u) << "the ray's tip at the radius";
+    EXPECT_EQ(Pixel(150, 174 - 151) >> 24, 0u) << "nothing beyond the radius";
+
+    // Half a minute of silence, analysed while the window cannot be seen.
+    scope->Hide();
+    for (int k = 0; k < 300; ++k)
+        Deliver(4800, Silence);
+    for (float ray : calculator.GetRayLengths())
+        ASSERT_NEAR(ray, 0.0059f, 0.0003f);
+}
+
+TEST_F(ScopeFixture, AStepAllocatesAtMostThePolygonsTwoVectorsInAnyMode)
+{
+    for (const uint32_t mode : {0u, 1u, 2u}) {
+        SCOPED_TRACE(mode);
+        scope->SetMode(mode);
+        for (int k = 0; k < 3; ++k) {
+            Deliver(800, Mono);
+            AnimationRenderResult result;
+            size_t counted = 0;
+            {
+                TestSupport::AllocationCounter counter;
+                scope->RenderAnimation(result, context, 1.0f / 60.0f, true);
+                counted = counter.Count();
+            }
+            EXPECT_LE(counted, 2u);
+            ASSERT_EQ(result.patches.size(), 1u) << "it drew";
+        }
+    }
+}
+
+TEST_F(ScopeFixture, EachPressClearsThePictureAndPassesThePressOn)
+{
+    scope->SetUIntProperty("Mode", 0);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        Deliver(2048, Mono);
+        Drain();
+        ASSERT_FALSE(MeterUITest::LitCells(scope->GetCalculator(0)).empty());
+        EXPECT_FALSE(scope->OnLeftDown(Point(10, 10), 0));
+        EXPECT_TRUE(MeterUITest::LitCells(scope->GetCalculator(0)).empty());
+    }
+}
+
+TEST_F(ScopeFixture, AStreamTheDataLacksLeavesItsCalculatorAlone)
+{
+    // The FIFO counts frames by its first stream in name order: the lacking one sorts after.
+    SmoothVectorscope two(&f.frame, nullptr, "Two", kRate, 2, {kStream, String("Zeta")});
+    two.SetBounds(0, 0, 300, 200);
+    two.Layout();
+    two.SetMode(Calculator::kLissajous);
+    two.GetReceiver().SetResultDelegate(&provider);
+    Deliver(2048, Mono);
+    while (two.GetReceiver().GetFifo().Backlog() > 0) {
+        AnimationRenderResult result;
+        two.RenderAnimation(result, context, 1.0f / 60.0f, true);
+    }
+    EXPECT_FALSE(MeterUITest::LitCells(two.GetCalculator(0)).empty());
+    EXPECT_TRUE(MeterUITest::LitCells(two.GetCalculator(1)).empty());
+    EXPECT_EQ(two.GetUIntProperty("Meter Color 1"), 0xFFBFFF80u);
+}
+
+}  // namespace
+}  // namespace UI

@@ -1,0 +1,370 @@
+#include "ui/imager/SmoothVectorscope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include <cairo.h>
+
+#include "ui/graphics/MemoryDrawContext.h"
+
+namespace UI {
+
+namespace {
+
+using Calculator = DSP::SmoothVectorscopeCalculator;
+constexpr int kBins = Calculator::kBins;
+// The alpha levels a dot can take, plus the clip markers after them.
+constexpr size_t kClipBucket = 256;
+
+void SetColor(cairo_t* canvas, uint32_t argb, uint32_t alpha)
+{
+    cairo_set_source_rgba(canvas, ((argb >> 16) & 0xFFu) / 255.0, ((argb >> 8) & 0xFFu) / 255.0, (argb & 0xFFu) / 255.0,
+                          alpha / 255.0);
+}
+
+void StrokeLine(cairo_t* canvas, float x1, float y1, float x2, float y2)
+{
+    cairo_move_to(canvas, x1, y1);
+    cairo_line_to(canvas, x2, y2);
+    cairo_stroke(canvas);
+}
+
+}  // namespace
+
+// The pictures' state: one calculator, colour and ray table per stream, and the geometry of the
+// last layout.
+class SmoothVectorscopeRenderer {
+public:
+    SmoothVectorscopeRenderer(float sampleRate, uint8_t channels, const std::vector<String>& names) : streamNames(names)
+    {
+        const Calculator prototype(sampleRate, channels);
+        for (size_t i = 0; i < names.size(); ++i) {
+            drawOrder.push_back(static_cast<int>(i));
+            calculators.push_back(prototype);
+            meterColors.push_back(SmoothVectorscope::kDefaultMeterColor);
+        }
+        rays.resize(names.size());
+    }
+
+    struct RayTable {
+        std::array<float, kBins> scratch{};
+        std::array<float, kBins> x{};
+        std::array<float, kBins> y{};
+    };
+
+    std::vector<String> streamNames;
+    std::vector<int> drawOrder;
+    std::vector<Calculator> calculators;
+    std::vector<RayTable> rays;
+    uint32_t borderColor = SmoothVectorscope::kDefaultBorderColor;
+    uint32_t clipColor = SmoothVectorscope::kDefaultClipColor;
+    std::vector<uint32_t> meterColors;
+    float size = 1.0f;
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    // The lit cells of one grid sorted by alpha: counting sort into a buffer sized at layout, so
+    // that each alpha is one fill.
+    std::vector<uint32_t> sortedCells;
+    std::array<uint32_t, kClipBucket + 2> bucketStart{};
+};
+
+SmoothVectorscope::SmoothVectorscope(Frame* frame, Window* parent, const String& name, float sampleRate,
+                                     uint8_t channels, const std::vector<String>& streamNames)
+    : SmoothMeterWindow(frame, parent, name, StreamConfig{sampleRate, streamNames}),
+      renderer_(std::make_unique<SmoothVectorscopeRenderer>(sampleRate, channels, streamNames))
+{
+    RegisterProperties();
+}
+
+SmoothVectorscope::~SmoothVectorscope() = default;
+
+void SmoothVectorscope::RegisterProperties()
+{
+    const auto on = [this](const PropertyHandle& added, auto effect) {
+        if (Signal<>* signal = GetAddedPropertySignal(added))
+            signal->Connect(*this, std::move(effect));
+    };
+    on(AddUIntProperty("Mode", "UInt", SmoothVectorscopeConstants::PolarSample), [this] {
+        if (const std::optional<unsigned int> mode = GetUIntProperty("Mode"))
+            SetMode(*mode);
+    });
+    on(AddUIntProperty("Border Color", "Color", kDefaultBorderColor), [this] {
+        renderer_->borderColor = GetUIntProperty("Border Color").value_or(kDefaultBorderColor);
+        Invalidate();
+    });
+    for (size_t i = 0; i < renderer_->streamNames.size(); ++i) {
+        const String property = String("Meter Color %1").Arg(static_cast<uint32_t>(i));
+        on(AddUIntProperty(property, "Color", kDefaultMeterColor), [this, i, property] {
+            renderer_->meterColors[i] = GetUIntProperty(property).value_or(kDefaultMeterColor);
+            Invalidate();
+        });
+    }
+    on(AddUIntProperty("Clip Color", "Color", kDefaultClipColor), [this] {
+        renderer_->clipColor = GetUIntProperty("Clip Color").value_or(kDefaultClipColor);
+        Invalidate();
+    });
+    // A style sheet's values arrive with the properties; the state takes them now.
+    if (const std::optional<unsigned int> mode = GetUIntProperty("Mode"))
+        SetMode(*mode);
+    renderer_->borderColor = GetUIntProperty("Border Color").value_or(kDefaultBorderColor);
+    renderer_->clipColor = GetUIntProperty("Clip Color").value_or(kDefaultClipColor);
+    for (size_t i = 0; i < renderer_->streamNames.size(); ++i)
+        renderer_->meterColors[i] =
+            GetUIntProperty(String("Meter Color %1").Arg(static_cast<uint32_t>(i))).value_or(kDefaultMeterColor);
+}
+
+float SmoothVectorscope::PictureSizeFor(int32_t width, int32_t height)
+{
+    const int64_t size = std::min<int64_t>(2 * int64_t{height}, width) - 4;
+    return static_cast<float>(std::max<int64_t>(size, 1));
+}
+
+void SmoothVectorscope::Layout()
+{
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    SmoothVectorscopeRenderer& r = *renderer_;
+    r.size = PictureSizeFor(w, h);
+    r.x0 = (static_cast<float>(w) - r.size) * 0.5f;
+    r.y0 = (static_cast<float>(h) - r.size * 0.5f) * 0.5f;
+    const int width = static_cast<int>(r.size);
+    for (Calculator& calculator : r.calculators)
+        calculator.SetGridWidth(width);
+    r.sortedCells.resize(static_cast<size_t>(width) * static_cast<size_t>(width / 2));
+    const float radius = r.size / 2.0f;
+    for (SmoothVectorscopeRenderer::RayTable& table : r.rays) {
+        for (int k = 0; k < kBins; ++k) {
+            const double a = k * std::numbers::pi / 508.0 - std::numbers::pi / 2.0;
+            table.x[static_cast<size_t>(k)] = static_cast<float>(std::sin(a)) * radius;
+            table.y[static_cast<size_t>(k)] = -static_cast<float>(std::cos(a)) * radius;
+        }
+    }
+    SmoothMeterWindow::Layout();
+}
+
+bool SmoothVectorscope::OnLeftDown(const Point&, uint32_t)
+{
+    for (Calculator& calculator : renderer_->calculators)
+        calculator.Reset();
+    return false;
+}
+
+void SmoothVectorscope::SetMode(uint32_t mode)
+{
+    if (mode > SmoothVectorscopeConstants::PolarPeak)
+        return;
+    for (Calculator& calculator : renderer_->calculators)
+        calculator.SetMode(static_cast<int>(mode));
+}
+
+int SmoothVectorscope::GetMode() const
+{
+    return renderer_->calculators.empty() ? int{SmoothVectorscopeConstants::PolarSample}
+                                          : renderer_->calculators.front().GetMode();
+}
+
+float SmoothVectorscope::GetPictureSize() const
+{
+    return renderer_->size;
+}
+float SmoothVectorscope::GetPictureX() const
+{
+    return renderer_->x0;
+}
+float SmoothVectorscope::GetPictureY() const
+{
+    return renderer_->y0;
+}
+size_t SmoothVectorscope::GetStreamCount() const
+{
+    return renderer_->calculators.size();
+}
+const DSP::SmoothVectorscopeCalculator& SmoothVectorscope::GetCalculator(size_t stream) const
+{
+    return renderer_->calculators.at(stream);
+}
+DSP::SmoothVectorscopeCalculator& SmoothVectorscope::GetCalculator(size_t stream)
+{
+    return renderer_->calculators.at(stream);
+}
+uint32_t SmoothVectorscope::GetMeterColor(size_t stream) const
+{
+    return renderer_->meterColors.at(stream);
+}
+uint32_t SmoothVectorscope::GetBorderColor() const
+{
+    return renderer_->borderColor;
+}
+uint32_t SmoothVectorscope::GetClipColor() const
+{
+    return renderer_->clipColor;
+}
+
+uint8_t SmoothVectorscope::DotAlpha(float v)
+{
+    if (!(v > 1e-4f))
+        return 0;
+    float shown = 0.7f * v;
+    if (v > 0.99f)
+        shown = v;
+    else if (v > 0.98f)
+        shown = 0.29f * v + 0.7f;
+    const long faded = std::lround(200.0f - 200.0f * shown);
+    return static_cast<uint8_t>(std::clamp(255L - faded, 0L, 255L));
+}
+
+void SmoothVectorscope::ConsumeData(const StreamViews& streams)
+{
+    SmoothVectorscopeRenderer& r = *renderer_;
+    for (size_t i = 0; i < r.calculators.size(); ++i) {
+        const auto found = streams.find(r.streamNames[i]);
+        if (found == streams.end())
+            continue;
+        r.calculators[i].Process(DSP::MultichannelBufferView<const float>(found->second));
+    }
+}
+
+namespace {
+
+// The whole picture at no scroll offset: the renderer sends it as one whole image, which is
+// what a layer without a picture yet needs.
+AnimationRenderResult WholePicture(const SmoothAnimationWindow& window)
+{
+    AnimationRenderResult result = window.GetFullUpdateRegion();
+    result.position = Point(0, 0);
+    return result;
+}
+
+}  // namespace
+
+void SmoothVectorscope::DrawWithData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc,
+                                     const StreamViews& streams)
+{
+    ConsumeData(streams);
+    dc.Clear();
+    dc.SetClipRect(Rect(0, 9999, 0, 99999));
+    DrawPicture(dc);
+    result = WholePicture(*this);
+}
+
+void SmoothVectorscope::DrawWithoutData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc)
+{
+    DrawPicture(dc);
+    result = WholePicture(*this);
+}
+
+void SmoothVectorscope::DrawPicture(DrawContext& dc)
+{
+    const Quendle::SkiaDrawTarget target(dc);
+    cairo_t* const canvas = target.Canvas();
+    if (canvas == nullptr || renderer_->calculators.empty())
+        return;
+    SmoothVectorscopeRenderer& r = *renderer_;
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    const auto cx = static_cast<float>(w / 2);
+    const auto cy = static_cast<float>(h / 2);
+    const float s = r.size;
+    const int mode = r.calculators.front().GetMode();
+
+    cairo_save(canvas);
+    cairo_set_antialias(canvas, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_width(canvas, 1.0);
+    cairo_set_line_cap(canvas, CAIRO_LINE_CAP_BUTT);
+    SetColor(canvas, r.borderColor, r.borderColor >> 24);
+    if (mode == Calculator::kLissajous) {
+        const float c = s / 4.0f;
+        StrokeLine(canvas, cx, cy - c, cx + c, cy);
+        StrokeLine(canvas, cx + c, cy, cx, cy + c);
+        StrokeLine(canvas, cx, cy + c, cx - c, cy);
+        StrokeLine(canvas, cx - c, cy, cx, cy - c);
+        const float d = s / 8.0f;
+        StrokeLine(canvas, cx - d, cy - d, cx + d, cy + d);
+        StrokeLine(canvas, cx + d, cy - d, cx - d, cy + d);
+    } else {
+        const float radius = s / 2.0f;
+        const float e = radius / std::numbers::sqrt2_v<float>;
+        const float b = cy + radius / 2.0f;
+        cairo_move_to(canvas, cx - e, b - e);
+        cairo_line_to(canvas, cx, b);
+        cairo_line_to(canvas, cx + e, b - e);
+        cairo_stroke(canvas);
+        cairo_new_sub_path(canvas);
+        cairo_arc(canvas, cx, b, radius, std::numbers::pi, 2.0 * std::numbers::pi);
+        cairo_stroke(canvas);
+        StrokeLine(canvas, cx - radius, b, cx + radius, b);
+    }
+
+    for (const int index : r.drawOrder) {
+        const auto i = static_cast<size_t>(index);
+        const Calculator& calculator = r.calculators[i];
+        if (mode == Calculator::kPolarLevel) {
+            const float base = static_cast<float>(h) - r.y0;
+            SmoothVectorscopeRenderer::RayTable& table = r.rays[i];
+            const auto polygon = [&](const std::array<float, kBins>& values) {
+                std::transform(values.begin(), values.end(), table.scratch.begin(),
+                               [](float v) { return std::min(v, 1.0f); });
+                cairo_new_path(canvas);
+                cairo_move_to(canvas, cx, base);
+                for (size_t k = 0; k < static_cast<size_t>(kBins); ++k)
+                    cairo_line_to(canvas, cx + table.scratch[k] * table.x[k], base + table.scratch[k] * table.y[k]);
+                cairo_line_to(canvas, cx, base);
+            };
+            SetColor(canvas, r.meterColors[i], 255);
+            polygon(calculator.GetRayLengths());
+            cairo_fill_preserve(canvas);
+            cairo_stroke(canvas);
+            polygon(calculator.GetPeakHold());
+            cairo_stroke(canvas);
+            continue;
+        }
+        // Dots: one square of a pixel centred on each lit cell, a fill per alpha.
+        const int gridWidth = calculator.GetGridWidth();
+        const int gridHeight = calculator.GetGridHeight();
+        const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(std::max(gridHeight, 0));
+        if (cells == 0 || r.sortedCells.size() < cells)
+            continue;
+        const auto bucketOf = [](float v) -> size_t { return v < 0.0f ? kClipBucket : DotAlpha(v); };
+        r.bucketStart.fill(0);
+        for (int row = 0; row < gridHeight; ++row) {
+            const float* values = calculator.GetGridRow(row);
+            for (int column = 0; column < gridWidth; ++column)
+                if (values[column] != 0.0f)
+                    ++r.bucketStart[bucketOf(values[column]) + 1];
+        }
+        for (size_t k = 1; k < r.bucketStart.size(); ++k)
+            r.bucketStart[k] += r.bucketStart[k - 1];
+        std::array<uint32_t, kClipBucket + 1> next{};
+        std::copy_n(r.bucketStart.begin(), next.size(), next.begin());
+        for (int row = 0; row < gridHeight; ++row) {
+            const float* values = calculator.GetGridRow(row);
+            for (int column = 0; column < gridWidth; ++column)
+                if (values[column] != 0.0f)
+                    r.sortedCells[next[bucketOf(values[column])]++] =
+                        static_cast<uint32_t>(row) * static_cast<uint32_t>(gridWidth) + static_cast<uint32_t>(column);
+        }
+        for (size_t bucket = 1; bucket <= kClipBucket; ++bucket) {
+            const uint32_t first = r.bucketStart[bucket];
+            const uint32_t last = r.bucketStart[bucket + 1];
+            if (first == last)
+                continue;
+            cairo_new_path(canvas);
+            for (uint32_t k = first; k < last; ++k) {
+                const uint32_t cell = r.sortedCells[k];
+                const auto column = static_cast<float>(cell % static_cast<uint32_t>(gridWidth));
+                const auto row = static_cast<float>(cell / static_cast<uint32_t>(gridWidth));
+                cairo_rectangle(canvas, r.x0 + column - 0.5, r.y0 + row - 0.5, 1.0, 1.0);
+            }
+            if (bucket == kClipBucket)
+                SetColor(canvas, r.clipColor, 255);
+            else
+                SetColor(canvas, r.meterColors[i], static_cast<uint32_t>(bucket));
+            cairo_fill(canvas);
+        }
+    }
+    cairo_restore(canvas);
+}
+
+}  // namespace UI
