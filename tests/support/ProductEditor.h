@@ -91,16 +91,19 @@ public:
         return dynamic_cast<Context::PelluxContextBase*>(&plugin_->GetContext());
     }
 
-    uint32_t GetHistoryChunkSize() override { return plugin_->GetHistoryChunkSize(); }
-    uint32_t GetHistoryDefaultChunkSize() override { return plugin_->GetHistoryDefaultChunkSize(); }
-    uint32_t GetHistoryRecordCount() override { return plugin_->GetHistoryRecordCount(); }
-    bool WriteHistoryChunk(uint32_t size, uint8_t* buffer) override { return plugin_->WriteHistoryChunk(size, buffer); }
-    bool SetHistoryChunk(uint32_t size, const uint8_t* data) override { return plugin_->SetHistoryChunk(size, data); }
-    bool WriteHistoryDefaultChunk(uint32_t size, uint8_t* buffer) override
+    uint32_t GetStateSize() override { return plugin_->GetStateSize(); }
+    uint32_t GetStateSizeWithoutHostDefault() override { return plugin_->GetStateSizeWithoutHostDefault(); }
+    uint32_t GetStateVersion() override { return plugin_->GetStateVersion(); }
+    void GetState(uint32_t size, uint8_t* buffer) override { plugin_->GetState(size, buffer); }
+    bool SetState(uint32_t size, const uint8_t* bytes, uint32_t version) override
     {
-        return plugin_->WriteHistoryDefaultChunk(size, buffer);
+        return plugin_->SetState(size, bytes, version);
     }
-    void HistoryChanged() override { plugin_->HistoryChanged(); }
+    void GetStateWithoutHostDefault(uint32_t size, uint8_t* buffer) override
+    {
+        plugin_->GetStateWithoutHostDefault(size, buffer);
+    }
+    void NotifyHistoryActivity() override { plugin_->NotifyHistoryActivity(); }
 
     Plugin& GetPlugin() { return *plugin_; }
     // The "Global" element's parameter of the name, as the editor finds it.
