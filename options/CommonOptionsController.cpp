@@ -9,14 +9,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "QxBase/Network/Http.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/File.h"
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/TickCount.h"
-#include "platform/win/Window.h"
 #include "ui/core/SimpleTimer.h"
 
 namespace Controller {
@@ -43,57 +41,6 @@ const char* EditionCode(CommonOptionsController::Edition edition)
 
 }  // namespace
 
-// A message-only window of the creating thread to which the last tick posts itself, so that the
-// timer it ran in is destroyed after that tick has returned: a timer is never torn down under its
-// own running callback.
-class CommonOptionsController::DeferredRelease {
-public:
-    static constexpr uint32_t kReleaseMessage = Win::WM_APP + 0x51;
-
-    DeferredRelease()
-    {
-        static const char* const kClass = "QxCommonOptionsDeferredRelease";
-        if (!Win::EnsureWindowClass(kClass, &Procedure))
-            return;
-        window_ = Win::CreateWindowExW(0, kClass, u"", 0, 0, 0, 0, 0, Win::HWND_MESSAGE, Win::GetModuleHandleA(nullptr),
-                                       nullptr);
-        if (window_ != nullptr)
-            Win::SetWindowLongPtrW(window_, Win::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
-    }
-    ~DeferredRelease()
-    {
-        if (window_ != nullptr) {
-            Win::SetWindowLongPtrW(window_, Win::GWLP_USERDATA, 0);
-            Win::DestroyWindow(window_);
-        }
-    }
-    DeferredRelease(const DeferredRelease&) = delete;
-    DeferredRelease& operator=(const DeferredRelease&) = delete;
-
-    // Keeps the timer until the posted message comes; false when it cannot be posted.
-    bool Retire(std::unique_ptr<UI::SimpleTimer> timer)
-    {
-        if (window_ == nullptr || !Win::PostMessageW(window_, kReleaseMessage, 0, 0))
-            return false;
-        retired_.push_back(std::move(timer));
-        return true;
-    }
-    bool HasRetired() const { return !retired_.empty(); }
-
-private:
-    static Win::LRESULT Procedure(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
-    {
-        if (message != kReleaseMessage)
-            return Win::DefWindowProcW(window, message, wParam, lParam);
-        if (auto* self = reinterpret_cast<DeferredRelease*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA)))
-            self->retired_.clear();
-        return 0;
-    }
-
-    Win::HWND window_ = nullptr;
-    std::vector<std::unique_ptr<UI::SimpleTimer>> retired_;
-};
-
 CommonOptionsController::CommonOptionsController(Util::ConfigFile* settings)
     : CommonOptionsController(settings, UpdateService())
 {
@@ -107,7 +54,6 @@ CommonOptionsController::CommonOptionsController(Util::ConfigFile* settings, Upd
 CommonOptionsController::~CommonOptionsController()
 {
     pollTimer_.reset();
-    deferred_.reset();
     request_.reset();
 }
 
@@ -134,21 +80,15 @@ void CommonOptionsController::CheckForUpdates(Edition edition)
                 << '/';
         const std::map<String, String> headers{{String("x-api-key"), key}};
         request_->Get(String(address.str()), headers, kRequestTimeoutMs);
-        // A tick of a released timer that comes before its deferred release does nothing.
-        auto live = std::make_shared<bool>(true);
-        pollTimer_ = std::make_unique<UI::SimpleTimer>(
-            [this, live] {
-                if (*live)
-                    PollUpdateReply();
-            },
-            kPollIntervalMs, false, nullptr, 0);
-        pollLive_ = std::move(live);
+        // The timer may be destroyed inside its own tick (Release does so): it runs a copy of
+        // its callback and starts no tick after its destruction.
+        pollTimer_ =
+            std::make_unique<UI::SimpleTimer>([this] { PollUpdateReply(); }, kPollIntervalMs, false, nullptr, 0);
         if (!pollTimer_->IsRunning())
             throw std::runtime_error("no poll timer");
     } catch (...) {
         // Abandoned until the next instance starts.
         pollTimer_.reset();
-        pollLive_.reset();
         request_.reset();
     }
 }
@@ -198,15 +138,7 @@ void CommonOptionsController::TakeReply(const String& body)
 void CommonOptionsController::Release()
 {
     request_.reset();
-    if (pollTimer_ == nullptr)
-        return;
-    if (!deferred_)
-        deferred_ = std::make_unique<DeferredRelease>();
-    if (pollLive_)
-        *pollLive_ = false;
-    pollLive_.reset();
-    // Without a window to post to, the timer goes at once (it copes with that inside its tick).
-    deferred_->Retire(std::move(pollTimer_));
+    pollTimer_.reset();
 }
 
 bool CommonOptionsController::LocateUpdateDesk()

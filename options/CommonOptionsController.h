@@ -103,22 +103,15 @@ public:
     Signal<>& updateStateChanged = UpdateInfoChanged;
 
 private:
-    class DeferredRelease;
-
     // Reads the members of the reply's "Data" object that have the right type.
     void TakeReply(const String& body);
-    // Back to idle. Inside the timer's own tick the timer is handed to the deferred release,
-    // which destroys it once the tick has returned; its later ticks, if any came first, do
-    // nothing.
+    // Back to idle: the request and the poll timer go, also from inside the timer's own tick.
     void Release();
 
     Util::ConfigFile* settings_;
     UpdateService service_;
     std::unique_ptr<Network::Http> request_;
     std::unique_ptr<UI::SimpleTimer> pollTimer_;
-    // Cleared when the timer is released, so that it calls nothing any more.
-    std::shared_ptr<bool> pollLive_;
-    std::unique_ptr<DeferredRelease> deferred_;
     std::optional<bool> updateAvailable_;
     std::optional<bool> upgradeAvailable_;
     std::optional<String> upgradeAddress_;
