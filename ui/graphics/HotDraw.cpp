@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "QxBase/Util/RuntimeRandom.h"
 #include "platform/win/Window.h"
 #include "ui/core/PlatformSupport.h"
 
@@ -74,8 +75,7 @@ bool IsHotDrawActive()
 uint32_t HotDrawColor()
 {
     std::call_once(seeded, [] { seed = static_cast<uint32_t>(std::time(nullptr)); });
-    seed = seed * 214013u + 2531011u;
-    const uint32_t x = (seed >> 16) & 0x7FFFu;
+    const uint32_t x = Util::NextRuntimeRandom(seed);
     return 0xFF000000u | ((50u + x % 205u) << 16);
 }
 

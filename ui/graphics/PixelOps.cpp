@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "QxBase/Util/RuntimeRandom.h"
 #include "platform/vmath/Pixels.h"
 
 namespace UI {
@@ -244,11 +245,7 @@ void BlitEachPixel(const uint32_t* source, int32_t sourceStride, const Rect& sou
 // The generator of the dithered blend: the C runtime's rand() formula, restarted at 1 per call.
 struct Dither {
     uint32_t state = 1;
-    int32_t Draw()
-    {
-        state = state * 214013u + 2531011u;
-        return static_cast<int32_t>((state >> 16) & 0x7fff);
-    }
+    int32_t Draw() { return static_cast<int32_t>(Util::NextRuntimeRandom(state)); }
 };
 
 uint32_t DitheredBlend(uint32_t dst, uint32_t src, Dither& dither)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/RuntimeRandom.h"
 #include "context/PelluxContextBase.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
@@ -90,8 +91,7 @@ bool ComponentMainWindow::SetShellImage(Brisvel::PluginShell& shell, const char*
 
 float ComponentMainWindow::DirtyRandom::Next()
 {
-    state = state * 214013u + 2531011u;
-    return static_cast<float>((state >> 16) & 0x7FFFu) * scale;
+    return static_cast<float>(Util::NextRuntimeRandom(state)) * scale;
 }
 
 void ComponentMainWindow::RegisterControlTypes(WindowFactory& factory)

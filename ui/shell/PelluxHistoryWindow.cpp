@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "QxBase/Util/RuntimeRandom.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
@@ -174,8 +175,7 @@ float PelluxHistoryWindow::NextDirtyMark()
 {
     if (!random_)
         return 0.0f;
-    random_->seed = random_->seed * 214013u + 2531011u;
-    return static_cast<float>((random_->seed >> 16) & 0x7FFFu) * random_->scale;
+    return static_cast<float>(Util::NextRuntimeRandom(random_->seed)) * random_->scale;
 }
 
 std::optional<uint32_t> PelluxHistoryWindow::GetDirtyMarkSeed() const

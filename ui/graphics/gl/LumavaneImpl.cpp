@@ -12,6 +12,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "QxBase/Util/RuntimeRandom.h"
 #include "ui/graphics/gl/CommandQueue.h"
 #include "ui/graphics/gl/FrameRateController.h"
 
@@ -263,8 +264,7 @@ void LumavaneImpl::Impl::Hotdraw(PixelBuffer& buffer)
 {
     if (!hotdraw.load() || WidthOf(buffer) <= 0 || HeightOf(buffer) <= 0 || buffer.pixels == nullptr)
         return;
-    hotdrawState = hotdrawState * 214013u + 2531011u;
-    const uint32_t r = ((hotdrawState >> 16) & 0x7FFFu) % 205u;
+    const uint32_t r = Util::NextRuntimeRandom(hotdrawState) % 205u;
     const uint32_t colour = 0xFF000000u | (50u + r);
     std::fill_n(buffer.pixels, static_cast<int64_t>(WidthOf(buffer)) * HeightOf(buffer), colour);
 }
