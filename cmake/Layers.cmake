@@ -88,6 +88,8 @@ qx_layer_tests(ui_imager USES plugin platform_host)
 qx_layer_tests(ui_modules USES plugin platform_host)
 # The component main window on the product's instance.
 qx_layer_tests(ui_main USES plugin platform_host)
+# The instances of the product meeting each other, through the exported entry and linked in.
+qx_layer_tests(context USES plugin platform_host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)

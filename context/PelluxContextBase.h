@@ -5,12 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/String.h"
 #include "QxBase/Util/Value.h"
 #include "controller/ContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "controller/SerializedParamsHolder.h"
+#include "controller/Signal.h"
 #include "controller/Trackable.h"
 
 #include "context/PelluxKVCHolder.h"
@@ -25,11 +27,17 @@ namespace Help {
 class HelpManager;
 }
 
+namespace IPC {
+class MessageClient_Plexhub;
+}  // namespace IPC
+
 namespace UI {
 class Canvas;
 }
 
 namespace Context {
+
+class PelluxIPCInterface;
 
 // The product family's per-instance context: the instance-wide parameters that belong to no DSP
 // element, the key-value-coding root map through which the editor reaches the instance, and the
@@ -39,6 +47,13 @@ namespace Context {
 // the selected signal-chain module; filled by Initialize) and the private "Params" group (the
 // visible panels; filled at construction). Their dictionaries map each parameter's name to its
 // value, an enumeration as UInt and a float as Float.
+//
+// With an engaged instance name (and not the reduced edition) the instance joins its siblings when
+// it starts: a message client, a publisher of the root map under a UUID and a subscriber that knows
+// the other instances, two published descriptions ("vantage2" 2.0.1 and "spectrogram" 1.0.0) of
+// live parameters and meters, and a "Plugin Name" that no sibling of the same plug-in type uses.
+// The name and the UUID are then kept in the state beside the two groups ("Plugin Name",
+// "PluginUUID"). An instance that cannot reach the shared-data library works alone.
 //
 // Used on the host's UI thread; takes no lock.
 class PelluxContextBase : public ContextBase, public Trackable {
@@ -79,6 +94,14 @@ public:
     static constexpr const char* kPluginWidth = "PluginWidth";
     static constexpr const char* kSelectedModule = "Selected Signal Chain Module";
     static constexpr const char* kPluginName = "Plugin Name";
+    static constexpr const char* kPluginType = "Plugin Type";
+    static constexpr const char* kPluginUUID = "PluginUUID";
+    // The plug-in type that counts as the same plug-in among the siblings.
+    static constexpr const char* kPluginTypeValue = "Pellux IPC 1";
+    static constexpr const char* kCurrentDescriptionKey = "vantage2";
+    static constexpr const char* kLegacyDescriptionKey = "spectrogram";
+    // The reduced edition: no inter-instance client, no descriptions.
+    static constexpr int64_t kReducedEdition = 1;
     // Ext-log: the frequency scale until the user picks another.
     static constexpr unsigned int kDefaultFreqScale = 2;
 
@@ -96,15 +119,21 @@ public:
     // over by RegisterKeyValueRoots.
     void SetCanvas(UI::Canvas* canvas) override;
 
-    // [ui-thread] "Global UI" and "Params" from the current values.
+    // [ui-thread] "Global UI" and "Params" from the current values; with an IPC interface also
+    // "PluginUUID" (the publisher's UUID) and "Plugin Name".
     Util::Dictionary GetState() override;
-    // [ui-thread] The same layout from the parameters' defaults.
+    // [ui-thread] The same layout from the parameters' defaults; with an IPC interface "Plugin
+    // Name" is the settings' name (the base name, not the unique one), and no UUID is written.
     Util::Dictionary GetDefaultState() override;
     // [ui-thread] Each group present as a dictionary is loaded; a missing group, a missing entry
-    // or an entry of another kind leaves the parameter as it is.
+    // or an entry of another kind leaves the parameter as it is. With an IPC interface a saved
+    // "PluginUUID" is offered to the publisher first (refused when a running instance holds it)
+    // and the descriptions are rebuilt, to reach the siblings through a fresh publisher at the
+    // next timer tick; then the saved "Plugin Name" is applied (the one inside "Global UI" last).
     void SetState(Util::Dictionary state) override;
-    // [ui-thread] The host's default state: only the "Params" group is applied, never the editor
-    // size or the other "Global UI" values, which are the user's rather than the session's.
+    // [ui-thread] The host's default state: only the name and the "Params" group are applied,
+    // never the UUID, the editor size or the other "Global UI" values, which are the user's rather
+    // than the session's.
     void SetDefaultState(Util::Dictionary state) override;
 
     // [ui-thread] Hands the root map's entries to the canvas ("dsp" only when RegistersDspRoot
@@ -128,7 +157,8 @@ public:
     // [ui-thread] ResetControllerMap once initialized.
     void ResetControllers() override;
     // [ui-thread] Once initialized: a new bypass and auto-gain controller, OnCreateControllers,
-    // RegisterKeyValueRoots.
+    // RegisterKeyValueRoots; with an IPC interface the descriptions are rebuilt and republished at
+    // the next timer tick.
     void Refresh() override;
     // [ui-thread] The roots go back from the canvas; the holder gets a new, empty controller map
     // (published as "controller" from then on) and empty lists.
@@ -140,9 +170,10 @@ public:
     virtual void OnKeyValueRootsRegistered() {}
     virtual void OnCreateControllers() {}
 
-    // [ui-thread] The instance replaces its transform: the bypass and auto-gain controller and the
-    // "dsp" and "meter" roots let go of the old DSP set before it goes, and AttachDspRoot moves
-    // them to the new one (with a Refresh). Nothing is kept before Initialize.
+    // [ui-thread] The instance replaces its transform: the bypass and auto-gain controller, the
+    // "dsp" and "meter" roots, the descriptions and the publisher's subscriptions let go of the old
+    // DSP set before it goes, and AttachDspRoot moves them to the new one (with a Refresh). Nothing
+    // is kept before Initialize.
     void DetachDspRoot();
     void AttachDspRoot(Controller::KeyValueCoding* dspRoot);
 
@@ -166,8 +197,39 @@ public:
     const std::shared_ptr<Controller::PelluxKVCHolder>& GetKeyValueHolder() const { return holder_; }
     int32_t GetKind() const { return settings_.kind; }
 
-    // [ui-thread] The periodic UI tick; no inter-instance work is kept yet, so nothing is due.
+    // [ui-thread] The periodic UI tick: a republish that a refresh or a restore left pending
+    // restarts the publisher (same UUID) with the current channel configuration; else nothing.
     void OnTimer() override;
+
+    // The published description of 2.0.1 and the objects that it holds.
+    struct InstanceDescription {
+        std::shared_ptr<Controller::Param<String>> version;
+        std::shared_ptr<void> unused;
+        std::shared_ptr<Controller::Param<String>> mothershipUUID;
+        // Empty when the DSP root has no output gain to forward to.
+        std::shared_ptr<Controller::FloatParam> outputGain;
+        std::shared_ptr<Controller::Param<String>> spectrumColor;
+        std::shared_ptr<Controller::KeyValueCodingMap> map;
+    };
+
+    // [ui-thread] Builds both descriptions anew, with "Plugin Name" and "Plugin Type" in the
+    // "Global UI" group, and puts them into the root map. The UUID is shown as the mothership's
+    // when there is no IPC interface (whose publisher's UUID wins) and it is not all zero.
+    void PublishInstanceDescriptions(const Util::QxUUID& uuid);
+    // [ui-thread] The 2.0.1 description; a derived context may publish another.
+    virtual InstanceDescription CreateInstanceDescription(const Util::QxUUID& uuid);
+    // [ui-thread] With an IPC interface, for a context that is an IPCPublisherCreator: connects it
+    // to the DSP root's signal source (the connections made before are cut first).
+    void ConnectPublisherCreator();
+
+    // Null unless the inter-instance branch ran (the message client and the interface also not in
+    // the reduced edition).
+    const std::shared_ptr<PelluxIPCInterface>& GetIPCInterface() const { return ipcInterface_; }
+    const std::shared_ptr<IPC::MessageClient_Plexhub>& GetMessageClient() const { return messageClient_; }
+    const std::shared_ptr<Controller::StringParam>& GetPluginTypeParam() const { return pluginType_; }
+    const InstanceDescription& GetInstanceDescription() const { return description_; }
+    Controller::Param<String>& GetTrackNameParam() { return *trackName_; }
+    bool IsRepublishPending() const { return republishPending_; }
 
     // [ui-thread] Null until Initialize made it (and always for a context that does not own its
     // key-value coding).
@@ -190,17 +252,37 @@ private:
     void MakeBypassAutoGainController();
     // [ui-thread] "dsp" and "meter" of the current DSP root into the root map.
     void PutDspRoots();
+    // [ui-thread] The inter-instance branch of Initialize.
+    void InitializeIPC();
+    // [ui-thread] The String parameter at "Global UI.Plugin Name" of the root map, or null.
+    Controller::Param<String>* FindPluginNameParam() const;
+    // [ui-thread] The DSP root's format; 0 for what it does not say.
+    unsigned int CurrentChannelConfig() const;
+    float CurrentSampleRate() const;
+    // [ui-thread] The descriptions leave the root map and let go of what they hold.
+    void DropDescriptions();
 
     Settings settings_;
+    InstanceDescription description_;
     Controller::KeyValueCoding* dspRoot_ = nullptr;
     UI::Canvas* canvas_ = nullptr;
     std::shared_ptr<Controller::PelluxKVCHolder> holder_;
     std::shared_ptr<Controller::KeyValueCodingMap> rootMap_;
     std::shared_ptr<Controller::SerializedParamsHolder> globalUI_;
+    std::shared_ptr<Controller::StringParam> pluginType_;
+    // The 1.0.0 description: its map, its "version" and its "userVisiblePluginType".
+    std::shared_ptr<Controller::KeyValueCodingMap> legacyMap_;
+    std::shared_ptr<Controller::Param<String>> legacyVersion_;
+    std::shared_ptr<Controller::Param<String>> legacyType_;
+    std::unique_ptr<Controller::Param<String>> trackName_;
+    std::shared_ptr<PelluxIPCInterface> ipcInterface_;
+    std::shared_ptr<IPC::MessageClient_Plexhub> messageClient_;
+    bool republishPending_ = false;
     std::optional<String> instanceName_;
     bool ownsKeyValueCoding_ = false;
     bool rootsRegistered_ = false;
     bool initialized_ = false;
+    std::vector<Connection> creatorConnections_;
     Util::HistoryDelegate* historyDelegate_ = nullptr;
     std::shared_ptr<Controller::HistoryStateController> historyController_;
     std::shared_ptr<Controller::CommonOptionsController> commonOptions_;
@@ -208,6 +290,9 @@ private:
     std::shared_ptr<Help::HelpManager> helpManager_;
     std::shared_ptr<Controller::BypassAutoGainController> bypassAutoGain_;
     bool autoGainHandling_ = true;
+    // Shared by both descriptions; made on their first publication.
+    std::shared_ptr<Controller::EnumParam> channelConfig_;
+    std::shared_ptr<Controller::FloatParam> samplingRate_;
     std::unique_ptr<Controller::SerializedParamsHolder> paramsHolder_;
     // What "PluginHeight" and "PluginWidth" follow; they carry the definition's size limits.
     std::shared_ptr<Controller::FloatParamMemory> pluginHeight_;

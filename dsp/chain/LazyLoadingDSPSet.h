@@ -131,6 +131,9 @@ public:
     void ConsumeProcessingWorkIfIdle();
 
     bool IsPrepared() const { return sampleRate_.has_value(); }
+    // The format of the last Prepare; none before the first.
+    std::optional<float> GetCurrentSampleRate() const { return sampleRate_; }
+    std::optional<ChannelConfig> GetCurrentChannelConfig() const { return config_; }
     // 0 not loaded, 1 full, 2 stand-by.
     int GetLoadState(size_t entryIndex) const { return loadStates_.at(entryIndex); }
     // [processing-thread] The element published in the slot, or null.

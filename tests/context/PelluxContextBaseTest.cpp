@@ -9,7 +9,9 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/Value.h"
 #include "context/PelluxContextBase.h"
+#include "context/PelluxIPCInterface.h"
 #include "context/PelluxKVCHolder.h"
+#include "context/RemoteKVCPublisher.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
@@ -134,13 +136,16 @@ TEST_F(PelluxContextBaseTest, StateHoldsBothGroupsKeyedByParameterName)
     global["PluginHeight"] = Util::Value(370.0f);
     global["PluginWidth"] = Util::Value(720.0f);
     global["Plugin Name"] = Util::Value(String(""));
+    global["Plugin Type"] = Util::Value(String("Pellux IPC 1"));
     global["Selected Signal Chain Module"] = Util::Value(uint32_t{0});
     Util::Dictionary expected;
     expected["Params"] = Util::Value(params);
     expected["Global UI"] = Util::Value(global);
-
-    EXPECT_EQ(Util::Value(context->GetState()), Util::Value(expected));
+    // The instance's name beside the groups, and for the current state its publisher's UUID.
+    expected["Plugin Name"] = Util::Value(String(""));
     EXPECT_EQ(Util::Value(context->GetDefaultState()), Util::Value(expected));
+    expected["PluginUUID"] = Util::Value(context->GetIPCInterface()->GetPublisher()->GetUUID().ToString());
+    EXPECT_EQ(Util::Value(context->GetState()), Util::Value(expected));
 }
 
 TEST_F(PelluxContextBaseTest, ASavedStateComesBackInAFreshContext)
@@ -173,9 +178,15 @@ TEST_F(PelluxContextBaseTest, ASavedStateComesBackInAFreshContext)
         else
             EXPECT_EQ(Enum(*target, c.keyPath).GetValue(), c.enumValue);
     }
-    EXPECT_EQ(Util::Value(target->GetState()), Util::Value(saved));
+    // All but the UUID, which the source, still running, keeps.
+    Util::Dictionary restored = target->GetState();
+    EXPECT_NE(restored.GetString("PluginUUID"), saved.GetString("PluginUUID"));
+    Util::Dictionary expected = saved;
+    restored.erase("PluginUUID");
+    expected.erase("PluginUUID");
+    EXPECT_EQ(Util::Value(restored), Util::Value(expected));
     // The defaults are not part of what a state changes.
-    const Util::Dictionary fresh = MakeContext("SOFTWARE/QxTest/ContextFresh")->GetState();
+    const Util::Dictionary fresh = MakeContext("SOFTWARE/QxTest/ContextFresh")->GetDefaultState();
     EXPECT_EQ(Util::Value(target->GetDefaultState()), Util::Value(fresh));
 }
 
@@ -363,7 +374,8 @@ TEST_F(PelluxContextBaseTest, TheRootsGoToTheCanvasOnceItIsSetAndComeBack)
     context.RegisterKeyValueRoots();
     context.RegisterKeyValueRoots();
     EXPECT_EQ(context.registered, 1) << "the second call does nothing";
-    EXPECT_EQ(CanvasKeys(canvas), (std::set<std::string>{"Global UI", "controller", "dsp", "meter"}));
+    EXPECT_EQ(CanvasKeys(canvas),
+              (std::set<std::string>{"Global UI", "controller", "dsp", "meter", "spectrogram", "vantage2"}));
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "dsp"), &editorDsp);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "meter"), &dsp.meters);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(&canvas, "Global UI.PluginWidth"),
