@@ -339,9 +339,7 @@ void PelluxContextBase::ResetControllerMap()
     UnregisterKeyValueRoots();
     if (!ownsKeyValueCoding_)
         return;
-    holder_->controllerMap = std::make_shared<Controller::KeyValueCodingMap>();
-    for (auto& list : holder_->controllerLists)
-        list.clear();
+    holder_->ResetControllerMap();
     if (rootMap_ != nullptr)
         rootMap_->SetValueForKey(kControllerKey,
                                  boost::any(static_cast<Controller::KeyValueCoding*>(holder_->controllerMap.get())));
