@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -436,6 +439,63 @@ TEST(ContextIPCAlone, AnInstanceThatCannotReachTheLibraryWorksAlone)
             std::exit(alone ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a sibling sends, well-formed or not, the instance keeps working: it still saves a state
+// that reads back, publishes under its UUID and answers its description.
+TEST_F(ContextIPCTest, NothingASiblingSendsBreaksTheInstance)
+{
+    auto plugin = StartInstance();
+    PelluxContextBase& context = ContextOf(*plugin);
+    const QxUUID uuid = UUIDOf(context);
+    SiblingProbe probe;
+    const char* const paths[] = {"vantage2.outputGain",
+                                 "vantage2.name",
+                                 "vantage2.audio",
+                                 "vantage2.channelConfig",
+                                 "vantage2.spectrumType",
+                                 "spectrogram.audio",
+                                 "Global UI.Plugin Name",
+                                 "Global UI.PluginWidth",
+                                 "vantage2",
+                                 "",
+                                 "vantage2.nothing",
+                                 "dsp.Gain Output.Gain Output Locked"};
+    const char* const kinds[] = {"float", "string", "enum", "bool", "DataStreamResult", "SpectrumResult", ""};
+    const char* const names[] = {RemoteKVC::kSetMessage, RemoteKVC::kGetMessage, RemoteKVC::kSubscribeMessage,
+                                 RemoteKVC::kUnsubscribeMessage, RemoteKVC::kRequestUUIDsMessage};
+    std::mt19937 random(99);
+    for (int i = 0; i < 3000; ++i) {
+        const char* const path = paths[random() % std::size(paths)];
+        const char* const kind = kinds[random() % std::size(kinds)];
+        const char* const name = names[random() % std::size(names)];
+        RemoteKVC::Bytes value(random() % 9);
+        for (uint8_t& byte : value)
+            byte = static_cast<uint8_t>(random());
+        RemoteKVC::Bytes payload =
+            RemoteKVC::PackSet(RemoteKVC::Request{uuid, String(path), String(kind), value}).Release();
+        // Now and then a payload cut short or with a byte changed.
+        if (random() % 3 == 0 && !payload.empty())
+            payload.resize(random() % payload.size());
+        if (random() % 3 == 0 && !payload.empty())
+            payload[random() % payload.size()] = static_cast<uint8_t>(random());
+        probe.Client().Send(name, IPC::Payload{payload.data(), payload.size()});
+    }
+    context.OnTimer();
+    EXPECT_EQ(UUIDOf(context), uuid);
+    EXPECT_EQ(probe.GetText(uuid, "vantage2.version"), "2.0.1");
+    auto* gain = KeyValueCoding::FindByKeyPath<Controller::FloatParam>(context.GetRootMap(),
+                                                                       "dsp.Gain Output.Gain Output Locked");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_TRUE(std::isfinite(gain->GetValue()));
+    const std::vector<uint8_t> chunk = PluginTest::SaveState(*plugin);
+    const Util::Dictionary state = TestSupport::ContextStateOf(chunk);
+    EXPECT_EQ(state.GetString("PluginUUID"), uuid.ToString());
+    EXPECT_TRUE(state.GetString("Plugin Name"));
 }
 
 }  // namespace
