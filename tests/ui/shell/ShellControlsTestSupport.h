@@ -20,6 +20,8 @@ public:
     {
         Context::PelluxContextBase::Settings settings;
         settings.kind = kind;
+        // As the product's factory: an engaged name, so the context publishes "Plugin Name".
+        settings.instanceName = String("");
         settings.height = {370.0f, 370.0f, 850.0f};
         settings.width = {720.0f, 720.0f, 1400.0f};
         context = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, settings);
