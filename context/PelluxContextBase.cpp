@@ -453,6 +453,16 @@ float PelluxContextBase::CurrentSampleRate() const
     return 0.0f;
 }
 
+void PelluxContextBase::HandRootToCanvas(const char* key)
+{
+    // The canvas keeps what it was handed, not the root map: a rebuilt description replaces the
+    // one it holds, which is about to go.
+    if (!rootsRegistered_ || canvas_ == nullptr || rootMap_ == nullptr)
+        return;
+    canvas_->RemoveKeyValueCodingChild(key);
+    canvas_->AddKeyValueCodingChild(key, rootMap_->ValueForKey(key));
+}
+
 void PelluxContextBase::DropDescriptions()
 {
     if (rootMap_ != nullptr) {
@@ -506,10 +516,12 @@ void PelluxContextBase::PublishInstanceDescriptions(const Util::QxUUID& uuid)
         boost::any(FindAudioProvider(meters, String("{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
     rootMap_->SetValueForKey(kLegacyDescriptionKey,
                              boost::any(static_cast<Controller::KeyValueCoding*>(legacyMap_.get())));
+    HandRootToCanvas(kLegacyDescriptionKey);
 
     description_ = CreateInstanceDescription(uuid);
     rootMap_->SetValueForKey(kCurrentDescriptionKey,
                              boost::any(static_cast<Controller::KeyValueCoding*>(description_.map.get())));
+    HandRootToCanvas(kCurrentDescriptionKey);
     if (auto* creator = dynamic_cast<IPCPublisherCreator*>(this))
         creator->OnInstanceDescriptionsPublished();
 }

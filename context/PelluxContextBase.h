@@ -261,6 +261,8 @@ private:
     float CurrentSampleRate() const;
     // [ui-thread] The descriptions leave the root map and let go of what they hold.
     void DropDescriptions();
+    // [ui-thread] A rebuilt root goes to the canvas in place of the one it was handed.
+    void HandRootToCanvas(const char* key);
 
     Settings settings_;
     InstanceDescription description_;

@@ -26,6 +26,7 @@
 #include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
 #include "tests/support/InProcessInstance.h"
+#include "ui/canvas/Canvas.h"
 
 // The context's inter-instance start-up, on contexts and instances linked into the test program
 // (which find the shared-data library of this build as a user's registry would name it).
@@ -161,6 +162,25 @@ TEST_F(ContextIPCTest, TheNameAndTheMothershipNameFollowThePluginName)
     EXPECT_EQ(Text(*context, kNamePath), name);
     EXPECT_EQ(name->GetValue(), String("Drums 3"));
     EXPECT_EQ(Text(*context, "vantage2.mothershipUUID")->GetValue(), UUIDOf(*context).ToString());
+}
+
+// The editor's canvas is handed the rebuilt descriptions, never left with the ones that went.
+TEST_F(ContextIPCTest, AnOpenEditorFollowsTheRebuiltDescriptions)
+{
+    auto context = MakeContext();
+    UI::Canvas canvas("UI/Layouts");
+    context->RegisterKeyValueRoots(&canvas);
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        SCOPED_TRACE(rebuild);
+        EXPECT_EQ(KeyValueCoding::FindByKeyPath<KeyValueCoding>(&canvas, "vantage2"),
+                  static_cast<KeyValueCoding*>(context->GetInstanceDescription().map.get()));
+        EXPECT_EQ(KeyValueCoding::FindByKeyPath<Param<String>>(&canvas, "spectrogram.version"),
+                  Text(*context, "spectrogram.version"));
+        if (rebuild == 0)
+            context->Refresh();
+    }
+    context->UnregisterKeyValueRoots();
+    EXPECT_TRUE(canvas.ValueForKey("vantage2").empty());
 }
 
 TEST_F(ContextIPCTest, NamesAreUniqueAmongTheReachableInstancesOfThePluginType)
