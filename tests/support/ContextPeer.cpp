@@ -29,6 +29,10 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
+// The plug-in library stays loaded until the process ends, as a host keeps it: what the libraries
+// it brings along allocate while they load would look leaked to the leak check once unloaded.
+Host::PluginLibrary* loadedLibrary = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,13 +65,14 @@ int main(int argc, char** argv)
     client.AddHandler("qx.peer.quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
 
     std::string error;
-    const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(argv[1], error);
-    if (!library) {
+    loadedLibrary = Host::PluginLibrary::Load(argv[1], error).release();
+    if (loadedLibrary == nullptr) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 4;
     }
+    const Host::PluginLibrary& library = *loadedLibrary;
     Host::HostSide host;
-    auto instance = std::make_unique<Host::PluginInstance>(*library, host);
+    auto instance = std::make_unique<Host::PluginInstance>(library, host);
     Host::ArgumentBlock format(8);
     format.Put<float>(0, 48000.0f);
     format.Put<int32_t>(4, 1);
