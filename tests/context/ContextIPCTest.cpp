@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QxBase/Atomic/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"
@@ -23,6 +24,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "platform/registry/Registry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "plugin/ThreadController.h"
 #include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
 #include "tests/support/InProcessInstance.h"
@@ -277,7 +279,13 @@ TEST_F(ContextIPCTest, ANewConfigurationWaitsForAPendingRepublish)
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->GetValue(), 1u);
     SiblingProbe probe;
-    plugin->GetTransform()->GetDSPSet().Prepare(48000.0f, 0);
+    {
+        // As the instance prepares its transform: under its processing lock, then its UI lock.
+        ThreadController& threads = plugin->GetThreadController();
+        const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
+        const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
+        plugin->GetTransform()->Prepare(48000.0f, 0);
+    }
     context.OnTimer();
     EXPECT_TRUE(probe.heard.empty());
     EXPECT_EQ(channels->GetValue(), 1u);
