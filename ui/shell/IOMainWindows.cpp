@@ -59,6 +59,18 @@ DSP::Meter::Level::Level* LevelMeterOf(DSP::DSPSetBase* set, const char* name)
     return dynamic_cast<DSP::Meter::Level::Level*>(element);
 }
 
+// The windows anchor their children to their parent's size: they lay out again when they move
+// into a parent and whenever that parent's bounds change.
+void FollowParent(Window& window, qx_signal_detail::ScopedConnection& kept)
+{
+    window.GetParentChangedSignal().Connect(window, [&window, &kept] {
+        kept = qx_signal_detail::ScopedConnection();
+        if (Window* const parent = window.GetParent())
+            kept = parent->GetBoundsSignal().Connect(window, [&window] { window.Layout(); });
+        window.Layout();
+    });
+}
+
 }  // namespace
 
 // Top.
@@ -75,6 +87,7 @@ IOMainWindow_Top::IOMainWindow_Top(Frame* frame, Window* parent, const String& n
     optionsButton_->GetClickedSignal().Connect(*this, [this] {
         optionsDialog_->SetVisible(optionsButton_->IsOn());
     });
+    FollowParent(*this, parentBounds_);
     SetLayoutKey(String(kLayoutKey));
     LoadLayout(String(kLayoutKey));
 }
@@ -84,11 +97,13 @@ IOMainWindow_Top::~IOMainWindow_Top() = default;
 void IOMainWindow_Top::OnLayoutLoaded()
 {
     background_ = dynamic_cast<Bitmap*>(FindChild(String(kBackgroundName)));
-    if (background_ == nullptr)
-        return;
-    Window::SendToBack(background_);
-    if (plugin_ != nullptr)
-        background_->SetPosition(0, 2);
+    if (background_ != nullptr) {
+        Window::SendToBack(background_);
+        if (plugin_ != nullptr)
+            background_->SetPosition(0, 2);
+    }
+    // The file placed the children for an editor of its own width: anchor them to this one's.
+    Layout();
 }
 
 void IOMainWindow_Top::Layout()
@@ -127,6 +142,7 @@ IOMainWindow_Middle::IOMainWindow_Middle(Frame* frame, Window* parent, const Str
         OnMeterEvent(kind, row, channel, flag);
     });
     panel_->undoDescription.Connect(*this, [this](String& text) { GetUndoTextSignal().Emit(text); });
+    FollowParent(*this, parentBounds_);
     SetLayoutKey(String(kLayoutKey));
     LoadLayout(String(kLayoutKey));
 }
@@ -181,6 +197,7 @@ void IOMainWindow_Middle::OnLayoutLoaded()
     }
     for (Window* track : tracks_)
         Window::SendToBack(track);
+    Layout();
     if (!kHasReferencing)
         return;
 }
@@ -282,6 +299,9 @@ void IOMainWindow_Middle::Layout()
     if (panel_ != nullptr) {
         panel_->SetBounds(panel_->GetBounds().x1, panel_->GetBounds().y1, panel_->GetWidth(), h);
         panel_->SetRight(w);
+        // The panel places its readouts and buttons by this window's height too, which may have
+        // changed while the panel's own size did not.
+        panel_->Layout();
     }
 }
 
@@ -356,10 +376,14 @@ IOMainWindow_Bottom::IOMainWindow_Bottom(Frame* frame, Window* parent, const Str
     if (context_ != nullptr && context_->GetBypassAutoGainController())
         autoGain = &context_->GetBypassAutoGainController()->GetAutoGainFlag();
     autoGainButton_ = new CorvelProperOnOffButton(frame, container_, String(kAutoGainButtonName), String(""), autoGain);
+    // Each container's own file places and styles the buttons made above.
+    container_->ReloadLayout();
+    ditherContainer_->ReloadLayout();
 
     UpdateEnabledStates();
     if (globalBypass_ != nullptr)
         globalBypass_->GetSignal().Connect(*this, [this](bool&) { UpdateEnabledStates(); });
+    FollowParent(*this, parentBounds_);
     SetLayoutKey(String(kLayoutKey));
     LoadLayout(String(kLayoutKey));
 }
@@ -426,6 +450,7 @@ void IOMainWindow_Bottom::OnLayoutLoaded()
         if (Controller::BoolParam* const param = button->GetParam())
             param->GetSignal().Connect(*this, [this](bool&) { InvokeDirtyFlag(); });
     }
+    Layout();
 }
 
 void IOMainWindow_Bottom::OnPaletteChanged()

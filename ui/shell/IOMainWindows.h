@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
+#include "controller/Signal.h"
 #include "ui/core/Window.h"
 
 namespace Context {
@@ -66,6 +67,7 @@ private:
     IOMeterOptionsDialog* optionsDialog_ = nullptr;
     EditorPlugin* plugin_;
     Bitmap* background_ = nullptr;
+    qx_signal_detail::ScopedConnection parentBounds_;
 };
 
 // The I/O panel with the four slider tracks behind its faders; it routes the panel's meter resets
@@ -115,6 +117,7 @@ private:
     DSP::DSPSetBase* dspSet_;
     std::array<Window*, 4> tracks_{};
     int32_t trackHeightOffset_ = 238;
+    qx_signal_detail::ScopedConnection parentBounds_;
 };
 
 // The auditioning buttons under the meters (global bypass, gain match, mono) and the dither and
@@ -175,6 +178,7 @@ private:
     int64_t editionCode_ = 0;
     EditorPlugin* plugin_;
     Controller::BoolParam* globalBypass_ = nullptr;
+    qx_signal_detail::ScopedConnection parentBounds_;
 };
 
 }  // namespace UI
