@@ -232,6 +232,40 @@ IOPanel::IOPanelFontSize_ IOPanel::ScaleMarkFont() const
     return GetTypedProperty<IOPanelFontSize_>(kProperties[kScaleMarkFont].name).value_or(NormalBold);
 }
 
+namespace {
+
+OnOffButton* ButtonOf(const WindowRef& ref)
+{
+    return static_cast<OnOffButton*>(ref.Get());
+}
+
+}  // namespace
+
+OnOffButton* IOPanel::GetZoomInButton() const
+{
+    return ButtonOf(zoomIn_);
+}
+
+OnOffButton* IOPanel::GetZoomOutButton() const
+{
+    return ButtonOf(zoomOut_);
+}
+
+OnOffButton* IOPanel::GetInputLockButton() const
+{
+    return ButtonOf(inputLock_);
+}
+
+OnOffButton* IOPanel::GetOutputLockButton() const
+{
+    return ButtonOf(outputLock_);
+}
+
+OnOffButton* IOPanel::GetMidSideButton() const
+{
+    return ButtonOf(midSide_);
+}
+
 Text* IOPanel::GetLabel(const char* name) const
 {
     for (Text* label : channelLabels_)

@@ -192,11 +192,11 @@ public:
     ClickRegion* GetClipArea(unsigned int i) const { return clipAreas_.at(i).get(); }
     const std::vector<std::shared_ptr<IOPanelGlyphText>>& GetScaleMarks() const { return scaleMarks_; }
     Window* GetButtonsWindow() const { return buttonsWindow_.Get(); }
-    OnOffButton* GetZoomInButton() const { return Ref<OnOffButton>(zoomIn_); }
-    OnOffButton* GetZoomOutButton() const { return Ref<OnOffButton>(zoomOut_); }
-    OnOffButton* GetInputLockButton() const { return Ref<OnOffButton>(inputLock_); }
-    OnOffButton* GetOutputLockButton() const { return Ref<OnOffButton>(outputLock_); }
-    OnOffButton* GetMidSideButton() const { return Ref<OnOffButton>(midSide_); }
+    OnOffButton* GetZoomInButton() const;
+    OnOffButton* GetZoomOutButton() const;
+    OnOffButton* GetInputLockButton() const;
+    OnOffButton* GetOutputLockButton() const;
+    OnOffButton* GetMidSideButton() const;
     Text* GetLabel(const char* name) const;
     bool IsGainMatch() const { return gainMatch_; }
     bool DrawsScanlines() const { return drawScanlines_; }
@@ -204,11 +204,6 @@ public:
     const std::shared_ptr<DIBits>& GetScanlines() const { return scanlines_; }
 
 private:
-    template <class T>
-    static T* Ref(const WindowRef& ref)
-    {
-        return static_cast<T*>(ref.Get());
-    }
     void BuildControls();
     void DeclareProperties();
     void RegisterFontSizeType();
