@@ -40,6 +40,10 @@
 #include "ui/styled/PelluxControls.h"
 #include "ui/styled/PelluxPushButton.h"
 #include "dsp/imager/BypassAutoGainController.h"
+#include "dsp/imager/PelluxLevelMeter.h"
+#include "dsp/meter/Level.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
 
 // The I/O area of the component main window with its I/O switch on, over the product's instance:
 // the instance processes through the exported entry on a thread of its own while the editor's
@@ -303,10 +307,36 @@ TEST_F(IOArea, TheOptionsMenuOpensAtTheCursorAndEndsOnThePanelsRightEdge)
 
 TEST_F(IOArea, ResetsOfTheOutputMeterGoToItsOnlyRow)
 {
-    // Kinds beyond 5 are ignored; every other kind reaches its element without a fault.
-    for (unsigned int kind = 0; kind <= 7; ++kind)
-        Middle().OnMeterEvent(kind, 1, 0, true);
-    SUCCEED();
+    Dsp<Controller::BoolParam>("Level Meter Output.Enable")->SetValue(true);
+    auto* element = dynamic_cast<DSP::PelluxLevelMeter*>(
+        plugin_.GetPlugin().GetTransform()->GetDSPSet().FindElement(String("Level Meter Output")));
+    ASSERT_NE(element, nullptr);
+    DSP::Meter::Level::Level& meter = element->GetInnerMeter();
+    std::vector<DSP::Meter::Level::ChannelLevels> records(2);
+    {
+        SineFeed feed(plugin_.GetPlugin());
+        EXPECT_TRUE(TickUntil([&] {
+            return feed.OutputPeak() > 0.4f;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(meter.FillLevels(0, records));
+    ASSERT_GE(records.size(), 2u);
+    ASSERT_GT(records[0].heldPeak, 0.1f);
+    ASSERT_GT(records[1].heldPeak, 0.1f);
+    // A request for row 1 of the output meter resets its row 0, channel 1 only.
+    Middle().OnMeterEvent(3, 1, 1, false);
+    ASSERT_TRUE(meter.FillLevels(0, records));
+    EXPECT_GT(records[0].heldPeak, 0.1f);
+    EXPECT_EQ(records[1].heldPeak, 0.0f);
+    // Kinds beyond 5 are ignored.
+    Middle().OnMeterEvent(6, 0, 0, true);
+    Middle().OnMeterEvent(9, 0, 0, true);
+    ASSERT_TRUE(meter.FillLevels(0, records));
+    EXPECT_GT(records[0].heldPeak, 0.1f);
+    Middle().OnMeterEvent(4, 0, 0, false);
+    ASSERT_TRUE(meter.FillLevels(0, records));
+    EXPECT_EQ(records[0].heldPeak, 0.0f);
 }
 
 TEST_F(IOArea, TintingWithEqualColoursKeepsEveryMeterColour)
