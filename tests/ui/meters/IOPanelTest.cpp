@@ -312,21 +312,23 @@ TEST_F(IOPanelTest, ScaleMarksFollowTheScaleTypeAndTheZoom)
 TEST_F(IOPanelTest, PositiveMarksCarryAPlusWhenTheScaleReachesAboveZero)
 {
     IOPanel& panel = Panel();
-    // A relative loudness target puts the scale's top above 0 dB.
-    rig_.levels.targetType.SetValue(1);
+    // A loudness display against a relative target: the non-linear scale reaches +20 dB.
     panel.GetInputMeter()->SetStringProperty("LUFS Target Type Controller",
                                              String("dsp.Level Meter Input.LUFS Target Type"));
-    rig_.levels.peakRMSScale.SetValue(1);
+    rig_.levels.targetType.SetValue(1);
+    rig_.levels.lufsScale.SetValue(1);
+    rig_.levels.displayType.SetValue(5);
     rig_.settings.SetUInt(String(IOPanel::kZoomSetting), 0u);
     panel.OnLayoutLoaded();
-    const float top = panel.GetInputMeter()->GetScaleTop();
+    ASSERT_EQ(panel.GetInputMeter()->GetScaleTop(), 20.0f);
     const std::vector<std::string> marks = MarkTexts();
-    if (top >= 6.0f + 2.5f) {
-        EXPECT_NE(std::find(marks.begin(), marks.end(), std::string("+6")), marks.end());
-    }
-    for (const std::string& text : marks) {
-        EXPECT_NE(text, "+0");
-    }
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), "-Inf");
+    EXPECT_NE(std::find(marks.begin(), marks.end(), std::string("+6")), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), std::string("0")), marks.end());
+    EXPECT_EQ(std::find(marks.begin(), marks.end(), std::string("+0")), marks.end());
+    EXPECT_TRUE(panel.GetLabel("IO panel LUFS text")->IsVisible()) << "a loudness display shows LUFS";
+    EXPECT_FALSE(panel.GetLabel("IO panel RMS text")->IsVisible());
 }
 
 TEST_F(IOPanelTest, WithoutALoudnessScaleParameterOneEmptyMarkStands)
