@@ -26,6 +26,7 @@
 #include "tests/ui/main/EditorScene.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "options/IOMeterOptionsDialog.h"
+#include "options/OptionDialog.h"
 #include "ui/controls/Menu.h"
 #include "ui/core/Frame.h"
 #include "ui/meters/GlyphText.h"
@@ -302,6 +303,11 @@ TEST_F(IOArea, TheOptionsMenuOpensAtTheCursorAndEndsOnThePanelsRightEdge)
     EXPECT_EQ(menu->GetFrameRect().x2, std::min(panel.x2, window_->GetDSPFrame()->GetWidth() - 1));
     EXPECT_LT(menu->GetFrameRect().x1, panel.x2 - 3);
     EXPECT_EQ(menu->GetFrameRect().y1, panel.y1 + 120);
+    // "I/O Options" opens the options dialog at the meters' page.
+    menu->GetItems()[0].chosen->Emit();
+    EXPECT_TRUE(window_->GetOptionsDialog()->IsOpen());
+    EXPECT_EQ(window_->GetOptionsDialog()->GetCurrentTab(), 7);
+    window_->GetOptionsDialog()->CloseDialog();
     menu->Hide();
 }
 
