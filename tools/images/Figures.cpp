@@ -521,11 +521,12 @@ void DrawFaderHandle(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
-// The meters' scanlines: every other row a translucent dark line, the rows between clear.
+// The meters' scanlines: every other row a dark line, from the second row on, the rows between
+// clear; the panel draws them at a quarter of its alpha.
 void DrawScanlines(cairo_t* cr, double w, double h, Rgb color)
 {
-    cairo_set_source_rgba(cr, color.r, color.g, color.b, 0.8);
-    for (double y = 0; y < h; y += 2) {
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    for (double y = 1; y < h; y += 2) {
         cairo_rectangle(cr, 0, y, w, 1);
         cairo_fill(cr);
     }
