@@ -58,8 +58,9 @@ qx_layer(context context USES controller product platform_datamux ui dsp_imager)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
-# The editor's main window, the shell and the classic windows inside the flex tree.
-qx_layer(ui_shell ui/shell USES flex context console)
+# The editor's main window, the shell and the classic windows inside the flex tree; the I/O
+# windows hold the I/O panel of ui/meters.
+qx_layer(ui_shell ui/shell USES flex context console ui_meters)
 # The imager page, over the module page base of the shell; it finds its elements in the DSP set.
 qx_layer(ui_imager ui/imager USES ui_shell ui_meters dsp_chain)
 # The spectrum display over the spectrum results.

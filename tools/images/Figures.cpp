@@ -504,6 +504,34 @@ void DrawCommonButton(cairo_t* cr, double w, double h, Rgb color, const char* wo
     cairo_show_text(cr, word);
 }
 
+// The I/O fader's cap: a bevelled block with a dark groove across its middle, where the gain is
+// read off the scale.
+void DrawFaderHandle(cairo_t* cr, double w, double h, Rgb color)
+{
+    DrawBevel(cr, w, h, color);
+    const Rgb groove = Scaled(color, 0.35);
+    cairo_set_source_rgb(cr, groove.r, groove.g, groove.b);
+    cairo_rectangle(cr, 1, h / 2 - 1, w - 2, 2);
+    cairo_fill(cr);
+    const Rgb rib = Scaled(color, 0.7);
+    cairo_set_source_rgb(cr, rib.r, rib.g, rib.b);
+    for (const double at : {0.2, 0.32, 0.68, 0.8}) {
+        cairo_rectangle(cr, 2, h * at, w - 4, 1);
+        cairo_fill(cr);
+    }
+}
+
+// The meters' scanlines: every other row a dark line, from the second row on, the rows between
+// clear; the panel draws them at a quarter of its alpha.
+void DrawScanlines(cairo_t* cr, double w, double h, Rgb color)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    for (double y = 1; y < h; y += 2) {
+        cairo_rectangle(cr, 0, y, w, 1);
+        cairo_fill(cr);
+    }
+}
+
 // A check mark across the image, in a round-capped stroke: the family check box draws it over
 // its round box while checked.
 void DrawTick(cairo_t* cr, double w, double h, Rgb color)
@@ -599,6 +627,14 @@ const std::map<std::string, Figure>& Figures()
         {"common-options", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "O"); }},
         {"common-history", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "H"); }},
         {"common-undo", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "<"); }},
+        {"fader-handle", DrawFaderHandle},
+        {"scanlines", DrawScanlines},
+        {"caption-io", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "IO"); }},
+        {"caption-bypass", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Bypass"); }},
+        {"caption-plus", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "+"); }},
+        {"caption-minus", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "-"); }},
+        {"caption-ms", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "M/S"); }},
+        {"caption-mono", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Mono"); }},
         // The I/O panel's glyph strips, in pixels of their own (GlyphStripFigures.cpp).
         {"glyphs-small", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallGlyphStrip); }},
         {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},

@@ -126,7 +126,7 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     EXPECT_GT(covered, image.rgba.size() / 4 / 16);
                 else
                     EXPECT_GT(opaque, image.rgba.size() / 4 / (glyph ? 16 : 4));
-                if (figure == "bevel")
+                if (figure == "bevel" || figure == "fader-handle")
                     EXPECT_LT(image.rgba[3], 255);
                 else if (figure == "carrot")
                     EXPECT_EQ(image.rgba[image.rgba.size() - size_t(24 * 4 * scale) + 3], 0);

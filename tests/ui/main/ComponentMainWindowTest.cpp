@@ -36,6 +36,7 @@
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/shell/DSPFrame.h"
+#include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/shell/IOMainWindows.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/PluginShell.h"
@@ -299,9 +300,10 @@ TEST_F(ComponentMainWindowTest, WithTheIOAreaTheThreeWindowsLieOverTheShellAndTh
     EXPECT_EQ(bypass->GetValue(), !first);
     EXPECT_TRUE(commands.InvokeCommand(String("Audio.Bypass")));
     EXPECT_EQ(bypass->GetValue(), first);
-    UI::CheckBox* autoGain = window.GetIOBottomView()->GetWindow()->GetAutoGainButton();
+    UI::CorvelProperOnOffButton* autoGain = window.GetIOBottomView()->GetWindow()->GetAutoGainButton();
+    const bool autoGainBefore = autoGain->IsOn();
     EXPECT_TRUE(commands.InvokeCommand(String("Audio.Auto Match Effective Gain")));
-    EXPECT_TRUE(autoGain->IsChecked());
+    EXPECT_EQ(autoGain->IsOn(), !autoGainBefore);
 
     window_.reset();
     EXPECT_EQ(commands.FindCommand(String("Audio.Bypass")), nullptr) << "the window takes its commands along";
