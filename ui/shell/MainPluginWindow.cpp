@@ -59,9 +59,15 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
         // A rebuild: the new frame moves into the open native window, which keeps its size and place.
         nativeState_->hostWindow->SetFrame(rootFrame_);
     } else {
+        const std::optional<int32_t> animationMode =
+            nativeState_ != nullptr ? nativeState_->animationMode : std::optional<int32_t>();
         nativeState_ = std::make_shared<MainPluginWindowNativeState>();
+        nativeState_->animationMode = animationMode;
         nativeState_->hostWindow = Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
             canvas_.get(), String("Main Window HostWindow"), rootFrame_, nullptr);
+        // The overlay service is chosen when the native window is made.
+        if (animationMode)
+            nativeState_->hostWindow->SetAnimationMode(*animationMode);
         nativeState_->hostWindow->OpenAt(
             parentWindow_, nullptr, String("%1 HostWindow").Arg(productDefinition_.productCode),
             Rect(x, x + width - 1, y, y + height - 1), true, Native::HostWindowOptions{}, false);
@@ -204,6 +210,39 @@ bool MainPluginWindow::HandleKey(uint32_t, uint32_t, uint32_t, uint8_t, uint32_t
 int32_t MainPluginWindow::GetTickInterval()
 {
     return static_cast<int32_t>(kUpdateIntervalMs);
+}
+
+bool MainPluginWindow::HandleHostMessage(uint32_t message)
+{
+    switch (message) {
+    case kHostPaintMessage: {
+        const Win::HWND native = hostWindow_ != nullptr ? hostWindow_->GetNativeHandle() : nullptr;
+        Win::PAINTSTRUCT paint{};
+        // Answered as painted also when painting cannot begin: the host must not paint there.
+        if (native == nullptr || rootFrame_ == nullptr || Win::BeginPaint(native, &paint) == nullptr)
+            return true;
+        const int32_t width = rootFrame_->GetWidth();
+        const int32_t height = rootFrame_->GetHeight();
+        const Win::RECT& part = paint.rcPaint;
+        // Inclusive corners; an empty region stands for the whole frame.
+        Rect rect = part.right <= part.left || part.bottom <= part.top
+                        ? Rect(0, width - 1, 0, height - 1)
+                        : Rect(part.left, part.right - 1, part.top, part.bottom - 1);
+        rect = Rect(std::max(rect.x1, 0), std::min(rect.x2, width - 1), std::max(rect.y1, 0),
+                    std::min(rect.y2, height - 1));
+        if (rect.x1 <= rect.x2 && rect.y1 <= rect.y2) {
+            rootFrame_->InvalidateRect(nullptr, rect, false);
+            rootFrame_->Paint(false);
+        }
+        Win::EndPaint(native, &paint);
+        return true;
+    }
+    case kHostEraseMessage:
+    case kHostSetCursorMessage:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool MainPluginWindow::HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte,

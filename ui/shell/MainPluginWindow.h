@@ -35,6 +35,9 @@ struct MainPluginWindowNativeState {
     ~MainPluginWindowNativeState();
 
     Native::HostWindow* hostWindow = nullptr;
+    // Given to a host window that the main window makes for this state before its native window
+    // exists (HostWindow::SetAnimationMode); the host window's own mode without one.
+    std::optional<int32_t> animationMode;
 };
 
 // The editor while the host shows it. Not a window itself: it opens the native host window inside
@@ -47,6 +50,10 @@ public:
     // The registered message through which the plug-in's other threads reach the editor.
     static constexpr const char* kAudioMessageName = "RiDurir_WM_QX_AUDIO_CUSTOM";
     enum NotificationType : uint32_t { kEditorNotification = 0, kByteNotification = 3 };
+    // The host's forwarded window messages.
+    static constexpr uint32_t kHostPaintMessage = 15;
+    static constexpr uint32_t kHostEraseMessage = 20;
+    static constexpr uint32_t kHostSetCursorMessage = 32;
     // The shortest time between two calls of Update, in milliseconds.
     static constexpr uint32_t kUpdateIntervalMs = 33;
     // The flags of the parent window's one redraw at the first tick.
@@ -76,6 +83,9 @@ public:
     virtual bool HandleKey(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte, uint32_t modifiers,
                            bool repeat, bool& forwardToParent);
     virtual int32_t GetTickInterval();
+    // [ui-thread] A window message the host forwards (editor selector, sub-operation 7): 15 paints
+    // the frame's part of the update region, 20 and 32 are taken as they are; any other is not.
+    virtual bool HandleHostMessage(uint32_t message);
 
     // [ui-thread] Forwards to HandleKey unchanged.
     bool HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte, uint32_t modifiers,
