@@ -35,6 +35,7 @@
 #include "platform/win/Folders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/X11Backend.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
@@ -76,6 +77,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     struct SelectNoneAtEnd {
         ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
     } selectNoneAtEnd;
+    editorDefinition_ = MakeEditorDefinition(Definition());
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
     context_->SetHistoryDelegate(this);
@@ -419,9 +421,11 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
     // and opens again after; one of another thread is opened anew by the idle tick.
     const bool editorHere = editor_ && editorThread_ == std::this_thread::get_id();
     const OpenValues reopen = openValues_;
-    if (editorHere)
+    std::optional<Util::ScopedFlag<bool>> keepParent;
+    if (editorHere) {
+        keepParent.emplace(reopening_, true, false);
         CloseEditor(false);
-    else if (editor_)
+    } else if (editor_)
         reopenEditor_ = true;
 
     // A format the transform cannot be prepared for leaves the instance as it was: prepared for
@@ -959,8 +963,14 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
     if (code == kNoticeAcknowledge)
         return HostProtocol::kDone;
     // The editor text goes to the open editor; there is none without one.
-    if (code == kNoticeEditorText)
-        return HostProtocol::kNoEditor;
+    if (code == kNoticeEditorText) {
+        if (!editor_)
+            return HostProtocol::kNoEditor;
+        const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
+        String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
+        editor_->EmitText(text);
+        return HostProtocol::kDone;
+    }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,
                                                     reinterpret_cast<const void*>(static_cast<uintptr_t>(data))))
         return HostProtocol::kDone;
@@ -1067,11 +1077,28 @@ int32_t Plugin::EditorCommand(void* args)
     auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
     switch (block.operation) {
     case 0: {
-        const auto parent = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
-        return OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
-                          block.trackAllocations != 0)
-                   ? HostProtocol::kDone
-                   : HostProtocol::kNoEditor;
+        if (editor_)
+            return HostProtocol::kNoEditor;
+        // On a display the host hands its X11 window; without one (and for hosts of this process)
+        // a window of the window system. Anything else is refused rather than used.
+        Win::HWND parent = nullptr;
+        Win::HWND adopted = nullptr;
+        if (block.parentWindow != 0) {
+            if (Win::IsX11BackendOn())
+                adopted = Win::AdoptX11Window(static_cast<Win::X11WindowId>(block.parentWindow));
+            parent = adopted != nullptr ? adopted
+                                        : reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
+            if (adopted == nullptr && !Win::IsWindow(parent))
+                return HostProtocol::kNoEditor;
+        }
+        if (!OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
+                        block.trackAllocations != 0)) {
+            if (adopted != nullptr)
+                Win::DestroyWindow(adopted);
+            return HostProtocol::kNoEditor;
+        }
+        adoptedParent_ = adopted;
+        return HostProtocol::kDone;
     }
     case 1:
         CloseEditor(true);
@@ -1202,12 +1229,27 @@ void Plugin::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondV
     hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
     SetEditorWindow(hostWindow_);
     editor_->Update();
+    // A host program that loaded the library pumps only its own copy of the display: the
+    // library's windows hear of their display events through this.
+    if (Win::IsX11BackendOn())
+        displayPoll_ = std::make_unique<UI::SimpleTimer>(
+            [] {
+                if (Win::DisplayBackend* backend = Win::GetDisplayBackend())
+                    backend->Poll();
+            },
+            kDisplayPollMs, false, nullptr, 0);
 }
 
 void Plugin::DestroyEditor()
 {
+    displayPoll_.reset();
     editor_.reset();
     SetEditorWindow(nullptr);
+    // The host's own window stays; only the system's record of it goes, after the editor in it.
+    if (adoptedParent_ != nullptr && !reopening_) {
+        Win::DestroyWindow(adoptedParent_);
+        adoptedParent_ = nullptr;
+    }
 }
 
 void Plugin::MakeCanvas()
@@ -1306,7 +1348,10 @@ void Plugin::RestorePendingState()
         return;
     const OpenValues values = openValues_;
     const std::shared_ptr<UI::Canvas> keep = canvas_;
-    CloseEditor(false);
+    {
+        const Util::ScopedFlag reopening(reopening_, true, false);
+        CloseEditor(false);
+    }
     LoadRegistryParams();
     OpenEditor(values.parent, values.firstValue, values.secondValue, values.hostWindowValue, values.frameFlag, nullptr,
                false);

@@ -78,6 +78,7 @@ public:
         "The help file (%1) was not found. Please reinstall %2 in order to access its help file.";
     static constexpr const char* kReinstantiateList = "reinstantiate.txt";
     static constexpr const char* kLayoutFolder = "UI/Layouts";
+    static constexpr uint32_t kDisplayPollMs = 10;
 
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
@@ -423,6 +424,11 @@ private:
     std::unique_ptr<UI::MainPluginWindow> editor_;
     std::unique_ptr<UI::FileChangeChecker> fileWatcher_;
     Win::HWND hostWindow_ = nullptr;
+    // The system's record of the host's X11 parent window while the editor is in it.
+    Win::HWND adoptedParent_ = nullptr;
+    // Set while the editor closes to open again in the same parent.
+    bool reopening_ = false;
+    std::unique_ptr<UI::SimpleTimer> displayPoll_;
     bool hostEventPosted_ = false;
     bool reopenEditor_ = false;
     // The thread that opened the editor, while the open runs and after.

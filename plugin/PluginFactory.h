@@ -50,10 +50,11 @@ public:
 
     // [ui-thread] The editor's main window in the parent at the position, on the canvas, for the
     // instance: PrepareCanvas first, then the product's window. Owned by the caller; throws what
-    // the window's construction throws, with nothing left behind.
+    // the window's construction throws, with nothing left behind. The base has no window to make
+    // (null: the instance then opens no editor).
     virtual UI::MainPluginWindow* CreateMainWindow(UI::Canvas& canvas, Win::HWND parent,
                                                    std::pair<int32_t, int32_t> position, Plugin& plugin,
-                                                   const std::shared_ptr<UI::MainPluginWindowNativeState>& state) = 0;
+                                                   const std::shared_ptr<UI::MainPluginWindowNativeState>& state);
 
     // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
     // The reserved word is not used.

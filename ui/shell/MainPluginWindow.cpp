@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/HostWindowKeyboard.h"
+#include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 
 namespace UI {
@@ -34,6 +36,12 @@ uint32_t AudioMessage()
 {
     // Registered once per process; the plug-in registers the same name when the library loads.
     static const uint32_t message = Win::RegisterWindowMessageA(MainPluginWindow::kAudioMessageName);
+    return message;
+}
+
+uint32_t PictureMessage()
+{
+    static const uint32_t message = Win::RegisterWindowMessageA(MainPluginWindow::kPictureMessageName);
     return message;
 }
 
@@ -97,9 +105,11 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
 
     pulseOverlayTimer_ = new PulseOverlayTimer(rootFrame_, nullptr, String("MainPluginWindow Pulse Overlay Timer"));
 
-    hostWindow_->SetMessageHandler([this](Win::HWND, uint32_t, Win::WPARAM wParam,
-                                          Win::LPARAM lParam) { return OnEditorNotification(wParam, lParam); },
-                                   std::vector<unsigned>{AudioMessage()});
+    hostWindow_->SetMessageHandler(
+        [this](Win::HWND, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
+            return message == PictureMessage() ? OnPictureRequest(wParam, lParam) : OnEditorNotification(wParam, lParam);
+        },
+        std::vector<unsigned>{AudioMessage(), PictureMessage()});
 
     if (plugin_ != nullptr)
         plugin_->OnEditorCreated();
@@ -340,6 +350,50 @@ void MainPluginWindow::OnTick()
     if (!Win::TickWithin(lastUpdateTime_, now, kUpdateIntervalMs)) {
         lastUpdateTime_ = now;
         Update();
+    }
+}
+
+Win::LRESULT MainPluginWindow::OnPictureRequest(Win::WPARAM request, Win::LPARAM value)
+{
+    auto* host = dynamic_cast<Native::HostWindowWindows*>(hostWindow_);
+    if (host == nullptr || rootFrame_ == nullptr)
+        return 0;
+    switch (request) {
+    case kPictureScale: {
+        const float scale = static_cast<float>(value) / 100.0f;
+        if (!(scale >= 1.0f && scale <= 4.0f))
+            return 0;
+        const int32_t width = rootFrame_->GetWidth();
+        const int32_t height = rootFrame_->GetHeight();
+        host->SetDisplayScale(scale);
+        const int32_t pixelWidth = static_cast<int32_t>(static_cast<float>(width) * scale);
+        const int32_t pixelHeight = static_cast<int32_t>(static_cast<float>(height) * scale);
+        // The bounds include the window's frame, if it has one: the client area is to get the size.
+        const Win::HWND native = host->GetNativeHandle();
+        Win::RECT outer{};
+        Win::RECT client{};
+        int32_t frameWidth = 0;
+        int32_t frameHeight = 0;
+        if (native != nullptr && Win::GetWindowRect(native, &outer) && Win::GetClientRect(native, &client)) {
+            frameWidth = (outer.right - outer.left) - (client.right - client.left);
+            frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+        }
+        host->SetBounds(0, 0, pixelWidth + frameWidth, pixelHeight + frameHeight);
+        return 1;
+    }
+    case kPictureWrite: {
+        const auto* path = reinterpret_cast<const char*>(value);
+        if (path == nullptr || *path == '\0')
+            return 0;
+        rootFrame_->InvalidateRect(nullptr, Rect(0, rootFrame_->GetWidth() - 1, 0, rootFrame_->GetHeight() - 1), false);
+        rootFrame_->Paint(false);
+        const std::optional<String> failure = host->WritePresentedImage(String(path));
+        if (failure)
+            std::fprintf(stderr, "pellux-host: the editor's picture: %s\n", failure->Bytes().c_str());
+        return failure ? 0 : 1;
+    }
+    default:
+        return 0;
     }
 }
 

@@ -49,6 +49,12 @@ class MainPluginWindow : public Object, public KeyboardMessageHandler, public Co
 public:
     // The registered message through which the plug-in's other threads reach the editor.
     static constexpr const char* kAudioMessageName = "RiDurir_WM_QX_AUDIO_CUSTOM";
+    // The registered message through which a headless host of this process sets the editor's
+    // display scale (wParam kPictureScale, lParam the scale in percent; the host window takes the
+    // editor's size at that scale) and writes what the editor presented to a PNG file (wParam
+    // kPictureWrite, lParam the path as a NUL-terminated text). Answers 1 when done.
+    static constexpr const char* kPictureMessageName = "RiDurir_WM_QX_HEADLESS_PICTURE";
+    enum PictureRequest : uint32_t { kPictureScale = 0, kPictureWrite = 1 };
     enum NotificationType : uint32_t { kEditorNotification = 0, kByteNotification = 3 };
     // The host's forwarded window messages.
     static constexpr uint32_t kHostPaintMessage = 15;
@@ -106,6 +112,8 @@ public:
     void OnTick();
     // [ui-thread] The registered message: its type and pointer-sized value; answers 0.
     Win::LRESULT OnEditorNotification(Win::WPARAM type, Win::LPARAM value);
+    // [ui-thread] The picture message (kPictureMessageName).
+    Win::LRESULT OnPictureRequest(Win::WPARAM request, Win::LPARAM value);
 
     // [any-thread] The folder text a console path gives: lexically normal, with exactly one
     // trailing separator and every '/' as '\'; empty without a path.
