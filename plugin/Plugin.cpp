@@ -1446,7 +1446,10 @@ bool Plugin::OpenHelpFile()
     const FilePath path = GetHelpFilePath();
     std::error_code error;
     if (path.IsEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.NativeText().Bytes()), error)) {
-        const String text = String(kHelpNotFoundText).Arg(path.Text()).Arg(Definition().GetProductName());
+        // The product's name goes in first: a path may hold "%2" itself (an escaped space is "%20").
+        const String text = String(kHelpNotFoundText)
+                                .Replace(String("%2"), Definition().GetProductName())
+                                .Replace(String("%1"), path.Text());
         const String title(kHelpNotFoundTitle);
         const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
         const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
