@@ -100,10 +100,11 @@ protected:
         const UI::Point p = Pixels(x, y);
         return TestSupport::PresentedPixel(Host(), p.x, p.y);
     }
-    // A left click at a point of the editor, in points, as a user makes it.
+    // A left click at a point of the editor, in points, as a user makes it. The host window hands a
+    // mouse message's point to its frame as it is, and the frame works in points.
     void Click(float x, float y)
     {
-        const UI::Point p = Pixels(x, y);
+        const UI::Point p(static_cast<int32_t>(x), static_cast<int32_t>(y));
         TestSupport::PostMouseAt(Host(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, p);
         TestSupport::PostMouseAt(Host(), Win::WM_LBUTTONUP, 0, p);
     }
