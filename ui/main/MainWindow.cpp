@@ -48,13 +48,11 @@ DSP::DSPSetBase* DSPSetOf(EditorPlugin* plugin)
     return plugin != nullptr ? dynamic_cast<DSP::DSPSetBase*>(plugin->GetRootController()) : nullptr;
 }
 
+// The "Global" element's own bypass controller, as the DSP set hands it out by key path.
 Controller::BoolParam* GlobalBypassOf(EditorPlugin* plugin)
 {
-    DSP::DSPSetBase* set = DSPSetOf(plugin);
-    auto* global = set != nullptr ? dynamic_cast<Controller::KeyValueCoding*>(
-                                        set->KVCObjectForKey(String(ComponentMainWindow::kGlobalElement)))
-                                  : nullptr;
-    return Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(global, String(MainWindow::kBypassParam));
+    return Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+        DSPSetOf(plugin), String(ComponentMainWindow::kGlobalElement) + "." + MainWindow::kBypassParam);
 }
 
 ComponentMainWindow::Options HeaderOptions()
