@@ -22,6 +22,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/X11Backend.h"
+#include "tools/host/InstanceOptions.h"
 #include "tools/host/SoundFile.h"
 
 namespace HostTool {
@@ -406,8 +407,12 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
         err << "pellux-host: starting the instance (selectors 17 and 5) failed\n";
         return 1;
     }
+    if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
+        return code;
     const StereoSignal* input = options.input.empty() ? nullptr : &signal;
-    const int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
+    int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
+    if (code == 0 && !options.instance.saveState.empty())
+        code = SaveInstanceState(instance, options.instance.saveState, out, err);
     Host::ArgumentBlock stop(16);
     instance.Call(6, kUIThread, stop.Data());
     return code;

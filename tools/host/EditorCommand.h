@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "tools/host/InstanceOptions.h"
+
 namespace Host {
 class PluginLibrary;
 }
@@ -17,6 +19,8 @@ struct EditorOptions {
     std::string png;
     // The display scale of the picture, 1 or 2.
     int scale = 1;
+    // A state and parameters applied before the editor opens; the state saved after it closed.
+    InstanceOptions instance;
 };
 
 // The editor selector's block as this host fills it (selector 29).

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pellux-host [--library PATH] describe | params [--all] [STATE OPTIONS] | process IN OUT [--block N] "
-    "[--rate-check] [STATE OPTIONS] | editor [--png FILE [--scale 1|2]] [IN]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
+    "[--rate-check] [STATE OPTIONS] | editor [--png FILE [--scale 1|2]] [STATE OPTIONS] [IN]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
 
 // A whole decimal number from 1 to kMaxBlockSize.
 bool ParseBlockSize(const std::string& text, uint32_t& size)
@@ -99,14 +99,14 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             ++i;
-        } else if ((command == "process" || command == "params") &&
+        } else if ((command == "process" || command == "params" || command == "editor") &&
                    (argument == "--load-state" || argument == "--save-state")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 err << "pellux-host: " << argument << " needs a file; " << kUsage << "\n";
                 return 2;
             }
             (argument == "--load-state" ? instance.loadState : instance.saveState) = arguments[++i];
-        } else if ((command == "process" || command == "params") && argument == "--set") {
+        } else if ((command == "process" || command == "params" || command == "editor") && argument == "--set") {
             ParameterSetting setting;
             if (i + 1 >= arguments.size() || !ParseParameterSetting(arguments[i + 1], setting)) {
                 err << "pellux-host: --set needs NAME=VALUE with a number or a choice's text for the value; " << kUsage
@@ -171,6 +171,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     if (command == "editor") {
         if (!files.empty())
             editor.input = files[0];
+        editor.instance = instance;
         return EditorCommand(*library, editor, out, err);
     }
     if (command == "process") {
