@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PictureFolder.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/X11Client.h"
@@ -123,6 +126,21 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
     const uint32_t header = WaitForChange(editor, 300, 10, 0x000000);
     EXPECT_EQ(header, 0x313A42u) << std::hex << header;
 
+    // For a look: what the display shows of the editor.
+    {
+        std::vector<uint32_t> pixels = X11Client::Capture(editor, 720, 370);
+        for (uint32_t& p : pixels)
+            p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 720;
+        image.height = 370;
+        image.format = PNG_FORMAT_RGBA;
+        if (pixels.size() == 720u * 370u)
+            png_image_write_to_file(&image, (TestSupport::PictureFolder() / "X11PelluxHostEditor.png").c_str(), 0,
+                                    pixels.data(), 0, nullptr);
+    }
+
     // Bypass: the header's button 10 from its content's right edge (x 614).
     const int x = 614 - 10 - 40;
     const int y = 25;
@@ -133,6 +151,20 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
     X11Client::Sync();
     const uint32_t on = WaitForChange(editor, x - 30, 14, off);
     EXPECT_NE(on, off) << "the button shows the change";
+
+    // The resize handle in the bottom-right corner: the editor asks the host for a larger window.
+    X11Client::SendMotion(editor, 713, 363, 713, 363);
+    X11Client::SendButton(editor, true, 1, 713, 363, 713, 363);
+    X11Client::SendMotion(editor, 813, 413, 813, 413);
+    X11Client::SendMotion(editor, 913, 463, 913, 463);
+    X11Client::SendButton(editor, false, 1, 913, 463, 913, 463);
+    X11Client::Sync();
+    X11Client::Attributes resized;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end && X11Client::Query(window, resized) && resized.width == 720)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(resized.width, 720) << "the handle resized the host's window";
+    EXPECT_GT(resized.height, 370);
 
     X11Client::SendDeleteWindow(window);
     X11Client::Sync();
