@@ -180,9 +180,11 @@ TEST_F(LibraryEditor, KeysMiceAndPointsWithoutAnEditorAreNotHandled)
     // With one: both answer 0 and write their flag; a point over the page's flex views is none of
     // the host's.
     ASSERT_EQ(Open(), 0);
+    // A press: a move would load the pointer's shape into the library's process-long cursor table,
+    // which the leak check counts as lost once the test program unloads the library.
     mouse.Put<int32_t>(0, 300);
     mouse.Put<int32_t>(4, 200);
-    mouse.Put<uint32_t>(16, 6);
+    mouse.Put<uint32_t>(16, 0);
     mouse.Put<uint32_t>(28, 9);
     EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
     EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
