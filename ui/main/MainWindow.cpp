@@ -14,13 +14,11 @@
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
-#include "flex/FlexWindow.h"
 #include "flex/Image.h"
 #include "flex/Pane.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/WindowStack.h"
 #include "ui/imager/ZyImagerModuleView.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/EditorPlugin.h"
@@ -41,6 +39,7 @@ constexpr Color kVersionColor{0.6470588f, 0.6745098f, 0.6980392f, 1.0f};
 constexpr const char* kMakerSite = "https://www.tavrion.com";
 constexpr float kButtonRadius = 15.0f;
 constexpr float kBadgeSize = 50.0f;
+// The eleventh of the options dialog's eighteen flags, the only one this product sets.
 constexpr size_t kOptionsFlag = 10;
 
 DSP::DSPSetBase* DSPSetOf(EditorPlugin* plugin)
