@@ -83,14 +83,6 @@ void SetButtonText(Brisvel::Button& button, const char* text)
     button.SetProperty(Brisvel::ButtonProperties::Text::kName, std::optional<String>(String(text)));
 }
 
-// A header image of the archive, or none: a missing image leaves the header without it rather than
-// with the family's default.
-void SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path)
-{
-    if (!ComponentMainWindow::SetShellImage(shell, property, path))
-        shell.SetProperty(property, std::optional<Brisvel::Image>());
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Canvas& canvas, Win::HWND parentWindow, int32_t x, int32_t y, EditorPlugin* plugin,
@@ -125,6 +117,12 @@ MainWindow::~MainWindow()
 String MainWindow::ProductPageURL()
 {
     return String(kMakerSite) + String(kProductPagePath);
+}
+
+void MainWindow::SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path)
+{
+    if (!SetShellImage(shell, property, path))
+        shell.SetProperty(property, std::optional<Brisvel::Image>());
 }
 
 void MainWindow::BuildHeader()

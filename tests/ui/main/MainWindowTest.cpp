@@ -13,6 +13,7 @@
 #include "flex/FontFace.h"
 #include "flex/Image.h"
 #include "flex/PrimitiveButton.h"
+#include "flex/PrimitiveImageView.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "options/OptionDialog.h"
@@ -140,6 +141,13 @@ TEST_F(MainWindowTest, TheHeaderCarriesTheProductsImagesAndColour)
     EXPECT_FLOAT_EQ(background->green, 0.0862745f);
     EXPECT_FLOAT_EQ(background->blue, 0.1019608f);
     EXPECT_FLOAT_EQ(background->alpha, 1.0f);
+
+    // An image that does not load leaves the header without one, not with the family's default.
+    Brisvel::PluginShell& header = *window.GetShell();
+    MainWindow::SetHeaderImage(header, Brisvel::PluginShellProperties::ProductNameImage::kName,
+                               "UI/png/free/no-such-title.png");
+    EXPECT_FALSE(ShellImage(header, Brisvel::PluginShellProperties::ProductNameImage::kName));
+    EXPECT_FALSE(header.GetProductNameView()->GetImage().has_value());
 
     // The buttons are the header's: the window keeps none of them.
     const auto bypass = HeaderButton("Bypass");
