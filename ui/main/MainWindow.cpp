@@ -195,8 +195,8 @@ void MainWindow::BuildExploreButton()
     explore->SetProperty(Brisvel::ButtonProperties::Padding::kName, 14.0f);
     Brisvel::Button::SetImageForAllStates(*explore, String(kExploreIcon));
     SetCorners(*explore, kButtonRadius);
-    explore->SetInteraction(Brisvel::ButtonInteraction(
-        Brisvel::ButtonInteraction::PushButton([] { Util::OpenURL(ProductPageURL()); })));
+    explore->SetInteraction(
+        Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::PushButton([] { Util::OpenURL(ProductPageURL()); })));
     explore->SetToolTip(String(kExploreToolTip));
     GetShell()->GetHeaderContentView()->InsertChild(explore);
 }

@@ -56,8 +56,9 @@ protected:
     }
     static std::optional<Brisvel::Image> ShellImage(const Brisvel::PluginShell& shell, const char* property)
     {
-        return shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String(property)).value_or(
-            std::nullopt);
+        return shell.GetPropertyHolder()
+            .GetTypedProperty<std::optional<Brisvel::Image>>(String(property))
+            .value_or(std::nullopt);
     }
     // The centre of a view, in the editor's points.
     static std::pair<float, float> Centre(const Brisvel::View& view)
@@ -155,8 +156,7 @@ TEST_F(MainWindowTest, TheHeaderCarriesTheProductsImagesAndColour)
     ASSERT_NE(bypass, nullptr);
     ASSERT_NE(explore, nullptr);
     EXPECT_EQ(bypass->GetToolTipText(), String("Bypasses all processing."));
-    EXPECT_EQ(explore->GetToolTipText(),
-              String("Learn more about the Pellux product family on the Tavrion website."));
+    EXPECT_EQ(explore->GetToolTipText(), String("Learn more about the Pellux product family on the Tavrion website."));
     EXPECT_EQ(window.GetVersionToggle()->GetParent().lock(), shell.GetProductLogoPane());
     EXPECT_EQ(window.GetVersionLabel()->GetParent().lock(), shell.GetHeaderContentView());
 }
