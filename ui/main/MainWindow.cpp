@@ -14,13 +14,11 @@
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
-#include "flex/FlexWindow.h"
 #include "flex/Image.h"
 #include "flex/Pane.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/WindowStack.h"
 #include "ui/imager/ZyImagerModuleView.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/EditorPlugin.h"
@@ -41,6 +39,7 @@ constexpr Color kVersionColor{0.6470588f, 0.6745098f, 0.6980392f, 1.0f};
 constexpr const char* kMakerSite = "https://www.tavrion.com";
 constexpr float kButtonRadius = 15.0f;
 constexpr float kBadgeSize = 50.0f;
+// The eleventh of the options dialog's eighteen flags, the only one this product sets.
 constexpr size_t kOptionsFlag = 10;
 
 DSP::DSPSetBase* DSPSetOf(EditorPlugin* plugin)
@@ -84,14 +83,6 @@ void SetButtonText(Brisvel::Button& button, const char* text)
     button.SetProperty(Brisvel::ButtonProperties::Text::kName, std::optional<String>(String(text)));
 }
 
-// A header image of the archive, or none: a missing image leaves the header without it rather than
-// with the family's default.
-void SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path)
-{
-    if (!ComponentMainWindow::SetShellImage(shell, property, path))
-        shell.SetProperty(property, std::optional<Brisvel::Image>());
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Canvas& canvas, Win::HWND parentWindow, int32_t x, int32_t y, EditorPlugin* plugin,
@@ -126,6 +117,12 @@ MainWindow::~MainWindow()
 String MainWindow::ProductPageURL()
 {
     return String(kMakerSite) + String(kProductPagePath);
+}
+
+void MainWindow::SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path)
+{
+    if (!SetShellImage(shell, property, path))
+        shell.SetProperty(property, std::optional<Brisvel::Image>());
 }
 
 void MainWindow::BuildHeader()
@@ -198,8 +195,8 @@ void MainWindow::BuildExploreButton()
     explore->SetProperty(Brisvel::ButtonProperties::Padding::kName, 14.0f);
     Brisvel::Button::SetImageForAllStates(*explore, String(kExploreIcon));
     SetCorners(*explore, kButtonRadius);
-    explore->SetInteraction(Brisvel::ButtonInteraction(
-        Brisvel::ButtonInteraction::PushButton([] { Util::OpenURL(ProductPageURL()); })));
+    explore->SetInteraction(
+        Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::PushButton([] { Util::OpenURL(ProductPageURL()); })));
     explore->SetToolTip(String(kExploreToolTip));
     GetShell()->GetHeaderContentView()->InsertChild(explore);
 }

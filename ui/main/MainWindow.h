@@ -59,6 +59,9 @@ public:
 
     // The full address of the product page "Explore Pellux" opens.
     static String ProductPageURL();
+    // [ui-thread] The archive's image as the shell's header property; an image that does not load
+    // empties the property, so the header shows nothing there rather than the family's default.
+    static void SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path);
 
     const std::shared_ptr<ZyImagerModuleView>& GetImagerView() const { return imagerView_; }
     const std::shared_ptr<Brisvel::Button>& GetVersionToggle() const { return versionToggle_; }

@@ -13,6 +13,7 @@
 #include "flex/FontFace.h"
 #include "flex/Image.h"
 #include "flex/PrimitiveButton.h"
+#include "flex/PrimitiveImageView.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "options/OptionDialog.h"
@@ -55,8 +56,9 @@ protected:
     }
     static std::optional<Brisvel::Image> ShellImage(const Brisvel::PluginShell& shell, const char* property)
     {
-        return shell.GetPropertyHolder().GetTypedProperty<std::optional<Brisvel::Image>>(String(property)).value_or(
-            std::nullopt);
+        return shell.GetPropertyHolder()
+            .GetTypedProperty<std::optional<Brisvel::Image>>(String(property))
+            .value_or(std::nullopt);
     }
     // The centre of a view, in the editor's points.
     static std::pair<float, float> Centre(const Brisvel::View& view)
@@ -141,14 +143,20 @@ TEST_F(MainWindowTest, TheHeaderCarriesTheProductsImagesAndColour)
     EXPECT_FLOAT_EQ(background->blue, 0.1019608f);
     EXPECT_FLOAT_EQ(background->alpha, 1.0f);
 
+    // An image that does not load leaves the header without one, not with the family's default.
+    Brisvel::PluginShell& header = *window.GetShell();
+    MainWindow::SetHeaderImage(header, Brisvel::PluginShellProperties::ProductNameImage::kName,
+                               "UI/png/free/no-such-title.png");
+    EXPECT_FALSE(ShellImage(header, Brisvel::PluginShellProperties::ProductNameImage::kName));
+    EXPECT_FALSE(header.GetProductNameView()->GetImage().has_value());
+
     // The buttons are the header's: the window keeps none of them.
     const auto bypass = HeaderButton("Bypass");
     const auto explore = HeaderButton("Explore Pellux");
     ASSERT_NE(bypass, nullptr);
     ASSERT_NE(explore, nullptr);
     EXPECT_EQ(bypass->GetToolTipText(), String("Bypasses all processing."));
-    EXPECT_EQ(explore->GetToolTipText(),
-              String("Learn more about the Pellux product family on the Tavrion website."));
+    EXPECT_EQ(explore->GetToolTipText(), String("Learn more about the Pellux product family on the Tavrion website."));
     EXPECT_EQ(window.GetVersionToggle()->GetParent().lock(), shell.GetProductLogoPane());
     EXPECT_EQ(window.GetVersionLabel()->GetParent().lock(), shell.GetHeaderContentView());
 }

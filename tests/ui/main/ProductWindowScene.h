@@ -14,6 +14,7 @@
 #include "QxBase/Util/ThreadRoles.h"
 #include "flex/Button.h"
 #include "flex/ButtonProperties.h"
+#include "flex/Pane.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Shell.h"
 #include "platform/win/TickCount.h"
@@ -28,7 +29,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
-#include "flex/Pane.h"
 #include "ui/shell/PluginShell.h"
 
 namespace MainTest {
