@@ -1188,11 +1188,9 @@ bool Plugin::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondVa
     }
     try {
         BuildEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState);
-    } catch (const std::exception& error) {
-        // A main window that cannot be built leaves no editor: a later opening may succeed.
-        DestroyEditor();
-        return false;
     } catch (...) {
+        // A main window that cannot be built (an expiring canvas, a failed construction) leaves no
+        // editor: a later opening may succeed.
         DestroyEditor();
         return false;
     }
@@ -1400,7 +1398,9 @@ int32_t Plugin::FindParameterAtPoint(void* args)
     auto& block = *static_cast<HostProtocol::PointBlock*>(args);
     block.found = 0;
     UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
-    if (frame == nullptr || !hostParameters_)
+    // The windows belong to the editor's thread: asked from another (the selector is open to the
+    // processing thread too), nothing is found rather than the tree walked beside its owner.
+    if (frame == nullptr || !hostParameters_ || std::this_thread::get_id() != editorThread_)
         return HostProtocol::kDone;
     const std::vector<UI::ControllerRecord> records = frame->CollectControllers(UI::Point(block.x, block.y));
     if (records.size() != 1)

@@ -520,3 +520,20 @@ TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInsta
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstanceEditor, APointAskedFromAnotherThreadFindsNothing)
+{
+    ASSERT_EQ(Open(), 0);
+    KnobAt(600, 300, StereoizerDelay());
+    HostProtocol::PointBlock point{610, 310, 99, 7};
+    std::thread processing([&] {
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(kPoint), 0, plugin_.get(), &point),
+                  0);
+    });
+    processing.join();
+    EXPECT_EQ(point.found, 0u);
+}
+
+}  // namespace
