@@ -484,7 +484,8 @@ TEST_F(InstanceEditor, AMissingHelpFileSaysSoOnTheEditorsWindow)
 
 TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInstance)
 {
-    TestSupport::ManualTickCount clock(5000);
+    // Static: the timer queue's thread may still read the clock just after it is taken away.
+    static TestSupport::ManualTickCount clock(5000);
     const Win::ScopedTickClock installed(clock);
     TestSupport::ScratchFolder folder;
     ASSERT_EQ(Open(), 0);
