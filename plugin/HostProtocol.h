@@ -484,12 +484,110 @@ struct DebugControlBlock {
     void (*resetCallback)(void* context, DSP::Element* element, bool starting);
     void* resetContext;
     uint8_t fullClear;
+    // Sub-operation 3: the draw-frequency mode; 4: the text-only switch; 5: the drawn-area
+    // callback and its context.
+    int32_t hotDrawMode;
+    uint8_t textOnly;
+    intptr_t (*drawCallback)(void* context, intptr_t reserved, intptr_t length);
+    void* drawContext;
 };
+static_assert(offsetof(DebugControlBlock, hotDrawMode) == 300);
+static_assert(offsetof(DebugControlBlock, textOnly) == 304);
+static_assert(offsetof(DebugControlBlock, drawCallback) == 312);
+static_assert(offsetof(DebugControlBlock, drawContext) == 320);
 static_assert(offsetof(DebugControlBlock, name) == 12);
 static_assert(offsetof(DebugControlBlock, element) == 272);
 static_assert(offsetof(DebugControlBlock, resetCallback) == 280);
 static_assert(offsetof(DebugControlBlock, resetContext) == 288);
 static_assert(offsetof(DebugControlBlock, fullClear) == 296);
+
+// Selector 29.
+struct EditorBlock {
+    uint32_t operation;
+    uint32_t alignment0;
+    uint64_t parentWindow;
+    uint32_t firstValue;
+    uint32_t secondValue;
+    int32_t width;
+    int32_t height;
+    uint32_t cleared;
+    uint32_t hostWindowValue;
+    uint32_t frameFlag;
+    uint32_t message;
+    uint32_t messageArgument1;
+    uint32_t messageArgument2;
+    uint32_t messageResult;
+    uint32_t answer;
+    uint64_t hostWindow;
+    uint32_t trackAllocations;
+    uint32_t alignment1;
+};
+static_assert(offsetof(EditorBlock, parentWindow) == 8);
+static_assert(offsetof(EditorBlock, firstValue) == 16);
+static_assert(offsetof(EditorBlock, width) == 24);
+static_assert(offsetof(EditorBlock, cleared) == 32);
+static_assert(offsetof(EditorBlock, hostWindowValue) == 36);
+static_assert(offsetof(EditorBlock, frameFlag) == 40);
+static_assert(offsetof(EditorBlock, message) == 44);
+static_assert(offsetof(EditorBlock, messageResult) == 56);
+static_assert(offsetof(EditorBlock, answer) == 60);
+static_assert(offsetof(EditorBlock, hostWindow) == 64);
+static_assert(offsetof(EditorBlock, trackAllocations) == 72);
+
+// Selector 16.
+struct PointBlock {
+    int32_t x;
+    int32_t y;
+    uint32_t parameterIndex;
+    uint32_t found;
+};
+static_assert(sizeof(PointBlock) == 16);
+
+// Selector 30.
+struct KeyBlock {
+    uint32_t kind;
+    uint32_t key;
+    uint8_t character;
+    uint32_t modifiers;
+    uint32_t repeat;
+    uint32_t handled;
+};
+static_assert(offsetof(KeyBlock, character) == 8);
+static_assert(offsetof(KeyBlock, modifiers) == 12);
+static_assert(offsetof(KeyBlock, repeat) == 16);
+static_assert(offsetof(KeyBlock, handled) == 20);
+
+// Selector 31.
+struct MouseBlock {
+    int32_t x;
+    int32_t y;
+    float dx;
+    float dy;
+    uint32_t kind;
+    uint32_t flags;
+    uint32_t useCursorPosition;
+    uint32_t handled;
+};
+static_assert(offsetof(MouseBlock, kind) == 16);
+static_assert(offsetof(MouseBlock, useCursorPosition) == 24);
+static_assert(offsetof(MouseBlock, handled) == 28);
+
+// Host callback selector 15: the parameters under a mouse event.
+struct ParameterGroupNoticeBlock {
+    static constexpr uint32_t kMaxIndices = 32;
+    uint32_t mode;
+    uint32_t secondary;
+    uint32_t flag16;
+    uint32_t flag8;
+    uint32_t flag64;
+    uint32_t flag32;
+    uint32_t indices[kMaxIndices];
+    uint32_t count;
+    uint32_t result;
+};
+static_assert(offsetof(ParameterGroupNoticeBlock, indices) == 24);
+static_assert(offsetof(ParameterGroupNoticeBlock, count) == 152);
+static_assert(sizeof(ParameterGroupNoticeBlock) == 160);
 
 // Selector 41.
 struct HostNotificationBlock {

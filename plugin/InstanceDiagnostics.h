@@ -26,6 +26,8 @@ public:
     void ReserveAllocationEntries() { allocationEntries_.reserve(kTrackedAllocationCapacity); }
     // [ui-thread, while the instance is built] Where the code that creates the instance returns to.
     void SetCreationAddress(uint64_t address) { creationAddress_ = address; }
+    // [ui-thread, while the editor opens] Where the code that opens the editor returns to.
+    void SetEditorAddress(uint64_t address) { editorAddress_ = address; }
     // [any-thread] Adds an entry to the record.
     void RecordAllocation(uint64_t entry);
     // [any-thread] Selector 2: fills the block and hands over as many entries as it has room for;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <system_error>
 
 #include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ConfigFile.h"
@@ -12,10 +17,13 @@
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/ScopedFlag.h"
+#include "QxBase/Util/Shell.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "QxBase/Util/ThreadRoles.h"
+#include "ui/graphics/HotDraw.h"
 #include "analytics/AnalyticsManager.h"
 #include "context/PelluxContextBase.h"
+#include "controller/ParamConfigFileStorage.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
@@ -25,11 +33,22 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/win/Folders.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Utf8.h"
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/X11Backend.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 #include "plugin/ProductConstants.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/FileChangeChecker.h"
+#include "ui/core/HostWindow.h"
+#include "ui/main/AnalyticsStartupReport.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
 
 namespace {
 
@@ -58,6 +77,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     struct SelectNoneAtEnd {
         ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
     } selectNoneAtEnd;
+    editorDefinition_ = MakeEditorDefinition(Definition());
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
     context_->SetHistoryDelegate(this);
@@ -116,6 +136,19 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
 Plugin::~Plugin()
 {
     idleTimer_.reset();
+    // The watcher, then the editor, then the canvas: each holds on to the next.
+    fileWatcher_.reset();
+    if (editor_) {
+        const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
+        hostWindow_ = nullptr;
+        DestroyEditor();
+    }
+    if (canvas_) {
+        if (Context::PelluxContextBase* context = GetEditorContext())
+            context->UnregisterKeyValueRoots();
+        context_->SetCanvas(nullptr);
+        canvas_.reset();
+    }
     SetReconfiguring(true);
     // Settings-kept parameters outlive the instance; a failing store must not stop the teardown.
     try {
@@ -384,6 +417,16 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
     SaveRegistryParams();
     if (transform_)
         transform_->OnBeforeReconfigure();
+    // The editor's controls hold the elements being rebuilt: an editor of this thread closes now
+    // and opens again after; one of another thread is opened anew by the idle tick.
+    const bool editorHere = editor_ && editorThread_ == std::this_thread::get_id();
+    const OpenValues reopen = openValues_;
+    std::optional<Util::ScopedFlag<bool>> keepParent;
+    if (editorHere) {
+        keepParent.emplace(reopening_, true, false);
+        CloseEditor(false);
+    } else if (editor_)
+        reopenEditor_ = true;
 
     // A format the transform cannot be prepared for leaves the instance as it was: prepared for
     // the previous format again, with the saved state given back, and the failure passed on.
@@ -407,6 +450,9 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
                       static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetVersionNumber())));
     if (transform_)
         transform_->OnAfterReconfigure();
+    if (editorHere)
+        OpenEditor(reopen.parent, reopen.firstValue, reopen.secondValue, reopen.hostWindowValue, reopen.frameFlag,
+                   nullptr, false);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -675,6 +721,10 @@ void Plugin::IdleTick()
 {
     if (!ready_)
         return;
+    if (reopenEditor_) {
+        reopenEditor_ = false;
+        RestorePendingState();
+    }
     if (paramRefreshRequested_.exchange(false) && transform_)
         transform_->GetDSPSet().Refresh();
     if (transform_) {
@@ -913,8 +963,14 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
     if (code == kNoticeAcknowledge)
         return HostProtocol::kDone;
     // The editor text goes to the open editor; there is none without one.
-    if (code == kNoticeEditorText)
-        return HostProtocol::kNoEditor;
+    if (code == kNoticeEditorText) {
+        if (!editor_)
+            return HostProtocol::kNoEditor;
+        const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
+        String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
+        editor_->EmitText(text);
+        return HostProtocol::kDone;
+    }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,
                                                     reinterpret_cast<const void*>(static_cast<uintptr_t>(data))))
         return HostProtocol::kDone;
@@ -948,9 +1004,485 @@ int32_t Plugin::DebugControl(void* args)
         transform_->SetResetCallback(block->resetCallback, block->resetContext, block->fullClear != 0);
         return HostProtocol::kDone;
     }
+    case 3:
+        UI::SetHotDrawMode(static_cast<uint8_t>(block->hotDrawMode));
+        return HostProtocol::kDone;
+    case 4:
+        UI::SetOperationHighlight(block->textOnly != 0);
+        return HostProtocol::kDone;
+    case 5:
+        UI::SetTextDrawHook(block->drawCallback, block->drawContext);
+        return HostProtocol::kDone;
     default:
-        // The draw-frequency view, the text-only switch and the drawn-area highlight belong to an
-        // editor, which this system does not have.
         return HostProtocol::kOutOfRange;
     }
+}
+
+// ---- the editor ----
+
+namespace {
+
+// Runs at the end of a scope however it ends.
+template <class F>
+struct AtScopeEnd {
+    F run;
+    ~AtScopeEnd() { run(); }
+};
+template <class F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
+// The sample rate as the analytics actions write it: String::Number's six decimals.
+String RateText(double value)
+{
+    return String::Number(value);
+}
+
+}  // namespace
+
+UI::EditorProductDefinition Plugin::MakeEditorDefinition(const PluginDefinition& product)
+{
+    UI::EditorProductDefinition definition;
+    definition.productCode = product.GetProductCode();
+    definition.buildNumber = product.GetBuildNumber();
+    definition.versionText = product.GetVersionText();
+    definition.productId = product.GetProductNumber();
+    // A limit the definition leaves open is the default size itself.
+    definition.editorWidth = product.GetDefaultEditorWidth();
+    definition.editorHeight = product.GetDefaultEditorHeight();
+    definition.minEditorWidth = product.GetMinEditorWidth().value_or(definition.editorWidth);
+    definition.minEditorHeight = product.GetMinEditorHeight().value_or(definition.editorHeight);
+    definition.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition.editorWidth);
+    definition.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition.editorHeight);
+    definition.displayName = product.GetDisplayName();
+    const PluginDefinition::AnalyticsSettingsKey key = product.GetAnalyticsSettingsKey();
+    definition.analyticsSettingsKey = key.key;
+    return definition;
+}
+
+Controller::KeyValueCoding* Plugin::GetRootController()
+{
+    // The product window finds the DSP set behind its root controller.
+    return transform_ ? &transform_->GetDSPSet() : nullptr;
+}
+
+Context::PelluxContextBase* Plugin::GetEditorContext()
+{
+    return dynamic_cast<Context::PelluxContextBase*>(context_.get());
+}
+
+int32_t Plugin::EditorCommand(void* args)
+{
+    if (args == nullptr)
+        return HostProtocol::kNullBlock;
+    auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
+    switch (block.operation) {
+    case 0: {
+        if (editor_)
+            return HostProtocol::kNoEditor;
+        // On a display the host hands its X11 window; without one (and for hosts of this process)
+        // a window of the window system. Anything else is refused rather than used.
+        Win::HWND parent = nullptr;
+        Win::HWND adopted = nullptr;
+        if (block.parentWindow != 0) {
+            if (Win::IsX11BackendOn())
+                adopted = Win::AdoptX11Window(static_cast<Win::X11WindowId>(block.parentWindow));
+            parent = adopted != nullptr ? adopted
+                                        : reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
+            if (adopted == nullptr && !Win::IsWindow(parent))
+                return HostProtocol::kNoEditor;
+        }
+        if (!OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
+                        block.trackAllocations != 0)) {
+            if (adopted != nullptr)
+                Win::DestroyWindow(adopted);
+            return HostProtocol::kNoEditor;
+        }
+        adoptedParent_ = adopted;
+        return HostProtocol::kDone;
+    }
+    case 1:
+        CloseEditor(true);
+        return HostProtocol::kDone;
+    case 2:
+    case 3:
+    case 4:
+        return HostProtocol::kDone;
+    case 5:
+        // This product's main window always answers 1.
+        block.answer = 1;
+        return HostProtocol::kDone;
+    case 6:
+        block.hostWindow = reinterpret_cast<uintptr_t>(hostWindow_);
+        return HostProtocol::kDone;
+    case 7:
+        block.messageResult = editor_ && editor_->HandleHostMessage(block.message) ? 1 : 0;
+        return HostProtocol::kDone;
+    case 8:
+        if (editor_ && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
+            // The editor's place inside the host's window, in the host window's client coordinates.
+            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
+            editor_->GetHostWindow()->SetBounds(static_cast<int32_t>(block.firstValue),
+                                                static_cast<int32_t>(block.secondValue), client.x2 - client.x1 + 1,
+                                                client.y2 - client.y1 + 1);
+        }
+        return HostProtocol::kDone;
+    case 9:
+        if (editor_ && editor_->GetHostWindow() != nullptr) {
+            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
+            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, block.width, block.height);
+            editor_->OnHostResized(block.width, block.height);
+        }
+        return HostProtocol::kDone;
+    case 10: {
+        const auto clamp = [](int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) {
+            double result = static_cast<double>(value);
+            if (low)
+                result = std::max(static_cast<double>(*low), result);
+            if (high)
+                result = std::min(static_cast<double>(*high), result);
+            return static_cast<int32_t>(result);
+        };
+        block.width = clamp(block.width, Definition().GetMinEditorWidth(), Definition().GetMaxEditorWidth());
+        block.height = clamp(block.height, Definition().GetMinEditorHeight(), Definition().GetMaxEditorHeight());
+        return HostProtocol::kDone;
+    }
+    case 11:
+        block.cleared = 0;
+        block.answer = 1;
+        return HostProtocol::kDone;
+    default:
+        return HostProtocol::kOutOfRange;
+    }
+}
+
+UI::MainPluginWindow* Plugin::MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
+                                             const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
+{
+    return PluginFactoryImpl::GetInstance()->CreateMainWindow(
+        *canvas_, parent, {static_cast<int32_t>(firstValue), static_cast<int32_t>(secondValue)}, *this, nativeState);
+}
+
+bool Plugin::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
+                        uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState,
+                        bool trackAllocations)
+{
+    if (editor_)
+        return false;
+    // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
+    const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
+    const UI::GuardUse inside(uiGuard_);
+    editorThread_ = std::this_thread::get_id();
+    insideEditorOpen_ = true;
+    trackAllocations_ = trackAllocations;
+    // However the opening ends: tracking off, nothing selected, out of the opening.
+    const AtScopeEnd end{[this] {
+        trackAllocations_ = false;
+        insideEditorOpen_ = false;
+        Util::GlobalSelection::Set(Util::GlobalSelection::None{});
+    }};
+    if (trackAllocations_) {
+        Util::GlobalSelection::Set(Util::GlobalSelection::All{});
+        void* callers[3] = {};
+        if (Util::CaptureCallerAddresses(callers) >= 2)
+            diagnostics_.SetEditorAddress(reinterpret_cast<uint64_t>(callers[1]));
+    }
+    try {
+        BuildEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState);
+    } catch (...) {
+        // A main window that cannot be built (an expiring canvas, a failed construction) leaves no
+        // editor: a later opening may succeed.
+        DestroyEditor();
+        return false;
+    }
+    return true;
+}
+
+void Plugin::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
+                         uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
+{
+    if (!canvas_)
+        MakeCanvas();
+    // The animation service is chosen when the native window is made: OpenGL where a display
+    // can show it (software when GL cannot start), software without one.
+    std::shared_ptr<UI::MainPluginWindowNativeState> state = nativeState;
+    if (!state) {
+        state = std::make_shared<UI::MainPluginWindowNativeState>();
+        state->animationMode = Win::IsX11BackendOn() ? 0 : 2;
+    }
+    editor_.reset(MakeMainWindow(parent, firstValue, secondValue, state));
+    if (!editor_)
+        throw std::runtime_error("no main window");
+    openValues_ = {parent, firstValue, secondValue, hostWindowValue, frameFlag};
+    editor_->BuildUI();
+    if (UI::DSPFrame* frame = editor_->GetDSPFrame())
+        frame->SetPaintEnabled(true);
+    const int32_t interval = editor_->GetTickInterval();
+    canvas_->SetTickInterval(static_cast<uint32_t>(std::max<int32_t>(1, interval)), true);
+    if (!canvas_->IsTickTimerRunning())
+        canvas_->StartTickTimer();
+    UI::Native::HostWindow* host = editor_->GetHostWindow();
+    if (host != nullptr)
+        host->SetOptionFlag(hostWindowValue != 0);
+    static_cast<void>(frameFlag);
+    hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
+    SetEditorWindow(hostWindow_);
+    editor_->Update();
+    // A host program that loaded the library pumps only its own copy of the display: the
+    // library's windows hear of their display events through this.
+    if (Win::IsX11BackendOn())
+        displayPoll_ = std::make_unique<UI::SimpleTimer>(
+            [] {
+                if (Win::DisplayBackend* backend = Win::GetDisplayBackend())
+                    backend->Poll();
+            },
+            kDisplayPollMs, false, nullptr, 0);
+}
+
+void Plugin::DestroyEditor()
+{
+    displayPoll_.reset();
+    editor_.reset();
+    SetEditorWindow(nullptr);
+    // The host's own window stays; only the system's record of it goes, after the editor in it.
+    if (adoptedParent_ != nullptr && !reopening_) {
+        Win::DestroyWindow(adoptedParent_);
+        adoptedParent_ = nullptr;
+    }
+}
+
+void Plugin::MakeCanvas()
+{
+    const PluginDefinition& product = Definition();
+    UI::LayoutCacheSettings cache;
+    cache.enabled = false;
+    auto canvas = std::make_shared<UI::Canvas>(product.GetProductCode(), product.GetVersionNumber(),
+                                               String(kLayoutFolder), cache);
+    canvas->SetUIGuard(uiGuard_);
+    Command::CommandManager& commands = canvas->GetCommandManager();
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::EnableAnalyticsCommand::kName)), *this,
+                       [this](Command::CommandInvocation& invocation) {
+                           auto* enable = dynamic_cast<Command::EnableAnalyticsCommand*>(&invocation);
+                           if (enable == nullptr)
+                               return false;
+                           analytics_->SetEnabled(enable->enabled);
+                           return true;
+                       });
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::PostEventCommand::kName)), *this,
+                       [this](Command::CommandInvocation& invocation) {
+                           auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation);
+                           if (post == nullptr)
+                               return false;
+                           analytics_->PostEvent(post->event, post->immediate);
+                           return true;
+                       });
+    if (Controller::StringParamConfigFile* setting = canvas->GetResourceOverrideSetting())
+        setting->GetSignal().Connect(*this, [this](String&) { WatchReinstantiateFiles(); });
+    canvas_ = std::move(canvas);
+    PostOpeningEvents();
+    if (Context::PelluxContextBase* context = GetEditorContext())
+        context->RegisterKeyValueRoots(canvas_.get());
+    else
+        context_->SetCanvas(canvas_.get());
+}
+
+void Plugin::PostOpeningEvents()
+{
+    // A day since the last opening makes the use-frequency event due.
+    const uint32_t day = static_cast<uint32_t>(std::time(nullptr)) / 86400u;
+    const int32_t last = settings_->GetInt("AnalyticsDayLastOpened", static_cast<int32_t>(day) - 1);
+    const int32_t days = static_cast<int32_t>(day) - last;
+    settings_->SetInt("AnalyticsDayLastOpened", static_cast<int32_t>(day));
+    if (days >= 1) {
+        analytics_->PostEvent(
+            Analytics::Event("Use Frequency", String("%1 (Days)").Arg(Definition().GetProductCode()), days), true);
+        if (!HostVersion())
+            GetHostName();
+        const String name = HostName();
+        if (!name.IsEmpty()) {
+            const String label =
+                name.ToLower() + String(" %1").Arg(HostVersion() ? String::Number(*HostVersion()) : String(""));
+            Analytics::Event event("Plugin Host", label, true);
+            event.SetCustomDimension(4, label);
+            analytics_->PostEvent(event, true);
+        }
+        hostEventPosted_ = true;
+    }
+    analytics_->PostEvent(Analytics::Event("Channel Config", DSP::GetChannelConfigName(channelConfig_),
+                                           static_cast<uint32_t>(channelCount_)),
+                          true);
+}
+
+void Plugin::PostClosingEvents()
+{
+    // The host's tempo as the last block gave it; 0 when it gives none.
+    const double tempo = GetTempo().value_or(0.0);
+    analytics_->PostEvent(Analytics::Event("Sampling Rate", RateText(sampleRate_), true), true);
+    analytics_->PostEvent(Analytics::Event("Tempo", RateText(tempo), true), true);
+    analytics_->PostEvent(Analytics::Event("Plugin Format", PluginCore::GetFormatName(), true), true);
+    analytics_->PostEvent(Analytics::Event("Plugin Bitness", String("64"), true), true);
+}
+
+void Plugin::CloseEditor(bool save)
+{
+    if (!editor_)
+        return;
+    if (hostEventPosted_)
+        PostClosingEvents();
+    const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
+    const UI::GuardUse inside(uiGuard_);
+    if (save)
+        SaveRegistryParams();
+    hostWindow_ = nullptr;
+    DestroyEditor();
+    if (transform_)
+        transform_->GetDSPSet().Refresh();
+    // No answer of a command the editor started may reach it now.
+    CancelTrackedCommands(false);
+}
+
+void Plugin::RestorePendingState()
+{
+    if (!editor_)
+        return;
+    const OpenValues values = openValues_;
+    const std::shared_ptr<UI::Canvas> keep = canvas_;
+    {
+        const Util::ScopedFlag reopening(reopening_, true, false);
+        CloseEditor(false);
+    }
+    LoadRegistryParams();
+    OpenEditor(values.parent, values.firstValue, values.secondValue, values.hostWindowValue, values.frameFlag, nullptr,
+               false);
+}
+
+void Plugin::EditorKeyEvent(void* args)
+{
+    if (args == nullptr)
+        return;
+    auto& block = *static_cast<HostProtocol::KeyBlock*>(args);
+    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
+    if (frame == nullptr) {
+        block.handled = 0;
+        return;
+    }
+    block.handled =
+        frame->HandleKey(block.kind, block.key, static_cast<char16_t>(block.character), block.modifiers, block.repeat != 0)
+            ? 1
+            : 0;
+}
+
+void Plugin::EditorMouseEvent(void* args)
+{
+    if (args == nullptr)
+        return;
+    auto& block = *static_cast<HostProtocol::MouseBlock*>(args);
+    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
+    if (frame == nullptr) {
+        block.handled = 0;
+        return;
+    }
+    UI::Point point(block.x, block.y);
+    if (block.useCursorPosition != 0 && editor_->GetHostWindow() != nullptr &&
+        editor_->GetHostWindow()->GetNativeHandle() != nullptr) {
+        Win::POINT cursor{};
+        if (Win::GetCursorPos(&cursor) && Win::ScreenToClient(editor_->GetHostWindow()->GetNativeHandle(), &cursor))
+            point = UI::Point(cursor.x, cursor.y);
+    }
+    block.handled = frame->HandleMouseEvent(block.kind, point, block.flags, block.dx, block.dy) ? 1 : 0;
+}
+
+int32_t Plugin::FindParameterAtPoint(void* args)
+{
+    if (args == nullptr)
+        return HostProtocol::kNullBlock;
+    auto& block = *static_cast<HostProtocol::PointBlock*>(args);
+    block.found = 0;
+    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
+    // The windows belong to the editor's thread: asked from another (the selector is open to the
+    // processing thread too), nothing is found rather than the tree walked beside its owner.
+    if (frame == nullptr || !hostParameters_ || std::this_thread::get_id() != editorThread_)
+        return HostProtocol::kDone;
+    const std::vector<UI::ControllerRecord> records = frame->CollectControllers(UI::Point(block.x, block.y));
+    if (records.size() != 1)
+        return HostProtocol::kDone;
+    if (const std::optional<uint32_t> index =
+            hostParameters_->FindAutomatableIndex(records.front().element, records.front().paramName)) {
+        block.parameterIndex = *index;
+        block.found = 1;
+    }
+    return HostProtocol::kDone;
+}
+
+bool Plugin::NotifyParameterGroup(uint32_t kind, uint32_t flags, const std::vector<UI::ControllerRecord>& controllers)
+{
+    const bool sent = kind == 0 || kind == 1 || kind == 3 || kind == 4 ||
+                      (kind == 6 && (flags & (UI::DSPFrame::kFlagBit1 | UI::DSPFrame::kFlagBit4)) != 0);
+    if (!sent || !hostParameters_)
+        return false;
+    HostProtocol::ParameterGroupNoticeBlock notice{};
+    for (const UI::ControllerRecord& record : controllers) {
+        if (notice.count == HostProtocol::ParameterGroupNoticeBlock::kMaxIndices)
+            break;
+        if (const std::optional<uint32_t> index = hostParameters_->FindAutomatableIndex(record.element, record.paramName))
+            notice.indices[notice.count++] = *index;
+    }
+    if (notice.count == 0)
+        return false;
+    notice.mode = kind == 0 || kind == 3 ? 0u : kind == 1 || kind == 4 ? 2u : 1u;
+    notice.secondary = kind == 6 ? ((flags & UI::DSPFrame::kFlagBit1) == 0 ? 1u : 0u) : (kind > 1 ? 1u : 0u);
+    notice.flag16 = flags & 16u;
+    notice.flag8 = flags & 8u;
+    notice.flag64 = flags & 64u;
+    notice.flag32 = flags & 32u;
+    notice.result = 0;
+    const int32_t answer = CallHost(kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
+    return answer == 0 && notice.result != 0;
+}
+
+// ---- help and the developer's re-instantiation ----
+
+bool Plugin::OpenHelpFile()
+{
+    const FilePath path = GetHelpFilePath();
+    std::error_code error;
+    if (path.IsEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.NativeText().Bytes()), error)) {
+        // The product's name goes in first: a path may hold "%2" itself (an escaped space is "%20").
+        const String text = String(kHelpNotFoundText)
+                                .Replace(String("%2"), Definition().GetProductName())
+                                .Replace(String("%1"), path.Text());
+        const String title(kHelpNotFoundTitle);
+        const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
+        const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
+        Win::MessageBoxW(editor_ ? hostWindow_ : nullptr, wideText.c_str(), wideTitle.c_str(), 0);
+        return false;
+    }
+    return Util::OpenHelpFile(path, std::nullopt, 0, nullptr);
+}
+
+void Plugin::WatchReinstantiateFiles()
+{
+    fileWatcher_.reset();
+    if (!canvas_ || canvas_->GetResourceOverrideSetting() == nullptr)
+        return;
+    String folder = canvas_->GetResourceOverrideSetting()->GetValue().Replace('\\', '/');
+    if (folder.IsEmpty())
+        return;
+    const String base = FilePath::AsDirectory(folder);
+    std::ifstream list(std::filesystem::path((base + String(kReinstantiateList)).Bytes()), std::ios::binary);
+    std::vector<FilePath> files;
+    if (list) {
+        const std::string bytes((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+        size_t start = 0;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find_first_of("\r\n", start);
+            const std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty())
+                files.emplace_back(base + String(line.c_str()));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    fileWatcher_ = std::make_unique<UI::FileChangeChecker>(files);
+    fileWatcher_->GetChangeSignal().Connect(*this, [this](FilePath) { HostRequest(kReinstantiateRequest); });
 }

@@ -24,6 +24,7 @@
 #include "plugin/InstanceDiagnostics.h"
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
+#include "plugin/PluginEditorSide.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
 #include "ui/core/SimpleTimer.h"
@@ -42,6 +43,13 @@ namespace Util {
 class ConfigFile;
 }
 
+namespace UI {
+class Canvas;
+class FileChangeChecker;
+class MainPluginWindow;
+struct MainPluginWindowNativeState;
+}  // namespace UI
+
 namespace Analytics {
 class AnalyticsManager;
 }
@@ -55,8 +63,23 @@ class Plugin : public PluginCore,
                public StateChunk::Instance,
                public Util::HistoryDelegate,
                public Trackable,
+               public PluginEditorSide,
                private HostParameters::Instance {
 public:
+    // The protocol side's answers keep these names; the editor reaches the instance through
+    // PluginEditorSide's.
+    using PluginCore::GetFormatName;
+    using PluginCore::HostCanResizeWindow;
+    using PluginCore::HostResizeWindow;
+
+    // The open editor's texts and limits.
+    static constexpr const char* kHelpNotFoundTitle = "Help Not Found";
+    static constexpr const char* kHelpNotFoundText =
+        "The help file (%1) was not found. Please reinstall %2 in order to access its help file.";
+    static constexpr const char* kReinstantiateList = "reinstantiate.txt";
+    static constexpr const char* kLayoutFolder = "UI/Layouts";
+    static constexpr uint32_t kDisplayPollMs = 10;
+
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
     static constexpr uint32_t kNoticeEditorText = 0x800523BC;
@@ -96,7 +119,7 @@ public:
     void NotifyLatencyChanged(int kind) override;
     // Runs every task at once on the submitting thread.
     Util::TaskQueue* GetTaskQueue() override { return &taskQueue_; }
-    bool IsEditorOpen() override { return false; }
+    bool IsEditorOpen() override { return editor_ != nullptr; }
     // [ui-thread] Host selector 1 with kinds 0, 2 and 1 for an automatable parameter, with its
     // current value; nothing while the instance is built or re-prepared.
     void BeginParamGesture(DSP::Element* element, const String& paramName) override;
@@ -145,6 +168,51 @@ public:
     void ProcessSecondaryBlock(uint32_t frames, uint64_t first, uint64_t second) override;
     int32_t HostNotification(uint32_t threadIndex, uint32_t code, uint32_t size, uint64_t data) override;
     int32_t DebugControl(void* args) override;
+
+    // ---- the editor (selectors 29 to 31 and 16) ----
+    int32_t EditorCommand(void* args) override;
+    void EditorKeyEvent(void* args) override;
+    void EditorMouseEvent(void* args) override;
+    int32_t FindParameterAtPoint(void* args) override;
+    // [ui-thread] Opens the editor in the parent (a top-level window of its own for null). False,
+    // with the instance as it was, when an editor is open or the main window cannot be built.
+    bool OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
+                    uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState,
+                    bool trackAllocations);
+    // [ui-thread] Closes the open editor; with `save` the settings-kept parameters are written back.
+    void CloseEditor(bool save);
+    // [ui-thread] Closes the editor without saving and opens it again in the same parent with the
+    // same values and canvas; nothing without an editor.
+    void RestorePendingState();
+    UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
+    const std::shared_ptr<UI::Canvas>& GetCanvas() const { return canvas_; }
+    // The editor's host window while it is open; the last one after it closed.
+    Win::HWND GetHostWindowHandle() const { return hostWindow_; }
+    bool IsHostEventPosted() const { return hostEventPosted_; }
+    // [ui-thread] Sets the flag that the idle tick answers with RestorePendingState.
+    void RequestEditorReopen() { reopenEditor_ = true; }
+
+    // [ui-thread] The help document, or "Help Not Found" on the editor's host window (the desktop
+    // without an editor) when it is missing: false then.
+    bool OpenHelpFile();
+    // [ui-thread] Watches the files that "reinstantiate.txt" in the canvas's resource-override
+    // folder names; each change asks the host to make the instance anew.
+    void WatchReinstantiateFiles();
+    UI::FileChangeChecker* GetFileWatcher() const { return fileWatcher_.get(); }
+
+    // ---- UI::EditorPlugin ----
+    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return editorDefinition_; }
+    int32_t GetFormatNumber() const override { return FormatKind(); }
+    String GetPluginVersionText() const override { return GetVersionString(); }
+    String GetEditionSuffix() const override { return String(""); }
+    bool IsEditorRebuildPending() const override { return reopenEditor_; }
+    void ClearEditorNotificationPending() override { historyActivityPosted_ = false; }
+    Util::ConfigFile* GetSettings() override { return settings_.get(); }
+    Controller::KeyValueCoding* GetRootController() override;
+    void OnEditorCreated() override {}
+    void OnEditorTick() override {}
+    bool NotifyParameterGroup(uint32_t kind, uint32_t flags,
+                              const std::vector<UI::ControllerRecord>& controllers) override;
 
     // [ui-thread] Re-prepares the transform with the current rate and layout.
     void Reprepare();
@@ -250,6 +318,11 @@ public:
     static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
     static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
 
+protected:
+    // [ui-thread] The main window that an opening puts in the parent: the factory's.
+    virtual UI::MainPluginWindow* MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
+                                                 const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
+
 private:
     // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
     // for them, under the processing and then the UI lock, keeping the state across.
@@ -268,6 +341,23 @@ private:
     void ReadLatencySettings();
     // The transform rebuilt for a format; the format stays stored when it throws.
     void PrepareTransform(float sampleRate, int32_t channelConfig);
+    // ---- PluginEditorSide ----
+    String GetEditorFormatName() const override { return PluginCore::GetFormatName(); }
+    bool EditorHostCanResize() override { return PluginCore::HostCanResizeWindow() != 0; }
+    void EditorHostResize(int32_t width, int32_t height) override { PluginCore::HostResizeWindow(width, height); }
+    Context::PelluxContextBase* GetEditorContext() override;
+
+    // The editor's canvas, made at the first opening with what it needs of the instance.
+    void MakeCanvas();
+    // The analytics events of the first opening and of every closing after it.
+    void PostOpeningEvents();
+    void PostClosingEvents();
+    // The work of OpenEditor once it is inside UI code; throws what the main window throws.
+    void BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
+                     uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
+    void DestroyEditor();
+    static UI::EditorProductDefinition MakeEditorDefinition(const PluginDefinition& definition);
+
     // Selector 1's events for an automatable parameter; none for another one.
     void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
 
@@ -326,4 +416,30 @@ private:
     // The editor's native window while it is open; history activity was posted to it.
     Win::HWND editorWindow_ = nullptr;
     bool historyActivityPosted_ = false;
+
+    // ---- the editor ----
+    UI::EditorProductDefinition editorDefinition_;
+    // Made at the first opening, kept until the instance goes.
+    std::shared_ptr<UI::Canvas> canvas_;
+    std::unique_ptr<UI::MainPluginWindow> editor_;
+    std::unique_ptr<UI::FileChangeChecker> fileWatcher_;
+    Win::HWND hostWindow_ = nullptr;
+    // The system's record of the host's X11 parent window while the editor is in it.
+    Win::HWND adoptedParent_ = nullptr;
+    // Set while the editor closes to open again in the same parent.
+    bool reopening_ = false;
+    std::unique_ptr<UI::SimpleTimer> displayPoll_;
+    bool hostEventPosted_ = false;
+    bool reopenEditor_ = false;
+    // The thread that opened the editor, while the open runs and after.
+    std::thread::id editorThread_{};
+    bool insideEditorOpen_ = false;
+    // What the editor was opened with, for opening it again in place.
+    struct OpenValues {
+        Win::HWND parent = nullptr;
+        uint32_t firstValue = 0;
+        uint32_t secondValue = 0;
+        uint32_t hostWindowValue = 0;
+        uint32_t frameFlag = 0;
+    } openValues_;
 };

@@ -20,3 +20,10 @@ Plugin* PluginFactory::CreatePlugin(HostProtocol::HostCallback callback, void* h
 void PluginFactory::PrepareCanvas(UI::Canvas*)
 {
 }
+
+UI::MainPluginWindow* PluginFactory::CreateMainWindow(UI::Canvas& canvas, Win::HWND, std::pair<int32_t, int32_t>,
+                                                      Plugin&, const std::shared_ptr<UI::MainPluginWindowNativeState>&)
+{
+    PrepareCanvas(&canvas);
+    return nullptr;
+}

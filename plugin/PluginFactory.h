@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "QxBase/Util/String.h"
+#include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
 
 class Plugin;
@@ -16,6 +18,8 @@ class TransformBase;
 namespace UI {
 class Canvas;
 class CanvasUICodeToken;
+class MainPluginWindow;
+struct MainPluginWindowNativeState;
 }  // namespace UI
 
 namespace Context {
@@ -43,6 +47,14 @@ public:
     // canvas: the product's look for the windows the window core makes itself. The base changes
     // nothing; null is no canvas.
     virtual void PrepareCanvas(UI::Canvas* canvas);
+
+    // [ui-thread] The editor's main window in the parent at the position, on the canvas, for the
+    // instance: PrepareCanvas first, then the product's window. Owned by the caller; throws what
+    // the window's construction throws, with nothing left behind. The base has no window to make
+    // (null: the instance then opens no editor).
+    virtual UI::MainPluginWindow* CreateMainWindow(UI::Canvas& canvas, Win::HWND parent,
+                                                   std::pair<int32_t, int32_t> position, Plugin& plugin,
+                                                   const std::shared_ptr<UI::MainPluginWindowNativeState>& state);
 
     // [any-thread] A new instance from the arguments of the create selector, owned by the caller.
     // The reserved word is not used.

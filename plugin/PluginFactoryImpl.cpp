@@ -9,7 +9,9 @@
 #include "plugin/Transform.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
+#include "plugin/Plugin.h"
 #include "ui/main/ComponentMainWindow.h"
+#include "ui/main/MainWindow.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -73,4 +75,12 @@ void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
     // The main window's registries: each keeps a name taken before, so the main window's own run
     // later changes nothing, and layouts find every type from the start.
     UI::ComponentMainWindow::RegisterControlTypes(canvas->GetWindowFactory());
+}
+
+UI::MainPluginWindow* PluginFactoryImpl::CreateMainWindow(UI::Canvas& canvas, Win::HWND parent,
+                                                          std::pair<int32_t, int32_t> position, Plugin& plugin,
+                                                          const std::shared_ptr<UI::MainPluginWindowNativeState>& state)
+{
+    PrepareCanvas(&canvas);
+    return new UI::MainWindow(canvas, parent, position.first, position.second, &plugin, state);
 }

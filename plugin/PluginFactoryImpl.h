@@ -32,6 +32,10 @@ public:
     // product's, and its window factory knows the family's, the layout widgets' and the product's
     // type names.
     void PrepareCanvas(UI::Canvas* canvas) override;
+    // [ui-thread] The product's main window (UI::MainWindow).
+    UI::MainPluginWindow* CreateMainWindow(UI::Canvas& canvas, Win::HWND parent, std::pair<int32_t, int32_t> position,
+                                           Plugin& plugin,
+                                           const std::shared_ptr<UI::MainPluginWindowNativeState>& state) override;
 
     // [any-thread] What the product's context is made with, read from the definition each time:
     // the full edition, an empty instance name, the help manager's own location.

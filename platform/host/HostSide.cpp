@@ -52,6 +52,18 @@ int32_t HostSide::Callback(int32_t magic, int32_t selector, int32_t threadIndex,
 
 int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data)
 {
+    if (magic == kMagic && selector == kResizeWindow && data != nullptr) {
+        std::function<void(int32_t, int32_t)> listener;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            listener = resizeListener_;
+        }
+        if (listener) {
+            int32_t size[2];
+            std::memcpy(size, data, sizeof size);
+            listener(size[0], size[1]);
+        }
+    }
     const std::lock_guard<std::mutex> guard(lock_);
     Call call{magic, selector, threadIndex, {}};
     const size_t size = DataSize(selector);
@@ -113,6 +125,12 @@ void HostSide::SetName(const std::string& name, float version, int32_t result)
     name_ = name;
     version_ = version;
     nameResult_ = result;
+}
+
+void HostSide::SetResizeListener(std::function<void(int32_t, int32_t)> listener)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    resizeListener_ = std::move(listener);
 }
 
 void HostSide::SetCanResize(uint8_t canResize)

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ public:
     void SetName(const std::string& name, float version, int32_t result = 0);
     // [any-thread] The byte the host stores for the resize query.
     void SetCanResize(uint8_t canResize);
+    // [any-thread] Called with the size of each resize request (selector 11), on the calling
+    // thread and outside the host's lock; an empty function removes it.
+    void SetResizeListener(std::function<void(int32_t width, int32_t height)> listener);
 
     // [any-thread] The latency the plug-in last reported for thread index 0 or 1 (host callback
     // 2), in samples; none before its first report and for other indices.
@@ -70,6 +74,7 @@ private:
     float version_ = 1.0f;
     int32_t nameResult_ = 0;
     uint8_t canResize_ = 1;
+    std::function<void(int32_t, int32_t)> resizeListener_;
     // Per thread index, the last reported samples, or -1 before a report. Atomic so that a host
     // reads it while the processing thread reports.
     std::array<std::atomic<int64_t>, Util::kHostThreadCount> latency_{-1, -1};

@@ -292,10 +292,11 @@ TEST_F(DispatcherTest, DebugControlListsTheElementsByIndexAndRefusesTheRest)
     }
 }
 
-TEST_F(DispatcherTest, TheEditorIsNotAvailable)
+TEST_F(DispatcherTest, AnEditorOperationOutsideTheTableIsOutOfRange)
 {
-    ArgumentBlock block(64);
-    EXPECT_EQ(Call(Selector::EditorCommand, kUIThread, true, block.Data()), 7);
+    ArgumentBlock block(80);
+    block.Put<uint32_t>(0, 12);
+    EXPECT_EQ(Call(Selector::EditorCommand, kUIThread, true, block.Data()), 6);
 }
 
 // The blocks carry real stereo audio into a prepared and started instance, so that the check

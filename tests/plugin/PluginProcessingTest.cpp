@@ -580,11 +580,9 @@ TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
     EXPECT_EQ(calls[0], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), true));
     EXPECT_EQ(calls[1], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), false));
     EXPECT_EQ(calls[2].first, elements.at("B").get());
-    // The editor's drawing switches have no editor here.
-    for (const uint32_t operation : {3u, 4u, 5u}) {
-        block.operation = operation;
-        EXPECT_EQ(Call(38, 1, &block), 6) << operation;
-    }
+    // Past the drawing switches (3 to 5) nothing answers.
+    block.operation = 6;
+    EXPECT_EQ(Call(38, 1, &block), 6);
 }
 
 }  // namespace

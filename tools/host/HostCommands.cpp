@@ -1,12 +1,14 @@
 #include "tools/host/HostCommands.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
 #include "tools/host/CallFailures.h"
+#include "tools/host/EditorCommand.h"
 #include "tools/host/InstanceOptions.h"
 #include "tools/host/ProcessCommand.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pellux-host [--library PATH] describe | params [--all] [STATE OPTIONS] | process IN OUT [--block N] "
-    "[--rate-check] [STATE OPTIONS]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
+    "[--rate-check] [STATE OPTIONS] | editor [--png FILE [--scale 1|2]] [STATE OPTIONS] [IN]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
 
 // A whole decimal number from 1 to kMaxBlockSize.
 bool ParseBlockSize(const std::string& text, uint32_t& size)
@@ -73,6 +75,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     InstanceOptions instance;
     std::vector<std::string> files;
     bool allParameters = false;
+    EditorOptions editor;
+    bool scaleGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -85,7 +89,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             libraryPath = arguments[++i];
-        } else if (command.empty() && (argument == "describe" || argument == "params" || argument == "process")) {
+        } else if (command.empty() &&
+                   (argument == "describe" || argument == "params" || argument == "process" || argument == "editor")) {
             command = argument;
         } else if (command == "process" && argument == "--block") {
             if (i + 1 >= arguments.size() || !ParseBlockSize(arguments[i + 1], process.blockSize)) {
@@ -94,14 +99,14 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             ++i;
-        } else if ((command == "process" || command == "params") &&
+        } else if ((command == "process" || command == "params" || command == "editor") &&
                    (argument == "--load-state" || argument == "--save-state")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 err << "pellux-host: " << argument << " needs a file; " << kUsage << "\n";
                 return 2;
             }
             (argument == "--load-state" ? instance.loadState : instance.saveState) = arguments[++i];
-        } else if ((command == "process" || command == "params") && argument == "--set") {
+        } else if ((command == "process" || command == "params" || command == "editor") && argument == "--set") {
             ParameterSetting setting;
             if (i + 1 >= arguments.size() || !ParseParameterSetting(arguments[i + 1], setting)) {
                 err << "pellux-host: --set needs NAME=VALUE with a number or a choice's text for the value; " << kUsage
@@ -114,6 +119,21 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
             allParameters = true;
         } else if (command == "process" && argument == "--rate-check") {
             process.rateCheck = true;
+        } else if (command == "editor" && argument == "--png") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                err << "pellux-host: --png needs a file; " << kUsage << "\n";
+                return 2;
+            }
+            editor.png = arguments[++i];
+        } else if (command == "editor" && argument == "--scale") {
+            if (i + 1 >= arguments.size() || (arguments[i + 1] != "1" && arguments[i + 1] != "2")) {
+                err << "pellux-host: --scale needs 1 or 2; " << kUsage << "\n";
+                return 2;
+            }
+            editor.scale = arguments[++i] == "2" ? 2 : 1;
+            scaleGiven = true;
+        } else if (command == "editor" && files.empty() && !argument.empty() && argument[0] != '-') {
+            files.push_back(argument);
         } else if (command == "process" && files.size() < 2 && !argument.empty() && argument[0] != '-') {
             files.push_back(argument);
         } else {
@@ -130,6 +150,16 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         return 2;
     }
 
+    if (command == "editor" && scaleGiven && editor.png.empty()) {
+        err << "pellux-host: --scale goes with --png; " << kUsage << "\n";
+        return 2;
+    }
+    if (command == "editor" && !editor.png.empty()) {
+        // The picture is made without a display, whatever DISPLAY names: set before the library
+        // and this program first look for one.
+        setenv("QX_HEADLESS", "1", 1);
+    }
+
     std::string error;
     const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(libraryPath, error);
     if (!library) {
@@ -138,6 +168,12 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     }
     if (command == "params")
         return ParamsCommand(*library, instance, allParameters, out, err);
+    if (command == "editor") {
+        if (!files.empty())
+            editor.input = files[0];
+        editor.instance = instance;
+        return EditorCommand(*library, editor, out, err);
+    }
     if (command == "process") {
         process.instance = instance;
         process.input = files[0];

@@ -358,6 +358,32 @@ void DrawLink(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// An external link: an open square with an arrow leaving it from the middle towards the top
+// right, where the square is open.
+void DrawExternalLink(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double side = std::min(w, h);
+    const double x0 = (w - side) / 2;
+    const double y0 = (h - side) / 2;
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_set_line_width(cr, side * 1.5 / 12);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, x0 + side * 0.45, y0 + side * 0.2);
+    cairo_line_to(cr, x0 + side * 0.15, y0 + side * 0.2);
+    cairo_line_to(cr, x0 + side * 0.15, y0 + side * 0.85);
+    cairo_line_to(cr, x0 + side * 0.8, y0 + side * 0.85);
+    cairo_line_to(cr, x0 + side * 0.8, y0 + side * 0.55);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x0 + side * 0.45, y0 + side * 0.55);
+    cairo_line_to(cr, x0 + side * 0.88, y0 + side * 0.12);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x0 + side * 0.6, y0 + side * 0.12);
+    cairo_line_to(cr, x0 + side * 0.88, y0 + side * 0.12);
+    cairo_line_to(cr, x0 + side * 0.88, y0 + side * 0.4);
+    cairo_stroke(cr);
+}
+
 // The editor's resize grip: three diagonal ridges towards the bottom right corner.
 void DrawResizeGrip(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -593,6 +619,7 @@ const std::map<std::string, Figure>& Figures()
         {"power", DrawPower},
         {"solo", DrawSolo},
         {"link", DrawLink},
+        {"external-link", DrawExternalLink},
         {"resize-grip", DrawResizeGrip},
         {"badge", DrawBadge},
         {"wordmark", DrawWordmark},

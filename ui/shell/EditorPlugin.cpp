@@ -4,4 +4,9 @@ namespace UI {
 
 EditorPlugin::~EditorPlugin() = default;
 
+bool EditorPlugin::NotifyParameterGroup(uint32_t, uint32_t, const std::vector<ControllerRecord>&)
+{
+    return false;
+}
+
 }  // namespace UI

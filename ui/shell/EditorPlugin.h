@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 
@@ -14,6 +15,10 @@ class PelluxContextBase;
 
 namespace Util {
 class ConfigFile;
+}
+
+namespace DSP {
+class Element;
 }
 
 namespace UI {
@@ -35,6 +40,13 @@ struct EditorProductDefinition {
     String displayName;
     // The registry key of the product's usage-analytics settings; empty for none.
     String analyticsSettingsKey;
+};
+
+// One controller found under a point of the editor: the element parameter it stands for.
+struct ControllerRecord {
+    DSP::Element* element = nullptr;
+    uint8_t flag = 0;
+    String paramName;
 };
 
 // What the editor's windows need of the plug-in that opens them. The plug-in lies above the
@@ -72,6 +84,9 @@ public:
     virtual void HostResizeWindow(int32_t width, int32_t height) = 0;
     // The instance context; null without one.
     virtual Context::PelluxContextBase* GetContext() = 0;
+    // Host selector 15 for a mouse event of the kind and flags over the controllers: true when the
+    // host took it. A plug-in without a host takes none.
+    virtual bool NotifyParameterGroup(uint32_t kind, uint32_t flags, const std::vector<ControllerRecord>& controllers);
 };
 
 }  // namespace UI

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/HostWindowKeyboard.h"
+#include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 
 namespace UI {
@@ -34,6 +36,12 @@ uint32_t AudioMessage()
 {
     // Registered once per process; the plug-in registers the same name when the library loads.
     static const uint32_t message = Win::RegisterWindowMessageA(MainPluginWindow::kAudioMessageName);
+    return message;
+}
+
+uint32_t PictureMessage()
+{
+    static const uint32_t message = Win::RegisterWindowMessageA(MainPluginWindow::kPictureMessageName);
     return message;
 }
 
@@ -59,9 +67,15 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
         // A rebuild: the new frame moves into the open native window, which keeps its size and place.
         nativeState_->hostWindow->SetFrame(rootFrame_);
     } else {
+        const std::optional<int32_t> animationMode =
+            nativeState_ != nullptr ? nativeState_->animationMode : std::optional<int32_t>();
         nativeState_ = std::make_shared<MainPluginWindowNativeState>();
+        nativeState_->animationMode = animationMode;
         nativeState_->hostWindow = Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
             canvas_.get(), String("Main Window HostWindow"), rootFrame_, nullptr);
+        // The overlay service is chosen when the native window is made.
+        if (animationMode)
+            nativeState_->hostWindow->SetAnimationMode(*animationMode);
         nativeState_->hostWindow->OpenAt(
             parentWindow_, nullptr, String("%1 HostWindow").Arg(productDefinition_.productCode),
             Rect(x, x + width - 1, y, y + height - 1), true, Native::HostWindowOptions{}, false);
@@ -91,9 +105,11 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
 
     pulseOverlayTimer_ = new PulseOverlayTimer(rootFrame_, nullptr, String("MainPluginWindow Pulse Overlay Timer"));
 
-    hostWindow_->SetMessageHandler([this](Win::HWND, uint32_t, Win::WPARAM wParam,
-                                          Win::LPARAM lParam) { return OnEditorNotification(wParam, lParam); },
-                                   std::vector<unsigned>{AudioMessage()});
+    hostWindow_->SetMessageHandler(
+        [this](Win::HWND, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
+            return message == PictureMessage() ? OnPictureRequest(wParam, lParam) : OnEditorNotification(wParam, lParam);
+        },
+        std::vector<unsigned>{AudioMessage(), PictureMessage()});
 
     if (plugin_ != nullptr)
         plugin_->OnEditorCreated();
@@ -206,6 +222,39 @@ int32_t MainPluginWindow::GetTickInterval()
     return static_cast<int32_t>(kUpdateIntervalMs);
 }
 
+bool MainPluginWindow::HandleHostMessage(uint32_t message)
+{
+    switch (message) {
+    case kHostPaintMessage: {
+        const Win::HWND native = hostWindow_ != nullptr ? hostWindow_->GetNativeHandle() : nullptr;
+        Win::PAINTSTRUCT paint{};
+        // Answered as painted also when painting cannot begin: the host must not paint there.
+        if (native == nullptr || rootFrame_ == nullptr || Win::BeginPaint(native, &paint) == nullptr)
+            return true;
+        const int32_t width = rootFrame_->GetWidth();
+        const int32_t height = rootFrame_->GetHeight();
+        const Win::RECT& part = paint.rcPaint;
+        // Inclusive corners; an empty region stands for the whole frame.
+        Rect rect = part.right <= part.left || part.bottom <= part.top
+                        ? Rect(0, width - 1, 0, height - 1)
+                        : Rect(part.left, part.right - 1, part.top, part.bottom - 1);
+        rect = Rect(std::max(rect.x1, 0), std::min(rect.x2, width - 1), std::max(rect.y1, 0),
+                    std::min(rect.y2, height - 1));
+        if (rect.x1 <= rect.x2 && rect.y1 <= rect.y2) {
+            rootFrame_->InvalidateRect(nullptr, rect, false);
+            rootFrame_->Paint(false);
+        }
+        Win::EndPaint(native, &paint);
+        return true;
+    }
+    case kHostEraseMessage:
+    case kHostSetCursorMessage:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool MainPluginWindow::HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte,
                                              uint32_t modifiers, bool repeat, bool& forwardToParent)
 {
@@ -301,6 +350,50 @@ void MainPluginWindow::OnTick()
     if (!Win::TickWithin(lastUpdateTime_, now, kUpdateIntervalMs)) {
         lastUpdateTime_ = now;
         Update();
+    }
+}
+
+Win::LRESULT MainPluginWindow::OnPictureRequest(Win::WPARAM request, Win::LPARAM value)
+{
+    auto* host = dynamic_cast<Native::HostWindowWindows*>(hostWindow_);
+    if (host == nullptr || rootFrame_ == nullptr)
+        return 0;
+    switch (request) {
+    case kPictureScale: {
+        const float scale = static_cast<float>(value) / 100.0f;
+        if (!(scale >= 1.0f && scale <= 4.0f))
+            return 0;
+        const int32_t width = rootFrame_->GetWidth();
+        const int32_t height = rootFrame_->GetHeight();
+        host->SetDisplayScale(scale);
+        const int32_t pixelWidth = static_cast<int32_t>(static_cast<float>(width) * scale);
+        const int32_t pixelHeight = static_cast<int32_t>(static_cast<float>(height) * scale);
+        // The bounds include the window's frame, if it has one: the client area is to get the size.
+        const Win::HWND native = host->GetNativeHandle();
+        Win::RECT outer{};
+        Win::RECT client{};
+        int32_t frameWidth = 0;
+        int32_t frameHeight = 0;
+        if (native != nullptr && Win::GetWindowRect(native, &outer) && Win::GetClientRect(native, &client)) {
+            frameWidth = (outer.right - outer.left) - (client.right - client.left);
+            frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+        }
+        host->SetBounds(0, 0, pixelWidth + frameWidth, pixelHeight + frameHeight);
+        return 1;
+    }
+    case kPictureWrite: {
+        const auto* path = reinterpret_cast<const char*>(value);
+        if (path == nullptr || *path == '\0')
+            return 0;
+        rootFrame_->InvalidateRect(nullptr, Rect(0, rootFrame_->GetWidth() - 1, 0, rootFrame_->GetHeight() - 1), false);
+        rootFrame_->Paint(false);
+        const std::optional<String> failure = host->WritePresentedImage(String(path));
+        if (failure)
+            std::fprintf(stderr, "pellux-host: the editor's picture: %s\n", failure->Bytes().c_str());
+        return failure ? 0 : 1;
+    }
+    default:
+        return 0;
     }
 }
 

@@ -35,6 +35,9 @@ struct MainPluginWindowNativeState {
     ~MainPluginWindowNativeState();
 
     Native::HostWindow* hostWindow = nullptr;
+    // Given to a host window that the main window makes for this state before its native window
+    // exists (HostWindow::SetAnimationMode); the host window's own mode without one.
+    std::optional<int32_t> animationMode;
 };
 
 // The editor while the host shows it. Not a window itself: it opens the native host window inside
@@ -46,7 +49,17 @@ class MainPluginWindow : public Object, public KeyboardMessageHandler, public Co
 public:
     // The registered message through which the plug-in's other threads reach the editor.
     static constexpr const char* kAudioMessageName = "RiDurir_WM_QX_AUDIO_CUSTOM";
+    // The registered message through which a headless host of this process sets the editor's
+    // display scale (wParam kPictureScale, lParam the scale in percent; the host window takes the
+    // editor's size at that scale) and writes what the editor presented to a PNG file (wParam
+    // kPictureWrite, lParam the path as a NUL-terminated text). Answers 1 when done.
+    static constexpr const char* kPictureMessageName = "RiDurir_WM_QX_HEADLESS_PICTURE";
+    enum PictureRequest : uint32_t { kPictureScale = 0, kPictureWrite = 1 };
     enum NotificationType : uint32_t { kEditorNotification = 0, kByteNotification = 3 };
+    // The host's forwarded window messages.
+    static constexpr uint32_t kHostPaintMessage = 15;
+    static constexpr uint32_t kHostEraseMessage = 20;
+    static constexpr uint32_t kHostSetCursorMessage = 32;
     // The shortest time between two calls of Update, in milliseconds.
     static constexpr uint32_t kUpdateIntervalMs = 33;
     // The flags of the parent window's one redraw at the first tick.
@@ -76,6 +89,9 @@ public:
     virtual bool HandleKey(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte, uint32_t modifiers,
                            bool repeat, bool& forwardToParent);
     virtual int32_t GetTickInterval();
+    // [ui-thread] A window message the host forwards (editor selector, sub-operation 7): 15 paints
+    // the frame's part of the update region, 20 and 32 are taken as they are; any other is not.
+    virtual bool HandleHostMessage(uint32_t message);
 
     // [ui-thread] Forwards to HandleKey unchanged.
     bool HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint32_t key, uint8_t keyByte, uint32_t modifiers,
@@ -96,6 +112,8 @@ public:
     void OnTick();
     // [ui-thread] The registered message: its type and pointer-sized value; answers 0.
     Win::LRESULT OnEditorNotification(Win::WPARAM type, Win::LPARAM value);
+    // [ui-thread] The picture message (kPictureMessageName).
+    Win::LRESULT OnPictureRequest(Win::WPARAM request, Win::LPARAM value);
 
     // [any-thread] The folder text a console path gives: lexically normal, with exactly one
     // trailing separator and every '/' as '\'; empty without a path.

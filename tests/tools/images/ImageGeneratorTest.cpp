@@ -107,12 +107,12 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                     covered += image.rgba[i] != 0;
                 }
                 const bool glyph = figure.rfind("glyph-", 0) == 0;
-                // The slider's frames, the line icons (the link rings, the power and solo
+                // The slider's frames, the line icons (the link rings, the external link, the power and solo
                 // symbols, the vectorscope's mode icons) and the family radio button's rings are
                 // thin anti-aliased strokes: few of their pixels are opaque.
                 const bool strokes = figure.rfind("parentheses-", 0) == 0 || figure.rfind("ring-", 0) == 0 ||
                                      figure.rfind("scope-", 0) == 0 || figure == "link" || figure == "power" ||
-                                     figure == "solo";
+                                     figure == "solo" || figure == "external-link";
                 // The resize grip's ridges, the busy strip's rings of dots (eight frames across
                 // this small square), the thumb wheel's two arrows, the check mark and the
                 // ellipsis dots are sparse marks, and so are the glyph strips' pixel glyphs, which

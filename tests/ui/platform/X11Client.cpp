@@ -105,6 +105,39 @@ std::vector<WindowId> StackingOrder()
     return order;
 }
 
+std::vector<WindowId> Children(WindowId window)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<WindowId> order;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        order.assign(children, children + count);
+        XFree(children);
+    }
+    return order;
+}
+
+WindowId Property(WindowId window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    WindowId value = 0;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (count == 1 && format == 32)
+            value = static_cast<WindowId>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return value;
+}
+
 std::vector<uint32_t> Capture(WindowId window, int width, int height)
 {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),

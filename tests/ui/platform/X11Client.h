@@ -35,6 +35,10 @@ uint32_t PixelAt(WindowId window, int x, int y);
 std::vector<uint32_t> Capture(WindowId window, int width, int height);
 // The root window's children from the bottom of the stack to its top.
 std::vector<WindowId> StackingOrder();
+// The window's children from the bottom of its stack to its top.
+std::vector<WindowId> Children(WindowId window);
+// The first 32-bit value of the window's property of the name; 0 without one.
+WindowId Property(WindowId window, const char* name);
 // Waits until the server has handled every request of this client.
 void Sync();
 

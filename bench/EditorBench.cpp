@@ -1,0 +1,103 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/HostSide.h"
+#include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/shell/MainPluginWindow.h"
+
+// The editor through the host's editor selector on the product's instance: opening it (the main
+// window, BuildUI and the first update) and closing it again, and one whole paint through the
+// forwarded paint message at the smallest and the largest editor size, with every view showing a
+// stereo signal. Goals: opening under 100 ms; the 720 x 370 paint under 2 ms, an eighth of a 60 Hz
+// frame.
+namespace {
+
+constexpr uint32_t kUI = 1;
+
+HostProtocol::HostInfoBlock Info()
+{
+    HostProtocol::HostInfoBlock info{};
+    info.formatKind = 11;
+    return info;
+}
+
+struct Instance {
+    Instance() : plugin(&Host::HostSide::Callback, &host, "", Info(), 48000.0f, 1, false)
+    {
+        PluginEntry::Dispatch(HostProtocol::kMagic, 5, kUI, &plugin, nullptr);
+    }
+    int32_t Editor(uint32_t operation, HostProtocol::EditorBlock block = {})
+    {
+        block.operation = operation;
+        return PluginEntry::Dispatch(HostProtocol::kMagic, 29, kUI, &plugin, &block);
+    }
+    // A second of a wide stereo signal through the instance, its results handed to the views.
+    void Feed()
+    {
+        constexpr uint32_t kFrames = 512;
+        std::vector<float> left(kFrames), right(kFrames);
+        float* channels[2] = {left.data(), right.data()};
+        for (uint32_t block = 0; block < 94; ++block) {
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                const double t = static_cast<double>(block * kFrames + i) / 48000.0;
+                left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 220.0 * t));
+                right[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 331.0 * t));
+            }
+            plugin.ProcessBlock(kFrames, reinterpret_cast<uint64_t>(channels), nullptr, 0, nullptr, nullptr, false,
+                                false);
+            Win::PumpMessages();
+            if (plugin.GetCanvas())
+                plugin.GetCanvas()->Tick();
+        }
+    }
+
+    Host::HostSide host;
+    Plugin plugin;
+};
+
+void BM_OpenAndCloseEditor(benchmark::State& state)
+{
+    Instance instance;
+    // The canvas is made at the first opening and kept: the first one is not what a user waits
+    // for every time.
+    instance.Editor(0);
+    instance.Editor(1);
+    for (auto _ : state) {
+        if (instance.Editor(0) != 0)
+            state.SkipWithError("the editor did not open");
+        instance.Editor(1);
+        Win::PumpMessages();
+    }
+}
+BENCHMARK(BM_OpenAndCloseEditor)->Unit(benchmark::kMillisecond);
+
+void BM_PaintWholeEditor(benchmark::State& state)
+{
+    Instance instance;
+    if (instance.Editor(0) != 0) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    HostProtocol::EditorBlock size{};
+    size.width = static_cast<int32_t>(state.range(0));
+    size.height = static_cast<int32_t>(state.range(1));
+    instance.Editor(9, size);
+    instance.Feed();
+    HostProtocol::EditorBlock paint{};
+    paint.message = 15;
+    for (auto _ : state) {
+        instance.Editor(7, paint);
+        benchmark::DoNotOptimize(paint.messageResult);
+    }
+    instance.Editor(1);
+}
+BENCHMARK(BM_PaintWholeEditor)->Args({720, 370})->Args({1400, 850})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QxBase/Util/GlobalSelection.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamConfigFileStorage.h"
+#include "controller/ParamTypes.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/win/EditBox.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/TickCount.h"
+#include "platform/win/Utf8.h"
+#include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginDefinition.h"
+#include "plugin/PluginEntry.h"
+#include "tests/support/InProcessInstance.h"
+#include "tests/support/LoadedLibrary.h"
+#include "tests/support/ManualTickCount.h"
+#include "tests/support/ScratchFolder.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/Knob.h"
+#include "ui/core/FileChangeChecker.h"
+#include "ui/graphics/HotDraw.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
+
+namespace {
+
+using Host::ArgumentBlock;
+
+constexpr uint32_t kEditor = 29;
+constexpr uint32_t kPoint = 16;
+constexpr uint32_t kKey = 30;
+constexpr uint32_t kMouse = 31;
+constexpr uint32_t kUI = 1;
+constexpr size_t kEditorBlock = 80;
+
+// ---- through the library a host loads ----
+
+class LibraryEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Win::ResetInputState();
+        instance_ = PluginTest::MakeLibraryInstance(host_);
+        ASSERT_NE(instance_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (instance_) {
+            ArgumentBlock close(kEditorBlock);
+            Editor(close, 1);
+        }
+        instance_.reset();
+        Win::PumpMessages();
+    }
+    int32_t Editor(ArgumentBlock& block, uint32_t operation)
+    {
+        block.Put<uint32_t>(0, operation);
+        return instance_->Call(kEditor, kUI, block.Data());
+    }
+    int32_t Open()
+    {
+        ArgumentBlock block(kEditorBlock);
+        return Editor(block, 0);
+    }
+
+    Host::HostSide host_;
+    std::unique_ptr<Host::PluginInstance> instance_;
+};
+
+TEST_F(LibraryEditor, OpenCloseAndTheQuestionsAnswerAsTheTableSays)
+{
+    EXPECT_EQ(instance_->Call(kEditor, kUI, nullptr), 5);
+    ArgumentBlock block(kEditorBlock);
+    EXPECT_EQ(Editor(block, 12), 6);
+
+    // Without an editor: 5 answers 1, 7 answers 0, and 6 has no window.
+    EXPECT_EQ(Editor(block, 5), 0);
+    EXPECT_EQ(block.Get<uint32_t>(60), 1u);
+    block.Put<uint32_t>(44, 15);
+    block.Put<uint32_t>(56, 9);
+    EXPECT_EQ(Editor(block, 7), 0);
+    EXPECT_EQ(block.Get<uint32_t>(56), 0u);
+
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(Open(), 7) << "opening while open changes nothing";
+    ArgumentBlock query(kEditorBlock);
+    EXPECT_EQ(Editor(query, 6), 0);
+    const uint64_t window = query.Get<uint64_t>(64);
+    EXPECT_NE(window, 0u);
+
+    struct Message {
+        uint32_t id;
+        uint32_t answer;
+    };
+    for (const Message m : {Message{15, 1}, Message{20, 1}, Message{32, 1}, Message{16, 0}}) {
+        SCOPED_TRACE(m.id);
+        ArgumentBlock message(kEditorBlock);
+        message.Put<uint32_t>(44, m.id);
+        message.Put<uint32_t>(56, 7);
+        EXPECT_EQ(Editor(message, 7), 0);
+        EXPECT_EQ(message.Get<uint32_t>(56), m.answer);
+    }
+    EXPECT_EQ(Editor(block, 5), 0);
+    EXPECT_EQ(block.Get<uint32_t>(60), 1u);
+
+    // 11 writes its two words; 2 to 4 touch nothing.
+    ArgumentBlock words(kEditorBlock);
+    words.Put<uint32_t>(32, 5);
+    words.Put<uint32_t>(60, 5);
+    EXPECT_EQ(Editor(words, 11), 0);
+    EXPECT_EQ(words.Get<uint32_t>(32), 0u);
+    EXPECT_EQ(words.Get<uint32_t>(60), 1u);
+    for (uint32_t operation : {2u, 3u, 4u}) {
+        ArgumentBlock untouched(kEditorBlock);
+        for (size_t offset = 8; offset < kEditorBlock; offset += 4)
+            untouched.Put<uint32_t>(offset, 0xA5A5A5A5u);
+        EXPECT_EQ(Editor(untouched, operation), 0);
+        for (size_t offset = 8; offset < kEditorBlock; offset += 4)
+            EXPECT_EQ(untouched.Get<uint32_t>(offset), 0xA5A5A5A5u) << operation << " " << offset;
+    }
+
+    ArgumentBlock close(kEditorBlock);
+    EXPECT_EQ(Editor(close, 1), 0);
+    EXPECT_EQ(Open(), 0) << "a closed editor opens again";
+}
+
+TEST_F(LibraryEditor, SizesAreHeldToTheEditorsLimits)
+{
+    struct Case {
+        int32_t width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {100, 100, 720, 370}, {720, 370, 720, 370}, {1000, 600, 1000, 600}, {5000, 5000, 1400, 850}, {-3, 900, 720, 850},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ArgumentBlock block(kEditorBlock);
+        block.Put<int32_t>(24, c.width);
+        block.Put<int32_t>(28, c.height);
+        EXPECT_EQ(Editor(block, 10), 0);
+        EXPECT_EQ(block.Get<int32_t>(24), c.expectedWidth);
+        EXPECT_EQ(block.Get<int32_t>(28), c.expectedHeight);
+    }
+}
+
+TEST_F(LibraryEditor, KeysMiceAndPointsWithoutAnEditorAreNotHandled)
+{
+    ArgumentBlock point(16);
+    point.Put<uint32_t>(12, 9);
+    EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
+    EXPECT_EQ(point.Get<uint32_t>(12), 0u);
+    ArgumentBlock key(24);
+    key.Put<uint32_t>(20, 9);
+    EXPECT_EQ(instance_->Call(kKey, kUI, key.Data()), 0);
+    EXPECT_EQ(key.Get<uint32_t>(20), 0u);
+    ArgumentBlock mouse(32);
+    mouse.Put<uint32_t>(28, 9);
+    EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
+    EXPECT_EQ(mouse.Get<uint32_t>(28), 0u);
+
+    // With one: both answer 0 and write their flag; a point over the page's flex views is none of
+    // the host's.
+    ASSERT_EQ(Open(), 0);
+    // A press: a move would load the pointer's shape into the library's process-long cursor table,
+    // which the leak check counts as lost once the test program unloads the library.
+    mouse.Put<int32_t>(0, 300);
+    mouse.Put<int32_t>(4, 200);
+    mouse.Put<uint32_t>(16, 0);
+    mouse.Put<uint32_t>(28, 9);
+    EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
+    EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
+    key.Put<uint32_t>(0, 0);
+    key.Put<uint32_t>(4, 'A');
+    key.Put<uint32_t>(20, 9);
+    EXPECT_EQ(instance_->Call(kKey, kUI, key.Data()), 0);
+    EXPECT_LE(key.Get<uint32_t>(20), 1u);
+    point.Put<int32_t>(0, 300);
+    point.Put<int32_t>(4, 200);
+    EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
+    EXPECT_EQ(point.Get<uint32_t>(12), 0u);
+}
+
+TEST_F(LibraryEditor, AParentThatIsNoWindowIsRefused)
+{
+    ArgumentBlock block(kEditorBlock);
+    block.Put<uint64_t>(8, 0x1234);
+    EXPECT_EQ(Editor(block, 0), 7);
+    EXPECT_EQ(Open(), 0);
+}
+
+// ---- the instance linked into the test program ----
+
+int32_t Dispatch(Plugin& plugin, uint32_t selector, void* block)
+{
+    return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, &plugin, block);
+}
+
+// The product's instance whose main window can be made to fail, as an expiring canvas fails it.
+class FailingPlugin : public Plugin {
+public:
+    using Plugin::Plugin;
+    bool fail = false;
+
+protected:
+    UI::MainPluginWindow* MakeMainWindow(Win::HWND parent, uint32_t first, uint32_t second,
+                                         const std::shared_ptr<UI::MainPluginWindowNativeState>& state) override
+    {
+        if (fail)
+            throw std::bad_weak_ptr();
+        return Plugin::MakeMainWindow(parent, first, second, state);
+    }
+};
+
+class InstanceEditor : public ::testing::Test {
+protected:
+    InstanceEditor()
+    {
+        Win::ResetInputState();
+        HostProtocol::HostInfoBlock info{};
+        info.formatKind = 11;
+        plugin_ = std::make_unique<FailingPlugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
+        ArgumentBlock start(16);
+        EXPECT_EQ(Dispatch(*plugin_, 5, start.Data()), 0);
+    }
+    ~InstanceEditor() override
+    {
+        plugin_.reset();
+        Win::PumpMessages();
+        Win::ResetInputState();
+    }
+    int32_t Editor(HostProtocol::EditorBlock& block, uint32_t operation)
+    {
+        block.operation = operation;
+        return Dispatch(*plugin_, kEditor, &block);
+    }
+    int32_t Open(bool track = false)
+    {
+        HostProtocol::EditorBlock block{};
+        block.trackAllocations = track ? 1 : 0;
+        return Editor(block, 0);
+    }
+    int32_t Close()
+    {
+        HostProtocol::EditorBlock block{};
+        return Editor(block, 1);
+    }
+    Controller::FloatParam* StereoizerDelay() const
+    {
+        return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+            &plugin_->GetTransform()->GetDSPSet(), "Stereo Imager.Stereoizer Delay");
+    }
+    // A knob on the parameter, a top-level window of the editor's frame over everything at (x, y).
+    UI::Knob* KnobAt(int32_t x, int32_t y, Controller::FloatParam* param)
+    {
+        UI::DSPFrame* frame = plugin_->GetEditor()->GetDSPFrame();
+        auto* knob = new UI::Knob(frame, nullptr, "Probe Knob");
+        knob->SetBounds(x, y, 40, 40);
+        knob->BindParam(param);
+        knob->Show();
+        return knob;
+    }
+
+    Host::HostSide host_;
+    std::unique_ptr<FailingPlugin> plugin_;
+};
+
+TEST_F(InstanceEditor, AMainWindowThatCannotBeBuiltLeavesTheInstanceAsBefore)
+{
+    plugin_->fail = true;
+    Util::GlobalSelection::Set(7u);
+    EXPECT_EQ(Open(true), 7);
+    EXPECT_EQ(plugin_->GetEditor(), nullptr);
+    EXPECT_EQ(plugin_->GetEditorWindow(), nullptr);
+    EXPECT_EQ(Util::GlobalSelection::Exchange(Util::GlobalSelection::None{}),
+              Util::GlobalSelection::Choice(Util::GlobalSelection::None{}))
+        << "the selection ends however the opening ends";
+    // The UI lock is free again: another thread's UI call goes through.
+    bool entered = false;
+    std::thread other([&] {
+        entered = plugin_->GetThreadController().GetUILock()->TryEnter();
+        if (entered)
+            plugin_->GetThreadController().GetUILock()->Leave();
+    });
+    other.join();
+    EXPECT_TRUE(entered);
+
+    plugin_->fail = false;
+    EXPECT_EQ(Open(), 0);
+    EXPECT_NE(plugin_->GetEditor(), nullptr);
+}
+
+TEST_F(InstanceEditor, ATrackedOpeningSelectsAllOnlyWhileItRunsAndRecordsItsCaller)
+{
+    Util::GlobalSelection::Set(7u);
+    ASSERT_EQ(Open(true), 0);
+    EXPECT_EQ(Util::GlobalSelection::Exchange(Util::GlobalSelection::None{}),
+              Util::GlobalSelection::Choice(Util::GlobalSelection::None{}));
+    int32_t counter = 0;
+    int32_t entrySize = 0;
+    uint32_t entryCount = 0;
+    HostProtocol::AllocationLogBlock log{&counter, &entrySize, &entryCount, nullptr, 0, 0, 0};
+    EXPECT_EQ(Dispatch(*plugin_, 2, &log), 0);
+    EXPECT_NE(log.editorAddress, 0u);
+}
+
+TEST_F(InstanceEditor, ClosingAndOpeningKeepTheCanvasAndTheHostEvent)
+{
+    ASSERT_EQ(Open(), 0);
+    const std::shared_ptr<UI::Canvas> canvas = plugin_->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(plugin_->GetEditorWindow(), plugin_->GetHostWindowHandle()) << "history activity reaches the editor";
+    const bool posted = plugin_->IsHostEventPosted();
+    EXPECT_EQ(Close(), 0);
+    EXPECT_EQ(plugin_->GetEditor(), nullptr);
+    EXPECT_EQ(plugin_->GetEditorWindow(), nullptr);
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(plugin_->GetCanvas(), canvas);
+    EXPECT_EQ(plugin_->IsHostEventPosted(), posted);
+
+    // In place: the same parent, values and canvas.
+    UI::MainPluginWindow* before = plugin_->GetEditor();
+    plugin_->RestorePendingState();
+    EXPECT_NE(plugin_->GetEditor(), nullptr);
+    EXPECT_EQ(plugin_->GetCanvas(), canvas);
+    EXPECT_EQ(plugin_->GetEditor()->GetParentWindow(), nullptr);
+    static_cast<void>(before);
+}
+
+TEST_F(InstanceEditor, ARatesChangeRebuildsTheEditorOverTheNewElements)
+{
+    ASSERT_EQ(Open(), 0);
+    HostProtocol::SampleRateAndLayoutBlock format{44100.0f, 1};
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, kUI, plugin_.get(), &format), 0);
+    ASSERT_NE(plugin_->GetEditor(), nullptr);
+    HostProtocol::EditorBlock paint{};
+    paint.message = 15;
+    EXPECT_EQ(Editor(paint, 7), 0);
+    EXPECT_EQ(paint.messageResult, 1u);
+}
+
+TEST_F(InstanceEditor, APointOverOneControlOfAHostParameterNamesIt)
+{
+    ASSERT_EQ(Open(), 0);
+    Controller::FloatParam* delay = StereoizerDelay();
+    ASSERT_NE(delay, nullptr);
+    const std::optional<uint32_t> index =
+        plugin_->GetHostParameters()->FindAutomatableIndex("Stereo Imager", "Stereoizer Delay");
+    ASSERT_TRUE(index);
+
+    KnobAt(600, 300, delay);
+    HostProtocol::PointBlock point{610, 310, 99, 0};
+    EXPECT_EQ(Dispatch(*plugin_, kPoint, &point), 0);
+    EXPECT_EQ(point.found, 1u);
+    EXPECT_EQ(point.parameterIndex, *index);
+
+    // A second control on the same parameter under the point: the host cannot tell which.
+    KnobAt(605, 305, delay);
+    point = {610, 310, 99, 0};
+    EXPECT_EQ(Dispatch(*plugin_, kPoint, &point), 0);
+    EXPECT_EQ(point.found, 0u);
+}
+
+TEST_F(InstanceEditor, MouseEventsOverAHostParameterTellTheHostItsGroup)
+{
+    ASSERT_EQ(Open(), 0);
+    const std::optional<uint32_t> index =
+        plugin_->GetHostParameters()->FindAutomatableIndex("Stereo Imager", "Stereoizer Delay");
+    ASSERT_TRUE(index);
+    KnobAt(600, 300, StereoizerDelay());
+    struct Case {
+        uint32_t kind;
+        uint32_t flags;
+        std::optional<uint32_t> mode;
+    };
+    const Case cases[] = {
+        {0, 0, 0u}, {3, 0, 0u}, {1, 0, 2u}, {4, 0, 2u}, {6, 1, 1u}, {6, 4, 1u}, {6, 0, std::nullopt}, {2, 0, std::nullopt},
+        {5, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.flags);
+        host_.Clear();
+        HostProtocol::MouseBlock mouse{610, 310, 0.0f, 0.0f, c.kind, c.flags, 0, 9};
+        EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
+        EXPECT_LE(mouse.handled, 1u);
+        const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+        ASSERT_EQ(notices.size(), c.mode ? 1u : 0u);
+        if (!c.mode)
+            continue;
+        ArgumentBlock notice(160);
+        std::memcpy(notice.Data(), notices[0].data.data(), 160);
+        EXPECT_EQ(notice.Get<uint32_t>(0), *c.mode);
+        EXPECT_EQ(notice.Get<uint32_t>(152), 1u);
+        EXPECT_EQ(notice.Get<uint32_t>(24), *index);
+    }
+}
+
+TEST_F(InstanceEditor, AnAltPressInTheCornerHandsTheEnteredTextToTheMainWindow)
+{
+    ASSERT_EQ(Open(), 0);
+    std::vector<std::string> texts;
+    Trackable tracker;
+    plugin_->GetEditor()->textSignal.Connect(tracker, [&](String& text) { texts.push_back(text.Bytes()); });
+    Win::SetKeyDown(Win::VK_MENU, true);
+    for (const char16_t unit : std::u16string(u"fps"))
+        Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+    Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+    HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+    EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
+    Win::SetKeyDown(Win::VK_MENU, false);
+    EXPECT_EQ(mouse.handled, 1u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"fps"}));
+}
+
+TEST_F(InstanceEditor, TheDrawingSwitchesOfSelector38)
+{
+    HostProtocol::DebugControlBlock block{};
+    block.operation = 3;
+    block.hotDrawMode = 3;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    EXPECT_EQ(UI::GetHotDrawMode(), 3);
+    block.operation = 4;
+    block.textOnly = 1;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    EXPECT_TRUE(UI::IsOperationHighlight());
+    static int calls = 0;
+    block.operation = 5;
+    block.drawCallback = [](void* context, intptr_t, intptr_t) -> intptr_t {
+        ++*static_cast<int*>(context);
+        return 0;
+    };
+    block.drawContext = &calls;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    UI::NotifyTextDrawHook("text");
+    EXPECT_EQ(calls, 1);
+    block.operation = 6;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 6);
+    // Back to the process's defaults for the tests that follow.
+    UI::SetHotDrawMode(0);
+    UI::SetOperationHighlight(false);
+    UI::SetTextDrawHook(nullptr, nullptr);
+}
+
+TEST_F(InstanceEditor, AMissingHelpFileSaysSoOnTheEditorsWindow)
+{
+    ASSERT_EQ(Open(), 0);
+    std::vector<Win::MessageBoxRequest> boxes;
+    const Win::MessageBoxScript previous = Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return Win::IDOK;
+    });
+    const bool opened = plugin_->OpenHelpFile();
+    Win::SetMessageBoxScript(previous);
+    if (std::filesystem::exists(plugin_->GetHelpFilePath().NativeText().Bytes()))
+        GTEST_SKIP() << "a help file is installed on this machine";
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Win::Utf8FromUtf16(boxes[0].caption), "Help Not Found");
+    const std::string text = Win::Utf8FromUtf16(boxes[0].text);
+    const std::string expected = "The help file (" + plugin_->GetHelpFilePath().Text().Bytes() +
+                                 ") was not found. Please reinstall " + plugin_->Definition().GetProductName().Bytes() +
+                                 " in order to access its help file.";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(boxes[0].owner, plugin_->GetHostWindowHandle());
+}
+
+TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInstance)
+{
+    // Static: the timer queue's thread may still read the clock just after it is taken away.
+    static TestSupport::ManualTickCount clock(5000);
+    const Win::ScopedTickClock installed(clock);
+    TestSupport::ScratchFolder folder;
+    ASSERT_EQ(Open(), 0);
+    Controller::StringParamConfigFile* setting = plugin_->GetCanvas()->GetResourceOverrideSetting();
+    ASSERT_NE(setting, nullptr);
+    const std::string previousFolder = setting->GetValue().Bytes();
+
+    // A folder without the list watches nothing.
+    setting->SetValue(String(folder.Path().string().c_str()));
+    ASSERT_NE(plugin_->GetFileWatcher(), nullptr);
+    EXPECT_TRUE(plugin_->GetFileWatcher()->GetPaths().empty());
+
+    {
+        std::ofstream(folder.File("layout.txt")) << "one";
+        std::ofstream(folder.File("reinstantiate.txt"), std::ios::binary) << "layout.txt\r\n\r\nmissing.txt\n";
+    }
+    setting->SetValue(String((folder.Path().string() + "/").c_str()));
+    ASSERT_NE(plugin_->GetFileWatcher(), nullptr);
+    ASSERT_EQ(plugin_->GetFileWatcher()->GetPaths().size(), 1u) << "a missing file is never watched";
+
+    host_.Clear();
+    std::filesystem::last_write_time(folder.File("layout.txt"),
+                                     std::filesystem::last_write_time(folder.File("layout.txt")) +
+                                         std::chrono::seconds(5));
+    clock.Advance(UI::FileChangeChecker::kIntervalMs);
+    Win::PumpMessages();
+    const auto requests = host_.CallsOf(Host::HostSide::kRequest);
+    ASSERT_EQ(requests.size(), 1u);
+    ArgumentBlock request(16);
+    std::memcpy(request.Data(), requests[0].data.data(), 16);
+    EXPECT_EQ(request.Get<uint32_t>(0), PluginCore::kReinstantiateRequest);
+    setting->SetValue(String(previousFolder.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstanceEditor, APointAskedFromAnotherThreadFindsNothing)
+{
+    ASSERT_EQ(Open(), 0);
+    KnobAt(600, 300, StereoizerDelay());
+    HostProtocol::PointBlock point{610, 310, 99, 7};
+    std::thread processing([&] {
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(kPoint), 0, plugin_.get(), &point),
+                  0);
+    });
+    processing.join();
+    EXPECT_EQ(point.found, 0u);
+}
+
+}  // namespace

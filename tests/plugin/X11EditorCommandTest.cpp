@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RunHost.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/ui/platform/X11Client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// pellux-host running beside the test, its streams in files; killed if still running at the end.
+class RunningHost {
+public:
+    explicit RunningHost(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {QX_PELLUX_HOST};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        child_ = fork();
+        if (child_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execv(pointers[0], pointers.data());
+            _exit(127);
+        }
+    }
+    ~RunningHost()
+    {
+        if (child_ > 0 && !exited_) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    // The exit code once the program ended within the time; none while it runs.
+    std::optional<int> Wait(std::chrono::milliseconds limit)
+    {
+        const Clock::time_point end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t child_ = -1;
+    bool exited_ = false;
+};
+
+// The host's top-level window of the editor's size, once it is mapped; 0 when none came.
+X11Client::WindowId FindEditorWindow(const std::vector<X11Client::WindowId>& before)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+        for (X11Client::WindowId window : X11Client::StackingOrder()) {
+            if (std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            X11Client::Attributes attributes;
+            if (X11Client::Query(window, attributes) && attributes.viewable && attributes.width == 720 &&
+                attributes.height == 370 && !X11Client::Children(window).empty())
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+// Waits until the pixel stops being the colour (or the time is up); the last colour seen.
+uint32_t WaitForChange(X11Client::WindowId window, int x, int y, uint32_t from)
+{
+    uint32_t now = X11Client::PixelAt(window, x, y);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (now == from && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = X11Client::PixelAt(window, x, y);
+    }
+    return now;
+}
+
+class X11EditorCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(X11Client::Open());
+    }
+    void TearDown() override { X11Client::Close(); }
+
+    TestSupport::ScratchFolder folder_;
+};
+
+TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProgram)
+{
+    const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    const std::string state = folder_.File("after.state").string();
+    RunningHost host({"editor", "--save-state", state});
+    const X11Client::WindowId window = FindEditorWindow(before);
+    ASSERT_NE(window, 0u) << "no editor window was mapped";
+    const X11Client::WindowId editor = X11Client::Children(window).back();
+    // Files dropped on the host's window reach the embedded editor.
+    EXPECT_EQ(X11Client::Property(window, "XdndProxy"), editor);
+
+    // The header strip, once the editor has painted.
+    const uint32_t header = WaitForChange(editor, 300, 10, 0x000000);
+    EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+
+    // For a look: what the display shows of the editor.
+    {
+        std::vector<uint32_t> pixels = X11Client::Capture(editor, 720, 370);
+        for (uint32_t& p : pixels)
+            p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 720;
+        image.height = 370;
+        image.format = PNG_FORMAT_RGBA;
+        if (pixels.size() == 720u * 370u)
+            png_image_write_to_file(&image, (TestSupport::PictureFolder() / "X11PelluxHostEditor.png").c_str(), 0,
+                                    pixels.data(), 0, nullptr);
+    }
+
+    // Bypass: the header's button 10 from its content's right edge (x 614).
+    const int x = 614 - 10 - 40;
+    const int y = 25;
+    const uint32_t off = X11Client::PixelAt(editor, x - 30, 14);
+    X11Client::SendMotion(editor, x, y, x, y);
+    X11Client::SendButton(editor, true, 1, x, y, x, y);
+    X11Client::SendButton(editor, false, 1, x, y, x, y);
+    X11Client::Sync();
+    const uint32_t on = WaitForChange(editor, x - 30, 14, off);
+    EXPECT_NE(on, off) << "the button shows the change";
+
+    // The resize handle in the bottom-right corner: the editor asks the host for a larger window.
+    X11Client::SendMotion(editor, 713, 363, 713, 363);
+    X11Client::SendButton(editor, true, 1, 713, 363, 713, 363);
+    X11Client::SendMotion(editor, 813, 413, 813, 413);
+    X11Client::SendMotion(editor, 913, 463, 913, 463);
+    X11Client::SendButton(editor, false, 1, 913, 463, 913, 463);
+    X11Client::Sync();
+    X11Client::Attributes resized;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end && X11Client::Query(window, resized) && resized.width == 720)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(resized.width, 720) << "the handle resized the host's window";
+    EXPECT_GT(resized.height, 370);
+
+    X11Client::SendDeleteWindow(window);
+    X11Client::Sync();
+    const std::optional<int> code = host.Wait(std::chrono::seconds(5));
+    ASSERT_TRUE(code) << "the program did not end after its window closed";
+    EXPECT_EQ(*code, 0);
+
+    // The parameter as the host's parameter interface reads it back.
+    const HostTest::Outcome params = HostTest::RunHost({"params", "--load-state", state});
+    EXPECT_EQ(params.exitCode, 0) << params.err;
+    const size_t line = params.out.find("Global Bypass");
+    ASSERT_NE(line, std::string::npos) << params.out;
+    const std::string text = params.out.substr(line, params.out.find('\n', line) - line);
+    EXPECT_NE(text.find("On (1)"), std::string::npos) << text;
+}
+
+}  // namespace

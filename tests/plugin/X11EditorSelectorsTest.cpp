@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/ParameterAccess.h"
+#include "platform/host/PluginInstance.h"
+#include "tests/support/LoadedLibrary.h"
+#include "tests/ui/platform/X11Client.h"
+
+namespace {
+
+using Host::ArgumentBlock;
+
+constexpr uint32_t kUI = 1;
+
+// The library's editor inside a window of the test's own X client, as a Linux host embeds it: the
+// parent goes to selector 29 as its X11 window id, paints come through sub-operation 7 and the
+// pointer through selector 31.
+TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    ASSERT_TRUE(X11Client::Open());
+    const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+    X11Client::Sync();
+    {
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(instance, nullptr);
+        ArgumentBlock open(80);
+        open.Put<uint64_t>(8, parent);
+        ASSERT_EQ(instance->Call(29, kUI, open.Data()), 0);
+        X11Client::Sync();
+        ASSERT_FALSE(X11Client::Children(parent).empty()) << "the editor's window is inside the host's";
+        const X11Client::WindowId editor = X11Client::Children(parent).back();
+        X11Client::Attributes attributes;
+        ASSERT_TRUE(X11Client::Query(editor, attributes));
+        EXPECT_EQ(attributes.width, 720);
+        EXPECT_EQ(attributes.height, 370);
+
+        ArgumentBlock paint(80);
+        paint.Put<uint32_t>(0, 7);
+        paint.Put<uint32_t>(44, 15);
+        EXPECT_EQ(instance->Call(29, kUI, paint.Data()), 0);
+        EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
+        uint32_t header = 0;
+        for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
+            X11Client::Sync();
+            header = X11Client::PixelAt(editor, 300, 10);
+            if (header != 0x313A42u)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+
+        // A click on Bypass (10 from the header content's right edge at x 614) through selector 31.
+        const Host::ParameterAccess parameters(*instance, Host::ParameterList::kAutomatable);
+        float before = -1.0f;
+        ASSERT_EQ(parameters.Get(kUI, 0, before), 0);
+        for (uint32_t kind : {6u, 0u, 1u}) {
+            ArgumentBlock mouse(32);
+            mouse.Put<int32_t>(0, 614 - 50);
+            mouse.Put<int32_t>(4, 25);
+            mouse.Put<uint32_t>(16, kind);
+            mouse.Put<uint32_t>(20, kind == 0 ? 1u : 0u);
+            mouse.Put<uint32_t>(28, 9);
+            EXPECT_EQ(instance->Call(31, kUI, mouse.Data()), 0);
+            EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
+        }
+        float after = -1.0f;
+        ASSERT_EQ(parameters.Get(kUI, 0, after), 0);
+        EXPECT_NE(after, before) << "Global Bypass flipped";
+
+        ArgumentBlock key(24);
+        key.Put<uint32_t>(0, 0);
+        key.Put<uint32_t>(4, 0x41);
+        EXPECT_EQ(instance->Call(30, kUI, key.Data()), 0);
+
+        ArgumentBlock close(80);
+        close.Put<uint32_t>(0, 1);
+        EXPECT_EQ(instance->Call(29, kUI, close.Data()), 0);
+        X11Client::Sync();
+        EXPECT_TRUE(X11Client::Children(parent).empty()) << "closing takes the editor's window away";
+    }
+    X11Client::DestroyWindow(parent);
+    X11Client::Close();
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "controller/ParamTypes.h"
+#include "flex/Button.h"
+#include "flex/ButtonProperties.h"
+#include "flex/PrimitiveLabel.h"
+#include "platform/win/Window.h"
+#include "platform/win/X11Backend.h"
+#include "tests/support/ProductEditor.h"
+#include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
+#include "ui/core/HostWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/PluginShell.h"
+
+namespace {
+
+using MainTest::ProductEditorPlugin;
+
+constexpr uint32_t kHeader = 0xFF313A42u;
+constexpr uint32_t kPage = 0xFF13161Au;
+
+// The product's own window in a real X11 window, inside a parent of a second X client.
+class X11MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!parent_.Open(900, 500))
+            GTEST_SKIP() << "no X display";
+        Win::ResetInputState();
+        window_ = std::make_unique<UI::MainWindow>(*canvas_, parent_.Handle(), 0, 0, &plugin_, nullptr);
+        plugin_.host = window_->GetHostWindow();
+        plugin_.HostResizeWindow(720, 370);
+        window_->BuildUI();
+        window_->Update();
+        window_->GetDSPFrame()->SetPaintEnabled(true);
+        TestSupport::SettleX11(3);
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        Win::PumpMessages();
+    }
+    UI::Native::HostWindowWindows& Host() const
+    {
+        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
+    }
+    X11Client::WindowId Editor() const { return Win::X11WindowOf(window_->GetHostWindow()->GetNativeHandle()); }
+    uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(Editor(), x, y) | 0xFF000000u; }
+    void Click(int32_t x, int32_t y) const
+    {
+        for (const bool press : {true, false})
+            TestSupport::SendX11Button(Host(), Editor(), press, 1, x, y);
+    }
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
+    {
+        for (const std::shared_ptr<Brisvel::View>& child : window_->GetShell()->GetHeaderContentView()->GetChildren()) {
+            auto button = std::dynamic_pointer_cast<Brisvel::Button>(child);
+            const auto shown = button != nullptr ? button->GetPropertyHolder().GetTypedProperty<std::optional<String>>(
+                                                       String(Brisvel::ButtonProperties::Text::kName))
+                                                 : std::nullopt;
+            if (shown && *shown && **shown == String(text))
+                return button;
+        }
+        return nullptr;
+    }
+
+    TestSupport::X11Parent parent_;
+    ProductEditorPlugin plugin_;
+    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
+    std::unique_ptr<UI::MainWindow> window_;
+};
+
+TEST_F(X11MainWindow, TheWindowShowsTheHeaderAndThePageAndTakesClicks)
+{
+    ASSERT_NE(Editor(), 0u);
+    X11Client::Attributes attributes;
+    ASSERT_TRUE(X11Client::Query(Editor(), attributes));
+    EXPECT_TRUE(attributes.viewable);
+    EXPECT_EQ(attributes.width, 720);
+    EXPECT_EQ(attributes.height, 370);
+    EXPECT_EQ(Pixel(200, 5), kHeader) << "the header strip";
+    EXPECT_EQ(Pixel(300, 360), kPage) << "the imager page below the vectorscope";
+
+    // A click on Bypass switches the global bypass; a click on the badge shows the version.
+    const auto bypass = HeaderButton("Bypass");
+    ASSERT_NE(bypass, nullptr);
+    const Brisvel::View::Rect face = bypass->GetFrame();
+    const Brisvel::View::Rect slot = window_->GetShell()->GetHeaderContentView()->GetFrame();
+    Click(static_cast<int32_t>(slot.x + face.x + face.width / 2.0f), static_cast<int32_t>(face.y + face.height / 2.0f));
+    EXPECT_TRUE(plugin_.Global<Controller::BoolParam>("Global Bypass")->GetValue());
+
+    int lit = 0;
+    const auto countVersion = [&] {
+        lit = 0;
+        for (int32_t y = 33; y < 49; ++y)
+            for (int32_t x = 240; x < 300; ++x)
+                lit += ((Pixel(x, y) >> 16) & 0xFF) > 0x70 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_EQ(countVersion(), 0);
+    Click(25, 25);
+    EXPECT_TRUE(window_->GetVersionLabel()->GetBackingWindow()->IsVisible());
+    EXPECT_GT(countVersion(), 10) << "the version text on the server";
+}
+
+}  // namespace

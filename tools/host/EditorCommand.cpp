@@ -1,0 +1,421 @@
+#include "tools/host/EditorCommand.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "QxBase/Util/ThreadRoles.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/host/PluginInstance.h"
+#include "platform/host/PluginLibrary.h"
+#include "platform/host/ProcessCall.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
+#include "platform/win/X11Backend.h"
+#include "tools/host/InstanceOptions.h"
+#include "tools/host/SoundFile.h"
+
+namespace HostTool {
+
+namespace {
+
+using Util::kProcessingThread;
+using Util::kUIThread;
+
+constexpr int32_t kStereo = 1;
+constexpr uint32_t kEditorSelector = 29;
+constexpr uint32_t kBlockFrames = 512;
+// How long the headless editor runs its timers after the last block before its picture is taken:
+// long enough for the meters' and the vectorscope's animations to show the signal.
+constexpr auto kSettleTime = std::chrono::milliseconds(700);
+constexpr const char* kWindowClass = "PelluxHostEditorWindow";
+// The message the editor answers for a headless picture (see the plug-in's main window).
+constexpr const char* kPictureMessage = "RiDurir_WM_QX_HEADLESS_PICTURE";
+constexpr Win::WPARAM kPictureScale = 0;
+constexpr Win::WPARAM kPictureWrite = 1;
+
+// The editor's sub-operations this host sends.
+enum EditorOperation : uint32_t { kOpen = 0, kClose = 1, kGetHostWindow = 6, kResize = 9, kClampSize = 10 };
+
+// A stereo file in memory, as two channel buffers.
+struct StereoSignal {
+    std::vector<float> left;
+    std::vector<float> right;
+    uint32_t sampleRate = 48000;
+};
+
+bool ReadStereo(const std::string& path, StereoSignal& signal, std::ostream& err)
+{
+    std::string error;
+    std::unique_ptr<SoundFile> file = SoundFile::OpenToRead(path, error);
+    if (!file) {
+        err << "pellux-host: cannot read '" << path << "': " << error << "\n";
+        return false;
+    }
+    const SoundFile::Format format = file->GetFormat();
+    if (format.channels != 2) {
+        err << "pellux-host: '" << path << "' has " << format.channels
+            << (format.channels == 1 ? " channel" : " channels") << "; the imager processes stereo files only\n";
+        return false;
+    }
+    std::vector<float> interleaved(static_cast<size_t>(format.frames) * 2);
+    const int64_t read = file->Read(interleaved.data(), format.frames);
+    if (read != format.frames) {
+        err << "pellux-host: reading '" << path << "' failed after " << std::max<int64_t>(read, 0) << " frames\n";
+        return false;
+    }
+    signal.sampleRate = format.sampleRate;
+    signal.left.resize(static_cast<size_t>(read));
+    signal.right.resize(static_cast<size_t>(read));
+    for (size_t i = 0; i < signal.left.size(); ++i) {
+        signal.left[i] = interleaved[2 * i];
+        signal.right[i] = interleaved[2 * i + 1];
+    }
+    return true;
+}
+
+// Blocks of the signal through the instance, from `position` on, wrapping at its end.
+class BlockFeeder {
+public:
+    explicit BlockFeeder(const StereoSignal& signal) : signal_(signal), left_(kBlockFrames), right_(kBlockFrames)
+    {
+        call_.Transport().SetState(Host::TransportRecord::kPlaying);
+        call_.Transport().SetTempo(120.0);
+        call_.Transport().SetTimeSignature(4, 4);
+    }
+
+    // [processing-thread] One block; false when the instance refused it.
+    bool Next(const Host::PluginInstance& instance, bool wrap)
+    {
+        const size_t length = signal_.left.size();
+        for (uint32_t i = 0; i < kBlockFrames; ++i) {
+            const bool inside = length > 0 && (wrap || next_ < length);
+            left_[i] = inside ? signal_.left[next_ % length] : 0.0f;
+            right_[i] = inside ? signal_.right[next_ % length] : 0.0f;
+            ++next_;
+        }
+        if (wrap && length > 0)
+            next_ %= length;
+        float* channels[2] = {left_.data(), right_.data()};
+        const int32_t result = call_.Run(instance, kBlockFrames, channels, 2, position_);
+        position_ += kBlockFrames;
+        return result == 0;
+    }
+    bool Done() const { return next_ >= signal_.left.size(); }
+
+private:
+    const StereoSignal& signal_;
+    std::vector<float> left_;
+    std::vector<float> right_;
+    Host::ProcessCall call_;
+    size_t next_ = 0;
+    int64_t position_ = 0;
+};
+
+int32_t EditorCall(const Host::PluginInstance& instance, Host::ArgumentBlock& block, uint32_t operation)
+{
+    block.Put<uint32_t>(0, operation);
+    return instance.Call(kEditorSelector, kUIThread, block.Data());
+}
+
+// The size of a resize request held to the editor's limits (sub-operation 10).
+std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, int32_t width, int32_t height)
+{
+    Host::ArgumentBlock block(kEditorBlockSize);
+    block.Put<int32_t>(24, width);
+    block.Put<int32_t>(28, height);
+    EditorCall(instance, block, kClampSize);
+    return {block.Get<int32_t>(24), block.Get<int32_t>(28)};
+}
+
+// ---- the window of `pellux-host editor` ----
+
+// What the top-level window's procedure shares with the loop.
+struct WindowState {
+    bool closed = false;
+    std::optional<std::pair<int32_t, int32_t>> resized;
+};
+WindowState* g_window = nullptr;
+
+Win::LRESULT EditorWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    switch (message) {
+    case Win::WM_CLOSE:
+        if (g_window != nullptr)
+            g_window->closed = true;
+        return 0;
+    case Win::WM_SIZE:
+        if (g_window != nullptr) {
+            Win::RECT client{};
+            if (Win::GetClientRect(window, &client))
+                g_window->resized = std::make_pair(client.right - client.left, client.bottom - client.top);
+        }
+        return 0;
+    default:
+        return Win::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The host window's XdndProxy points at the editor's window, so that files dropped anywhere on the
+// host's window reach the embedded editor; the editor's window names itself, as XDND asks.
+void SetDropProxy(Win::HWND topLevel)
+{
+    const Win::X11WindowId top = Win::X11WindowOf(topLevel);
+    if (top == 0)
+        return;
+    Win::SyncX11Display();
+    Win::WithX11Display([top](void* handle) {
+        auto* display = static_cast<Display*>(handle);
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, top, &root, &parent, &children, &count) == 0 || count == 0) {
+            if (children != nullptr)
+                XFree(children);
+            return;
+        }
+        Window editor = children[count - 1];
+        XFree(children);
+        const Atom proxy = XInternAtom(display, "XdndProxy", False);
+        XChangeProperty(display, top, proxy, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&editor),
+                        1);
+        XChangeProperty(display, editor, proxy, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&editor), 1);
+        XFlush(display);
+    });
+}
+
+int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, std::ostream& out,
+              std::ostream& err)
+{
+    WindowState state;
+    g_window = &state;
+    struct Forget {
+        ~Forget() { g_window = nullptr; }
+    } forget;
+    Win::EnsureWindowClass(kWindowClass, &EditorWindowProc);
+    Win::RECT frame{0, 0, 720, 370};
+    Win::AdjustWindowRectEx(&frame, Win::WS_OVERLAPPEDWINDOW, false, 0);
+    const Win::HWND window = Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_OVERLAPPEDWINDOW, 0, 0,
+                                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                                  Win::GetModuleHandleA(nullptr), nullptr);
+    const Win::X11WindowId x11 = window != nullptr ? Win::X11WindowOf(window) : 0;
+    if (x11 == 0) {
+        err << "pellux-host: the editor's window could not be made on the display\n";
+        if (window != nullptr)
+            Win::DestroyWindow(window);
+        return 1;
+    }
+
+    // Selector 11 resizes the window; the editor hears of it from the loop (sub-operation 9).
+    std::mutex resizeLock;
+    std::optional<std::pair<int32_t, int32_t>> requested;
+    host.SetResizeListener([&](int32_t width, int32_t height) {
+        const std::lock_guard<std::mutex> guard(resizeLock);
+        requested = std::make_pair(width, height);
+    });
+
+    Host::ArgumentBlock block(kEditorBlockSize);
+    block.Put<uint64_t>(8, x11);
+    if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
+        host.SetResizeListener({});
+        Win::DestroyWindow(window);
+        err << "pellux-host: opening the editor (selector 29) failed with code " << result << "\n";
+        return 1;
+    }
+    Win::ShowWindow(window, Win::SW_SHOW);
+    SetDropProxy(window);
+    out << "editor open; close its window to end\n" << std::flush;
+
+    // With an input: the processing thread runs the file in a loop at its own rate.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::thread processing;
+    if (signal != nullptr && !signal->left.empty()) {
+        processing = std::thread([&] {
+            BlockFeeder feeder(*signal);
+            const auto period = std::chrono::duration<double>(static_cast<double>(kBlockFrames) / signal->sampleRate);
+            auto due = std::chrono::steady_clock::now();
+            while (!stop.load()) {
+                if (!feeder.Next(instance, true)) {
+                    failed.store(true);
+                    return;
+                }
+                due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                std::this_thread::sleep_until(due);
+            }
+        });
+    }
+
+    while (!state.closed && !failed.load()) {
+        Win::PumpMessages();
+        std::optional<std::pair<int32_t, int32_t>> wanted;
+        {
+            const std::lock_guard<std::mutex> guard(resizeLock);
+            wanted.swap(requested);
+        }
+        if (wanted) {
+            const auto [width, height] = ClampedSize(instance, wanted->first, wanted->second);
+            Win::RECT outer{0, 0, width, height};
+            Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
+            Win::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                              Win::SWP_NOMOVE | Win::SWP_NOZORDER);
+        }
+        if (state.resized) {
+            Host::ArgumentBlock size(kEditorBlockSize);
+            size.Put<int32_t>(24, state.resized->first);
+            size.Put<int32_t>(28, state.resized->second);
+            state.resized.reset();
+            EditorCall(instance, size, kResize);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop.store(true);
+    if (processing.joinable())
+        processing.join();
+    host.SetResizeListener({});
+    Host::ArgumentBlock close(kEditorBlockSize);
+    EditorCall(instance, close, kClose);
+    Win::DestroyWindow(window);
+    Win::PumpMessages();
+    if (failed.load()) {
+        err << "pellux-host: processing a block (selector 23) failed\n";
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the headless picture ----
+
+int RunPicture(const Host::PluginInstance& instance, const EditorOptions& options, const StereoSignal* signal,
+               std::ostream& out, std::ostream& err)
+{
+    // The host's own window, headless, holds the editor as a host's window would: its client
+    // area is the editor's at the scale.
+    Win::EnsureWindowClass(kWindowClass, &Win::DefWindowProcW);
+    const Win::HWND parent =
+        Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
+                             720 * options.scale, 370 * options.scale, nullptr, Win::GetModuleHandleA(nullptr), nullptr);
+    struct DestroyParent {
+        Win::HWND window;
+        ~DestroyParent()
+        {
+            if (window != nullptr)
+                Win::DestroyWindow(window);
+        }
+    } destroyParent{parent};
+    Host::ArgumentBlock block(kEditorBlockSize);
+    block.Put<uint64_t>(8, reinterpret_cast<uintptr_t>(parent));
+    if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
+        err << "pellux-host: opening the editor (selector 29) failed with code " << result << "\n";
+        return 1;
+    }
+    Host::ArgumentBlock query(kEditorBlockSize);
+    EditorCall(instance, query, kGetHostWindow);
+    const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
+    const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
+    int code = 0;
+    if (editorWindow == nullptr ||
+        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(options.scale * 100)) !=
+            1) {
+        err << "pellux-host: the editor cannot be shown at scale " << options.scale << "\n";
+        code = 1;
+    }
+
+    if (code == 0) {
+        // The blocks go through on this thread, as `process` sends them, with the editor's timers
+        // running between them.
+        // running between them, at the file's own rate so that the meters move as they would.
+        if (signal != nullptr) {
+            BlockFeeder feeder(*signal);
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(kBlockFrames) / signal->sampleRate));
+            auto due = std::chrono::steady_clock::now();
+            while (!feeder.Done()) {
+                if (!feeder.Next(instance, false)) {
+                    err << "pellux-host: processing a block (selector 23) failed\n";
+                    code = 1;
+                    break;
+                }
+                due += period;
+                do {
+                    Win::PumpMessages();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } while (std::chrono::steady_clock::now() < due);
+            }
+        } else {
+            const auto end = std::chrono::steady_clock::now() + kSettleTime;
+            while (std::chrono::steady_clock::now() < end) {
+                Win::PumpMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    if (code == 0 && Win::SendMessageW(editorWindow, pictureMessage, kPictureWrite,
+                                       reinterpret_cast<Win::LPARAM>(options.png.c_str())) != 1) {
+        err << "pellux-host: cannot write '" << options.png << "'\n";
+        code = 1;
+    }
+    Host::ArgumentBlock close(kEditorBlockSize);
+    EditorCall(instance, close, kClose);
+    Win::PumpMessages();
+    if (code == 0)
+        out << "wrote the editor at scale " << options.scale << " to '" << options.png << "'\n";
+    return code;
+}
+
+}  // namespace
+
+int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& options, std::ostream& out,
+                  std::ostream& err)
+{
+    const bool headless = !options.png.empty();
+    if (!headless && !Win::IsX11BackendOn()) {
+        err << "pellux-host: editor needs an X11 display: DISPLAY is not set or names no display that opens\n";
+        return 2;
+    }
+    StereoSignal signal;
+    if (!options.input.empty() && !ReadStereo(options.input, signal, err))
+        return 1;
+
+    Host::HostSide host;
+    Host::CreateSettings settings;
+    settings.hostText = "pellux-host";
+    settings.sampleRate = static_cast<float>(signal.sampleRate);
+    settings.channelConfig = kStereo;
+    Host::PluginInstance instance(library, host, settings);
+    if (instance.CreateResult() != 0) {
+        err << "pellux-host: creating the instance (selector 1) failed with code " << instance.CreateResult() << "\n";
+        return 1;
+    }
+    Host::ArgumentBlock layout(8);
+    layout.Put<float>(0, static_cast<float>(signal.sampleRate));
+    layout.Put<int32_t>(4, kStereo);
+    Host::ArgumentBlock words(16);
+    if (instance.Call(17, kUIThread, layout.Data()) != 0 || instance.Call(5, kUIThread, words.Data()) != 0) {
+        err << "pellux-host: starting the instance (selectors 17 and 5) failed\n";
+        return 1;
+    }
+    if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
+        return code;
+    const StereoSignal* input = options.input.empty() ? nullptr : &signal;
+    int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
+    if (code == 0 && !options.instance.saveState.empty())
+        code = SaveInstanceState(instance, options.instance.saveState, out, err);
+    Host::ArgumentBlock stop(16);
+    instance.Call(6, kUIThread, stop.Data());
+    return code;
+}
+
+}  // namespace HostTool
