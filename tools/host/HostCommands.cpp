@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
@@ -161,7 +162,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     }
 
     std::string error;
-    const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(libraryPath, error);
+    std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(libraryPath, error);
     if (!library) {
         err << "pellux-host: " << error << "\n";
         return 1;
@@ -172,7 +173,12 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         if (!files.empty())
             editor.input = files[0];
         editor.instance = instance;
-        return EditorCommand(*library, editor, out, err);
+        // A host that has shown a plug-in's editor keeps the library loaded until it exits, as
+        // hosts do: the drawing and font libraries that came with it keep process-wide caches,
+        // which unloading them would strand. Never destroyed, so not unloaded by the exit either.
+        static auto* const keptLibraries = new std::vector<std::unique_ptr<Host::PluginLibrary>>();
+        keptLibraries->push_back(std::move(library));
+        return EditorCommand(*keptLibraries->back(), editor, out, err);
     }
     if (command == "process") {
         process.instance = instance;
