@@ -23,6 +23,7 @@
 #include "plugin/PluginEntry.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/SignalFeeder.h"
 
 namespace ModulesTest {
 
@@ -34,7 +35,7 @@ constexpr float kRate = 48000.0f;
 class ProductInstance {
 public:
     // (left, right) of frame n.
-    using Signal = std::function<std::pair<float, float>(int64_t)>;
+    using Signal = TestSupport::SignalFeeder::Signal;
 
     ProductInstance() : clock_(Win::GetTickCount()), installed_(clock_)
     {
@@ -51,32 +52,8 @@ public:
         return dynamic_cast<Context::PelluxContextBase&>(plugin_->GetContext()).GetRootMap();
     }
 
-    void Start(Signal signal)
-    {
-        Stop();
-        stop_.store(false);
-        processing_ = std::thread([this, signal = std::move(signal)] {
-            constexpr uint32_t kBlock = 512;
-            std::vector<float> left(kBlock), right(kBlock);
-            float* channels[2] = {left.data(), right.data()};
-            Host::ProcessCall call;
-            while (!stop_.load()) {
-                for (uint32_t i = 0; i < kBlock; ++i)
-                    std::tie(left[i], right[i]) = signal(position_ + i);
-                call.Load(kBlock, channels, 2, position_);
-                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin_.get(),
-                                      call.Block().Data());
-                position_ += kBlock;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    void Stop()
-    {
-        stop_.store(true);
-        if (processing_.joinable())
-            processing_.join();
-    }
+    void Start(Signal signal) { feeder_.Start(plugin_.get(), std::move(signal)); }
+    void Stop() { feeder_.Stop(); }
     // Pumps until `done` holds or 30 s passed; false on the time-out.
     bool PumpUntil(const std::function<bool()>& done, std::function<void()> each = {})
     {
@@ -98,13 +75,7 @@ public:
         PumpUntil([&] { return left-- <= 0; });
     }
 
-    static Signal Sine(float hz, float rightGain)
-    {
-        return [hz, rightGain](int64_t n) {
-            const float v = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(n) / kRate);
-            return std::make_pair(v, rightGain * v);
-        };
-    }
+    static Signal Sine(float hz, float rightGain) { return TestSupport::SignalFeeder::Sine(hz, rightGain, kRate); }
 
 private:
     TestSupport::ManualTickCount clock_;
@@ -112,9 +83,7 @@ private:
     Host::HostSide host_;
     std::unique_ptr<Plugin> plugin_;
     uint32_t interval_ = 10;
-    std::atomic<bool> stop_{true};
-    std::atomic<int64_t> position_{0};
-    std::thread processing_;
+    TestSupport::SignalFeeder feeder_;
 };
 
 }  // namespace ModulesTest

@@ -23,6 +23,7 @@
 #include "plugin/PluginEntry.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/support/SignalFeeder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
@@ -39,7 +40,7 @@ namespace MainTest {
 class ProductWindowScene {
 protected:
     // (left, right) of frame n at 48 kHz.
-    using Signal = std::function<std::pair<float, float>(int64_t)>;
+    using Signal = TestSupport::SignalFeeder::Signal;
 
     ProductWindowScene()
     {
@@ -135,32 +136,8 @@ protected:
     }
 
     // [ui-thread] Starts a processing thread that feeds the instance 512-frame blocks of the signal.
-    void StartSignal(Signal signal)
-    {
-        StopSignal();
-        stop_.store(false);
-        processing_ = std::thread([this, signal = std::move(signal)] {
-            constexpr uint32_t kBlock = 512;
-            std::vector<float> left(kBlock), right(kBlock);
-            float* channels[2] = {left.data(), right.data()};
-            Host::ProcessCall call;
-            while (!stop_.load()) {
-                for (uint32_t i = 0; i < kBlock; ++i)
-                    std::tie(left[i], right[i]) = signal(position_ + i);
-                call.Load(kBlock, channels, 2, position_);
-                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin_.GetPlugin(),
-                                      call.Block().Data());
-                position_ += kBlock;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    void StopSignal()
-    {
-        stop_.store(true);
-        if (processing_.joinable())
-            processing_.join();
-    }
+    void StartSignal(Signal signal) { feeder_.Start(&plugin_.GetPlugin(), std::move(signal)); }
+    void StopSignal() { feeder_.Stop(); }
     // [ui-thread] Moves the clock by the instance's idle interval and pumps, with `each` after every
     // round, until `done` holds or 30 s passed; false on the time-out.
     bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& each = {})
@@ -177,13 +154,7 @@ protected:
         }
         return true;
     }
-    static Signal Sine(float hz, float rightGain)
-    {
-        return [hz, rightGain](int64_t n) {
-            const float v = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(n) / 48000.0f);
-            return std::make_pair(v, rightGain * v);
-        };
-    }
+    static Signal Sine(float hz, float rightGain) { return TestSupport::SignalFeeder::Sine(hz, rightGain, 48000.0f); }
 
     TestSupport::ManualTickCount clock_{1000};
     Win::ScopedTickClock installed_{clock_};
@@ -196,9 +167,7 @@ protected:
 
 private:
     Win::ProgramLauncher previousLauncher_;
-    std::atomic<bool> stop_{true};
-    std::atomic<int64_t> position_{0};
-    std::thread processing_;
+    TestSupport::SignalFeeder feeder_;
 };
 
 }  // namespace MainTest

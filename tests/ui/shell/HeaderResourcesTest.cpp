@@ -52,7 +52,12 @@ TEST(HeaderResources, EachImageOpensFromTheArchiveAtBothScales)
 
 TEST(HeaderResources, EachLayoutIsInTheArchiveAsACanvasLayout)
 {
-    for (const char* name : {"ShellControls_PelluxFree", "HeaderControls_Component", "Layout_HistoryWindow"}) {
+    // The header's and the tool windows' layouts, then the I/O area's.
+    for (const char* name :
+         {"ShellControls_PelluxFree", "HeaderControls_Component", "Layout_HistoryWindow", "Layout_IOPanel",
+          "Layout_IOMainWindow_Top", "Layout_IOMainWindow_Middle", "Layout_IOMainWindow_Bottom",
+          "Layout_AuditioningViewContainer_Imager_Plugin", "Layout_DitherFormatAudition_Components",
+          "Layout_IOMeterOptionsDialog"}) {
         SCOPED_TRACE(name);
         const Util::ResourceArchive::Member member =
             Util::ResourceArchive::Instance().Find(String("UI/Layouts/") + name + ".layout");

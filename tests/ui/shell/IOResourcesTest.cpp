@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "QxBase/Util/ResourceArchive.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Image.h"
 
@@ -45,21 +44,6 @@ TEST(IOResources, EachImageOpensFromTheArchive)
             EXPECT_EQ(twice->width, 2 * c.width);
             EXPECT_EQ(twice->height, 2 * c.height);
         }
-    }
-}
-
-TEST(IOResources, EachLayoutIsInTheArchiveAsACanvasLayout)
-{
-    for (const char* name : {"Layout_IOPanel", "Layout_IOMainWindow_Top", "Layout_IOMainWindow_Middle",
-                             "Layout_IOMainWindow_Bottom", "Layout_AuditioningViewContainer_Imager_Plugin",
-                             "Layout_DitherFormatAudition_Components", "Layout_IOMeterOptionsDialog"}) {
-        SCOPED_TRACE(name);
-        const Util::ResourceArchive::Member member =
-            Util::ResourceArchive::Instance().Find(String("UI/Layouts/") + name + ".layout");
-        ASSERT_NE(member.data, nullptr);
-        const std::string text(reinterpret_cast<const char*>(member.data), member.size);
-        EXPECT_NE(text.find("<QxCanvasLayout-1"), std::string::npos);
-        EXPECT_NE(text.find("</QxCanvasLayout-1>"), std::string::npos);
     }
 }
 
