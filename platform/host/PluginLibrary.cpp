@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <vector>
+
 namespace Host {
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string& error)
@@ -23,6 +26,15 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
         return nullptr;
     }
     return std::unique_ptr<PluginLibrary>(new PluginLibrary(handle, entry, path));
+}
+
+const PluginLibrary& PluginLibrary::KeepUntilExit(std::unique_ptr<PluginLibrary> library)
+{
+    static std::mutex mutex;
+    static auto* const kept = new std::vector<std::unique_ptr<PluginLibrary>>();
+    const std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::move(library));
+    return *kept->back();
 }
 
 PluginLibrary::PluginLibrary(void* handle, Entry entry, std::string path)

@@ -18,6 +18,12 @@ public:
     // export the entry.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
 
+    // [any-thread] Keeps the library loaded until the process ends, as a host keeps a plug-in
+    // whose editor or transport it has used: the libraries that came along with it keep
+    // process-wide caches, which unloading them would strand. Kept libraries are never destroyed,
+    // so the exit does not unload them either.
+    static const PluginLibrary& KeepUntilExit(std::unique_ptr<PluginLibrary> library);
+
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;

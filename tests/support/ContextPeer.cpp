@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "context/MessageClient_Plexhub.h"
 #include "context/RemoteKVCMessages.h"
@@ -28,10 +29,6 @@ void Say(const std::string& line)
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
-
-// The plug-in library stays loaded until the process ends, as a host keeps it: what the libraries
-// it brings along allocate while they load would look leaked to the leak check once unloaded.
-Host::PluginLibrary* loadedLibrary = nullptr;
 
 }  // namespace
 
@@ -65,12 +62,14 @@ int main(int argc, char** argv)
     client.AddHandler("qx.peer.quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
 
     std::string error;
-    loadedLibrary = Host::PluginLibrary::Load(argv[1], error).release();
-    if (loadedLibrary == nullptr) {
+    std::unique_ptr<Host::PluginLibrary> loaded = Host::PluginLibrary::Load(argv[1], error);
+    if (!loaded) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 4;
     }
-    const Host::PluginLibrary& library = *loadedLibrary;
+    // What the libraries it brings along allocate while they load would look leaked to the leak
+    // check once unloaded.
+    const Host::PluginLibrary& library = Host::PluginLibrary::KeepUntilExit(std::move(loaded));
     Host::HostSide host;
     auto instance = std::make_unique<Host::PluginInstance>(library, host);
     Host::ArgumentBlock format(8);

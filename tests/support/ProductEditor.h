@@ -46,19 +46,10 @@ public:
         plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
         Win::PumpMessages();
         started = PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin_.get(), nullptr) == 0;
-        const PluginDefinition& product = plugin_->Definition();
-        definition_.productCode = product.GetProductCode();
-        definition_.buildNumber = product.GetBuildNumber();
-        definition_.versionText = product.GetVersionText();
-        definition_.productId = product.GetProductNumber();
-        // The product's own editor size and limits; a limit it leaves open is the size itself.
-        definition_.editorWidth = product.GetDefaultEditorWidth();
-        definition_.editorHeight = product.GetDefaultEditorHeight();
-        definition_.minEditorWidth = product.GetMinEditorWidth().value_or(definition_.editorWidth);
-        definition_.minEditorHeight = product.GetMinEditorHeight().value_or(definition_.editorHeight);
-        definition_.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition_.editorWidth);
-        definition_.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition_.editorHeight);
+        // The instance's own editor numbers and limits; only the analytics key is the test's.
+        definition_ = plugin_->GetEditorProductDefinition();
         definition_.analyticsSettingsKey = kAnalyticsKey;
+        const PluginDefinition& product = plugin_->Definition();
         settings_ = std::make_unique<Util::ConfigFile>(
             String("SOFTWARE/%1/%2").Arg(product.GetCompanyName()).Arg(product.GetProductCode()));
     }

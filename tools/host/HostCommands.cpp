@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/PluginLibrary.h"
@@ -173,12 +173,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         if (!files.empty())
             editor.input = files[0];
         editor.instance = instance;
-        // A host that has shown a plug-in's editor keeps the library loaded until it exits, as
-        // hosts do: the drawing and font libraries that came with it keep process-wide caches,
-        // which unloading them would strand. Never destroyed, so not unloaded by the exit either.
-        static auto* const keptLibraries = new std::vector<std::unique_ptr<Host::PluginLibrary>>();
-        keptLibraries->push_back(std::move(library));
-        return EditorCommand(*keptLibraries->back(), editor, out, err);
+        // A host keeps a library whose editor it has shown.
+        return EditorCommand(Host::PluginLibrary::KeepUntilExit(std::move(library)), editor, out, err);
     }
     if (command == "process") {
         process.instance = instance;

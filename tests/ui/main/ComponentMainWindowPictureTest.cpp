@@ -38,16 +38,6 @@ constexpr uint32_t kPluginBackground = 0xFF313A42u;
 // at display scale 1 and 2.
 class ComponentMainWindowPicture : public ::testing::TestWithParam<float>, protected MainTest::EditorScene {
 protected:
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
-    void Present()
-    {
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        Host().RequestUpdate();
-        Win::PumpMessages();
-    }
     // The presented pixel at a point of the editor, in points.
     uint32_t At(float x, float y) const
     {

@@ -9,6 +9,8 @@
 #include "tests/support/ProductEditor.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/DSPFrame.h"
 
 namespace MainTest {
 
@@ -32,6 +34,18 @@ protected:
                                                    TestMainWindow::ProductOptions(showIOWindows), seed);
         plugin_.host = window_->GetHostWindow();
         return *window_;
+    }
+    // The editor's window on this process's window system.
+    UI::Native::HostWindowWindows& Host() const
+    {
+        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
+    }
+    // [ui-thread] Lets the frame paint and presents the whole editor once.
+    void Present()
+    {
+        window_->GetDSPFrame()->SetPaintEnabled(true);
+        Host().RequestUpdate();
+        Win::PumpMessages();
     }
 
     TestSupport::ManualTickCount clock_{1000};

@@ -117,10 +117,6 @@ protected:
         // The first paint lays the flex tree out, which sizes the windows.
         Present();
     }
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
     UI::IOMainWindow_Top& Top() const { return *window_->GetIOTopView()->GetWindow(); }
     UI::IOMainWindow_Middle& Middle() const { return *window_->GetIOMiddleView()->GetWindow(); }
     UI::IOMainWindow_Bottom& Bottom() const { return *window_->GetIOBottomView()->GetWindow(); }
@@ -134,12 +130,6 @@ protected:
     {
         return Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(
             &plugin_.GetContext()->GetParamsHolder(), String(name));
-    }
-    void Present()
-    {
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        Host().RequestUpdate();
-        Win::PumpMessages();
     }
     // Runs the editor's ticks until the condition holds or 30 s pass.
     template <class F>
