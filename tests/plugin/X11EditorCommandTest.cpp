@@ -68,10 +68,11 @@ private:
     bool exited_ = false;
 };
 
-// The host's top-level window of the editor's size, once it is mapped; 0 when none came.
+// The host's top-level window of the editor's size, once it is mapped; 0 when none came. The wait
+// is generous: a sanitized host on a busy machine takes seconds to load and open its editor.
 X11Client::WindowId FindEditorWindow(const std::vector<X11Client::WindowId>& before)
 {
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
         for (X11Client::WindowId window : X11Client::StackingOrder()) {
             if (std::find(before.begin(), before.end(), window) != before.end())

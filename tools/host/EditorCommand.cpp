@@ -234,8 +234,9 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         err << "pellux-host: opening the editor (selector 29) failed with code " << result << "\n";
         return 1;
     }
-    Win::ShowWindow(window, Win::SW_SHOW);
+    // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy.
     SetDropProxy(window);
+    Win::ShowWindow(window, Win::SW_SHOW);
     out << "editor open; close its window to end\n" << std::flush;
 
     // With an input: the processing thread runs the file in a loop at its own rate.
