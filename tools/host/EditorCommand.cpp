@@ -226,6 +226,9 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         requested = std::make_pair(width, height);
     });
 
+    // The editor checks the parent on a display connection of its own: the server must have made
+    // the window before its id is handed over.
+    Win::SyncX11Display();
     Host::ArgumentBlock block(kEditorBlockSize);
     block.Put<uint64_t>(8, x11);
     if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
