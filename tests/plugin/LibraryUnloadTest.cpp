@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,39 @@ std::size_t ThreadsOfThisProcess()
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+// A thread that pthread_join has already let go of may still be listed for a moment while the
+// kernel finishes it, and threads other tests of this program left may be ending too: the count
+// is read again until it is `expected` or a second has passed.
+std::size_t ThreadsOfThisProcessOnceSettledAt(std::size_t expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::size_t count = ThreadsOfThisProcess();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadsOfThisProcess();
+    }
+    return count;
+}
+
+// The count once it has not changed for 50 ms (or after a second), so that a round does not
+// start from a thread that is just ending.
+std::size_t ThreadsOfThisProcessOnceSteady()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::size_t count = ThreadsOfThisProcess();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(50)
+           && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::size_t now = ThreadsOfThisProcess();
+        if (now != count) {
+            count = now;
+            since = std::chrono::steady_clock::now();
+        }
+    }
     return count;
 }
 
@@ -65,7 +99,7 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
     const LibraryCopy copy(QX_PLUGIN_LIBRARY);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        const std::size_t threadsBefore = ThreadsOfThisProcess();
+        const std::size_t threadsBefore = ThreadsOfThisProcessOnceSteady();
         std::string error;
         std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(copy.Path(), error);
         ASSERT_NE(library, nullptr) << error;
@@ -104,7 +138,7 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
         // The thread sanitizer starts a thread of its own during the first round; a thread the
         // library left would show in every round.
         if (round > 0) {
-            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+            EXPECT_EQ(ThreadsOfThisProcessOnceSettledAt(threadsBefore), threadsBefore);
         }
     }
 }
@@ -115,7 +149,7 @@ TEST(LibraryUnloadTest, UnloadingALibraryJoinsItsThreadPoolWorkers)
     const LibraryCopy copy(QX_POOL_MODULE);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        const std::size_t threadsBefore = ThreadsOfThisProcess();
+        const std::size_t threadsBefore = ThreadsOfThisProcessOnceSteady();
         void* handle = dlopen(copy.Path().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         using RunOnPool = uint32_t (*)(uint32_t);
@@ -125,12 +159,12 @@ TEST(LibraryUnloadTest, UnloadingALibraryJoinsItsThreadPoolWorkers)
         EXPECT_GE(workers, 1u);
         // As above: the first round may see the sanitizer's own thread start.
         if (round > 0) {
-            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + workers);
+            EXPECT_EQ(ThreadsOfThisProcessOnceSettledAt(threadsBefore + workers), threadsBefore + workers);
         }
         ASSERT_EQ(dlclose(handle), 0);
         EXPECT_FALSE(IsMapped(copy.Path()));
         if (round > 0) {
-            EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+            EXPECT_EQ(ThreadsOfThisProcessOnceSettledAt(threadsBefore), threadsBefore);
         }
     }
 }
