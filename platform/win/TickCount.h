@@ -49,7 +49,8 @@ uint32_t GetTickCount();
 const TickCount& TickClock();
 
 // [any-thread] Makes `clock` the one GetTickCount reads (null: the system clock again) and answers
-// the one it replaces. The clock must outlive its installation.
+// the one it replaces. The clock must outlive its installation; once this returns, no read of
+// GetTickCount on another thread still uses the replaced clock, so its owner may destroy it.
 const TickCount* SetTickClock(const TickCount* clock);
 
 // [any-thread] True while `now` lies less than `window` milliseconds after `stamp`, across a

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 #include "platform/win/TickCount.h"
 #include "tests/support/ManualTickCount.h"
@@ -50,6 +53,35 @@ TEST(TickCountTest, AnInstalledClockIsReadUntilItsScopeEnds)
         }
         EXPECT_EQ(&Win::TickClock(), &outer);
     }
+    EXPECT_EQ(&Win::TickClock(), &Util::TickCount::System());
+}
+
+// A timer thread reads the tick while a test swaps its own clocks in and out and destroys each as
+// soon as its scope ends: no read may still be inside a destroyed clock (the sanitizers see it).
+TEST(TickCountTest, AClockMayBeDestroyedAsSoonAsItIsUninstalled)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> reads{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            [[maybe_unused]] const uint32_t now = Win::GetTickCount();
+            reads.fetch_add(1);
+        }
+    });
+    for (uint32_t round = 0; round < 2000; ++round) {
+        auto clock = std::make_unique<TestSupport::ManualTickCount>(round);
+        {
+            const Win::ScopedTickClock installed(*clock);
+            EXPECT_EQ(Win::GetTickCount(), round);
+            // Let the reader into this clock at least now and then.
+            const uint64_t seen = reads.load();
+            while (round % 100 == 0 && reads.load() < seen + 2)
+                std::this_thread::yield();
+        }
+        clock.reset();
+    }
+    stop.store(true);
+    reader.join();
     EXPECT_EQ(&Win::TickClock(), &Util::TickCount::System());
 }
 
