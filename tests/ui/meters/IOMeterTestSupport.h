@@ -11,6 +11,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "dsp/meter/LevelResults.h"
+#include "tests/support/IOPanelParams.h"
 #include "tests/support/MemoryArchive.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -31,53 +32,7 @@ inline bool OpenProcessArchive()
     return Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
 }
 
-// The level meter element's settings as the meter reads them, under the element's parameter
-// names and with its enumerations, published at "dsp.Level Meter Input.<name>".
-struct LevelParams {
-    Controller::BoolParamMemory enable{true};
-    Controller::BoolParamMemory showPeakHold{true};
-    Controller::BoolParamMemory enableLUFS{false};
-    Controller::EnumParamMemory readoutType{1u, {"Max Peak", "Current"}};
-    Controller::EnumParamMemory peakRMSScale{0u, {"dB (linear)", "dB (non-linear)", "BS.1771", "EBU +9", "EBU +18"}};
-    Controller::EnumParamMemory kSystemScale{0u, {"K-20", "K-14", "K-12"}};
-    Controller::EnumParamMemory lufsScale{3u, {"dB (linear)", "dB (non-linear)", "BS.1771", "EBU +9", "EBU +18"}};
-    Controller::EnumParamMemory meterSource{0u, {"Stereo", "Mid/Side"}};
-    Controller::EnumParamMemory targetType{0u, {"Absolute", "Relative"}};
-    Controller::EnumParamMemory displayType{1u,
-                                            {"RMS", "Peak", "RMS + Peak", "K-System", "Single Peak", "Momentary",
-                                             "Short Term", "Integrated", "Integrated (Dia)", "Short Term + Max Peak"}};
-    Controller::FloatParamMemory peakTarget{0.0f, {-60.0f, 0.0f}};
-    Controller::FloatParamMemory loudnessTarget{-23.0f, {-60.0f, 0.0f}};
-    Controller::FloatParamMemory tolerance{1.0f, {0.0f, 10.0f}};
-    Controller::FloatParamMemory lraLow{4.0f, {0.0f, 40.0f}};
-    Controller::FloatParamMemory lraHigh{8.0f, {0.0f, 40.0f}};
-
-    Controller::KeyValueCodingMap input;
-    Controller::KeyValueCodingMap dsp;
-
-    LevelParams()
-    {
-        const auto publish = [this](const char* name, Controller::KVCObject* param) {
-            input.SetValueForKey(name, boost::any(param));
-        };
-        publish("Enable", &enable);
-        publish("Show Peak Hold", &showPeakHold);
-        publish("Enable LUFS", &enableLUFS);
-        publish("Readout Type", &readoutType);
-        publish("Peak/RMS Scale Type", &peakRMSScale);
-        publish("K-System Scale Type", &kSystemScale);
-        publish("LUFS Scale Type", &lufsScale);
-        publish("Meter Source", &meterSource);
-        publish("LUFS Target Type", &targetType);
-        publish("Display Type", &displayType);
-        publish("Peak Target", &peakTarget);
-        publish("Loudness Target", &loudnessTarget);
-        publish("Loudness Tolerance", &tolerance);
-        publish("LRA Target Low", &lraLow);
-        publish("LRA Target High", &lraHigh);
-        dsp.SetValueForKey("Level Meter Input", boost::any(static_cast<Controller::KeyValueCoding*>(&input)));
-    }
-};
+using TestSupport::LevelParams;
 
 inline std::string Property(const char* name, const char* type, const std::string& value)
 {
