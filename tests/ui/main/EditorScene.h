@@ -7,6 +7,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/EditorWindowAccess.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -36,17 +37,9 @@ protected:
         return *window_;
     }
     // The editor's window on this process's window system.
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
+    UI::Native::HostWindowWindows& Host() const { return HostWindowOf(*window_); }
     // [ui-thread] Lets the frame paint and presents the whole editor once.
-    void Present()
-    {
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        Host().RequestUpdate();
-        Win::PumpMessages();
-    }
+    void Present() { PresentWhole(*window_); }
 
     TestSupport::ManualTickCount clock_{1000};
     Win::ScopedTickClock installed_{clock_};

@@ -24,6 +24,7 @@
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"
 #include "tests/support/SignalFeeder.h"
+#include "tests/ui/main/EditorWindowAccess.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
@@ -79,16 +80,8 @@ protected:
         return *window_;
     }
 
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
-    void Present()
-    {
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        Host().RequestUpdate();
-        Win::PumpMessages();
-    }
+    UI::Native::HostWindowWindows& Host() const { return HostWindowOf(*window_); }
+    void Present() { PresentWhole(*window_); }
     float Scale() const { return Host().GetDisplayScale(); }
     // A point of the editor, in points, as device pixels.
     UI::Point Pixels(float x, float y) const
@@ -121,19 +114,7 @@ protected:
         return rect;
     }
     // The header's button with the text; null when it has none.
-    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
-    {
-        for (const std::shared_ptr<Brisvel::View>& child : window_->GetShell()->GetHeaderContentView()->GetChildren()) {
-            auto button = std::dynamic_pointer_cast<Brisvel::Button>(child);
-            if (button == nullptr)
-                continue;
-            const auto shown = button->GetPropertyHolder().GetTypedProperty<std::optional<String>>(
-                String(Brisvel::ButtonProperties::Text::kName));
-            if (shown && *shown && **shown == String(text))
-                return button;
-        }
-        return nullptr;
-    }
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const { return HeaderButtonWithText(*window_, text); }
 
     // [ui-thread] Starts a processing thread that feeds the instance 512-frame blocks of the signal.
     void StartSignal(Signal signal) { feeder_.Start(&plugin_.GetPlugin(), std::move(signal)); }

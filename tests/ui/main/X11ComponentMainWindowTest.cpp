@@ -7,6 +7,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/X11EditorScene.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/core/HostWindow.h"
@@ -21,28 +22,14 @@ using MainTest::ProductEditorPlugin;
 using MainTest::TestMainWindow;
 
 // The product's editor inside an X11 parent window with its tool windows.
-class X11ComponentMainWindow : public ::testing::Test {
+class X11ComponentMainWindow : public MainTest::X11TestEditorScene {
 protected:
     void SetUp() override
     {
-        if (!parent_.Open(900, 500))
+        if (!Open(900, 500, false, false))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        window_ = std::make_unique<TestMainWindow>(canvas_, parent_.Handle(), &plugin_,
-                                                   plugin_.Global<Controller::BoolParam>("Global Bypass"),
-                                                   TestMainWindow::ProductOptions());
-        plugin_.host = window_->GetHostWindow();
-        window_->BuildUI();
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        TestSupport::SettleX11(2);
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        Win::PumpMessages();
     }
     UI::ShellControlsShared* Toolbar() const { return window_->GetHeaderView()->GetWindow(); }
-    X11Client::WindowId EditorId() const { return Win::X11WindowOf(window_->GetHostWindow()->GetNativeHandle()); }
     // The tool window's X11 window: its own, viewable, owned by the editor's.
     void ExpectOwnedToolWindow(UI::Native::HostWindow* host)
     {
@@ -60,11 +47,6 @@ protected:
         const X11Client::WindowId id = Win::X11WindowOf(host->GetNativeHandle());
         return id != 0 && X11Client::Query(id, attributes) && attributes.viewable;
     }
-
-    TestSupport::X11Parent parent_;
-    ProductEditorPlugin plugin_;
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    std::unique_ptr<TestMainWindow> window_;
 };
 
 TEST_F(X11ComponentMainWindow, TheToolWindowsOpenOwnedByTheEditorAndCloseFromTheToolbar)

@@ -9,6 +9,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/X11EditorScene.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -25,37 +26,13 @@ using MainTest::ProductEditorPlugin;
 using MainTest::TestMainWindow;
 
 // The I/O area of the product's editor, with its I/O switch on, inside an X11 parent window.
-class X11IOArea : public ::testing::Test {
+class X11IOArea : public MainTest::X11TestEditorScene {
 protected:
     void SetUp() override
     {
-        if (!parent_.Open(1130, 550))
+        if (!Open(1130, 550, true, true))
             GTEST_SKIP() << "no X display";
-        Win::ResetInputState();
-        window_ = std::make_unique<TestMainWindow>(canvas_, parent_.Handle(), &plugin_,
-                                                   plugin_.Global<Controller::BoolParam>("Global Bypass"),
-                                                   TestMainWindow::ProductOptions(true));
-        plugin_.host = window_->GetHostWindow();
-        window_->GetHostWindow()->SetBounds(0, 0, 1130, 550);
-        window_->BuildUI();
-        window_->GetDSPFrame()->SetPaintEnabled(true);
-        TestSupport::SettleX11(2);
     }
-    void TearDown() override
-    {
-        window_.reset();
-        Win::PumpMessages();
-    }
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
-    X11Client::WindowId EditorId() const { return Win::X11WindowOf(window_->GetHostWindow()->GetNativeHandle()); }
-
-    TestSupport::X11Parent parent_;
-    ProductEditorPlugin plugin_;
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    std::unique_ptr<TestMainWindow> window_;
 };
 
 TEST_F(X11IOArea, ADoubleClickOnAGainReadoutTakesATypedGain)

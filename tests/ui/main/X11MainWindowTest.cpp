@@ -10,6 +10,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/main/X11EditorScene.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/core/HostWindow.h"
@@ -26,7 +27,7 @@ constexpr uint32_t kHeader = 0xFF313A42u;
 constexpr uint32_t kPage = 0xFF13161Au;
 
 // The product's own window in a real X11 window, inside a parent of a second X client.
-class X11MainWindow : public ::testing::Test {
+class X11MainWindow : public MainTest::X11EditorScene<UI::MainWindow> {
 protected:
     void SetUp() override
     {
@@ -41,46 +42,20 @@ protected:
         window_->GetDSPFrame()->SetPaintEnabled(true);
         TestSupport::SettleX11(3);
     }
-    void TearDown() override
-    {
-        window_.reset();
-        Win::PumpMessages();
-    }
-    UI::Native::HostWindowWindows& Host() const
-    {
-        return static_cast<UI::Native::HostWindowWindows&>(*window_->GetHostWindow());
-    }
-    X11Client::WindowId Editor() const { return Win::X11WindowOf(window_->GetHostWindow()->GetNativeHandle()); }
-    uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(Editor(), x, y) | 0xFF000000u; }
+    uint32_t Pixel(int32_t x, int32_t y) const { return X11Client::PixelAt(EditorId(), x, y) | 0xFF000000u; }
     void Click(int32_t x, int32_t y) const
     {
         for (const bool press : {true, false})
-            TestSupport::SendX11Button(Host(), Editor(), press, 1, x, y);
+            TestSupport::SendX11Button(Host(), EditorId(), press, 1, x, y);
     }
-    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
-    {
-        for (const std::shared_ptr<Brisvel::View>& child : window_->GetShell()->GetHeaderContentView()->GetChildren()) {
-            auto button = std::dynamic_pointer_cast<Brisvel::Button>(child);
-            const auto shown = button != nullptr ? button->GetPropertyHolder().GetTypedProperty<std::optional<String>>(
-                                                       String(Brisvel::ButtonProperties::Text::kName))
-                                                 : std::nullopt;
-            if (shown && *shown && **shown == String(text))
-                return button;
-        }
-        return nullptr;
-    }
-
-    TestSupport::X11Parent parent_;
-    ProductEditorPlugin plugin_;
-    std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
-    std::unique_ptr<UI::MainWindow> window_;
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const { return MainTest::HeaderButtonWithText(*window_, text); }
 };
 
 TEST_F(X11MainWindow, TheWindowShowsTheHeaderAndThePageAndTakesClicks)
 {
-    ASSERT_NE(Editor(), 0u);
+    ASSERT_NE(EditorId(), 0u);
     X11Client::Attributes attributes;
-    ASSERT_TRUE(X11Client::Query(Editor(), attributes));
+    ASSERT_TRUE(X11Client::Query(EditorId(), attributes));
     EXPECT_TRUE(attributes.viewable);
     EXPECT_EQ(attributes.width, 720);
     EXPECT_EQ(attributes.height, 370);
