@@ -9,6 +9,7 @@
 #include "context/Plexhub.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/FakeRegistry.h"
+#include "tests/support/ProductContextSettings.h"
 
 // The start-up of one more instance context among N reachable siblings of this process, over the
 // shared-data library of this build: the message client, both descriptions, the publisher's UUID
@@ -32,18 +33,9 @@ std::shared_ptr<TestSupport::FakeRegistry> BenchRegistry()
     return store;
 }
 
-Context::PelluxContextBase::Settings ProductSettings()
-{
-    Context::PelluxContextBase::Settings settings;
-    settings.instanceName = String("");
-    settings.height = {370.0f, 370.0f, 850.0f};
-    settings.width = {720.0f, 720.0f, 1400.0f};
-    return settings;
-}
-
 std::unique_ptr<Context::PelluxContextBase> StartContext(Util::ConfigFile& store)
 {
-    auto context = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, ProductSettings());
+    auto context = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
     context->Initialize(nullptr, &store);
     return context;
 }

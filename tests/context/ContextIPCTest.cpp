@@ -28,6 +28,7 @@
 #include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
 #include "tests/support/InProcessInstance.h"
+#include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
 
 // The context's inter-instance start-up, on contexts and instances linked into the test program
@@ -44,15 +45,6 @@ using Util::QxUUID;
 
 constexpr const char* kNamePath = "Global UI.Plugin Name";
 
-PelluxContextBase::Settings ProductSettings()
-{
-    PelluxContextBase::Settings settings;
-    settings.instanceName = String("");
-    settings.height = {370.0f, 370.0f, 850.0f};
-    settings.width = {720.0f, 720.0f, 1400.0f};
-    return settings;
-}
-
 Param<String>* Text(PelluxContextBase& context, const char* path)
 {
     return KeyValueCoding::FindByKeyPath<Param<String>>(context.GetRootMap(), path);
@@ -65,7 +57,7 @@ QxUUID UUIDOf(PelluxContextBase& context)
 
 class ContextIPCTest : public ::testing::Test {
 protected:
-    std::unique_ptr<PelluxContextBase> MakeContext(PelluxContextBase::Settings settings = ProductSettings())
+    std::unique_ptr<PelluxContextBase> MakeContext(PelluxContextBase::Settings settings = TestSupport::ProductContextSettings())
     {
         auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, std::move(settings));
         context->Initialize(nullptr, &store_);
@@ -105,7 +97,7 @@ TEST_F(ContextIPCTest, TheSettingsDecideWhatTheContextJoins)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PelluxContextBase::Settings settings = ProductSettings();
+        PelluxContextBase::Settings settings = TestSupport::ProductContextSettings();
         settings.instanceName = c.name;
         settings.edition = c.edition;
         auto context = MakeContext(settings);
@@ -139,7 +131,7 @@ TEST_F(ContextIPCTest, TheSettingsDecideWhatTheContextJoins)
 
 TEST_F(ContextIPCTest, ADescriptionWithoutAnInterfaceShowsTheGivenUUIDOrNone)
 {
-    PelluxContextBase::Settings settings = ProductSettings();
+    PelluxContextBase::Settings settings = TestSupport::ProductContextSettings();
     settings.edition = 1;
     auto context = MakeContext(settings);
     const QxUUID uuid = QxUUID::Create();
@@ -206,7 +198,7 @@ TEST_F(ContextIPCTest, NamesAreUniqueAmongTheReachableInstancesOfThePluginType)
     auto client = std::make_shared<IPC::MessageClient_Plexhub>(44100.0f, 2, TestSupport::BuiltRegistry());
     const auto other = RemoteKVC::Publisher::Create(
         root, client, [](RemoteKVC::Publisher&) {}, QxUUID());
-    PelluxContextBase::Settings named = ProductSettings();
+    PelluxContextBase::Settings named = TestSupport::ProductContextSettings();
     named.instanceName = String("Named");
     auto fourth = MakeContext(named);
     EXPECT_EQ(Text(*fourth, kNamePath)->GetValue(), String("Named"));
@@ -416,7 +408,7 @@ public:
 TEST_F(ContextIPCTest, ACreatorContextIsToldAtTheFourPoints)
 {
     SourceRoot root;
-    CreatorContext context(nullptr, nullptr, ProductSettings());
+    CreatorContext context(nullptr, nullptr, TestSupport::ProductContextSettings());
     context.Initialize(&root, &store_);
     EXPECT_EQ(context.calls, (std::vector<std::string>{"client", "published", "connected"}));
 
@@ -434,7 +426,7 @@ TEST_F(ContextIPCTest, ACreatorContextIsToldAtTheFourPoints)
     EXPECT_EQ(context.calls, (std::vector<std::string>{"connected", "changed"}));
 
     // The reduced edition makes no client and so calls nothing.
-    PelluxContextBase::Settings reduced = ProductSettings();
+    PelluxContextBase::Settings reduced = TestSupport::ProductContextSettings();
     reduced.edition = 1;
     CreatorContext quiet(nullptr, nullptr, reduced);
     quiet.Initialize(&root, &store_);
@@ -454,9 +446,9 @@ TEST(ContextIPCAlone, AnInstanceThatCannotReachTheLibraryWorksAlone)
             const String key = String("SOFTWARE\\%1\\%2").Arg("Tavrion").Arg("Plexhub3");
             Util::ConfigFile(key, ::Registry::CurrentUser()).SetString("SharedLibraryPath", "/nonexistent");
             Util::ConfigFile store(String("SOFTWARE/QxTest/ContextAlone"));
-            PelluxContextBase first(nullptr, nullptr, ProductSettings());
+            PelluxContextBase first(nullptr, nullptr, TestSupport::ProductContextSettings());
             first.Initialize(nullptr, &store);
-            PelluxContextBase second(nullptr, nullptr, ProductSettings());
+            PelluxContextBase second(nullptr, nullptr, TestSupport::ProductContextSettings());
             second.Initialize(nullptr, &store);
             const Util::Dictionary state = second.GetState();
             const bool alone = second.GetMessageClient() != nullptr && second.GetMessageClient()->ClientId() == 0 &&

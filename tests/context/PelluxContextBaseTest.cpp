@@ -18,6 +18,7 @@
 #include "controller/ParamTypes.h"
 #include "options/HistoryStateController.h"
 #include "tests/support/NumberHistoryInstance.h"
+#include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/help/HelpManager.h"
 
@@ -28,16 +29,6 @@ using Controller::EnumParam;
 using Controller::FloatParam;
 using Controller::KeyValueCoding;
 
-// What the product's factory passes.
-PelluxContextBase::Settings ProductSettings()
-{
-    PelluxContextBase::Settings settings;
-    settings.instanceName = String("");
-    settings.height = {370.0f, 370.0f, 850.0f};
-    settings.width = {720.0f, 720.0f, 1400.0f};
-    return settings;
-}
-
 class PelluxContextBaseTest : public ::testing::Test {
 protected:
     // Each context of a test on a store of its own, so that the stored frequency scale of one
@@ -45,7 +36,7 @@ protected:
     std::unique_ptr<PelluxContextBase> MakeContext(const char* storeName = "SOFTWARE/QxTest/Context")
     {
         stores_.push_back(std::make_unique<Util::ConfigFile>(String(storeName)));
-        auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, ProductSettings());
+        auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
         context->Initialize(nullptr, stores_.back().get());
         return context;
     }
@@ -270,7 +261,7 @@ TEST_F(PelluxContextBaseTest, TheHostsDefaultStateRestoresOnlyTheParamsGroup)
 TEST_F(PelluxContextBaseTest, BeforeSetUpOnlyThePanelsAreSavedAndASecondSetUpKeepsTheParameters)
 {
     Util::ConfigFile store("SOFTWARE/QxTest/ContextLate");
-    PelluxContextBase context(nullptr, nullptr, ProductSettings());
+    PelluxContextBase context(nullptr, nullptr, TestSupport::ProductContextSettings());
     EXPECT_EQ(context.GetRootMap(), nullptr);
     const Util::Dictionary early = context.GetState();
     EXPECT_EQ(early.GetDictionary("Global UI"), Util::Dictionary());
@@ -302,7 +293,7 @@ TEST_F(PelluxContextBaseTest, TheDSPSetIsAKeyValueRoot)
     auto element = std::make_shared<Controller::FloatParamMemory>(0.25f, value_range<float>(0.0f, 1.0f));
     dsp.SetValueForKey("Width", boost::any(static_cast<FloatParam*>(element.get())));
     Util::ConfigFile store("SOFTWARE/QxTest/ContextDsp");
-    PelluxContextBase context(nullptr, nullptr, ProductSettings());
+    PelluxContextBase context(nullptr, nullptr, TestSupport::ProductContextSettings());
     context.Initialize(&dsp, &store);
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(context.GetRootMap(), "dsp.Width"), element.get());
     EXPECT_EQ(KeyValueCoding::FindByKeyPath<FloatParam>(context.GetRootMap(), "dsp.Missing"), nullptr);
@@ -324,7 +315,7 @@ TEST_F(PelluxContextBaseTest, TheDSPRootsMeterContainerIsTheMeterRoot)
         MeterRoot dsp;
         dsp.meters = withMeters ? &meters : nullptr;
         Util::ConfigFile store("SOFTWARE/QxTest/ContextMeter");
-        PelluxContextBase context(nullptr, nullptr, ProductSettings());
+        PelluxContextBase context(nullptr, nullptr, TestSupport::ProductContextSettings());
         context.Initialize(&dsp, &store);
         EXPECT_EQ(context.GetRootMap()->KVCObjectForKeyPath("meter.AudioStreamer.Stream"),
                   withMeters ? &stream : nullptr);
@@ -360,7 +351,7 @@ TEST_F(PelluxContextBaseTest, TheRootsGoToTheCanvasOnceItIsSetAndComeBack)
     } dsp;
     Controller::KeyValueCodingMap editorDsp;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextAttach");
-    CountingContext context(nullptr, nullptr, ProductSettings());
+    CountingContext context(nullptr, nullptr, TestSupport::ProductContextSettings());
     context.Initialize(&dsp, &store);
     EXPECT_EQ(context.created, 1);
     UI::Canvas canvas("UI/Layouts");
@@ -399,7 +390,7 @@ TEST_F(PelluxContextBaseTest, ResettingTheControllerMapTakesTheRootsBackUntilThe
 {
     Controller::KeyValueCodingMap dsp;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextReset");
-    CountingContext context(nullptr, nullptr, ProductSettings());
+    CountingContext context(nullptr, nullptr, TestSupport::ProductContextSettings());
     const std::shared_ptr<Controller::KeyValueCodingMap> first = context.GetKeyValueHolder()->controllerMap;
     ASSERT_NE(first, nullptr) << "made by the constructor";
     context.ResetControllers();
@@ -427,7 +418,7 @@ TEST_F(PelluxContextBaseTest, RefreshActsOnlyOnceInitialized)
 {
     Controller::KeyValueCodingMap dsp;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextRefresh");
-    CountingContext context(nullptr, nullptr, ProductSettings());
+    CountingContext context(nullptr, nullptr, TestSupport::ProductContextSettings());
     UI::Canvas canvas("UI/Layouts");
     context.SetCanvas(&canvas);
     context.Refresh();
@@ -448,7 +439,7 @@ TEST_F(PelluxContextBaseTest, AContextGivenAHolderOwnsNoKeyValueCoding)
     auto holder = std::make_shared<Controller::PelluxKVCHolder>();
     Controller::KeyValueCodingMap dsp;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextForeign");
-    CountingContext context(nullptr, holder, ProductSettings());
+    CountingContext context(nullptr, holder, TestSupport::ProductContextSettings());
     context.Initialize(&dsp, &store);
     EXPECT_FALSE(context.OwnsKeyValueCoding());
     EXPECT_EQ(context.GetCommonOptionsController(), nullptr);
@@ -474,7 +465,7 @@ TEST_F(PelluxContextBaseTest, EachInstanceHasItsOwnHelpAndOptions)
     EXPECT_EQ(first->GetKind(), 0);
     EXPECT_EQ(first->GetHelpManager()->GetHelpDocPath(), String("Pellux%209/HTML%20Help/en/"));
 
-    PelluxContextBase::Settings settings = ProductSettings();
+    PelluxContextBase::Settings settings = TestSupport::ProductContextSettings();
     settings.helpLocation = String("Other/");
     settings.kind = 1;
     PelluxContextBase configured(nullptr, nullptr, settings);
@@ -491,7 +482,7 @@ TEST_F(PelluxContextBaseTest, TheHistoryIsMadeForTheDelegateAndSaysGoodbye)
 
     TestSupport::NumberInstance instance;
     Util::ConfigFile store("SOFTWARE/QxTest/ContextHistory");
-    auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, ProductSettings());
+    auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
     context->SetHistoryDelegate(&instance);
     EXPECT_EQ(context->GetHistoryStateController(), nullptr) << "made by Initialize";
     context->Initialize(nullptr, &store);

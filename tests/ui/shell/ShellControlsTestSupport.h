@@ -6,6 +6,7 @@
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -18,12 +19,8 @@ class AttachedContext {
 public:
     AttachedContext(UI::Canvas& canvas, int32_t kind = 0)
     {
-        Context::PelluxContextBase::Settings settings;
+        Context::PelluxContextBase::Settings settings = TestSupport::ProductContextSettings();
         settings.kind = kind;
-        // As the product's factory: an engaged name, so the context publishes "Plugin Name".
-        settings.instanceName = String("");
-        settings.height = {370.0f, 370.0f, 850.0f};
-        settings.width = {720.0f, 720.0f, 1400.0f};
         context = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, settings);
         context->Initialize(&root_, &store_);
         context->RegisterKeyValueRoots(&canvas);

@@ -15,6 +15,7 @@
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
+#include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
@@ -39,11 +40,7 @@ public:
         definition_.minEditorHeight = 370;
         definition_.maxEditorWidth = 1400;
         definition_.maxEditorHeight = 850;
-        Context::PelluxContextBase::Settings settings;
-        settings.instanceName = String("");
-        settings.height = {370.0f, 370.0f, 850.0f};
-        settings.width = {720.0f, 720.0f, 1400.0f};
-        context_ = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, settings);
+        context_ = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
         context_->Initialize(&root_, &store_);
     }
 
