@@ -140,7 +140,6 @@ Plugin::~Plugin()
     fileWatcher_.reset();
     if (editor_) {
         const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-        hostWindow_ = nullptr;
         DestroyEditor();
     }
     if (canvas_) {
@@ -419,11 +418,11 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
         transform_->OnBeforeReconfigure();
     // The editor's controls hold the elements being rebuilt: an editor of this thread closes now
     // and opens again after; one of another thread is opened anew by the idle tick.
-    const bool editorHere = editor_ && editorThread_ == std::this_thread::get_id();
+    const bool editorHere = EditorOfThisThread() != nullptr;
     const OpenValues reopen = openValues_;
-    std::optional<Util::ScopedFlag<bool>> keepParent;
     if (editorHere) {
-        keepParent.emplace(reopening_, true, false);
+        // The host's parent stays for the opening below; should that fail, it goes with the editor.
+        const Util::ScopedFlag keepParent(reopening_, true, false);
         CloseEditor(false);
     } else if (editor_)
         reopenEditor_ = true;
@@ -964,11 +963,12 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
         return HostProtocol::kDone;
     // The editor text goes to the open editor; there is none without one.
     if (code == kNoticeEditorText) {
-        if (!editor_)
+        UI::MainPluginWindow* editor = EditorOfThisThread();
+        if (editor == nullptr)
             return HostProtocol::kNoEditor;
         const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
         String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
-        editor_->EmitText(text);
+        editor->EmitText(text);
         return HostProtocol::kDone;
     }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,
@@ -1171,7 +1171,7 @@ bool Plugin::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondVa
     // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
     const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
     const UI::GuardUse inside(uiGuard_);
-    editorThread_ = std::this_thread::get_id();
+    editorThread_.store(std::this_thread::get_id());
     insideEditorOpen_ = true;
     trackAllocations_ = trackAllocations;
     // However the opening ends: tracking off, nothing selected, out of the opening.
@@ -1241,6 +1241,7 @@ void Plugin::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondV
 void Plugin::DestroyEditor()
 {
     displayPoll_.reset();
+    hostWindow_ = nullptr;
     editor_.reset();
     SetEditorWindow(nullptr);
     // The host's own window stays; only the system's record of it goes, after the editor in it.
@@ -1332,7 +1333,6 @@ void Plugin::CloseEditor(bool save)
     const UI::GuardUse inside(uiGuard_);
     if (save)
         SaveRegistryParams();
-    hostWindow_ = nullptr;
     DestroyEditor();
     if (transform_)
         transform_->GetDSPSet().Refresh();
@@ -1345,7 +1345,6 @@ void Plugin::RestorePendingState()
     if (!editor_)
         return;
     const OpenValues values = openValues_;
-    const std::shared_ptr<UI::Canvas> keep = canvas_;
     {
         const Util::ScopedFlag reopening(reopening_, true, false);
         CloseEditor(false);
@@ -1353,6 +1352,16 @@ void Plugin::RestorePendingState()
     LoadRegistryParams();
     OpenEditor(values.parent, values.firstValue, values.secondValue, values.hostWindowValue, values.frameFlag, nullptr,
                false);
+}
+
+UI::MainPluginWindow* Plugin::EditorOfThisThread() const
+{
+    // The windows belong to the thread that opened them; the selectors open to the processing
+    // thread as well find no editor there rather than touch it beside its owner, who may be
+    // closing it.
+    if (std::this_thread::get_id() != editorThread_.load())
+        return nullptr;
+    return editor_.get();
 }
 
 void Plugin::EditorKeyEvent(void* args)
@@ -1397,10 +1406,9 @@ int32_t Plugin::FindParameterAtPoint(void* args)
         return HostProtocol::kNullBlock;
     auto& block = *static_cast<HostProtocol::PointBlock*>(args);
     block.found = 0;
-    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
-    // The windows belong to the editor's thread: asked from another (the selector is open to the
-    // processing thread too), nothing is found rather than the tree walked beside its owner.
-    if (frame == nullptr || !hostParameters_ || std::this_thread::get_id() != editorThread_)
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
+    if (frame == nullptr || !hostParameters_)
         return HostProtocol::kDone;
     const std::vector<UI::ControllerRecord> records = frame->CollectControllers(UI::Point(block.x, block.y));
     if (records.size() != 1)

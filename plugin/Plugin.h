@@ -186,11 +186,10 @@ public:
     void RestorePendingState();
     UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
     const std::shared_ptr<UI::Canvas>& GetCanvas() const { return canvas_; }
-    // The editor's host window while it is open; the last one after it closed.
+    // The editor's host window while it is open; null without an editor.
     Win::HWND GetHostWindowHandle() const { return hostWindow_; }
     bool IsHostEventPosted() const { return hostEventPosted_; }
     // [ui-thread] Sets the flag that the idle tick answers with RestorePendingState.
-    void RequestEditorReopen() { reopenEditor_ = true; }
 
     // [ui-thread] The help document, or "Help Not Found" on the editor's host window (the desktop
     // without an editor) when it is missing: false then.
@@ -356,6 +355,8 @@ private:
     void BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
                      uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
     void DestroyEditor();
+    // [any-thread] The editor when it is open and this is the thread that opened it; null otherwise.
+    UI::MainPluginWindow* EditorOfThisThread() const;
     static UI::EditorProductDefinition MakeEditorDefinition(const PluginDefinition& definition);
 
     // Selector 1's events for an automatable parameter; none for another one.
@@ -432,7 +433,7 @@ private:
     bool hostEventPosted_ = false;
     bool reopenEditor_ = false;
     // The thread that opened the editor, while the open runs and after.
-    std::thread::id editorThread_{};
+    std::atomic<std::thread::id> editorThread_{};
     bool insideEditorOpen_ = false;
     // What the editor was opened with, for opening it again in place.
     struct OpenValues {

@@ -22,6 +22,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/X11Backend.h"
+#include "tools/host/CallFailures.h"
 #include "tools/host/InstanceOptions.h"
 #include "tools/host/SoundFile.h"
 
@@ -234,8 +235,7 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
     if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
         host.SetResizeListener({});
         Win::DestroyWindow(window);
-        err << "pellux-host: opening the editor (selector 29) failed with code " << result << "\n";
-        return 1;
+        return CallFailed("opening the editor (selector 29)", result, err);
     }
     // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy.
     SetDropProxy(window);
@@ -322,8 +322,7 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     Host::ArgumentBlock block(kEditorBlockSize);
     block.Put<uint64_t>(8, reinterpret_cast<uintptr_t>(parent));
     if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
-        err << "pellux-host: opening the editor (selector 29) failed with code " << result << "\n";
-        return 1;
+        return CallFailed("opening the editor (selector 29)", result, err);
     }
     Host::ArgumentBlock query(kEditorBlockSize);
     EditorCall(instance, query, kGetHostWindow);
@@ -339,7 +338,6 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
 
     if (code == 0) {
         // The blocks go through on this thread, as `process` sends them, with the editor's timers
-        // running between them.
         // running between them, at the file's own rate so that the meters move as they would.
         if (signal != nullptr) {
             BlockFeeder feeder(*signal);
@@ -399,27 +397,17 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
     settings.sampleRate = static_cast<float>(signal.sampleRate);
     settings.channelConfig = kStereo;
     Host::PluginInstance instance(library, host, settings);
-    if (instance.CreateResult() != 0) {
-        err << "pellux-host: creating the instance (selector 1) failed with code " << instance.CreateResult() << "\n";
-        return 1;
-    }
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, static_cast<float>(signal.sampleRate));
-    layout.Put<int32_t>(4, kStereo);
-    Host::ArgumentBlock words(16);
-    if (instance.Call(17, kUIThread, layout.Data()) != 0 || instance.Call(5, kUIThread, words.Data()) != 0) {
-        err << "pellux-host: starting the instance (selectors 17 and 5) failed\n";
-        return 1;
-    }
+    if (instance.CreateResult() != 0)
+        return CallFailed("creating the instance (selector 1)", instance.CreateResult(), err);
+    if (const int code = StartStereoInstance(instance, static_cast<float>(signal.sampleRate), err); code != 0)
+        return code;
     if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
         return code;
     const StereoSignal* input = options.input.empty() ? nullptr : &signal;
     int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
     if (code == 0 && !options.instance.saveState.empty())
         code = SaveInstanceState(instance, options.instance.saveState, out, err);
-    Host::ArgumentBlock stop(16);
-    instance.Call(6, kUIThread, stop.Data());
-    return code;
+    return StopInstance(instance, code, err);
 }
 
 }  // namespace HostTool

@@ -225,6 +225,27 @@ int ListParameters(const Host::PluginInstance& instance, Host::ParameterList lis
     return 0;
 }
 
+int StartStereoInstance(const Host::PluginInstance& instance, float sampleRate, std::ostream& err)
+{
+    Host::ArgumentBlock layout(8);
+    layout.Put<float>(0, sampleRate);
+    layout.Put<int32_t>(4, kStereo);
+    if (const int32_t result = instance.Call(17, kUIThread, layout.Data()); result != 0)
+        return CallFailed("setting rate and layout (selector 17)", result, err);
+    Host::ArgumentBlock words(16);
+    if (const int32_t result = instance.Call(5, kUIThread, words.Data()); result != 0)
+        return CallFailed("starting the instance (selector 5)", result, err);
+    return 0;
+}
+
+int StopInstance(const Host::PluginInstance& instance, int code, std::ostream& err)
+{
+    Host::ArgumentBlock words(16);
+    if (const int32_t result = instance.Call(6, kUIThread, words.Data()); result != 0 && code == 0)
+        return CallFailed("stopping the instance (selector 6)", result, err);
+    return code;
+}
+
 int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, bool allParameters,
                   std::ostream& out, std::ostream& err)
 {
@@ -235,14 +256,8 @@ int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& opt
     const Host::PluginInstance instance(library, host, settings);
     if (instance.CreateResult() != 0)
         return CallFailed("creating the instance (selector 1)", instance.CreateResult(), err);
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, settings.sampleRate);
-    layout.Put<int32_t>(4, kStereo);
-    if (const int32_t result = instance.Call(17, kUIThread, layout.Data()); result != 0)
-        return CallFailed("setting rate and layout (selector 17)", result, err);
-    Host::ArgumentBlock words(16);
-    if (const int32_t result = instance.Call(5, kUIThread, words.Data()); result != 0)
-        return CallFailed("starting the instance (selector 5)", result, err);
+    if (const int code = StartStereoInstance(instance, settings.sampleRate, err); code != 0)
+        return code;
     int code = ApplyInstanceOptions(library, instance, options, out, err);
     std::vector<Host::ParameterInfo> hostParameters;
     if (code == 0)
@@ -255,11 +270,7 @@ int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& opt
     }
     if (code == 0 && !options.saveState.empty())
         code = SaveInstanceState(instance, options.saveState, out, err);
-    // Stopped as a host stops an instance before it lets it go, whatever happened before.
-    Host::ArgumentBlock stopWords(16);
-    if (const int32_t result = instance.Call(6, kUIThread, stopWords.Data()); result != 0 && code == 0)
-        return CallFailed("stopping the instance (selector 6)", result, err);
-    return code;
+    return StopInstance(instance, code, err);
 }
 
 }  // namespace HostTool

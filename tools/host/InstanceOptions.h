@@ -41,6 +41,14 @@ int SaveInstanceState(const Host::PluginInstance& instance, const std::string& p
 int ListParameters(const Host::PluginInstance& instance, Host::ParameterList list,
                    const std::vector<Host::ParameterInfo>& hostParameters, std::ostream& out, std::ostream& err);
 
+// [ui-thread] Selector 17 (the rate, a stereo layout), then 5: the instance started as a host
+// starts it. 0, or 1 with CallFailed's line for the call that failed.
+int StartStereoInstance(const Host::PluginInstance& instance, float sampleRate, std::ostream& err);
+
+// [ui-thread] Selector 6, as a host stops an instance before it lets it go, whatever happened
+// before: `code` when that is already a failure, else 1 with CallFailed's line when the stop fails.
+int StopInstance(const Host::PluginInstance& instance, int code, std::ostream& err);
+
 // The params command: a stereo instance at 48 kHz, the options around the listing; with
 // `allParameters` the full element-parameter list follows the automatable one.
 int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& options, bool allParameters,
