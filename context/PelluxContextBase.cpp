@@ -51,15 +51,6 @@ constexpr const char* kCurrentVersion = "2.0.1";
 constexpr const char* kLegacyVersion = "1.0.0";
 constexpr const char* kUserVisiblePluginType = "Pellux";
 
-bool IsAllZero(const Util::QxUUID& uuid)
-{
-    for (const uint8_t byte : uuid.GetBytes()) {
-        if (byte != 0)
-            return false;
-    }
-    return true;
-}
-
 std::shared_ptr<Controller::Param<String>> TextParam(const String& text)
 {
     return std::make_shared<Controller::Param<String>>(std::make_unique<Controller::ParamMemoryStorage<String>>(text));
@@ -71,20 +62,6 @@ boost::any AsKVC(Controller::KVCObject* object)
 }
 
 using AudioProvider = DSP::Meter::MeterResultProvider<DSP::Meter::DataStreamResult>;
-
-// The data stream as a key-value object first, then as a provider pointer the container holds;
-// null when neither is there.
-AudioProvider* FindAudioProvider(Controller::KeyValueCoding* root, const String& keyPath)
-{
-    if (root == nullptr)
-        return nullptr;
-    if (Controller::KVCObject* object = root->KVCObjectForKeyPath(keyPath))
-        return dynamic_cast<AudioProvider*>(object);
-    const boost::any value = root->ValueForKeyPath(keyPath);
-    if (AudioProvider* const* held = boost::any_cast<AudioProvider*>(&value))
-        return *held;
-    return nullptr;
-}
 
 // The accent colour's text, as a colour property writes it: "RRGGBB" without an alpha of 255.
 String SpectrumColorText()
@@ -145,8 +122,6 @@ PelluxContextBase::~PelluxContextBase()
     // Reverse order of the members, spelled out where it matters. The inter-instance objects go
     // first: the publisher watches parameters of the groups, the descriptions and the DSP set, and
     // says "rkvc.goodbye" while the interface still holds the client.
-    for (Connection& connection : creatorConnections_)
-        connection.Disconnect();
     creatorConnections_.clear();
     messageClient_.reset();
     ipcInterface_.reset();
@@ -382,8 +357,6 @@ void PelluxContextBase::DetachDspRoot()
         // fresh publisher that AttachDspRoot's refresh asks for.
         ipcInterface_->RestartPublisher(Util::QxUUID());
     }
-    for (Connection& connection : creatorConnections_)
-        connection.Disconnect();
     creatorConnections_.clear();
     dspRoot_ = nullptr;
 }
@@ -513,7 +486,8 @@ void PelluxContextBase::PublishInstanceDescriptions(const Util::QxUUID& uuid)
         meters = source->GetMeterKeyValueCoding();
     legacyMap_->SetValueForKey(
         "audio",
-        boost::any(FindAudioProvider(meters, String("{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
+        boost::any(Controller::KeyValueCoding::FindByKeyPath<AudioProvider>(
+            meters, String("{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
     rootMap_->SetValueForKey(kLegacyDescriptionKey,
                              boost::any(static_cast<Controller::KeyValueCoding*>(legacyMap_.get())));
     HandRootToCanvas(kLegacyDescriptionKey);
@@ -533,7 +507,7 @@ PelluxContextBase::InstanceDescription PelluxContextBase::CreateInstanceDescript
     String mothership;
     if (ipcInterface_ != nullptr && ipcInterface_->GetPublisher() != nullptr)
         mothership = ipcInterface_->GetPublisher()->GetUUID().ToString();
-    else if (!IsAllZero(uuid))
+    else if (uuid != Util::QxUUID())
         mothership = uuid.ToString();
     description.mothershipUUID = TextParam(mothership);
     if (auto* target =
@@ -561,7 +535,7 @@ PelluxContextBase::InstanceDescription PelluxContextBase::CreateInstanceDescript
     map.SetValueForKey("spectrumColor", AsKVC(description.spectrumColor.get()));
     map.SetValueForKey("spectrumType", rootMap_->ValueForKeyPath(kSpectrumTypePath));
     map.SetValueForKey(
-        "audio", boost::any(FindAudioProvider(
+        "audio", boost::any(Controller::KeyValueCoding::FindByKeyPath<AudioProvider>(
                      rootMap_.get(), String("meter.{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
     return description;
 }
@@ -570,8 +544,6 @@ void PelluxContextBase::ConnectPublisherCreator()
 {
     if (ipcInterface_ == nullptr)
         return;
-    for (Connection& connection : creatorConnections_)
-        connection.Disconnect();
     creatorConnections_.clear();
     auto* creator = dynamic_cast<IPCPublisherCreator*>(this);
     auto* provider = dynamic_cast<IPCSignalSourceProvider*>(dspRoot_);

@@ -228,7 +228,6 @@ public:
     const std::shared_ptr<IPC::MessageClient_Plexhub>& GetMessageClient() const { return messageClient_; }
     const std::shared_ptr<Controller::StringParam>& GetPluginTypeParam() const { return pluginType_; }
     const InstanceDescription& GetInstanceDescription() const { return description_; }
-    Controller::Param<String>& GetTrackNameParam() { return *trackName_; }
     bool IsRepublishPending() const { return republishPending_; }
 
     // [ui-thread] Null until Initialize made it (and always for a context that does not own its
@@ -284,7 +283,7 @@ private:
     bool ownsKeyValueCoding_ = false;
     bool rootsRegistered_ = false;
     bool initialized_ = false;
-    std::vector<Connection> creatorConnections_;
+    std::vector<qx_signal_detail::ScopedConnection> creatorConnections_;
     Util::HistoryDelegate* historyDelegate_ = nullptr;
     std::shared_ptr<Controller::HistoryStateController> historyController_;
     std::shared_ptr<Controller::CommonOptionsController> commonOptions_;

@@ -53,8 +53,6 @@ public:
 
     const std::shared_ptr<RemoteKVC::Publisher>& GetPublisher() const { return publisher_; }
     const std::shared_ptr<RemoteKVC::Subscriber>& GetSubscriber() const { return subscriber_; }
-    const std::shared_ptr<IPC::MessageClientInterface>& GetClient() const { return client_; }
-    const std::vector<String>& GetAcceptedTypes() const { return acceptedTypes_; }
 
 private:
     std::shared_ptr<Controller::KeyValueCoding> root_;

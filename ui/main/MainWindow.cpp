@@ -91,7 +91,6 @@ MainWindow::MainWindow(Canvas& canvas, Win::HWND parentWindow, int32_t x, int32_
                           HeaderOptions())
 {
     tracker_ = std::make_shared<qx_signal_detail::TrackableInternals>();
-    plugin_ = plugin;
 
     imagerView_ = std::make_shared<ZyImagerModuleView>(kPlaceholder);
     imagerView_->Setup();
@@ -151,7 +150,7 @@ void MainWindow::BuildVersionToggle()
         Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Toggle{versionVisible_.get()}));
 
     versionLabel_ = Brisvel::Primitive::Label::Create(kPlaceholder);
-    versionLabel_->SetText(plugin_ != nullptr ? plugin_->GetPluginVersionText() : String(""));
+    versionLabel_->SetText(GetPlugin() != nullptr ? GetPlugin()->GetPluginVersionText() : String(""));
     versionLabel_->SetTypeface(
         Brisvel::Typeface(Brisvel::FontResourceFile{std::string(kVersionFont)}, kVersionFontSize));
     versionLabel_->SetTextColor(kVersionColor);

@@ -67,7 +67,6 @@ public:
     const std::shared_ptr<Brisvel::Button>& GetVersionToggle() const { return versionToggle_; }
     Controller::BoolParamMemory* GetVersionVisibility() const { return versionVisible_.get(); }
     const std::shared_ptr<Brisvel::Primitive::Label>& GetVersionLabel() const { return versionLabel_; }
-    EditorPlugin* GetPlugin() const { return plugin_; }
 
 private:
     void BuildHeader();
@@ -80,7 +79,6 @@ private:
     std::shared_ptr<Controller::BoolParamMemory> versionVisible_;
     std::shared_ptr<Brisvel::Primitive::Label> versionLabel_;
     std::shared_ptr<qx_signal_detail::TrackableInternals> tracker_;
-    EditorPlugin* plugin_ = nullptr;
 };
 
 }  // namespace UI

@@ -234,10 +234,17 @@ bool MainPluginWindow::HandleHostMessage(uint32_t message)
         const int32_t width = rootFrame_->GetWidth();
         const int32_t height = rootFrame_->GetHeight();
         const Win::RECT& part = paint.rcPaint;
-        // Inclusive corners; an empty region stands for the whole frame.
+        // The region is in the window's pixels and the frame in points: every point the region
+        // touches, as inclusive corners. An empty region stands for the whole frame.
+        const float scale = hostWindow_->GetDisplayScale() > 0.0f ? hostWindow_->GetDisplayScale() : 1.0f;
+        const auto points = [scale](int32_t pixels, bool up) {
+            const float value = static_cast<float>(pixels) / scale;
+            return static_cast<int32_t>(up ? std::ceil(value) : std::floor(value));
+        };
         Rect rect = part.right <= part.left || part.bottom <= part.top
                         ? Rect(0, width - 1, 0, height - 1)
-                        : Rect(part.left, part.right - 1, part.top, part.bottom - 1);
+                        : Rect(points(part.left, false), points(part.right, true) - 1, points(part.top, false),
+                               points(part.bottom, true) - 1);
         rect = Rect(std::max(rect.x1, 0), std::min(rect.x2, width - 1), std::max(rect.y1, 0),
                     std::min(rect.y2, height - 1));
         if (rect.x1 <= rect.x2 && rect.y1 <= rect.y2) {

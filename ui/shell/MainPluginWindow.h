@@ -57,9 +57,9 @@ public:
     enum PictureRequest : uint32_t { kPictureScale = 0, kPictureWrite = 1 };
     enum NotificationType : uint32_t { kEditorNotification = 0, kByteNotification = 3 };
     // The host's forwarded window messages.
-    static constexpr uint32_t kHostPaintMessage = 15;
-    static constexpr uint32_t kHostEraseMessage = 20;
-    static constexpr uint32_t kHostSetCursorMessage = 32;
+    static constexpr uint32_t kHostPaintMessage = Win::WM_PAINT;
+    static constexpr uint32_t kHostEraseMessage = Win::WM_ERASEBKGND;
+    static constexpr uint32_t kHostSetCursorMessage = Win::WM_SETCURSOR;
     // The shortest time between two calls of Update, in milliseconds.
     static constexpr uint32_t kUpdateIntervalMs = 33;
     // The flags of the parent window's one redraw at the first tick.

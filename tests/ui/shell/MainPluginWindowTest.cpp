@@ -14,6 +14,8 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
+#include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
@@ -44,6 +46,18 @@ public:
 
 protected:
     void OnByteNotification(uint8_t byte) override { bytes.push_back(byte); }
+};
+
+// Counts its paints.
+class CountingWindow : public UI::Window {
+public:
+    using UI::Window::Window;
+    void Paint(UI::DrawContext& dc) override
+    {
+        ++paints;
+        UI::Window::Paint(dc);
+    }
+    int paints = 0;
 };
 
 class MainPluginWindowTest : public ::testing::Test {
@@ -158,6 +172,39 @@ TEST_F(MainPluginWindowTest, WithoutAParentTheHostWindowIsTopLevelAndNoParentIsR
     TickEvery(1000, 20, 2);
     EXPECT_EQ(window.updates, 1);
     EXPECT_EQ(plugin_.ticks, 2);
+}
+
+// A paint the host forwards names the window's pixels; the frame repaints the points they cover,
+// so at scale 2 pixels 800 to 999 are points 400 to 499.
+TEST_F(MainPluginWindowTest, AForwardedPaintRepaintsThePointsItsPixelsCover)
+{
+    for (const int32_t scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        RecordingWindow& window = Open(Native(nullptr, Win::WS_POPUP));
+        auto& host = static_cast<UI::Native::HostWindowWindows&>(*window.GetHostWindow());
+        host.SetDisplayScale(static_cast<float>(scale));
+        host.SetBounds(0, 0, 720 * scale, 370 * scale);
+        UI::DSPFrame* frame = window.GetDSPFrame();
+        auto* root = new UI::Window(frame, nullptr, "Root");
+        root->SetBounds(0, 0, 720, 370);
+        frame->SetRootWindow(root);
+        auto* left = new CountingWindow(frame, root, "Left");
+        left->SetBounds(0, 0, 100, 50);
+        auto* right = new CountingWindow(frame, root, "Right");
+        right->SetBounds(400, 0, 100, 50);
+        frame->SetPaintEnabled(true);
+        frame->Paint(true);
+        Win::PumpMessages();
+        left->paints = 0;
+        right->paints = 0;
+
+        const Win::RECT part{400 * scale, 0, 500 * scale, 50 * scale};
+        Win::InvalidateRect(host.GetNativeHandle(), &part, false);
+        EXPECT_TRUE(window.HandleHostMessage(MainPluginWindow::kHostPaintMessage));
+        EXPECT_EQ(right->paints, 1);
+        EXPECT_EQ(left->paints, 0);
+        window_.reset();
+    }
 }
 
 // Ticks every 20 ms, from an ordinary count and from just before the 32-bit count wraps, where
