@@ -68,7 +68,6 @@ constexpr uint32_t kGainReadoutDefault = 0xFF9AACC1u;
 constexpr uint32_t kTextAlphaDefault = 145;
 constexpr uint32_t kLabelColour = 0x59FFFFFFu;
 
-const char* const kSliderNames[4] = {"Left Input Gain", "Right Input Gain", "Left Output Gain", "Right Output Gain"};
 const char* const kSliderTips[4] = {"Input Gain L", "Input Gain R", "Output Gain L", "Output Gain R"};
 constexpr int32_t kSliderX[4] = {-7, 37, 71, 115};
 constexpr int32_t kReadoutX[4] = {2, 34, 80, 112};
@@ -133,6 +132,7 @@ IOPanel::~IOPanel()
     optionsCallback_ = nullptr;
     clipAreas_.clear();
     readoutConnections_.clear();
+    scaleTypeConnections_.clear();
     gainMatchConnection_ = qx_signal_detail::ScopedConnection();
     for (auto& side : gestures_)
         side.clear();
@@ -321,7 +321,7 @@ Controller::EnumParam* IOPanel::FindEnumParam(uint32_t index) const
 void IOPanel::CreateSliders()
 {
     for (unsigned int i = 0; i < 4; ++i) {
-        auto* slider = new IOSlider(GetFrame(), this, String("%1 Slider").Arg(kSliderNames[i]));
+        auto* slider = new IOSlider(GetFrame(), this, String("%1 Slider").Arg(kChannelNames[i]));
         slider->takesFocus = false;
         slider->SetDesignerMode(0);
         slider->SetStringProperty("ToolTip", String(kSliderTips[i]));
@@ -359,13 +359,23 @@ void IOPanel::ConnectElementParams()
                                  kGainOutputLocked, kGainOutputLockedOffset, kGainOutputLeft, kGainOutputRight,
                                  kGainOutputTrim})
         BindReadouts(index);
-    if (Controller::BoolParam* const trimEnable = FindBoolParam(kGainOutputTrimEnable))
-        gainMatchConnection_ = trimEnable->GetSignal().Connect(*this, [this](bool& on) { SetGainMatch(on); });
+    BindGainMatch();
     if (levelMeter_ != nullptr) {
         for (const uint32_t index : {kPeakRMSScaleType, kKSystemScaleType})
             if (Controller::EnumParam* const type = FindEnumParam(index))
                 type->GetSignal().Connect(*this, [this](unsigned int&) { RebuildScaleMarks(); });
     }
+}
+
+void IOPanel::BindGainMatch()
+{
+    Controller::BoolParam* const trimEnable = FindBoolParam(kGainOutputTrimEnable);
+    if (trimEnable == nullptr)
+        return;
+    gainMatchConnection_ = trimEnable->GetSignal().Connect(*this, [this](bool& on) { SetGainMatch(on); });
+    // An editor opened on a session in gain match starts in it, as it would have followed the change.
+    if (trimEnable->GetValue() != gainMatch_)
+        SetGainMatch(trimEnable->GetValue());
 }
 
 void IOPanel::CreateMeters()
@@ -538,8 +548,7 @@ void IOPanel::OnPropertyChanged(uint32_t index)
         }
         return;
     case kGainOutputTrimEnable:
-        if (Controller::BoolParam* const trimEnable = FindBoolParam(kGainOutputTrimEnable))
-            gainMatchConnection_ = trimEnable->GetSignal().Connect(*this, [this](bool& on) { SetGainMatch(on); });
+        BindGainMatch();
         return;
     case kInputLock:
     case kOutputLock:
@@ -551,8 +560,11 @@ void IOPanel::OnPropertyChanged(uint32_t index)
     case kLUFSScaleType:
     case kPeakRMSScaleType:
     case kKSystemScaleType:
+        // A path set again replaces its connection rather than adding one.
         if (Controller::EnumParam* const type = FindEnumParam(index))
-            type->GetSignal().Connect(*this, [this](unsigned int&) { RebuildScaleMarks(); });
+            scaleTypeConnections_[index] = type->GetSignal().Connect(*this, [this](unsigned int&) { RebuildScaleMarks(); });
+        else
+            scaleTypeConnections_.erase(index);
         return;
     case kTextAlpha: {
         const auto alpha = static_cast<uint8_t>(GetPropertyUInt(kTextAlpha) & 0xFFu);

@@ -107,6 +107,9 @@ public:
     static constexpr const char* kDefaultName = "I/O Panel";
     static constexpr const char* kFontTypeName = "IO Panel Font";
     static constexpr const char* kZoomSetting = "IOLevelMeter.ZoomScale";
+    // The four channels' names, in slider order: the sliders' window names and the undo texts.
+    static constexpr const char* kChannelNames[4] = {"Left Input Gain", "Right Input Gain", "Left Output Gain",
+                                                     "Right Output Gain"};
     static constexpr const char* kScanlineImage = "UI/png/IOPanel_Scanlines.png";
     static constexpr const char* kButtonsWindowName = "I/O Buttons Window";
     static constexpr const char* kMidSideButtonName = "IO Mid/Side Button";
@@ -210,6 +213,8 @@ private:
     void CreateSliders();
     void ConnectChannelSignals();
     void ConnectElementParams();
+    // Follows "Gain Output Trim Enable" from its current value on (replacing an earlier binding).
+    void BindGainMatch();
     void CreateMeters();
     void CreateLabels();
     void CreateButtons();
@@ -257,6 +262,8 @@ private:
     // One per (parameter index, channel) pair, replaced when the index is bound again.
     std::map<std::pair<uint32_t, unsigned int>, qx_signal_detail::ScopedConnection> readoutConnections_;
     qx_signal_detail::ScopedConnection gainMatchConnection_;
+    // The scale-type parameters bound by key path, by property index.
+    std::map<uint32_t, qx_signal_detail::ScopedConnection> scaleTypeConnections_;
     std::array<std::array<Controller::FloatParam*, 4>, 2> dragParams_{};
     std::array<std::vector<std::shared_ptr<Controller::GrabbedParamHandle<float>>>, 2> gestures_;
     bool drawScanlines_ = true;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kOwnParam[4] = {IOPanel::kGainInputLeft, IOPanel::kGainInputRight, IOPanel::kGainOutputLeft,
                                    IOPanel::kGainOutputRight};
-const char* const kChannelNames[4] = {"Left Input Gain", "Right Input Gain", "Left Output Gain", "Right Output Gain"};
 
 bool IsLeft(unsigned int i)
 {
@@ -189,7 +188,9 @@ void IOPanel::BeginGainGesture(unsigned int i)
 
 void IOPanel::EndGainGesture(unsigned int i)
 {
-    if (i > 3 || RefusesOutput(i))
+    // Also in gain match: a drag that gain match interrupted ends its gesture at the release, or
+    // the host would see the parameters held until the next drag.
+    if (i > 3)
         return;
     const size_t side = i < 2 ? 0 : 1;
     dragParams_[side] = {};

@@ -418,14 +418,9 @@ void IOMainWindow_Bottom::UpdateEnabledStates()
 void IOMainWindow_Bottom::OnPanelChanged(unsigned int panel)
 {
     const unsigned int wanted[3] = {kDitherPanel, kFormatAuditionPanel, kReferencePanel};
-    for (size_t i = 0; i < 3; ++i) {
-        const bool pressed = panel == wanted[i];
-        if (panelButtons_[i]->IsPressed() == pressed)
-            continue;
-        panelButtons_[i]->SetPressed(pressed);
-        panelButtons_[i]->OnPressedChanged();
-        panelButtons_[i]->InvalidateWhole();
-    }
+    // SetPressed runs the pressed-state hook and repaints only for a button whose state changes.
+    for (size_t i = 0; i < 3; ++i)
+        panelButtons_[i]->SetPressed(panel == wanted[i]);
     InvokeDirtyFlag();
 }
 

@@ -243,6 +243,34 @@ TEST_F(IOPanelTest, GainMatchHandsTheOutputToTheTrim)
     EXPECT_EQ(panel.GetSlider(2)->GetHandleImageName(), String(IOSlider::kHandleImage));
 }
 
+// A session saved in gain match opens with the output already handed to the trim.
+TEST_F(IOPanelTest, GainMatchThatIsOnAtTheBindingHoldsFromTheStart)
+{
+    rig_.gains.trimEnable.SetValue(true);
+    IOPanel& panel = Panel();
+    EXPECT_TRUE(panel.IsGainMatch());
+    for (const unsigned int i : {2u, 3u}) {
+        EXPECT_FALSE(panel.GetSlider(i)->IsEnabled());
+        EXPECT_EQ(panel.GetSlider(i)->GetHandleImageName(), String(IOSlider::kGainMatchHandleImage));
+    }
+    panel.SetGain(2, -6.0f);
+    EXPECT_EQ(rig_.gains.outLeft.GetValue(), 0.0f) << "the output refuses values";
+}
+
+// Gain match switched on while an output fader is held: the release still ends the gesture.
+TEST_F(IOPanelTest, AReleaseEndsAnOutputDragThatGainMatchInterrupted)
+{
+    IOPanel& panel = Panel();
+    panel.BeginGainGesture(2);
+    ASSERT_TRUE(rig_.gains.outLeft.IsChanging());
+    rig_.gains.trimEnable.SetValue(true);
+    panel.EndGainGesture(2);
+    for (const Controller::FloatParamMemory* param :
+         {&rig_.gains.outLocked, &rig_.gains.outOffset, &rig_.gains.outLeft, &rig_.gains.outRight}) {
+        EXPECT_FALSE(param->IsChanging());
+    }
+}
+
 TEST_F(IOPanelTest, ZoomStepsStopAtTheEndsAndAreStored)
 {
     IOPanel& panel = Panel();
@@ -307,6 +335,18 @@ TEST_F(IOPanelTest, ScaleMarksFollowTheScaleTypeAndTheZoom)
     for (size_t i = 1; i < shown.size(); ++i) {
         EXPECT_LT(shown[i]->GetBounds().y1, shown[i - 1]->GetBounds().y1) << i;
     }
+}
+
+// Setting a scale type's path again replaces what the panel follows: a path that no longer
+// resolves leaves the old parameter without a hold on the marks.
+TEST_F(IOPanelTest, ARescaleFollowsOnlyTheScaleTypeBoundLast)
+{
+    IOPanel& panel = Panel();
+    panel.SetStringProperty("Peak/RMS Scale Type Controller", String("dsp.Level Meter Input.No Such Type"));
+    const auto bound = panel.GetScaleMarks();
+    rig_.levels.peakRMSScale.SetValue(1);
+    ASSERT_FALSE(bound.empty());
+    EXPECT_EQ(panel.GetScaleMarks(), bound) << "the unbound type rebuilt the marks";
 }
 
 TEST_F(IOPanelTest, PositiveMarksCarryAPlusWhenTheScaleReachesAboveZero)
