@@ -65,9 +65,11 @@ uint32_t ButtonsOf(uint32_t classicModifiers)
 
 }  // namespace
 
-BackingView::BackingView(Brisvel::View& view, const String& name)
-    : UI::Window(nullptr, nullptr, name), view_(&view)
+BackingView::BackingView(Brisvel::View& view, const String& name) : UI::Window(nullptr, nullptr, name), view_(&view)
 {
+    // A view draws its parts through its child views' windows: the alpha it is given (a disabled
+    // control's 135) has to reach them as well.
+    SetOwnAlphaReachesChildren(true);
 }
 
 BackingView::~BackingView()

@@ -58,7 +58,7 @@ void CanDisable::SetEnabled(bool enabled)
     window->SetAlpha(alpha);
     // The whole subtree's effective alpha follows from the parent's down.
     const UI::Window* const parent = window->GetParent();
-    window->SetInheritedAlpha(parent != nullptr ? parent->GetInheritedAlpha() : 255);
+    window->SetInheritedAlpha(parent != nullptr ? parent->GetAlphaForChildren() : 255);
     window->InvalidateWhole();
 }
 

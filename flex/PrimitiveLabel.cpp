@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -139,6 +140,15 @@ TextSize Label::IntrinsicSize()
     return {std::ceil(font.Width(std::string(text))), std::ceil(font.Box().bottom - font.Box().top)};
 }
 
+float Label::TextWidth(const std::string& text)
+{
+    std::shared_ptr<const FontFace> face = ResolveFace();
+    if (!face)
+        return 0.0f;
+    const MeasuringFont font(*face, record_.typeface.GetSize());
+    return std::ceil(font.Width(std::string(ApplyCJKFallback(text, face, record_.typeface))));
+}
+
 float Label::Baseline(float height)
 {
     std::shared_ptr<const FontFace> face = ResolveFace();
@@ -165,10 +175,15 @@ void Label::Draw(const Rect& bounds, DrawContext& context)
         // This context writes text in its stroke colour.
         state->strokeColor = record_.color;
     }
-    const float y = Baseline(bounds.height);
-    const float x = std::round(record_.alignment == 0   ? 0.0f
-                               : record_.alignment == 2 ? bounds.width
-                                                        : bounds.width * 0.5f);
+    // The text sits in the content box: a padding the layout gave the label is room around it.
+    const YGNodeRef node = GetYogaNode();
+    const float left = node != nullptr ? YGNodeLayoutGetPadding(node, YGEdgeLeft) : 0.0f;
+    const float top = node != nullptr ? YGNodeLayoutGetPadding(node, YGEdgeTop) : 0.0f;
+    const float right = node != nullptr ? YGNodeLayoutGetPadding(node, YGEdgeRight) : 0.0f;
+    const float bottom = node != nullptr ? YGNodeLayoutGetPadding(node, YGEdgeBottom) : 0.0f;
+    const float width = std::max(0.0f, bounds.width - left - right);
+    const float y = top + Baseline(std::max(0.0f, bounds.height - top - bottom));
+    const float x = std::round(left + (record_.alignment == 0 ? 0.0f : record_.alignment == 2 ? width : width * 0.5f));
     if (!record_.truncation) {
         context.DrawText(record_.typeface, record_.text.Bytes(), Point{x, y}, record_.alignment);
         return;
@@ -179,8 +194,7 @@ void Label::Draw(const Rect& bounds, DrawContext& context)
     const std::string text(ApplyCJKFallback(record_.text.Bytes(), face, record_.typeface));
     const MeasuringFont font(*face, record_.typeface.GetSize());
     const std::string shown = TruncateText(
-        text, bounds.width, [&font](const std::string& candidate) { return font.Width(candidate); },
-        *record_.truncation);
+        text, width, [&font](const std::string& candidate) { return font.Width(candidate); }, *record_.truncation);
     context.DrawText(record_.typeface, shown, Point{x, y}, record_.alignment);
 }
 

@@ -72,6 +72,8 @@ public:
     // whole unit; also with a truncation mode, which only shortens what is drawn. An empty text is
     // 0 wide and one line high.
     TextSize IntrinsicSize();
+    // [ui-thread] The advance of another text in the label's typeface, rounded up as above.
+    float TextWidth(const std::string& text);
     // [ui-thread] The baseline that centres the font's bounding box in the height.
     float Baseline(float height);
     YGSize MeasureForYoga(float, float);

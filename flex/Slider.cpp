@@ -268,6 +268,21 @@ std::string Slider::ReadoutText() const
     return param != nullptr ? fmt::format("{}", param->GetValueName(param->GetValue()).Bytes()) : std::string();
 }
 
+float Slider::WidestReadoutWidth() const
+{
+    std::vector<std::string> texts{ReadoutText()};
+    const EnumOrFloatController controller = CurrentController();
+    if (FloatParam* const* param = boost::get<FloatParam*>(&controller); param != nullptr && *param != nullptr) {
+        const value_range<float> range = (*param)->GetRange();
+        texts.push_back(FormatFloatReadout(range.minimum, **param));
+        texts.push_back(FormatFloatReadout(range.maximum, **param));
+    }
+    float widest = 0.0f;
+    for (const std::string& text : texts)
+        widest = std::max(widest, readout_->TextWidth(text));
+    return widest;
+}
+
 void Slider::UpdateInlineEditText()
 {
     primitive_->SetValue(NormalisedPosition());

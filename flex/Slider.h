@@ -152,6 +152,11 @@ public:
     // The value the inline editor was opened with.
     float editValue = 0.0f;
 
+    // [ui-thread] How wide the readout's text is at its widest over the parameter's range (its two
+    // ends and the value it holds), in points: what a layout gives the slider so that the
+    // readout always shows whole.
+    float WidestReadoutWidth() const;
+
 private:
     struct State;
 

@@ -565,4 +565,36 @@ TEST(BackingViewPaint, TheViewDrawsWithTheGivenStateAndItsChildrenOverIt)
     EXPECT_EQ(pixel(15, 25), 0xFF870078u) << std::hex << pixel(15, 25);
 }
 
+// A disabled control's parts are child views of their own: its alpha reaches every one of them,
+// also a part added after it was disabled, and leaves with the enabling.
+TEST(BackingViewPaint, ADisabledViewsChildViewsDrawAtItsAlpha)
+{
+    FlexTestSupport::PaintedFrame painted;
+    auto parent = MakeView<PaintingView>(Rect{0.0f, 0.0f, 200.0f, 100.0f}, Brisvel::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    parent->SetFlexEnabled(false);
+    auto control = MakeView<PaintingView>(Rect{10.0f, 20.0f, 60.0f, 40.0f}, Brisvel::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    control->SetFlexEnabled(false);
+    auto part = MakeView<PaintingView>(Rect{0.0f, 0.0f, 20.0f, 20.0f}, Brisvel::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    parent->InsertChild(control);
+    control->InsertChild(part);
+    painted.Host(*parent);
+    control->SetEnabled(false);
+    auto later = MakeView<PaintingView>(Rect{30.0f, 0.0f, 20.0f, 20.0f}, Brisvel::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    control->InsertChild(later);
+    painted.PaintAll();
+
+    const auto section = painted.dc.GetDIBSection();
+    const auto pixel = [&section](int x, int y) { return section->pixels[y * section->stride + x]; };
+    // Red at alpha 135 over blue, as the control itself draws.
+    EXPECT_EQ(pixel(15, 25), 0xFF870078u) << std::hex << pixel(15, 25);
+    EXPECT_EQ(pixel(45, 25), 0xFF870078u) << std::hex << pixel(45, 25) << " the part added later";
+    EXPECT_EQ(part->handed.back().alpha, 135.0f / 255.0f);
+    EXPECT_EQ(part->GetBackingWindow()->GetOwnAlpha(), 255) << "its own alpha stays";
+
+    control->SetEnabled(true);
+    painted.PaintAll();
+    EXPECT_EQ(pixel(15, 25), 0xFFFF0000u) << std::hex << pixel(15, 25);
+    EXPECT_EQ(pixel(45, 25), 0xFFFF0000u) << std::hex << pixel(45, 25);
+}
+
 }  // namespace

@@ -347,7 +347,8 @@ TEST(PaneControl, DisablingTwiceKeepsAlpha135AndSkipsTheSecondAlphaStep)
     EXPECT_FALSE(window->IsEnabled());
     EXPECT_EQ(window->GetOwnAlpha(), 135);
     EXPECT_EQ(window->GetEffectiveAlpha(), 135);
-    EXPECT_EQ(inner->GetBackingWindow()->GetEffectiveAlpha(), 255) << "a window's own alpha is its own";
+    EXPECT_EQ(inner->GetBackingWindow()->GetEffectiveAlpha(), 135) << "a flex view's alpha reaches its inner views";
+    EXPECT_EQ(inner->GetBackingWindow()->GetOwnAlpha(), 255);
     EXPECT_EQ(painted.frame.GetDirtyRects(), std::vector<UI::Rect>{UI::Rect(20, 59, 30, 49)});
 
     painted.PaintAll();
@@ -366,6 +367,7 @@ TEST(PaneControl, DisablingTwiceKeepsAlpha135AndSkipsTheSecondAlphaStep)
     EXPECT_TRUE(window->IsEnabled());
     EXPECT_EQ(window->GetOwnAlpha(), 255);
     EXPECT_EQ(window->GetEffectiveAlpha(), 255);
+    EXPECT_EQ(inner->GetBackingWindow()->GetEffectiveAlpha(), 255);
 }
 
 TEST(PaneInput, TheHitTestTakesTheBoundsWithTheirEdges)

@@ -60,7 +60,7 @@ Window::Window(Frame* frame, Window* parent, const String& name, std::unique_ptr
     if (frame_ != nullptr)
         frame_->OnWindowAdded(this);
     if (parent_ != nullptr)
-        SetInheritedAlpha(parent_->inheritedAlpha_);
+        SetInheritedAlpha(parent_->GetAlphaForChildren());
     UpdateFramePosition(this);
     RegisterCommonProperties();
 }
@@ -356,7 +356,7 @@ void Window::SetParent(Window* window, Window* newParent, Frame* frame)
     else if (target != nullptr)
         target->AddTopLevelWindow(window);
     // A top-level window inherits from nobody: 255, as at construction.
-    window->SetInheritedAlpha(newParent != nullptr ? newParent->inheritedAlpha_ : 255);
+    window->SetInheritedAlpha(newParent != nullptr ? newParent->GetAlphaForChildren() : 255);
     UpdateFramePosition(window);
     window->parentChangedSignal_.Emit();
 }
@@ -633,6 +633,10 @@ void Window::ReadAlphaProperty()
         return;
     ownAlpha_ = alpha;
     effectiveAlpha_ = CombineAlpha(ownAlpha_, inheritedAlpha_);
+    if (ownAlphaReachesChildren_) {
+        for (Window* child : children_)
+            child->SetInheritedAlpha(effectiveAlpha_);
+    }
     const WindowRef self(this);
     OnAlphaChanged(inheritedAlpha_, int{ownAlpha_} + int{inheritedAlpha_} - 255);
     if (self && visible_)
@@ -797,7 +801,7 @@ void Window::SetSubtreeAlpha(uint8_t alpha)
     subtreeAlpha_ = alpha;
     // The parent's inherited alpha itself: deriving it back from this window's own value loses
     // it whenever the combination was clamped at 0.
-    SetInheritedAlpha(parent_ != nullptr ? parent_->inheritedAlpha_ : 255);
+    SetInheritedAlpha(parent_ != nullptr ? parent_->GetAlphaForChildren() : 255);
     InvalidateWhole();
 }
 
@@ -806,7 +810,16 @@ void Window::SetInheritedAlpha(uint8_t parentAlpha)
     inheritedAlpha_ = CombineAlpha(parentAlpha, subtreeAlpha_);
     effectiveAlpha_ = CombineAlpha(ownAlpha_, inheritedAlpha_);
     for (Window* child : children_)
-        child->SetInheritedAlpha(inheritedAlpha_);
+        child->SetInheritedAlpha(GetAlphaForChildren());
+}
+
+void Window::SetOwnAlphaReachesChildren(bool reaches)
+{
+    if (reaches == ownAlphaReachesChildren_)
+        return;
+    ownAlphaReachesChildren_ = reaches;
+    for (Window* child : children_)
+        child->SetInheritedAlpha(GetAlphaForChildren());
 }
 
 // Palette.

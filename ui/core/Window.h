@@ -195,6 +195,9 @@ public:
     uint8_t GetOwnAlpha() const { return ownAlpha_; }
     uint8_t GetSubtreeAlpha() const { return subtreeAlpha_; }
     uint8_t GetInheritedAlpha() const { return inheritedAlpha_; }
+    // What the children inherit from this window: its inherited alpha, or its effective one where
+    // its own alpha reaches its subtree too.
+    uint8_t GetAlphaForChildren() const { return ownAlphaReachesChildren_ ? effectiveAlpha_ : inheritedAlpha_; }
     // The "Color" property; 0 when it is missing.
     uint32_t GetColor() const;
     uint32_t GetCachedColor() const { return color_; }
@@ -357,6 +360,9 @@ public:
     void SetAlpha(uint8_t alpha) { SetUIntProperty("Alpha", alpha); }
     void SetSubtreeAlpha(uint8_t alpha);
     void SetInheritedAlpha(uint8_t parentAlpha);
+    // [ui-thread] The window's own "Alpha" dims its whole subtree as well, as the subtree alpha
+    // does (a window that draws its content through child windows looks one).
+    void SetOwnAlphaReachesChildren(bool reaches);
     // max(0, a + b - 255)
     static uint8_t CombineAlpha(uint8_t a, uint8_t b);
 
@@ -430,6 +436,7 @@ private:
     uint8_t subtreeAlpha_ = 255;
     uint8_t inheritedAlpha_ = 255;
     uint8_t effectiveAlpha_ = 255;
+    bool ownAlphaReachesChildren_ = false;
     std::unique_ptr<Cursor> cursorOverride_;
     bool ownCursor_ = false;
     WindowRef toolTipSource_;

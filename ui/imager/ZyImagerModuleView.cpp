@@ -1,6 +1,9 @@
 #include "ui/imager/ZyImagerModuleView.h"
 
+#include <yoga/Yoga.h>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -131,6 +134,11 @@ void StyleMeter(SingleValueMeter& meter, bool vertical)
 }
 
 // The sliders of the right column: their lengths follow the view's height.
+constexpr float kSliderWidth = 42.0f;
+constexpr float kLastSliderRight = 18.0f;
+// A pixel of room on each side of the readout's text, for its anti-aliased edges.
+constexpr float kReadoutSpare = 2.0f;
+
 class SliderResizingView : public Brisvel::View {
 public:
     using Brisvel::View::View;
@@ -142,9 +150,9 @@ public:
             Brisvel::Flex& flex = slider.GetFlex();
             flex.SetPositionType(FlexPosition::Absolute);
             flex.SetPosition(FlexEdge::Top, 20.0f);
-            flex.SetWidth(42.0f);
+            flex.SetWidth(kSliderWidth);
             if (i + 1 == sliders.size())
-                flex.SetPosition(FlexEdge::Right, 18.0f);
+                flex.SetPosition(FlexEdge::Right, kLastSliderRight);
             slider.SetProperty(Brisvel::SliderProperties::ShowUnits::kName, true);
             slider.SetProperty(Brisvel::SliderProperties::LabelTextColor::kName, kLightText);
             slider.SetProperty(Brisvel::SliderProperties::TextImageSpacing::kName, 0.0f);
@@ -164,12 +172,29 @@ public:
             SetLength(*sliders_.back(), height - 95.0f - 20.0f);
             SetLength(*sliders_.front(), height - 55.0f - 20.0f);
         }
+        for (size_t i = 0; i < sliders_.size(); ++i)
+            FitReadout(*sliders_[i], i + 1 == sliders_.size());
         Brisvel::View::ApplyChildLayouts();
     }
 
     const std::vector<std::shared_ptr<Brisvel::Slider>>& GetSliders() const { return sliders_; }
 
 private:
+    // A readout wider than the slider is cut at the slider's edges: the slider grows to its widest
+    // text (as "20.0 ms" needs). The last one grows on both sides, so that its track stays where it
+    // stood; the first keeps its left edge, the column's.
+    static void FitReadout(Brisvel::Slider& slider, bool last)
+    {
+        const float width = std::max(kSliderWidth, std::ceil(slider.WidestReadoutWidth()) + kReadoutSpare);
+        Brisvel::Flex& flex = slider.GetFlex();
+        const YGValue now = YGNodeStyleGetWidth(slider.GetYogaNode());
+        if (now.unit == YGUnitPoint && now.value == width)
+            return;
+        flex.SetWidth(width);
+        if (last)
+            flex.SetPosition(FlexEdge::Right, kLastSliderRight - (width - kSliderWidth) / 2.0f);
+    }
+
     static void SetLength(Brisvel::Slider& slider, float length)
     {
         // Only a new length: writing one lays the slider out again.
@@ -230,8 +255,13 @@ void ZyImagerModuleView::Build(Frame* frame, DSP::DSPSetBase& set)
     m.audioStreamer = set.GetElement(String("AudioStreamer"));
     m.phaseMeter = m.audioStreamer != nullptr ? m.audioStreamer->GetChild(1) : nullptr;
     m.moduleElement = set.GetElement(String("Stereo Imager"));
-    BindBypassOverlay(dynamic_cast<Controller::KeyValueCoding*>(set.KVCObjectForKey(String("Stereo Imager"))),
-                      dynamic_cast<Controller::KeyValueCoding*>(set.KVCObjectForKey(String("Global"))));
+    // The set publishes its elements as containers that key paths go through, not as leaf objects.
+    const auto container = [&set](const char* key) {
+        const boost::any value = set.ValueForKey(String(key));
+        Controller::KeyValueCoding* const* held = boost::any_cast<Controller::KeyValueCoding*>(&value);
+        return held != nullptr ? *held : nullptr;
+    };
+    BindBypassOverlay(container("Stereo Imager"), container("Global"));
 
     const std::vector<String> streams{String("SmoothNDimAudioDataStream %1").Arg("0")};
     const float rate = m.audioStreamer != nullptr ? m.audioStreamer->GetSampleRate() : 48000.0f;

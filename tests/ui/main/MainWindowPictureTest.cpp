@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamTypes.h"
 #include "flex/Button.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Slider.h"
@@ -227,6 +229,166 @@ TEST_P(MainWindowPicture, TheVectorscopeShowsDotsOnlyWithASignal)
     Step();
     Write("main-window-signal");
     EXPECT_GT(Count(picture, [](uint32_t pixel) { return Near(pixel, kDots, 12); }), 10) << "dots in 1BAED8";
+}
+
+TEST_P(MainWindowPicture, EitherBypassDimsThePageAndItComesBackWhenBothAreOff)
+{
+    OpenWithOverlays();
+    const Brisvel::View::Rect page = InEditor(*window_->GetImagerView());
+    auto mean = [&] {
+        Step();
+        double sum = 0.0;
+        int count = 0;
+        Count(page, [&](uint32_t pixel) {
+            sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            ++count;
+            return false;
+        });
+        return count > 0 ? sum / (3.0 * count) : 0.0;
+    };
+    Controller::BoolParam* global = plugin_.Global<Controller::BoolParam>("Global Bypass");
+    auto* module = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(plugin_.GetRootController(),
+                                                                                    String("Stereo Imager.Bypass"));
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(module, nullptr);
+    const double live = mean();
+    // A page element drawn brighter than the page's own 13161A: the slider's fill.
+    const Brisvel::View::Rect slider = InEditor(*Page().widthSlider);
+    const uint32_t liveSlider = At(slider.x + slider.width / 2.0f, slider.y + slider.height / 2.0f);
+
+    const struct {
+        const char* what;
+        Controller::BoolParam* param;
+    } bypasses[] = {{"Global Bypass", global}, {"the module's Bypass", module}};
+    for (const auto& b : bypasses) {
+        SCOPED_TRACE(b.what);
+        b.param->SetValue(true);
+        const double dimmed = mean();
+        if (b.param == global)
+            Write("main-window-bypassed");
+        EXPECT_LT(dimmed, live - 1.0) << "80 % of 13161A over the page";
+        // Over the page's background the layer leaves 13161A as it is; over anything brighter it
+        // is the blend of 204/255 of 13161A with what is under it.
+        EXPECT_TRUE(Near(At(page.x + 5.0f, page.y + page.height - 3.0f), kPage, 1)) << "a step of rounding";
+        const uint32_t under = liveSlider;
+        const uint32_t over = At(slider.x + slider.width / 2.0f, slider.y + slider.height / 2.0f);
+        for (const int shift : {0, 8, 16}) {
+            const int u = static_cast<int>((under >> shift) & 0xFF);
+            const int o = static_cast<int>((kPage >> shift) & 0xFF);
+            const int expected = (o * 204 + u * 51 + 127) / 255;
+            EXPECT_NEAR(static_cast<int>((over >> shift) & 0xFF), expected, 2) << shift;
+        }
+        b.param->SetValue(false);
+        EXPECT_NEAR(mean(), live, 0.5) << "undimmed again";
+    }
+    // Both on, then one off: still dimmed until the other is off too.
+    global->SetValue(true);
+    module->SetValue(true);
+    global->SetValue(false);
+    EXPECT_LT(mean(), live - 1.0);
+    module->SetValue(false);
+    EXPECT_NEAR(mean(), live, 0.5);
+}
+
+// The blend of the colour drawn at alpha 135 over the page's 13161A.
+uint32_t At135(uint32_t colour)
+{
+    uint32_t blend = 0xFF000000u;
+    for (const int shift : {0, 8, 16}) {
+        const uint32_t c = (colour >> shift) & 0xFF;
+        const uint32_t p = (kPage >> shift) & 0xFF;
+        blend |= ((c * 135 + p * 120 + 127) / 255) << shift;
+    }
+    return blend;
+}
+
+// With the stereoizer off its controls refuse input and look it: every part of the delay slider
+// and of the I/II buttons is drawn at alpha 135, and at full colour again once it is on.
+TEST_P(MainWindowPicture, TheStereoizersControlsAreDrawnAtAlpha135WhileItIsOff)
+{
+    OpenWithOverlays();
+    auto* enable = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+        plugin_.GetRootController(), String("Stereo Imager.Enable Stereoizer"));
+    ASSERT_NE(enable, nullptr);
+    enable->SetValue(false);
+    Step();
+    Write("main-window-stereoizer-off");
+    constexpr uint32_t kTrack = 0xFF566068u;
+    const Brisvel::View::Rect delay = InEditor(*Page().delaySlider);
+    const Brisvel::View::Rect width = InEditor(*Page().widthSlider);
+    const Brisvel::View::Rect modes = InEditor(*Page().stereoizerModeContainer);
+    const auto track = [](uint32_t pixel) { return Near(pixel, kTrack, 2); };
+    const auto dimmedTrack = [](uint32_t pixel) { return Near(pixel, At135(kTrack), 2); };
+    const auto brightest = [&](const Brisvel::View::Rect& rect) {
+        int most = 0;
+        Count(rect, [&](uint32_t pixel) {
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, static_cast<int>((pixel >> shift) & 0xFF));
+            return false;
+        });
+        return most;
+    };
+    const int rows = static_cast<int>(GetParam());
+    EXPECT_EQ(Count(delay, track), 0) << "no part of the delay slider at its enabled colour";
+    EXPECT_GT(Count(delay, dimmedTrack), 40 * rows) << "its track is the blend";
+    EXPECT_GT(Count(width, track), 40 * rows) << "the width slider stays enabled";
+    // EBEBEB texts and 1BAED8 at 135 stay below 0x8A in every component.
+    EXPECT_LE(brightest(modes), 0x8A) << "I and II";
+
+    enable->SetValue(true);
+    Step();
+    EXPECT_GT(Count(delay, track), 40 * rows) << "at full colour again";
+    EXPECT_GE(brightest(modes), 0xD8);
+}
+
+// Each readout shows its whole text at the ends of its range: the text fits the frame the
+// layout gave it and the slider's window, which clips it, holds that frame.
+TEST_P(MainWindowPicture, TheReadoutsShowTheirWholeTextAtEveryValue)
+{
+    OpenWithOverlays();
+    auto* root = plugin_.GetRootController();
+    auto* enable = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+        root, String("Stereo Imager.Enable Stereoizer"));
+    auto* delay = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+        root, String("Stereo Imager.Stereoizer Delay"));
+    auto* width = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+        root, String("Stereo Imager.Band 1 Width Percent"));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(width, nullptr);
+    enable->SetValue(true);
+    const struct {
+        Controller::FloatParam* param;
+        float value;
+        const char* text;
+        std::shared_ptr<Brisvel::Slider> slider;
+    } cases[] = {
+        {delay, 20.0f, "20.0 ms", Page().delaySlider},
+        {delay, 1.0f, "1.0 ms", Page().delaySlider},
+        {width, -100.0f, "-100 %", Page().widthSlider},
+        {width, 100.0f, "100 %", Page().widthSlider},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.param->SetValue(c.value);
+        Step();
+        if (c.value == 20.0f)
+            Write("main-window-delay-20ms");
+        const std::shared_ptr<Brisvel::View> readout = c.slider->GetReadout();
+        ASSERT_NE(readout, nullptr);
+        auto* label = dynamic_cast<Brisvel::Primitive::Label*>(readout.get());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), String(c.text));
+        const Brisvel::View::Rect text = InEditor(*readout);
+        const Brisvel::View::Rect slider = InEditor(*c.slider);
+        EXPECT_LE(label->TextWidth(c.text), text.width);
+        EXPECT_GE(text.x, slider.x);
+        EXPECT_LE(text.x + text.width, slider.x + slider.width);
+        // No ink of the text in the slider's last column: nothing was cut there.
+        const auto ink = [](uint32_t pixel) { return Near(pixel, 0xFFEBEBEBu, 60); };
+        EXPECT_EQ(Count({slider.x + slider.width - 1.0f, text.y, 1.0f, text.height}, ink), 0);
+        EXPECT_GT(Count(text, ink), 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MainWindowPicture, ::testing::Values(1.0f, 2.0f));

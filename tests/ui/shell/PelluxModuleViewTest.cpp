@@ -17,6 +17,7 @@
 #include "flex/Pane.h"
 #include "flex/UIControlProperties.h"
 #include "options/HistoryWindow.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/FreqScale.h"
@@ -235,6 +236,18 @@ TEST_F(PelluxModuleViewTest, ABypassedPageLiesUnderEightyPercentOfTheOverlayColo
             EXPECT_NEAR(static_cast<double>((shown >> shift) & 0xFF), blend(plain[i], shift), 1.5) << std::hex << shown;
     }
     Write("module-page-bypassed.png");
+
+    // Painting the layer again, as every frame of a bypassed page does, allocates nothing.
+    auto* layer = dynamic_cast<UI::OverlayWindow*>(page_->GetOverlayPane()->GetChildren().at(0)->GetBackingWindow());
+    ASSERT_NE(layer, nullptr);
+    UI::OffscreenMemoryDrawContext dc{"Layer"};
+    dc.Resize(UI::Size(layer->GetWidth(), layer->GetHeight()), 1.0f);
+    layer->PaintOverlay(dc);
+    {
+        TestSupport::AllocationCounter counter;
+        layer->PaintOverlay(dc);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
     frame().SetOverlayPlatform(nullptr);
 }
 
