@@ -241,6 +241,29 @@ void DrawWordmark(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
+// A name written out in the product's typeface (Roboto) on a transparent ground: the header's
+// product name and maker's name. The text is as tall as the image allows and shrinks to fit its
+// width, centred in the height and set from the left edge, where the header places it.
+void DrawNameText(cairo_t* cr, double w, double h, Rgb color, const char* text, cairo_font_weight_t weight)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_select_font_face(cr, "Roboto", CAIRO_FONT_SLANT_NORMAL, weight);
+    // Roboto's capitals stand about 0.71 of the size: these fill two thirds of the height.
+    double size = h * 0.66 / 0.71;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text, &extents);
+    if (extents.width > w - 1.0) {
+        size *= (w - 1.0) / extents.width;
+        cairo_set_font_size(cr, size);
+        cairo_text_extents(cr, text, &extents);
+    }
+    // The capitals' middle on the image's middle: descenders may reach below it.
+    const double capital = size * 0.71;
+    cairo_move_to(cr, -extents.x_bearing, (h + capital) / 2.0);
+    cairo_show_text(cr, text);
+}
+
 // A round lamp with a darker rim: the faces of on/off switches.
 void DrawLamp(cairo_t* cr, double w, double h, Rgb color)
 {
@@ -623,6 +646,10 @@ const std::map<std::string, Figure>& Figures()
         {"resize-grip", DrawResizeGrip},
         {"badge", DrawBadge},
         {"wordmark", DrawWordmark},
+        {"name-product", [](cairo_t* cr, double w, double h,
+                            Rgb c) { DrawNameText(cr, w, h, c, "Pellux Imager", CAIRO_FONT_WEIGHT_BOLD); }},
+        {"name-maker", [](cairo_t* cr, double w, double h,
+                          Rgb c) { DrawNameText(cr, w, h, c, "Tavrion", CAIRO_FONT_WEIGHT_NORMAL); }},
         {"busy-strip", DrawBusyStrip},
         {"thumbwheel-1", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 1); }},
         {"thumbwheel-2", [](cairo_t* cr, double w, double h, Rgb c) { DrawThumbWheel(cr, w, h, c, 2); }},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +119,9 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 // ellipsis dots are sparse marks, and so are the glyph strips' pixel glyphs, which
                 // keep their own pixel places whatever the size.
                 const bool pixelGlyphs = figure.rfind("glyphs-", 0) == 0;
+                // The header's names are text squeezed into this small square.
                 const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows" ||
-                                   figure == "tick" || figure == "dots" || pixelGlyphs;
+                                   figure == "tick" || figure == "dots" || pixelGlyphs || figure.rfind("name-", 0) == 0;
                 if (marks)
                     EXPECT_GT(covered, 0u);
                 else if (strokes)
@@ -150,6 +152,67 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
     unknown.width = unknown.height = 4;
     unknown.figure = "nothing";
     EXPECT_THROW(ImageTool::DrawFigure(unknown, 1), ImageTool::ListError);
+}
+
+// The header's product and maker names are written out: at both scales the ink stands in separate
+// letters along a baseline (the old word mark's band ran through from end to end), inside the
+// image, in the list's colour.
+TEST(ImageFigures, TheHeaderNamesAreLettersThatFitTheirImage)
+{
+    const struct {
+        const char* figure;
+        int width;
+        int height;
+        size_t letters;
+    } names[] = {{"name-product", 100, 24, 10}, {"name-maker", 96, 20, 6}};
+    for (const auto& n : names) {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(n.figure) + " at " + std::to_string(scale));
+            ImageEntry entry;
+            entry.path = "x.png";
+            entry.width = n.width;
+            entry.height = n.height;
+            entry.figure = n.figure;
+            entry.color = 0xEBEBEB;
+            const ImageTool::RgbaImage image = ImageTool::DrawFigure(entry, scale);
+            const auto alpha = [&](int x, int y) { return image.rgba[size_t(y * image.width + x) * 4 + 3]; };
+            // Runs of inked columns, split by clear ones.
+            size_t runs = 0;
+            bool inRun = false;
+            int top = image.height;
+            int bottom = -1;
+            for (int x = 0; x < image.width; ++x) {
+                bool inked = false;
+                for (int y = 0; y < image.height; ++y) {
+                    if (alpha(x, y) > 96) {
+                        inked = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+                runs += inked && !inRun ? 1 : 0;
+                inRun = inked;
+            }
+            EXPECT_GE(runs, n.letters);
+            EXPECT_FALSE(inRun) << "the last column is clear: the text fits the width";
+            EXPECT_GT(top, 0);
+            EXPECT_LT(bottom, image.height - 1);
+            EXPECT_GT(bottom - top, image.height / 3) << "letters, not a line";
+            for (int x = 0; x < image.width; ++x) {
+                for (int y = 0; y < image.height; ++y) {
+                    if (alpha(x, y) == 255) {
+                        const size_t i = size_t(y * image.width + x) * 4;
+                        EXPECT_EQ(image.rgba[i], 0xEB);
+                        EXPECT_EQ(image.rgba[i + 1], 0xEB);
+                        EXPECT_EQ(image.rgba[i + 2], 0xEB);
+                        x = image.width;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    ImageTool::ReleaseFigureFonts();
 }
 
 TEST(ImageWriter, WritesEachKindAsItsColourType)
