@@ -149,6 +149,10 @@ void PelluxHistoryWindow::Build()
 
     SetLayoutKey(String(kLayoutKey));
     LoadLayout(String(kLayoutKey));
+    // The layout file's store buttons stand at y 442, 20 high: their last rows would lie below the
+    // window's 460. Laid out again from the window's size, they stand at 440, as the other
+    // controls stand where the file has them.
+    LayoutControls();
 
     if (Canvas* canvas = frame != nullptr ? frame->GetCanvas() : nullptr) {
         commandManager_ = &canvas->GetCommandManager();
@@ -228,6 +232,10 @@ void PelluxHistoryWindow::UpdateSnapshotButtons()
             recall->InvalidateWhole();
         }
         recall->SetAlpha(set ? 255 : kEmptySlotAlpha);
+        // 96 is the whole look of an empty slot's button. The disabled button's own dimming on
+        // top of it (alphas combine by adding) would leave nothing to see.
+        if (!set)
+            recall->SetSubtreeAlpha(255);
     }
 }
 

@@ -430,6 +430,31 @@ TEST_F(PelluxHistoryWindowTest, TheHistoryWindowPaintsItsListsAndButtons)
     const std::filesystem::path png = TestSupport::PictureFolder() / "history-window.png";
     ASSERT_EQ(tool().WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
+
+    // The empty slots' recall buttons B to D show at alpha 96: the background under them is not
+    // what is seen (slot A, stored, at 255, is bluer still).
+    const uint32_t ground = TestSupport::PresentedPixel(tool(), 120, 380);
+    for (uint32_t slot = 1; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        const UI::Rect r = history.GetRecallButton(slot)->GetBounds();
+        EXPECT_EQ(history.GetRecallButton(slot)->GetEffectiveAlpha(), 96);
+        int drawn = 0;
+        for (int32_t y = r.y1; y <= r.y2; ++y)
+            for (int32_t x = r.x1; x <= r.x2; ++x)
+                drawn += TestSupport::PresentedPixel(tool(), x, y) != ground ? 1 : 0;
+        EXPECT_GT(drawn, 300) << "of 35 x 20";
+    }
+    // Every control of the layout lies whole inside the 370 x 460 window.
+    for (UI::Window* child : history.GetChildren()) {
+        SCOPED_TRACE(child->GetName().Bytes());
+        const UI::Rect r = child->GetBounds();
+        EXPECT_GE(r.x1, 0);
+        EXPECT_GE(r.y1, 0);
+        EXPECT_LT(r.x2, 370);
+        EXPECT_LT(r.y2, 460);
+    }
+    for (uint32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(history.GetStoreButton(slot)->GetBounds().y1, 440) << "as the window's layout puts them";
 }
 
 }  // namespace
