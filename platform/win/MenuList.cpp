@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win/DisplayBackend.h"
+#include "platform/win/DrawnWindow.h"
 #include "platform/win/GlyphText.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/X11Backend.h"
@@ -100,10 +101,7 @@ RECT LayOut(std::vector<Row>& rows)
 
 void Fill(const PixelTarget& target, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color)
 {
-    for (int32_t y = std::max(0, top); y < std::min(target.height, bottom); ++y) {
-        for (int32_t x = std::max(0, left); x < std::min(target.width, right); ++x)
-            target.pixels[y * target.stride + x] = color;
-    }
+    FillPixels(target, left, top, right, bottom, color);
 }
 
 // A tick two pixels thick: down to the right, then up to the right, twice as far.
@@ -193,40 +191,10 @@ struct Level {
     }
 };
 
-LRESULT ListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+ObserverSlot<MenuListObserver>& TheObserver()
 {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        if (const auto* level = reinterpret_cast<const Level*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            level->Present();
-        EndPaint(window, &paint);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-struct Observers {
-    std::mutex mutex;
-    MenuListObserver observer;
-};
-
-Observers& TheObservers()
-{
-    static Observers observers;
-    return observers;
-}
-
-bool IsMouseMessage(uint32_t message)
-{
-    return message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL;
-}
-
-bool IsKeyMessage(uint32_t message)
-{
-    return message >= WM_KEYDOWN && message <= WM_SYSCHAR;
+    static ObserverSlot<MenuListObserver> slot;
+    return slot;
 }
 
 class Tracker {
@@ -237,7 +205,7 @@ public:
 
     uint32_t Run()
     {
-        if (!EnsureWindowClass(kListClass, &ListProc) || !Open(request_.menu, request_.point, -1, false))
+        if (!EnsureWindowClass(kListClass, &DrawnWindowProc<Level>) || !Open(request_.menu, request_.point, -1, false))
             return 0;
         const bool grabbed = GrabX11Input(levels_.front()->window);
         bool quit = false;
@@ -301,12 +269,7 @@ private:
         level->Present();
         levels_.push_back(std::move(level));
         SyncX11Display();
-        MenuListObserver observer;
-        {
-            Observers& observers = TheObservers();
-            const std::lock_guard<std::mutex> held(observers.mutex);
-            observer = observers.observer;
-        }
+        const MenuListObserver observer = TheObserver().Get();
         if (observer)
             observer(levels_.back()->window, levels_.size() - 1);
         return true;
@@ -483,10 +446,7 @@ MenuListLayout LayOutMenuList(HMENU menu)
 
 MenuListObserver SetMenuListObserver(MenuListObserver observer)
 {
-    Observers& observers = TheObservers();
-    const std::lock_guard<std::mutex> held(observers.mutex);
-    std::swap(observers.observer, observer);
-    return observer;
+    return TheObserver().Swap(std::move(observer));
 }
 
 }  // namespace Win

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/MessageBoxWindow.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
@@ -62,10 +64,12 @@ int MessageBoxW(NativeWindowTag* owner, const char16_t* text, const char16_t* ca
     if (script) {
         answer = script(request);
     } else {
+        // The line goes to the error stream also where the user sees the box: it is the record a
+        // program run from a terminal keeps.
         const std::string line = Utf8(request.caption) + ": " + Utf8(request.text) + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
-        answer = DefaultButton(type);
+        answer = GetDisplayBackend() != nullptr ? RunMessageBoxWindow(request) : DefaultButton(type);
     }
     if (disabledOwner && IsWindow(owner))
         EnableWindow(owner, true);

@@ -6,8 +6,9 @@
 
 // The platform's message box, scripted: a test installs a script that sees each box and answers
 // it (and may act meanwhile, as a user or another window would while the box is open). With no
-// script, the box writes its caption and text to the error stream as one line and answers its
-// default button, so that a program without a display never waits for a user.
+// script, the box writes its caption and text to the error stream as one line; on a display it
+// then shows as a dialog window that the user answers (MessageBoxWindow.h), and headless it
+// answers its default button, so that a program without a display never waits for a user.
 namespace Win {
 
 struct NativeWindowTag;

@@ -19,6 +19,7 @@
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/MessageBox.h"
 #include "ui/imager/ZyImagerModuleView.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/EditorPlugin.h"
@@ -183,6 +184,16 @@ void MainWindow::BuildBypassButton()
     bypass->SetToolTip(String(kBypassToolTip));
 }
 
+void MainWindow::OpenProductPage()
+{
+    const String url = ProductPageURL();
+    if (Util::OpenURL(url))
+        return;
+    // Said as the help's failure is: a box the user answers, the thread's windows waiting.
+    ShowMessageBox(nullptr, String(kPageFailureCaption), String(kPageFailureText) + url, kApplicationModal,
+                   kIconWarning);
+}
+
 void MainWindow::BuildExploreButton()
 {
     std::shared_ptr<Brisvel::Button> explore = Brisvel::Button::Create(kPlaceholder);
@@ -195,7 +206,7 @@ void MainWindow::BuildExploreButton()
     Brisvel::Button::SetImageForAllStates(*explore, String(kExploreIcon));
     SetCorners(*explore, kButtonRadius);
     explore->SetInteraction(
-        Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::PushButton([] { Util::OpenURL(ProductPageURL()); })));
+        Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::PushButton([] { OpenProductPage(); })));
     explore->SetToolTip(String(kExploreToolTip));
     GetShell()->GetHeaderContentView()->InsertChild(explore);
 }

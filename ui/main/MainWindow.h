@@ -42,6 +42,9 @@ public:
     static constexpr const char* kProductPagePath = "/inapp/pellux-imager.html";
     static constexpr const char* kBypassToolTip = "Bypasses all processing.";
     static constexpr const char* kExploreToolTip = "Learn more about the Pellux product family on the Tavrion website.";
+    // What the user is told when no program opens the product page (the address follows the text).
+    static constexpr const char* kPageFailureCaption = "Unable to Open Page";
+    static constexpr const char* kPageFailureText = "The page could not be opened: ";
 
     // canvas.shared_from_this() (or the canvas's weak self-reference) is taken first: an expiring
     // canvas throws std::bad_weak_ptr before anything is built.
@@ -59,6 +62,8 @@ public:
 
     // The full address of the product page "Explore Pellux" opens.
     static String ProductPageURL();
+    // [ui-thread] Opens it, or tells the user in a warning box that it could not.
+    static void OpenProductPage();
     // [ui-thread] The archive's image as the shell's header property; an image that does not load
     // empties the property, so the header shows nothing there rather than the family's default.
     static void SetHeaderImage(Brisvel::PluginShell& shell, const char* property, const char* path);

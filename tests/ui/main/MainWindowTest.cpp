@@ -17,6 +17,8 @@
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "options/OptionDialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Shell.h"
 #include "plugin/HostParameterBlocks.h"
 #include "plugin/HostParameters.h"
 #include "tests/ui/main/ProductWindowScene.h"
@@ -217,6 +219,39 @@ TEST_F(MainWindowTest, ExploreOpensTheProductPageOncePerClickAndChangesNothing)
     EXPECT_EQ(opened_.size(), 2u);
     EXPECT_EQ(State(), before) << "no parameter moved";
     EXPECT_FALSE(Bypass()->GetValue());
+}
+
+// With no program to open the page the click is not lost in silence: a warning box names the
+// address, and the editor's windows wait while it is open.
+TEST_F(MainWindowTest, ExploreWithNoOpenerTellsTheUserTheAddress)
+{
+    Open();
+    const auto explore = HeaderButton("Explore Pellux");
+    ASSERT_NE(explore, nullptr);
+    const Win::ProgramLauncher opener =
+        Win::SetProgramLauncher([](const std::string&, const std::vector<std::string>&) { return false; });
+    std::vector<Win::MessageBoxRequest> boxes;
+    bool editorWaited = false;
+    // The top-level window the editor lives in, as a host's.
+    const Win::HWND native = parent_;
+    const Win::MessageBoxScript previous = Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& box) {
+        boxes.push_back(box);
+        editorWaited = !Win::IsWindowEnabled(native);
+        return Win::IDOK;
+    });
+    const auto [x, y] = Centre(*explore);
+    Click(x, y);
+    Win::SetMessageBoxScript(previous);
+    Win::SetProgramLauncher(opener);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(String::FromWide(boxes[0].caption.c_str()), String("Unable to Open Page"));
+    EXPECT_EQ(String::FromWide(boxes[0].text.c_str()),
+              String("The page could not be opened: https://www.tavrion.com/inapp/pellux-imager.html"));
+    EXPECT_EQ(boxes[0].type & Win::MB_ICONMASK, Win::MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].type & Win::MB_TYPEMASK, Win::MB_OK);
+    EXPECT_TRUE(editorWaited);
+    EXPECT_TRUE(Win::IsWindowEnabled(native)) << "and takes input again";
 }
 
 TEST_F(MainWindowTest, TheDefaultPanelIsTheOneUnderIdZeroOrNone)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A client of the X server of its own, as a host is: it makes the editor's parent window, reads
@@ -39,6 +40,10 @@ std::vector<WindowId> StackingOrder();
 std::vector<WindowId> Children(WindowId window);
 // The first 32-bit value of the window's property of the name; 0 without one.
 WindowId Property(WindowId window, const char* name);
+// Every 32-bit value of the property; empty without one.
+std::vector<unsigned long> Values(WindowId window, const char* name);
+// The bytes of an 8-bit property (a text, or a list of texts each ending in NUL); empty without one.
+std::string Text(WindowId window, const char* name);
 // Waits until the server has handled every request of this client.
 void Sync();
 
