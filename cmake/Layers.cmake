@@ -78,7 +78,6 @@ qx_layer(PelluxImager plugin/library USES plugin)
 # Host-side code drives the library from outside, through its exported entry: it may use the
 # base library's headers, never plugin/.
 qx_layer(platform_host platform/host USES QxBase)
-qx_layer(pellux_host tools/host PROGRAMS USES platform_host)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
@@ -97,6 +96,9 @@ qx_layer(qx_archive_writer tools/archive)
 # The archive's images, drawn and encoded at build time and written as the packer writes; the
 # editor core's tests encode the PNGs they decode with the same writer.
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
+# pellux-host drives the library from outside; its window's icon is drawn by the image tool's
+# figures.
+qx_layer(pellux_host tools/host PROGRAMS USES platform_host qx_image_writer)
 # The FFT planner's answers for the stand-in's real transforms, recorded at build time from its
 # header alone.
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)

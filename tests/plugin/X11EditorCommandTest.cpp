@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +63,8 @@ public:
         return std::nullopt;
     }
 
+    pid_t Pid() const { return child_; }
+
 private:
     pid_t child_ = -1;
     bool exited_ = false;
@@ -122,6 +124,29 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
     const X11Client::WindowId editor = X11Client::Children(window).back();
     // Files dropped on the host's window reach the embedded editor.
     EXPECT_EQ(X11Client::Property(window, "XdndProxy"), editor);
+
+    // The top-level window says whose it is; the editor's window inside it says none of it.
+    EXPECT_EQ(X11Client::Text(window, "WM_CLASS"), std::string("pellux-host\0Pellux-host\0", 24));
+    EXPECT_EQ(X11Client::Values(window, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(host.Pid())});
+    char machine[256] = {};
+    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
+    EXPECT_EQ(X11Client::Text(window, "WM_CLIENT_MACHINE"), std::string(machine));
+    const std::vector<unsigned long> icon = X11Client::Values(window, "_NET_WM_ICON");
+    std::vector<unsigned long> sizes;
+    for (size_t at = 0; at + 1 < icon.size(); at += 2 + icon[at] * icon[at + 1]) {
+        sizes.push_back(icon[at]);
+        EXPECT_EQ(icon[at], icon[at + 1]) << "square";
+        if (at + 2 + icon[at] * icon[at + 1] > icon.size())
+            break;
+        const unsigned long centreRow = at + 2 + icon[at] * (icon[at] / 2);
+        EXPECT_EQ(icon[centreRow + 1] >> 24, 0xFFu) << "the badge's face, opaque, at its left edge's middle";
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48}));
+    for (const char* name : {"WM_CLASS", "WM_CLIENT_MACHINE"})
+        EXPECT_EQ(X11Client::Text(editor, name), std::string()) << name;
+    for (const char* name : {"_NET_WM_PID", "_NET_WM_ICON"})
+        EXPECT_TRUE(X11Client::Values(editor, name).empty()) << name;
 
     // The header strip, once the editor has painted.
     const uint32_t header = WaitForChange(editor, 300, 10, 0x000000);

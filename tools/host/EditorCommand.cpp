@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +27,7 @@
 #include "tools/host/CallFailures.h"
 #include "tools/host/InstanceOptions.h"
 #include "tools/host/SoundFile.h"
+#include "tools/images/Figures.h"
 
 namespace HostTool {
 
@@ -40,6 +43,8 @@ constexpr uint32_t kBlockFrames = 512;
 // long enough for the meters' and the vectorscope's animations to show the signal.
 constexpr auto kSettleTime = std::chrono::milliseconds(700);
 constexpr const char* kWindowClass = "PelluxHostEditorWindow";
+// The product badge's colour (the archive's "UI/png/branding/pellux-logo.png").
+constexpr uint32_t kIconColor = 0x1BAED8;
 // The message the editor answers for a headless picture (see the plug-in's main window).
 constexpr const char* kPictureMessage = "RiDurir_WM_QX_HEADLESS_PICTURE";
 constexpr Win::WPARAM kPictureScale = 0;
@@ -197,6 +202,62 @@ void SetDropProxy(Win::HWND topLevel)
     });
 }
 
+// The product's icon, drawn as the editor's header badge is, at the sizes a task bar and a
+// switcher ask for: _NET_WM_ICON's list of width, height and rows of ARGB pixels, one long each.
+std::vector<unsigned long> ProductIconList()
+{
+    std::vector<unsigned long> list;
+    for (const int size : {16, 32, 48}) {
+        ImageTool::ImageEntry entry;
+        entry.path = "pellux-host icon";
+        entry.width = size;
+        entry.height = size;
+        entry.figure = "badge";
+        entry.color = kIconColor;
+        const ImageTool::RgbaImage image = ImageTool::DrawFigure(entry, 1);
+        list.push_back(static_cast<unsigned long>(image.width));
+        list.push_back(static_cast<unsigned long>(image.height));
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+            list.push_back(static_cast<unsigned long>(image.rgba[i + 3]) << 24 |
+                           static_cast<unsigned long>(image.rgba[i]) << 16 |
+                           static_cast<unsigned long>(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+    }
+    return list;
+}
+
+// Says whose the top-level window is, as ICCCM and EWMH ask: its class (a task bar groups by it),
+// the process and the machine (a window manager can offer to end a program that hangs) and the
+// icon. Only this window: the editor's own windows inside it are no top-level windows.
+void SetWindowIdentity(Win::HWND topLevel)
+{
+    const Win::X11WindowId top = Win::X11WindowOf(topLevel);
+    if (top == 0)
+        return;
+    const std::vector<unsigned long> icon = ProductIconList();
+    Win::WithX11Display([top, &icon](void* handle) {
+        auto* display = static_cast<Display*>(handle);
+        char name[] = "pellux-host";
+        char className[] = "Pellux-host";
+        XClassHint hint{name, className};
+        XSetClassHint(display, top, &hint);
+        const unsigned long pid = static_cast<unsigned long>(getpid());
+        XChangeProperty(display, top, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+            char* list[] = {host};
+            XTextProperty machine{};
+            if (XStringListToTextProperty(list, 1, &machine) != 0) {
+                XSetWMClientMachine(display, top, &machine);
+                XFree(machine.value);
+            }
+        }
+        XChangeProperty(display, top, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+        XFlush(display);
+    });
+}
+
 int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, std::ostream& out,
               std::ostream& err)
 {
@@ -237,8 +298,10 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         Win::DestroyWindow(window);
         return CallFailed("opening the editor (selector 29)", result, err);
     }
-    // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy.
+    // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy
+    // or without its class and icon.
     SetDropProxy(window);
+    SetWindowIdentity(window);
     Win::ShowWindow(window, Win::SW_SHOW);
     out << "editor open; close its window to end\n" << std::flush;
 
@@ -308,9 +371,9 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     // The host's own window, headless, holds the editor as a host's window would: its client
     // area is the editor's at the scale.
     Win::EnsureWindowClass(kWindowClass, &Win::DefWindowProcW);
-    const Win::HWND parent =
-        Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
-                             720 * options.scale, 370 * options.scale, nullptr, Win::GetModuleHandleA(nullptr), nullptr);
+    const Win::HWND parent = Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0,
+                                                  0, 720 * options.scale, 370 * options.scale, nullptr,
+                                                  Win::GetModuleHandleA(nullptr), nullptr);
     struct DestroyParent {
         Win::HWND window;
         ~DestroyParent()
@@ -329,9 +392,8 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
     const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
     int code = 0;
-    if (editorWindow == nullptr ||
-        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(options.scale * 100)) !=
-            1) {
+    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, kPictureScale,
+                                                     static_cast<Win::LPARAM>(options.scale * 100)) != 1) {
         err << "pellux-host: the editor cannot be shown at scale " << options.scale << "\n";
         code = 1;
     }
