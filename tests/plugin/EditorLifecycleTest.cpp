@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -34,11 +35,13 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Knob.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/graphics/HotDraw.h"
+#include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
@@ -585,6 +588,18 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         EXPECT_EQ(frame->GetWidth(), c.frameWidth);
         EXPECT_EQ(frame->GetHeight(), c.frameHeight);
     }
+
+    // A window larger than the limits: the whole frame shows at its largest in the corner.
+    HostProtocol::EditorBlock block{};
+    block.width = 1700;
+    block.height = 1100;
+    EXPECT_EQ(Editor(block, 9), 0);
+    auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
+    host->RequestUpdate();
+    Win::PumpMessages();
+    const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
+    EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
+    std::cout << "picture: " << png.string() << "\n";
 }
 
 TEST_F(InstanceEditor, AMissingHelpFileSaysSoOnTheEditorsWindow)
