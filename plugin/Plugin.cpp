@@ -20,7 +20,6 @@
 #include "QxBase/Util/Shell.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "QxBase/Util/ThreadRoles.h"
-#include "ui/graphics/HotDraw.h"
 #include "analytics/AnalyticsManager.h"
 #include "context/PelluxContextBase.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -32,10 +31,12 @@
 #include "dsp/framework/RegistryParam.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
+#include "platform/registry/FileStore.h"
+#include "platform/win/Coordinates.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/Folders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
-#include "platform/win/DisplayBackend.h"
 #include "platform/win/X11Backend.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
@@ -46,6 +47,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/core/HostWindow.h"
+#include "ui/graphics/HotDraw.h"
 #include "ui/main/AnalyticsStartupReport.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
@@ -792,6 +794,8 @@ void Plugin::SaveRegistryParams()
 {
     if (!transform_)
         return;
+    // Every parameter's value in one save of the settings, not one save a value.
+    const Registry::Burst burst(settings_->Root());
     ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
         for (const auto& [paramName, param] : element.GetParams())
             DSP::WriteRegistryParam({name, paramName, *settings_}, param);
@@ -1075,20 +1079,27 @@ int32_t Plugin::EditorCommand(void* args)
     if (args == nullptr)
         return HostProtocol::kNullBlock;
     auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
+    const bool elsewhere = EditorElsewhere();
     switch (block.operation) {
     case 0: {
         if (editor_)
             return HostProtocol::kNoEditor;
         // On a display the host hands its X11 window; without one (and for hosts of this process)
         // a window of the window system. Anything else is refused rather than used.
+        // Only a record this call adopted is this editor's to destroy: a foreign window another
+        // editor adopted stays that editor's, and a window of our own is never a parent.
         Win::HWND parent = nullptr;
         Win::HWND adopted = nullptr;
         if (block.parentWindow != 0) {
+            Win::X11Parent x11;
             if (Win::IsX11BackendOn())
-                adopted = Win::AdoptX11Window(static_cast<Win::X11WindowId>(block.parentWindow));
-            parent = adopted != nullptr ? adopted
-                                        : reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
-            if (adopted == nullptr && !Win::IsWindow(parent))
+                x11 = Win::AdoptX11Parent(static_cast<Win::X11WindowId>(block.parentWindow));
+            if (x11.refused)
+                return HostProtocol::kNoEditor;
+            adopted = x11.adoptedHere ? x11.window : nullptr;
+            parent = x11.window != nullptr ? x11.window
+                                           : reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
+            if (x11.window == nullptr && !Win::IsWindow(parent))
                 return HostProtocol::kNoEditor;
         }
         if (!OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
@@ -1098,9 +1109,13 @@ int32_t Plugin::EditorCommand(void* args)
             return HostProtocol::kNoEditor;
         }
         adoptedParent_ = adopted;
+        TellSettingsDamage();
         return HostProtocol::kDone;
     }
     case 1:
+        // A close that cannot happen here says so: its windows stay where the host sees them.
+        if (elsewhere)
+            return HostProtocol::kNoEditor;
         CloseEditor(true);
         return HostProtocol::kDone;
     case 2:
@@ -1115,10 +1130,10 @@ int32_t Plugin::EditorCommand(void* args)
         block.hostWindow = reinterpret_cast<uintptr_t>(hostWindow_);
         return HostProtocol::kDone;
     case 7:
-        block.messageResult = editor_ && editor_->HandleHostMessage(block.message) ? 1 : 0;
+        block.messageResult = editor_ && !elsewhere && editor_->HandleHostMessage(block.message) ? 1 : 0;
         return HostProtocol::kDone;
     case 8:
-        if (editor_ && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
+        if (editor_ && !elsewhere && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
             // The editor's place inside the host's window, in the host window's client coordinates.
             const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
             editor_->GetHostWindow()->SetBounds(static_cast<int32_t>(block.firstValue),
@@ -1127,10 +1142,13 @@ int32_t Plugin::EditorCommand(void* args)
         }
         return HostProtocol::kDone;
     case 9:
-        if (editor_ && editor_->GetHostWindow() != nullptr) {
+        if (editor_ && !elsewhere && editor_->GetHostWindow() != nullptr) {
+            // Held to the window system's range: the size goes on through sums and float roundings.
+            const int32_t width = Win::ClampCoordinate(block.width);
+            const int32_t height = Win::ClampCoordinate(block.height);
             const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
-            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, block.width, block.height);
-            editor_->OnHostResized(block.width, block.height);
+            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, width, height);
+            editor_->OnHostResized(width, height);
         }
         return HostProtocol::kDone;
     case 10: {
@@ -1155,6 +1173,19 @@ int32_t Plugin::EditorCommand(void* args)
     }
 }
 
+void Plugin::TellSettingsDamage()
+{
+    // The store read what it could of a damaged file; the user hears of it in the first editor
+    // that opens after, rather than from the error stream alone.
+    auto* files = dynamic_cast<Registry::FileStore*>(&settings_->Root());
+    const std::string notice = files != nullptr ? files->TakeDamageNotice() : std::string();
+    if (notice.empty())
+        return;
+    const std::u16string text = Win::Utf16FromUtf8(notice);
+    const std::u16string title = Win::Utf16FromUtf8(Definition().GetProductName().Bytes());
+    Win::MessageBoxW(hostWindow_, text.c_str(), title.c_str(), Win::MB_OK | Win::MB_ICONWARNING);
+}
+
 UI::MainPluginWindow* Plugin::MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
                                              const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
 {
@@ -1171,6 +1202,8 @@ bool Plugin::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondVa
     // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
     const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
     const UI::GuardUse inside(uiGuard_);
+    // The settings the opening writes (the editor's, the canvas's, the analytics day) go in one save.
+    const Registry::Burst burst(settings_->Root());
     editorThread_.store(std::this_thread::get_id());
     insideEditorOpen_ = true;
     trackAllocations_ = trackAllocations;
@@ -1331,6 +1364,7 @@ void Plugin::CloseEditor(bool save)
         PostClosingEvents();
     const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
     const UI::GuardUse inside(uiGuard_);
+    const Registry::Burst burst(settings_->Root());
     if (save)
         SaveRegistryParams();
     DestroyEditor();
@@ -1364,20 +1398,26 @@ UI::MainPluginWindow* Plugin::EditorOfThisThread() const
     return editor_.get();
 }
 
+bool Plugin::EditorElsewhere() const
+{
+    return editor_ && std::this_thread::get_id() != editorThread_.load();
+}
+
 void Plugin::EditorKeyEvent(void* args)
 {
     if (args == nullptr)
         return;
     auto& block = *static_cast<HostProtocol::KeyBlock*>(args);
-    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
     if (frame == nullptr) {
         block.handled = 0;
         return;
     }
-    block.handled =
-        frame->HandleKey(block.kind, block.key, static_cast<char16_t>(block.character), block.modifiers, block.repeat != 0)
-            ? 1
-            : 0;
+    block.handled = frame->HandleKey(block.kind, block.key, static_cast<char16_t>(block.character), block.modifiers,
+                                     block.repeat != 0)
+                        ? 1
+                        : 0;
 }
 
 void Plugin::EditorMouseEvent(void* args)
@@ -1385,16 +1425,18 @@ void Plugin::EditorMouseEvent(void* args)
     if (args == nullptr)
         return;
     auto& block = *static_cast<HostProtocol::MouseBlock*>(args);
-    UI::DSPFrame* frame = editor_ ? editor_->GetDSPFrame() : nullptr;
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
     if (frame == nullptr) {
         block.handled = 0;
         return;
     }
-    UI::Point point(block.x, block.y);
-    if (block.useCursorPosition != 0 && editor_->GetHostWindow() != nullptr &&
-        editor_->GetHostWindow()->GetNativeHandle() != nullptr) {
+    // A host's coordinates are held to the window system's range before the frame adds to them.
+    UI::Point point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y));
+    if (block.useCursorPosition != 0 && editor->GetHostWindow() != nullptr &&
+        editor->GetHostWindow()->GetNativeHandle() != nullptr) {
         Win::POINT cursor{};
-        if (Win::GetCursorPos(&cursor) && Win::ScreenToClient(editor_->GetHostWindow()->GetNativeHandle(), &cursor))
+        if (Win::GetCursorPos(&cursor) && Win::ScreenToClient(editor->GetHostWindow()->GetNativeHandle(), &cursor))
             point = UI::Point(cursor.x, cursor.y);
     }
     block.handled = frame->HandleMouseEvent(block.kind, point, block.flags, block.dx, block.dy) ? 1 : 0;
@@ -1410,7 +1452,8 @@ int32_t Plugin::FindParameterAtPoint(void* args)
     UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
     if (frame == nullptr || !hostParameters_)
         return HostProtocol::kDone;
-    const std::vector<UI::ControllerRecord> records = frame->CollectControllers(UI::Point(block.x, block.y));
+    const std::vector<UI::ControllerRecord> records =
+        frame->CollectControllers(UI::Point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y)));
     if (records.size() != 1)
         return HostProtocol::kDone;
     if (const std::optional<uint32_t> index =
@@ -1431,7 +1474,8 @@ bool Plugin::NotifyParameterGroup(uint32_t kind, uint32_t flags, const std::vect
     for (const UI::ControllerRecord& record : controllers) {
         if (notice.count == HostProtocol::ParameterGroupNoticeBlock::kMaxIndices)
             break;
-        if (const std::optional<uint32_t> index = hostParameters_->FindAutomatableIndex(record.element, record.paramName))
+        if (const std::optional<uint32_t> index =
+                hostParameters_->FindAutomatableIndex(record.element, record.paramName))
             notice.indices[notice.count++] = *index;
     }
     if (notice.count == 0)

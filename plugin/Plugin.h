@@ -355,8 +355,14 @@ private:
     void BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
                      uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
     void DestroyEditor();
+    // [ui-thread] A message box over the new editor when the settings store found its file damaged.
+    void TellSettingsDamage();
     // [any-thread] The editor when it is open and this is the thread that opened it; null otherwise.
     UI::MainPluginWindow* EditorOfThisThread() const;
+    // [any-thread, under the UI lock] An editor is open on another thread than the caller's: the
+    // editor selectors then touch nothing (its windows answer only their own thread, and a send to
+    // them under the UI lock would wait for a thread that waits for the lock).
+    bool EditorElsewhere() const;
     static UI::EditorProductDefinition MakeEditorDefinition(const PluginDefinition& definition);
 
     // Selector 1's events for an automatable parameter; none for another one.

@@ -158,18 +158,23 @@ bool FileStore::RefreshLocked()
         loaded_ = true;
         return true;
     }
+    // A FIFO or a device would block the open itself (and with it the host's instance creation):
+    // only a regular file is ever opened.
+    if (!S_ISREG(status.st_mode))
+        return unreadable("not a regular file");
     if (loaded_ && disk_ != DiskState::Unreadable && IdentityOf(status) == identity_)
         return true;
 
-    // The identity is taken again from the opened file, in case it was replaced since the stat.
-    Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    // The identity is taken again from the opened file, in case it was replaced since the stat;
+    // the open does not wait for a writer should a FIFO have been put there meanwhile.
+    Descriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid() || ::fstat(file.Get(), &status) != 0)
         return unreadable(std::strerror(errno));
     if (!S_ISREG(status.st_mode))
         return unreadable("not a regular file");
 
-    std::optional<Tree> parsed;
-    std::string reason = "larger than any store";
+    StoreText::Reading reading;
+    reading.damage = "larger than any store";
     if (status.st_size <= kLargestStore) {
         std::string text;
         char buffer[16384];
@@ -185,19 +190,22 @@ bool FileStore::RefreshLocked()
             if (text.size() > static_cast<std::size_t>(kLargestStore))
                 break;
         }
-        parsed = StoreText::Read(text, &reason);
+        if (text.size() <= static_cast<std::size_t>(kLargestStore))
+            reading = StoreText::Read(text);
     }
 
     identity_ = IdentityOf(status);
     loaded_ = true;
-    if (parsed) {
-        tree_ = std::move(*parsed);
+    tree_ = std::move(reading.tree);
+    if (reading.Whole()) {
         disk_ = DiskState::Readable;
     } else {
-        Report("settings store " + path_ + " is damaged (" + reason +
-               "); its settings are ignored, and it is kept beside the new store when settings are "
-               "next saved");
-        tree_ = Tree();
+        // What could be read is used; the file itself stays as it is until the next save moves it
+        // aside, so the user keeps what the reader skipped.
+        Report("settings store " + path_ + " is damaged (" + reading.damage +
+               "); the settings that could be read are used, and the file is kept beside the new store "
+               "when settings are next saved");
+        damage_ = Damage{reading.damage, {}};
         disk_ = DiskState::Damaged;
     }
     return true;
@@ -222,6 +230,8 @@ bool FileStore::MoveDamagedAsideLocked()
             continue;
         if (errno != ENOENT || ::rename(path_.c_str(), aside.c_str()) != 0)
             return false;
+        if (damage_)
+            damage_->keptAs = aside;
         identity_ = Identity();
         disk_ = DiskState::Missing;
         return true;
@@ -285,12 +295,64 @@ bool FileStore::SaveLocked(const Tree& tree, Identity& saved)
     return true;
 }
 
-bool FileStore::Modify(const std::function<bool(Tree&)>& change)
+bool FileStore::Modify(const Change& change, const std::function<bool(const Tree&)>& unchanged)
 {
     std::lock_guard lock(mutex_);
     if (path_.empty())
         return false;
+    if (burstDepth_ > 0) {
+        // Held back in memory: the disk is read once, for the first change, and the burst's end
+        // saves them all (or replays them on what another process saved meanwhile).
+        if (!RefreshKeepingBurstLocked())
+            return false;
+        if (disk_ == DiskState::Readable && unchanged && unchanged(tree_))
+            return true;
+        if (!change(tree_))
+            return false;
+        journal_.push_back(change);
+        return true;
+    }
+    return CommitLocked(change, unchanged);
+}
 
+bool FileStore::RefreshKeepingBurstLocked()
+{
+    const Identity before = identity_;
+    const bool readable = RefreshLocked();
+    if (identity_ != before) {
+        for (const Change& change : journal_)
+            change(tree_);
+    }
+    return readable;
+}
+
+void FileStore::BeginBurst()
+{
+    std::lock_guard lock(mutex_);
+    ++burstDepth_;
+}
+
+bool FileStore::EndBurst()
+{
+    std::lock_guard lock(mutex_);
+    if (burstDepth_ == 0 || --burstDepth_ > 0 || journal_.empty())
+        return true;
+    const std::vector<Change> journal = std::move(journal_);
+    journal_.clear();
+    const Identity read = identity_;
+    // The tree holds what was read plus the burst's changes; when the file changed since, it is
+    // read anew and the changes are made again on it.
+    return CommitLocked([&](Tree& tree) {
+        if (identity_ != read) {
+            for (const Change& change : journal)
+                change(tree);
+        }
+        return true;
+    });
+}
+
+bool FileStore::CommitLocked(const Change& change, const std::function<bool(const Tree&)>& unchanged)
+{
     std::error_code error;
     std::filesystem::create_directories(options_.folder, error);
     if (error)
@@ -308,62 +370,90 @@ bool FileStore::Modify(const std::function<bool(Tree&)>& change)
     // Start from what is on disk now: another process may have saved since the last read.
     if (!RefreshLocked())
         return false;
-    Tree changed = tree_;
-    if (!change(changed))
-        return false;
     // A value written as it already stands on disk costs no save (and no sync).
-    if (disk_ == DiskState::Readable && changed == tree_)
+    if (disk_ == DiskState::Readable && unchanged && unchanged(tree_))
         return true;
-    if (disk_ == DiskState::Damaged && !MoveDamagedAsideLocked())
-        return false;
 
     RemoveStaleTemporariesLocked();
     Identity saved;
-    if (!SaveLocked(changed, saved))
-        return false;
-    tree_ = std::move(changed);
+    if (disk_ == DiskState::Damaged) {
+        // The damaged file goes aside first; should the save fail after, what was read of it stays
+        // in memory for the next try.
+        Tree changed = tree_;
+        if (!change(changed) || !MoveDamagedAsideLocked() || !SaveLocked(changed, saved))
+            return false;
+        tree_ = std::move(changed);
+    } else {
+        // Changed in place, so that one change costs one pass over the store (its text), not a
+        // copy and a comparison besides; a failed save reads back what is on disk.
+        if (!change(tree_))
+            return false;
+        if (!SaveLocked(tree_, saved)) {
+            tree_ = Tree();
+            identity_ = Identity();
+            disk_ = DiskState::Missing;
+            loaded_ = false;
+            RefreshLocked();
+            return false;
+        }
+    }
     identity_ = saved;
     disk_ = DiskState::Readable;
     return true;
 }
 
+std::string FileStore::TakeDamageNotice()
+{
+    std::lock_guard lock(mutex_);
+    RefreshKeepingBurstLocked();
+    if (!damage_ || damage_->told)
+        return {};
+    damage_->told = true;
+    std::string text = "The settings file " + path_ + " was damaged (" + damage_->reason +
+                       "). The settings that could be read from it are used";
+    text += damage_->keptAs.empty() ? "; the damaged file is kept as it is until settings are next saved."
+                                    : "; the damaged file was kept as " + damage_->keptAs + ".";
+    return text;
+}
+
 std::optional<Data> FileStore::ReadValue(const std::string& key, const std::string& name)
 {
     std::lock_guard lock(mutex_);
-    RefreshLocked();
+    RefreshKeepingBurstLocked();
     const Data* data = tree_.Find(key, name);
     return data ? std::optional<Data>(*data) : std::nullopt;
 }
 
 bool FileStore::WriteValue(const std::string& key, const std::string& name, const Data& data)
 {
-    return Modify([&](Tree& tree) {
-        tree.Write(key, name, data);
-        return true;
-    });
+    return Modify([key, name, data](Tree& tree) { return tree.Write(key, name, data); },
+                  [&](const Tree& tree) {
+                      const Data* stored = tree.Find(key, name);
+                      return stored != nullptr && *stored == data;
+                  });
 }
 
 bool FileStore::DeleteValue(const std::string& key, const std::string& name)
 {
-    return Modify([&](Tree& tree) { return tree.DeleteValue(key, name); });
+    return Modify([key, name](Tree& tree) { return tree.DeleteValue(key, name); });
 }
 
 bool FileStore::DeleteKey(const std::string& key)
 {
-    return Modify([&](Tree& tree) { return tree.DeleteKey(key); });
+    return Modify([key](Tree& tree) { return tree.DeleteKey(key); });
 }
 
 std::vector<std::string> FileStore::SubkeyNames(const std::string& key)
 {
     std::lock_guard lock(mutex_);
-    RefreshLocked();
+    RefreshKeepingBurstLocked();
     return tree_.SubkeyNames(key);
 }
 
 std::vector<std::string> FileStore::ValueNames(const std::string& key)
 {
     std::lock_guard lock(mutex_);
-    RefreshLocked();
+    RefreshKeepingBurstLocked();
     return tree_.ValueNames(key);
 }
 

@@ -44,7 +44,7 @@ void AppendBytes(const std::vector<uint8_t>& bytes, std::string& out)
     }
 }
 
-void WriteNode(const Tree::Node& node, std::vector<const std::string*>& path, std::string& out)
+void WriteKeyLine(const std::vector<const std::string*>& path, std::string& out)
 {
     out += "key";
     for (const std::string* name : path) {
@@ -52,6 +52,10 @@ void WriteNode(const Tree::Node& node, std::vector<const std::string*>& path, st
         AppendQuoted(*name, out);
     }
     out.push_back('\n');
+}
+
+void WriteValues(const Tree::Node& node, std::string& out)
+{
     for (const auto& [name, data] : node.values) {
         out += "value ";
         AppendQuoted(name, out);
@@ -60,11 +64,6 @@ void WriteNode(const Tree::Node& node, std::vector<const std::string*>& path, st
         out.push_back(' ');
         AppendBytes(data.bytes, out);
         out.push_back('\n');
-    }
-    for (const auto& [name, child] : node.keys) {
-        path.push_back(&name);
-        WriteNode(*child, path, out);
-        path.pop_back();
     }
 }
 
@@ -164,92 +163,143 @@ private:
     std::string_view rest_;
 };
 
-bool Fail(std::string* reason, std::size_t lineNumber, const char* what)
-{
-    if (reason)
-        *reason = "line " + std::to_string(lineNumber) + ": " + what;
-    return false;
-}
-
 }  // namespace
 
 std::string Write(const Tree& tree)
 {
     std::string out(kHeader);
     out.push_back('\n');
+    // Parents first, then each sub-key's whole subtree in name order; the walk keeps its own list
+    // of open keys rather than recursing, so no depth reaches the stack.
+    using Iterator = decltype(Tree::Node::keys)::const_iterator;
+    struct Open {
+        const Tree::Node* node;
+        Iterator next;
+    };
     std::vector<const std::string*> path;
-    WriteNode(tree.Root(), path, out);
+    std::vector<Open> open;
+    WriteKeyLine(path, out);
+    WriteValues(tree.Root(), out);
+    open.push_back({&tree.Root(), tree.Root().keys.begin()});
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.node->keys.end()) {
+            open.pop_back();
+            if (!path.empty())
+                path.pop_back();
+            continue;
+        }
+        const auto& [name, child] = *top.next;
+        ++top.next;
+        path.push_back(&name);
+        WriteKeyLine(path, out);
+        WriteValues(*child, out);
+        open.push_back({child.get(), child->keys.begin()});
+    }
     out += "end\n";
     return out;
 }
 
-std::optional<Tree> Read(std::string_view text, std::string* reason)
+Reading Read(std::string_view text)
 {
-    Tree tree;
+    Reading reading;
     Tree::Node* current = nullptr;
     bool ended = false;
+    bool toldAfterEnd = false;
     std::size_t lineNumber = 0;
-    auto fail = [&](const char* what) {
-        Fail(reason, lineNumber, what);
-        return std::optional<Tree>();
+    std::size_t skipped = 0;
+    auto skip = [&](const char* what) {
+        if (skipped++ == 0)
+            reading.damage = "line " + std::to_string(lineNumber) + ": " + what;
     };
 
     while (!text.empty()) {
         ++lineNumber;
         const auto newline = text.find('\n');
-        if (newline == std::string_view::npos)
-            return fail("cut short");
+        const bool lastWithoutNewline = newline == std::string_view::npos;
         const std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline + 1);
+        text.remove_prefix(lastWithoutNewline ? text.size() : newline + 1);
         LineReader reader(line);
 
-        if (ended)
-            return fail("text after the end");
         if (lineNumber == 1) {
-            if (line != kHeader)
-                return fail("not a registry store");
+            // Another format or version is not ours to take apart.
+            if (line != kHeader) {
+                reading.damage = "line 1: not a registry store";
+                return Reading{Tree(), reading.damage};
+            }
             continue;
+        }
+        // What follows an end is read all the same, and told once.
+        if (ended && !toldAfterEnd) {
+            toldAfterEnd = true;
+            skip("text after the end");
         }
         if (line == "end") {
             ended = true;
             continue;
         }
+        // A last line cut in its middle could read as a shorter, wrong value: only a whole "end"
+        // may lack its newline.
+        if (lastWithoutNewline) {
+            skip("cut short");
+            break;
+        }
         if (reader.Word("key")) {
             std::vector<std::string> names;
-            while (!reader.AtEnd()) {
-                if (!reader.Space())
-                    return fail("bad key line");
-                auto name = reader.Quoted();
-                if (!name || name->empty() || name->find('\\') != std::string::npos) {
-                    return fail("bad key name");
+            const char* fault = nullptr;
+            while (!reader.AtEnd() && fault == nullptr) {
+                if (!reader.Space()) {
+                    fault = "bad key line";
+                    break;
                 }
-                names.push_back(std::move(*name));
+                auto name = reader.Quoted();
+                if (!name || name->empty() || name->find('\\') != std::string::npos)
+                    fault = "bad key name";
+                else if (names.size() == Tree::kMaxDepth)
+                    fault = "key nested too deep";
+                else
+                    names.push_back(std::move(*name));
             }
-            current = &tree.CreateKey(names);
+            // The values after a key that cannot be made have no key to go to.
+            current = fault == nullptr ? reading.tree.CreateKey(names) : nullptr;
+            if (fault != nullptr)
+                skip(fault);
             continue;
         }
         if (reader.Word("value ")) {
-            if (!current)
-                return fail("value outside a key");
+            if (!current) {
+                skip("value outside a key");
+                continue;
+            }
             auto name = reader.Quoted();
-            if (!name || !reader.Space())
-                return fail("bad value name");
+            if (!name || !reader.Space()) {
+                skip("bad value name");
+                continue;
+            }
             const auto type = reader.Decimal();
-            if (!type || !reader.Space())
-                return fail("bad value type");
+            if (!type || !reader.Space()) {
+                skip("bad value type");
+                continue;
+            }
             auto bytes = reader.Bytes();
-            if (!bytes || !reader.AtEnd())
-                return fail("bad value bytes");
+            if (!bytes || !reader.AtEnd()) {
+                skip("bad value bytes");
+                continue;
+            }
             current->values.insert_or_assign(std::move(*name), Data{*type, std::move(*bytes)});
             continue;
         }
-        return fail("unknown line");
+        skip("unknown line");
     }
     if (lineNumber == 0)
-        return fail("empty");
-    if (!ended)
-        return fail("cut short");
-    return tree;
+        return Reading{Tree(), "empty"};
+    if (!ended && skipped == 0)
+        skip("cut short");
+    else if (!ended)
+        reading.damage += ", cut short";
+    if (skipped > 1)
+        reading.damage += " (" + std::to_string(skipped) + " lines skipped)";
+    return reading;
 }
 
 }  // namespace Registry::StoreText

@@ -28,14 +28,27 @@
 // - Inside quotes, the bytes 0x00-0x1F, '"', '%' and 0x7F are written as '%' and two hexadecimal
 //   digits; every other byte stands as it is. A key name is never empty and holds no '\'.
 //
-// Anything else (a missing or unknown line, a stray byte, a bad escape, an odd number of hex
-// digits, a type code beyond 32 bits, text after "end") makes the whole text unreadable: a
-// settings file is either taken whole or not at all.
+// - A last line may lack its newline only when it is "end".
+//
+// A defect (an unknown line, a stray byte, a bad escape, an odd number of hex digits, a type code
+// beyond 32 bits, a key deeper than Tree::kMaxDepth, text after "end", a cut-off end) costs only
+// its own line: every well-formed entry before and after it is read. The values after a key line
+// that is refused are refused with it, as they have no key to go to. Only a first line that is not
+// the header makes the whole text unreadable: it is not a store of this format.
 namespace Registry::StoreText {
 
 std::string Write(const Tree& tree);
 
-// None when the text is not a whole, well-formed store; reason then says where it failed.
-std::optional<Tree> Read(std::string_view text, std::string* reason = nullptr);
+struct Reading {
+    // What could be read.
+    Tree tree;
+    // Empty when the text was a whole, well-formed store; else where it failed first ("line 7:
+    // unknown line"), and how many lines were skipped when more than one.
+    std::string damage;
+
+    bool Whole() const { return damage.empty(); }
+};
+
+Reading Read(std::string_view text);
 
 }  // namespace Registry::StoreText

@@ -14,17 +14,25 @@ unsigned char Folded(char c)
 
 bool SameNodes(const Tree::Node& a, const Tree::Node& b)
 {
-    if (a.values.size() != b.values.size() || a.keys.size() != b.keys.size())
-        return false;
-    // Names are compared exactly: two trees that differ only in a name's case are different
-    // files.
-    if (!std::equal(a.values.begin(), a.values.end(), b.values.begin(),
-                    [](const auto& x, const auto& y) { return x.first == y.first && x.second == y.second; })) {
-        return false;
+    std::vector<std::pair<const Tree::Node*, const Tree::Node*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->values.size() != y->values.size() || x->keys.size() != y->keys.size())
+            return false;
+        // Names are compared exactly: two trees that differ only in a name's case are different
+        // files.
+        if (!std::equal(x->values.begin(), x->values.end(), y->values.begin(),
+                        [](const auto& p, const auto& q) { return p.first == q.first && p.second == q.second; })) {
+            return false;
+        }
+        for (auto i = x->keys.begin(), j = y->keys.begin(); i != x->keys.end(); ++i, ++j) {
+            if (i->first != j->first)
+                return false;
+            pending.emplace_back(i->second.get(), j->second.get());
+        }
     }
-    return std::equal(a.keys.begin(), a.keys.end(), b.keys.begin(), [](const auto& x, const auto& y) {
-        return x.first == y.first && SameNodes(*x.second, *y.second);
-    });
+    return true;
 }
 
 }  // namespace
@@ -37,8 +45,32 @@ bool NameLess::operator()(const std::string& a, const std::string& b) const
 
 Tree::Node::Node(const Node& other) : values(other.values)
 {
-    for (const auto& [name, child] : other.keys) {
-        keys.emplace(name, std::make_unique<Node>(*child));
+    std::vector<std::pair<const Node*, Node*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& [name, child] : from->keys) {
+            auto copy = std::make_unique<Node>();
+            copy->values = child->values;
+            pending.emplace_back(child.get(), copy.get());
+            to->keys.emplace_hint(to->keys.end(), name, std::move(copy));
+        }
+    }
+}
+
+Tree::Node::~Node()
+{
+    // Children are taken out before they go, so each node dies with no sub-keys left.
+    std::vector<std::unique_ptr<Node>> pending;
+    for (auto& entry : keys)
+        pending.push_back(std::move(entry.second));
+    keys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& entry : node->keys)
+            pending.push_back(std::move(entry.second));
+        node->keys.clear();
     }
 }
 
@@ -81,8 +113,10 @@ const Tree::Node* Tree::FindKey(const std::string& key) const
     return const_cast<Tree*>(this)->FindKey(SplitPath(key));
 }
 
-Tree::Node& Tree::CreateKey(const std::vector<std::string>& names)
+Tree::Node* Tree::CreateKey(const std::vector<std::string>& names)
 {
+    if (names.size() > kMaxDepth)
+        return nullptr;
     Node* node = &root_;
     for (const auto& name : names) {
         auto& child = node->keys[name];
@@ -90,7 +124,7 @@ Tree::Node& Tree::CreateKey(const std::vector<std::string>& names)
             child = std::make_unique<Node>();
         node = child.get();
     }
-    return *node;
+    return node;
 }
 
 const Data* Tree::Find(const std::string& key, const std::string& name) const
@@ -102,16 +136,20 @@ const Data* Tree::Find(const std::string& key, const std::string& name) const
     return found == node->values.end() ? nullptr : &found->second;
 }
 
-void Tree::Write(const std::string& key, const std::string& name, const Data& data)
+bool Tree::Write(const std::string& key, const std::string& name, const Data& data)
 {
+    Node* node = CreateKey(SplitPath(key));
+    if (node == nullptr)
+        return false;
     // Replacing through the found entry keeps the name's first spelling, as the registry does.
-    auto& values = CreateKey(SplitPath(key)).values;
+    auto& values = node->values;
     const auto found = values.find(name);
     if (found != values.end()) {
         found->second = data;
     } else {
         values.emplace(name, data);
     }
+    return true;
 }
 
 bool Tree::DeleteValue(const std::string& key, const std::string& name)

@@ -21,12 +21,19 @@ struct NameLess {
 // the file store and the test fakes keep their content in one.
 class Tree {
 public:
+    // The deepest key path a tree holds (names below the root), the target platform's own limit:
+    // the settings use a few levels, and a deeper path in a file is damage, not settings.
+    static constexpr std::size_t kMaxDepth = 512;
+
+    // Copies, comparisons and destruction walk the tree with a list of their own, never by
+    // recursion, so that no depth (even one a damaged file made) exhausts the stack.
     struct Node {
         Node() = default;
         Node(const Node& other);
         Node& operator=(const Node& other);
         Node(Node&&) = default;
         Node& operator=(Node&&) = default;
+        ~Node();
 
         // Map keys are the names in the case they were created with.
         std::map<std::string, std::unique_ptr<Node>, NameLess> keys;
@@ -37,15 +44,16 @@ public:
     static std::vector<std::string> SplitPath(const std::string& key);
 
     const Data* Find(const std::string& key, const std::string& name) const;
-    void Write(const std::string& key, const std::string& name, const Data& data);
+    // False, and nothing written, for a key path deeper than kMaxDepth.
+    bool Write(const std::string& key, const std::string& name, const Data& data);
     bool DeleteValue(const std::string& key, const std::string& name);
     bool DeleteKey(const std::string& key);
     std::vector<std::string> SubkeyNames(const std::string& key) const;
     std::vector<std::string> ValueNames(const std::string& key) const;
 
     const Node* FindKey(const std::string& key) const;
-    // Creates the key and every missing key above it.
-    Node& CreateKey(const std::vector<std::string>& names);
+    // Creates the key and every missing key above it; none for a path deeper than kMaxDepth.
+    Node* CreateKey(const std::vector<std::string>& names);
     const Node& Root() const { return root_; }
 
     bool operator==(const Tree& other) const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
@@ -336,7 +337,10 @@ HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* ti
         window->exStyle = exStyle;
         if (title != nullptr)
             window->text = title;
-        window->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+        x = ClampCoordinate(x);
+        y = ClampCoordinate(y);
+        window->rect =
+            RECT{x, y, x + std::clamp(width, 0, kCoordinateLimit), y + std::clamp(height, 0, kCoordinateLimit)};
         window->restored = window->rect;
         if (parentWindow != nullptr && (style & WS_CHILD) != 0) {
             window->parent = parent;
@@ -597,7 +601,8 @@ POINT ClientOrigin(WindowSystem& system, const WindowSystem::Window& window)
 {
     const RECT screen = ScreenRect(system, window);
     const RECT insets = Insets(window.style, window.exStyle, false);
-    return POINT{screen.left + insets.left, screen.top + insets.top};
+    return POINT{ClampCoordinate(int64_t{screen.left} + insets.left),
+                 ClampCoordinate(int64_t{screen.top} + insets.top)};
 }
 
 RECT ScreenRect(WindowSystem& system, const WindowSystem::Window& window)
@@ -608,8 +613,11 @@ RECT ScreenRect(WindowSystem& system, const WindowSystem::Window& window)
     if (parent == nullptr)
         return window.rect;
     const POINT origin = ClientOrigin(system, *parent);
-    return RECT{window.rect.left + origin.x, window.rect.top + origin.y, window.rect.right + origin.x,
-                window.rect.bottom + origin.y};
+    // Each level adds at most the limit again: held to it, a deep chain never leaves 32 bits.
+    return RECT{ClampCoordinate(int64_t{window.rect.left} + origin.x),
+                ClampCoordinate(int64_t{window.rect.top} + origin.y),
+                ClampCoordinate(int64_t{window.rect.right} + origin.x),
+                ClampCoordinate(int64_t{window.rect.bottom} + origin.y)};
 }
 
 RECT ClientRect(const WindowSystem::Window& window)
@@ -773,6 +781,10 @@ bool SetWindowPos(HWND handle, HWND insertAfter, int32_t x, int32_t y, int32_t w
         if (window == nullptr)
             return false;
         RECT rect = window->rect;
+        x = ClampCoordinate(x);
+        y = ClampCoordinate(y);
+        width = std::clamp(width, 0, kCoordinateLimit);
+        height = std::clamp(height, 0, kCoordinateLimit);
         if ((flags & SWP_NOMOVE) == 0) {
             rect.right = x + (rect.right - rect.left);
             rect.bottom = y + (rect.bottom - rect.top);
@@ -780,8 +792,8 @@ bool SetWindowPos(HWND handle, HWND insertAfter, int32_t x, int32_t y, int32_t w
             rect.top = y;
         }
         if ((flags & SWP_NOSIZE) == 0) {
-            rect.right = rect.left + std::max(0, width);
-            rect.bottom = rect.top + std::max(0, height);
+            rect.right = rect.left + width;
+            rect.bottom = rect.top + height;
         }
         change = Place(system, *window, rect);
         if ((flags & SWP_SHOWWINDOW) != 0 && (window->style & WS_VISIBLE) == 0 && !window->messageOnly) {

@@ -283,6 +283,29 @@ public:
         return window;
     }
 
+    X11Parent AdoptParent(::Window x)
+    {
+        X11Parent parent;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display_, x, &attributes) == 0)
+                return parent;
+            if (x == attributes.root || attributes.c_class == InputOnly) {
+                parent.refused = true;
+                return parent;
+            }
+            if (const auto found = byX_.find(x); found != byX_.end()) {
+                parent.refused = !IsForeign(found->second);
+                parent.window = parent.refused ? nullptr : found->second;
+                return parent;
+            }
+        }
+        parent.window = Adopt(x);
+        parent.adoptedHere = parent.window != nullptr;
+        return parent;
+    }
+
     ::Window XOf(HWND window)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -764,6 +787,12 @@ HWND AdoptX11Window(X11WindowId id)
 {
     X11Backend* backend = Backend();
     return backend != nullptr && id != 0 ? backend->Adopt(id) : nullptr;
+}
+
+X11Parent AdoptX11Parent(X11WindowId id)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr && id != 0 ? backend->AdoptParent(id) : X11Parent{};
 }
 
 X11WindowId X11WindowOf(HWND window)

@@ -24,6 +24,21 @@ DisplayBackend* MakeX11Backend(const char* displayName);
 // so that native windows can be made inside it. Null when headless or the id is no window.
 // DestroyWindow forgets it without touching the X11 window.
 HWND AdoptX11Window(X11WindowId id);
+
+// What AdoptX11Parent made of an X11 window offered as an editor's parent.
+struct X11Parent {
+    // The window that stands for it; null when refused or when the id is no X11 window.
+    HWND window = nullptr;
+    // Made by this call: its taker destroys it when done. A foreign window another taker already
+    // adopted is shared, and stays that taker's to destroy.
+    bool adoptedHere = false;
+    // A window this system made (another editor's, the tool tip), the root window or an InputOnly
+    // window: none can hold an editor.
+    bool refused = false;
+};
+// [ui-thread] AdoptX11Window for a host's parent, refusing what cannot be one. An unmapped or
+// small window is taken: hosts map late and resize later.
+X11Parent AdoptX11Parent(X11WindowId id);
 // [any-thread] The X11 window that mirrors the window; 0 for none (headless, message-only).
 X11WindowId X11WindowOf(HWND window);
 // [any-thread] A round trip to the server: every request made is done, and every event it sent

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -33,11 +35,13 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Knob.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/graphics/HotDraw.h"
+#include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
@@ -149,7 +153,8 @@ TEST_F(LibraryEditor, SizesAreHeldToTheEditorsLimits)
         int32_t width, height, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {100, 100, 720, 370}, {720, 370, 720, 370}, {1000, 600, 1000, 600}, {5000, 5000, 1400, 850}, {-3, 900, 720, 850},
+        {100, 100, 720, 370},    {720, 370, 720, 370}, {1000, 600, 1000, 600},
+        {5000, 5000, 1400, 850}, {-3, 900, 720, 850},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -159,6 +164,106 @@ TEST_F(LibraryEditor, SizesAreHeldToTheEditorsLimits)
         EXPECT_EQ(Editor(block, 10), 0);
         EXPECT_EQ(block.Get<int32_t>(24), c.expectedWidth);
         EXPECT_EQ(block.Get<int32_t>(28), c.expectedHeight);
+    }
+}
+
+// The editor's windows answer only the thread that opened them. Selectors from another OS thread
+// (on the UI thread's index, as a careless host calls them) touch nothing and wait for nothing: a
+// press and release there once sent to the editor's thread under the UI lock and hung both. A
+// close there says it did not happen, and the editor stays whole for its own thread.
+TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
+{
+    ASSERT_EQ(Open(), 0);
+    struct Answers {
+        int32_t press = -1, release = -1, key = -1, resize = -1, message = -1, close = -1;
+        uint32_t pressHandled = 9, keyHandled = 9, messageResult = 9;
+    } answers;
+    std::thread other([&] {
+        ArgumentBlock mouse(32);
+        mouse.Put<int32_t>(0, 300);
+        mouse.Put<int32_t>(4, 200);
+        mouse.Put<uint32_t>(16, 0);
+        mouse.Put<uint32_t>(28, 9);
+        answers.press = instance_->Call(kMouse, kUI, mouse.Data());
+        answers.pressHandled = mouse.Get<uint32_t>(28);
+        mouse.Put<uint32_t>(16, 1);
+        answers.release = instance_->Call(kMouse, kUI, mouse.Data());
+        ArgumentBlock key(24);
+        key.Put<uint32_t>(4, 'A');
+        key.Put<uint32_t>(20, 9);
+        answers.key = instance_->Call(kKey, kUI, key.Data());
+        answers.keyHandled = key.Get<uint32_t>(20);
+        ArgumentBlock resize(kEditorBlock);
+        resize.Put<int32_t>(24, 1000);
+        resize.Put<int32_t>(28, 600);
+        answers.resize = Editor(resize, 9);
+        ArgumentBlock message(kEditorBlock);
+        message.Put<uint32_t>(44, 15);
+        message.Put<uint32_t>(56, 9);
+        answers.message = Editor(message, 7);
+        answers.messageResult = message.Get<uint32_t>(56);
+        ArgumentBlock close(kEditorBlock);
+        answers.close = Editor(close, 1);
+    });
+    other.join();
+    EXPECT_EQ(answers.press, 0);
+    EXPECT_EQ(answers.pressHandled, 0u);
+    EXPECT_EQ(answers.release, 0);
+    EXPECT_EQ(answers.key, 0);
+    EXPECT_EQ(answers.keyHandled, 0u);
+    EXPECT_EQ(answers.resize, 0);
+    EXPECT_EQ(answers.message, 0);
+    EXPECT_EQ(answers.messageResult, 0u);
+    EXPECT_EQ(answers.close, 7) << "a close that did not happen is not answered as done";
+
+    // Still open, and still the opener's: its own calls reach it and its close closes it.
+    EXPECT_EQ(Open(), 7);
+    ArgumentBlock query(kEditorBlock);
+    EXPECT_EQ(Editor(query, 6), 0);
+    EXPECT_NE(query.Get<uint64_t>(64), 0u);
+    ArgumentBlock message(kEditorBlock);
+    message.Put<uint32_t>(44, 15);
+    EXPECT_EQ(Editor(message, 7), 0);
+    EXPECT_EQ(message.Get<uint32_t>(56), 1u);
+    ArgumentBlock close(kEditorBlock);
+    EXPECT_EQ(Editor(close, 1), 0);
+    EXPECT_EQ(Open(), 0);
+}
+
+// A host's numbers reach rectangle arithmetic only within the window system's range: extreme
+// positions and sizes overflow nothing (the sanitizer run checks), and the frame keeps to the
+// editor's limits whatever size the window got.
+TEST_F(LibraryEditor, ExtremeSizesPositionsAndPointsOverflowNothing)
+{
+    ASSERT_EQ(Open(), 0);
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t first, second;
+    };
+    const Case cases[] = {{kMax, kMax}, {kMax, 600}, {0, 0}, {-5, -7}, {kMin, kMin}, {kMax - 100, kMax - 100},
+                          {4000, 3000}, {1000, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ", " << c.second);
+        ArgumentBlock size(kEditorBlock);
+        size.Put<int32_t>(24, c.first);
+        size.Put<int32_t>(28, c.second);
+        EXPECT_EQ(Editor(size, 9), 0);
+        ArgumentBlock place(kEditorBlock);
+        place.Put<uint32_t>(16, static_cast<uint32_t>(c.first));
+        place.Put<uint32_t>(20, static_cast<uint32_t>(c.second));
+        EXPECT_EQ(Editor(place, 8), 0);
+        ArgumentBlock mouse(32);
+        mouse.Put<int32_t>(0, c.first);
+        mouse.Put<int32_t>(4, c.second);
+        mouse.Put<uint32_t>(16, 0);
+        EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
+        mouse.Put<uint32_t>(16, 1);
+        EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
+        ArgumentBlock point(16);
+        point.Put<int32_t>(0, c.first);
+        point.Put<int32_t>(4, c.second);
+        EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
     }
 }
 
@@ -265,8 +370,8 @@ protected:
     }
     Controller::FloatParam* StereoizerDelay() const
     {
-        return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
-            &plugin_->GetTransform()->GetDSPSet(), "Stereo Imager.Stereoizer Delay");
+        return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(&plugin_->GetTransform()->GetDSPSet(),
+                                                                                 "Stereo Imager.Stereoizer Delay");
     }
     // A knob on the parameter, a top-level window of the editor's frame over everything at (x, y).
     UI::Knob* KnobAt(int32_t x, int32_t y, Controller::FloatParam* param)
@@ -392,8 +497,8 @@ TEST_F(InstanceEditor, MouseEventsOverAHostParameterTellTheHostItsGroup)
         std::optional<uint32_t> mode;
     };
     const Case cases[] = {
-        {0, 0, 0u}, {3, 0, 0u}, {1, 0, 2u}, {4, 0, 2u}, {6, 1, 1u}, {6, 4, 1u}, {6, 0, std::nullopt}, {2, 0, std::nullopt},
-        {5, 0, std::nullopt},
+        {0, 0, 0u}, {3, 0, 0u},           {1, 0, 2u},           {4, 0, 2u},           {6, 1, 1u},
+        {6, 4, 1u}, {6, 0, std::nullopt}, {2, 0, std::nullopt}, {5, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.flags);
@@ -459,6 +564,44 @@ TEST_F(InstanceEditor, TheDrawingSwitchesOfSelector38)
     UI::SetTextDrawHook(nullptr, nullptr);
 }
 
+// Whatever size a host gives the editor's window, the frame lays out and paints within the
+// editor's tracking limits; a larger window shows the rest as its background.
+TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
+{
+    ASSERT_EQ(Open(), 0);
+    struct Case {
+        int32_t width, height, frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {4000, 3000, 1400, 850},
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 1400, 850},
+        {300, 200, 720, 370},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        HostProtocol::EditorBlock block{};
+        block.width = c.width;
+        block.height = c.height;
+        EXPECT_EQ(Editor(block, 9), 0);
+        Win::PumpMessages();
+        const UI::Frame* frame = plugin_->GetEditor()->GetDSPFrame();
+        EXPECT_EQ(frame->GetWidth(), c.frameWidth);
+        EXPECT_EQ(frame->GetHeight(), c.frameHeight);
+    }
+
+    // A window larger than the limits: the whole frame shows at its largest in the corner.
+    HostProtocol::EditorBlock block{};
+    block.width = 1700;
+    block.height = 1100;
+    EXPECT_EQ(Editor(block, 9), 0);
+    auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
+    host->RequestUpdate();
+    Win::PumpMessages();
+    const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
+    EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
+    std::cout << "picture: " << png.string() << "\n";
+}
+
 TEST_F(InstanceEditor, AMissingHelpFileSaysSoOnTheEditorsWindow)
 {
     ASSERT_EQ(Open(), 0);
@@ -507,9 +650,9 @@ TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInsta
     ASSERT_EQ(plugin_->GetFileWatcher()->GetPaths().size(), 1u) << "a missing file is never watched";
 
     host_.Clear();
-    std::filesystem::last_write_time(folder.File("layout.txt"),
-                                     std::filesystem::last_write_time(folder.File("layout.txt")) +
-                                         std::chrono::seconds(5));
+    std::filesystem::last_write_time(
+        folder.File("layout.txt"),
+        std::filesystem::last_write_time(folder.File("layout.txt")) + std::chrono::seconds(5));
     clock.Advance(UI::FileChangeChecker::kIntervalMs);
     Win::PumpMessages();
     const auto requests = host_.CallsOf(Host::HostSide::kRequest);

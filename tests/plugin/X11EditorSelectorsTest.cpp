@@ -91,4 +91,68 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
     X11Client::Close();
 }
 
+// Parents no editor can live in: another instance's editor window (closing the second editor
+// once destroyed the first one's window), the root window (the editor became an unmanaged child
+// of the desktop) and an InputOnly window. Each open is refused, and the first editor still
+// paints and closes.
+TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    ASSERT_TRUE(X11Client::Open());
+    const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+    const X11Client::WindowId inputOnly = X11Client::CreateInputOnlyWindow(720, 370);
+    X11Client::Sync();
+    {
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> first = PluginTest::MakeLibraryInstance(host);
+        std::unique_ptr<Host::PluginInstance> second = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        ArgumentBlock open(80);
+        open.Put<uint64_t>(8, parent);
+        ASSERT_EQ(first->Call(29, kUI, open.Data()), 0);
+        X11Client::Sync();
+        ASSERT_FALSE(X11Client::Children(parent).empty());
+        const X11Client::WindowId editor = X11Client::Children(parent).back();
+
+        for (const X11Client::WindowId refused : {editor, X11Client::Root(), inputOnly}) {
+            SCOPED_TRACE(refused);
+            ArgumentBlock other(80);
+            other.Put<uint64_t>(8, refused);
+            EXPECT_EQ(second->Call(29, kUI, other.Data()), 7);
+            ArgumentBlock close(80);
+            close.Put<uint32_t>(0, 1);
+            EXPECT_EQ(second->Call(29, kUI, close.Data()), 0);
+        }
+        second.reset();
+        X11Client::Sync();
+        ASSERT_EQ(X11Client::Children(parent).size(), 1u);
+        EXPECT_EQ(X11Client::Children(parent).back(), editor);
+
+        ArgumentBlock paint(80);
+        paint.Put<uint32_t>(0, 7);
+        paint.Put<uint32_t>(44, 15);
+        EXPECT_EQ(first->Call(29, kUI, paint.Data()), 0);
+        EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
+        uint32_t header = 0;
+        for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
+            X11Client::Sync();
+            header = X11Client::PixelAt(editor, 300, 10);
+            if (header != 0x313A42u)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+
+        ArgumentBlock close(80);
+        close.Put<uint32_t>(0, 1);
+        EXPECT_EQ(first->Call(29, kUI, close.Data()), 0);
+        X11Client::Sync();
+        EXPECT_TRUE(X11Client::Children(parent).empty());
+    }
+    X11Client::DestroyWindow(inputOnly);
+    X11Client::DestroyWindow(parent);
+    X11Client::Close();
+}
+
 }  // namespace

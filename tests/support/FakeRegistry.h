@@ -26,10 +26,7 @@ public:
     }
     bool WriteValue(const std::string& key, const std::string& name, const Registry::Data& data) override
     {
-        if (failWrites)
-            return false;
-        tree.Write(key, name, data);
-        return true;
+        return !failWrites && tree.Write(key, name, data);
     }
     bool DeleteValue(const std::string& key, const std::string& name) override
     {

@@ -153,6 +153,17 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, FontDescription& description)
     valid_ = true;
 }
 
+FreeTypeFont::~FreeTypeFont()
+{
+    // A size stays in its face's list until it is done, and the canvas keeps its faces for the
+    // whole instance: every editor opening would add its fonts' sizes for good. The face's own
+    // size stays in the list, so the face always has an active one.
+    if (sizeObject_ != nullptr && face_) {
+        FreeTypeFaceHandle face(*face_);
+        FT_Done_Size(sizeObject_);
+    }
+}
+
 void FreeTypeFont::ApplyScale()
 {
     if (sizeObject_ == nullptr || !face_)

@@ -69,7 +69,7 @@ public:
     // the face and, except for the AGG mode 2, sizes it and preloads glyphs. IsValid tells whether
     // the font can be used.
     FreeTypeFont(Canvas* canvas, FontDescription& description);
-    virtual ~FreeTypeFont() = default;
+    virtual ~FreeTypeFont();
     FreeTypeFont(const FreeTypeFont&) = delete;
     FreeTypeFont& operator=(const FreeTypeFont&) = delete;
 
@@ -140,7 +140,7 @@ private:
 
     std::shared_ptr<freetype_glyph> LoadGlyph(FT_Face face, uint32_t index);
 
-    FT_Size sizeObject_ = nullptr;  // released with the face
+    FT_Size sizeObject_ = nullptr;  // done with the font
     float size_ = 0;
     float ascent_ = 1;
     float descent_ = 1;

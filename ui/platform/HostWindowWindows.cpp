@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "design/DesignAid.h"
+#include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DeviceContext.h"
 #include "platform/win/DisplayBackend.h"
@@ -582,6 +583,11 @@ void HostWindowWindows::SetBounds(int32_t x, int32_t y, int32_t width, int32_t h
 {
     if (nativeHandle_ == nullptr || width <= 0 || height <= 0)
         return;
+    // A host's numbers go through the window system's range before they are added.
+    x = Win::ClampCoordinate(x);
+    y = Win::ClampCoordinate(y);
+    width = Win::ClampCoordinate(width);
+    height = Win::ClampCoordinate(height);
     const Rect rect(x, x + width - 1, y, y + height - 1);
     if (rect == windowRect_)
         return;
@@ -868,8 +874,16 @@ void HostWindowWindows::UpdateFrameSize()
         return;
     clientRect_ = FromNative(client);
     const float scale = GetDisplayScale();
-    const int32_t width = static_cast<int32_t>(std::lround(static_cast<float>(clientRect_.Width()) / scale));
-    const int32_t height = static_cast<int32_t>(std::lround(static_cast<float>(clientRect_.Height()) / scale));
+    int32_t width = static_cast<int32_t>(std::lround(static_cast<float>(clientRect_.Width()) / scale));
+    int32_t height = static_cast<int32_t>(std::lround(static_cast<float>(clientRect_.Height()) / scale));
+    // The frame keeps to the tracking limits whatever size the window got (a host may forward any
+    // size): beyond them it would lay out, allocate and paint for nothing the editor shows.
+    width = std::min(width, limits_.maxWidth.value_or(width));
+    height = std::min(height, limits_.maxHeight.value_or(height));
+    if (width >= 1 && height >= 1) {
+        width = std::max(width, limits_.minWidth.value_or(width));
+        height = std::max(height, limits_.minHeight.value_or(height));
+    }
     const Rect rect = width < 1 || height < 1 ? Rect(0, 0, 0, 0) : Rect(0, width - 1, 0, height - 1);
     if (frame_ == nullptr || rect == frame_->GetRect())
         return;

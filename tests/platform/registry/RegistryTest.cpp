@@ -104,11 +104,11 @@ TEST(StoreText, KeepsAwkwardNamesAndBytes)
     tree.CreateKey({"Empty"});
 
     const auto read = Registry::StoreText::Read(Registry::StoreText::Write(tree));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_TRUE(*read == tree);
+    EXPECT_TRUE(read.Whole()) << read.damage;
+    EXPECT_TRUE(read.tree == tree);
 }
 
-TEST(StoreText, RejectsWhatItDoesNotWriteWhole)
+TEST(StoreText, ReportsEveryDefectItDoesNotWrite)
 {
     const std::string head = "QxRegistry 1\nkey \"K\"\n";
     struct Case {
@@ -118,15 +118,17 @@ TEST(StoreText, RejectsWhatItDoesNotWriteWhole)
     const Case cases[] = {
         {"empty", ""},
         {"other format", "QxRegistry 2\nkey\nend\n"},
-        {"cut short before end", head + "value \"v\" 4 01000000\n"},
-        {"last line without its newline", head + "end"},
+        {"cut short before end", head},
+        {"cut inside the last line", head + "value \"v\" 4 0100"},
         {"text after end", head + "end\nkey\n"},
+        {"a second end", head + "end\nend\n"},
         {"value before any key", "QxRegistry 1\nvalue \"v\" 4 01000000\nend\n"},
         {"unknown line", head + "val \"v\" 4 01\nend\n"},
         {"carriage return", "QxRegistry 1\r\nkey\nend\n"},
         {"bad escape", head + "value \"%4G\" 4 01000000\nend\n"},
         {"cut escape", head + "value \"%4\" 4 01000000\nend\n"},
         {"raw control byte in a name", head + "value \"a\tb\" 4 01000000\nend\n"},
+        {"raw NUL in a name", head + "value \"a" + '\0' + "b\" 4 01000000\nend\n"},
         {"unclosed quote", head + "value \"v 4 01000000\nend\n"},
         {"odd number of hex digits", head + "value \"v\" 4 010\nend\n"},
         {"not hex", head + "value \"v\" 4 0x\nend\n"},
@@ -140,14 +142,73 @@ TEST(StoreText, RejectsWhatItDoesNotWriteWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string reason;
-        EXPECT_FALSE(Registry::StoreText::Read(c.text, &reason).has_value());
-        EXPECT_FALSE(reason.empty());
+        const auto read = Registry::StoreText::Read(c.text);
+        EXPECT_FALSE(read.Whole());
+        EXPECT_TRUE(read.tree.Find("K", "v") == nullptr);
+    }
+    // Only the end may lack its newline.
+    const auto unterminated = Registry::StoreText::Read(head + "value \"v\" 4 01000000\nend");
+    EXPECT_TRUE(unterminated.Whole()) << unterminated.damage;
+    EXPECT_EQ(*unterminated.tree.Find("K", "v"), Dword(1));
+}
+
+// One bad line costs that line (and the values of a key that cannot be made), never the entries
+// around it: machine-wide settings must not revert for one stray byte.
+TEST(StoreText, KeepsTheWellFormedEntriesAroundADefect)
+{
+    const std::string deep = [] {
+        std::string line = "key";
+        for (int i = 0; i < 100000; ++i)
+            line += " \"k\"";
+        return line;
+    }();
+    struct Case {
+        const char* what;
+        std::string bad;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"unknown line", "val \"v\" 4 01\n", "line 5: unknown line"},
+        {"NUL in a value name", std::string("value \"a") + '\0' + "\" 4 01000000\n", "line 5: bad value name"},
+        {"bad key name", "key \"\"\nvalue \"lost\" 4 01000000\n", "line 5: bad key name (2 lines skipped)"},
+        {"key nested too deep", deep + "\nvalue \"lost\" 4 01000000\n",
+         "line 5: key nested too deep (2 lines skipped)"},
+        {"text after the end", "end\n", "line 6: text after the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "QxRegistry 1\nkey \"A\"\nvalue \"before\" 4 01000000\nkey \"W\"\n" + c.bad +
+                                 "key \"B\"\nvalue \"after\" 4 02000000\nend\n";
+        const auto read = Registry::StoreText::Read(text);
+        EXPECT_EQ(read.damage, c.damage);
+        EXPECT_EQ(*read.tree.Find("A", "before"), Dword(1));
+        EXPECT_EQ(*read.tree.Find("B", "after"), Dword(2));
+        EXPECT_TRUE(read.tree.Find("W", "lost") == nullptr);
+        EXPECT_EQ(read.tree.SubkeyNames("").size(), 3u);
     }
 }
 
-// A settings file is outside data: damaged copies never crash the reader, and whatever it answers
-// is either a whole store or nothing.
+// Trees of the deepest allowed path are copied, compared, written, read and freed without using
+// the stack per level; a deeper path is refused.
+TEST(RegistryTree, HoldsKeysAsDeepAsItsBoundAndRefusesDeeper)
+{
+    std::string path;
+    for (std::size_t i = 0; i < Tree::kMaxDepth; ++i)
+        path += "\\k";
+    Tree tree;
+    ASSERT_TRUE(tree.Write(path, "v", Dword(7)));
+    EXPECT_FALSE(tree.Write(path + "\\k", "v", Dword(7)));
+    EXPECT_EQ(tree.CreateKey(std::vector<std::string>(Tree::kMaxDepth + 1, "k")), nullptr);
+
+    const Tree copy = tree;
+    EXPECT_TRUE(copy == tree);
+    const auto read = Registry::StoreText::Read(Registry::StoreText::Write(copy));
+    EXPECT_TRUE(read.Whole()) << read.damage;
+    EXPECT_EQ(*read.tree.Find(path, "v"), Dword(7));
+}
+
+// A settings file is outside data: damaged copies never crash the reader, and what it reads from a
+// cut copy is exactly what the whole one holds.
 TEST(StoreText, SurvivesMutatedAndTruncatedFiles)
 {
     Tree tree;
@@ -165,9 +226,14 @@ TEST(StoreText, SurvivesMutatedAndTruncatedFiles)
         TestSupport::MutateText(text, random, alphabet);
         (void)Registry::StoreText::Read(text);
     }
-    // Every cut that loses the end line is refused.
     for (std::size_t length = 0; length + 1 < good.size(); ++length) {
-        EXPECT_FALSE(Registry::StoreText::Read(good.substr(0, length)).has_value()) << length;
+        SCOPED_TRACE(length);
+        const auto read = Registry::StoreText::Read(good.substr(0, length));
+        EXPECT_FALSE(read.Whole());
+        for (const std::string key : {"SOFTWARE\\Tavrion", "SOFTWARE\\Tavrion\\Window"}) {
+            for (const std::string& name : read.tree.ValueNames(key))
+                EXPECT_EQ(*read.tree.Find(key, name), *tree.Find(key, name));
+        }
     }
 }
 
@@ -343,28 +409,78 @@ TEST_F(FileStoreTest, ThreadsSharingAStoreLoseNoWrite)
     EXPECT_EQ(FileStore(Options()).ValueNames("K").size(), 100u);
 }
 
+// A burst of settings costs one save; what another process saved meanwhile is kept beside it.
+TEST_F(FileStoreTest, ABurstOfChangesIsSavedOnceAtItsEnd)
+{
+    int saves = 0;
+    FileStore store(Options([&](FileStore::SaveStep step) {
+        saves += step == FileStore::SaveStep::Write;
+        return false;
+    }));
+    ASSERT_TRUE(store.WriteValue("K", "first", Dword(1)));
+    ASSERT_EQ(saves, 1);
+    {
+        const Registry::Burst outer(store);
+        {
+            const Registry::Burst inner(store);
+            for (uint32_t i = 0; i < 100; ++i)
+                ASSERT_TRUE(store.WriteValue("K\\Many", "v" + std::to_string(i), Dword(i)));
+            EXPECT_TRUE(store.DeleteValue("K", "first"));
+        }
+        // Another process saves in the middle of the burst; reads here still see the burst's own.
+        ASSERT_TRUE(FileStore(Options()).WriteValue("Other", "v", Dword(7)));
+        EXPECT_EQ(store.ReadValue("K\\Many", "v42"), Dword(42));
+        EXPECT_EQ(store.ReadValue("Other", "v"), Dword(7));
+        EXPECT_EQ(saves, 1);
+    }
+    EXPECT_EQ(saves, 2);
+    FileStore again(Options());
+    EXPECT_EQ(again.ValueNames("K\\Many").size(), 100u);
+    EXPECT_EQ(again.ReadValue("K", "first"), std::nullopt);
+    EXPECT_EQ(again.ReadValue("Other", "v"), Dword(7));
+}
+
 TEST_F(FileStoreTest, DamagedFileIsReportedOnceAndKeptAside)
 {
-    const std::string damaged = "QxRegistry 1\nkey \"K\"\nvalue \"v\" 4 0100";
+    const std::string damaged = "QxRegistry 1\nkey \"K\"\nvalue \"good\" 4 01000000\nvalue \"v\" 4 0100";
     WriteFile(StorePath(), damaged);
 
     FileStore store(Options());
     EXPECT_EQ(store.ReadValue("K", "v"), std::nullopt);
-    EXPECT_TRUE(store.ValueNames("K").empty());
+    EXPECT_EQ(store.ValueNames("K"), std::vector<std::string>{"good"});
     EXPECT_EQ(reports_.size(), 1u);
     EXPECT_EQ(ReadFile(StorePath()), damaged);
 
     ASSERT_TRUE(store.WriteValue("K", "w", Dword(2)));
     EXPECT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt")), damaged);
-    EXPECT_EQ(FileStore(Options()).ValueNames("K"), std::vector<std::string>{"w"});
+    const std::string aside = StorePath().string() + ".corrupt";
+    EXPECT_EQ(ReadFile(aside), damaged);
+    EXPECT_EQ(FileStore(Options()).ValueNames("K"), (std::vector<std::string>{"good", "w"}));
+    // The user hears of it once, with where the damaged file went.
+    const std::string notice = store.TakeDamageNotice();
+    EXPECT_NE(notice.find("line 4: cut short"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(aside), std::string::npos) << notice;
+    EXPECT_EQ(store.TakeDamageNotice(), "");
 
     // A second damaged file does not take the first one's place.
     WriteFile(StorePath(), "garbage");
     ASSERT_TRUE(store.WriteValue("K", "x", Dword(3)));
     EXPECT_EQ(reports_.size(), 2u);
-    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt")), damaged);
-    EXPECT_EQ(ReadFile(folder_ / (std::string(FileStore::kFileName) + ".corrupt.1")), "garbage");
+    EXPECT_EQ(ReadFile(aside), damaged);
+    EXPECT_EQ(ReadFile(aside + ".1"), "garbage");
+    EXPECT_NE(store.TakeDamageNotice().find(aside + ".1"), std::string::npos);
+}
+
+// A FIFO would block the open until a writer came; a directory cannot be read. Neither is opened
+// for reading, nor written over.
+TEST_F(FileStoreTest, NonRegularFilesAreNeitherOpenedNorWrittenOver)
+{
+    ASSERT_EQ(::mkfifo(StorePath().c_str(), 0600), 0);
+    FileStore store(Options());
+    EXPECT_EQ(store.ReadValue("K", "v"), std::nullopt);
+    EXPECT_FALSE(store.WriteValue("K", "v", Dword(1)));
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(StorePath()));
 }
 
 TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver)
@@ -381,7 +497,7 @@ TEST_F(FileStoreTest, FileThatCannotBeReadIsNeverWrittenOver)
     EXPECT_EQ(ReadFile(inside), "x");
 }
 
-TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty)
+TEST_F(FileStoreTest, MutatedFilesReadWhatIsWellFormedInThem)
 {
     Tree tree;
     tree.Write("SOFTWARE\\Tavrion", "Width", Dword(800));
@@ -400,15 +516,10 @@ TEST_F(FileStoreTest, MutatedFilesReadWholeOrAsEmpty)
         FileStore store(Options());
         const auto width = store.ReadValue("SOFTWARE\\Tavrion", "Width");
         const auto parsed = Registry::StoreText::Read(text);
-        if (parsed) {
-            EXPECT_TRUE(reports_.empty());
-            const Data* expected = parsed->Find("SOFTWARE\\Tavrion", "Width");
-            EXPECT_EQ(width, expected ? std::optional<Data>(*expected) : std::nullopt);
-        } else {
-            EXPECT_EQ(reports_.size(), 1u);
-            EXPECT_EQ(width, std::nullopt);
-            EXPECT_TRUE(store.SubkeyNames("").empty());
-        }
+        EXPECT_EQ(reports_.size(), parsed.Whole() ? 0u : 1u);
+        const Data* expected = parsed.tree.Find("SOFTWARE\\Tavrion", "Width");
+        EXPECT_EQ(width, expected ? std::optional<Data>(*expected) : std::nullopt);
+        EXPECT_EQ(store.SubkeyNames(""), parsed.tree.SubkeyNames(""));
     }
 }
 

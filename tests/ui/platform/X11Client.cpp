@@ -32,6 +32,23 @@ void Close()
     display = nullptr;
 }
 
+WindowId CreateInputOnlyWindow(int width, int height)
+{
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    const ::Window window =
+        XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+WindowId Root()
+{
+    return DefaultRootWindow(display);
+}
+
 WindowId CreateWindow(int width, int height)
 {
     const int screen = DefaultScreen(display);

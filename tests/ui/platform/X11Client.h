@@ -23,6 +23,10 @@ void Close();
 // A mapped top-level window, black.
 WindowId CreateWindow(int width, int height);
 void DestroyWindow(WindowId window);
+// A mapped top-level InputOnly window: it takes input and shows nothing.
+WindowId CreateInputOnlyWindow(int width, int height);
+// The screen's root window.
+WindowId Root();
 // Resizes the window as its owner does: the server tells every client that listens.
 void ResizeWindow(WindowId window, int width, int height);
 // False when the window cannot be asked about.

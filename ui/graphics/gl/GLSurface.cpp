@@ -49,6 +49,38 @@ EGLDisplay HeadlessDisplay()
     return display;
 }
 
+// The process's display for window surfaces: a connection of its own (render threads draw through
+// it while the UI thread's backend goes on with its own) and one EGL display on it, initialised
+// once and kept. Terminating it with each surface unloaded and loaded the GL driver with every
+// editor, and each load left the driver's exit handlers behind.
+struct X11EglDisplay {
+    Display* x11 = nullptr;
+    EGLDisplay display = EGL_NO_DISPLAY;
+};
+
+const X11EglDisplay& WindowDisplay()
+{
+    static const X11EglDisplay made = [] {
+        X11EglDisplay display;
+        const PFNEGLGETPLATFORMDISPLAYEXTPROC entry = PlatformDisplayEntry();
+        if (entry == nullptr)
+            return display;
+        display.x11 = XOpenDisplay(nullptr);
+        if (display.x11 == nullptr)
+            return display;
+        display.display = entry(EGL_PLATFORM_X11_KHR, display.x11, nullptr);
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (display.display == EGL_NO_DISPLAY || eglInitialize(display.display, &major, &minor) != EGL_TRUE) {
+            display.display = EGL_NO_DISPLAY;
+            XCloseDisplay(display.x11);
+            display.x11 = nullptr;
+        }
+        return display;
+    }();
+    return made;
+}
+
 // The pixel format the overlay asks for: 8 bits a colour channel and 16 depth bits, with alpha
 // for a pbuffer. A window surface must match the window's own visual, which an X server of 24 bits
 // gives without alpha: a config of that visual, when `visual` is set.
@@ -96,12 +128,11 @@ GLSurface::~GLSurface()
             eglDestroySurface(egl_->display, egl_->surface);
         if (egl_->context != EGL_NO_CONTEXT)
             eglDestroyContext(egl_->display, egl_->context);
-        // A window surface has a display of its own connection; the headless one is shared.
-        if (egl_->x11 != nullptr)
-            eglTerminate(egl_->display);
+        // Both displays are the process's and stay; what this thread holds of EGL goes, unless
+        // another surface is current on it.
+        if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+            eglReleaseThread();
     }
-    if (egl_->x11 != nullptr)
-        XCloseDisplay(egl_->x11);
 }
 
 std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, int32_t height)
@@ -110,17 +141,11 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     Egl& egl = *made->egl_;
     const Win::X11WindowId x11Window = Win::X11WindowOf(window);
     if (x11Window != 0) {
-        // A connection of its own: the render thread draws through it while the UI thread's
-        // backend goes on with its own.
-        egl.x11 = XOpenDisplay(nullptr);
-        const PFNEGLGETPLATFORMDISPLAYEXTPROC entry = PlatformDisplayEntry();
-        if (egl.x11 == nullptr || entry == nullptr)
+        const X11EglDisplay& shared = WindowDisplay();
+        if (shared.display == EGL_NO_DISPLAY)
             return nullptr;
-        egl.display = entry(EGL_PLATFORM_X11_KHR, egl.x11, nullptr);
-        EGLint major = 0;
-        EGLint minor = 0;
-        if (egl.display == EGL_NO_DISPLAY || eglInitialize(egl.display, &major, &minor) != EGL_TRUE)
-            return nullptr;
+        egl.x11 = shared.x11;
+        egl.display = shared.display;
         made->headless_ = false;
     } else {
         egl.display = HeadlessDisplay();
