@@ -56,8 +56,8 @@ Publisher::Publisher(Controller::KeyValueCoding& kvcRoot, std::shared_ptr<IPC::M
 {
     // Before any handler is installed: this publisher never answers its own collection. Answers
     // of other processes come too late to count, so the claim decides among them: of two
-    // processes restoring one state, the later keeps a UUID of its own.
-    client_->Claim(uuid_.ToString());
+    // processes restoring one state, the later keeps a UUID of its own. (A new random UUID needs
+    // no claim.)
     if (!IsAllZero(preferredUUID) && RequestPublisherUUIDs(*client_).count(preferredUUID) == 0 &&
         client_->Claim(preferredUUID.ToString()))
         uuid_ = preferredUUID;

@@ -1,7 +1,5 @@
 #include "platform/datamux/library/Bus.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -129,7 +127,7 @@ bool Bus::UnregisterSource(uint32_t id)
             retiredInputs_.push_back(std::move(found->second.input));
         }
         if (found->second.claimFd >= 0)
-            ::close(found->second.claimFd);
+            link_->ReleaseClaim(found->second.claim, found->second.claimFd);
         local_.erase(found);
     }
     ForgetSource(id);
@@ -356,7 +354,7 @@ bool Bus::Claim(uint32_t sourceId, const std::string& name)
     if (!name.empty() && link_ != nullptr && (fd = link_->ClaimFile(name)) < 0)
         return false;
     if (source.claimFd >= 0)
-        ::close(source.claimFd);
+        link_->ReleaseClaim(source.claim, source.claimFd);
     source.claim = name;
     source.claimFd = fd;
     return true;

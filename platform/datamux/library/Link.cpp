@@ -344,16 +344,27 @@ uint32_t Link::NewSourceId()
 
 int Link::ClaimFile(const std::string& name)
 {
-    // The files stay: removing a lock file while another process opens it would let two hold it.
     const std::string path = folder_ + "/claim-" + Sanitized(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A holder removes the file before it lets go (ReleaseClaim): a lock taken on a file that was
+    // removed meanwhile holds nothing, and the name's holder is whoever locked the file that is
+    // there now.
+    struct stat locked {};
+    struct stat there {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &there) != 0 ||
+        locked.st_ino != there.st_ino || locked.st_dev != there.st_dev) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+void Link::ReleaseClaim(const std::string& name, int fd)
+{
+    ::unlink((folder_ + "/claim-" + Sanitized(name)).c_str());
+    ::close(fd);
 }
 
 void Link::CutOff(Peer& peer)

@@ -94,6 +94,8 @@ public:
     // [any-thread] A descriptor holding the folder's lock of the name, or -1 when another
     // process (or another descriptor of this one) holds it or the file cannot be made.
     int ClaimFile(const std::string& name);
+    // [any-thread] Lets go of a claim ClaimFile gave, removing its file.
+    void ReleaseClaim(const std::string& name, int fd);
     // [any-thread] Whether any process is connected: a post builds no frame when none is.
     bool HasPeers() const { return peerCount_.load() > 0; }
     // [any-thread] Queues the frame for every peer; never waits for one.
