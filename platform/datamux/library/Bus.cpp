@@ -65,9 +65,14 @@ Bus* Bus::Get(const std::string& name, uint32_t kind)
     Bus*& bus = Buses()[name + '\n' + std::to_string(kind)];
     if (bus == nullptr) {
         bus = new Bus(name, kind);
-        bus->link_ = Link::Open(*bus, Link::FolderFor(name, kind));
-        if (bus->link_ != nullptr)
-            bus->link_->Start();
+        try {
+            bus->link_ = Link::Open(*bus, Link::FolderFor(name, kind));
+            if (bus->link_ != nullptr)
+                bus->link_->Start();
+        } catch (...) {
+            // No thread (or no memory) for the link: the bus reaches this process only.
+            bus->link_.reset();
+        }
     }
     return bus;
 }
