@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "QxBase/Util/String.h"
+#include "controller/Signal.h"
 
 class DestructorObserver;
 
@@ -50,6 +51,14 @@ public:
     virtual uint32_t ClientId() = 0;
     virtual bool IsConnected() { return false; }
     virtual uint32_t PeerCount() { return 0; }
+    // Claims a name (a publisher's UUID) for this client among every client that can reach it,
+    // in any process, letting go of the one claimed before: false, keeping that one, when another
+    // client holds it. The claim ends with the client, however its process ends. A transport that
+    // cannot hold claims grants every one.
+    virtual bool Claim(const String&) { return true; }
+    // Emitted with a client's identity once it is gone (closed, or its process ended or was cut
+    // off); null when the transport does not tell.
+    virtual Signal<unsigned>* ClientGoneSignal() { return nullptr; }
 };
 
 }  // namespace IPC

@@ -34,6 +34,9 @@ MessageClient_Plexhub::MessageClient_Plexhub(float sampleRate, uint32_t channelC
         sourceRegistered_ = library.registerSource(handle, &sourceId_, channelCount, sampleRate) != 0;
     if (!sourceRegistered_)
         sourceId_ = 0;
+    // Letting go of no claim at all succeeds wherever claims are held.
+    claimsHeld_ = sourceRegistered_ && library.setProperty != nullptr &&
+                  library.setProperty(handle, sourceId_, DataMux::kClaimProperty, "") != 0;
     if (library.registerSink != nullptr)
         sinkRegistered_ = library.registerSink(handle, &Plexhub::DataSink::SinkCallback,
                                                static_cast<Plexhub::DataSink*>(this), &sinkId_) != 0;
@@ -113,6 +116,14 @@ bool MessageClient_Plexhub::Send(const String& name, const Payload& payload)
     return true;
 }
 
+bool MessageClient_Plexhub::Claim(const String& name)
+{
+    if (!HasRegistry() || !claimsHeld_)
+        return true;
+    const Plexhub::Functions& library = registry_->Get();
+    return library.setProperty(registry_->Handle(), sourceId_, DataMux::kClaimProperty, name.CString()) != 0;
+}
+
 void MessageClient_Plexhub::AddHandler(const String& name, DestructorObserver* tracker, MessageHandler handler)
 {
     if (tracker == nullptr || !handler)
@@ -183,9 +194,12 @@ void MessageClient_Plexhub::OnMessageData(uint32_t sourceId, const char* name, c
     const auto* bytes = static_cast<const uint8_t*>(payload.data);
     auto copy = std::make_shared<std::vector<uint8_t>>(bytes, bytes + (bytes != nullptr ? payload.size : 0));
     const bool none = payload.data == nullptr;
-    inbox_.Post([this, key = std::move(key), copy, none, sourceId] {
-        Deliver(key, Payload{none ? nullptr : copy->data(), copy->size()}, sourceId);
-    });
+    const std::size_t held = copy->size() + key.size();
+    inbox_.Post(
+        [this, key = std::move(key), copy, none, sourceId] {
+            Deliver(key, Payload{none ? nullptr : copy->data(), copy->size()}, sourceId);
+        },
+        sourceId, held);
 }
 
 void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
@@ -197,9 +211,11 @@ void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples,
     }
     const std::size_t count = samples != nullptr ? std::size_t{channelCount} * frameCount : 0;
     auto copy = std::make_shared<std::vector<float>>(samples, samples + count);
-    inbox_.Post([this, copy, sourceId, flag, frameCount, stamp, none = samples == nullptr] {
-        DeliverAudio(sourceId, none ? 0 : reinterpret_cast<uintptr_t>(copy->data()), flag, frameCount, stamp);
-    });
+    inbox_.Post(
+        [this, copy, sourceId, flag, frameCount, stamp, none = samples == nullptr] {
+            DeliverAudio(sourceId, none ? 0 : reinterpret_cast<uintptr_t>(copy->data()), flag, frameCount, stamp);
+        },
+        sourceId, count * sizeof(float));
 }
 
 void MessageClient_Plexhub::OnSourceRegistered(uint32_t sourceId)

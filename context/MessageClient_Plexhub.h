@@ -62,6 +62,8 @@ public:
     void AddHandler(const String& name, DestructorObserver* tracker, MessageHandler handler) override;
     void RemoveHandler(const String& name) override;
     uint32_t ClientId() override { return sourceId_; }
+    bool Claim(const String& name) override;
+    Signal<unsigned>* ClientGoneSignal() override { return &SourceRemoved; }
 
     // The library's notices and deliveries (on the thread it calls from).
     void OnSourceRegistered(uint32_t sourceId) override;
@@ -93,6 +95,8 @@ private:
     uint32_t sinkId_ = 0;
     bool sinkRegistered_ = false;
     uint32_t channelCount_ = 0;
+    // Whether the library holds claims: one that does not answers every claim with a refusal.
+    bool claimsHeld_ = false;
     std::mutex handlersMutex_;
     std::unordered_map<std::string, HandlerEntry> handlers_;
     ReceivedAudio audio_;

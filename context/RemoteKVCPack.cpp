@@ -16,12 +16,22 @@ void CheckLength(std::size_t length)
         throw std::length_error("remote key-value coding: a text or byte string longer than 4 GiB cannot be packed");
 }
 
+// What decoding may take per byte of the payload, and besides. Each object decodes to a
+// msgpack_object (24 bytes) however small its encoding: an array of one-byte nils would take 24
+// times its size. Our messages encode floats in 5 bytes and texts and byte strings in place, so
+// they stay well inside this.
+constexpr uint64_t kDecodedPerByte = 8;
+constexpr uint64_t kDecodedSlack = 64 * 1024;
+
 // Whether the bytes begin with one complete object whose arrays and maps claim no more items than
-// there are bytes left to hold them. msgpack-c reserves room for every claimed item before it reads
-// any, so five bytes from a peer could otherwise ask for gigabytes.
+// there are bytes left to hold them, and whose decoding stays within the bound above. msgpack-c
+// reserves room for every claimed item before it reads any, so five bytes from a peer could
+// otherwise ask for gigabytes.
 bool IsCompleteAndPlausible(ByteView bytes)
 {
     const uint64_t size = bytes.size();
+    const uint64_t decodedBound = kDecodedPerByte * size + kDecodedSlack;
+    uint64_t decoded = sizeof(msgpack_object);
     uint64_t at = 0;
     uint64_t pending = 1;
     const auto bigEndian = [&](uint64_t count, uint64_t& out) {
@@ -123,8 +133,9 @@ bool IsCompleteAndPlausible(ByteView bytes)
             return false;
         at += skip;
         pending += items;
+        decoded += items * sizeof(msgpack_object);
         // Every pending item takes at least one byte.
-        if (pending > size - at)
+        if (pending > size - at || decoded > decodedBound)
             return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "context/RemoteParams.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
+#include "controller/Trackable.h"
 
 namespace RemoteKVC {
 
@@ -53,8 +54,12 @@ Publisher::Publisher(Controller::KeyValueCoding& kvcRoot, std::shared_ptr<IPC::M
                      const Util::QxUUID& preferredUUID)
     : kvcRoot_(kvcRoot), client_(std::move(client)), uuid_(Util::QxUUID::Create())
 {
-    // Before any handler is installed: this publisher never answers its own collection.
-    if (!IsAllZero(preferredUUID) && RequestPublisherUUIDs(*client_).count(preferredUUID) == 0)
+    // Before any handler is installed: this publisher never answers its own collection. Answers
+    // of other processes come too late to count, so the claim decides among them: of two
+    // processes restoring one state, the later keeps a UUID of its own. (A new random UUID needs
+    // no claim.)
+    if (!IsAllZero(preferredUUID) && RequestPublisherUUIDs(*client_).count(preferredUUID) == 0 &&
+        client_->Claim(preferredUUID.ToString()))
         uuid_ = preferredUUID;
 
     handlerTracker_ = std::make_unique<DestructorObserver>();
@@ -68,6 +73,9 @@ Publisher::Publisher(Controller::KeyValueCoding& kvcRoot, std::shared_ptr<IPC::M
     install(kSetMessage, &Publisher::OnSet);
     install(kGetMessage, &Publisher::OnGet);
     install(kUnsubscribeMessage, &Publisher::OnUnsubscribe);
+    goneTracker_ = std::make_unique<Trackable>();
+    if (Signal<unsigned>* gone = client_->ClientGoneSignal())
+        gone->Connect(*goneTracker_, [this](unsigned goneClient) { ForgetSubscriber(goneClient); });
 
     AddKind("bool", std::make_shared<RemoteParams_details::RemoteParamPublish<RemoteParams_details::BoolParamInfo>>());
     AddKind("float",
@@ -78,6 +86,7 @@ Publisher::Publisher(Controller::KeyValueCoding& kvcRoot, std::shared_ptr<IPC::M
 
 Publisher::~Publisher()
 {
+    goneTracker_.reset();
     handlerTracker_.reset();
     Send(kGoodbyeMessage, PackUUID(uuid_));
     subscriptions_.clear();
@@ -94,7 +103,7 @@ bool Publisher::SetUUID(const Util::QxUUID& newUUID)
 {
     if (newUUID == uuid_)
         return true;
-    if (RequestPublisherUUIDs(*client_).count(newUUID) != 0)
+    if (RequestPublisherUUIDs(*client_).count(newUUID) != 0 || !client_->Claim(newUUID.ToString()))
         return false;
     const UUIDChange change{uuid_, newUUID};
     uuid_ = newUUID;
@@ -213,6 +222,14 @@ void Publisher::OnUnsubscribe(const IPC::Payload& payload, uint32_t sender)
         return;
     if (record->second.subscribers.empty())
         subscriptions_.erase(record);
+}
+
+void Publisher::ForgetSubscriber(uint32_t client)
+{
+    for (auto record = subscriptions_.begin(); record != subscriptions_.end();) {
+        record->second.subscribers.erase(client);
+        record = record->second.subscribers.empty() ? subscriptions_.erase(record) : std::next(record);
+    }
 }
 
 void Publisher::SendEvent(const String& kvcPath, ByteView bytes)

@@ -15,6 +15,7 @@
 #include "context/RemoteKVCMessages.h"
 
 class DestructorObserver;
+class Trackable;
 
 namespace Controller {
 class KeyValueCoding;
@@ -61,8 +62,9 @@ public:
 
     // [ui-thread] A name that is registered already keeps its first delegate.
     void AddKind(const String& name, std::shared_ptr<PublishDelegate> delegate);
-    // [ui-thread] False, changing nothing, when another publisher answers with the new UUID.
-    // Otherwise every subscription ends (subscribers subscribe again under the new UUID).
+    // [ui-thread] False, changing nothing, when another publisher answers with the new UUID or
+    // holds its claim (in any process). Otherwise every subscription ends (subscribers subscribe
+    // again under the new UUID).
     bool SetUUID(const Util::QxUUID& newUUID);
 
     const Util::QxUUID& GetUUID() const { return uuid_; }
@@ -82,6 +84,8 @@ private:
     // is missing.
     bool Resolve(const Request& request, std::shared_ptr<PublishDelegate>& delegate, boost::any& value);
     bool Subscribe(const Request& request, uint32_t sender, Bytes& metadata);
+    // Ends every subscription of a client that is gone; a value nobody watches is no longer sent.
+    void ForgetSubscriber(uint32_t client);
     void SendEvent(const String& kvcPath, ByteView bytes);
     void Send(const char* name, const Packer& payload);
 
@@ -91,6 +95,7 @@ private:
     std::map<String, SubscriptionRecord> subscriptions_;
     Util::QxUUID uuid_;
     std::unique_ptr<DestructorObserver> handlerTracker_;
+    std::unique_ptr<Trackable> goneTracker_;
 };
 
 }  // namespace RemoteKVC

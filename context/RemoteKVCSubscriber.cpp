@@ -118,6 +118,8 @@ Subscriber::Subscriber(std::shared_ptr<IPC::MessageClientInterface> client, cons
 
     publisherPresenceChanged_.Connect(*trackable_,
                                       [this](Util::QxUUID uuid, bool present) { OnPresenceChanged(uuid, present); });
+    if (Signal<unsigned>* gone = client_->ClientGoneSignal())
+        gone->Connect(*trackable_, [this](unsigned goneClient) { OnClientGone(goneClient); });
 
     using namespace RemoteParams_details;
     RegisterKind("bool", std::make_shared<RemoteParamSubscriber<BoolParamInfo>>(), typeid(Controller::BoolParam),
@@ -345,12 +347,13 @@ std::set<String> Subscriber::AllKeys()
     return keys;
 }
 
-void Subscriber::OnHello(const IPC::Payload& payload, uint32_t)
+void Subscriber::OnHello(const IPC::Payload& payload, uint32_t sender)
 {
     const std::optional<Util::QxUUID> uuid = ReadUUID(ViewOf(payload));
     if (!uuid)
         return;
     publishers_.insert(*uuid);
+    publisherClients_[*uuid] = sender;
     publisherPresenceChanged_.Emit(*uuid, true);
     publishersChanged_.Emit();
 }
@@ -361,17 +364,39 @@ void Subscriber::OnGoodbye(const IPC::Payload& payload, uint32_t)
     if (!uuid)
         return;
     publishers_.erase(*uuid);
+    publisherClients_.erase(*uuid);
     publisherPresenceChanged_.Emit(*uuid, false);
     publishersChanged_.Emit();
 }
 
-void Subscriber::OnUUIDChanged(const IPC::Payload& payload, uint32_t)
+void Subscriber::OnClientGone(uint32_t client)
+{
+    std::vector<Util::QxUUID> gone;
+    for (auto it = publisherClients_.begin(); it != publisherClients_.end();) {
+        if (it->second == client) {
+            gone.push_back(it->first);
+            it = publisherClients_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Util::QxUUID& uuid : gone) {
+        publishers_.erase(uuid);
+        publisherPresenceChanged_.Emit(uuid, false);
+    }
+    if (!gone.empty())
+        publishersChanged_.Emit();
+}
+
+void Subscriber::OnUUIDChanged(const IPC::Payload& payload, uint32_t sender)
 {
     const std::optional<UUIDChange> change = ReadUUIDChanged(ViewOf(payload));
     if (!change)
         return;
     publishers_.erase(change->oldUUID);
     publishers_.insert(change->newUUID);
+    publisherClients_.erase(change->oldUUID);
+    publisherClients_[change->newUUID] = sender;
     publisherPresenceChanged_.Emit(change->oldUUID, false);
     publisherPresenceChanged_.Emit(change->newUUID, true);
     publishersChanged_.Emit();

@@ -165,6 +165,8 @@ private:
     void OnUUIDChanged(const IPC::Payload& payload, uint32_t sender);
     void OnEvent(const IPC::Payload& payload, uint32_t sender);
     void OnPresenceChanged(const Util::QxUUID& uuid, bool present);
+    // As a goodbye of every publisher that spoke through that client.
+    void OnClientGone(uint32_t client);
 
     Signal<> publishersChanged_;
     Signal<Util::QxUUID, bool> publisherPresenceChanged_;
@@ -176,6 +178,8 @@ private:
     std::unique_ptr<DestructorObserver> handlerTracker_;
     std::unique_ptr<Trackable> trackable_;
     std::set<Util::QxUUID> publishers_;
+    // The client each publisher last spoke through.
+    std::map<Util::QxUUID, uint32_t> publisherClients_;
     int64_t lastRefresh_ = 0;
     const MonotonicClock& clock_;
 };

@@ -48,36 +48,82 @@ ThreadInbox::~ThreadInbox()
 
 bool ThreadInbox::Post(std::function<void()> call)
 {
+    return Enqueue(Waiting{std::move(call), 0, 0, false});
+}
+
+bool ThreadInbox::Post(std::function<void()> call, uint32_t sender, std::size_t bytes)
+{
+    return Enqueue(Waiting{std::move(call), sender, bytes, true});
+}
+
+bool ThreadInbox::Enqueue(Waiting waiting)
+{
     if (window_ == nullptr)
         return false;
     const std::lock_guard lock(mutex_);
-    waiting_.push_back(std::move(call));
-    // One wake-up for any number of calls: the drain takes them all.
+    Load* load = nullptr;
+    if (waiting.counted) {
+        load = &loads_[waiting.sender];
+        if (load->calls >= kMaxWaitingPerSender || load->bytes + waiting.bytes > kMaxWaitingBytesPerSender) {
+            if (load->calls == 0)
+                loads_.erase(waiting.sender);
+            return false;
+        }
+    }
+    // One wake-up for any number of calls.
     if (!woken_) {
         if (!Win::PostMessageW(window_, GetWakeMessage(), 0, 0)) {
-            waiting_.pop_back();
+            if (load != nullptr && load->calls == 0)
+                loads_.erase(waiting.sender);
             return false;
         }
         woken_ = true;
     }
+    if (load != nullptr) {
+        ++load->calls;
+        load->bytes += waiting.bytes;
+    }
+    waiting_.push_back(std::move(waiting));
     return true;
 }
 
 void ThreadInbox::Drain()
 {
-    std::deque<std::function<void()>> calls;
-    {
-        const std::lock_guard lock(mutex_);
-        calls.swap(waiting_);
-        woken_ = false;
-    }
     // A call may end the inbox's owner, and the inbox with it: the calls after it are dropped.
     const std::shared_ptr<bool> alive = alive_;
-    for (auto& call : calls) {
-        call();
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t ran = 0; ran < kDrainCalls && std::chrono::steady_clock::now() - start < kDrainTime; ++ran) {
+        Waiting next;
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_.empty()) {
+                woken_ = false;
+                return;
+            }
+            next = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (next.counted) {
+                const auto load = loads_.find(next.sender);
+                if (load != loads_.end()) {
+                    --load->second.calls;
+                    load->second.bytes -= next.bytes;
+                    if (load->second.calls == 0)
+                        loads_.erase(load);
+                }
+            }
+        }
+        next.call();
         if (!*alive)
             return;
     }
+    const std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+        woken_ = false;
+        return;
+    }
+    // The rest in a later wake-up, behind what else the thread has to do.
+    if (!Win::PostMessageW(window_, GetWakeMessage(), 0, 0))
+        woken_ = false;
 }
 
 Win::LRESULT ThreadInbox::WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)

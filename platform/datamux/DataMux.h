@@ -67,6 +67,13 @@ using GetPropertiesFunction = char* (*)(RegistryHandle registry, uint32_t source
 using SetPropertyFunction = int32_t (*)(RegistryHandle registry, uint32_t sourceId, const char* name,
                                         const char* value);
 
+// The property through which a source claims a name among every process of the folder (a
+// publisher's UUID, say): setting it answers nonzero when the source holds that name now, and 0,
+// keeping its earlier claim, when another source of any process holds it. A source holds one name
+// at a time; it lets go of it when it claims another, sets an empty value, is unregistered or its
+// process ends, however it ends.
+inline constexpr const char* kClaimProperty = "claim";
+
 // Where the library finds the folder through which the instances of one user meet, when set (the
 // tests give each program a folder of its own); otherwise $XDG_RUNTIME_DIR, else /tmp.
 inline constexpr const char* kFolderVariable = "QX_DATAMUX_FOLDER";

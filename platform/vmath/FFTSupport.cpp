@@ -2,12 +2,23 @@
 
 #include <cmath>
 
+#include <fftw3.h>
+
 #include "platform/vmath/RealFFTSetup.h"
 
 namespace VMath {
 
 std::mutex& PlannerMutex()
 {
+    // Another library in the host's process (another plug-in) may plan with FFTW while we do, and
+    // knows nothing of our lock: FFTW's own planner lock covers that. It must be in place before
+    // the first plan of either precision, and every plan of ours is made under this lock.
+    static const bool plannerThreadSafe = [] {
+        fftw_make_planner_thread_safe();
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+    static_cast<void>(plannerThreadSafe);
     static std::mutex mutex;
     return mutex;
 }

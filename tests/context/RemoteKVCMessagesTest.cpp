@@ -325,6 +325,23 @@ TEST(RemoteKVCMessagesTest, PayloadsThatDoNotReadGiveNothing)
         EXPECT_FALSE(ReadRequest(c.payload));
         EXPECT_FALSE(ReadSet(c.payload));
     }
+    // Each item decodes to a whole object however small it is encoded: a request that carries a
+    // million nils (1 MB, 24 MB decoded) is refused, one that carries as many floats reads.
+    ASSERT_EQ(valid[0] & 0xF0, 0x80);
+    const auto withExtra = [&](uint8_t item, std::size_t itemBytes) {
+        Bytes payload = valid;
+        payload[0] = static_cast<uint8_t>(payload[0] + 1);
+        const uint32_t count = 1'000'000;
+        payload.insert(payload.end(),
+                       {0xA1, 'x', 0xDD, count >> 24, (count >> 16) & 0xFF, (count >> 8) & 0xFF, count & 0xFF});
+        for (uint32_t i = 0; i < count; ++i) {
+            payload.push_back(item);
+            payload.insert(payload.end(), itemBytes - 1, 0);
+        }
+        return payload;
+    };
+    EXPECT_FALSE(ReadRequest(withExtra(0xC0, 1)));
+    EXPECT_TRUE(ReadRequest(withExtra(0xCA, 5)));
     EXPECT_FALSE(ReadSet(HandPacked([](Packer& p) { p.Map(1).Str("value").UInt(1); })));
     // A field of set alone is skipped by the other requests.
     EXPECT_TRUE(ReadRequest(HandPacked([](Packer& p) { p.Map(1).Str("value").UInt(1); })));

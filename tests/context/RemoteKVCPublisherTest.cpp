@@ -390,6 +390,25 @@ TEST_F(RemoteKVCPublisherTest, SubscribersShareOneRecordAndOneEventPerChange)
     EXPECT_TRUE(seven.received.empty());
 }
 
+TEST_F(RemoteKVCPublisherTest, AGoneSubscriberIsForgottenAndItsValuesNoLongerSent)
+{
+    Instance a;
+    auto three = std::make_unique<Peer>();
+    Peer seven;
+    three->Request(kSubscribeMessage, a.UUID(), "gain", "float");
+    three->Request(kSubscribeMessage, a.UUID(), "mode", "enum");
+    seven.Request(kSubscribeMessage, a.UUID(), "gain", "float");
+    ASSERT_EQ(a.publisher->GetSubscriptions().size(), 2u);
+
+    // Its client goes without unsubscribing, as a killed process's does.
+    three.reset();
+    ASSERT_EQ(a.publisher->GetSubscriptions().size(), 1u);
+    EXPECT_EQ(a.publisher->GetSubscriptions().at("gain").subscribers, std::set<uint32_t>{seven.Id()});
+    seven.received.clear();
+    a.values.gain.SetValue(1.0f);
+    EXPECT_EQ(seven.Events().size(), 1u);
+}
+
 TEST_F(RemoteKVCPublisherTest, EachKindDescribesAndReportsItsValues)
 {
     Instance a;

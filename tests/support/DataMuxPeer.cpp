@@ -6,13 +6,19 @@
 // "ping" is answered with "pong" and the same bytes; "count" is counted and "report" answered with
 // "counted" and the count as text (which starts the count again); "audio" is answered with an
 // "Audio Data" record of two channels and four frames (1 to 8, flag set, stamp 77); "quit" ends
-// the process. Once its client is made it sends "ready".
+// the process. "publish" makes a remote key-value publisher (of an empty tree) over the client that
+// prefers the 16-byte UUID of the payload, and answers "published" with the UUID it took; "relay"
+// sends the message that its payload names ("name", NUL, payload). Once its client is made it
+// sends "ready".
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "context/MessageClient_Plexhub.h"
+#include "context/RemoteKVCPublisher.h"
+#include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "platform/win/Window.h"
 
@@ -27,7 +33,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 3;
     }
-    IPC::MessageClient_Plexhub client(
+    auto client = std::make_shared<IPC::MessageClient_Plexhub>(
         44100.0f, 2,
         std::make_shared<Plexhub::Registry>(IPC::MessageClient_Plexhub::kRegistryName,
                                             IPC::MessageClient_Plexhub::kRegistryKind, library));
@@ -35,22 +41,42 @@ int main(int argc, char** argv)
     bool running = true;
     uint64_t counted = 0;
     const float samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    client.AddHandler("ping", &tracker, [&](const IPC::Payload& payload, uint32_t) { client.Send("pong", payload); });
-    client.AddHandler("count", &tracker, [&](const IPC::Payload&, uint32_t) { ++counted; });
-    client.AddHandler("report", &tracker, [&](const IPC::Payload&, uint32_t) {
-        client.SendString("counted", String(std::to_string(counted).c_str()));
+    client->AddHandler("ping", &tracker, [&](const IPC::Payload& payload, uint32_t) { client->Send("pong", payload); });
+    client->AddHandler("count", &tracker, [&](const IPC::Payload&, uint32_t) { ++counted; });
+    client->AddHandler("report", &tracker, [&](const IPC::Payload&, uint32_t) {
+        client->SendString("counted", String(std::to_string(counted).c_str()));
         counted = 0;
     });
-    client.AddHandler("audio", &tracker, [&](const IPC::Payload&, uint32_t) {
+    client->AddHandler("audio", &tracker, [&](const IPC::Payload&, uint32_t) {
         IPC::AudioDataRecord record;
         record.samples = reinterpret_cast<uintptr_t>(samples);
         record.flag = 1;
         record.frameCount = 4;
         record.stamp = 77;
-        client.Send(IPC::kAudioDataName, IPC::Payload{&record, sizeof(record)});
+        client->Send(IPC::kAudioDataName, IPC::Payload{&record, sizeof(record)});
     });
-    client.AddHandler("quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
-    client.SendString("ready", "");
+    client->AddHandler("quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
+    Controller::KeyValueCodingMap root;
+    std::shared_ptr<RemoteKVC::Publisher> publisher;
+    client->AddHandler("publish", &tracker, [&](const IPC::Payload& payload, uint32_t) {
+        Util::QxUUID::Bytes bytes{};
+        if (payload.size != bytes.size())
+            return;
+        std::memcpy(bytes.data(), payload.data, bytes.size());
+        publisher = RemoteKVC::Publisher::Create(
+            root, client, [](RemoteKVC::Publisher&) {}, Util::QxUUID(bytes));
+        const Util::QxUUID::Bytes taken = publisher->GetUUID().GetBytes();
+        client->Send("published", IPC::Payload{taken.data(), taken.size()});
+    });
+    client->AddHandler("relay", &tracker, [&](const IPC::Payload& payload, uint32_t) {
+        const auto* text = static_cast<const char*>(payload.data);
+        const std::size_t nameLength = text != nullptr ? ::strnlen(text, payload.size) : payload.size;
+        if (nameLength >= payload.size)
+            return;
+        client->Send(String(std::string(text, nameLength).c_str()),
+                     IPC::Payload{text + nameLength + 1, payload.size - nameLength - 1});
+    });
+    client->SendString("ready", "");
 
     Win::MSG message;
     while (running && Win::GetMessageW(&message, nullptr, 0, 0))

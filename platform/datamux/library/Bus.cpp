@@ -39,7 +39,12 @@ void RunIn(Bus::Sink& sink, Call&& call)
 {
     if (!Enter(sink))
         return;
-    call();
+    try {
+        call();
+    } catch (...) {
+        // A callback's failure is its own: it never unwinds into the library (nor leaves the
+        // sink marked running, which would hold its unregistering for good).
+    }
     Leave(sink);
 }
 
@@ -60,9 +65,14 @@ Bus* Bus::Get(const std::string& name, uint32_t kind)
     Bus*& bus = Buses()[name + '\n' + std::to_string(kind)];
     if (bus == nullptr) {
         bus = new Bus(name, kind);
-        bus->link_ = Link::Open(*bus, Link::FolderFor(name, kind));
-        if (bus->link_ != nullptr)
-            bus->link_->Start();
+        try {
+            bus->link_ = Link::Open(*bus, Link::FolderFor(name, kind));
+            if (bus->link_ != nullptr)
+                bus->link_->Start();
+        } catch (...) {
+            // No thread (or no memory) for the link: the bus reaches this process only.
+            bus->link_.reset();
+        }
     }
     return bus;
 }
@@ -121,6 +131,8 @@ bool Bus::UnregisterSource(uint32_t id)
             found->second.input->sourceId = 0;
             retiredInputs_.push_back(std::move(found->second.input));
         }
+        if (found->second.claimFd >= 0)
+            link_->ReleaseClaim(found->second.claim, found->second.claimFd);
         local_.erase(found);
     }
     ForgetSource(id);
@@ -229,15 +241,17 @@ bool Bus::PostableSubscriptions(const Input* input, uint32_t sourceId, std::vect
     return true;
 }
 
-std::vector<Bus::Subscription> Bus::SubscriptionsOf(uint32_t sourceId)
+bool Bus::RemoteSubscriptions(const Peer* peer, uint32_t sourceId, std::vector<Subscription>& list)
 {
     const std::lock_guard lock(mutex_);
-    std::vector<Subscription> list;
+    const auto owner = remote_.find(sourceId);
+    if (owner == remote_.end() || owner->second.get() != peer)
+        return false;
     if (const auto found = subscriptions_.find(sourceId); found != subscriptions_.end()) {
         for (const auto& [sinkId, subscription] : found->second)
             list.push_back(subscription);
     }
-    return list;
+    return true;
 }
 
 void Bus::NotifySinks(uint32_t sourceId, uint32_t event)
@@ -325,6 +339,32 @@ bool Bus::PostAudio(Input* input, uint32_t sourceId, const float* samples, uint3
     return true;
 }
 
+bool Bus::Claim(uint32_t sourceId, const std::string& name)
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = local_.find(sourceId);
+    // A name longer than this would not fit a file name.
+    if (found == local_.end() || name.size() > 200)
+        return false;
+    Source& source = found->second;
+    if (source.claim == name)
+        return true;
+    for (const auto& [id, other] : local_) {
+        if (id != sourceId && !name.empty() && other.claim == name)
+            return false;
+    }
+    int fd = -1;
+    // Across processes the folder's lock file of the name decides; the kernel lets go of it when
+    // the process ends.
+    if (!name.empty() && link_ != nullptr && (fd = link_->ClaimFile(name)) < 0)
+        return false;
+    if (source.claimFd >= 0)
+        link_->ReleaseClaim(source.claim, source.claimFd);
+    source.claim = name;
+    source.claimFd = fd;
+    return true;
+}
+
 float Bus::SamplingRate(uint32_t sourceId)
 {
     const std::lock_guard lock(mutex_);
@@ -339,28 +379,33 @@ uint32_t Bus::ChannelCount(uint32_t sourceId)
     return found == local_.end() ? 0 : found->second.channelCount;
 }
 
-void Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
+bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
 {
     {
         const std::lock_guard lock(mutex_);
+        if (local_.contains(id))
+            return false;
+        const auto [found, added] = remote_.emplace(id, peer);
         // A source can be announced twice when it registered while its process connected.
-        if (local_.contains(id) || !remote_.emplace(id, peer).second)
-            return;
+        if (!added)
+            return found->second == peer;
     }
     NotifySinks(id, kSourceRegistered);
+    return true;
 }
 
-void Bus::OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id)
+bool Bus::OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id)
 {
     {
         const std::lock_guard lock(mutex_);
         const auto found = remote_.find(id);
         if (found == remote_.end() || found->second != peer)
-            return;
+            return false;
         remote_.erase(found);
         subscriptions_.erase(id);
     }
     NotifySinks(id, kSourceUnregistered);
+    return true;
 }
 
 void Bus::OnPeerGone(const std::shared_ptr<Peer>& peer)
@@ -382,23 +427,36 @@ void Bus::OnPeerGone(const std::shared_ptr<Peer>& peer)
         NotifySinks(id, kSourceUnregistered);
 }
 
-void Bus::OnRemoteMessage(uint32_t sourceId, const char* name, const MessageData& data)
+bool Bus::OnRemoteMessage(const std::shared_ptr<Peer>& peer, uint32_t sourceId, const char* name,
+                          const MessageData& data)
 {
-    for (const Subscription& subscription : SubscriptionsOf(sourceId)) {
+    thread_local std::vector<Subscription> subscriptions;
+    subscriptions.clear();
+    if (!RemoteSubscriptions(peer.get(), sourceId, subscriptions))
+        return false;
+    for (const Subscription& subscription : subscriptions) {
         if (subscription.message != nullptr)
             RunIn(*subscription.sink, [&] { subscription.message(sourceId, name, &data, subscription.context); });
     }
+    subscriptions.clear();
+    return true;
 }
 
-void Bus::OnRemoteAudio(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
-                        uint32_t frameCount, uint64_t stamp)
+bool Bus::OnRemoteAudio(const std::shared_ptr<Peer>& peer, uint32_t sourceId, const float* samples, uint32_t flag,
+                        uint32_t channelCount, uint32_t frameCount, uint64_t stamp)
 {
-    for (const Subscription& subscription : SubscriptionsOf(sourceId)) {
+    thread_local std::vector<Subscription> subscriptions;
+    subscriptions.clear();
+    if (!RemoteSubscriptions(peer.get(), sourceId, subscriptions))
+        return false;
+    for (const Subscription& subscription : subscriptions) {
         if (subscription.audio != nullptr)
             RunIn(*subscription.sink, [&] {
                 subscription.audio(sourceId, samples, flag, channelCount, frameCount, stamp, subscription.context);
             });
     }
+    subscriptions.clear();
+    return true;
 }
 
 }  // namespace DataMux

@@ -63,15 +63,19 @@ public:
     bool PostMessage(Input* input, uint32_t sourceId, const char* name, const MessageData& data);
     bool PostAudio(Input* input, uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
                    uint32_t frameCount, uint64_t stamp);
+    // The source's claim (kClaimProperty); false when another source holds the name.
+    bool Claim(uint32_t sourceId, const std::string& name);
     float SamplingRate(uint32_t sourceId);
     uint32_t ChannelCount(uint32_t sourceId);
 
-    // [link-thread] What the link reads from another process.
-    void OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id);
-    void OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id);
-    void OnRemoteMessage(uint32_t sourceId, const char* name, const MessageData& data);
-    void OnRemoteAudio(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
-                       uint32_t frameCount, uint64_t stamp);
+    // [link-thread] What the link reads from another process. False when the peer speaks for a
+    // source that is not one it announced (or announces one that is another's): the link drops it.
+    bool OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id);
+    bool OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id);
+    bool OnRemoteMessage(const std::shared_ptr<Peer>& peer, uint32_t sourceId, const char* name,
+                         const MessageData& data);
+    bool OnRemoteAudio(const std::shared_ptr<Peer>& peer, uint32_t sourceId, const float* samples, uint32_t flag,
+                       uint32_t channelCount, uint32_t frameCount, uint64_t stamp);
     void OnPeerGone(const std::shared_ptr<Peer>& peer);
     // [link-thread] The IDs of this process's sources, for a peer that just connected.
     std::vector<uint32_t> LocalSources();
@@ -81,6 +85,9 @@ private:
         uint32_t channelCount = 0;
         float sampleRate = 0.0f;
         std::unique_ptr<Input> input;
+        std::string claim;
+        // The claim's locked file in the meeting folder, or -1.
+        int claimFd = -1;
     };
 
     Bus(const std::string& name, uint32_t kind);
@@ -88,7 +95,8 @@ private:
     uint32_t NewSourceId();
     // Each of these takes a snapshot under the mutex and calls outside it.
     void NotifySinks(uint32_t sourceId, uint32_t event);
-    std::vector<Subscription> SubscriptionsOf(uint32_t sourceId);
+    // False when the source is not one the peer announced.
+    bool RemoteSubscriptions(const Peer* peer, uint32_t sourceId, std::vector<Subscription>& list);
     // False when the input is not that of a source registered here.
     bool PostableSubscriptions(const Input* input, uint32_t sourceId, std::vector<Subscription>& list);
     void ForgetSource(uint32_t sourceId);

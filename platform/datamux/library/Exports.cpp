@@ -133,7 +133,7 @@ QX_DATAMUX_EXPORT uint32_t GetChannelCount(RegistryHandle registry, uint32_t sou
     return bus != nullptr ? bus->ChannelCount(sourceId) : 0;
 }
 
-// Sources carry no properties here.
+// Sources carry no properties to read here.
 QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle, uint32_t, AllocateFunction, uint64_t* size)
 {
     if (size != nullptr)
@@ -141,9 +141,13 @@ QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle, uint32_t, AllocateFunction
     return nullptr;
 }
 
-QX_DATAMUX_EXPORT int32_t SetProperty(RegistryHandle, uint32_t, const char*, const char*)
+// The one property a source can set is its claim (see kClaimProperty); any other is refused.
+QX_DATAMUX_EXPORT int32_t SetProperty(RegistryHandle registry, uint32_t sourceId, const char* name, const char* value)
 {
-    return 0;
+    Bus* bus = Bus::FromHandle(registry);
+    if (bus == nullptr || name == nullptr || value == nullptr || std::strcmp(name, kClaimProperty) != 0)
+        return 0;
+    return bus->Claim(sourceId, value) ? 1 : 0;
 }
 
 // Every entry has the type that the loader resolves it as.

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -10,10 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/datamux/DataMux.h"
 #include "platform/datamux/library/Bus.h"
@@ -22,28 +24,52 @@ namespace DataMux {
 
 namespace {
 
-// How long a write may wait for a peer that does not read: past it the peer counts as gone, so a
-// stopped process never holds up the ones that talk to it.
-constexpr int kWriteTimeoutMs = 2000;
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr const char* kSocketSuffix = ".sock";
+// A read buffer larger than this is given back once it holds no partial frame.
+constexpr std::size_t kKeptInputCapacity = 256 * 1024;
+// How long accepting rests when this process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause{200};
 
-// Made when missing; then it must be a folder of this user that nobody else may enter.
-bool MakePrivateFolder(const std::string& path)
+int MillisecondsUntil(Clock::time_point when)
 {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return false;
-    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-bool SameUser(int socket)
+// Made when missing; then it must be a folder of this user that nobody else may enter. A path
+// that fails says so once on the error stream: meeting the other processes is off then.
+bool MakePrivateFolder(const std::string& path)
+{
+    const char* why = nullptr;
+    struct stat status {};
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        why = std::strerror(errno);
+    else if (::lstat(path.c_str(), &status) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISDIR(status.st_mode))
+        why = "not a folder";
+    else if (status.st_uid != ::geteuid())
+        why = "owned by another user";
+    else if ((status.st_mode & 077) != 0)
+        why = "open to other users";
+    if (why == nullptr)
+        return true;
+    std::fprintf(stderr, "datamux: not meeting other processes: %s is %s\n", path.c_str(), why);
+    return false;
+}
+
+// The process of the other end, when it runs as this user.
+bool SameUser(int socket, pid_t& pid)
 {
     struct ucred credentials {};
     socklen_t size = sizeof(credentials);
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::geteuid())
+        return false;
+    pid = credentials.pid;
+    return true;
 }
 
 bool SocketAddress(const std::string& path, sockaddr_un& address)
@@ -56,19 +82,46 @@ bool SocketAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-void PrepareConnection(int socket)
+// The process ID of a socket file's name ("<pid>.sock"); 0 for any other name.
+pid_t SocketPid(const std::string& name)
 {
-    const timeval timeout{kWriteTimeoutMs / 1000, (kWriteTimeoutMs % 1000) * 1000};
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+    const std::size_t suffix = std::strlen(kSocketSuffix);
+    if (name.size() <= suffix || name.compare(name.size() - suffix, std::string::npos, kSocketSuffix) != 0)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < name.size() - suffix; ++i) {
+        if (std::isdigit(static_cast<unsigned char>(name[i])) == 0 || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
 }
 
-// A whole-file lock that the kernel drops when its holder ends, however it ends.
+// A whole-file lock that the kernel drops when its holder ends, however it ends. With a wait it
+// gives up past it, so that a holder that stopped never stops the others.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    explicit FileLock(const std::string& path, std::chrono::milliseconds wait = std::chrono::milliseconds::max())
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        if (fd_ < 0)
+            return;
+        bool locked = false;
+        if (wait == std::chrono::milliseconds::max()) {
+            locked = ::flock(fd_, LOCK_EX) == 0;
+        } else {
+            const auto deadline = Clock::now() + wait;
+            for (;;) {
+                if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                    locked = true;
+                    break;
+                }
+                if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline)
+                    break;
+                ::usleep(5000);
+            }
+        }
+        if (!locked) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -94,6 +147,41 @@ std::string Sanitized(const std::string& name)
         out += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
     return out;
 }
+
+// The socket files this process listens on, removed when it exits: the buses (and their links)
+// live until the process ends and are never destroyed.
+class OwnSocketFiles {
+public:
+    static OwnSocketFiles& Get()
+    {
+        static OwnSocketFiles files;
+        return files;
+    }
+    void Add(const std::string& path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.insert(path);
+    }
+    void Remove(const std::string& path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(path);
+    }
+    ~OwnSocketFiles()
+    {
+        // A child made by fork() inherits the list but not the sockets.
+        if (::getpid() != owner_)
+            return;
+        for (const std::string& path : paths_)
+            ::unlink(path.c_str());
+    }
+
+private:
+    OwnSocketFiles() = default;
+    const pid_t owner_ = ::getpid();
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
 
 }  // namespace
 
@@ -130,7 +218,7 @@ std::unique_ptr<Link> Link::Open(Bus& bus, const std::string& folder)
     if (slash == std::string::npos || !MakePrivateFolder(folder.substr(0, slash)) || !MakePrivateFolder(folder))
         return nullptr;
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0)
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) {
@@ -161,6 +249,7 @@ Link::~Link()
     }
     const std::string own = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
     ::unlink(own.c_str());
+    OwnSocketFiles::Get().Remove(own);
     ::close(listener_);
     ::close(wakeRead_);
     ::close(wakeWrite_);
@@ -168,45 +257,68 @@ Link::~Link()
 
 bool Link::Join()
 {
-    const FileLock joining(folder_ + "/join.lock");
-    if (joining.Fd() < 0)
-        return false;
-    const std::string ownName = std::to_string(::getpid()) + kSocketSuffix;
     sockaddr_un own{};
-    if (!SocketAddress(folder_ + "/" + ownName, own))
+    const std::string ownPath = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+    if (!SocketAddress(ownPath, own))
         return false;
-    // A socket file of our own process ID was left by a process that ended before us.
+    // A process that holds the lock and stopped must not stop this one: past the wait it joins
+    // without connecting, and the others reach it from their link threads.
+    const FileLock joining(folder_ + "/join.lock", kJoinLockWait);
+    // A socket file of our own process ID was left by a process that ended before us; nobody else
+    // binds this name.
     ::unlink(own.sun_path);
     if (::bind(listener_, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(listener_, 64) != 0)
         return false;
-
-    if (DIR* directory = ::opendir(folder_.c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name == ownName || name.size() <= std::strlen(kSocketSuffix) ||
-                name.compare(name.size() - std::strlen(kSocketSuffix), std::string::npos, kSocketSuffix) != 0)
-                continue;
-            sockaddr_un address{};
-            if (!SocketAddress(folder_ + "/" + name, address))
-                continue;
-            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (socket < 0)
-                continue;
-            if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-                const int failure = errno;
-                ::close(socket);
-                // Nobody listens: the process ended without removing its file. Under the join lock
-                // no process is binding it now.
-                const long pid = std::strtol(name.c_str(), nullptr, 10);
-                if (failure == ECONNREFUSED && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-                    ::unlink(address.sun_path);
-                continue;
-            }
-            Adopt(socket);
-        }
-        ::closedir(directory);
-    }
+    OwnSocketFiles::Get().Add(ownPath);
+    if (joining.Fd() >= 0)
+        ConnectToFolder(true, Clock::now() + kConnectWait);
     return true;
+}
+
+void Link::ConnectToFolder(bool everyone, Clock::time_point deadline)
+{
+    const pid_t ownPid = ::getpid();
+    DIR* directory = ::opendir(folder_.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory))
+        names.emplace_back(entry->d_name);
+    ::closedir(directory);
+
+    for (const std::string& name : names) {
+        const pid_t pid = SocketPid(name);
+        // Rejoining is the lower process ID's task, so that two never connect to each other at once.
+        if (pid <= 0 || pid == ownPid || (!everyone && pid < ownPid) || HasPeer(pid))
+            continue;
+        sockaddr_un address{};
+        if (!SocketAddress(folder_ + "/" + name, address))
+            continue;
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (socket < 0)
+            return;
+        int result = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        int failure = result == 0 ? 0 : errno;
+        if (failure == EINPROGRESS) {
+            pollfd waiting{socket, POLLOUT, 0};
+            socklen_t size = sizeof(failure);
+            if (::poll(&waiting, 1, MillisecondsUntil(deadline)) != 1 ||
+                ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &size) != 0)
+                failure = ETIMEDOUT;
+        }
+        if (failure != 0) {
+            ::close(socket);
+            // Nobody listens: the process ended without removing its file. Under the join lock
+            // no process is binding it now. A full backlog (EAGAIN) is a process that does not
+            // accept now; it is tried again later.
+            if (failure == ECONNREFUSED && ::kill(pid, 0) != 0 && errno == ESRCH)
+                ::unlink(address.sun_path);
+            continue;
+        }
+        Adopt(socket);
+        if (Clock::now() >= deadline)
+            return;
+    }
 }
 
 void Link::Start()
@@ -216,7 +328,7 @@ void Link::Start()
 
 uint32_t Link::NewSourceId()
 {
-    const FileLock counter(folder_ + "/ids");
+    const FileLock counter(folder_ + "/ids", kJoinLockWait);
     if (counter.Fd() < 0)
         return 0;
     uint32_t last = 0;
@@ -230,23 +342,110 @@ uint32_t Link::NewSourceId()
     return next;
 }
 
-void Link::Send(Peer& peer, const void* frame, std::size_t size)
+int Link::ClaimFile(const std::string& name)
+{
+    const std::string path = folder_ + "/claim-" + Sanitized(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // A holder removes the file before it lets go (ReleaseClaim): a lock taken on a file that was
+    // removed meanwhile holds nothing, and the name's holder is whoever locked the file that is
+    // there now.
+    struct stat locked {};
+    struct stat there {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &there) != 0 ||
+        locked.st_ino != there.st_ino || locked.st_dev != there.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Link::ReleaseClaim(const std::string& name, int fd)
+{
+    ::unlink((folder_ + "/claim-" + Sanitized(name)).c_str());
+    ::close(fd);
+}
+
+void Link::CutOff(Peer& peer)
+{
+    // A frame cut short leaves the stream unreadable: the connection ends, and the link thread
+    // reports the peer gone when it reads the end.
+    peer.broken = true;
+    peer.queued.clear();
+    peer.sentOfFirst = 0;
+    peer.queuedBytes.store(0);
+    ::shutdown(peer.fd, SHUT_RDWR);
+}
+
+bool Link::Send(Peer& peer, const void* frame, std::size_t size)
 {
     const std::lock_guard lock(peer.writeMutex);
+    if (peer.broken)
+        return false;
     const auto* bytes = static_cast<const uint8_t*>(frame);
-    while (size > 0) {
-        const ssize_t written = ::send(peer.fd, bytes, size, MSG_NOSIGNAL);
+    const bool wasEmpty = peer.queued.empty();
+    if (wasEmpty) {
+        while (size > 0) {
+            const ssize_t written = ::send(peer.fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (written <= 0) {
+                CutOff(peer);
+                return false;
+            }
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        if (size == 0)
+            return true;
+    }
+    if (peer.queuedBytes.load() + size > kMaxQueuedBytes) {
+        CutOff(peer);
+        return false;
+    }
+    peer.queued.emplace_back(bytes, bytes + size);
+    peer.queuedBytes.store(peer.queuedBytes.load() + size);
+    if (wasEmpty)
+        Wake();
+    return true;
+}
+
+bool Link::Flush(Peer& peer)
+{
+    const std::lock_guard lock(peer.writeMutex);
+    while (!peer.broken && !peer.queued.empty()) {
+        const std::vector<uint8_t>& first = peer.queued.front();
+        const std::size_t left = first.size() - peer.sentOfFirst;
+        const ssize_t written = ::send(peer.fd, first.data() + peer.sentOfFirst, left, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
         if (written <= 0) {
-            // Gone, or not reading: a frame cut short leaves the stream unreadable, so the
-            // connection ends here and the link thread reports the peer gone.
-            ::shutdown(peer.fd, SHUT_RDWR);
-            return;
+            CutOff(peer);
+            return false;
         }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+        peer.queuedBytes.store(peer.queuedBytes.load() - static_cast<std::size_t>(written));
+        if (static_cast<std::size_t>(written) == left) {
+            peer.queued.pop_front();
+            peer.sentOfFirst = 0;
+        } else {
+            peer.sentOfFirst += static_cast<std::size_t>(written);
+        }
     }
+    return !peer.broken;
+}
+
+void Link::Wake()
+{
+    // One byte wakes the thread; more would only fill the pipe.
+    if (woken_.exchange(true))
+        return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }
 
 void Link::Broadcast(const void* frame, std::size_t size)
@@ -261,22 +460,36 @@ std::vector<std::shared_ptr<Peer>> Link::PeersSnapshot()
     return peers_;
 }
 
+bool Link::HasPeer(pid_t pid)
+{
+    const std::lock_guard lock(peersMutex_);
+    for (const auto& peer : peers_) {
+        if (peer->pid == pid)
+            return true;
+    }
+    return false;
+}
+
 void Link::AddPeer(const std::shared_ptr<Peer>& peer)
 {
+    // Under the peer's write lock from before it is listed until its sources are queued, so that a
+    // frame of one of those sources never reaches it before the source's announcement, and a
+    // source unregistered meanwhile is announced gone only after it was announced.
+    const std::lock_guard lock(peer->writeMutex);
     {
-        const std::lock_guard lock(peersMutex_);
+        const std::lock_guard peersLock(peersMutex_);
         peers_.push_back(peer);
         peerCount_.store(peers_.size());
     }
-    // Under the peer's write lock, so that a source unregistered meanwhile is announced gone only
-    // after it was announced.
-    const std::lock_guard lock(peer->writeMutex);
+    std::vector<uint8_t> frames;
     for (const uint32_t id : bus_.LocalSources()) {
         const auto frame = SourceFrame(FrameType::kSourceAdded, id);
-        if (::send(peer->fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
-            ::shutdown(peer->fd, SHUT_RDWR);
-            return;
-        }
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    if (!frames.empty()) {
+        peer->queued.push_back(std::move(frames));
+        peer->queuedBytes.store(peer->queued.back().size());
+        Wake();
     }
 }
 
@@ -287,129 +500,198 @@ void Link::RemovePeer(const std::shared_ptr<Peer>& peer)
         std::erase(peers_, peer);
         peerCount_.store(peers_.size());
     }
+    {
+        const std::lock_guard lock(peer->writeMutex);
+        if (!peer->broken)
+            CutOff(*peer);
+    }
     bus_.OnPeerGone(peer);
 }
 
 void Link::Accept()
 {
-    for (;;) {
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0)
-            return;
-        Adopt(socket);
+    // A bounded number per turn: a flood of connections never keeps the peers from being read.
+    for (int i = 0; i < 64; ++i) {
+        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket >= 0) {
+            Adopt(socket);
+            continue;
+        }
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            acceptPausedUntil_ = Clock::now() + kAcceptPause;
+        return;
     }
 }
 
 void Link::Adopt(int socket)
 {
-    if (!SameUser(socket)) {
+    pid_t pid = 0;
+    if (!SameUser(socket, pid) || peerCount_.load() >= kMaxPeers) {
         ::close(socket);
         return;
     }
-    PrepareConnection(socket);
-    AddPeer(std::make_shared<Peer>(socket));
+    try {
+        AddPeer(std::make_shared<Peer>(socket, pid));
+    } catch (...) {
+        ::close(socket);
+    }
 }
 
 void Link::Run()
 {
     std::vector<pollfd> polled;
     while (!stop_.load()) {
-        const std::vector<std::shared_ptr<Peer>> peers = PeersSnapshot();
-        polled.assign({{wakeRead_, POLLIN, 0}, {listener_, POLLIN, 0}});
-        for (const auto& peer : peers)
-            polled.push_back({peer->fd, POLLIN, 0});
-        if (::poll(polled.data(), polled.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
+        try {
+            RunOnce(polled);
+        } catch (...) {
+            // Out of memory, as a rule: whatever the turn was doing is lost, the link goes on.
+            // The pause keeps a failure that repeats from spinning.
+            ::usleep(10000);
         }
-        if (polled[0].revents != 0)
+    }
+}
+
+void Link::RunOnce(std::vector<pollfd>& polled)
+{
+    const std::vector<std::shared_ptr<Peer>> peers = PeersSnapshot();
+    const Clock::time_point now = Clock::now();
+    const bool accepting = now >= acceptPausedUntil_;
+    polled.assign({{wakeRead_, POLLIN, 0}, {accepting ? listener_ : -1, POLLIN, 0}});
+    for (const auto& peer : peers)
+        polled.push_back({peer->fd, static_cast<short>(POLLIN | (peer->queuedBytes.load() > 0 ? POLLOUT : 0)), 0});
+    int timeout = MillisecondsUntil(nextRejoin_);
+    if (!accepting)
+        timeout = std::min(timeout, MillisecondsUntil(acceptPausedUntil_));
+    if (::poll(polled.data(), polled.size(), timeout) < 0)
+        return;
+    if (polled[0].revents != 0) {
+        woken_.store(false);
+        char bytes[64];
+        while (::read(wakeRead_, bytes, sizeof(bytes)) > 0) {
+        }
+        if (stop_.load())
             return;
-        if (polled[1].revents != 0)
-            Accept();
-        for (std::size_t i = 0; i < peers.size(); ++i) {
-            if (polled[i + 2].revents != 0 && !ReadFrom(peers[i]))
-                RemovePeer(peers[i]);
+    }
+    if (polled[1].revents != 0)
+        Accept();
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        const short events = polled[i + 2].revents;
+        if (events == 0)
+            continue;
+        bool keep = true;
+        try {
+            if ((events & POLLOUT) != 0)
+                keep = Flush(*peers[i]);
+            if (keep && (events & (POLLIN | POLLHUP | POLLERR)) != 0)
+                keep = ReadFrom(peers[i]);
+        } catch (...) {
+            // What this peer sent could not be taken (out of memory): its connection goes, the
+            // others stay.
+            keep = false;
+        }
+        if (!keep)
+            RemovePeer(peers[i]);
+    }
+    if (Clock::now() >= nextRejoin_) {
+        nextRejoin_ = Clock::now() + kRejoinInterval;
+        // Not now when another process is joining: it connects to this one itself.
+        const FileLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
+        if (joining.Fd() >= 0) {
+            // Connections that wait in the backlog are taken first, so that a process that just
+            // joined is known before the folder is looked at.
+            if (Clock::now() >= acceptPausedUntil_)
+                Accept();
+            ConnectToFolder(false, Clock::now() + kConnectWait);
         }
     }
 }
 
 bool Link::ReadFrom(const std::shared_ptr<Peer>& peer)
 {
-    std::vector<uint8_t>& input = peer->input;
-    const std::size_t kept = input.size();
-    input.resize(kept + kReadChunk);
-    const ssize_t got = ::recv(peer->fd, input.data() + kept, kReadChunk, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-        input.resize(kept);
+    thread_local std::vector<uint8_t> chunk(kReadChunk);
+    const ssize_t got = ::recv(peer->fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return true;
-    }
     if (got <= 0)
         return false;
-    input.resize(kept + static_cast<std::size_t>(got));
 
+    // The frames lie in the chunk, or, when a frame began in an earlier read, in the peer's buffer
+    // that only ever holds what arrived of an unfinished frame.
+    std::vector<uint8_t>& input = peer->input;
+    const uint8_t* data = chunk.data();
+    std::size_t size = static_cast<std::size_t>(got);
+    if (!input.empty()) {
+        input.insert(input.end(), chunk.begin(), chunk.begin() + got);
+        data = input.data();
+        size = input.size();
+    }
     std::size_t offset = 0;
-    while (input.size() - offset >= kFrameHeader) {
+    while (size - offset >= kFrameHeader) {
         uint32_t length = 0;
-        std::memcpy(&length, input.data() + offset, 4);
+        std::memcpy(&length, data + offset, 4);
         if (length > kMaxFrameBody)
             return false;
-        if (input.size() - offset - kFrameHeader < length)
+        if (size - offset - kFrameHeader < length)
             break;
-        const auto type = static_cast<FrameType>(input[offset + 4]);
-        Dispatch(peer, type, input.data() + offset + kFrameHeader, length);
+        const auto type = static_cast<FrameType>(data[offset + 4]);
+        if (!Dispatch(peer, type, data + offset + kFrameHeader, length))
+            return false;
         offset += kFrameHeader + length;
     }
-    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (data == input.data()) {
+        input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(offset));
+    } else {
+        input.assign(data + offset, data + size);
+    }
+    if (input.empty() && input.capacity() > kKeptInputCapacity)
+        std::vector<uint8_t>().swap(input);
     return true;
 }
 
-void Link::Dispatch(const std::shared_ptr<Peer>& peer, FrameType type, const uint8_t* body, uint32_t size)
+bool Link::Dispatch(const std::shared_ptr<Peer>& peer, FrameType type, const uint8_t* body, uint32_t size)
 {
     uint32_t source = 0;
     if (size < 4)
-        return;
+        return false;
     std::memcpy(&source, body, 4);
     switch (type) {
     case FrameType::kSourceAdded:
-        bus_.OnRemoteSourceAdded(peer, source);
-        return;
+        return bus_.OnRemoteSourceAdded(peer, source);
     case FrameType::kSourceRemoved:
-        bus_.OnRemoteSourceRemoved(peer, source);
-        return;
+        return bus_.OnRemoteSourceRemoved(peer, source);
     case FrameType::kMessage: {
         uint32_t nameLength = 0;
         if (size < 8)
-            return;
+            return false;
         std::memcpy(&nameLength, body + 4, 4);
         // The name travels with its NUL, so that it can be handed on where it lies.
         if (nameLength == 0 || nameLength > size - 8 || body[8 + nameLength - 1] != 0)
-            return;
+            return false;
         const uint64_t payloadSize = size - 8 - nameLength;
         const MessageData data{payloadSize == 0 ? nullptr : body + 8 + nameLength, payloadSize};
-        bus_.OnRemoteMessage(source, reinterpret_cast<const char*>(body + 8), data);
-        return;
+        return bus_.OnRemoteMessage(peer, source, reinterpret_cast<const char*>(body + 8), data);
     }
     case FrameType::kAudio: {
         uint32_t fields[3];
         uint64_t stamp = 0;
         if (size < 24)
-            return;
+            return false;
         std::memcpy(fields, body + 4, sizeof(fields));
         std::memcpy(&stamp, body + 16, sizeof(stamp));
         const uint64_t count = uint64_t{fields[1]} * fields[2];
         if (count * sizeof(float) != size - 24)
-            return;
+            return false;
         // The frame lies at any byte offset of the read buffer: the samples are copied to floats
         // of their own before a subscriber reads them.
         thread_local std::vector<float> samples;
         samples.resize(count);
         if (count > 0)
             std::memcpy(samples.data(), body + 24, count * sizeof(float));
-        bus_.OnRemoteAudio(source, samples.data(), fields[0], fields[1], fields[2], stamp);
-        return;
+        return bus_.OnRemoteAudio(peer, source, samples.data(), fields[0], fields[1], fields[2], stamp);
     }
     }
+    // A kind of frame this end does not know is passed over.
+    return true;
 }
 
 }  // namespace DataMux

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -319,6 +320,51 @@ TEST(RealFFTSetupTest, TheBuildsRecordedPlannerAnswersAreTheSearchsOwnPlans)
         ASSERT_NE(fftwf_import_wisdom_from_string(BuiltRealPlanWisdom()), 0) << "the planner refused the recording";
         EXPECT_EQ(DescribeRealPlans(order), searched) << "order " << order;
     }
+}
+
+TEST(RealFFTSetupTest, SetUpsPlanBesideAnotherLibraryThatPlansWithoutOurLock)
+{
+    // The other library plans both precisions straight through FFTW, as another plug-in of the
+    // host's process would; neither side's plans may suffer. Ours plans first, as it does when the
+    // instance starts before the other library plans.
+    ASSERT_NE(RealFFTSetup::Create(4, kFFTNoDivByAny, 0), nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> foreignFailures{0};
+    std::thread foreign([&] {
+        for (int round = 0; !stop.load(); ++round) {
+            const int length = 64 << (round % 6);
+            float* real = fftwf_alloc_real(static_cast<size_t>(length));
+            fftwf_complex* packed = fftwf_alloc_complex(static_cast<size_t>(length / 2 + 1));
+            fftwf_plan single = fftwf_plan_dft_r2c_1d(length, real, packed, FFTW_ESTIMATE);
+            fftw_complex* values = fftw_alloc_complex(static_cast<size_t>(length));
+            fftw_plan twice = fftw_plan_dft_1d(length, values, values, FFTW_FORWARD, FFTW_ESTIMATE);
+            foreignFailures += (single == nullptr ? 1 : 0) + (twice == nullptr ? 1 : 0);
+            if (single != nullptr)
+                fftwf_destroy_plan(single);
+            if (twice != nullptr)
+                fftw_destroy_plan(twice);
+            fftw_free(values);
+            fftwf_free(packed);
+            fftwf_free(real);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        const int order = 4 + round % 8;
+        const auto setup = RealFFTSetup::Create(order, kFFTNoDivByAny, 0);
+        ASSERT_NE(setup, nullptr);
+        // An impulse has a flat spectrum: every bin's real part is 1.
+        const int length = 1 << order;
+        std::vector<float> impulse(static_cast<size_t>(length), 0.0f);
+        impulse[0] = 1.0f;
+        std::vector<float> spectrum(static_cast<size_t>(length + 2));
+        std::vector<uint8_t> work(static_cast<size_t>(setup->WorkBufferSize()));
+        ASSERT_EQ(setup->ForwardToCCS(impulse.data(), spectrum.data(), work.data()), Status::kNoError);
+        for (int bin = 0; bin <= length / 2; ++bin)
+            ASSERT_FLOAT_EQ(spectrum[static_cast<size_t>(2 * bin)], 1.0f) << "order " << order << " bin " << bin;
+    }
+    stop = true;
+    foreign.join();
+    EXPECT_EQ(foreignFailures.load(), 0);
 }
 
 }  // namespace
