@@ -289,8 +289,18 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (input >= numInputs_)
         return;
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
-    if (!DefersCommandFlush())
+    // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
+    // and an ancestor sets it only for a block that runs on this thread, around this one.
+    bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
+    if (!flushed && !DefersCommandFlush()) {
         FlushCommands();
+        flushed = true;
+    }
+    struct FlushedForBlock {
+        bool& flag;
+        const bool before;
+        ~FlushedForBlock() { flag = before; }
+    } const flushedForBlock{subtreeFlushed_, std::exchange(subtreeFlushed_, flushed)};
     if (frames == 0 || channels == nullptr) {
         if (crossfadeEnabled_)
             FollowActivity();

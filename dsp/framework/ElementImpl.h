@@ -255,6 +255,10 @@ private:
     const float crossfadeSeconds_;
     bool active_ = true;
     ElementImpl* parent_ = nullptr;
+    // Under the processing lock: true while a block of this element runs whose start flushed the
+    // mailboxes of this element and of every element below it (its own flush or an ancestor's),
+    // so that a child's block inside it flushes nothing again.
+    bool subtreeFlushed_ = false;
     bool reportsLatency_;
     // Last, so that it is destroyed first: the commands it still holds are deleted while the rest
     // of the element is intact.
