@@ -6,12 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/framework/ZeroPageAllocator.h"
+
 namespace DSP {
 
 template <typename T>
 void DataTailT<T>::Buffer::Deleter::operator()(void* block) const
 {
-    std::free(block);
+    ZeroPages::Free(block, bytes);
 }
 
 template <typename T>
@@ -20,15 +22,14 @@ bool DataTailT<T>::Grow(Buffer& buffer, int n, int keep)
     if (buffer.capacity >= n)
         return false;
     constexpr size_t kAlignment = 64;
-    void* block = std::calloc(static_cast<size_t>(n) * sizeof(T) + kAlignment, 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
+    const size_t bytes = static_cast<size_t>(n) * sizeof(T) + kAlignment;
+    void* block = ZeroPages::Allocate(bytes);
     const auto address = reinterpret_cast<uintptr_t>(block);
     T* grown = reinterpret_cast<T*>((address + kAlignment - 1) / kAlignment * kAlignment);
     keep = std::min(keep, buffer.length);
     if (keep > 0)
         std::memcpy(grown, buffer.samples, static_cast<size_t>(keep) * sizeof(T));
-    buffer.block.reset(block);
+    buffer.block = std::unique_ptr<void, typename Buffer::Deleter>(block, typename Buffer::Deleter{bytes});
     buffer.samples = grown;
     buffer.capacity = n;
     buffer.zeroed = keep > 0 ? 0 : n;

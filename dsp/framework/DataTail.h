@@ -71,10 +71,11 @@ public:
 private:
     struct Buffer {
         struct Deleter {
+            size_t bytes = 0;
             void operator()(void* block) const;
         };
-        // Zeroed memory from calloc, which for a fresh block is the system's zero pages as they
-        // come: a buffer made for a large block is not written at all until it is used.
+        // Zeroed storage (ZeroPages): a buffer made for a large block is not written at all until
+        // it is used.
         std::unique_ptr<void, Deleter> block;
         // The block's first 64-byte boundary, so the vector routines may use their widest loads.
         T* samples = nullptr;

@@ -262,11 +262,17 @@ TEST(DataTailTest, ReservedRoomMakesLaterConfiguresAllocationFree)
     EXPECT_EQ(tail.GetFill(), 4);
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 1, 2, 3}));
 
+    // The buffers come from zero pages, which the counter does not see: that they stay where
+    // they are shows that nothing was made anew.
+    const float* const left = tail.Channel(0);
     TestSupport::AllocationCounter counter;
     tail.Configure(2, 64, 900);
+    const float* const right = tail.Channel(1);
     tail.Configure(1, 500, 500);
     tail.Configure(2, 10, 0);
     EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(tail.Channel(0), left);
+    EXPECT_EQ(tail.Channel(1), right);
     EXPECT_EQ(tail.GetFill(), 0);
     EXPECT_EQ(Read(tail, 1, 10), std::vector<float>(10, 0.0f));
 
