@@ -177,7 +177,7 @@ void BM_ProductEntryBlockSubscribed(benchmark::State& state)
 {
     RunProductBlocks(state, Path::kEntrySubscribed);
 }
-BENCHMARK(BM_ProductBlock)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+BENCHMARK(BM_ProductBlock)->Arg(1)->Arg(16)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductEntryBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 

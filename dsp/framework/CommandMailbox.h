@@ -63,6 +63,9 @@ public:
     // [ui-thread] Completes what the last flush ran, then, when the host is idle and the lock is
     // free, runs what is still queued.
     void Drain();
+    // [ui-thread] True while something pushed into the locked queue may still wait there for a
+    // flush.
+    bool HasQueued() const { return lockedQueued_.load(std::memory_order_acquire); }
 
 private:
     // [ui-thread, outside the processing lock] The completion step of a command whose locked step

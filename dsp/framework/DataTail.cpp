@@ -1,29 +1,39 @@
 #include "dsp/framework/DataTail.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "dsp/framework/ZeroPageAllocator.h"
 
 namespace DSP {
 
 template <typename T>
-void DataTailT<T>::Buffer::Deleter::operator()(T* block) const
+void DataTailT<T>::Buffer::Deleter::operator()(void* block) const
 {
-    ::operator delete (block, std::align_val_t{64});
+    ZeroPages::Free(block, bytes);
 }
 
 template <typename T>
-void DataTailT<T>::Grow(Buffer& buffer, int n, int keep)
+bool DataTailT<T>::Grow(Buffer& buffer, int n, int keep)
 {
     if (buffer.capacity >= n)
-        return;
-    // 64-byte aligned, so the vector routines may use their widest loads.
-    T* grown = static_cast<T*>(::operator new (static_cast<size_t>(n) * sizeof(T), std::align_val_t{64}));
+        return false;
+    constexpr size_t kAlignment = 64;
+    const size_t bytes = static_cast<size_t>(n) * sizeof(T) + kAlignment;
+    void* block = ZeroPages::Allocate(bytes);
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    T* grown = reinterpret_cast<T*>((address + kAlignment - 1) / kAlignment * kAlignment);
     keep = std::min(keep, buffer.length);
     if (keep > 0)
-        std::memcpy(grown, buffer.samples.get(), static_cast<size_t>(keep) * sizeof(T));
-    buffer.samples.reset(grown);
+        std::memcpy(grown, buffer.samples, static_cast<size_t>(keep) * sizeof(T));
+    buffer.block = std::unique_ptr<void, typename Buffer::Deleter>(block, typename Buffer::Deleter{bytes});
+    buffer.samples = grown;
     buffer.capacity = n;
+    buffer.zeroed = keep > 0 ? 0 : n;
+    return true;
 }
 
 template <typename T>
@@ -33,7 +43,7 @@ void DataTailT<T>::RefreshPointers()
     pointerArray_.assign(static_cast<size_t>(channels_), nullptr);
     for (int c = 0; c < channels_; ++c) {
         const Buffer& buffer = buffers_[static_cast<size_t>(c)];
-        channelPointers_[static_cast<size_t>(c)] = buffer.length > 0 ? buffer.samples.get() : nullptr;
+        channelPointers_[static_cast<size_t>(c)] = buffer.length > 0 ? buffer.samples : nullptr;
     }
 }
 
@@ -49,10 +59,19 @@ void DataTailT<T>::Configure(int channels, int blockCapacity, int historyLength)
         buffers_.resize(static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c) {
         Buffer& buffer = buffers_[static_cast<size_t>(c)];
+        if (touched_)
+            buffer.zeroed = 0;
+        // New storage is zeros already, and so is what the last Configure zeroed while nothing
+        // wrote since: writing them again would touch every page of a buffer that a meter sized
+        // for the host's largest block may never fill.
         Grow(buffer, size, 0);
         buffer.length = size;
-        std::fill_n(buffer.samples.get(), size, T{});
+        if (buffer.zeroed < size) {
+            std::fill_n(buffer.samples + buffer.zeroed, size - buffer.zeroed, T{});
+            buffer.zeroed = size;
+        }
     }
+    touched_ = false;
     RefreshPointers();
     fill_ = historyLength_;
 }
@@ -92,10 +111,12 @@ void DataTailT<T>::SetCapacity(int blockCapacity)
     for (int c = 0; c < channels_; ++c) {
         Buffer& buffer = buffers_[static_cast<size_t>(c)];
         const int kept = std::min(historyLength_, buffer.length);
-        Grow(buffer, size, kept);
+        if (!Grow(buffer, size, kept))
+            std::fill_n(buffer.samples + kept, size - kept, T{});
         buffer.length = size;
-        std::fill_n(buffer.samples.get() + kept, size - kept, T{});
     }
+    // The kept history is the caller's: no longer known to be zero.
+    touched_ = true;
     RefreshPointers();
     fill_ = historyLength_;
 }
@@ -107,6 +128,7 @@ bool DataTailT<T>::Append(const T* const* sources, int n, int sourceOffset)
         return true;
     if (n < 0 || fill_ + n > Size())
         return false;
+    touched_ = true;
     for (int c = 0; c < channels_; ++c)
         std::memcpy(channelPointers_[static_cast<size_t>(c)] + fill_, sources[c] + sourceOffset,
                     static_cast<size_t>(n) * sizeof(T));
@@ -119,6 +141,7 @@ bool DataTailT<T>::Commit(int n)
 {
     if (n < 0 || fill_ + n > Size())
         return false;
+    touched_ = true;
     fill_ += n;
     return true;
 }
@@ -142,6 +165,7 @@ void DataTailT<T>::Consume(int n)
 template <typename T>
 T* const* DataTailT<T>::ChannelPointers(int offset)
 {
+    touched_ = true;
     for (size_t c = 0; c < pointerArray_.size(); ++c) {
         T* start = channelPointers_[c];
         pointerArray_[c] = start ? start + offset : nullptr;

@@ -55,7 +55,11 @@ public:
     // zero-length buffers stay null). The array is rewritten by the next call.
     T* const* ChannelPointers(int offset);
     // [processing-thread] The start of one channel's buffer; null for an empty one.
-    T* Channel(int channel) const { return channelPointers_[static_cast<size_t>(channel)]; }
+    T* Channel(int channel) const
+    {
+        touched_ = true;
+        return channelPointers_[static_cast<size_t>(channel)];
+    }
 
     int GetTailLength() const { return historyLength_; }
     int GetHistoryLength() const { return historyLength_; }
@@ -67,16 +71,24 @@ public:
 private:
     struct Buffer {
         struct Deleter {
-            void operator()(T* block) const;
+            size_t bytes = 0;
+            void operator()(void* block) const;
         };
-        std::unique_ptr<T, Deleter> samples;
+        // Zeroed storage (ZeroPages): a buffer made for a large block is not written at all until
+        // it is used.
+        std::unique_ptr<void, Deleter> block;
+        // The block's first 64-byte boundary, so the vector routines may use their widest loads.
+        T* samples = nullptr;
         int capacity = 0;
         int length = 0;
+        // How many leading samples are known to be zero (while the tail is untouched).
+        int zeroed = 0;
     };
 
     int Size() const { return historyLength_ + blockCapacity_; }
-    // Makes the buffer hold at least n samples, keeping its first `keep` ones.
-    static void Grow(Buffer& buffer, int n, int keep);
+    // Makes the buffer hold at least n samples, keeping its first `keep` ones; true when it made
+    // new storage, which holds zeros behind the kept samples.
+    static bool Grow(Buffer& buffer, int n, int keep);
     void RefreshPointers();
 
     std::vector<T*> channelPointers_;
@@ -87,6 +99,10 @@ private:
     int blockCapacity_ = 0;
     int channels_ = 0;
     int sampleRate_ = 0;
+    // Set once samples may have been written since the last Configure: the buffers' zeroed
+    // counts no longer hold. Until then a Configure (a meter's set-up, then its resets while
+    // its parameters settle) writes only zeros that are not there yet.
+    mutable bool touched_ = false;
 };
 
 extern template class DataTailT<float>;

@@ -289,8 +289,18 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (input >= numInputs_)
         return;
     Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
-    if (!DefersCommandFlush())
+    // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
+    // and an ancestor sets it only for a block that runs on this thread, around this one.
+    bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
+    if (!flushed && !DefersCommandFlush()) {
         FlushCommands();
+        flushed = true;
+    }
+    struct FlushedForBlock {
+        bool& flag;
+        const bool before;
+        ~FlushedForBlock() { flag = before; }
+    } const flushedForBlock{subtreeFlushed_, std::exchange(subtreeFlushed_, flushed)};
     if (frames == 0 || channels == nullptr) {
         if (crossfadeEnabled_)
             FollowActivity();
@@ -431,20 +441,44 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
 
 bool ElementImpl::PostCommand(DSPCommand* command)
 {
-    return mailbox_.Post(command, [this] { FlushCommands(); });
+    const bool posted = mailbox_.Post(command, [this] { FlushCommands(); });
+    MarkIfQueued();
+    return posted;
+}
+
+void ElementImpl::MarkIfQueued()
+{
+    // After the push, which the mailbox releases: a flush that sees the mark sees the command.
+    if (!mailbox_.HasQueued())
+        return;
+    for (ElementImpl* element = this; element != nullptr; element = element->parent_)
+        element->commandsQueued_.store(true, std::memory_order_release);
 }
 
 void ElementImpl::FlushCommands()
 {
-    for (ElementImpl* child : children_)
+    // Cleared before the mailboxes are read, so that a post meanwhile marks the tree again.
+    if (!commandsQueued_.exchange(false, std::memory_order_acq_rel))
+        return;
+    bool left = false;
+    for (ElementImpl* child : children_) {
         child->FlushCommands();
+        left = left || child->commandsQueued_.load(std::memory_order_relaxed);
+    }
     if (mailbox_.Flush())
         OnCommandsFlushed();
+    else
+        left = true;
+    // Something stays queued below (a full completion queue): the next flush must come here again.
+    if (left)
+        commandsQueued_.store(true, std::memory_order_relaxed);
 }
 
 void ElementImpl::DrainCommands()
 {
     mailbox_.Drain();
+    // A command that circulates again went back into the locked queue.
+    MarkIfQueued();
     for (ElementImpl* child : children_)
         child->DrainCommands();
     OnCommandsDrained();

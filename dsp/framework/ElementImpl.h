@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,7 +54,8 @@ public:
     ElementImpl* GetParent() const { return parent_; }
 
     // [processing-thread, under the processing lock] Runs the locked step of every queued command,
-    // children first; never blocks, never allocates.
+    // children first; never blocks, never allocates. A subtree where nothing was left queued is
+    // passed over.
     void FlushCommands();
 
     // [any-thread, under the processing lock] Every adapter whose size differs gets the new one and restarts.
@@ -183,6 +185,8 @@ protected:
     virtual bool DefersCommandFlush() { return false; }
     virtual void OnParamsChanged(bool) {}
     virtual void OnCommandsDrained() {}
+    // After a flush that ran this element's queued commands and left none (not at a flush that
+    // found nothing posted since the last one).
     virtual void OnCommandsFlushed() {}
     virtual void DoFinishCancelledCommand(DSPCommand*) {}
     virtual void OnSuspend() {}
@@ -211,6 +215,8 @@ protected:
     virtual uint64_t GetRegionPadding();
 
 private:
+    // [ui-thread] Marks this element and the ones above it when its mailbox kept a command queued.
+    void MarkIfQueued();
     friend class RegionRenderer;
 
     std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;
@@ -255,6 +261,14 @@ private:
     const float crossfadeSeconds_;
     bool active_ = true;
     ElementImpl* parent_ = nullptr;
+    // Under the processing lock: true while a block of this element runs whose start flushed the
+    // mailboxes of this element and of every element below it (its own flush or an ancestor's),
+    // so that a child's block inside it flushes nothing again.
+    bool subtreeFlushed_ = false;
+    // Set (on this element and every one above it) after a command was left queued in this
+    // element's mailbox or below it, cleared by the flush that goes to run them: a flush of a
+    // tree with nothing queued touches no mailbox below its top.
+    std::atomic<bool> commandsQueued_{false};
     bool reportsLatency_;
     // Last, so that it is destroyed first: the commands it still holds are deleted while the rest
     // of the element is intact.

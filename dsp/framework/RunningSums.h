@@ -6,40 +6,7 @@
 #include <utility>
 #include <vector>
 
-// Storage for rings that start at zero: memory from calloc, which for a fresh block is the
-// system's zero pages as they come, and value-initialisation left out, so that a ring of zeros is
-// not written at all until it is used. Growing such a vector in place would leave old values in
-// the new room: it is only ever grown from empty.
-template <typename T>
-struct ZeroPageAllocator {
-    using value_type = T;
-    ZeroPageAllocator() = default;
-    template <typename U>
-    ZeroPageAllocator(const ZeroPageAllocator<U>&)
-    {
-    }
-    T* allocate(size_t n)
-    {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, size_t) { std::free(p); }
-    template <typename U>
-    void construct(U*) noexcept
-    {
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <typename U>
-    bool operator==(const ZeroPageAllocator<U>&) const
-    {
-        return true;
-    }
-};
+#include "dsp/framework/ZeroPageAllocator.h"
 
 // A windowed sum over the last N values whose weights taper from 1 (the newest) to w (the
 // oldest): sum of x[n-k] (1 - e)^k over k < N with e = 1 - w^(1/N). It is the difference of two
@@ -82,7 +49,7 @@ private:
 
     bool primed_ = false;
     uint32_t position_ = 0;
-    std::vector<T, ZeroPageAllocator<T>> ring_;
+    std::vector<T, DSP::ZeroPageAllocator<T>> ring_;
     T initialValue_ = 0;
     T leak_ = 0;
     // (1 - leak)^N, the weight with which a value leaves the window; equals w.

@@ -4,7 +4,8 @@
 
 namespace HostTool {
 
-ChunkPipe::ChunkPipe(size_t count, size_t samplesPerChunk) : chunks_(std::max<size_t>(count, 1))
+ChunkPipe::ChunkPipe(size_t count, size_t samplesPerChunk)
+    : chunks_(std::max<size_t>(count, 1)), batch_(std::max<size_t>(chunks_.size() / 2, 1))
 {
     for (Chunk& chunk : chunks_)
         chunk.samples.resize(samplesPerChunk);
@@ -13,7 +14,12 @@ ChunkPipe::ChunkPipe(size_t count, size_t samplesPerChunk) : chunks_(std::max<si
 ChunkPipe::Chunk* ChunkPipe::Free()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return closed_ || handed_ - given_ < chunks_.size(); });
+    if (!closed_ && FreeCount() == 0) {
+        fillerWaits_ = true;
+        freed_.wait(lock, [this] { return closed_ || FreeCount() >= batch_; });
+        fillerWaits_ = false;
+        ++wakeUps_;
+    }
     if (closed_)
         return nullptr;
     Chunk& chunk = chunks_[handed_ % chunks_.size()];
@@ -23,11 +29,14 @@ ChunkPipe::Chunk* ChunkPipe::Free()
 
 void ChunkPipe::Hand()
 {
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++handed_;
+        wake = takerWaits_ && HandedCount() >= batch_;
     }
-    changed_.notify_all();
+    if (wake)
+        handedOver_.notify_one();
 }
 
 void ChunkPipe::Finish()
@@ -36,13 +45,18 @@ void ChunkPipe::Finish()
         const std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
     }
-    changed_.notify_all();
+    handedOver_.notify_one();
 }
 
 ChunkPipe::Chunk* ChunkPipe::Take()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return closed_ || taken_ < handed_ || finished_; });
+    if (!closed_ && !finished_ && HandedCount() == 0) {
+        takerWaits_ = true;
+        handedOver_.wait(lock, [this] { return closed_ || finished_ || HandedCount() >= batch_; });
+        takerWaits_ = false;
+        ++wakeUps_;
+    }
     if (closed_ || taken_ == handed_)
         return nullptr;
     return &chunks_[taken_++ % chunks_.size()];
@@ -50,12 +64,15 @@ ChunkPipe::Chunk* ChunkPipe::Take()
 
 void ChunkPipe::Give()
 {
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (given_ < taken_)
             ++given_;
+        wake = fillerWaits_ && FreeCount() >= batch_;
     }
-    changed_.notify_all();
+    if (wake)
+        freed_.notify_one();
 }
 
 void ChunkPipe::Close()
@@ -64,7 +81,14 @@ void ChunkPipe::Close()
         const std::lock_guard<std::mutex> lock(mutex_);
         closed_ = true;
     }
-    changed_.notify_all();
+    freed_.notify_all();
+    handedOver_.notify_all();
+}
+
+uint64_t ChunkPipe::GetWakeUps() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return wakeUps_;
 }
 
 }  // namespace HostTool

@@ -13,6 +13,10 @@ namespace HostTool {
 // when done with it. Every chunk is made up front. A side waits only when the other is a whole
 // ring behind or ahead, so that a file's reading or writing runs beside the processing instead of
 // between its blocks. Each side holds at most one chunk at a time.
+//
+// A side that has to wait sleeps until half the ring is its own again (or the pipe finishes or
+// closes), and the other side wakes it only then: a chunk handed or given back while nobody
+// waits costs no wake-up, and one that the waiter could take alone costs none either.
 class ChunkPipe {
 public:
     struct Chunk {
@@ -42,14 +46,27 @@ public:
     // [either side] Stops both sides: whatever waits returns null, and so does every later call.
     void Close();
 
+    // Times a side was woken from a wait, for the benchmarks.
+    uint64_t GetWakeUps() const;
+
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    size_t FreeCount() const { return chunks_.size() - static_cast<size_t>(handed_ - given_); }
+    size_t HandedCount() const { return static_cast<size_t>(handed_ - taken_); }
+
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    std::condition_variable handedOver_;
     std::vector<Chunk> chunks_;
+    // How many chunks a waiting side waits for: the waits of both sides can never overlap, since
+    // free and handed chunks make up the ring less the one chunk each side may hold.
+    const size_t batch_;
     // Counts since the start; chunk k lives in slot k % size.
     uint64_t handed_ = 0;
     uint64_t taken_ = 0;
     uint64_t given_ = 0;
+    uint64_t wakeUps_ = 0;
+    bool fillerWaits_ = false;
+    bool takerWaits_ = false;
     bool finished_ = false;
     bool closed_ = false;
 };

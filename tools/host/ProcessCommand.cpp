@@ -95,6 +95,23 @@ uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& 
     return 0;
 }
 
+// A run of stereo frames between the file's interleaved order and the instance's channels, in
+// one loop each way that the compiler vectorises (a call per frame cost a tenth of a run).
+void Deinterleave(const float* __restrict frames, int64_t n, float* __restrict left, float* __restrict right)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        left[i] = frames[2 * i];
+        right[i] = frames[2 * i + 1];
+    }
+}
+void Interleave(const float* __restrict left, const float* __restrict right, int64_t n, float* __restrict frames)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
+    }
+}
+
 // Frames read from the input and written to the output per call of libsndfile, which passes
 // every call on to the file: small blocks would otherwise cost a read and a write each.
 constexpr int64_t kFileChunkFrames = 8192;
@@ -181,18 +198,26 @@ public:
             thread_.join();
     }
 
-    // Room for one frame at the end of the chunk; the chunk is handed to the writing thread first
-    // when it is full. Null once writing failed.
-    float* Next()
+    // Interleaves n frames of the two channels behind the chunk's frames, handing each chunk that
+    // fills to the writing thread; false once writing failed (some frames may then be lost).
+    bool Write(const float* left, const float* right, int64_t n)
     {
-        if (chunk_ == nullptr || chunk_->frames == kFileChunkFrames) {
-            if (chunk_ != nullptr)
-                pipe_.Hand();
-            chunk_ = pipe_.Free();
-            if (chunk_ == nullptr)
-                return nullptr;
+        while (n > 0) {
+            if (chunk_ == nullptr || chunk_->frames == kFileChunkFrames) {
+                if (chunk_ != nullptr)
+                    pipe_.Hand();
+                chunk_ = pipe_.Free();
+                if (chunk_ == nullptr)
+                    return false;
+            }
+            const int64_t run = std::min(n, kFileChunkFrames - chunk_->frames);
+            Interleave(left, right, run, chunk_->samples.data() + 2 * chunk_->frames);
+            chunk_->frames += run;
+            left += run;
+            right += run;
+            n -= run;
         }
-        return chunk_->samples.data() + 2 * chunk_->frames++;
+        return true;
     }
     // Writes what is left and waits until the file has it; false when writing failed.
     bool Finish()
@@ -268,10 +293,7 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
             const int64_t n = reader.Take(wanted - got, interleaved);
             if (n == 0)
                 break;
-            for (int64_t i = 0; i < n; ++i) {
-                left[static_cast<size_t>(got + i)] = interleaved[2 * i];
-                right[static_cast<size_t>(got + i)] = interleaved[2 * i + 1];
-            }
+            Deinterleave(interleaved, n, left.data() + got, right.data() + got);
             got += n;
         }
         if (got < wanted) {
@@ -300,14 +322,10 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         fed += frames;
         const int64_t first = std::max<int64_t>(blockStart, *latency);
         const int64_t last = std::min<int64_t>(fed, inputFrames + *latency);
-        for (int64_t k = first; k < last; ++k) {
-            float* frame = writer.Next();
-            if (frame == nullptr) {
-                failure = "writing the output failed after " + std::to_string(writer.Written()) + " frames";
-                break;
-            }
-            frame[0] = left[static_cast<size_t>(k - blockStart)];
-            frame[1] = right[static_cast<size_t>(k - blockStart)];
+        if (last > first &&
+            !writer.Write(left.data() + (first - blockStart), right.data() + (first - blockStart), last - first)) {
+            failure = "writing the output failed after " + std::to_string(writer.Written()) + " frames";
+            break;
         }
         progress.written.store(writer.Written());
         if (inputFrames == 0)

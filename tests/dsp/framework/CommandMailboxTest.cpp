@@ -185,6 +185,41 @@ TEST(ElementMailboxTest, ChildrenAreFlushedBeforeTheirParentAndDrainedAfterIt)
     EXPECT_EQ(log, (Log{"p done", "p deleted", "c done", "c deleted", "child drained", "parent drained"}));
 }
 
+// The top's flush reaches a mailbox two levels down, passes over the subtrees where nothing
+// waits, and comes back to one that a full completion queue left with commands, at the next flush
+// (after a drain made room) and at every level: a command that circulates again is run too.
+TEST(ElementMailboxTest, TheTopsFlushReachesEveryLevelUntilNothingIsLeft)
+{
+    TestHost host;
+    Log log;
+    PlainElement top(&host, "top");
+    PlainElement middle(&host, "middle");
+    PlainElement idle(&host, "idle");
+    PlainElement bottom(&host, "bottom");
+    top.AddChild(&middle);
+    top.AddChild(&idle);
+    middle.AddChild(&bottom);
+    host.busy = true;
+    Counts counts;
+    constexpr int kCommands = 1100;
+    for (int i = 0; i < kCommands; ++i)
+        ASSERT_TRUE(bottom.PostCommand(new Counted(counts)));
+    bottom.PostCommand(new Noting("again", log, 1));
+
+    Flush(host, top);
+    EXPECT_EQ(counts.locked.load(), static_cast<int>(DSP::CommandMailbox::kCompletionSlots));
+    top.DrainCommands();
+    Flush(host, top);
+    EXPECT_EQ(counts.locked.load(), kCommands);
+    EXPECT_EQ(log, (Log{"again locked"}));
+    top.DrainCommands();
+    Flush(host, top);
+    top.DrainCommands();
+    EXPECT_EQ(log, (Log{"again locked", "again done", "again locked", "again done", "again deleted"}));
+    EXPECT_EQ(counts.deleted.load(), kCommands);
+    EXPECT_TRUE(host.GetTrackedCommands().empty());
+}
+
 TEST_F(MailboxTest, AFullCompletionQueueStopsTheFlushAndLosesNothing)
 {
     Counts counts;

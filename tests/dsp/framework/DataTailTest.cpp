@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dsp/framework/DataTail.h"
@@ -192,6 +193,46 @@ TEST(DataTailTest, ConfigureStartsWithSilentHistoryAndConsumeKeepsIt)
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{2, 3, 4, 0}));
 }
 
+// A Configure skips the zeros it knows are there (fresh storage, or its own last fill with nothing
+// written since): whichever way samples went in, the next Configure, at the size they were
+// written at or another, starts from silence again.
+TEST(DataTailTest, AConfigureAfterAnyWriteStartsSilentAgain)
+{
+    const std::vector<float> nines(12, 9.0f);
+    const float* source[] = {nines.data()};
+    struct Case {
+        const char* name;
+        void (*write)(DataTail& tail, const float* const* source);
+    };
+    const Case cases[] = {
+        {"append", [](DataTail& tail, const float* const* s) { ASSERT_TRUE(tail.Append(s, 6)); }},
+        {"in place, committed",
+         [](DataTail& tail, const float* const*) {
+             std::fill_n(tail.Channel(0) + tail.GetFill(), 6, 9.0f);
+             ASSERT_TRUE(tail.Commit(6));
+         }},
+        {"in place, not committed",
+         [](DataTail& tail, const float* const*) { std::fill_n(tail.ChannelPointers(0)[0], 8, 9.0f); }},
+        {"history kept by a new capacity",
+         [](DataTail& tail, const float* const* s) {
+             ASSERT_TRUE(tail.Append(s, 6));
+             tail.Consume(6);
+             tail.SetCapacity(4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int block : {6, 3, 10}) {
+            DataTail tail;
+            tail.Configure(1, 100, 0);
+            tail.Configure(1, 6, 2);
+            c.write(tail, source);
+            tail.Configure(1, block, 2);
+            EXPECT_EQ(Read(tail, 0, block + 2), std::vector<float>(static_cast<size_t>(block + 2), 0.0f));
+        }
+    }
+}
+
 TEST(DataTailTest, CommitCountsSamplesWrittenInPlace)
 {
     DataTail tail;
@@ -221,11 +262,17 @@ TEST(DataTailTest, ReservedRoomMakesLaterConfiguresAllocationFree)
     EXPECT_EQ(tail.GetFill(), 4);
     EXPECT_EQ(Read(tail, 0, 4), (std::vector<float>{0, 1, 2, 3}));
 
+    // The buffers come from zero pages, which the counter does not see: that they stay where
+    // they are shows that nothing was made anew.
+    const float* const left = tail.Channel(0);
     TestSupport::AllocationCounter counter;
     tail.Configure(2, 64, 900);
+    const float* const right = tail.Channel(1);
     tail.Configure(1, 500, 500);
     tail.Configure(2, 10, 0);
     EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(tail.Channel(0), left);
+    EXPECT_EQ(tail.Channel(1), right);
     EXPECT_EQ(tail.GetFill(), 0);
     EXPECT_EQ(Read(tail, 1, 10), std::vector<float>(10, 0.0f));
 

@@ -56,6 +56,35 @@ TEST(ChunkPipeTest, EveryChunkArrivesOnceInOrderWhicheverSideIsSlower)
     }
 }
 
+// A side is woken only when it waits, and then for half the ring at once: a taking side that
+// keeps up costs the filling side no wake-up per chunk, and a filling side a whole ring ahead of
+// a slow taker is woken about once per half ring, not once per chunk given back.
+TEST(ChunkPipeTest, WaitingSideIsWokenOncePerHalfRing)
+{
+    constexpr uint32_t kChunks = 400;
+    ChunkPipe pipe(8, 4);
+    std::thread filling([&] {
+        for (uint32_t k = 0; k < kChunks; ++k) {
+            ChunkPipe::Chunk* chunk = pipe.Free();
+            ASSERT_NE(chunk, nullptr);
+            chunk->frames = k;
+            pipe.Hand();
+        }
+        pipe.Finish();
+    });
+    uint32_t taken = 0;
+    while (ChunkPipe::Chunk* chunk = pipe.Take()) {
+        EXPECT_EQ(chunk->frames, taken);
+        ++taken;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        pipe.Give();
+    }
+    filling.join();
+    EXPECT_EQ(taken, kChunks);
+    // A wake-up per chunk would be 400; a batch of four free chunks allows about a hundred.
+    EXPECT_LE(pipe.GetWakeUps(), kChunks / 4 + 4);
+}
+
 // Closing releases a side that waits: a filling side that is a whole pipe ahead, and a taking
 // side with nothing to take; later calls answer null too.
 TEST(ChunkPipeTest, ClosingReleasesEitherWaitingSide)

@@ -79,20 +79,27 @@ public:
         if (surface == nullptr)
             return;
         surface->SwapBuffers();
-        // Without a vertical blank to wait for (a pbuffer, a driver that refused
-        // the interval), the thread waits out the display's period instead of
-        // spinning.
-        if (!surface->HasVerticalSync() && refreshRate > 0.0f && lastSwapTime_) {
-            const double due = *lastSwapTime_ + 1.0 / double{refreshRate};
-            const double wait = due - Now();
-            if (wait > 0.0)
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
+        PaceToPeriod(surface->HasVerticalSync());
         const double now = Now();
         if (lastSwapTime_ && now > *lastSwapTime_)
             measuredRate_ = 1.0 / (now - *lastSwapTime_);
         lastSwapTime_ = now;
         surface->ReleaseCurrent();
+    }
+    // Without a vertical blank to wait for (a pbuffer, a driver that refused the interval), the
+    // thread waits out the display's period instead of spinning. A swap that claims the interval
+    // but came back well inside the period did not wait either (a software renderer on a virtual
+    // display accepts the interval and ignores it): the rest of the period is waited out too. A
+    // swap that waited comes back a period after the last, within the jitter that the quarter
+    // period leaves alone.
+    void PaceToPeriod(bool swapWaits)
+    {
+        if (refreshRate <= 0.0f || !lastSwapTime_)
+            return;
+        const double period = 1.0 / double{refreshRate};
+        const double wait = *lastSwapTime_ + period - Now();
+        if (wait > (swapWaits ? period / 4.0 : 0.0))
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     std::pair<int32_t, int32_t> GetSize() override { return WindowSize(window); }
     void SetSize(int32_t width, int32_t height) override
