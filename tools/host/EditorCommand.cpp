@@ -197,8 +197,28 @@ void SetDropProxy(Win::HWND topLevel)
     });
 }
 
-int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, std::ostream& out,
-              std::ostream& err)
+// The editor at the display scale: the picture message that the headless picture uses, then the
+// host's window of the editor's size at that scale. False when the editor refuses it.
+bool ShowAtScale(const Host::PluginInstance& instance, Win::HWND window, int scale)
+{
+    if (scale == 1)
+        return true;
+    Host::ArgumentBlock query(kEditorBlockSize);
+    EditorCall(instance, query, kGetHostWindow);
+    const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
+    const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
+    if (editorWindow == nullptr ||
+        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(scale * 100)) != 1)
+        return false;
+    Win::RECT outer{0, 0, 720 * scale, 370 * scale};
+    Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
+    Win::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                      Win::SWP_NOMOVE | Win::SWP_NOZORDER);
+    return true;
+}
+
+int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, int scale,
+              std::ostream& out, std::ostream& err)
 {
     WindowState state;
     g_window = &state;
@@ -236,6 +256,20 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         host.SetResizeListener({});
         Win::DestroyWindow(window);
         return CallFailed("opening the editor (selector 29)", result, err);
+    }
+    if (!ShowAtScale(instance, window, scale)) {
+        err << "pellux-host: the editor cannot be shown at scale " << scale << "\n";
+        host.SetResizeListener({});
+        Host::ArgumentBlock close(kEditorBlockSize);
+        EditorCall(instance, close, kClose);
+        Win::DestroyWindow(window);
+        return 1;
+    }
+    {
+        // A size the editor asked for while it opened was in its units at scale 1.
+        const std::lock_guard<std::mutex> guard(resizeLock);
+        if (scale != 1)
+            requested.reset();
     }
     // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy.
     SetDropProxy(window);
@@ -308,9 +342,9 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     // The host's own window, headless, holds the editor as a host's window would: its client
     // area is the editor's at the scale.
     Win::EnsureWindowClass(kWindowClass, &Win::DefWindowProcW);
-    const Win::HWND parent =
-        Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
-                             720 * options.scale, 370 * options.scale, nullptr, Win::GetModuleHandleA(nullptr), nullptr);
+    const Win::HWND parent = Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0,
+                                                  0, 720 * options.scale, 370 * options.scale, nullptr,
+                                                  Win::GetModuleHandleA(nullptr), nullptr);
     struct DestroyParent {
         Win::HWND window;
         ~DestroyParent()
@@ -329,9 +363,8 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
     const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
     int code = 0;
-    if (editorWindow == nullptr ||
-        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(options.scale * 100)) !=
-            1) {
+    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, kPictureScale,
+                                                     static_cast<Win::LPARAM>(options.scale * 100)) != 1) {
         err << "pellux-host: the editor cannot be shown at scale " << options.scale << "\n";
         code = 1;
     }
@@ -404,7 +437,8 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
     if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
         return code;
     const StereoSignal* input = options.input.empty() ? nullptr : &signal;
-    int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
+    int code = headless ? RunPicture(instance, options, input, out, err)
+                        : RunWindow(instance, host, input, options.scale, out, err);
     if (code == 0 && !options.instance.saveState.empty())
         code = SaveInstanceState(instance, options.instance.saveState, out, err);
     return StopInstance(instance, code, err);
