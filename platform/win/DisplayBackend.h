@@ -29,6 +29,8 @@ public:
     virtual void TitleChanged(HWND window) = 0;
     // [ui-thread] The cursor shown over the window under the mouse; null hides it.
     virtual void CursorChanged(HCURSOR cursor) = 0;
+    // [its thread] The window took the keyboard focus (SetFocus): the display's focus follows.
+    virtual void FocusTaken(HWND window) { (void)window; }
     // [its thread] Shows the part (client coordinates, right and bottom outside) of 32-bit
     // top-down BGRA pixels whose top-left pixel is the client area's; false when it cannot.
     virtual bool Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,

@@ -969,6 +969,9 @@ bool EnableWindow(HWND handle, bool enable)
         else
             window->style |= WS_DISABLED;
     }
+    // A disabled window's input goes to the window beneath it, on a display too.
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->WindowPlaced(handle);
     SendMessageW(handle, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
 }
@@ -1048,12 +1051,13 @@ HWND WindowFromPoint(POINT point)
         WindowSystem::Window* window = system.Find(handle);
         if (window == nullptr || !shows(*window))
             continue;
-        // The latest child lies on top of its siblings.
+        // The latest child lies on top of its siblings. A disabled child takes no input: the
+        // point belongs to what lies beneath it (a sibling below, or its parent).
         for (bool deeper = true; deeper;) {
             deeper = false;
             for (auto child = window->children.rbegin(); child != window->children.rend(); ++child) {
                 WindowSystem::Window* inner = system.Find(*child);
-                if (inner != nullptr && shows(*inner)) {
+                if (inner != nullptr && shows(*inner) && (inner->style & WS_DISABLED) == 0) {
                     window = inner;
                     deeper = true;
                     break;
@@ -1171,9 +1175,13 @@ HWND GetFocus()
 HWND SetFocus(HWND handle)
 {
     const std::thread::id self = std::this_thread::get_id();
-    return MoveThreadSlot(
+    const HWND previous = MoveThreadSlot(
         &WindowSystem::Queue::focus, handle, [&](const WindowSystem::Window& window) { return window.thread == self; },
         WM_KILLFOCUS, WM_SETFOCUS, true);
+    // Keys come from the display's focus window: it must be the one that has the focus here.
+    if (DisplayBackend* backend = GetDisplayBackend(); backend != nullptr && handle != nullptr && GetFocus() == handle)
+        backend->FocusTaken(handle);
+    return previous;
 }
 
 HWND GetCapture()

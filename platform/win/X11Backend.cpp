@@ -130,9 +130,7 @@ public:
         // keeps above its owner.
         const bool popup = parent == nullptr && (style & WS_POPUP) != 0 && (style & (WS_DLGFRAME | WS_THICKFRAME)) == 0;
         XSetWindowAttributes attributes{};
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                                StructureNotifyMask;
+        attributes.event_mask = static_cast<long>(EventMaskOf(style));
         attributes.override_redirect = popup ? True : False;
         attributes.background_pixmap = None;
         const ::Window x =
@@ -140,7 +138,7 @@ public:
                           InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap, &attributes);
         if (x == 0)
             return;
-        windows_[window] = Entry{x, false, false};
+        windows_[window] = Entry{x, false, false, (style & WS_DISABLED) == 0};
         byX_[x] = window;
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
@@ -180,11 +178,28 @@ public:
         const Geometry geometry = GeometryOf(window);
         XMoveResizeWindow(display_, found->second.x, geometry.x, geometry.y, geometry.width, geometry.height);
         const uint32_t style = static_cast<uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+        if (const bool enabled = (style & WS_DISABLED) == 0; enabled != found->second.enabled) {
+            found->second.enabled = enabled;
+            XSelectInput(display_, found->second.x, static_cast<long>(EventMaskOf(style)));
+        }
         Map(window, (style & WS_VISIBLE) != 0 && (style & WS_MINIMIZE) == 0);
         // A top-level window brought to the front (SetWindowPos, BringWindowToTop) goes to the top
         // of the server's stack too; without a window manager nothing else would raise it.
         if (GetParent(window) == nullptr && IsFrontmostTopLevel(window))
             XRaiseWindow(display_, found->second.x);
+        XFlush(display_);
+    }
+
+    void FocusTaken(HWND window) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(window);
+        // A host's window is the host's to focus; a disabled or hidden one takes no keys.
+        if (found == windows_.end() || found->second.foreign || !found->second.enabled || !found->second.mapped)
+            return;
+        if (XFocus() == found->second.x)
+            return;
+        XSetInputFocus(display_, found->second.x, RevertToParent, CurrentTime);
         XFlush(display_);
     }
 
@@ -386,6 +401,7 @@ private:
         ::Window x = 0;
         bool foreign = false;
         bool mapped = false;
+        bool enabled = true;
     };
     struct Geometry {
         int x = 0;
@@ -400,6 +416,17 @@ private:
         int px = 0;
         int py = 0;
     };
+
+    // A disabled window selects no pointer or key events: the server hands them to the nearest
+    // ancestor that does, in its coordinates, as the window beneath a disabled child gets them
+    // on the target platform. It still hears what it must to draw and follow its size.
+    static unsigned long EventMaskOf(uint32_t style)
+    {
+        constexpr unsigned long kOwn = ExposureMask | FocusChangeMask | StructureNotifyMask;
+        constexpr unsigned long kInput = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                                         LeaveWindowMask | KeyPressMask | KeyReleaseMask;
+        return (style & WS_DISABLED) != 0 ? kOwn : kOwn | kInput;
+    }
 
     // The client area, relative to the parent's client area (or the screen).
     static Geometry GeometryOf(HWND window)
@@ -494,6 +521,21 @@ private:
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         const auto found = byX_.find(x);
         return found != byX_.end() ? found->second : nullptr;
+    }
+
+    ::Window XFocus()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    }
+
+    bool IsDisabledX(::Window x)
+    {
+        const HWND window = WindowOf(x);
+        return window != nullptr && !IsWindowEnabled(window);
     }
 
     static void SyncModifier(int virtualKey, bool down)
@@ -701,19 +743,24 @@ private:
             break;
         }
         case LeaveNotify:
-            if (event.xcrossing.mode == NotifyNormal)
+            // Over a disabled child (the overlay that covers the editor, say) the pointer is still
+            // in the window beneath it.
+            if (event.xcrossing.mode == NotifyNormal &&
+                !(event.xcrossing.detail == NotifyInferior && IsDisabledX(event.xcrossing.subwindow)))
                 NotifyMouseLeft(window);
             break;
         case KeyPress:
         case KeyRelease:
             Key(window, event.xkey, event.type == KeyPress);
             break;
+        // Only while the server's focus is still where the event says: a focus change that a later
+        // one has overtaken (a click's focus, then an inline entry's) must not undo the later one.
         case FocusIn:
-            if (event.xfocus.mode == NotifyNormal && GetFocus() != window)
+            if (event.xfocus.mode == NotifyNormal && GetFocus() != window && XFocus() == event.xfocus.window)
                 SetFocus(window);
             break;
         case FocusOut:
-            if (event.xfocus.mode == NotifyNormal && GetFocus() == window)
+            if (event.xfocus.mode == NotifyNormal && GetFocus() == window && XFocus() != event.xfocus.window)
                 SetFocus(nullptr);
             break;
         case Expose: {

@@ -261,7 +261,10 @@ void FlexPicture::RunThroughThePicture(const std::string& suffix)
 
     // A click with Shift held reaches the innermost view under it, in frame coordinates.
     Win::SetKeyDown(Win::VK_SHIFT, true);
-    const UI::Point click = Editor::At(*e.knob, 26, 36);
+    // Posted in the window's pixels: the frame's point at the display scale.
+    const UI::Point at = Editor::At(*e.knob, 26, 36);
+    const UI::Point click(static_cast<int32_t>(static_cast<float>(at.x) * scale_),
+                          static_cast<int32_t>(static_cast<float>(at.y) * scale_));
     Win::PostMessageW(host_->GetNativeHandle(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON | Win::MK_SHIFT,
                       Win::MAKELPARAM(click.x, click.y));
     Win::PostMessageW(host_->GetNativeHandle(), Win::WM_LBUTTONUP, Win::MK_SHIFT, Win::MAKELPARAM(click.x, click.y));

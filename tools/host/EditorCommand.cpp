@@ -258,8 +258,28 @@ void SetWindowIdentity(Win::HWND topLevel)
     });
 }
 
-int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, std::ostream& out,
-              std::ostream& err)
+// The editor at the display scale: the picture message that the headless picture uses, then the
+// host's window of the editor's size at that scale. False when the editor refuses it.
+bool ShowAtScale(const Host::PluginInstance& instance, Win::HWND window, int scale)
+{
+    if (scale == 1)
+        return true;
+    Host::ArgumentBlock query(kEditorBlockSize);
+    EditorCall(instance, query, kGetHostWindow);
+    const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
+    const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
+    if (editorWindow == nullptr ||
+        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(scale * 100)) != 1)
+        return false;
+    Win::RECT outer{0, 0, 720 * scale, 370 * scale};
+    Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
+    Win::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                      Win::SWP_NOMOVE | Win::SWP_NOZORDER);
+    return true;
+}
+
+int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, int scale,
+              std::ostream& out, std::ostream& err)
 {
     WindowState state;
     g_window = &state;
@@ -297,6 +317,20 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         host.SetResizeListener({});
         Win::DestroyWindow(window);
         return CallFailed("opening the editor (selector 29)", result, err);
+    }
+    if (!ShowAtScale(instance, window, scale)) {
+        err << "pellux-host: the editor cannot be shown at scale " << scale << "\n";
+        host.SetResizeListener({});
+        Host::ArgumentBlock close(kEditorBlockSize);
+        EditorCall(instance, close, kClose);
+        Win::DestroyWindow(window);
+        return 1;
+    }
+    {
+        // A size the editor asked for while it opened was in its units at scale 1.
+        const std::lock_guard<std::mutex> guard(resizeLock);
+        if (scale != 1)
+            requested.reset();
     }
     // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy
     // or without its class and icon.
@@ -466,7 +500,8 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
     if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
         return code;
     const StereoSignal* input = options.input.empty() ? nullptr : &signal;
-    int code = headless ? RunPicture(instance, options, input, out, err) : RunWindow(instance, host, input, out, err);
+    int code = headless ? RunPicture(instance, options, input, out, err)
+                        : RunWindow(instance, host, input, options.scale, out, err);
     if (code == 0 && !options.instance.saveState.empty())
         code = SaveInstanceState(instance, options.instance.saveState, out, err);
     return StopInstance(instance, code, err);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pellux-host [--library PATH] describe | params [--all] [STATE OPTIONS] | process IN OUT [--block N] "
-    "[--rate-check] [STATE OPTIONS] | editor [--png FILE [--scale 1|2]] [STATE OPTIONS] [IN]; STATE OPTIONS: [--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
+    "[--rate-check] [STATE OPTIONS] | editor [--png FILE] [--scale 1|2] [STATE OPTIONS] [IN]; STATE OPTIONS: "
+    "[--load-state FILE] [--set NAME=VALUE]... [--save-state FILE]";
 
 // A whole decimal number from 1 to kMaxBlockSize.
 bool ParseBlockSize(const std::string& text, uint32_t& size)
@@ -77,7 +78,6 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
     std::vector<std::string> files;
     bool allParameters = false;
     EditorOptions editor;
-    bool scaleGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -132,7 +132,6 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
                 return 2;
             }
             editor.scale = arguments[++i] == "2" ? 2 : 1;
-            scaleGiven = true;
         } else if (command == "editor" && files.empty() && !argument.empty() && argument[0] != '-') {
             files.push_back(argument);
         } else if (command == "process" && files.size() < 2 && !argument.empty() && argument[0] != '-') {
@@ -151,10 +150,6 @@ int Run(const std::vector<std::string>& arguments, const std::string& defaultLib
         return 2;
     }
 
-    if (command == "editor" && scaleGiven && editor.png.empty()) {
-        err << "pellux-host: --scale goes with --png; " << kUsage << "\n";
-        return 2;
-    }
     if (command == "editor" && !editor.png.empty()) {
         // The picture is made without a display, whatever DISPLAY names: set before the library
         // and this program first look for one.

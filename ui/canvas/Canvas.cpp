@@ -598,7 +598,9 @@ void Canvas::UpdateToolTip()
     toolTip_.leaveCheckDone = true;
     Window* const target = toolTip_.shownFor;
     const Point origin = Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(target->GetFrame());
-    const Rect inFrame = target->GetFrameRect();
+    // The screen has the display's pixels: the frame's units at its scale.
+    const Frame* const targetFrame = target->GetFrame();
+    const Rect inFrame = target->GetFrameRect().Scale(targetFrame != nullptr ? targetFrame->GetDisplayScale() : 1.0f);
     const Rect onScreen(inFrame.x1 + origin.x, inFrame.x2 + origin.x, inFrame.y1 + origin.y, inFrame.y2 + origin.y);
     if (!onScreen.Contains(CursorOnScreen())) {
         CancelToolTip();

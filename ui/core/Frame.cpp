@@ -310,6 +310,9 @@ void Frame::SetRect(const Rect& rect)
     height_ = static_cast<int32_t>(rect.Height());
     if (width_ == oldWidth && height_ == oldHeight)
         return;
+    // An overlay's background of the old size cannot take the new one's parts: the whole image
+    // goes once more, and the overlay follows its size.
+    fullBackgroundPending_ = true;
     if (rootWindow_ != nullptr)
         rootWindow_->SetBounds(0, 0, width_, height_);
     resizedSignal_.Emit();

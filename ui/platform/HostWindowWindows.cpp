@@ -237,6 +237,8 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
     case Win::WM_MOVE:
     case Win::WM_SIZE:
         OnMovedOrResized();
+        if (message == Win::WM_SIZE)
+            Lumavane::FollowParentSize(window);
         return DefaultHandling(message, wParam, lParam);
     case Win::WM_EXITSIZEMOVE:
         MoveSizeEnded.Emit();
@@ -261,6 +263,15 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
     default:
         return DefaultHandling(message, wParam, lParam);
     }
+}
+
+Point FramePointOf(const Point& device, float scale)
+{
+    if (!(scale > 0.0f) || scale == 1.0f)
+        return device;
+    // Down, not towards zero: a point left of or above the window stays outside it.
+    return Point(static_cast<int32_t>(std::floor(static_cast<float>(device.x) / scale)),
+                 static_cast<int32_t>(std::floor(static_cast<float>(device.y) / scale)));
 }
 
 namespace {
@@ -337,6 +348,9 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
         Win::ScreenToClient(nativeHandle_, &screen);
         point = Point(screen.x, screen.y);
     }
+    // The window's pixels are the frame's units times the display scale.
+    const Point device = point;
+    point = FramePointOf(device, GetDisplayScale());
     uint32_t kind = Frame::kMouseMove;
     switch (message) {
     case Win::WM_LBUTTONDOWN:
@@ -400,7 +414,7 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
         Win::ScreenToClient(root, &corner);
         return Win::SendMessageW(
             root, message, wParam,
-            Win::MAKELPARAM(static_cast<int16_t>(point.x + corner.x), static_cast<int16_t>(point.y + corner.y)));
+            Win::MAKELPARAM(static_cast<int16_t>(device.x + corner.x), static_cast<int16_t>(device.y + corner.y)));
     }
     const auto delta = wheel ? static_cast<float>(Win::GET_WHEEL_DELTA_WPARAM(wParam)) : 0.0f;
     const bool vertical = message == Win::WM_MOUSEWHEEL;

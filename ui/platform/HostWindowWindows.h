@@ -32,6 +32,9 @@ class HostWindowDropTarget;
 class Menu;
 struct DragSourceData;
 
+// A point of the native window's pixels in the frame's own units at the display scale.
+Point FramePointOf(const Point& device, float scale);
+
 // The host window over platform/win: it makes the native window from the options and runs its
 // procedure (activation, close with veto, moves and sizes, the canvas-update message that paints
 // the frame). Its procedure holds the window's critical section while it handles a message.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ std::optional<bool> Judge(InlineEditState& state, Win::HWND popup)
     if (IsClick(message.message) && message.hwnd != popup)
         return !state.captureKeys;
     if (message.message == Win::WM_QUIT || message.message == Win::WM_CANCELMODE)
+        return false;
+    // A close request (the window manager's, the host's) ends the entry as Escape does and stays
+    // in the queue, so that the window closes once the popup has gone.
+    if (message.message == Win::WM_CLOSE && message.hwnd != popup)
         return false;
     if (message.message == Win::WM_SYSKEYDOWN) {
         if (state.captureKeys && !IsModifierKey(key)) {
@@ -323,6 +328,9 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
         else
             accepted = false;
     }
+    // The keys go back to the window the entry came from.
+    if (Win::GetFocus() == popup && state.owner != nullptr)
+        Win::SetFocus(state.owner);
     Win::DestroyWindow(popup);
     Paintings().erase(popup);
     return *accepted;
@@ -344,7 +352,10 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
     }
     const Point origin =
         frame != nullptr ? Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame) : Point(0, 0);
-    state.centre = Point(origin.x + point.x, origin.y + point.y);
+    // The popup is placed in the display's pixels: the frame's point at its scale.
+    const float scale = frame != nullptr ? frame->GetDisplayScale() : 1.0f;
+    state.centre = Point(origin.x + static_cast<int32_t>(std::lround(static_cast<float>(point.x) * scale)),
+                         origin.y + static_cast<int32_t>(std::lround(static_cast<float>(point.y) * scale)));
     state.owner = Native::NativeWindowOf(frame);
     state.canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
     namespace Edit = Win::EditBox;

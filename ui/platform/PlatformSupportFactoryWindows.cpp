@@ -88,8 +88,9 @@ Point PlatformSupportFactoryWindows::GetCursorPosInFrame(Frame* frame)
     Win::POINT origin;
     if (!Win::ClientToScreen(window, &origin))
         return Point(0, 0);
-    return Point(cursor.x - origin.x - frame->GetOrigin().x - frame->GetRect().x1,
-                 cursor.y - origin.y - frame->GetOrigin().y - frame->GetRect().y1);
+    const Point inWindow = FramePointOf(Point(cursor.x - origin.x, cursor.y - origin.y), frame->GetDisplayScale());
+    return Point(inWindow.x - frame->GetOrigin().x - frame->GetRect().x1,
+                 inWindow.y - frame->GetOrigin().y - frame->GetRect().y1);
 }
 
 Point PlatformSupportFactoryWindows::GetFrameScreenOrigin(Frame* frame)

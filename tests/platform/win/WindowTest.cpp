@@ -483,6 +483,40 @@ TEST_F(WindowTest, ThePointFindsTheFrontmostVisibleWindowAndItsDeepestChild)
     EXPECT_EQ(WindowFromPoint(POINT{60, 60}), child);
 }
 
+TEST_F(WindowTest, ThePointPassesThroughADisabledChildToTheWindowBeneathIt)
+{
+    // An editor window with a disabled overlay over most of it, made last so that it lies on top
+    // (as the OpenGL overlay lies over the host window), a control that the overlay's corner
+    // covers, a window beneath the overlay, and a disabled top-level window (a modal's owner).
+    HWND editor = Make(nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100});
+    HWND control = Make(editor, WS_CHILD | WS_VISIBLE, RECT{150, 60, 190, 90});
+    HWND lower = Make(editor, WS_CHILD | WS_VISIBLE, RECT{40, 40, 60, 60});
+    HWND overlay = Make(editor, WS_CHILD | WS_VISIBLE | WS_DISABLED, RECT{0, 0, 160, 70});
+    HWND inner = Make(overlay, WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30});
+    HWND owner = Make(nullptr, WS_POPUP | WS_VISIBLE | WS_DISABLED, RECT{300, 0, 400, 100});
+    struct Case {
+        POINT point;
+        HWND disabled;  // the overlay disabled
+        HWND enabled;   // the overlay enabled
+        const char* what;
+    };
+    const Case cases[] = {
+        {POINT{5, 5}, editor, overlay, "the overlay alone over its parent"},
+        {POINT{15, 15}, editor, inner, "a window inside the overlay goes with it"},
+        {POINT{50, 50}, lower, overlay, "a sibling beneath the overlay"},
+        {POINT{155, 65}, control, overlay, "a control the overlay covers in part"},
+        {POINT{180, 80}, control, control, "the control outside the overlay"},
+        {POINT{350, 50}, owner, owner, "a disabled top-level window still takes the point"},
+    };
+    for (const bool enabled : {false, true}) {
+        EnableWindow(overlay, enabled);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (enabled ? ", overlay enabled" : ", overlay disabled"));
+            EXPECT_EQ(WindowFromPoint(c.point), enabled ? c.enabled : c.disabled);
+        }
+    }
+}
+
 TEST_F(WindowTest, TheTitleIsCutToTheCallersRoom)
 {
     HWND window = Make(nullptr, WS_POPUP);

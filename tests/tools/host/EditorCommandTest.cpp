@@ -101,8 +101,8 @@ protected:
         int brightest = -1;
         for (uint32_t y = 85; y < 350; ++y) {
             const uint32_t p = picture.At(563, y);
-            const int level = static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) +
-                              static_cast<int>(p & 0xFF);
+            const int level =
+                static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) + static_cast<int>(p & 0xFF);
             if (level > brightest) {
                 brightest = level;
                 best = y;
@@ -130,7 +130,8 @@ TEST_F(EditorPicture, BothScalesGiveTheEditorsSizeInPixels)
         const uint32_t s = c.width / 720;
         // The header strip in the shell's colour, the page below it in the plug-in's background.
         EXPECT_TRUE(Picture::Near(picture.At(300 * s, 10 * s), 0x313A42, 6)) << std::hex << picture.At(300 * s, 10 * s);
-        EXPECT_TRUE(Picture::Near(picture.At(300 * s, 360 * s), 0x13161A, 6)) << std::hex << picture.At(300 * s, 360 * s);
+        EXPECT_TRUE(Picture::Near(picture.At(300 * s, 360 * s), 0x13161A, 6))
+            << std::hex << picture.At(300 * s, 360 * s);
     }
 }
 
@@ -219,14 +220,14 @@ TEST(EditorCommandLine, WithoutADisplayTheWindowCannotOpen)
     EXPECT_NE(outcome.err.find("DISPLAY"), std::string::npos) << outcome.err;
 }
 
-TEST(EditorCommandLine, ScaleGoesWithAPictureOnly)
+TEST(EditorCommandLine, TheEditorsOptionsAreCheckedBeforeAnythingOpens)
 {
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
     };
     const Case cases[] = {
-        {{"editor", "--scale", "2"}, "--scale goes with --png"},
+        {{"editor", "--scale", "2", "--png"}, "--png needs a file"},
         {{"editor", "--png"}, "--png needs a file"},
         {{"editor", "--png", "x.png", "--scale", "3"}, "--scale needs 1 or 2"},
         {{"editor", "a.wav", "b.wav"}, "unexpected argument"},

@@ -6,6 +6,7 @@
 
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/ui/graphics/GLTestPixels.h"
 #include "ui/graphics/gl/GLPlatform.h"
 
@@ -140,6 +141,81 @@ TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsTheBackground)
     EXPECT_EQ(image.width, 40);
     EXPECT_EQ(image.height, 20);
     EXPECT_EQ(image.At(5, 5), 0xFF102030u);
+}
+
+// The host window was resized: the overlay takes the new size at once, and a frame drawn from the
+// old picture meanwhile does not size it back; the picture of the new size fills it.
+TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsItsResizedParentAtOnce)
+{
+    REQUIRE_GL();
+    service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFF102030u));
+    NextFrames();
+    Win::HWND overlay = nullptr;
+    Win::EnumDirectChildWindows(parent_, [&overlay](Win::HWND child) {
+        overlay = child;
+        return false;
+    });
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Win::SetWindowPos(parent_, nullptr, 0, 0, 100, 50, Win::SWP_NOMOVE | Win::SWP_NOZORDER));
+    Lumavane::FollowParentSize(parent_);
+    const auto sizeOf = [](Win::HWND window) {
+        Win::RECT rect{};
+        Win::GetWindowRect(window, &rect);
+        return std::make_pair(rect.right - rect.left, rect.bottom - rect.top);
+    };
+    EXPECT_EQ(sizeOf(overlay), std::make_pair(100, 50));
+    for (int i = 0; i < 3; ++i) {
+        NextFrames();
+        Win::PumpMessages();
+    }
+    EXPECT_EQ(sizeOf(overlay), std::make_pair(100, 50)) << "sized back to the older picture";
+    service_->UpdateBackground(TestSupport::FilledPixels(100, 50, 0xFF405060u));
+    Lumavane::GLFrameImage image = NextFrames();
+    ASSERT_EQ(image.width, 100);
+    ASSERT_EQ(image.height, 50);
+    EXPECT_EQ(image.At(95, 45), 0xFF405060u);
+}
+
+TEST_F(GLPlatformHeadlessTest, TheOverlayTurnedOffNeverStarts)
+{
+    const TestSupport::ScopedEnvironment off("QX_GL_OVERLAY", std::string("off"));
+    EXPECT_EQ(Lumavane::CreateGLPlatform(parent_, [](std::function<void()>, float) { return boost::any(0); }), nullptr);
+}
+
+TEST(GLOverlayChoiceTest, TheVariableAndTheRendererDecide)
+{
+    struct Choice {
+        const char* value;
+        Lumavane::GLOverlayChoice expected;
+    };
+    const Choice choices[] = {
+        {nullptr, Lumavane::GLOverlayChoice::kAutomatic}, {"", Lumavane::GLOverlayChoice::kAutomatic},
+        {"on", Lumavane::GLOverlayChoice::kOn},           {"ON", Lumavane::GLOverlayChoice::kOn},
+        {"off", Lumavane::GLOverlayChoice::kOff},         {"Off", Lumavane::GLOverlayChoice::kOff},
+        {"1", Lumavane::GLOverlayChoice::kAutomatic},     {"auto", Lumavane::GLOverlayChoice::kAutomatic},
+    };
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ(Lumavane::GLOverlayChoiceOf(c.value), c.expected);
+    }
+    struct Renderer {
+        const char* text;
+        bool software;
+    };
+    const Renderer renderers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Renderer& r : renderers) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(Lumavane::IsSoftwareRenderer(r.text), r.software);
+    }
 }
 
 TEST_F(GLPlatformHeadlessTest, DestroyingTheParentStopsTheThreadBeforeTheContextGoes)

@@ -168,8 +168,11 @@ protected:
     }
     void Post(uint32_t message, Win::WPARAM wParam, const UI::Window& window, int32_t dx, int32_t dy)
     {
+        // The window's pixels: the logical point at the display scale.
         const Point p = window.GetFramePosition();
-        Win::PostMessageW(host_->GetNativeHandle(), message, wParam, Win::MAKELPARAM(p.x + dx, p.y + dy));
+        Win::PostMessageW(
+            host_->GetNativeHandle(), message, wParam,
+            Win::MAKELPARAM(static_cast<int32_t>((p.x + dx) * scale_), static_cast<int32_t>((p.y + dy) * scale_)));
     }
     // The presented pixel at a logical point of the window.
     uint32_t PresentedIn(const UI::Window& window, int32_t dx, int32_t dy) const

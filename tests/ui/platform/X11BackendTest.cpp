@@ -9,6 +9,7 @@
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
+#include "tests/support/XTestInput.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -163,6 +164,82 @@ TEST_F(X11BackendTest, KeysArriveWithTheirVirtualKeysAndCharacters)
     Settle();
     // The key down, then its character.
     EXPECT_EQ(root->keys, (std::vector<uint32_t>{'A', 'a'}));
+}
+
+// The input messages a window was given.
+std::vector<uint32_t> g_probeInput;
+
+Win::LRESULT InputProbeProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    if ((message >= Win::WM_MOUSEMOVE && message <= Win::WM_MOUSEHWHEEL) ||
+        (message >= Win::WM_KEYDOWN && message <= Win::WM_SYSKEYUP))
+        g_probeInput.push_back(message);
+    return Win::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The pointer and the keys as the server gives them to a person (XTest), over a disabled child
+// that covers the editor, as the OpenGL overlay does: the editor beneath takes them at its own
+// points, keeps the X focus and the mouse inside; enabled, the child takes them itself.
+TEST_F(X11BackendTest, TheServersInputOverADisabledChildGoesToTheWindowBeneath)
+{
+    if (!XTestInput::Open())
+        GTEST_SKIP() << "no XTest extension";
+    auto* root = new KeyWindow(frame_);
+    Open(root, parent_.Handle(), Rect(0, 199, 0, 99));
+    ASSERT_TRUE(Win::EnsureWindowClass("QxX11InputProbe", &InputProbeProc));
+    g_probeInput.clear();
+    const Win::HWND cover =
+        Win::CreateWindowExW(0, "QxX11InputProbe", u"", Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_DISABLED, 0, 0, 200,
+                             100, host_->GetNativeHandle(), nullptr, nullptr);
+    ASSERT_NE(cover, nullptr);
+    Settle();
+    const auto settle = [] {
+        XTestInput::Sync();
+        TestSupport::SettleX11(2);
+    };
+
+    frame_->events.clear();
+    XTestInput::MoveTo(x_, 30, 40);
+    XTestInput::Click();
+    XTestInput::WheelNotch(false);
+    settle();
+    struct Seen {
+        uint32_t kind;
+        Point point;
+    };
+    std::vector<Seen> seen;
+    for (const RecordingFrame::Event& event : frame_->events)
+        seen.push_back({event.kind, event.point});
+    const auto has = [&](uint32_t kind) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const Seen& s) { return s.kind == kind && s.point == Point(30, 40); });
+    };
+    EXPECT_TRUE(has(UI::Frame::kMouseMove));
+    EXPECT_TRUE(has(UI::Frame::kLeftDown));
+    EXPECT_TRUE(has(UI::Frame::kLeftUp));
+    EXPECT_TRUE(has(UI::Frame::kMouseWheel));
+    EXPECT_TRUE(frame_->IsMouseInside()) << "over the child the pointer is still in the editor";
+    EXPECT_EQ(XTestInput::FocusWindow(), x_) << "the click gave the editor the keys, not the child";
+
+    constexpr unsigned long kKeySymB = 0x62;
+    XTestInput::Key(kKeySymB);
+    settle();
+    EXPECT_EQ(root->keys, (std::vector<uint32_t>{'B', 'b'}));
+    EXPECT_TRUE(g_probeInput.empty()) << "the disabled child was given input";
+
+    // Enabled, the child selects the input again and takes the next click.
+    Win::EnableWindow(cover, true);
+    Settle();
+    frame_->events.clear();
+    XTestInput::MoveTo(x_, 60, 50);
+    XTestInput::Click();
+    settle();
+    EXPECT_NE(std::find(g_probeInput.begin(), g_probeInput.end(), Win::WM_LBUTTONDOWN), g_probeInput.end());
+    EXPECT_TRUE(std::none_of(frame_->events.begin(), frame_->events.end(),
+                             [](const RecordingFrame::Event& e) { return e.kind == UI::Frame::kLeftDown; }));
+    Win::DestroyWindow(cover);
+    Settle();
+    XTestInput::Close();
 }
 
 TEST_F(X11BackendTest, TheManagersCloseIsWmCloseAndEventsOfWindowsThatWentAreDropped)

@@ -80,6 +80,9 @@ bool Query(WindowId window, Attributes& attributes)
     attributes.width = x.width;
     attributes.height = x.height;
     attributes.viewable = x.map_state == IsViewable;
+    attributes.overrideRedirect = x.override_redirect != False;
+    attributes.x = x.x;
+    attributes.y = x.y;
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;

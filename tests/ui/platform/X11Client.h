@@ -16,6 +16,10 @@ struct Attributes {
     int height = 0;
     bool viewable = false;
     WindowId parent = 0;
+    // Placed and stacked by the client itself, past any window manager (menus, tips).
+    bool overrideRedirect = false;
+    int x = 0;
+    int y = 0;
 };
 
 bool Open();

@@ -7,6 +7,7 @@
 
 #include "QxBase/Util/Thread.h"
 #include "platform/win/SystemInfo.h"
+#include "platform/win/WindowMessage.h"
 
 namespace Lumavane {
 
@@ -17,6 +18,14 @@ namespace {
 // UI thread.
 constexpr uint32_t kResizeMessage = Win::WM_USER + 0x4C56;
 constexpr uint32_t CS_DBLCLKS = 0x0008;
+
+// Sent by the host window to its children when it was resized: the overlay takes the new size at
+// once, so that the next frame covers the whole window.
+uint32_t FollowParentMessage()
+{
+    static const uint32_t message = Win::RegisterWindowMessageA("QxLumavaneFollowParent");
+    return message;
+}
 
 // Seconds on the performance counter.
 struct MonotonicTimeGetter {
@@ -187,6 +196,11 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
     if (platform != nullptr && message == kResizeMessage) {
         Win::SetWindowPos(window, nullptr, 0, 0, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
                           Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+    } else if (platform != nullptr && message == FollowParentMessage()) {
+        const auto [width, height] = WindowSize(Win::GetParent(window));
+        if (width > 0 && height > 0 && std::make_pair(width, height) != WindowSize(window))
+            Win::SetWindowPos(window, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+        return 0;
     } else if (platform != nullptr && message == Win::WM_DESTROY) {
         // The window goes with its host: the thread stops before the context is let
         // go.
@@ -195,6 +209,14 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
         platform->window = nullptr;
     }
     return Win::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void FollowParentSize(Win::HWND parent)
+{
+    Win::EnumDirectChildWindows(parent, [](Win::HWND child) {
+        Win::SendMessageW(child, FollowParentMessage(), 0, 0);
+        return true;
+    });
 }
 
 GLWindow CreateGLWindow(PlatformImpl* platform, Win::HWND parent)

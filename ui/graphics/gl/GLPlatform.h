@@ -36,6 +36,10 @@ GLWindow CreateGLWindow(PlatformImpl* platform, Win::HWND parent);
 // thread and lets go of the context.
 Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
 
+// [ui-thread] The parent was resized: its overlay window takes the parent's size now, before the
+// render thread has a picture of that size (other children ignore the message).
+void FollowParentSize(Win::HWND parent);
+
 // [ui-thread] The OpenGL service over the parent window, its render thread
 // "SmoothAnimation Render Thread" started; empty when OpenGL cannot start
 // there. The pointer keeps the platform (context and thread) alive; the child

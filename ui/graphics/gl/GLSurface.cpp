@@ -7,8 +7,10 @@
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -106,7 +108,48 @@ EGLConfig ChooseConfig(EGLDisplay display, EGLint surfaceType, std::optional<EGL
     return nullptr;
 }
 
+// A config that EGL itself calls slow is not accelerated (Mesa marks its software configs so on
+// some platforms).
+bool IsSlowConfig(EGLDisplay display, EGLConfig config)
+{
+    EGLint caveat = EGL_NONE;
+    return eglGetConfigAttrib(display, config, EGL_CONFIG_CAVEAT, &caveat) == EGL_TRUE && caveat == EGL_SLOW_CONFIG;
+}
+
 }  // namespace
+
+GLOverlayChoice GLOverlayChoiceOf(const char* value)
+{
+    if (value == nullptr)
+        return GLOverlayChoice::kAutomatic;
+    std::string text(value);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text == "on")
+        return GLOverlayChoice::kOn;
+    if (text == "off")
+        return GLOverlayChoice::kOff;
+    return GLOverlayChoice::kAutomatic;
+}
+
+GLOverlayChoice GLOverlayChoiceFromEnvironment()
+{
+    return GLOverlayChoiceOf(std::getenv("QX_GL_OVERLAY"));
+}
+
+bool IsSoftwareRenderer(std::string_view renderer)
+{
+    std::string lower(renderer);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Mesa's rasterisers on the CPU: llvmpipe, softpipe and the classic swrast, which calls
+    // itself "Software Rasterizer".
+    for (const std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lower.find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 bool glewContextInit()
 {
@@ -135,8 +178,10 @@ GLSurface::~GLSurface()
     }
 }
 
-std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, int32_t height)
+std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, int32_t height, GLOverlayChoice choice)
 {
+    if (choice == GLOverlayChoice::kOff)
+        return nullptr;
     std::unique_ptr<GLSurface> made(new GLSurface());
     Egl& egl = *made->egl_;
     const Win::X11WindowId x11Window = Win::X11WindowOf(window);
@@ -164,6 +209,9 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     egl.config = ChooseConfig(egl.display, made->headless_ ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT, visual);
     if (egl.config == nullptr)
         return nullptr;
+    const bool refuseSoftware = !made->headless_ && choice != GLOverlayChoice::kOn;
+    if (refuseSoftware && IsSlowConfig(egl.display, egl.config))
+        return nullptr;
     egl.context = eglCreateContext(egl.display, egl.config, EGL_NO_CONTEXT, nullptr);
     if (egl.context == EGL_NO_CONTEXT)
         return nullptr;
@@ -181,6 +229,12 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     if (eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context) != EGL_TRUE)
         return nullptr;
     const bool loaded = glewContextInit() && GLEW_VERSION_2_0;
+    if (const GLubyte* renderer = loaded ? glGetString(GL_RENDERER) : nullptr)
+        made->renderer_ = reinterpret_cast<const char*>(renderer);
+    if (refuseSoftware && IsSoftwareRenderer(made->renderer_)) {
+        eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        return nullptr;
+    }
     // A pbuffer accepts the interval and still never waits: only a window surface has a display.
     made->verticalSync_ = loaded && !made->headless_ && eglSwapInterval(egl.display, 1) == EGL_TRUE;
     eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/Window.h"
@@ -26,12 +28,26 @@ struct GLFrameImage {
     uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// Whether the overlay starts, as the environment variable QX_GL_OVERLAY says: "on" on any
+// renderer, a software one too (tests on machines without a GPU); "off" never; anything else
+// (unset) on an accelerated renderer only, since a software rasteriser costs more than the
+// software path it would replace.
+enum class GLOverlayChoice { kAutomatic, kOn, kOff };
+GLOverlayChoice GLOverlayChoiceOf(const char* value);
+// [any-thread] QX_GL_OVERLAY's choice, read at each call.
+GLOverlayChoice GLOverlayChoiceFromEnvironment();
+// Whether the GL_RENDERER text names one of Mesa's software rasterisers.
+bool IsSoftwareRenderer(std::string_view renderer);
+
 class GLSurface {
 public:
     // [ui-thread] A context of OpenGL 2.0 or later with its drawable, for the window at that size,
     // made current on the calling thread once to start the extension loader and left not current;
-    // null when any step fails (no EGL display, no config, no context, OpenGL below 2.0).
-    static std::unique_ptr<GLSurface> Create(Win::HWND window, int32_t width, int32_t height);
+    // null when any step fails (no EGL display, no config, no context, OpenGL below 2.0). A window
+    // surface is refused on a config that EGL marks slow or a software renderer, unless the
+    // choice is kOn; a headless one (tests' read-back, benchmarks) takes any renderer.
+    static std::unique_ptr<GLSurface> Create(Win::HWND window, int32_t width, int32_t height,
+                                             GLOverlayChoice choice = GLOverlayChoiceFromEnvironment());
     ~GLSurface();
     GLSurface(const GLSurface&) = delete;
     GLSurface& operator=(const GLSurface&) = delete;
@@ -49,6 +65,8 @@ public:
     // window surface).
     bool HasVerticalSync() const { return verticalSync_; }
     bool IsHeadless() const { return headless_; }
+    // The context's GL_RENDERER text.
+    const std::string& Renderer() const { return renderer_; }
 
     // [any-thread] A copy of the last frame swapped (headless); empty before the first.
     GLFrameImage CopyImage() const;
@@ -64,6 +82,7 @@ private:
     std::unique_ptr<Egl> egl_;
     bool headless_ = true;
     bool verticalSync_ = false;
+    std::string renderer_;
     int32_t width_ = 0;
     int32_t height_ = 0;
 

@@ -141,6 +141,8 @@ struct LumavaneImpl::Impl {
     std::optional<PixelBuffer> pendingBackground;
     boost::container::small_vector<PartialPixelBuffer, 5> pendingBackgroundPieces;
     std::unique_ptr<TextureQuad> backgroundQuad;
+    // The background size the window last followed.
+    std::pair<int32_t, int32_t> followedSize{-1, -1};
     uint32_t hotdrawState = static_cast<uint32_t>(std::time(nullptr));
     FrameRateHistory history;
     FrameDrawing* drawing = nullptr;
@@ -533,10 +535,15 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
     const bool explode = impl.explodeLayers.load();
     // The view: the window follows the window image's size.
     delegate.MakeCurrent();
+    // Once for each background of a new size: a window that its host has sized meanwhile is not
+    // sized back to an older picture's size.
     if (impl.background) {
         const std::pair<int32_t, int32_t> size{WidthOf(*impl.background), HeightOf(*impl.background)};
-        if (size != delegate.GetSize())
-            delegate.SetSize(size.first, size.second);
+        if (size != impl.followedSize) {
+            impl.followedSize = size;
+            if (size != delegate.GetSize())
+                delegate.SetSize(size.first, size.second);
+        }
     }
     const auto [width, height] = delegate.GetSize();
     drawing.BeginFrame(width, height, explode);

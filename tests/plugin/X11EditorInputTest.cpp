@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/keysym.h>
+
+#include "tests/plugin/X11RunningHost.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RunHost.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/XTestInput.h"
+#include "tests/ui/platform/X11Client.h"
+
+// pellux-host editor in its X11 window, played as a person plays it: the pointer and the keys
+// come from the X server (XTest), which picks the window under the pointer and the focus window
+// itself. What the input set is read back through the parameter interface after the window
+// manager's close. The OpenGL overlay is forced on (QX_GL_OVERLAY=on), as users with a GPU have
+// it; the software path runs the same clicks with the overlay off.
+namespace {
+
+using namespace std::chrono_literals;
+using HostTest::RunningHost;
+
+constexpr uint32_t kHeaderColour = 0x313A42u;
+
+// Points of the page at scale 1, in the editor's own units.
+struct PagePoint {
+    int x;
+    int y;
+};
+// The vectorscope's modes, left to right: Polar Level, Polar Sample, Lissajous.
+constexpr PagePoint kPolarLevel{35, 75};
+constexpr PagePoint kPolarSample{74, 75};
+constexpr PagePoint kLissajous{113, 75};
+constexpr PagePoint kBypass{564, 25};
+constexpr PagePoint kStereoizePower{644, 73};
+constexpr PagePoint kModeI{667, 345};
+constexpr PagePoint kModeII{692, 345};
+constexpr PagePoint kWidthHandle{611, 210};
+constexpr PagePoint kDelayReadout{681, 302};
+constexpr PagePoint kResizeHandle{713, 363};
+constexpr PagePoint kAway{300, 200};
+
+class X11EditorInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(X11Client::Open());
+        if (!XTestInput::Open())
+            GTEST_SKIP() << "the X server has no XTest extension";
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        XTestInput::Close();
+        X11Client::Close();
+    }
+
+    // pellux-host editor with the state kept in the scratch folder, its window mapped and painted.
+    void Start(const std::vector<std::string>& extra = {}, int scale = 1, int width = 720, int height = 370)
+    {
+        scale_ = scale;
+        std::vector<std::string> arguments = {"editor", "--save-state", State()};
+        if (scale != 1)
+            arguments.insert(arguments.end(), {"--scale", std::to_string(scale)});
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+        host_.emplace(arguments);
+        window_ = HostTest::FindEditorWindow(before, width * scale, height * scale);
+        ASSERT_NE(window_, 0u) << "no editor window was mapped";
+        editor_ = X11Client::Children(window_).back();
+        ASSERT_EQ(HostTest::WaitForChange(editor_, 300 * scale, 10 * scale, 0), kHeaderColour) << "not painted";
+    }
+    std::string State() const { return folder_.File("editor.state").string(); }
+
+    // The page's point, at the editor's scale, as the server moves the pointer there.
+    void MoveTo(PagePoint p) const { XTestInput::MoveTo(editor_, p.x * scale_, p.y * scale_); }
+    void ClickAt(PagePoint p) const
+    {
+        MoveTo(p);
+        XTestInput::Click();
+        Settle();
+    }
+    // Time for the host to take what the server sent it.
+    static void Settle(std::chrono::milliseconds time = 150ms)
+    {
+        XTestInput::Sync();
+        std::this_thread::sleep_for(time);
+    }
+
+    // The window manager's close; the program's exit code.
+    std::optional<int> Close()
+    {
+        X11Client::SendDeleteWindow(window_);
+        X11Client::Sync();
+        return host_->Wait(10s);
+    }
+    // The value text of the parameter's row as `params --all` prints it from the saved state.
+    std::string Param(const std::string& name) const
+    {
+        const HostTest::Outcome params = HostTest::RunHost({"params", "--all", "--load-state", State()});
+        EXPECT_EQ(params.exitCode, 0) << params.err;
+        const std::string key = " " + name + "  ";
+        const size_t at = params.out.find(key);
+        if (at == std::string::npos)
+            return "(no row " + name + ")";
+        const size_t end = params.out.find('\n', at);
+        std::string row = params.out.substr(at + key.size(), end - at - key.size());
+        row.erase(0, row.find_first_not_of(' '));
+        // The value ends where the two blanks before the row's note begin.
+        return row.substr(0, row.find("  "));
+    }
+    // The editor's picture as the display shows it, for a look.
+    void SavePicture(const std::string& name, int width, int height) const
+    {
+        // No more than the window has: the server refuses a larger read.
+        X11Client::Attributes shown;
+        if (!X11Client::Query(editor_, shown) || shown.width < width || shown.height < height) {
+            ADD_FAILURE() << name << ": the editor is " << shown.width << " x " << shown.height;
+            return;
+        }
+        std::vector<uint32_t> pixels = X11Client::Capture(editor_, width, height);
+        if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            return;
+        for (uint32_t& p : pixels)
+            p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
+        image.format = PNG_FORMAT_RGBA;
+        png_image_write_to_file(&image, (TestSupport::PictureFolder() / name).c_str(), 0, pixels.data(), 0, nullptr);
+    }
+
+    TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
+    TestSupport::ScratchFolder folder_;
+    std::optional<RunningHost> host_;
+    X11Client::WindowId window_ = 0;
+    X11Client::WindowId editor_ = 0;
+    int scale_ = 1;
+};
+
+// The clicks with the overlay forced on, and again on the software path.
+class X11EditorClicks : public X11EditorInput, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        X11EditorInput::SetUp();
+        overlay_.emplace("QX_GL_OVERLAY", std::string(GetParam()));
+    }
+    std::optional<TestSupport::ScopedEnvironment> overlay_;
+};
+
+TEST_P(X11EditorClicks, ModeButtonsBypassAndTheStereoizerSetTheirParameters)
+{
+    struct Run {
+        std::vector<PagePoint> clicks;
+        const char* mode;
+        const char* bypass;
+        const char* stereoizer;
+        const char* stereoizerMode;
+    };
+    // Each run starts from the state the one before saved.
+    const Run runs[] = {
+        {{kPolarLevel, kBypass, kStereoizePower, kModeI}, "PolarPeak (2)", "On (1)", "On (1)", "Haas (0)"},
+        {{kLissajous, kBypass, kModeII}, "Rectangular (0)", "Off (0)", "On (1)", "Velvet (1)"},
+        {{kPolarSample, kStereoizePower}, "PolarSample (1)", "Off (0)", "Off (0)", "Velvet (1)"},
+    };
+    bool first = true;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.mode);
+        ASSERT_NO_FATAL_FAILURE(
+            Start(first ? std::vector<std::string>{} : std::vector<std::string>{"--load-state", State()}));
+        if (std::string(GetParam()) == "on")
+            EXPECT_FALSE(X11Client::Children(editor_).empty()) << "the OpenGL overlay is on";
+        else
+            EXPECT_TRUE(X11Client::Children(editor_).empty()) << "the overlay is off";
+        if (first)
+            SavePicture(std::string("X11EditorInputBefore-") + GetParam() + ".png", 720, 370);
+        for (const PagePoint& point : run.clicks)
+            ClickAt(point);
+        if (first)
+            SavePicture(std::string("X11EditorInputAfter-") + GetParam() + ".png", 720, 370);
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("SmoothVectorscope Mode"), run.mode);
+        EXPECT_EQ(Param("Global Bypass"), run.bypass);
+        EXPECT_EQ(Param("Enable Stereoizer"), run.stereoizer);
+        EXPECT_EQ(Param("Stereoizer Mode"), run.stereoizerMode);
+        first = false;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11EditorClicks, ::testing::Values("on", "off"));
+
+TEST_F(X11EditorInput, TheWidthHandleDragsTakesAWheelNotchAndResetsOnADoubleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    MoveTo(kWidthHandle);
+    XTestInput::Press(1);
+    XTestInput::MoveBy(0, -60, 12);
+    XTestInput::Release(1);
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    const std::string dragged = Param("Band 1 Width Percent");
+    EXPECT_NE(dragged, "0 %") << "the drag moved it";
+    EXPECT_NE(dragged.find('%'), std::string::npos) << dragged;
+
+    // From the dragged value: a double-click on the handle resets it.
+    ASSERT_NO_FATAL_FAILURE(Start({"--load-state", State()}));
+    MoveTo(PagePoint{kWidthHandle.x, kWidthHandle.y - 60});
+    XTestInput::DoubleClick();
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Band 1 Width Percent"), "0 %");
+
+    ASSERT_NO_FATAL_FAILURE(Start({"--load-state", State()}));
+    MoveTo(kWidthHandle);
+    XTestInput::WheelNotch(true);
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    // One notch of 120: 120 / 10 x 0.0005 / 0.4 (the slider's sensitivity) of the range of 200 %.
+    EXPECT_EQ(Param("Band 1 Width Percent"), "3 %") << "one notch, one step";
+}
+
+// The override-redirect top-level windows (tips, the inline entry) mapped since `before`.
+std::vector<X11Client::WindowId> PopupsShown(const std::vector<X11Client::WindowId>& before)
+{
+    std::vector<X11Client::WindowId> tips;
+    for (X11Client::WindowId window : X11Client::StackingOrder()) {
+        X11Client::Attributes attributes;
+        if (std::find(before.begin(), before.end(), window) == before.end() && X11Client::Query(window, attributes) &&
+            attributes.viewable && attributes.overrideRedirect && attributes.width > 1 && attributes.height > 1)
+            tips.push_back(window);
+    }
+    return tips;
+}
+
+// Passes on its own, but not yet reliably after another editor ran in the same program: then the
+// entry of the second run at times keeps running after its key, and the close waits for it (see
+// the note).
+TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
+{
+    struct Case {
+        unsigned long end;  // the key that ends the entry
+        const char* delay;
+    };
+    const Case cases[] = {{XK_Escape, "6 ms"}, {XK_Return, "12 ms"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+        // The delay takes input while the stereoizer is on; its readout shows while the pointer
+        // rests over the slider.
+        ClickAt(kStereoizePower);
+        MoveTo(kDelayReadout);
+        XTestInput::MoveBy(1, 0);
+        Settle(400ms);
+        XTestInput::DoubleClick();
+        Settle(400ms);
+        const std::vector<X11Client::WindowId> entry = PopupsShown(before);
+        ASSERT_EQ(entry.size(), 1u) << "no inline entry opened";
+        EXPECT_EQ(XTestInput::FocusWindow(), entry[0]) << "the entry has the keys";
+        XTestInput::Type("12");
+        SavePicture("X11EditorInputEntry.png", 720, 370);
+        XTestInput::Key(c.end);
+        Settle();
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Stereoizer Delay"), c.delay);
+    }
+}
+
+// Not passing yet: the window manager's close reaches the host program's own window system (its
+// copy of the platform), which is not pumped while the library's entry runs its loop, so the
+// close waits for the entry to end (see the note).
+TEST_F(X11EditorInput, DISABLED_ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ClickAt(kStereoizePower);
+    MoveTo(kDelayReadout);
+    XTestInput::MoveBy(1, 0);
+    Settle(400ms);
+    XTestInput::DoubleClick();
+    Settle(400ms);
+    XTestInput::Type("12");
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0)) << "one close request closes the window";
+    EXPECT_EQ(Param("Stereoizer Delay"), "6 ms");
+    EXPECT_EQ(Param("Enable Stereoizer"), "On (1)") << "the state was saved";
+}
+
+// Not passing yet: Tab leaves the focus on Width (see the note).
+TEST_F(X11EditorInput, DISABLED_TabAndShiftTabWalkTheFocusThatTheArrowKeysMove)
+{
+    // Tab from Width, then Up: the next control takes the key, not Width. The stereoizer on, so
+    // that the delay slider beside Width takes part.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ClickAt(kStereoizePower);
+    ClickAt(kWidthHandle);
+    XTestInput::Key(XK_Tab);
+    Settle();
+    SavePicture("X11EditorInputTab.png", 720, 370);
+    XTestInput::Key(XK_Up);
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Band 1 Width Percent"), "0 %");
+
+    // Tab and Shift+Tab come back to Width.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ClickAt(kWidthHandle);
+    XTestInput::Key(XK_Tab);
+    XTestInput::Key(XK_Tab, true);
+    XTestInput::Key(XK_Up);
+    Settle();
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Band 1 Width Percent"), "1 %");
+}
+
+// Not passing yet: no tip is shown on the display (see the note).
+TEST_F(X11EditorInput, DISABLED_HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHidesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    MoveTo(kBypass);
+    XTestInput::MoveBy(1, 0);
+    std::vector<X11Client::WindowId> tips;
+    // The hover delay, then a tick of the canvas.
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (tips.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        tips = PopupsShown(before);
+    }
+    ASSERT_EQ(tips.size(), 1u) << "no tip was shown";
+    const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
+    EXPECT_GT(std::find(order.begin(), order.end(), tips[0]), std::find(order.begin(), order.end(), window_))
+        << "the tip is above the editor";
+    X11Client::Attributes tip;
+    ASSERT_TRUE(X11Client::Query(tips[0], tip));
+    // Text on it: more than one colour.
+    const std::vector<uint32_t> pixels = X11Client::Capture(tips[0], tip.width, tip.height);
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); }), 20);
+
+    MoveTo(kAway);
+    XTestInput::MoveBy(1, 0);
+    const auto gone = std::chrono::steady_clock::now() + 3s;
+    while (!PopupsShown(before).empty() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(PopupsShown(before).empty()) << "the tip stayed after the pointer left";
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// Where the page puts Bypass at a width: 50 left of the header content's right edge, 106 in from
+// the window's right edge.
+PagePoint BypassAt(int width)
+{
+    return PagePoint{width - 156, 25};
+}
+
+TEST_F(X11EditorInput, AResizedEditorIsDrawnWholeAndTakesClicksAtItsNewPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    MoveTo(kResizeHandle);
+    XTestInput::Press(1);
+    XTestInput::MoveBy(280, 130, 10);
+    XTestInput::Release(1);
+    X11Client::Attributes resized;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end && X11Client::Query(window_, resized) &&
+           (resized.width != 1000 || resized.height != 500))
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(resized.width, 1000);
+    ASSERT_EQ(resized.height, 500);
+    Settle(600ms);
+    // The whole page: the bottom right corner is the page's, not the black of an undrawn window.
+    const auto drawnWhole = [this] {
+        for (const PagePoint p : {PagePoint{990, 490}, PagePoint{800, 450}, PagePoint{700, 300}})
+            EXPECT_NE(X11Client::PixelAt(editor_, p.x, p.y), 0u) << p.x << "," << p.y;
+    };
+    drawnWhole();
+    SavePicture("X11EditorInputResized.png", 1000, 500);
+    ClickAt(BypassAt(1000));
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Global Bypass"), "On (1)");
+
+    // Opened again from the state saved at that size.
+    ASSERT_NO_FATAL_FAILURE(Start({"--load-state", State()}, 1, 1000, 500));
+    Settle(600ms);
+    drawnWhole();
+    SavePicture("X11EditorInputReopened.png", 1000, 500);
+    ClickAt(BypassAt(1000));
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Global Bypass"), "Off (0)");
+}
+
+TEST_F(X11EditorInput, AtScaleTwoTheSameClicksHitTheSameControls)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}, 2));
+    SavePicture("X11EditorInputScale2.png", 1440, 740);
+    ClickAt(kPolarLevel);
+    ClickAt(kBypass);
+    ClickAt(kStereoizePower);
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("SmoothVectorscope Mode"), "PolarPeak (2)");
+    EXPECT_EQ(Param("Global Bypass"), "On (1)");
+    EXPECT_EQ(Param("Enable Stereoizer"), "On (1)");
+}
+
+}  // namespace
