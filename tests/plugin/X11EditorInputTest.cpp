@@ -91,6 +91,17 @@ protected:
         XTestInput::Click();
         Settle();
     }
+    // Double-clicks the delay's readout. The delay takes input while the stereoizer is on, and
+    // its readout shows while the pointer rests over the slider.
+    void OpenDelayEntry() const
+    {
+        ClickAt(kStereoizePower);
+        MoveTo(kDelayReadout);
+        XTestInput::MoveBy(1, 0);
+        Settle(400ms);
+        XTestInput::DoubleClick();
+        Settle(400ms);
+    }
     // Time for the host to take what the server sent it.
     static void Settle(std::chrono::milliseconds time = 150ms)
     {
@@ -259,14 +270,7 @@ TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
         SCOPED_TRACE(c.end);
         ASSERT_NO_FATAL_FAILURE(Start());
         const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
-        // The delay takes input while the stereoizer is on; its readout shows while the pointer
-        // rests over the slider.
-        ClickAt(kStereoizePower);
-        MoveTo(kDelayReadout);
-        XTestInput::MoveBy(1, 0);
-        Settle(400ms);
-        XTestInput::DoubleClick();
-        Settle(400ms);
+        OpenDelayEntry();
         const std::vector<X11Client::WindowId> entry = PopupsShown(before);
         ASSERT_EQ(entry.size(), 1u) << "no inline entry opened";
         EXPECT_EQ(XTestInput::FocusWindow(), entry[0]) << "the entry has the keys";
@@ -285,12 +289,7 @@ TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
 TEST_F(X11EditorInput, DISABLED_ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ClickAt(kStereoizePower);
-    MoveTo(kDelayReadout);
-    XTestInput::MoveBy(1, 0);
-    Settle(400ms);
-    XTestInput::DoubleClick();
-    Settle(400ms);
+    OpenDelayEntry();
     XTestInput::Type("12");
     Settle();
     ASSERT_EQ(Close(), std::optional<int>(0)) << "one close request closes the window";

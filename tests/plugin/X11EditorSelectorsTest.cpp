@@ -19,6 +19,25 @@ using Host::ArgumentBlock;
 
 constexpr uint32_t kUI = 1;
 
+// Forwards a paint to the editor (selector 29, sub-operation 7, message 15) and waits until the
+// editor's X window shows the header's colour.
+void ExpectPaintedHeader(Host::PluginInstance& instance, X11Client::WindowId editor)
+{
+    ArgumentBlock paint(80);
+    paint.Put<uint32_t>(0, 7);
+    paint.Put<uint32_t>(44, 15);
+    EXPECT_EQ(instance.Call(29, kUI, paint.Data()), 0);
+    EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
+    uint32_t header = 0;
+    for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
+        X11Client::Sync();
+        header = X11Client::PixelAt(editor, 300, 10);
+        if (header != 0x313A42u)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+}
+
 // The library's editor inside a window of the test's own X client, as a Linux host embeds it: the
 // parent goes to selector 29 as its X11 window id, paints come through sub-operation 7 and the
 // pointer through selector 31.
@@ -44,19 +63,7 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
         EXPECT_EQ(attributes.width, 720);
         EXPECT_EQ(attributes.height, 370);
 
-        ArgumentBlock paint(80);
-        paint.Put<uint32_t>(0, 7);
-        paint.Put<uint32_t>(44, 15);
-        EXPECT_EQ(instance->Call(29, kUI, paint.Data()), 0);
-        EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
-        uint32_t header = 0;
-        for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
-            X11Client::Sync();
-            header = X11Client::PixelAt(editor, 300, 10);
-            if (header != 0x313A42u)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+        ExpectPaintedHeader(*instance, editor);
 
         // A click on Bypass (10 from the header content's right edge at x 614) through selector 31.
         const Host::ParameterAccess parameters(*instance, Host::ParameterList::kAutomatable);
@@ -130,19 +137,7 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         ASSERT_EQ(X11Client::Children(parent).size(), 1u);
         EXPECT_EQ(X11Client::Children(parent).back(), editor);
 
-        ArgumentBlock paint(80);
-        paint.Put<uint32_t>(0, 7);
-        paint.Put<uint32_t>(44, 15);
-        EXPECT_EQ(first->Call(29, kUI, paint.Data()), 0);
-        EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
-        uint32_t header = 0;
-        for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
-            X11Client::Sync();
-            header = X11Client::PixelAt(editor, 300, 10);
-            if (header != 0x313A42u)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(header, 0x313A42u) << std::hex << header;
+        ExpectPaintedHeader(*first, editor);
 
         ArgumentBlock close(80);
         close.Put<uint32_t>(0, 1);
