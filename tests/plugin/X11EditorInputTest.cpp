@@ -181,10 +181,11 @@ TEST_P(X11EditorClicks, ModeButtonsBypassAndTheStereoizerSetTheirParameters)
         const char* stereoizer;
         const char* stereoizerMode;
     };
-    // Each run starts from the state the one before saved.
+    // Each run starts from the state the one before saved. While bypassed, the page lies under its
+    // bypass layer, which takes the page's clicks; the header's Bypass stays within reach.
     const Run runs[] = {
-        {{kPolarLevel, kBypass, kStereoizePower, kModeI}, "PolarPeak (2)", "On (1)", "On (1)", "Haas (0)"},
-        {{kLissajous, kBypass, kModeII}, "Rectangular (0)", "Off (0)", "On (1)", "Velvet (1)"},
+        {{kPolarLevel, kStereoizePower, kModeI, kBypass}, "PolarPeak (2)", "On (1)", "On (1)", "Haas (0)"},
+        {{kBypass, kLissajous, kModeII}, "Rectangular (0)", "Off (0)", "On (1)", "Velvet (1)"},
         {{kPolarSample, kStereoizePower}, "PolarSample (1)", "Off (0)", "Off (0)", "Velvet (1)"},
     };
     bool first = true;
@@ -405,8 +406,8 @@ TEST_F(X11EditorInput, AtScaleTwoTheSameClicksHitTheSameControls)
     ASSERT_NO_FATAL_FAILURE(Start({}, 2));
     SavePicture("X11EditorInputScale2.png", 1440, 740);
     ClickAt(kPolarLevel);
-    ClickAt(kBypass);
     ClickAt(kStereoizePower);
+    ClickAt(kBypass);
     ASSERT_EQ(Close(), std::optional<int>(0));
     EXPECT_EQ(Param("SmoothVectorscope Mode"), "PolarPeak (2)");
     EXPECT_EQ(Param("Global Bypass"), "On (1)");
