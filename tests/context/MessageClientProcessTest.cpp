@@ -490,7 +490,7 @@ TEST(MessageClientAcrossProcesses, AFloodFromOneConnectionStaysBoundedAndOthersA
     Peer peer;
     ASSERT_TRUE(peer.Started());
     ASSERT_TRUE(listener.AwaitReady().has_value());
-    const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+    [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
 
     WireClient wire(SocketOf(peer.Pid()));
     ASSERT_TRUE(wire.Connected());
@@ -513,8 +513,11 @@ TEST(MessageClientAcrossProcesses, AFloodFromOneConnectionStaysBoundedAndOthersA
     }
     flood.join();
     EXPECT_EQ(answered, asked);
-    // What waits for the instance's thread is bounded per connection; the rest is dropped.
+    // What waits for the instance's thread is bounded per connection; the rest is dropped. Under
+    // the address sanitizer freed memory waits in its quarantine, so the peak says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 100 * 1024);
+#endif
     EXPECT_TRUE(Answers(listener, "after"));
 }
 
