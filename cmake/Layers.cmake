@@ -42,8 +42,10 @@ qx_layer(analytics analytics USES QxBase)
 # window paints through its frame's draw context and reads its canvas's style sheet and palette,
 # while a canvas lists its frames and a host window paints its frame: they call each other, so
 # their folders make one library. The controls and the design tools join it: the window animator
-# types into text labels and every frame owns a design object that reads the frame back. The
-# options views join it too: the accessibility servers tell them apart by their type.
+# types into text labels and every frame owns a design object that reads the frame back. Of the
+# options folder, only what the context and the core include stay here (the history and options
+# controllers, and the file view, which the accessibility servers tell apart by its type); the
+# options views live in ui/options, above the context.
 qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
          USES controller)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
@@ -55,12 +57,15 @@ qx_layer(console console USES dsp_framework)
 # instance's bypass and auto-gain controller over the product's DSP set and publishes the
 # spectrum and stream meters' results to siblings.
 qx_layer(context context USES controller product platform_datamux ui dsp_imager)
+# The options views (the history window and adaptor, the option tabs and their pages) read the
+# global element and the imager's elements of the DSP set and the instance context.
+qx_layer(ui_options ui/options USES context)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree; the I/O
 # windows hold the I/O panel of ui/meters.
-qx_layer(ui_shell ui/shell USES flex context console ui_meters)
+qx_layer(ui_shell ui/shell USES flex context console ui_meters ui_options)
 # The imager page, over the module page base of the shell; it finds its elements in the DSP set.
 qx_layer(ui_imager ui/imager USES ui_shell ui_meters dsp_chain)
 # The spectrum display over the spectrum results.
@@ -88,6 +93,8 @@ qx_layer_tests(ui_imager USES plugin platform_host)
 qx_layer_tests(ui_modules USES plugin platform_host)
 # The component main window on the product's instance.
 qx_layer_tests(ui_main USES plugin platform_host)
+# The options views over the product's instance and its DSP set.
+qx_layer_tests(ui_options USES plugin platform_host)
 # The instances of the product meeting each other, through the exported entry and linked in.
 qx_layer_tests(context USES plugin platform_host)
 

@@ -93,6 +93,32 @@ void CorvelProperScrollBar::OnPaletteChanged()
     InvalidateWhole();
 }
 
+void CorvelProperScrollBar::SetFillColorOverride(std::optional<uint32_t> color)
+{
+    fillOverride = color;
+    InvalidateWhole();
+}
+
+void CorvelProperScrollBar::SetArrowColorOverride(std::optional<uint32_t> color)
+{
+    arrowOverride = color;
+    DIBits::Colorize(firstArrow_, GetArrowColor(), false);
+    DIBits::Colorize(secondArrow_, GetArrowColor(), false);
+    InvalidateWhole();
+}
+
+void CorvelProperScrollBar::SetOutlineColorOverride(std::optional<uint32_t> color)
+{
+    outlineOverride = color;
+    InvalidateWhole();
+}
+
+void CorvelProperScrollBar::SetTrackColorOverride(std::optional<uint32_t> color)
+{
+    trackOverride = color;
+    InvalidateWhole();
+}
+
 void CorvelProperScrollBar::Paint(DrawContext& dc)
 {
     const uint32_t fill = GetFillColor();

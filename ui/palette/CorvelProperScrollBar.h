@@ -44,6 +44,13 @@ public:
     // The bar's arrow bitmaps: private copies, never the image cache's.
     const std::shared_ptr<DIBits>& GetArrowBits(bool second) const { return second ? secondArrow_ : firstArrow_; }
 
+    // [ui-thread] Colour overrides for views that fix a bar's look whatever the style says; each
+    // repaints the bar, and the arrow colour also recolours the arrows.
+    void SetFillColorOverride(std::optional<uint32_t> color);
+    void SetArrowColorOverride(std::optional<uint32_t> color);
+    void SetOutlineColorOverride(std::optional<uint32_t> color);
+    void SetTrackColorOverride(std::optional<uint32_t> color);
+
 protected:
     std::optional<uint32_t> fillOverride;
     std::optional<uint32_t> arrowOverride;

@@ -7,7 +7,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
-#include "options/HistoryWindow.h"
+#include "ui/options/HistoryWindow.h"
 
 namespace Command {
 class CommandManager;

@@ -10,7 +10,7 @@
 #include "flex/HasPropertiesBase.h"
 #include "flex/Pane.h"
 #include "flex/UIControlProperties.h"
-#include "options/HistoryWindow.h"
+#include "ui/options/HistoryWindow.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/core/Frame.h"

@@ -27,13 +27,12 @@ constexpr uint32_t kOutline = 0xFF202020u;
 constexpr uint32_t kTrack = 0xFF606060u;
 constexpr uint32_t kArrow = 0xFF1070E0u;
 
-// A product bar with an arrow colour of its own, as a subclass sets it.
+// A product bar with an arrow colour of its own, set after the bar has drawn its arrows once.
 class OwnArrowBar : public CorvelProperScrollBar {
 public:
     OwnArrowBar(Frame* frame, uint32_t arrow) : CorvelProperScrollBar(frame, nullptr, "Own", kVertical)
     {
-        arrowOverride = arrow;
-        OnPaletteChanged();
+        SetArrowColorOverride(arrow);
     }
 };
 

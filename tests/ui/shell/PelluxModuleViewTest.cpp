@@ -16,7 +16,7 @@
 #include "flex/HasPropertiesBase.h"
 #include "flex/Pane.h"
 #include "flex/UIControlProperties.h"
-#include "options/HistoryWindow.h"
+#include "ui/options/HistoryWindow.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"

@@ -1,4 +1,4 @@
-#include "options/HistoryWindow.h"
+#include "ui/options/HistoryWindow.h"
 
 #include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
