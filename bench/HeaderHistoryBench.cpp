@@ -12,6 +12,7 @@
 #include "flex/Pane.h"
 #include "options/HistoryStateController.h"
 #include "platform/win/Window.h"
+#include "tests/support/HistoryDepthElement.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -64,7 +65,7 @@ unsigned int DepthChoice(int64_t entries)
 
 struct History {
     explicit History(Editor& editor, int64_t entries)
-        : depth(DepthChoice(entries), {String("50"), String("100"), String("500")}), adaptor(&depth),
+        : depth(DepthChoice(entries)), adaptor(&depth.element),
           window(
               new UI::PelluxHistoryWindow(editor.host->GetFrame(), &instance, &adaptor, nullptr, {true, nullptr, 1u}))
     {
@@ -76,7 +77,7 @@ struct History {
     ~History() { delete window; }
 
     NumberInstance instance;
-    Controller::EnumParamMemory depth;
+    TestSupport::HistoryDepthElement depth;
     UI::PelluxHistoryAdaptor adaptor;
     UI::PelluxHistoryWindow* window;
 };

@@ -105,8 +105,10 @@ public:
     // The name the windows connect under.
     Signal<>& changed = HistoryChanged;
 
-private:
+    // [ui-thread] The present state as the delegate writes it; empty without a delegate.
     std::vector<uint8_t> CaptureState();
+
+private:
     // Removes entries [first, last); slots and the current entry follow their entry, those at a
     // removed one are cleared.
     void Erase(uint32_t first, uint32_t last);

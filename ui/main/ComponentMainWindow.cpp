@@ -13,6 +13,8 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "design/Design.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/framework/ElementDispatcher.h"
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
@@ -152,8 +154,9 @@ ComponentMainWindow::ComponentMainWindow(std::shared_ptr<Canvas> canvas, Win::HW
     historyHostWindow_->SetMinimumSize(kHistoryMinWidth, kHistoryMinHeight);
     Frame* const historyFrame = historyHostWindow_->GetFrame();
     historyFrame->SetPaintEnabled(true);
+    auto* dspSet = plugin != nullptr ? dynamic_cast<DSP::DSPSetBase*>(plugin->GetRootController()) : nullptr;
     historyAdaptor_ =
-        new PelluxHistoryAdaptor(FindGlobal<Controller::EnumParam>(HistoryAdaptorImpl::kHistoryDepthParam));
+        new PelluxHistoryAdaptor(dspSet != nullptr ? dspSet->FindElement(String(kGlobalElement)) : nullptr);
     // The plug-in keeps the instance's state: it is the history's delegate.
     auto* delegate = dynamic_cast<Util::HistoryDelegate*>(plugin);
     std::shared_ptr<Controller::HistoryStateController> controller =

@@ -1,21 +1,47 @@
 #include "ui/options/HistoryWindow.h"
 
+#include "controller/ControllerSet.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
-#include "options/HistoryStateController.h"
+#include "dsp/framework/Element.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/palette/CorvelProperListBox.h"
+#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/palette/Palette.h"
 #include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
+namespace {
 
-HistoryAdaptorImpl::HistoryAdaptorImpl(Controller::EnumParam* depthParam) : depthParam_(depthParam)
+constexpr const char* kToolTip = "ToolTip";
+constexpr const char* kClearToolTip = "Removes all history and makes the current settings the 'Initial State'";
+constexpr const char* kRecallToolTip = "Recalls the stored setting for each corresponding letter";
+constexpr const char* kStoreToolTip = "Stores the current settings to the corresponding letter";
+constexpr uint32_t kDesignEditLevel = 2;
+
+uint32_t PaletteColorOf(const Canvas* canvas, const char* name)
 {
-    if (depthParam_ != nullptr)
-        depthParam_->GetSignal().Connect(*this, [this](unsigned int&) { depthChanged.Emit(); });
+    const Palette* palette = canvas != nullptr ? canvas->GetPalette() : nullptr;
+    return palette != nullptr ? palette->GetColor(String(name)).value_or(0u) : 0u;
+}
+
+}  // namespace
+
+HistoryAdaptorImpl::HistoryAdaptorImpl(DSP::Element* global) : global_(global)
+{
+    if (Controller::EnumParam* depth = DepthParam())
+        depth->GetSignal().Connect(*this, [this](unsigned int&) { depthChanged.Emit(); });
 }
 
 HistoryAdaptorImpl::~HistoryAdaptorImpl() = default;
+
+Controller::EnumParam* HistoryAdaptorImpl::DepthParam() const
+{
+    return global_ != nullptr ? global_->GetControllerSet().GetEnumController(String(kHistoryDepthParam)) : nullptr;
+}
 
 PushButton* HistoryAdaptorImpl::CreatePushButton(Frame* frame, Window* parent, const String& name,
                                                  const String& caption)
@@ -25,17 +51,44 @@ PushButton* HistoryAdaptorImpl::CreatePushButton(Frame* frame, Window* parent, c
 
 ListBox* HistoryAdaptorImpl::CreateHistoryList(Frame* frame, Window* parent)
 {
-    auto* list = new ListBox(frame, parent, String("History ListBox"));
-    list->SetItemColors(0xFFEBEBEBu, 0xFFFFFFFFu, 0xFF313A42u, std::nullopt, std::nullopt, std::nullopt);
+    auto* list = new CorvelProperListBox(frame, parent, String("History ListBox"));
+    ScrollView* view = list->GetScrollView();
+    if (auto* bar = dynamic_cast<CorvelProperScrollBar*>(view != nullptr ? view->GetVerticalScrollBar() : nullptr)) {
+        bar->SetFillColorOverride(kScrollHandleColor);
+        bar->SetTrackColorOverride(kScrollTrackColor);
+        bar->SetOutlineColorOverride(kScrollOutlineColor);
+    }
     return list;
 }
 
-uint32_t HistoryAdaptorImpl::GetHistoryDepth() const
+uint32_t HistoryAdaptorImpl::GetForegroundColor(const Canvas* canvas) const
 {
-    if (depthParam_ == nullptr)
-        return kDepths[1];
-    const unsigned int choice = depthParam_->GetValue();
-    return choice < std::size(kDepths) ? kDepths[choice] : kDepths[std::size(kDepths) - 1];
+    return PaletteColorOf(canvas, "DialogForegroundColor");
+}
+
+uint32_t HistoryAdaptorImpl::GetBackgroundColor(const Canvas* canvas) const
+{
+    return PaletteColorOf(canvas, "DialogBackgroundColor");
+}
+
+uint32_t HistoryAdaptorImpl::GetHistoryDepthChoice() const
+{
+    const Controller::EnumParam* depth = DepthParam();
+    return depth != nullptr ? depth->GetValue() : kFallbackChoice;
+}
+
+uint32_t HistoryAdaptorImpl::GetHistoryDepthForChoice(uint32_t choice) const
+{
+    return choice < std::size(kDepths) ? kDepths[choice] : 0u;
+}
+
+HistoryWindow::HistoryWindow(Frame* frame, Util::HistoryDelegate* delegate, HistoryAdaptor* adaptor)
+    : Window(frame, nullptr, String(kWindowName)),
+      controller_(std::make_shared<Controller::HistoryStateController>(
+          delegate, Controller::HistoryStateController::DefaultSettings())),
+      adaptor_(adaptor)
+{
+    BuildControls();
 }
 
 HistoryWindow::HistoryWindow(Frame* frame, const String& name,
@@ -44,27 +97,67 @@ HistoryWindow::HistoryWindow(Frame* frame, const String& name,
 {
     if (!controller_)
         controller_ = std::make_shared<Controller::HistoryStateController>();
-    clearButton_ = adaptor_->CreatePushButton(frame, this, String("Clear Button"), String("Clear"));
-    clearButton_->GetClickedSignal().Connect(*this, [this] { RebuildList(); });
-    historyList_ = adaptor_->CreateHistoryList(frame, this);
-    historyList_->selectionChanged.Connect(*this, [this](checked_value<unsigned int>&) { OnRowSelected(); });
-    for (uint32_t slot = 0; slot < controller_->GetSnapshotCount(); ++slot) {
-        PushButton* recall =
-            adaptor_->CreatePushButton(frame, this, String("Snapshot %1 Button").Arg(slot), String(""));
-        PushButton* store = adaptor_->CreatePushButton(frame, this, String("Set %1 Button").Arg(slot), String(""));
-        recall->GetClickedSignal().Connect(*this, [this, slot] { RecallSnapshot(slot); });
-        store->GetClickedSignal().Connect(*this, [this, slot] { StoreSnapshot(slot); });
-        recallButtons_.push_back(recall);
-        storeButtons_.push_back(store);
-    }
+    BuildControls();
 }
 
 HistoryWindow::~HistoryWindow() = default;
 
+void HistoryWindow::BuildControls()
+{
+    Frame* frame = GetFrame();
+    controller_->WillPushState.Connect(controllerLinks_, [this] { WillRecordState.Emit(); });
+    SetDesignerMode(kDesignEditLevel);
+
+    clearButton_ = adaptor_->CreatePushButton(frame, this, String("Clear Button"), String("Clear"));
+    clearButton_->Resize(kClearButtonSize.width, kClearButtonSize.height);
+    clearButton_->GetClickedSignal().Connect(*this, [this] { RebuildList(); });
+    clearButton_->SetStringProperty(kToolTip, String(kClearToolTip));
+
+    historyList_ = adaptor_->CreateHistoryList(frame, this);
+    if (!historyList_->dimAfterSelection) {
+        historyList_->dimAfterSelection = true;
+        historyList_->InvalidateWhole();
+    }
+
+    snapshotNames_ = controller_->GetSnapshotNames();
+    const uint32_t count = controller_->GetSnapshotCount();
+    recallButtons_.reserve(count);
+    storeButtons_.reserve(count);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        const String caption = slot < snapshotNames_.size() ? snapshotNames_[slot] : String("");
+        PushButton* recall = adaptor_->CreatePushButton(frame, this, String("Snapshot %1 Button").Arg(slot), caption);
+        recall->Resize(kRecallButtonSize.width, kRecallButtonSize.height);
+        recall->GetClickedSignal().Connect(*this, [this, slot] { RecallSnapshot(slot); });
+        recall->SetStringProperty(kToolTip, String(kRecallToolTip));
+        PushButton* store = adaptor_->CreatePushButton(frame, this, String("Set %1 Button").Arg(slot), String("Set"));
+        store->Resize(kStoreButtonSize.width, kStoreButtonSize.height);
+        store->GetClickedSignal().Connect(*this, [this, slot] { StoreSnapshot(slot); });
+        store->SetStringProperty(kToolTip, String(kStoreToolTip));
+        recallButtons_.push_back(recall);
+        storeButtons_.push_back(store);
+    }
+    UpdateSnapshotButtons();
+
+    historyList_->selectionChanged.Connect(*this, [this](checked_value<unsigned int>& row) { OnRowSelected(row); });
+    FillHistoryList();
+    controller_->HistoryChanged.Connect(controllerLinks_, [this] {
+        FillHistoryList();
+        UpdateSnapshotButtons();
+    });
+}
+
+void HistoryWindow::NotifyActivity()
+{
+    if (Util::HistoryDelegate* delegate = controller_->GetHistoryDelegate())
+        delegate->NotifyHistoryActivity();
+}
+
 void HistoryWindow::PushState(const String& name)
 {
+    NotifyActivity();
     controller_->PushState(name, historyList_->GetSelection());
     FillHistoryList();
+    UpdateSnapshotButtons();
 }
 
 void HistoryWindow::CollectFocusWindows(std::vector<Window*>& windows)
@@ -77,9 +170,19 @@ void HistoryWindow::CollectFocusWindows(std::vector<Window*>& windows)
     windows.push_back(clearButton_);
 }
 
+uint32_t HistoryWindow::GetHistoryDepthChoice() const
+{
+    return adaptor_->GetHistoryDepthChoice();
+}
+
+Controller::HistoryStateController::StateStore& HistoryWindow::GetStateStore() const
+{
+    return controller_->GetStateStore();
+}
+
 uint32_t HistoryWindow::GetHistoryDepth() const
 {
-    return adaptor_->GetHistoryDepth();
+    return adaptor_->GetHistoryDepthForChoice(GetHistoryDepthChoice());
 }
 
 void HistoryWindow::UpdateSnapshotButtons()
@@ -87,25 +190,37 @@ void HistoryWindow::UpdateSnapshotButtons()
     const auto& slots = controller_->GetSnapshots();
     for (uint32_t slot = 0; slot < recallButtons_.size() && slot < slots.size(); ++slot) {
         const bool set = slots[slot].has_value();
-        recallButtons_[slot]->SetEnabled(set);
-        recallButtons_[slot]->SetAlpha(set ? 255 : kEmptySlotAlpha);
+        PushButton* recall = recallButtons_[slot];
+        // SetEnabled drops the frame's focus from a button it disables and repaints it.
+        recall->SetEnabled(set);
+        recall->SetAlpha(set ? 255 : kEmptySlotAlpha);
     }
 }
 
 void HistoryWindow::RecallSnapshot(uint32_t slot)
 {
     const auto& slots = controller_->GetSnapshots();
-    if (slot >= slots.size() || !slots[slot])
+    if (slot >= controller_->GetSnapshotCount() || slot >= slots.size() || !slots[slot])
         return;
-    if (RestoreEntry(*slots[slot]))
-        historyList_->SelectItem(*slots[slot], true);
+    const uint32_t index = *slots[slot];
+    restoring.Emit(index);
+    if (controller_->RestoreState(index)) {
+        historyList_->SelectItem(index, true);
+        historyList_->ScrollToItem();
+        restored.Emit();
+    }
+    InvalidateWhole();
 }
 
 void HistoryWindow::StoreSnapshot(uint32_t slot)
 {
+    if (slot >= recallButtons_.size())
+        return;
     const std::optional<uint32_t> selection = historyList_->GetSelection();
-    if (selection && *selection < controller_->GetEntries().size())
-        controller_->SetSnapshot(slot, selection);
+    if (selection && *selection >= controller_->GetEntries().size())
+        return;
+    // Without a selection the slot forgets its entry: nothing is recalled that was not stored.
+    controller_->SetSnapshot(slot, selection);
     UpdateSnapshotButtons();
 }
 
@@ -133,29 +248,28 @@ void HistoryWindow::FillHistoryList()
     const auto& entries = controller_->GetEntries();
     SetRows(*historyList_, static_cast<uint32_t>(entries.size()),
             [&entries](uint32_t row) { return entries[row].name; });
-    UpdateSnapshotButtons();
-    const uint32_t count = historyList_->GetItemCount();
-    if (count == 0)
-        return;
     const std::optional<uint32_t> current = controller_->GetCurrentEntry();
-    historyList_->SelectItem(current && *current < count ? *current : count - 1, IsVisibleOnScreen());
+    if (!current || *current >= historyList_->GetItemCount())
+        return;
+    historyList_->SelectItem(*current, false);
+    if (IsVisibleOnScreen())
+        historyList_->ScrollToItem();
 }
 
 bool HistoryWindow::RestoreEntry(uint32_t index)
 {
     restoring.Emit(index);
-    if (!controller_->RestoreState(index))
-        return false;
-    if (Util::HistoryDelegate* delegate = controller_->GetHistoryDelegate())
-        delegate->NotifyHistoryActivity();
+    const bool restoredOk = controller_->RestoreState(index);
+    NotifyActivity();
     restored.Emit();
-    return true;
+    return restoredOk;
 }
 
-void HistoryWindow::OnRowSelected()
+void HistoryWindow::OnRowSelected(const checked_value<unsigned int>& row)
 {
-    if (const std::optional<uint32_t> row = historyList_->GetSelection())
-        RestoreEntry(*row);
+    if (!row.IsValid() || row.Get() >= controller_->GetEntries().size())
+        return;
+    RestoreEntry(row.Get());
 }
 
 void HistoryWindow::Undo()
@@ -164,7 +278,9 @@ void HistoryWindow::Undo()
     if (historyList_->GetItemCount() == 0 || !selection || *selection == 0)
         return;
     historyList_->SelectItem(*selection - 1, true);
-    RestoreEntry(*selection - 1);
+    const std::optional<uint32_t> target = historyList_->GetSelection();
+    if (target && *target < controller_->GetEntries().size())
+        RestoreEntry(*target);
 }
 
 void HistoryWindow::RebuildList()
@@ -174,11 +290,30 @@ void HistoryWindow::RebuildList()
         recall->SetEnabled(false);
         recall->SetAlpha(kEmptySlotAlpha);
     }
+    controller_->SetCurrentEntry(std::nullopt);
+    controller_->HistoryChanged.Emit();
     controller_->Clear();
-    controller_->AppendState(String(kInitialStateName));
+    // Appended here without the controller's own change signal: the one below says it once.
+    controller_->GetStateStore().states.push_back({controller_->CaptureState(), String(kInitialStateName)});
     controller_->SetCurrentEntry(0u);
+    controller_->HistoryChanged.Emit();
     FillHistoryList();
     cleared.Emit();
+    NotifyActivity();
+}
+
+void HistoryWindow::Layout()
+{
+    const int32_t width = GetWidth();
+    const int32_t height = GetHeight();
+    for (uint32_t slot = 0; slot < recallButtons_.size(); ++slot) {
+        const int32_t x = 5 + 27 * static_cast<int32_t>(slot);
+        storeButtons_[slot]->SetPosition(x, height - 17);
+        recallButtons_[slot]->SetPosition(x, height - 42);
+    }
+    clearButton_->SetPosition(width - 102, height - 23);
+    historyList_->SetPosition(5, 5);
+    historyList_->Resize(width - 10, height - 52);
 }
 
 }  // namespace UI

@@ -35,8 +35,8 @@
 #include "ui/palette/PelluxPalette.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/proper/CorvelProperMenu.h"
-#include "ui/shell/DSPFrame.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/shell/DSPFrame.h"
 #include "ui/shell/IOMainWindows.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/PluginShell.h"
@@ -549,3 +549,30 @@ TEST(ComponentMainWindowWithoutGlobals, MissingParametersLeaveTheTimerTheTipsAnd
 }
 
 }  // namespace
+
+// "Unlimited" keeps every entry past the largest finite depth, and the toolbar's undo gives the
+// instance's element the value it held at the entry before.
+TEST_F(ComponentMainWindowTest, TheHistoryKeepsEveryEntryWhenUnlimitedAndTheToolbarUndoes)
+{
+    TestMainWindow& window = Open();
+    Controller::EnumParam* depth = plugin_.Global<Controller::EnumParam>("Global History Depth");
+    ASSERT_NE(depth, nullptr);
+    depth->SetValue(3);
+    auto* q = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(plugin_.GetRootController(),
+                                                                                String("Stereo Imager.Crossover Q"));
+    ASSERT_NE(q, nullptr);
+    UI::PelluxPushButton* source = Toolbar()->GetHistoryButton();
+    const std::size_t before = window.GetHistoryWindow()->GetController().GetEntries().size();
+    for (int change = 0; change < 520; ++change) {
+        q->SetValue(2.0f + static_cast<float>(change % 10));
+        String text("Crossover Q");
+        source->GetUndoTextSignal().Emit(text);
+    }
+    EXPECT_EQ(window.GetHistoryWindow()->GetController().GetEntries().size(), before + 520);
+
+    q->SetValue(30.0f);
+    String text("Crossover Q");
+    source->GetUndoTextSignal().Emit(text);
+    Toolbar()->undoRequested.Emit();
+    EXPECT_FLOAT_EQ(q->GetValue(), 2.0f + 519 % 10);
+}

@@ -11,6 +11,7 @@
 #include "controller/SerializedParamsHolder.h"
 #include "options/HistoryStateController.h"
 #include "platform/win/Window.h"
+#include "tests/support/HistoryDepthElement.h"
 #include "tests/support/NumberHistoryInstance.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
@@ -80,8 +81,8 @@ protected:
     PelluxHistoryWindow* window = nullptr;
     Controller::FloatParamMemory dirtyFlag_{0.0f, value_range<float>(0.0f, 1.0f)};
 
-    Controller::EnumParamMemory depth_{1, {String("50"), String("100"), String("500")}};
-    UI::PelluxHistoryAdaptor adaptor_{&depth_};
+    TestSupport::HistoryDepthElement depth_;
+    UI::PelluxHistoryAdaptor adaptor_{&depth_.element};
     Controller::SerializedParamsHolder global_{"Global"};
     Util::ConfigFile store_{String("SOFTWARE/QxTest/History")};
 
@@ -293,12 +294,12 @@ TEST_F(PelluxHistoryWindowTest, TheDepthFollowsTheGlobalChoice)
     for (int32_t value = 0; value < 60; ++value)
         Push(value, "Change");
     EXPECT_EQ(window->GetHistoryList()->GetItemCount(), 61u);
-    depth_.SetValue(0);
+    depth_.Choice().SetValue(0);
     EXPECT_EQ(controller->GetHistoryDepth(), 50u);
     Push(99, "Change");
     EXPECT_EQ(window->GetHistoryList()->GetItemCount(), 50u);
     EXPECT_EQ(window->GetHistoryList()->GetSelection(), 49u);
-    depth_.SetValue(2);
+    depth_.Choice().SetValue(2);
     EXPECT_EQ(controller->GetHistoryDepth(), 500u);
 }
 

@@ -6,9 +6,10 @@
 #include "controller/ParamTypes.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
+#include "tests/support/HistoryDepthElement.h"
+#include "tests/support/NumberHistoryInstance.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
-#include "tests/support/NumberHistoryInstance.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/core/Frame.h"
@@ -55,8 +56,8 @@ protected:
     std::shared_ptr<UI::Canvas> canvas_ = std::make_shared<UI::Canvas>("UI/Layouts");
     ShellTest::FakePlugin plugin_;
     TestSupport::NumberInstance instance_;
-    Controller::EnumParamMemory depth_{1, {String("50"), String("100"), String("500")}};
-    UI::PelluxHistoryAdaptor adaptor_{&depth_};
+    TestSupport::HistoryDepthElement depth_;
+    UI::PelluxHistoryAdaptor adaptor_{&depth_.element};
     Util::ConfigFile store_{String("SOFTWARE/QxTest/X11History")};
     std::unique_ptr<UI::MainPluginWindow> editor_;
     std::unique_ptr<UI::Native::HostWindow> toolHost_;
