@@ -604,6 +604,28 @@ void DrawDots(cairo_t* cr, double w, double, Rgb color)
     cairo_fill(cr);
 }
 
+// An options page's tab: a block in the colour with its top corners rounded within the 3-pixel
+// top edge and a lighter rim along the top, so that it stretches as a nine-patch of edges 5, 5,
+// 3 and 3 without bending its corners.
+void DrawOptionsTab(cairo_t* cr, double w, double h, Rgb color)
+{
+    const double r = 3;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 0, h);
+    cairo_line_to(cr, 0, r);
+    cairo_arc(cr, r, r, r, M_PI, 1.5 * M_PI);
+    cairo_line_to(cr, w - r, 0);
+    cairo_arc(cr, w - r, r, r, 1.5 * M_PI, 2 * M_PI);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    cairo_fill(cr);
+    const Rgb rim = TowardsWhite(color, 0.3);
+    cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
+    cairo_rectangle(cr, r, 0, w - 2 * r, 1);
+    cairo_fill(cr);
+}
+
 // Pixel figures: whatever the scale, each unit square is filled whole.
 void FillPixels(cairo_t* cr, Rgb color, void (*add)(cairo_t*))
 {
@@ -692,6 +714,8 @@ const std::map<std::string, Figure>& Figures()
         // The I/O panel's glyph strips, in pixels of their own (GlyphStripFigures.cpp).
         {"glyphs-small", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallGlyphStrip); }},
         {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},
+        // The options pages' tab buttons.
+        {"options-tab", DrawOptionsTab},
     };
     static const bool joined = [] {
         for (const auto& [name, figure] : ScopeFigures())
