@@ -3,6 +3,7 @@
 #include "QxBase/Util/ByteStream.h"
 #include "controller/ParamTypes.h"
 #include "ui/controls/ParamView.h"
+#include "ui/styled/PelluxComboControls.h"
 
 namespace UI {
 namespace Dialog {
@@ -92,6 +93,12 @@ void Base::ResetToDefaults()
     for (const BoundParam& bound : GetBoundParams())
         std::visit([](auto* param) { param->SetValue(param->GetDefault()); }, bound);
     OnResetToDefaults();
+}
+
+PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,
+                             Controller::EnumParam* param)
+{
+    return new PelluxComboBox(frame, parent, name, caption, param);
 }
 
 }  // namespace OptionTab

@@ -20,6 +20,8 @@ class ByteStream;
 }
 
 namespace UI {
+
+class PelluxComboBox;
 namespace Dialog {
 namespace OptionTab {
 
@@ -73,9 +75,13 @@ public:
     bool HasSnapshot() const { return snapshot_ != nullptr; }
 
     std::vector<Window*>& GetButtons() { return buttons_; }
+    const std::vector<Window*>& GetButtons() const { return buttons_; }
     std::vector<Window*>& GetSliders() { return sliders_; }
+    const std::vector<Window*>& GetSliders() const { return sliders_; }
     std::vector<Window*>& GetCheckBoxes() { return checkBoxes_; }
+    const std::vector<Window*>& GetCheckBoxes() const { return checkBoxes_; }
     std::vector<Window*>& GetComboBoxes() { return comboBoxes_; }
+    const std::vector<Window*>& GetComboBoxes() const { return comboBoxes_; }
     std::vector<Window*>& GetExtras() { return extras_; }
 
     // A page asks for help on a topic.
@@ -91,6 +97,11 @@ private:
     std::vector<Window*> extras_;
     std::unique_ptr<Util::ByteStream> snapshot_;
 };
+
+// [ui-thread] A product combo box with the name and caption over the enumeration (a null one binds
+// a private parameter), owned by the parent page; the box gives itself the product's look.
+PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,
+                             Controller::EnumParam* param);
 
 }  // namespace OptionTab
 }  // namespace Dialog

@@ -1,0 +1,131 @@
+#include "ui/options/ImagerTab.h"
+
+#include "controller/ControllerSet.h"
+#include "controller/ParamTypes.h"
+#include "dsp/framework/Element.h"
+#include "ui/styled/PelluxCheckBox.h"
+#include "ui/styled/PelluxComboControls.h"
+#include "ui/styled/PelluxSlider.h"
+
+namespace UI {
+namespace Dialog {
+namespace OptionTab {
+namespace {
+
+constexpr uint32_t kPageDesignEditLevel = 0;
+
+Controller::FloatParam* FloatOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetFloatController(String(name)) : nullptr;
+}
+
+Controller::BoolParam* BoolOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetBoolController(String(name)) : nullptr;
+}
+
+Controller::EnumParam* EnumOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetEnumController(String(name)) : nullptr;
+}
+
+}  // namespace
+
+ImagerTab::ImagerTab(Frame* frame, Window* dialog, DSP::Element* imager, DSP::Element* audioStreamer,
+                     bool hideCrossover)
+    : Base(frame, dialog, String(kTabName), kHelpTopic, 0, 1, 1, 3), imager_(imager), audioStreamer_(audioStreamer)
+{
+    PelluxCheckBoxOptions options;
+    options.inverted = false;
+    options.linkOverlay = false;
+    options.fillImage = true;
+    GetCheckBoxes()[0] = new PelluxCheckBox(frame, this, String("Prevent Antiphase CheckBox"),
+                                            String(kPreventAntiphase), BoolOf(imager_, kPreventAntiphase), options, 0);
+    GetSliders()[0] = new PelluxSliderGroup(frame, this, String("Crossover Q Slider"), String(kCrossoverQ), 0,
+                                            FloatOf(imager_, kCrossoverQ));
+    GetComboBoxes()[0] = new PelluxComboBox(frame, this, String("Detection Method ComboBox"), String(kDetectionMethod),
+                                            EnumOf(audioStreamer_, kDetectionMethod));
+    GetComboBoxes()[1] = MakeComboBox(frame, this, String("Crossover Type ComboBox"), String(kCrossoverType),
+                                      EnumOf(imager_, kCrossoverType));
+    Controller::EnumParam* type = EnumOf(imager_, kCrossoverType);
+    if (type != nullptr)
+        type->GetSignal().Connect(*this, [this](unsigned int& value) { OnCrossoverTypeChanged(value); });
+    GetComboBoxes()[2] = MakeComboBox(frame, this, String("Crossover Buffer Size ComboBox"),
+                                      String(kCrossoverBufferSize), EnumOf(imager_, kCrossoverBufferSize));
+    if (hideCrossover) {
+        GetComboBoxes()[1]->Hide();
+        GetComboBoxes()[2]->Hide();
+        GetSliders()[0]->Hide();
+    }
+    // Without a type there is nothing for the rule to follow: the two controls stay usable.
+    if (type != nullptr)
+        OnCrossoverTypeChanged(type->GetValue());
+
+    SetDesignerMode(kPageDesignEditLevel);
+    SetLayoutKey(String(kLayoutKey));
+    LoadLayout(String(kLayoutKey));
+    // The layout gives the caption a larger font than it was sized for.
+    GetPreventAntiphaseCheckBox()->AutoSize();
+}
+
+ImagerTab::~ImagerTab() = default;
+
+void ImagerTab::AppendFocusControls(std::vector<Window*>& windows)
+{
+    windows.push_back(GetCheckBoxes()[0]);
+    windows.push_back(GetComboBoxes()[0]);
+    windows.push_back(GetComboBoxes()[1]);
+    windows.push_back(GetComboBoxes()[2]);
+    windows.push_back(GetSliders()[0]);
+}
+
+std::vector<BoundParam> ImagerTab::GetBoundParams()
+{
+    std::vector<BoundParam> params;
+    const auto add = [&params](auto* param) {
+        if (param != nullptr)
+            params.emplace_back(param);
+    };
+    add(BoolOf(imager_, kPreventAntiphase));
+    add(EnumOf(audioStreamer_, kDetectionMethod));
+    add(FloatOf(imager_, kCrossoverQ));
+    add(EnumOf(imager_, kCrossoverType));
+    add(EnumOf(imager_, kCrossoverBufferSize));
+    return params;
+}
+
+void ImagerTab::OnCrossoverTypeChanged(unsigned int type)
+{
+    const bool digital = type == kDigital;
+    GetSliders()[0]->SetEnabled(digital);
+    GetComboBoxes()[2]->SetEnabled(digital);
+}
+
+PelluxCheckBox* ImagerTab::GetPreventAntiphaseCheckBox() const
+{
+    return static_cast<PelluxCheckBox*>(GetCheckBoxes()[0]);
+}
+
+PelluxComboBox* ImagerTab::GetDetectionMethodComboBox() const
+{
+    return static_cast<PelluxComboBox*>(GetComboBoxes()[0]);
+}
+
+PelluxComboBox* ImagerTab::GetCrossoverTypeComboBox() const
+{
+    return static_cast<PelluxComboBox*>(GetComboBoxes()[1]);
+}
+
+PelluxComboBox* ImagerTab::GetBufferSizeComboBox() const
+{
+    return static_cast<PelluxComboBox*>(GetComboBoxes()[2]);
+}
+
+PelluxSliderGroup* ImagerTab::GetCrossoverQSliderGroup() const
+{
+    return static_cast<PelluxSliderGroup*>(GetSliders()[0]);
+}
+
+}  // namespace OptionTab
+}  // namespace Dialog
+}  // namespace UI
