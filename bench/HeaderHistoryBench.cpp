@@ -14,11 +14,13 @@
 #include "platform/win/Window.h"
 #include "tests/support/HistoryDepthElement.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/ListBox.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/options/HistoryWindow.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/PelluxModuleView.h"
 #include "ui/shell/ShellControlsShared.h"
@@ -26,7 +28,8 @@
 // The history window refilling its two lists and its slot buttons with 50, 100 and 500 entries
 // (the three history depths), and one stored entry at full depth, which drops the oldest and
 // refills: it must stay well inside one 16.7 ms frame. The toolbar's layout hook at the
-// component header's width. The bypass overlay's paint over a 720 x 340 page.
+// component header's width. The family's window's own refill at 500 entries beside a plain fill
+// of the same list box. The bypass overlay's paint over a 720 x 340 page.
 namespace {
 
 // An instance whose state is one number.
@@ -93,6 +96,56 @@ void FillHistoryList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(FillHistoryList)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The family's window refilling its list with 500 entries (the largest finite depth), beside
+// filling the same list box with the same 500 texts in a plain loop.
+struct BaseHistory {
+    explicit BaseHistory(Editor& editor)
+        : depth(2), adaptor(&depth.element), window(new UI::HistoryWindow(editor.host->GetFrame(), &instance, &adaptor))
+    {
+        window->SetBounds(0, 0, 370, 460);
+        window->GetController().SetHistoryDepth(adaptor.GetHistoryDepth());
+        window->RebuildList();
+        for (int32_t i = 1; i < 500; ++i) {
+            instance.value = i;
+            window->PushState(String("Width"));
+        }
+    }
+    ~BaseHistory() { delete window; }
+
+    NumberInstance instance;
+    TestSupport::HistoryDepthElement depth;
+    UI::HistoryAdaptorImpl adaptor;
+    UI::HistoryWindow* window;
+};
+
+void BaseFillHistoryList(benchmark::State& state)
+{
+    Editor editor;
+    BaseHistory history(editor);
+    if (history.window->GetHistoryList()->GetItemCount() != 500)
+        std::abort();
+    for (auto _ : state)
+        history.window->FillHistoryList();
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BaseFillHistoryList)->Unit(benchmark::kMicrosecond);
+
+void PlainListFill(benchmark::State& state)
+{
+    Editor editor;
+    BaseHistory history(editor);
+    UI::ListBox& list = *history.window->GetHistoryList();
+    const auto& entries = history.window->GetController().GetEntries();
+    for (auto _ : state) {
+        list.Clear();
+        for (const auto& entry : entries)
+            list.InsertItem(entry.name);
+        list.SelectItem(static_cast<uint32_t>(entries.size() - 1), false);
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(PlainListFill)->Unit(benchmark::kMicrosecond);
 
 void PushStateAtFullDepth(benchmark::State& state)
 {
