@@ -66,23 +66,36 @@ unsigned int DepthChoice(int64_t entries)
     return entries <= 50 ? 0 : entries <= 100 ? 1 : 2;
 }
 
-struct History {
-    explicit History(Editor& editor, int64_t entries)
-        : depth(DepthChoice(entries)), adaptor(&depth.element),
-          window(
-              new UI::PelluxHistoryWindow(editor.host->GetFrame(), &instance, &adaptor, nullptr, {true, nullptr, 1u}))
+// A history window over an instance whose state is one number, with as many entries as asked for,
+// at the depth that keeps them all.
+template <class Window, class Adaptor>
+struct HistoryOf {
+    template <class Make>
+    HistoryOf(int64_t entries, Make make)
+        : depth(DepthChoice(entries)), adaptor(&depth.element), window(make(instance, adaptor))
     {
         for (int64_t i = 1; i < entries; ++i) {
             instance.value = static_cast<int32_t>(i);
             window->PushState(String("Width"));
         }
     }
-    ~History() { delete window; }
+    ~HistoryOf() { delete window; }
 
     NumberInstance instance;
     TestSupport::HistoryDepthElement depth;
-    UI::PelluxHistoryAdaptor adaptor;
-    UI::PelluxHistoryWindow* window;
+    Adaptor adaptor;
+    Window* window;
+};
+
+// The product's window.
+struct History : HistoryOf<UI::PelluxHistoryWindow, UI::PelluxHistoryAdaptor> {
+    History(Editor& editor, int64_t entries)
+        : HistoryOf(entries, [&editor](NumberInstance& number, UI::PelluxHistoryAdaptor& depthAdaptor) {
+              return new UI::PelluxHistoryWindow(editor.host->GetFrame(), &number, &depthAdaptor, nullptr,
+                                                 {true, nullptr, 1u});
+          })
+    {
+    }
 };
 
 void FillHistoryList(benchmark::State& state)
@@ -99,24 +112,17 @@ BENCHMARK(FillHistoryList)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMicros
 
 // The family's window refilling its list with 500 entries (the largest finite depth), beside
 // filling the same list box with the same 500 texts in a plain loop.
-struct BaseHistory {
+struct BaseHistory : HistoryOf<UI::HistoryWindow, UI::HistoryAdaptorImpl> {
     explicit BaseHistory(Editor& editor)
-        : depth(2), adaptor(&depth.element), window(new UI::HistoryWindow(editor.host->GetFrame(), &instance, &adaptor))
+        : HistoryOf(500, [&editor](NumberInstance& number, UI::HistoryAdaptorImpl& depthAdaptor) {
+              auto* made = new UI::HistoryWindow(editor.host->GetFrame(), &number, &depthAdaptor);
+              made->SetBounds(0, 0, 370, 460);
+              made->GetController().SetHistoryDepth(depthAdaptor.GetHistoryDepth());
+              made->RebuildList();
+              return made;
+          })
     {
-        window->SetBounds(0, 0, 370, 460);
-        window->GetController().SetHistoryDepth(adaptor.GetHistoryDepth());
-        window->RebuildList();
-        for (int32_t i = 1; i < 500; ++i) {
-            instance.value = i;
-            window->PushState(String("Width"));
-        }
     }
-    ~BaseHistory() { delete window; }
-
-    NumberInstance instance;
-    TestSupport::HistoryDepthElement depth;
-    UI::HistoryAdaptorImpl adaptor;
-    UI::HistoryWindow* window;
 };
 
 void BaseFillHistoryList(benchmark::State& state)

@@ -16,19 +16,15 @@
 #include "tests/support/ParamTestElement.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/ui/options/OptionsCanvas.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/ProductControlFactories.h"
-#include "ui/canvas/ProductWindowTypes.h"
-#include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/options/ImagerTab.h"
-#include "ui/palette/PelluxPalette.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/proper/CorvelControlTypes.h"
 #include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxComboControls.h"
 #include "ui/styled/PelluxSlider.h"
@@ -42,11 +38,7 @@ using UI::Dialog::OptionTab::ImagerTab;
 struct PageHost {
     PageHost()
     {
-        UI::InstallProductCreatorsIntoCanvas(&canvas);
-        canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
-        canvas.InstallDefaultFonts();
-        UI::RegisterCorvelControlTypes(canvas.GetWindowFactory());
-        UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
+        OptionsTest::PrepareCanvas(canvas);
         host.reset(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Options", nullptr, nullptr));
         const UI::Native::HostWindowOptions options;

@@ -14,19 +14,15 @@
 #include "tests/support/ProductEditor.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/XTestInput.h"
+#include "tests/ui/options/OptionsCanvas.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/ProductControlFactories.h"
-#include "ui/canvas/ProductWindowTypes.h"
-#include "ui/canvas/WindowFactory.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/options/ImagerTab.h"
-#include "ui/palette/PelluxPalette.h"
-#include "ui/proper/CorvelControlTypes.h"
 #include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxComboControls.h"
 #include "ui/styled/PelluxSlider.h"
@@ -48,11 +44,7 @@ protected:
         if (!XTestInput::Open())
             GTEST_SKIP() << "the X server has no XTest extension";
         ASSERT_TRUE(plugin_.started);
-        UI::InstallProductCreatorsIntoCanvas(&canvas_);
-        canvas_.SetPalette(std::make_shared<UI::PelluxPalette>());
-        canvas_.InstallDefaultFonts();
-        UI::RegisterCorvelControlTypes(canvas_.GetWindowFactory());
-        UI::RegisterProductWindowTypes(canvas_.GetWindowFactory());
+        OptionsTest::PrepareCanvas(canvas_);
         host_.reset(
             UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Options", nullptr, nullptr));
         host_->SetAnimationMode(0);
