@@ -620,6 +620,12 @@ void DrawOptionsTab(cairo_t* cr, double w, double h, Rgb color)
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, color.r, color.g, color.b);
     cairo_fill(cr);
+    // The corner squares stay clear of the arcs' faint fringe, as every rounded figure's do.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_rectangle(cr, w - 1, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     const Rgb rim = TowardsWhite(color, 0.3);
     cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
     cairo_rectangle(cr, r, 0, w - 2 * r, 1);

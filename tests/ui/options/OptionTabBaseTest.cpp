@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <variant>
 #include <vector>
 
 #include "controller/ParamTypes.h"
+#include "platform/win/Window.h"
 #include "tests/support/GestureCountingParam.h"
 #include "tests/support/HostedFrame.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/WindowPixels.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/ParamView.h"
 #include "ui/controls/StretchableBits.h"
@@ -16,6 +22,7 @@
 #include "ui/options/OptionTabBase.h"
 #include "ui/options/PelluxOptionsTab.h"
 #include "ui/palette/PelluxPalette.h"
+#include "ui/platform/HostWindowWindows.h"
 
 namespace {
 
@@ -176,6 +183,42 @@ TEST_F(OptionsTabButton, TooLowASizeKeepsAndPaintsTheBitmapsItHad)
 
     tab.SetAlpha(255);
     EXPECT_EQ(TestSupport::WindowPixels(tab).Rgb(30, 2), 0x313A42u) << "the kept picture is painted";
+}
+
+// Two tabs in a row on the dialog's dark ground, the first one selected: each its own block with
+// its caption in the palette's tab text colour.
+TEST_F(OptionsTabButton, TheTabRowPaintsBothLooks)
+{
+    auto* row = new UI::Box(hosted.frame, nullptr, String("Tab Parent"));
+    UI::Window::SetParent(row, nullptr, hosted.frame);
+    row->SetBounds(0, 0, 400, 300);
+    row->SetColorProperty(0xFF13161Au);
+    auto* general = new UI::PelluxOptionsTab(hosted.frame, row, String("General Tab"), String("General"));
+    auto* imager = new UI::PelluxOptionsTab(hosted.frame, row, String("Imager Tab"), String("Imager"));
+    general->SetBounds(10, 10, general->GetWidth(), 26);
+    imager->SetBounds(general->GetBounds().x2 + 3, 10, imager->GetWidth(), 26);
+    general->SetSelected(true);
+    hosted.frame->SetPaintEnabled(true);
+    auto& native = static_cast<UI::Native::HostWindowWindows&>(*hosted.host);
+    hosted.host->RequestUpdate();
+    Win::PumpMessages();
+    const std::filesystem::path png = TestSupport::PictureFolder() / "options-tabs.png";
+    ASSERT_EQ(native.WritePresentedImage(String(png.string())), std::nullopt);
+    std::cout << "picture: " << png.string() << "\n";
+
+    EXPECT_EQ(TestSupport::PresentedPixel(native, 12, 32), 0xFF313A42u) << "selected";
+    EXPECT_EQ(TestSupport::PresentedPixel(native, imager->GetBounds().x1 + 2, 32), 0xFF1E2429u) << "unselected";
+    EXPECT_EQ(TestSupport::PresentedPixel(native, 5, 5), 0xFF13161Au) << "the row's ground";
+    uint32_t brightest = 0;
+    for (const UI::Window* tab : {static_cast<UI::Window*>(general), static_cast<UI::Window*>(imager)}) {
+        const UI::Rect r = tab->GetBounds();
+        for (int32_t y = r.y1 + 7; y < r.y1 + 20; ++y)
+            for (int32_t x = r.x1 + 10; x < r.x2 - 10; ++x)
+                brightest = std::max(brightest, TestSupport::PresentedPixel(native, x, y) & 0xFFu);
+        EXPECT_GT(brightest, 0xC0u) << "caption text in EBEBEB";
+        brightest = 0;
+    }
+    delete row;
 }
 
 }  // namespace
