@@ -200,6 +200,19 @@ EnumOrFloatController Slider::CurrentController() const
     return controller != nullptr ? *controller : EnumOrFloatController(static_cast<FloatParam*>(nullptr));
 }
 
+std::vector<::Controller::KVCObject*> Slider::GetControllers() const
+{
+    const EnumOrFloatController controller = CurrentController();
+    ::Controller::KVCObject* param = nullptr;
+    if (FloatParam* const* floatParam = boost::get<FloatParam*>(&controller))
+        param = *floatParam;
+    else if (EnumParam* const* enumParam = boost::get<EnumParam*>(&controller))
+        param = *enumParam;
+    if (param == nullptr)
+        return {};
+    return {param};
+}
+
 const FloatScale& Slider::CurrentScale() const
 {
     static const FloatScale linear = FloatScale::Linear();
