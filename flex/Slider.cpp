@@ -306,6 +306,12 @@ void Slider::UpdateInlineEditText()
         state_->inlineDecimals = inlineDecimals;
         state_->inlineFormat = InlineEditFormat(inlineDecimals);
     }
+    // An open editor follows the value, so that what the user edits is what the parameter holds
+    // (a host's automation may move it meanwhile) and Enter on it keeps the value.
+    if (readout_->GetEditConfig().open) {
+        if (const std::optional<String> text = TextForEditing())
+            readout_->ReplaceOpenText(*text);
+    }
 }
 
 void Slider::Rebind()
