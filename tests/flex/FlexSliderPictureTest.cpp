@@ -32,6 +32,8 @@
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
+#include "ui/platform/InlineEdit.h"
+#include "ui/platform/PNGWriter.h"
 
 // Two flex sliders bound by key path to an instance's parameters: a width that fills from the
 // start and a balance that fills from the middle. Drags move the parameters, and the handles, the
@@ -194,6 +196,13 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(*shown, u"12.50");
     EXPECT_FLOAT_EQ(row_.width.GetValue(), 12.5f);
+    const UI::Native::InlineEditView& entry = UI::Native::GetLastInlineEditView();
+    EXPECT_EQ(entry.display.text, u"12.50") << "the entry painted the new text";
+    if (entry.image != nullptr) {
+        const std::filesystem::path png = TestSupport::PictureFolder() / "flex_slider_entry_followed.png";
+        EXPECT_EQ(UI::Native::WritePNG(*entry.image, String(png.string())), std::nullopt);
+        std::cout << "picture: " << png.string() << "\n";
+    }
 }
 
 TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRestsOnTheTrack)
