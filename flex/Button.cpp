@@ -89,6 +89,23 @@ ButtonInteractionTime Button::CurrentInteractionTime() const
         .value_or(ButtonInteractionTime::MouseDown);
 }
 
+std::vector<::Controller::KVCObject*> Button::GetControllers() const
+{
+    const std::optional<ButtonInteraction> interaction = CurrentInteraction();
+    if (!interaction)
+        return {};
+    ::Controller::KVCObject* param = nullptr;
+    if (const auto* toggle = boost::get<ButtonInteraction::Toggle>(&interaction->AsVariant()))
+        param = toggle->param;
+    else if (const auto* momentary = boost::get<ButtonInteraction::Momentary>(&interaction->AsVariant()))
+        param = momentary->param;
+    else if (const auto* radio = boost::get<ButtonInteraction::Radio>(&interaction->AsVariant()))
+        param = radio->selector;
+    if (param == nullptr)
+        return {};
+    return {param};
+}
+
 void Button::ApplyInteraction(const std::optional<ButtonInteraction>& interaction, ButtonInteractionTime time)
 {
     if (!interaction) {

@@ -55,6 +55,8 @@ public:
     // [ui-thread] "name : description", or the name alone; nothing without a name or callback.
     void ReportInteraction(const std::string& description);
     void SetInteractionFinishedWithDesc(InteractionFinishedWithDesc callback) override;
+    // [ui-thread] The toggle's or momentary's parameter, a radio's selector; a push has none.
+    std::vector<::Controller::KVCObject*> GetControllers() const override;
 
     // [ui-thread] The text form, as the "Brisvel::ButtonInteraction" type reads and writes it.
     static std::optional<std::pair<ButtonInteraction, InteractionSource>> ParseInteraction(

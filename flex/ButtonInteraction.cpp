@@ -178,11 +178,33 @@ Util::PropertySerializer::AdvancedTypeRegistrationInfo ButtonInteractionProperty
     return info;
 }
 
+Util::PropertySerializer::AdvancedTypeRegistrationInfo ButtonInteractionPropertyType::OptionalRegistration()
+{
+    Util::PropertySerializer::AdvancedTypeRegistrationInfo info = Registration();
+    // The holder stores only a value of the entry's own type: without the wrapping a text read
+    // for the property would be refused.
+    info.deserializer = [](const std::string& text,
+                           const boost::any& context) -> std::optional<Util::PropertyDeserializationResult> {
+        std::optional<Util::PropertyDeserializationResult> read = FromText(text, context);
+        if (!read)
+            return std::nullopt;
+        read->value = std::optional<ButtonInteraction>(boost::any_cast<ButtonInteraction>(read->value));
+        return read;
+    };
+    return info;
+}
+
 bool RegisterButtonInteractionType()
 {
-    return GetPropertyTypeRegistry()
-        .try_emplace(ButtonInteractionPropertyType::kTypeName, &ButtonInteractionPropertyType::Registration)
-        .second;
+    PropertyTypeRegistry& registry = GetPropertyTypeRegistry();
+    const bool plain =
+        registry.try_emplace(ButtonInteractionPropertyType::kTypeName, &ButtonInteractionPropertyType::Registration)
+            .second;
+    const bool optional = registry
+                              .try_emplace(ButtonInteractionPropertyType::kOptionalTypeName,
+                                           &ButtonInteractionPropertyType::OptionalRegistration)
+                              .second;
+    return plain || optional;
 }
 
 }  // namespace Brisvel

@@ -95,6 +95,8 @@ public:
     using ValueType = ButtonInteraction;
 
     static constexpr const char* kTypeName = "Brisvel::ButtonInteraction";
+    // The type of the button's "Interaction" property, which may hold no interaction.
+    static constexpr const char* kOptionalTypeName = "Optional: Brisvel::ButtonInteraction";
 
     // Kept beside a value read from text: what it was read from, which is what is written back,
     // and for a radio the value and the selector, which lives as long as some copy of this does.
@@ -132,9 +134,13 @@ public:
 
     // The registration record that a serializer keeps under kTypeName.
     static Util::PropertySerializer::AdvancedTypeRegistrationInfo Registration();
+    // The record kept under kOptionalTypeName: the same text form, read into a present optional
+    // value; an absent one writes no text.
+    static Util::PropertySerializer::AdvancedTypeRegistrationInfo OptionalRegistration();
 };
 
-// [loading-thread] Enters the type into the flex type table unless its name is there already.
+// [loading-thread] Enters both types into the flex type table unless their names are there
+// already.
 bool RegisterButtonInteractionType();
 
 // Every unit that sees the declarations enters the type while the library loads, so it is in the

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "QxBase/Util/String.h"
+#include "controller/KeyValueCoding.h"
 #include "flex/Geometry.h"
 
 namespace Brisvel {
@@ -58,6 +60,9 @@ public:
     virtual String GetToolTipText() const;
     // The backing window's answer to the classic frame's container question: controls are none.
     virtual bool WantsClassicFlag() const { return false; }
+    // [ui-thread] The parameters the control edits, as its backing window reports them to the
+    // editor's walk for the host parameter under a point; a control of no parameter has none.
+    virtual std::vector<::Controller::KVCObject*> GetControllers() const { return {}; }
 };
 
 }  // namespace Brisvel

@@ -6,6 +6,7 @@
 #include "flex/FlexWindow.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/platform/InlineEdit.h"
 
 namespace Brisvel::Primitive {
 
@@ -76,8 +77,16 @@ void EditText::BeginEdit()
     // Only a weak hold on the window across the entry: a window that closes meanwhile must go.
     const std::weak_ptr<Window> openedIn = window;
     window.reset();
-    const bool accepted = UI::Native::PlatformSupportFactoryImpl::Get().EditTextInline(
-        frame, anchor, edited, width, std::vector<char>{}, entryAlignment);
+    config_->open = true;
+    bool accepted = false;
+    try {
+        accepted = UI::Native::PlatformSupportFactoryImpl::Get().EditTextInline(frame, anchor, edited, width,
+                                                                                std::vector<char>{}, entryAlignment);
+    } catch (...) {
+        config_->open = false;
+        throw;
+    }
+    config_->open = false;
     if (!accepted)
         return;
     const std::shared_ptr<Window> stillIn = openedIn.lock();
@@ -91,6 +100,11 @@ void EditText::BeginEdit()
         return;
     }
     SetText(edited);
+}
+
+bool EditText::ReplaceOpenText(const String& text)
+{
+    return config_->open && UI::Native::ReplaceOpenInlineText(text);
 }
 
 }  // namespace Brisvel::Primitive

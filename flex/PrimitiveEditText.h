@@ -28,6 +28,8 @@ public:
         int32_t trigger = 0;
         // Set by a press of the required click count, used up by the next release.
         bool pendingEdit = false;
+        // The entry over this view is open.
+        bool open = false;
     };
 
     // The entry is half as wide again as the view.
@@ -52,6 +54,9 @@ public:
     // outside a window. The view stays alive while the entry runs (which dispatches the thread's
     // other messages), and a view that has left its window meanwhile commits nothing.
     void BeginEdit();
+    // [ui-thread] While the entry over this view is open, it shows the text instead of what it
+    // shows, selected whole; false (nothing changed) when it is not open.
+    bool ReplaceOpenText(const String& text);
 
     EditConfig& GetEditConfig() { return *config_; }
     const EditConfig& GetEditConfig() const { return *config_; }

@@ -200,6 +200,19 @@ EnumOrFloatController Slider::CurrentController() const
     return controller != nullptr ? *controller : EnumOrFloatController(static_cast<FloatParam*>(nullptr));
 }
 
+std::vector<::Controller::KVCObject*> Slider::GetControllers() const
+{
+    const EnumOrFloatController controller = CurrentController();
+    ::Controller::KVCObject* param = nullptr;
+    if (FloatParam* const* floatParam = boost::get<FloatParam*>(&controller))
+        param = *floatParam;
+    else if (EnumParam* const* enumParam = boost::get<EnumParam*>(&controller))
+        param = *enumParam;
+    if (param == nullptr)
+        return {};
+    return {param};
+}
+
 const FloatScale& Slider::CurrentScale() const
 {
     static const FloatScale linear = FloatScale::Linear();
@@ -292,6 +305,12 @@ void Slider::UpdateInlineEditText()
     if (inlineDecimals != state_->inlineDecimals) {
         state_->inlineDecimals = inlineDecimals;
         state_->inlineFormat = InlineEditFormat(inlineDecimals);
+    }
+    // An open editor follows the value, so that what the user edits is what the parameter holds
+    // (a host's automation may move it meanwhile) and Enter on it keeps the value.
+    if (readout_->GetEditConfig().open) {
+        if (const std::optional<String> text = TextForEditing())
+            readout_->ReplaceOpenText(*text);
     }
 }
 

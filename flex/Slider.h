@@ -117,6 +117,8 @@ public:
     float CurrentValue() const;
     float NormalisedPosition() const;
     EnumOrFloatController CurrentController() const;
+    // [ui-thread] The bound float or enum parameter.
+    std::vector<::Controller::KVCObject*> GetControllers() const override;
 
     const std::shared_ptr<Primitive::Slider>& GetPrimitive() const { return primitive_; }
     const std::shared_ptr<SliderReadout>& GetReadout() const { return readout_; }

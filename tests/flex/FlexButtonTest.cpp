@@ -11,9 +11,12 @@
 #include "controller/EnumToBool.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "controller/PropertySerializer.h"
+#include "controller/StyleSheet.h"
 #include "flex/Button.h"
 #include "flex/Flex.h"
 #include "flex/PrimitiveLabel.h"
+#include "flex/PropertyTypeRegistry.h"
 #include "tests/flex/PrimitiveTestSupport.h"
 #include "tests/flex/ViewTestSupport.h"
 
@@ -258,6 +261,66 @@ TEST_F(FlexButton, InteractionsReadFromTextWorkTheSame)
     Click(*button);
     EXPECT_TRUE(a.GetValue());
     EXPECT_EQ(reports, (std::vector<std::string>{"Bypass : On"}));
+}
+
+// The "Interaction" property as a layout or a style sheet writes it: every form reads into the
+// optional the property holds and writes back as it was read; a text that names nothing is
+// refused and the interaction before stays.
+TEST_F(FlexButton, TheInteractionPropertyReadsAndWritesItsText)
+{
+    constexpr const char* kType = Brisvel::ButtonInteractionPropertyType::kOptionalTypeName;
+    Controller::EnumParamMemory mode{0u, value_range<unsigned int>(0u, 3u)};
+    int opened = 0;
+    std::function<void()> open = [&opened] { ++opened; };
+    Controller::KeyValueCodingMap root;
+    root.SetValueForKey("a", boost::any(static_cast<Controller::KVCObject*>(&a)));
+    root.SetValueForKey("mode", boost::any(static_cast<Controller::KVCObject*>(&mode)));
+    root.SetValueForKey("open", boost::any(&open));
+    Util::PropertySerializer serializer;
+    Brisvel::RegisterPropertyTypesWithCanvas(serializer);
+    serializer.SetContext<Controller::KeyValueCoding*>(&root);
+    Util::PropertyHolder& holder = button->GetPropertyHolder();
+    const auto written = [&]() -> std::string {
+        String name, type, value;
+        serializer.SerializePropertyEntry(*holder.FindProperty("Interaction"), name, type, value);
+        return value.Bytes();
+    };
+
+    for (const char* text : {"toggle: a", "momentary: a", "radio: 2@mode", "push: open"}) {
+        SCOPED_TRACE(text);
+        DeferredSignalEmit changed = serializer.DeserializeProperty(holder, "Interaction", kType, String(text));
+        ASSERT_TRUE(changed.IsArmed());
+        changed.Emit();
+        EXPECT_EQ(written(), text);
+    }
+    Click(*button);
+    EXPECT_EQ(opened, 1) << "the push read last is the button's interaction";
+
+    for (const char* text : {"toggle: missing", "Toggle: a", "toggle: mode", "radio: x@mode", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(serializer.DeserializeProperty(holder, "Interaction", kType, String(text)).IsArmed());
+        EXPECT_EQ(written(), "push: open");
+    }
+}
+
+TEST_F(FlexButton, AStyleClassGivesTheButtonItsInteraction)
+{
+    Controller::KeyValueCodingMap root;
+    root.SetValueForKey("a", boost::any(static_cast<Controller::KVCObject*>(&a)));
+    Util::PropertySerializer serializer;
+    Brisvel::RegisterPropertyTypesWithCanvas(serializer);
+    serializer.SetContext<Controller::KeyValueCoding*>(&root);
+    auto sheet = std::make_shared<Util::StyleSheet>();
+    ASSERT_TRUE(sheet->AddPropertiesFromJSONString("{ \"Classes\": [] }", &serializer));
+    sheet->SetClassProperty("Power", "Interaction", Brisvel::ButtonInteractionPropertyType::kOptionalTypeName,
+                            "toggle: a");
+
+    button->GetPropertyHolder().SetStyleSheet(sheet);
+    button->GetPropertyHolder().AddStyleClass("Power");
+    Click(*button);
+    EXPECT_TRUE(a.GetValue());
+    EXPECT_EQ(reports, (std::vector<std::string>{"Bypass : On"}));
+    EXPECT_EQ(button->GetControllers(), (std::vector<Controller::KVCObject*>{&a}));
 }
 
 TEST_F(FlexButton, KeyboardFocusLandsOnThePrimitive)

@@ -31,6 +31,9 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/core/SimpleTimer.h"
+#include "ui/platform/InlineEdit.h"
+#include "ui/platform/PNGWriter.h"
 
 // Two flex sliders bound by key path to an instance's parameters: a width that fills from the
 // start and a balance that fills from the middle. Drags move the parameters, and the handles, the
@@ -172,6 +175,34 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     row_.sliders[0]->OnKeyUp(f2);
     EXPECT_FLOAT_EQ(row_.width.GetValue(), 42.0f);
     EXPECT_EQ(width.GetReadout()->GetText(), String("42.00 %"));
+
+    // The host moves the value while the editor is open: the editor shows the new value, and
+    // Enter on it keeps that value.
+    std::optional<std::u16string> shown;
+    std::optional<UI::SimpleTimer> host;
+    host.emplace(
+        [this, &shown] {
+            if (shown)
+                return;
+            row_.width.SetValue(12.5f);
+            Win::EditBox::EditDisplay display;
+            shown = Win::EditBox::GetEditDisplay(Win::GetFocus(), &display) ? display.text : u"(no entry)";
+            Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+        },
+        10, false, nullptr, UI::SimpleTimer::kNormalPriorityMode);
+    row_.sliders[0]->OnKeyDown(f2);
+    row_.sliders[0]->OnKeyUp(f2);
+    host.reset();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown, u"12.50");
+    EXPECT_FLOAT_EQ(row_.width.GetValue(), 12.5f);
+    const UI::Native::InlineEditView& entry = UI::Native::GetLastInlineEditView();
+    EXPECT_EQ(entry.display.text, u"12.50") << "the entry painted the new text";
+    if (entry.image != nullptr) {
+        const std::filesystem::path png = TestSupport::PictureFolder() / "flex_slider_entry_followed.png";
+        EXPECT_EQ(UI::Native::WritePNG(*entry.image, String(png.string())), std::nullopt);
+        std::cout << "picture: " << png.string() << "\n";
+    }
 }
 
 TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRestsOnTheTrack)

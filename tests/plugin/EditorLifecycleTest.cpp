@@ -22,6 +22,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
+#include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/MessageBox.h"
@@ -282,8 +283,8 @@ TEST_F(LibraryEditor, KeysMiceAndPointsWithoutAnEditorAreNotHandled)
     EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
     EXPECT_EQ(mouse.Get<uint32_t>(28), 0u);
 
-    // With one: both answer 0 and write their flag; a point over the page's flex views is none of
-    // the host's.
+    // With one: both answer 0 and write their flag; a point over the vectorscope is none of the
+    // host's.
     ASSERT_EQ(Open(), 0);
     // A press: a move would load the pointer's shape into the library's process-long cursor table,
     // which the leak check counts as lost once the test program unloads the library.
@@ -302,6 +303,58 @@ TEST_F(LibraryEditor, KeysMiceAndPointsWithoutAnEditorAreNotHandled)
     point.Put<int32_t>(4, 200);
     EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
     EXPECT_EQ(point.Get<uint32_t>(12), 0u);
+}
+
+// The imager page's controls are flex views: the host learns the parameter under a slider or a
+// button as it does under a classic control, and nothing where no host parameter is bound.
+TEST_F(LibraryEditor, APointOverAFlexControlNamesItsHostParameter)
+{
+    ASSERT_EQ(Open(), 0);
+    // The page lays itself out as it first paints, as it does in a host's window.
+    ArgumentBlock paint(kEditorBlock);
+    paint.Put<uint32_t>(44, 15);
+    ASSERT_EQ(Editor(paint, 7), 0);
+    std::vector<Host::ParameterInfo> parameters;
+    ASSERT_EQ(Host::ParameterAccess(*instance_, Host::ParameterList::kAutomatable).Describe(parameters), 0);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"the Width slider's centre", 596, 200, "Width"},
+        {"the Stereoize button", 644, 73, "Enable Stereoize"},
+        {"a vectorscope mode button", 35, 75, std::nullopt},
+        {"the vectorscope", 300, 200, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Host::ParameterAtPoint found = Host::FindParameterAtPoint(*instance_, kUI, c.x, c.y);
+        EXPECT_EQ(found.result, 0);
+        ASSERT_EQ(found.index.has_value(), c.name.has_value());
+        if (!c.name)
+            continue;
+        ASSERT_LT(*found.index, parameters.size());
+        EXPECT_EQ(parameters[*found.index].name, *c.name);
+    }
+
+    // A press on the slider tells the host the group of the parameter it is about to change.
+    const Host::ParameterAtPoint width = Host::FindParameterAtPoint(*instance_, kUI, 596, 200);
+    ASSERT_TRUE(width.index);
+    host_.Clear();
+    for (const uint32_t kind : {0u, 1u}) {
+        ArgumentBlock mouse(32);
+        mouse.Put<int32_t>(0, 596);
+        mouse.Put<int32_t>(4, 200);
+        mouse.Put<uint32_t>(16, kind);
+        EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
+    }
+    const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+    ASSERT_EQ(notices.size(), 2u) << "press and release";
+    ArgumentBlock notice(160);
+    std::memcpy(notice.Data(), notices[0].data.data(), 160);
+    EXPECT_EQ(notice.Get<uint32_t>(152), 1u);
+    EXPECT_EQ(notice.Get<uint32_t>(24), *width.index);
 }
 
 TEST_F(LibraryEditor, AParentThatIsNoWindowIsRefused)

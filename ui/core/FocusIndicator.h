@@ -20,7 +20,7 @@ public:
     virtual ~FocusIndicatorBase() = default;
     // The frame passes the focus rectangle through here before moving the indicator; a styled
     // indicator grows it.
-    virtual void AdjustFocusRect(Rect&) {}
+    virtual void AdjustIndicatorRect(Rect&) {}
 
     // [ui-thread] Goes to the rectangle (frame coordinates): at once for a new focus style, while
     // the animator does not animate the indicator or when asked; otherwise it slides from where it

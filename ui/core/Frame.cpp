@@ -583,7 +583,7 @@ void Frame::UpdateFocusIndicator(bool immediate)
     const WindowRef indicatorRef(indicator);
     Rect r = focusedWindow_->GetFocusRect();
     if (focusIndicator_ != nullptr)
-        focusIndicator_->AdjustFocusRect(r);
+        focusIndicator_->AdjustIndicatorRect(r);
     const int style = focusedWindow_ != nullptr ? focusedWindow_->GetFocusStyle() : 0;
     if (!indicatorRef || focusIndicator_ == nullptr || focusedWindow_ == nullptr)
         return;

@@ -124,9 +124,12 @@ IOLevelMeter::IOLevelMeter(Frame* frame, Window* parent, const String& name, DSP
     if (element_ != nullptr)
         ApplySettings();
     BuildClipTexts();
-    for (size_t i = 0; i <= shown; ++i)
-        strips_.push_back(
-            std::make_unique<MemoryDrawContext>(String("Master Meter Memory Context %1").Arg(static_cast<int32_t>(i))));
+    for (size_t i = 0; i <= shown; ++i) {
+        const auto index = static_cast<int32_t>(i);
+        strips_.push_back(std::make_unique<MemoryDrawContext>(String("Master Meter Memory Context %1").Arg(index)));
+        moduleStrips_.push_back(
+            std::make_unique<MemoryDrawContext>(String("Module Meter Memory Context %1").Arg(index)));
+    }
     if (readouts_ != nullptr)
         readouts_->GetResetSignal().Connect(*this, [this](unsigned side) { OnResetRequested(side); });
     for (size_t i = 0; i < clipTexts_.size(); ++i)

@@ -187,6 +187,8 @@ public:
     const std::vector<std::shared_ptr<IOPanelGlyphText>>& GetClipTexts() const { return clipTexts_; }
     // Entry c is channel c's strip, the last the loudness strip.
     const std::vector<std::unique_ptr<MemoryDrawContext>>& GetStrips() const { return strips_; }
+    // The module's strips beside the master ones, one per bar and one for the loudness bar.
+    const std::vector<std::unique_ptr<MemoryDrawContext>>& GetModuleStrips() const { return moduleStrips_; }
     const std::vector<uint32_t>& GetLoudnessColours() const { return loudnessColours_; }
     // How often the strips were rendered, and how often the meter invalidated itself after an
     // update.
@@ -269,6 +271,7 @@ private:
     ColourZones zones_;
 
     std::vector<std::unique_ptr<MemoryDrawContext>> strips_;
+    std::vector<std::unique_ptr<MemoryDrawContext>> moduleStrips_;
     int32_t loudnessWidth_ = 15;
     std::vector<uint32_t> loudnessColours_;
 

@@ -42,7 +42,7 @@ void CorvelProperFocusIndicator::Paint(DrawContext& dc)
     }
 }
 
-void CorvelProperFocusIndicator::AdjustFocusRect(Rect& rect)
+void CorvelProperFocusIndicator::AdjustIndicatorRect(Rect& rect)
 {
     rect = Rect(rect.x1 - 2, rect.x2 + 2, rect.y1 - 2, rect.y2 + 2);
 }

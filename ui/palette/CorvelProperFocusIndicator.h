@@ -14,7 +14,7 @@ public:
     using FocusIndicator::FocusIndicator;
 
     void Paint(DrawContext& dc) override;
-    void AdjustFocusRect(Rect& rect) override;
+    void AdjustIndicatorRect(Rect& rect) override;
 
     // Without the palette the marks take the window's "Color".
     bool usePalette = true;

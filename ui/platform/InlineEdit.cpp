@@ -287,6 +287,13 @@ const InlineEditView& GetLastInlineEditView()
     return LastView();
 }
 
+// The text entry's popup while one is open (none while a key capture runs).
+Win::HWND& OpenTextPopup()
+{
+    static Win::HWND popup = nullptr;
+    return popup;
+}
+
 bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 {
     const int32_t width = state.width.value_or(kInlineEditDefaultWidth);
@@ -309,6 +316,10 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
     Win::SendMessageW(popup, Win::EM_SETSEL, 0, -1);
     Win::ShowWindow(popup, Win::SW_SHOWNORMAL);
     Win::SetFocus(popup);
+    // An entry opened from one dispatched while this one runs is the open one until it closes.
+    const Win::HWND outer = OpenTextPopup();
+    if (!state.captureKeys)
+        OpenTextPopup() = popup;
 
     std::optional<bool> accepted;
     while (!accepted) {
@@ -331,9 +342,24 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
     // The keys go back to the window the entry came from.
     if (Win::GetFocus() == popup && state.owner != nullptr)
         Win::SetFocus(state.owner);
+    if (!state.captureKeys)
+        OpenTextPopup() = outer;
     Win::DestroyWindow(popup);
     Paintings().erase(popup);
     return *accepted;
+}
+
+bool ReplaceOpenInlineText(const String& text)
+{
+    const Win::HWND popup = OpenTextPopup();
+    if (popup == nullptr)
+        return false;
+    const String::Wide wide = text.ToWide();
+    if (!Win::SetWindowTextW(popup, wide.get()))
+        return false;
+    // As the entry opened: the whole text selected, so that typing replaces it.
+    Win::SendMessageW(popup, Win::EM_SETSEL, 0, -1);
+    return true;
 }
 
 }  // namespace UI::Native

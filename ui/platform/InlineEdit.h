@@ -55,6 +55,9 @@ constexpr int32_t kKeypadEnter = static_cast<int32_t>(kKeypadEnterKey);
 // (for key capture) is then in the state. False, the state's text as it was, when the box could
 // not be made, the user cancelled, or the text could not be read or was too long.
 bool RunInlineEdit(InlineEditState& state, Win::HFONT font);
+// [ui-thread] Replaces the text of the text entry that is open now, selected whole as it opened;
+// false when none is open.
+bool ReplaceOpenInlineText(const String& text);
 
 // What the popup showed when it last painted: where it was on the screen, its text and selection,
 // and the image it presented (white, the text black, the selection's text white on blue, the

@@ -5,6 +5,9 @@
 #include <boost/any.hpp>
 
 #include "controller/KeyValueCoding.h"
+#include "flex/BackingView.h"
+#include "flex/ControlMixins.h"
+#include "flex/View.h"
 #include "platform/win/Window.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Window.h"
@@ -42,6 +45,22 @@ bool AddViewRecord(Window* window, std::vector<ControllerRecord>& records)
     return AddRecord(view->GetParam(), records);
 }
 
+// A flex control reports through the classic window that stands for it; its children's windows
+// (a slider's track and readout, a button's face) report nothing, so one control gives one record.
+void AddFlexControlRecords(Window* window, std::vector<ControllerRecord>& records)
+{
+    auto* backing = dynamic_cast<Quendle::BackingView*>(window);
+    auto* control = backing != nullptr ? dynamic_cast<Brisvel::UIControl*>(backing->GetHostedView()) : nullptr;
+    if (control == nullptr)
+        return;
+    for (Controller::KVCObject* controller : control->GetControllers()) {
+        // Float, then enumeration, then boolean, as for a classic view.
+        if (!AddRecord(dynamic_cast<const Controller::FloatParam*>(controller), records) &&
+            !AddRecord(dynamic_cast<const Controller::EnumParam*>(controller), records))
+            AddRecord(dynamic_cast<const Controller::BoolParam*>(controller), records);
+    }
+}
+
 }  // namespace
 
 Frame::WindowVisitor::WindowVisitorResult DSPFrame::GetControllersWindowVisitor::PostVisit(Window* window)
@@ -49,8 +68,9 @@ Frame::WindowVisitor::WindowVisitorResult DSPFrame::GetControllersWindowVisitor:
     if (window == nullptr)
         return Continue;
     // Float, then enumeration, then boolean: the first kind a window binds gives its record.
-    if (!AddViewRecord<float>(window, records_) && !AddViewRecord<unsigned int>(window, records_))
-        AddViewRecord<bool>(window, records_);
+    if (!AddViewRecord<float>(window, records_) && !AddViewRecord<unsigned int>(window, records_) &&
+        !AddViewRecord<bool>(window, records_))
+        AddFlexControlRecords(window, records_);
     return Continue;
 }
 
@@ -73,8 +93,8 @@ bool DSPFrame::OnMouseEvent(uint32_t kind, const Point& framePoint, uint32_t fla
     const bool altHeld = Win::GetKeyState(Win::VK_MENU) < 0;
     if (cornerKind && (flags & kFlagBit8) != 0 && altHeld && (flags & kFlagBit16) != 0 && framePoint.x >= 0 &&
         framePoint.x < kConsoleCorner && framePoint.y >= 0 && framePoint.y < kConsoleCorner) {
-        Frame* target = mainWindow_ != nullptr && mainWindow_->GetRootFrame() != nullptr ? mainWindow_->GetRootFrame()
-                                                                                          : this;
+        Frame* target =
+            mainWindow_ != nullptr && mainWindow_->GetRootFrame() != nullptr ? mainWindow_->GetRootFrame() : this;
         String text("");
         if (Frame::EditTextInline(target, Point(kConsoleEntryX, kConsoleEntryY), text, kConsoleEntryWidth, {},
                                   kConsoleEntryAlignment) &&

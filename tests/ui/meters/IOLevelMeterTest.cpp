@@ -114,7 +114,13 @@ TEST(IOLevelMeter, BarsShareTheWidthWithGapsOfAtMostTwo)
         meter.SetBounds(0, 0, c.width, 112);
         ASSERT_EQ(meter.GetDisplayChannelCount(), c.offsets.size());
         ASSERT_EQ(meter.GetClipTexts().size(), c.offsets.size());
-        EXPECT_EQ(meter.GetStrips().size(), c.offsets.size() + 1);
+        ASSERT_EQ(meter.GetStrips().size(), c.offsets.size() + 1);
+        ASSERT_EQ(meter.GetModuleStrips().size(), c.offsets.size() + 1);
+        for (uint32_t i = 0; i <= c.offsets.size(); ++i) {
+            const auto index = static_cast<int32_t>(i);
+            EXPECT_EQ(meter.GetStrips()[i]->GetName(), String("Master Meter Memory Context %1").Arg(index));
+            EXPECT_EQ(meter.GetModuleStrips()[i]->GetName(), String("Module Meter Memory Context %1").Arg(index));
+        }
         for (uint32_t i = 0; i < c.offsets.size(); ++i) {
             EXPECT_EQ(meter.GetBarX(i), c.offsets[i]);
             EXPECT_EQ(meter.GetBarWidth(i), c.barWidth);

@@ -221,7 +221,7 @@ TEST_F(CorvelControls, TheFocusIndicatorDrawsCornersOrArrowsAroundAGrownRectangl
     CorvelProperFocusIndicator indicator(&f.frame, nullptr);
     indicator.SetBounds(0, 0, 20, 10);
     Rect rect(10, 29, 40, 49);
-    indicator.AdjustFocusRect(rect);
+    indicator.AdjustIndicatorRect(rect);
     EXPECT_EQ(rect, Rect(8, 31, 38, 51));
 
     struct Case {
