@@ -66,8 +66,9 @@ void InstanceDiagnostics::RecordBlockSize(uint32_t frames)
     const auto value = static_cast<int32_t>(frames);
     // The last slot stays -1 and ends the list.
     for (size_t i = 0; i + 1 < kBlockSizeLogSlots; ++i) {
+        // A plain read passes the full slots: a failed compare-exchange costs a locked operation.
         int32_t empty = -1;
-        if (!blockSizeLog_[i].compare_exchange_strong(empty, value))
+        if (blockSizeLog_[i].load() != -1 || !blockSizeLog_[i].compare_exchange_strong(empty, value))
             continue;
         // A clear that began meanwhile may have swept the slots below this one already: the value
         // would later show after newer ones. Only this thread writes values, so the slot still
