@@ -14,34 +14,43 @@
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/support/ProbeTransform.h"
+#include "tests/support/StoredProductValues.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/core/Frame.h"
 
 namespace OptionsTest {
 
-// The instance's latency settings, cleared around every test: they outlive instances.
-class LatencySettings {
-public:
-    LatencySettings() : store_(Key()) { Clear(); }
-    ~LatencySettings() { Clear(); }
+using PluginTest::LatencySettings;
 
-    Util::ConfigFile& Store() { return store_; }
-
-private:
-    static String Key()
-    {
-        const PluginDefinition& definition = PluginFactoryImpl::GetInstance()->GetDefinition();
-        return String("SOFTWARE/%1/%2").Arg(definition.GetCompanyName()).Arg(definition.GetProductCode());
-    }
-    void Clear()
-    {
-        store_.DeleteValue(Plugin::kDelayCompensationSetting);
-        store_.DeleteValue(Plugin::kFrozenDelaySetting);
-    }
-
-    Util::ConfigFile store_;
-};
+// A record as a host fills it: every field given.
+inline HostProtocol::TransportBlock FullRecord(double tempo = 120.0)
+{
+    HostProtocol::TransportBlock record{};
+    record.tempo = tempo;
+    record.state = 2;
+    record.numerator = 6;
+    record.denominator = 8;
+    record.samplePosition = 88200.0;
+    record.samplePositionValid = 1;
+    record.valueA = 1920;
+    record.valueAValid = 1;
+    record.valueB = 4;
+    record.valueBValid = 1;
+    record.valueC = 2;
+    record.valueCValid = 1;
+    record.samplesToNextBeat = 300.5;
+    record.samplesToNextBeatValid = 1;
+    record.valueD = 9000;
+    record.valueDValid = 1;
+    record.loopEnabled = 0;
+    record.loopValid = 1;
+    record.loopStart = 4.0;
+    record.loopStartValid = 1;
+    record.loopEnd = 8.0;
+    record.loopEndValid = 1;
+    return record;
+}
 
 // The General page's show and hide sequences, which the dialogs rely on.
 inline void ShowAsPage(UI::Dialog::Base& dialog)

@@ -98,32 +98,6 @@ protected:
     std::array<float*, 2> channels_{left_.data(), right_.data()};
 };
 
-HostProtocol::TransportBlock Playing(double tempo)
-{
-    HostProtocol::TransportBlock record{};
-    record.tempo = tempo;
-    record.state = 2;
-    record.numerator = 4;
-    record.denominator = 4;
-    record.samplePosition = 44100.0;
-    record.samplePositionValid = 1;
-    record.valueA = 960;
-    record.valueAValid = 1;
-    record.valueB = 2;
-    record.valueBValid = 1;
-    record.valueC = 1;
-    record.valueCValid = 1;
-    record.valueD = 22050;
-    record.valueDValid = 1;
-    record.loopEnabled = 1;
-    record.loopValid = 1;
-    record.loopStart = 4.0;
-    record.loopStartValid = 1;
-    record.loopEnd = 8.0;
-    record.loopEndValid = 1;
-    return record;
-}
-
 TEST_F(ProductHostDialogs, TheViewersShowWhatTheHostSentAndUncheckingTellsItNoLatency)
 {
     ASSERT_NE(plugin_->GetEditor(), nullptr);
@@ -134,7 +108,7 @@ TEST_F(ProductHostDialogs, TheViewersShowWhatTheHostSentAndUncheckingTellsItNoLa
                                      static_cast<UI::Dialog::Base*>(sync)})
         OptionsTest::ShowAsPage(*dialog);
     buffers->GetButtons()[0]->Click();
-    const HostProtocol::TransportBlock record = Playing(133.0);
+    const HostProtocol::TransportBlock record = OptionsTest::FullRecord(133.0);
     for (uint32_t frames : {256u, 512u, 128u})
         Process(frames, &record);
     Tick();
@@ -207,14 +181,15 @@ TEST_F(ProductHostDialogs, ViewersRefreshingBesideTheProcessingThreadShowOnlyWha
     for (double tempo : tempi)
         sentTempi.insert(String("Tempo: %1").Arg(String::Number(tempo, 3)).Bytes());
     // The first block prepares what the processing side keeps.
-    const HostProtocol::TransportBlock first = Playing(tempi[0]);
+    const HostProtocol::TransportBlock first = OptionsTest::FullRecord(tempi[0]);
     Process(sizes[0], &first);
     buffers->GetButtons()[0]->Click();
 
     std::atomic<bool> stop{false};
     std::atomic<size_t> allocations{0};
     std::thread processing([&] {
-        std::array<HostProtocol::TransportBlock, 3> records = {Playing(tempi[0]), Playing(tempi[1]), Playing(tempi[2])};
+        std::array<HostProtocol::TransportBlock, 3> records = {
+            OptionsTest::FullRecord(tempi[0]), OptionsTest::FullRecord(tempi[1]), OptionsTest::FullRecord(tempi[2])};
         TestSupport::AllocationCounter counter;
         for (size_t block = 0; !stop.load() && block < 4000; ++block) {
             HostProtocol::ProcessBlockArgs args{};

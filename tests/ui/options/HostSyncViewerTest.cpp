@@ -11,6 +11,7 @@
 
 namespace {
 
+using OptionsTest::FullRecord;
 using UI::Dialog::HostSyncViewer;
 using UI::Dialog::HostSyncViewerBase;
 
@@ -46,35 +47,6 @@ protected:
 
     HostSyncViewer* viewer_ = nullptr;
 };
-
-// A record as a host fills it: every field given.
-HostProtocol::TransportBlock FullRecord()
-{
-    HostProtocol::TransportBlock record{};
-    record.tempo = 120.0;
-    record.state = 2;
-    record.numerator = 6;
-    record.denominator = 8;
-    record.samplePosition = 88200.0;
-    record.samplePositionValid = 1;
-    record.valueA = 1920;
-    record.valueAValid = 1;
-    record.valueB = 4;
-    record.valueBValid = 1;
-    record.valueC = 2;
-    record.valueCValid = 1;
-    record.samplesToNextBeat = 300.5;
-    record.samplesToNextBeatValid = 1;
-    record.valueD = 9000;
-    record.valueDValid = 1;
-    record.loopEnabled = 0;
-    record.loopValid = 1;
-    record.loopStart = 4.0;
-    record.loopStartValid = 1;
-    record.loopEnd = 8.0;
-    record.loopEndValid = 1;
-    return record;
-}
 
 TEST_F(HostSyncViewerTest, EachLineShowsTheValueTheHostSentAtFullAlpha)
 {
