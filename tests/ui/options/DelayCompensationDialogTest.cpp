@@ -149,6 +149,7 @@ TEST_F(DelayCompensationTest, TheLayoutPlacesTheControlsAndTheToolTipsExplainFre
         EXPECT_EQ(p.window->GetBounds().x1, p.x);
         EXPECT_EQ(p.window->GetBounds().y1, p.y);
     }
+    EXPECT_EQ(dialog.GetEnableCheckBox()->GetUIntProperty("Label Color"), 0xFF484C50u);
     EXPECT_EQ(dialog.GetCloseButton()->GetCaptionText(), String("Close"));
     EXPECT_EQ(dialog.GetHelpButton()->GetCaptionText(), String("?"));
     EXPECT_EQ(dialog.GetEnableCheckBox()->GetToolTipText(),
