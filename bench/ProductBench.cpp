@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <ebur128.h>
@@ -92,7 +93,7 @@ struct ProductRun {
         }
         args.frameCount = frames;
         args.channels = channels.data();
-        args.transport = &transport;
+        args.transport = sendRecord ? &transport : nullptr;
         PluginEntry::GuardedDispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, &args);
     }
     // What the UI thread does between blocks while results flow: it takes them back.
@@ -120,14 +121,18 @@ struct ProductRun {
     std::vector<std::unique_ptr<DSP::Meter::MeterSubscriberSentry>> sentries;
     HostProtocol::ProcessBlockArgs args{};
     HostProtocol::TransportBlock transport{};
+    // Off: the blocks come without a host record.
+    bool sendRecord = true;
 };
 
-void RunProductBlocks(benchmark::State& state, Path path)
+void RunProductBlocks(benchmark::State& state, Path path, const std::function<void(ProductRun&)>& setUp = {})
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     ProductRun run;
     if (path != Path::kTransform)
         run.SubscribeEveryMeter();
+    if (setUp)
+        setUp(run);
     // Past the parameter changes and the first blocks' set-up.
     for (unsigned k = 0; k < 48000 / frames + 1; ++k)
         run.Block(path, frames);
@@ -180,6 +185,34 @@ void BM_ProductEntryBlockSubscribed(benchmark::State& state)
 BENCHMARK(BM_ProductBlock)->Arg(1)->Arg(16)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductEntryBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+
+// What the host dialogs cost the block path: the block-size capture kept on with its slots full
+// (the longest scan) and a host record with every field, copied for the UI thread; against the
+// same path with capture off and no record.
+void BM_ProductEntryBlockCapturedWithTransport(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kEntrySubscribed, [](ProductRun& run) {
+        run.plugin.SetBlockSizeCapture(true);
+        HostProtocol::TransportBlock& record = run.transport;
+        record.tempo = 120.0;
+        record.state = 2;
+        record.numerator = 4;
+        record.denominator = 4;
+        record.samplePosition = 48000.0;
+        record.samplePositionValid = 1;
+        record.valueAValid = record.valueBValid = record.valueCValid = record.valueDValid = 1;
+        record.samplesToNextBeat = 100.0;
+        record.samplesToNextBeatValid = 1;
+        record.loopValid = record.loopStartValid = record.loopEndValid = 1;
+        record.loopEnd = 8.0;
+    });
+}
+void BM_ProductEntryBlockPlain(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kEntrySubscribed, [](ProductRun& run) { run.sendRecord = false; });
+}
+BENCHMARK(BM_ProductEntryBlockCapturedWithTransport)->Arg(1)->Arg(64)->UseManualTime();
+BENCHMARK(BM_ProductEntryBlockPlain)->Arg(1)->Arg(64)->UseManualTime();
 
 // The reference: loudness, loudness range, true peak and correlation of the same audio.
 void BM_ReferenceMeasurement(benchmark::State& state)

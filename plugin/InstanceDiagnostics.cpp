@@ -40,8 +40,11 @@ int32_t InstanceDiagnostics::GetAllocationLog(HostProtocol::AllocationLogBlock& 
 
 void InstanceDiagnostics::ClearBlockSizeLog()
 {
+    // Odd while the sweep runs, so that a record meeting it knows.
+    clearGeneration_.fetch_add(1);
     for (auto& slot : blockSizeLog_)
         slot.store(-1);
+    clearGeneration_.fetch_add(1);
 }
 
 std::array<int32_t, InstanceDiagnostics::kBlockSizeLogSlots> InstanceDiagnostics::GetBlockSizeLog() const
@@ -56,10 +59,25 @@ void InstanceDiagnostics::RecordBlockSize(uint32_t frames)
 {
     if (!blockSizeCapture_.load())
         return;
+    const uint32_t generation = clearGeneration_.load();
+    // A block that meets a clear in progress is wiped with the rest.
+    if ((generation & 1u) != 0)
+        return;
+    const auto value = static_cast<int32_t>(frames);
     // The last slot stays -1 and ends the list.
     for (size_t i = 0; i + 1 < kBlockSizeLogSlots; ++i) {
+        // A plain read passes the full slots: a failed compare-exchange costs a locked operation.
         int32_t empty = -1;
-        if (blockSizeLog_[i].compare_exchange_strong(empty, static_cast<int32_t>(frames)))
-            return;
+        if (blockSizeLog_[i].load() != -1 || !blockSizeLog_[i].compare_exchange_strong(empty, value))
+            continue;
+        // A clear that began meanwhile may have swept the slots below this one already: the value
+        // would later show after newer ones. Only this thread writes values, so the slot still
+        // holds this one unless the sweep wiped it. With no clear between the two reads, the scan
+        // saw the slots as one consistent list and the value follows its last entry.
+        if (clearGeneration_.load() != generation) {
+            int32_t written = value;
+            blockSizeLog_[i].compare_exchange_strong(written, -1);
+        }
+        return;
     }
 }

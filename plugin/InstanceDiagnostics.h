@@ -37,6 +37,10 @@ public:
     // ---- the block-size log ----
     // [ui-thread] The buffer-size dialog's capture of host block sizes.
     void SetBlockSizeCapture(bool capture) { blockSizeCapture_.store(capture); }
+    // [any-thread]
+    bool IsBlockSizeCaptureOn() const { return blockSizeCapture_.load(); }
+    // [ui-thread] Empties every slot. A block recorded meanwhile either lands in slot 0 after the
+    // clear or is wiped with the rest, never in a later slot out of its order.
     void ClearBlockSizeLog();
     // [any-thread] The captured sizes in the order they came, the slots after them -1.
     std::array<int32_t, kBlockSizeLogSlots> GetBlockSizeLog() const;
@@ -54,4 +58,7 @@ private:
 
     std::atomic<bool> blockSizeCapture_{false};
     std::array<std::atomic<int32_t>, kBlockSizeLogSlots> blockSizeLog_;
+    // Twice the clears done, plus one while a clear sweeps: a record that finds it odd records
+    // nothing, and one that finds it moved on while it wrote takes its value back.
+    std::atomic<uint32_t> clearGeneration_{0};
 };

@@ -25,6 +25,17 @@ uint32_t LatencyReporter::Reported(uint32_t index) const
     return index < kIndexCount ? reported_[index].load() : 0;
 }
 
+void LatencyReporter::StoreElementSum(uint32_t index, uint32_t sum)
+{
+    if (index < kIndexCount)
+        elementSum_[index].store(sum);
+}
+
+uint32_t LatencyReporter::ElementSum(uint32_t index) const
+{
+    return index < kIndexCount ? elementSum_[index].load() : 0;
+}
+
 void LatencyReporter::MarkPending(uint32_t index)
 {
     if (index < kIndexCount)

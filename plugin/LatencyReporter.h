@@ -27,6 +27,11 @@ public:
     std::optional<uint32_t> Store(uint32_t index, uint32_t value);
     // 0 for an index other than 0 and 1.
     uint32_t Reported(uint32_t index) const;
+    // [any-thread, the index's] The elements' sum as last worked out for the index, whatever was
+    // reported instead of it; nothing for another index.
+    void StoreElementSum(uint32_t index, uint32_t sum);
+    // 0 for an index other than 0 and 1, and before the first sum.
+    uint32_t ElementSum(uint32_t index) const;
 
     // [any-thread] Marks a report of the index as pending (exchange); further marks add nothing.
     void MarkPending(uint32_t index);
@@ -51,5 +56,6 @@ private:
     std::atomic<int32_t> frozenSamples_{0};
     std::atomic<bool> frozen_{false};
     std::array<std::atomic<uint32_t>, kIndexCount> reported_{};
+    std::array<std::atomic<uint32_t>, kIndexCount> elementSum_{};
     std::array<std::atomic<int32_t>, kIndexCount> pending_{};
 };

@@ -619,6 +619,7 @@ void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
         latency_.MarkPending(threadIndex);
         return;
     }
+    latency_.StoreElementSum(threadIndex, *sum);
     const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(*sum));
     if (changed && report)
         HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
@@ -654,9 +655,10 @@ uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
             [](const String&, DSP::ElementDispatcher& element) { element.Process(0, nullptr); });
     }
     for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index) {
-        if (const std::optional<uint32_t> sum = SumLatency(index))
+        if (const std::optional<uint32_t> sum = SumLatency(index)) {
+            latency_.StoreElementSum(index, *sum);
             latency_.Store(index, latency_.Reportable(*sum));
-        else
+        } else
             latency_.MarkPending(index);
     }
     return GetLatency(threadIndex);
@@ -708,6 +710,12 @@ void Plugin::SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
     latency_.MarkPending(HostProtocol::kProcessingThread);
     UpdateLatency(HostProtocol::kUIThread, true);
     settings_->SetInt(kFrozenDelaySetting, latency_.FrozenSetting());
+}
+
+UI::OptionsPlugin::FrozenDelay Plugin::GetFrozenDelay() const
+{
+    const LatencyReporter::FrozenDelay delay = latency_.GetFrozenDelay();
+    return {delay.samples, delay.frozen};
 }
 
 void Plugin::SetDelayCompensationEnabled(bool enabled)
@@ -863,6 +871,7 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
     std::optional<DSP::HostTransport> transport;
     if (transportRecord != nullptr)
         transport = ReadTransport(*static_cast<const HostProtocol::TransportBlock*>(transportRecord));
+    lastTransport_.Publish(transport);
     BeginProcessingCall(transport, hostFlag1, hostFlag2);
     {
         // Ends the call however the block ends; an exception passes on.

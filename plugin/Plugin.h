@@ -25,6 +25,7 @@
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginEditorSide.h"
+#include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
 #include "ui/core/SimpleTimer.h"
@@ -102,7 +103,7 @@ public:
     // [any-thread] Host selector 17 with the value byte, on thread index 1 when `onUIThread`.
     int32_t SendHostFlag(bool onUIThread, bool value);
 
-    // ---- DSP::TransformHost ----
+    // ---- DSP::TransformHost (and UI::OptionsPlugin's sample rate) ----
     float GetSampleRate() const override { return sampleRate_; }
     DSP::ChannelConfig GetChannelConfig() const override { return channelConfig_; }
     unsigned GetChannelCount() const override { return channelCount_; }
@@ -283,8 +284,9 @@ public:
     void MakeHostParameters();
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
-    // [ui-thread] Switches delay compensation and keeps the choice in the settings.
-    void SetDelayCompensationEnabled(bool enabled);
+    // [ui-thread] Switches delay compensation and keeps the choice in the settings; acts on every
+    // call, an unchanged flag included.
+    void SetDelayCompensationEnabled(bool enabled) override;
     const LatencyReporter& GetLatencyReporter() const { return latency_; }
 
     // The instance's usage analytics; selector 6 flushes its queue.
@@ -313,6 +315,19 @@ public:
 
     // The allocation record (selector 2) and the block-size log of the buffer-size dialog.
     InstanceDiagnostics& GetDiagnostics() { return diagnostics_; }
+
+    // ---- UI::OptionsPlugin: what the host dialogs read and set ----
+    bool IsDelayCompensationEnabled() const override { return latency_.IsCompensationEnabled(); }
+    FrozenDelay GetFrozenDelay() const override;
+    void SetFrozenDelay(FrozenDelay delay) override { SetFrozenSystemDelay({delay.samples, delay.frozen}); }
+    uint32_t GetReportedLatency() const override { return latency_.Reported(HostProtocol::kUIThread); }
+    uint32_t GetTotalSystemDelay() const override { return latency_.ElementSum(HostProtocol::kUIThread); }
+    bool IsBlockSizeCaptureOn() const override { return diagnostics_.IsBlockSizeCaptureOn(); }
+    void SetBlockSizeCapture(bool capture) override { diagnostics_.SetBlockSizeCapture(capture); }
+    std::array<int32_t, kBlockSizeSlots> GetBlockSizeLog() const override { return diagnostics_.GetBlockSizeLog(); }
+    void ClearBlockSizeLog() override { diagnostics_.ClearBlockSizeLog(); }
+    // As the host delivered it, before the sub-blocks moved the position on.
+    std::optional<DSP::HostTransport> GetLastBlockTransport() const override { return lastTransport_.Read(); }
 
     static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
     static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
@@ -405,6 +420,7 @@ private:
     unsigned channelCount_;
 
     InstanceDiagnostics diagnostics_;
+    SharedBlockTransport lastTransport_;
 
     // Made before the settings store and the transform; the destructor deletes it before both,
     // since it keeps pointers to them from selector 5 on.

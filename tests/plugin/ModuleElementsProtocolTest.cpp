@@ -18,6 +18,7 @@
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/support/ForeignChunk.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/StoredProductValues.h"
 
 namespace {
 
@@ -78,28 +79,7 @@ protected:
     std::unique_ptr<Host::PluginInstance> instance_;
 };
 
-// The product's settings store, cleared of the values a test leaves in it.
-class StoredValues {
-public:
-    explicit StoredValues(std::vector<std::string> names) : store_(Key()), names_(std::move(names)) { Clear(); }
-    ~StoredValues() { Clear(); }
-    Util::ConfigFile& Store() { return store_; }
-
-private:
-    static String Key()
-    {
-        const PluginDefinition& definition = PluginFactoryImpl::GetInstance()->GetDefinition();
-        return String("SOFTWARE/%1/%2").Arg(definition.GetCompanyName()).Arg(definition.GetProductCode());
-    }
-    void Clear()
-    {
-        for (const std::string& name : names_)
-            store_.DeleteValue(String(name.c_str()));
-    }
-
-    Util::ConfigFile store_;
-    std::vector<std::string> names_;
-};
+using PluginTest::StoredValues;
 
 TEST_F(ModuleElementsProtocolTest, MachineWideSettingsOutliveTheInstanceAndStayOutOfTheChunk)
 {

@@ -15,6 +15,7 @@
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProbeTransform.h"
+#include "tests/support/StoredProductValues.h"
 
 namespace {
 
@@ -24,28 +25,7 @@ using PluginTest::ProbeElement;
 using PluginTest::ProbeTransform;
 using Reports = std::vector<std::pair<int32_t, uint32_t>>;
 
-// The instance's settings, cleared around every test: they outlive instances.
-class LatencySettings {
-public:
-    LatencySettings() : store_(Key()) { Clear(); }
-    ~LatencySettings() { Clear(); }
-
-    Util::ConfigFile& Store() { return store_; }
-
-private:
-    static String Key()
-    {
-        const PluginDefinition& definition = PluginFactoryImpl::GetInstance()->GetDefinition();
-        return String("SOFTWARE/%1/%2").Arg(definition.GetCompanyName()).Arg(definition.GetProductCode());
-    }
-    void Clear()
-    {
-        store_.DeleteValue(Plugin::kDelayCompensationSetting);
-        store_.DeleteValue(Plugin::kFrozenDelaySetting);
-    }
-
-    Util::ConfigFile store_;
-};
+using PluginTest::LatencySettings;
 
 class PluginLatencyTest : public ::testing::Test {
 protected:

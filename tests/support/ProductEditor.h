@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -95,6 +96,23 @@ public:
         plugin_->GetStateWithoutHostDefault(size, buffer);
     }
     void NotifyHistoryActivity() override { plugin_->NotifyHistoryActivity(); }
+
+    // The options views' side: the instance's own.
+    bool IsDelayCompensationEnabled() const override { return plugin_->IsDelayCompensationEnabled(); }
+    void SetDelayCompensationEnabled(bool enabled) override { plugin_->SetDelayCompensationEnabled(enabled); }
+    FrozenDelay GetFrozenDelay() const override { return plugin_->GetFrozenDelay(); }
+    void SetFrozenDelay(FrozenDelay delay) override { plugin_->SetFrozenDelay(delay); }
+    uint32_t GetReportedLatency() const override { return plugin_->GetReportedLatency(); }
+    uint32_t GetTotalSystemDelay() const override { return plugin_->GetTotalSystemDelay(); }
+    float GetSampleRate() const override { return plugin_->GetSampleRate(); }
+    bool IsBlockSizeCaptureOn() const override { return plugin_->IsBlockSizeCaptureOn(); }
+    void SetBlockSizeCapture(bool capture) override { plugin_->SetBlockSizeCapture(capture); }
+    std::array<int32_t, kBlockSizeSlots> GetBlockSizeLog() const override { return plugin_->GetBlockSizeLog(); }
+    void ClearBlockSizeLog() override { plugin_->ClearBlockSizeLog(); }
+    std::optional<DSP::HostTransport> GetLastBlockTransport() const override
+    {
+        return plugin_->GetLastBlockTransport();
+    }
 
     Plugin& GetPlugin() { return *plugin_; }
     // The "Global" element's parameter of the name, as the editor finds it.

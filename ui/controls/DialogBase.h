@@ -67,6 +67,9 @@ public:
     virtual void GetFocusChain(std::vector<Window*>& chain) = 0;
     virtual void OnAccept();
     virtual void OnCancel();
+    // A dialog that a page shows and hides itself: the page runs it on both ways, after the
+    // visibility changed. Base::Show does not run it.
+    virtual void OnAboutToShow() {}
     virtual void OnShown() {}
     virtual void OnClosed() {}
     virtual bool SetsOwnInitialFocus() { return false; }

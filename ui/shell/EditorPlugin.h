@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
+#include "ui/options/OptionsPlugin.h"
 
 namespace Controller {
 class KeyValueCoding;
@@ -50,14 +51,15 @@ struct ControllerRecord {
 };
 
 // What the editor's windows need of the plug-in that opens them. The plug-in lies above the
-// editor's layers, so it implements this interface and hands itself to the main window.
+// editor's layers, so it implements this interface and hands itself to the main window; the
+// options views reach it through the part they need.
 // [ui-thread] for every operation.
-class EditorPlugin {
+class EditorPlugin : public OptionsPlugin {
 public:
     // Format numbers of the plug-in formats that the main window tells apart.
     static constexpr int32_t kStandaloneHookFormat = 0;
 
-    virtual ~EditorPlugin();
+    ~EditorPlugin() override;
 
     virtual const EditorProductDefinition& GetEditorProductDefinition() const = 0;
     virtual int32_t GetFormatNumber() const = 0;
