@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "QxBase/Util/DirectoryListing.h"
 #include "options/NaturalLess.h"
 
 namespace UI {
@@ -25,13 +26,6 @@ std::optional<std::string> ExtensionOf(const String& fileName)
     if (dot == std::string::npos)
         return std::nullopt;
     return fileName.Bytes().substr(dot + 1);
-}
-
-bool HasSubfolder(const String& path)
-{
-    std::vector<String> folders;
-    FilePath::ListDirectories(FilePath(path), folders);
-    return !folders.empty();
 }
 
 }  // namespace
@@ -66,13 +60,15 @@ void FileExplorerNode::Scan(bool skipHidden, bool noFiles, bool noSubfolders)
 {
     if (!path_)
         return;
+    // One pass over the folder gives both lists.
+    std::vector<String> folders;
+    std::vector<String> files;
+    Util::ListDirectoryEntries(FilePath(*path_), folders, files);
     const uint32_t depthLimit = context_ != nullptr ? context_->depthLimit : 0;
     if (depth_ >= 0 && static_cast<uint32_t>(depth_) <= depthLimit && !noSubfolders) {
         children_.clear();
-        std::vector<String> names;
-        FilePath::ListDirectories(FilePath(*path_), names);
-        std::sort(names.begin(), names.end(), NaturalLess);
-        for (const String& name : names) {
+        std::sort(folders.begin(), folders.end(), NaturalLess);
+        for (const String& name : folders) {
             if (!CountEntry())
                 break;
             children_.emplace_back(false, context_, depth_ + 1, filters_);
@@ -80,7 +76,7 @@ void FileExplorerNode::Scan(bool skipHidden, bool noFiles, bool noSubfolders)
         }
     }
     if (!noFiles)
-        ScanFiles(skipHidden);
+        TakeFiles(std::move(files), skipHidden);
 }
 
 bool FileExplorerNode::Accepts(const String& fileName) const
@@ -99,8 +95,14 @@ void FileExplorerNode::ScanFiles(bool skipHidden)
 {
     if (!path_)
         return;
-    std::vector<String> names;
-    FilePath::ListFiles(FilePath(*path_), names);
+    std::vector<String> folders;
+    std::vector<String> files;
+    Util::ListDirectoryEntries(FilePath(*path_), folders, files);
+    TakeFiles(std::move(files), skipHidden);
+}
+
+void FileExplorerNode::TakeFiles(std::vector<String> names, bool skipHidden)
+{
     if (skipHidden)
         names.erase(std::remove_if(names.begin(), names.end(), [](const String& name) { return name.StartsWith("."); }),
                     names.end());
@@ -115,14 +117,21 @@ void FileExplorerNode::ScanFiles(bool skipHidden)
         context_->fileSorter(files_);
         return;
     }
-    std::vector<std::pair<String, FileEntry>> keyed;
-    keyed.reserve(files_.size());
-    for (FileEntry& entry : files_)
-        keyed.emplace_back(entry.name.ToLower(), std::move(entry));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        files_[i] = std::move(keyed[i].second);
+    // Sorted through indices, so that the entries move once.
+    std::vector<String> keys;
+    keys.reserve(files_.size());
+    for (const FileEntry& entry : files_)
+        keys.push_back(entry.name.ToLower());
+    std::vector<uint32_t> order(files_.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](uint32_t a, uint32_t b) { return NaturalLess(keys[a], keys[b]); });
+    std::vector<FileEntry> sorted;
+    sorted.reserve(files_.size());
+    for (uint32_t i : order)
+        sorted.push_back(std::move(files_[i]));
+    files_ = std::move(sorted);
 }
 
 void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth) const
@@ -137,7 +146,7 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth)
         row.expanded = expanded_;
         row.name = name_;
         row.path = path_.value_or(String());
-        row.hasContent = path_ && HasSubfolder(*path_);
+        row.hasContent = path_ && Util::HasSubdirectory(FilePath(*path_));
         rows.push_back(std::move(row));
     }
     if (!expanded_ || !path_)

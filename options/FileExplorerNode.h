@@ -87,6 +87,8 @@ private:
     // Counts one scanned entry; false once the tree's limit is passed.
     bool CountEntry() const;
     bool Accepts(const String& fileName) const;
+    // The folder's listed file names become its entries, counted, filtered and sorted.
+    void TakeFiles(std::vector<String> names, bool skipHidden);
 
     std::vector<FileExplorerNode> children_;
     std::vector<FileEntry> files_;
