@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "QxBase/Util/DirectoryListing.h"
 #include "QxBase/Util/File.h"
 #include "platform/win/LastError.h"
 
@@ -226,9 +227,7 @@ void ListEntries(const FilePath& directory, std::vector<String>& output, const S
         const std::string name = entry->d_name;
         if (name.empty() || name == "." || name == "..")
             continue;
-        // Links are followed, as the system's directory attribute of a linked folder would be.
-        struct stat status {};
-        const bool isDirectory = fstatat(dirfd(listing), name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+        const bool isDirectory = Util::IsDirectoryEntry(listing, *entry);
         if (isDirectory != directories)
             continue;
         if (!MatchesWildcards(wildcards, name))

@@ -358,6 +358,11 @@ bool String::Contains(char c) const
     return IndexOf(c, 0, true).has_value();
 }
 
+bool String::Contains(const String& text, bool caseSensitive) const
+{
+    return IndexOf(text.CString(), caseSensitive).has_value();
+}
+
 String String::Replace(char from, char to) const
 {
     std::string copy(text_.c_str());

@@ -66,6 +66,8 @@ public:
     std::optional<uint32_t> IndexOf(char c, uint32_t from = 0, bool caseSensitive = true) const;
     std::optional<uint32_t> IndexOf(const char* text, bool caseSensitive = true) const;
     bool Contains(char c) const;
+    // Whether IndexOf finds the text; an empty String contains nothing.
+    bool Contains(const String& text, bool caseSensitive = true) const;
 
     String Replace(char from, char to) const;
     String Replace(const String& from, const String& to) const;

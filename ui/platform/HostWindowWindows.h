@@ -57,6 +57,7 @@ public:
     void SetKeyHooks(KeyHook pre, KeyHook post);
     // [ui-thread] Keys nobody handled go this many GetParent steps up (0: nowhere), sent or posted.
     void SetUnhandledKeyForwarding(uint32_t ancestorLevels, bool post);
+    uint32_t GetUnhandledKeyLevels() const { return unhandledKeyLevels_; }
     // [ui-thread] Keys nobody handled go to this window instead (null: the ancestor rule).
     void SetUnhandledKeyTarget(Win::HWND target) { unhandledKeyTarget_ = target; }
     // [ui-thread] Owner-draw messages and Ctrl+Alt left clicks go to the root ancestor window.

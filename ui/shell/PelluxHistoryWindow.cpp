@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "QxBase/Util/RuntimeRandom.h"
-#include "QxBase/Util/SystemInfo.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
@@ -19,6 +18,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/KeyForwarding.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/shell/EditorPlugin.h"
 #include "ui/styled/PelluxListBox.h"
@@ -404,8 +404,7 @@ void PelluxHistoryWindow::ShowToolWindow()
     frame->SetPaintEnabled(true);
 
     if (auto* native = dynamic_cast<Native::HostWindowWindows*>(host)) {
-        const String executable = hostExecutableName_ ? *hostExecutableName_ : Util::HostExecutableName();
-        const bool post = executable.ToLower().Bytes().find(kPostingHost) != std::string::npos;
+        const bool post = Native::PostsForwardedKeys(hostExecutableName_);
         native->SetUnhandledKeyForwarding(0, post);
         native->SetUnhandledKeyTarget(editorWindow);
     }

@@ -3,12 +3,12 @@
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "options/CommonOptionsController.h"
-#include "options/PresetGroupBase.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
+#include "ui/options/PresetGroupBase.h"
 #include "ui/styled/PelluxPushButton.h"
 
 namespace UI {

@@ -339,6 +339,23 @@ TEST(StringTest, IndexOfByteAndText)
     EXPECT_EQ(hidden.IndexOf('c'), 3u);
     EXPECT_EQ(hidden.IndexOf("cd"), std::nullopt);
 
+    // The text form of Contains answers what the text search finds, with its case rule.
+    struct Case {
+        String text;
+        const char* part;
+        bool caseSensitive;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Reaper.exe", "reaper", true, false}, {"Reaper.exe", "reaper", false, true},
+        {"Reaper.exe", "aper.", true, true},   {"", "", true, false},
+        {String(), "a", false, false},         {"host", "hosts", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.CString()) + " / " + c.part);
+        EXPECT_EQ(c.text.Contains(String(c.part), c.caseSensitive), c.expected);
+    }
+
     EXPECT_TRUE(String("a b").Contains(' '));
     EXPECT_FALSE(String("ab").Contains(' '));
     EXPECT_FALSE(String("").Contains(' '));

@@ -397,6 +397,8 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     // A click that leaves the focus where it is: the only event is the value's.
     list->focusOnClick = false;
     auto* slider = NewSlider(&frame, &panel, "Pan Slider", 10);
+    Window filesPanel(&frame, nullptr, "Files Panel");
+    auto* files = new UI::FileExplorerView(&frame, &filesPanel, "Preset FileExplorer");
     AccessibilityServer* server = ServerOf(list);
 
     EXPECT_EQ(Role(server), ROLE_SYSTEM_LIST);
@@ -438,6 +440,14 @@ TEST_F(AccessibilityTree, ValueChangesRaiseEventsWithTheWindowsChildIdUntilDisco
     EXPECT_EQ(events.Events(),
               (std::vector<WinEvent>{{EVENT_OBJECT_VALUECHANGE, native, OBJID_CLIENT, ChildIdOf(slider)}}))
         << "the user's change only";
+
+    // A file added to the view's selection is its value at once, with one notification.
+    events.Clear();
+    files->AddSelectedPath("/presets/Wide.xyz");
+    files->AddSelectedPath("/presets/Wide.xyz");
+    EXPECT_EQ(Value(ServerOf(files)), std::make_pair(S_OK, std::string("Wide")));
+    EXPECT_EQ(events.Events(),
+              (std::vector<WinEvent>{{EVENT_OBJECT_VALUECHANGE, native, OBJID_CLIENT, ChildIdOf(files)}}));
 
     // A client keeps a server whose window left: it answers E_FAIL and raises nothing.
     AccessibilityServer* kept = ServerOf(slider);
