@@ -246,10 +246,7 @@ std::vector<X11Client::WindowId> PopupsShown(const std::vector<X11Client::Window
     return tips;
 }
 
-// Passes on its own, but not yet reliably after another editor ran in the same program: then the
-// entry of the second run at times keeps running after its key, and the close waits for it (see
-// the note).
-TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
+TEST_F(X11EditorInput, ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
 {
     struct Case {
         unsigned long end;  // the key that ends the entry
@@ -273,9 +270,6 @@ TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
     }
 }
 
-// Not passing yet: the window manager's close reaches the host program's own window system (its
-// copy of the platform), which is not pumped while the library's entry runs its loop, so the
-// close waits for the entry to end (see the note).
 TEST_F(X11EditorInput, ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
