@@ -1272,12 +1272,7 @@ void Plugin::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondV
     // A host program that loaded the library pumps only its own copy of the display: the
     // library's windows hear of their display events through this.
     if (Win::IsX11BackendOn())
-        displayPoll_ = std::make_unique<UI::SimpleTimer>(
-            [] {
-                if (Win::DisplayBackend* backend = Win::GetDisplayBackend())
-                    backend->Poll();
-            },
-            kDisplayPollMs, false, nullptr, 0);
+        displayPoll_ = std::make_unique<UI::SimpleTimer>(&Win::PollDisplayBackend, kDisplayPollMs, false, nullptr, 0);
 }
 
 void Plugin::DestroyEditor()

@@ -43,6 +43,12 @@ DisplayBackend* GetDisplayBackend()
     return slot.backend;
 }
 
+void PollDisplayBackend()
+{
+    if (DisplayBackend* backend = GetDisplayBackend())
+        backend->Poll();
+}
+
 void SetDisplayBackend(DisplayBackend* backend)
 {
     BackendSlot& slot = Slot();

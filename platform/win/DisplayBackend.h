@@ -44,6 +44,9 @@ public:
 // [any-thread] This module's backend: on first use, the X11 one when DISPLAY names a display that
 // opens and QX_HEADLESS is not set; else none. Null when headless.
 DisplayBackend* GetDisplayBackend();
+// [any-thread] Polls this module's backend, when there is one: for a module whose display the
+// thread's loop does not read (a loaded library's, or the program's while a library's loop runs).
+void PollDisplayBackend();
 // [any-thread] Replaces this module's backend (null: headless); for tests, before any window
 // exists. The previous one is deleted.
 void SetDisplayBackend(DisplayBackend* backend);

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace Win {
 
 namespace {
 
+// At 100 % display scale.
 constexpr FT_UInt kPixelSize = 13;
 
 // The one face, loaded on first use and kept to the end of the process. FreeType's objects are
@@ -20,6 +22,7 @@ struct Face {
     std::mutex mutex;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_UInt pixelSize = kPixelSize;
 
     Face()
     {
@@ -29,6 +32,17 @@ struct Face {
         if (file.empty() || FT_New_Face(library, file.c_str(), 0, &face) != 0 ||
             FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0)
             face = nullptr;
+    }
+
+    // The face at the scale's pixel size, under the mutex; false without a face.
+    bool At(float scale)
+    {
+        if (face == nullptr)
+            return false;
+        const auto wanted = static_cast<FT_UInt>(std::max(1.0f, std::round(static_cast<float>(kPixelSize) * scale)));
+        if (wanted != pixelSize && FT_Set_Pixel_Sizes(face, 0, wanted) == 0)
+            pixelSize = wanted;
+        return true;
     }
 
     static std::string MatchedFile()
@@ -92,11 +106,11 @@ uint32_t Blend(uint32_t under, uint32_t over, uint32_t coverage)
 
 }  // namespace
 
-int32_t MeasureGlyphText(std::u16string_view text)
+int32_t MeasureGlyphText(std::u16string_view text, float scale)
 {
     Face& face = TheFace();
     const std::lock_guard<std::mutex> held(face.mutex);
-    if (face.face == nullptr)
+    if (!face.At(scale))
         return 0;
     int32_t advance = 0;
     ForEachCodePoint(text, [&](uint32_t code) {
@@ -106,27 +120,28 @@ int32_t MeasureGlyphText(std::u16string_view text)
     return advance;
 }
 
-int32_t GlyphTextAscent()
+int32_t GlyphTextAscent(float scale)
 {
     Face& face = TheFace();
     const std::lock_guard<std::mutex> held(face.mutex);
-    return face.face != nullptr ? static_cast<int32_t>(face.face->size->metrics.ascender >> 6)
-                                : static_cast<int32_t>(kPixelSize);
+    return face.At(scale) ? static_cast<int32_t>(face.face->size->metrics.ascender >> 6)
+                          : static_cast<int32_t>(std::round(static_cast<float>(kPixelSize) * scale));
 }
 
-int32_t GlyphTextLineHeight()
+int32_t GlyphTextLineHeight(float scale)
 {
     Face& face = TheFace();
     const std::lock_guard<std::mutex> held(face.mutex);
-    return face.face != nullptr ? static_cast<int32_t>(face.face->size->metrics.height >> 6)
-                                : static_cast<int32_t>(kPixelSize);
+    return face.At(scale) ? static_cast<int32_t>(face.face->size->metrics.height >> 6)
+                          : static_cast<int32_t>(std::round(static_cast<float>(kPixelSize) * scale));
 }
 
-void DrawGlyphText(const PixelTarget& target, int32_t x, int32_t y, std::u16string_view text, uint32_t color)
+void DrawGlyphText(const PixelTarget& target, int32_t x, int32_t y, std::u16string_view text, uint32_t color,
+                   float scale)
 {
     Face& face = TheFace();
     const std::lock_guard<std::mutex> held(face.mutex);
-    if (face.face == nullptr || target.pixels == nullptr)
+    if (target.pixels == nullptr || !face.At(scale))
         return;
     int32_t pen = x;
     ForEachCodePoint(text, [&](uint32_t code) {

@@ -1,6 +1,8 @@
 #include "platform/win/MessageBoxWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr const char* kBoxClass = "QxMessageBox";
 
-// The box's measures, in pixels at 100 % display scale.
+// The box's measures, in pixels at 100 % display scale (Scaled gives them at the box's).
 constexpr int32_t kMargin = 16;
 constexpr int32_t kIconSize = 32;
 constexpr int32_t kIconGap = 12;
@@ -37,6 +39,11 @@ constexpr uint32_t kWarning = 0xFFE8B32Eu;
 constexpr uint32_t kError = 0xFFD9473Bu;
 constexpr uint32_t kInformation = 0xFF1BAED8u;
 constexpr uint32_t kIconInk = 0xFF13161Au;
+
+int32_t Scaled(int32_t measure, float scale)
+{
+    return static_cast<int32_t>(std::lround(static_cast<float>(measure) * scale));
+}
 
 struct ButtonKind {
     int id;
@@ -70,7 +77,7 @@ int CancelOf(uint32_t type)
 
 // Breaks the text into lines no wider than the width: at line breaks, then between words; a word
 // wider than the width stands on a line of its own.
-std::vector<std::u16string> BreakLines(const std::u16string& text, int32_t width)
+std::vector<std::u16string> BreakLines(const std::u16string& text, int32_t width, float scale)
 {
     std::vector<std::u16string> lines;
     size_t start = 0;
@@ -89,7 +96,7 @@ std::vector<std::u16string> BreakLines(const std::u16string& text, int32_t width
                 space = paragraph.size();
             const std::u16string word = paragraph.substr(at, space - at);
             const std::u16string joined = line.empty() ? word : line + u" " + word;
-            if (!line.empty() && MeasureGlyphText(joined) > width) {
+            if (!line.empty() && MeasureGlyphText(joined, scale) > width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -118,7 +125,7 @@ void Frame(const PixelTarget& target, const RECT& r, int32_t thickness, uint32_t
 
 // The type's sign: a triangle with "!" for a warning, a disc with "x" for an error, "?" for a
 // question and "i" for information.
-void DrawIcon(const PixelTarget& target, const RECT& r, uint32_t type)
+void DrawIcon(const PixelTarget& target, const RECT& r, uint32_t type, float scale)
 {
     const uint32_t icon = type & MB_ICONMASK;
     const int32_t size = r.right - r.left;
@@ -145,8 +152,9 @@ void DrawIcon(const PixelTarget& target, const RECT& r, uint32_t type)
                            : icon == MB_ICONERROR    ? u"x"
                            : icon == MB_ICONQUESTION ? u"?"
                                                      : u"i";
-    const int32_t baseline = (icon == MB_ICONWARNING ? r.top + size * 3 / 4 : cy) + GlyphTextAscent() / 2 - 1;
-    DrawGlyphText(target, cx - MeasureGlyphText(sign) / 2, baseline, sign, kIconInk);
+    const int32_t baseline =
+        (icon == MB_ICONWARNING ? r.top + size * 3 / 4 : cy) + GlyphTextAscent(scale) / 2 - Scaled(1, scale);
+    DrawGlyphText(target, cx - MeasureGlyphText(sign, scale) / 2, baseline, sign, kIconInk, scale);
 }
 
 struct Box {
@@ -164,20 +172,22 @@ struct Box {
         const int32_t height = layout.client.bottom;
         pixels.assign(static_cast<size_t>(width * height), kBackground);
         const PixelTarget target{pixels.data(), width, height, width};
+        const float scale = layout.scale;
         if (layout.icon.right > layout.icon.left)
-            DrawIcon(target, layout.icon, request.type);
-        const int32_t ascent = GlyphTextAscent();
+            DrawIcon(target, layout.icon, request.type, scale);
+        const int32_t ascent = GlyphTextAscent(scale);
         for (size_t i = 0; i < layout.lines.size(); ++i)
             DrawGlyphText(target, layout.text.x, layout.text.y + static_cast<int32_t>(i) * layout.lineHeight + ascent,
-                          layout.lines[i], kText);
+                          layout.lines[i], kText, scale);
         const std::vector<ButtonKind> kinds = ButtonsOf(request.type);
         for (size_t i = 0; i < layout.buttons.size(); ++i) {
             const RECT& r = layout.buttons[i].rect;
             Fill(target, r, static_cast<int>(i) == pressed ? kButtonFacePressed : kButtonFace);
-            Frame(target, r, i == marked ? 2 : 1, i == marked ? kMark : kButtonFrame);
+            Frame(target, r, Scaled(i == marked ? 2 : 1, scale), i == marked ? kMark : kButtonFrame);
             const std::u16string_view caption = kinds[i].text;
-            const int32_t baseline = r.top + (kButtonHeight - GlyphTextLineHeight()) / 2 + ascent;
-            DrawGlyphText(target, (r.left + r.right - MeasureGlyphText(caption)) / 2, baseline, caption, kText);
+            const int32_t baseline = r.top + (r.bottom - r.top - GlyphTextLineHeight(scale)) / 2 + ascent;
+            DrawGlyphText(target, (r.left + r.right - MeasureGlyphText(caption, scale)) / 2, baseline, caption, kText,
+                          scale);
         }
     }
 
@@ -211,50 +221,91 @@ ObserverSlot<MessageBoxWindowObserver>& TheObserver()
     return slot;
 }
 
-// Centred on the owner's window when it has one, else on the primary monitor's work area.
+// Centred on the owner's window, else on the thread's front window it stands before (the editor's,
+// whose display is sure to show it), else on the primary monitor's work area; kept inside that
+// work area where it fits.
 POINT PlaceBox(NativeWindowTag* owner, int32_t width, int32_t height)
 {
     RECT around{0, 0, 0, 0};
-    if (owner == nullptr || !GetWindowRect(owner, &around) || around.right <= around.left) {
-        MONITORINFO monitor;
-        if (GetMonitorInfoW(MonitorFromRect(RECT{0, 0, 1, 1}, MONITOR_DEFAULTTOPRIMARY), &monitor))
-            around = monitor.rcWork;
+    if (owner == nullptr) {
+        EnumThreadWindows(GetCurrentThreadId(), [&](HWND window) {
+            if (IsWindowVisible(window) && GetWindowRect(window, &around) && around.right > around.left)
+                return false;
+            around = RECT{0, 0, 0, 0};
+            return true;
+        });
+    } else if (!GetWindowRect(owner, &around)) {
+        around = RECT{0, 0, 0, 0};
     }
-    return POINT{around.left + (around.right - around.left - width) / 2,
-                 around.top + (around.bottom - around.top - height) / 2};
+    RECT work{0, 0, 0, 0};
+    MONITORINFO monitor;
+    if (GetMonitorInfoW(MonitorFromRect(RECT{0, 0, 1, 1}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        work = monitor.rcWork;
+    if (around.right <= around.left)
+        around = work;
+    POINT at{around.left + (around.right - around.left - width) / 2,
+             around.top + (around.bottom - around.top - height) / 2};
+    if (work.right > work.left) {
+        at.x = std::max(work.left, std::min(at.x, work.right - width));
+        at.y = std::max(work.top, std::min(at.y, work.bottom - height));
+    }
+    return at;
 }
 
 }  // namespace
 
-MessageBoxLayout LayOutMessageBox(const MessageBoxRequest& request)
+MessageBoxLayout LayOutMessageBox(const MessageBoxRequest& request, float scale)
 {
     MessageBoxLayout layout;
+    layout.scale = scale;
+    const auto at = [scale](int32_t measure) { return Scaled(measure, scale); };
+    const int32_t margin = at(kMargin);
+    const int32_t iconSize = at(kIconSize);
     const bool icon = (request.type & MB_ICONMASK) != 0;
-    layout.lineHeight = GlyphTextLineHeight();
-    layout.lines = BreakLines(request.text, kTextWidth);
+    layout.lineHeight = GlyphTextLineHeight(scale);
+    layout.lines = BreakLines(request.text, at(kTextWidth), scale);
     int32_t textWidth = 0;
     for (const std::u16string& line : layout.lines)
-        textWidth = std::max(textWidth, MeasureGlyphText(line));
+        textWidth = std::max(textWidth, MeasureGlyphText(line, scale));
     const int32_t textHeight = static_cast<int32_t>(layout.lines.size()) * layout.lineHeight;
-    const int32_t textLeft = kMargin + (icon ? kIconSize + kIconGap : 0);
-    const int32_t bodyHeight = std::max(textHeight, icon ? kIconSize : 0);
+    const int32_t textLeft = margin + (icon ? iconSize + at(kIconGap) : 0);
+    const int32_t bodyHeight = std::max(textHeight, icon ? iconSize : 0);
     if (icon)
-        layout.icon = RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
-    layout.text = POINT{textLeft, kMargin + (bodyHeight - textHeight) / 2};
+        layout.icon = RECT{margin, margin, margin + iconSize, margin + iconSize};
+    layout.text = POINT{textLeft, margin + (bodyHeight - textHeight) / 2};
 
     const std::vector<ButtonKind> kinds = ButtonsOf(request.type);
     const auto count = static_cast<int32_t>(kinds.size());
-    const int32_t buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    const int32_t width = std::max({kMinWidth, textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin});
-    const int32_t buttonsTop = kMargin + bodyHeight + kMargin;
-    const int32_t height = buttonsTop + kButtonHeight + kMargin;
+    const int32_t buttonWidth = at(kButtonWidth);
+    const int32_t buttonGap = at(kButtonGap);
+    const int32_t buttonsWidth = count * buttonWidth + (count - 1) * buttonGap;
+    const int32_t width = std::max({at(kMinWidth), textLeft + textWidth + margin, buttonsWidth + 2 * margin});
+    const int32_t buttonsTop = margin + bodyHeight + margin;
+    const int32_t height = buttonsTop + at(kButtonHeight) + margin;
     layout.client = RECT{0, 0, width, height};
-    int32_t x = width - kMargin - buttonsWidth;
+    int32_t x = width - margin - buttonsWidth;
     for (const ButtonKind& kind : kinds) {
-        layout.buttons.push_back({kind.id, RECT{x, buttonsTop, x + kButtonWidth, buttonsTop + kButtonHeight}});
-        x += kButtonWidth + kButtonGap;
+        layout.buttons.push_back({kind.id, RECT{x, buttonsTop, x + buttonWidth, buttonsTop + at(kButtonHeight)}});
+        x += buttonWidth + buttonGap;
     }
     return layout;
+}
+
+float MessageBoxScale(const MessageBoxRequest& request)
+{
+    uint32_t dpi = USER_DEFAULT_SCREEN_DPI;
+    if (request.owner != nullptr) {
+        dpi = GetDpiForWindow(request.owner);
+    } else {
+        // The thread's windows and theirs: an editor's window is often a child of its host's.
+        std::function<bool(HWND)> visit = [&](HWND window) {
+            dpi = std::max(dpi, GetDpiForWindow(window));
+            EnumDirectChildWindows(window, visit);
+            return true;
+        };
+        EnumThreadWindows(GetCurrentThreadId(), visit);
+    }
+    return static_cast<float>(dpi) / static_cast<float>(USER_DEFAULT_SCREEN_DPI);
 }
 
 int RunMessageBoxWindow(const MessageBoxRequest& request)
@@ -263,7 +314,7 @@ int RunMessageBoxWindow(const MessageBoxRequest& request)
         return CancelOf(request.type) != 0 ? CancelOf(request.type) : ButtonsOf(request.type).back().id;
     Box box;
     box.request = request;
-    box.layout = LayOutMessageBox(request);
+    box.layout = LayOutMessageBox(request, MessageBoxScale(request));
     box.marked = (request.type & MB_DEFMASK) == MB_DEFBUTTON2 && box.layout.buttons.size() > 1 ? 1 : 0;
     constexpr uint32_t kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     RECT outer = box.layout.client;

@@ -21,7 +21,8 @@ namespace Win {
 // one) and is posted again for the loop that waits for it.
 int RunMessageBoxWindow(const MessageBoxRequest& request);
 
-// Where the box puts its parts, in its client coordinates (right and bottom outside).
+// Where the box puts its parts, in its client coordinates (right and bottom outside): pixels at
+// the display scale, the text's too.
 struct MessageBoxLayout {
     struct Button {
         int id = 0;
@@ -35,9 +36,13 @@ struct MessageBoxLayout {
     int32_t lineHeight = 0;
     std::vector<std::u16string> lines;
     std::vector<Button> buttons;
+    float scale = 1.0f;
 };
 // [any-thread]
-MessageBoxLayout LayOutMessageBox(const MessageBoxRequest& request);
+MessageBoxLayout LayOutMessageBox(const MessageBoxRequest& request, float scale = 1.0f);
+// [ui-thread] The display scale the box is drawn at: its owner's, or without one the largest of
+// the calling thread's windows, which the box stands in front of (GetDpiForWindow).
+float MessageBoxScale(const MessageBoxRequest& request);
 
 // Called once the box is shown and on the display. What tests use to play the user meanwhile.
 using MessageBoxWindowObserver = std::function<void(HWND box)>;

@@ -984,6 +984,29 @@ bool IsCaptionActive(HWND handle)
     return window != nullptr && window->captionActive;
 }
 
+uint32_t GetDpiForWindow(HWND handle)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    for (const WindowSystem::Window* window = system.Find(handle); window != nullptr;
+         window = system.Find(window->parent)) {
+        if (window->dpi != 0)
+            return window->dpi;
+    }
+    return USER_DEFAULT_SCREEN_DPI;
+}
+
+bool SetWindowDpi(HWND handle, uint32_t dpi)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Window* window = system.Find(handle);
+    if (window == nullptr)
+        return false;
+    window->dpi = dpi;
+    return true;
+}
+
 bool IsWindowEnabled(HWND handle)
 {
     WindowSystem& system = ProcessWindows();

@@ -359,6 +359,15 @@ bool IsFrontmostTopLevel(HWND window);
 // before WM_ACTIVATE, to the window losing it, then to the one getting it.
 bool IsCaptionActive(HWND window);
 
+// [any-thread] The dots per inch the window's content is drawn at: 96 at 100 % display scale. A
+// window takes its parent's until it is given its own; 96 for no window. The stand-in has no
+// monitor of its own scale: whoever draws a window at a scale says so (SetWindowDpi), and the
+// windows the platform draws itself (the message box) follow it.
+constexpr uint32_t USER_DEFAULT_SCREEN_DPI = 96;
+uint32_t GetDpiForWindow(HWND window);
+// [any-thread] 0 gives the window back its parent's. False for no window.
+bool SetWindowDpi(HWND window, uint32_t dpi);
+
 using WNDENUMPROC = std::function<bool(HWND)>;
 // [any-thread] The visible or hidden top-level windows of the thread (no child, no message-only
 // window), front to back, until the callback answers false; false when the thread has none.

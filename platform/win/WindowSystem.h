@@ -62,6 +62,8 @@ public:
         uint32_t layeredFlags = 0;
         uint32_t redrawCount = 0;
         uint32_t lastRedrawFlags = 0;
+        // SetWindowDpi's; 0: the parent's.
+        uint32_t dpi = 0;
     };
 
     struct Queue;

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "tests/plugin/X11RunningHost.h"
-#include "tests/support/PictureFolder.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/platform/X11Client.h"
@@ -78,19 +76,7 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
     EXPECT_EQ(header, 0x313A42u) << std::hex << header;
 
     // For a look: what the display shows of the editor.
-    {
-        std::vector<uint32_t> pixels = X11Client::Capture(editor, 720, 370);
-        for (uint32_t& p : pixels)
-            p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = 720;
-        image.height = 370;
-        image.format = PNG_FORMAT_RGBA;
-        if (pixels.size() == 720u * 370u)
-            png_image_write_to_file(&image, (TestSupport::PictureFolder() / "X11PelluxHostEditor.png").c_str(), 0,
-                                    pixels.data(), 0, nullptr);
-    }
+    X11Client::SaveCapture(X11Client::Capture(editor, 720, 370), 720, 370, "X11PelluxHostEditor.png");
 
     // Bypass: the header's button 10 from its content's right edge (x 614).
     const int x = 614 - 10 - 40;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,7 +12,6 @@
 #include <X11/keysym.h>
 
 #include "tests/plugin/X11RunningHost.h"
-#include "tests/support/PictureFolder.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
@@ -140,17 +139,7 @@ protected:
             ADD_FAILURE() << name << ": the editor is " << shown.width << " x " << shown.height;
             return;
         }
-        std::vector<uint32_t> pixels = X11Client::Capture(editor_, width, height);
-        if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-            return;
-        for (uint32_t& p : pixels)
-            p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(width);
-        image.height = static_cast<png_uint_32>(height);
-        image.format = PNG_FORMAT_RGBA;
-        png_image_write_to_file(&image, (TestSupport::PictureFolder() / name).c_str(), 0, pixels.data(), 0, nullptr);
+        X11Client::SaveCapture(X11Client::Capture(editor_, width, height), width, height, name);
     }
 
     TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
@@ -257,10 +246,7 @@ std::vector<X11Client::WindowId> PopupsShown(const std::vector<X11Client::Window
     return tips;
 }
 
-// Passes on its own, but not yet reliably after another editor ran in the same program: then the
-// entry of the second run at times keeps running after its key, and the close waits for it (see
-// the issue's note).
-TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
+TEST_F(X11EditorInput, ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
 {
     struct Case {
         unsigned long end;  // the key that ends the entry
@@ -284,10 +270,7 @@ TEST_F(X11EditorInput, DISABLED_ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
     }
 }
 
-// Not passing yet: the window manager's close reaches the host program's own window system (its
-// copy of the platform), which is not pumped while the library's entry runs its loop, so the
-// close waits for the entry to end (see the issue's note).
-TEST_F(X11EditorInput, DISABLED_ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
+TEST_F(X11EditorInput, ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     OpenDelayEntry();
@@ -298,11 +281,10 @@ TEST_F(X11EditorInput, DISABLED_ACloseRequestWhileAnEntryIsOpenEndsItAndCloses)
     EXPECT_EQ(Param("Enable Stereoizer"), "On (1)") << "the state was saved";
 }
 
-// Not passing yet: Tab leaves the focus on Width (see the issue's note).
-TEST_F(X11EditorInput, DISABLED_TabAndShiftTabWalkTheFocusThatTheArrowKeysMove)
+TEST_F(X11EditorInput, TabMovesTheFocusThatTheArrowKeysMoveOnFromWidth)
 {
     // Tab from Width, then Up: the next control takes the key, not Width. The stereoizer on, so
-    // that the delay slider beside Width takes part.
+    // that the delay slider beside Width takes part; the picture shows the indicator on it.
     ASSERT_NO_FATAL_FAILURE(Start());
     ClickAt(kStereoizePower);
     ClickAt(kWidthHandle);
@@ -313,9 +295,15 @@ TEST_F(X11EditorInput, DISABLED_TabAndShiftTabWalkTheFocusThatTheArrowKeysMove)
     Settle();
     ASSERT_EQ(Close(), std::optional<int>(0));
     EXPECT_EQ(Param("Band 1 Width Percent"), "0 %");
+    EXPECT_NE(Param("Stereoizer Delay"), "6 ms") << "Up reached the delay slider";
+}
 
-    // Tab and Shift+Tab come back to Width.
+// Not passing yet: Shift+Tab from the control after Width does not come back to it (see the
+// issue's note).
+TEST_F(X11EditorInput, DISABLED_ShiftTabWalksBackToWidth)
+{
     ASSERT_NO_FATAL_FAILURE(Start());
+    ClickAt(kStereoizePower);
     ClickAt(kWidthHandle);
     XTestInput::Key(XK_Tab);
     XTestInput::Key(XK_Tab, true);
@@ -356,6 +344,94 @@ TEST_F(X11EditorInput, DISABLED_HoveringBypassShowsItsTipAboveTheEditorAndMoving
         std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(PopupsShown(before).empty()) << "the tip stayed after the pointer left";
     ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// The help opened with F1 where no program can open it: the failure shows in a box on the
+// display, modal for the editor, drawn at the editor's scale; its OK closes it and gives the
+// editor back. F1 is the editor's with "Global Keyboard Support" at "Full" (a machine-wide
+// setting, kept in a home of the test's own).
+TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
+{
+    int boxWidthAtOne = 0;
+    int buttonHeightAtOne = 0;
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        TestSupport::ScratchFolder home("qx-x11-help");
+        // No program to open anything on the path: the help cannot be opened.
+        std::filesystem::create_directories(home.Path() / "bin");
+        TestSupport::ScopedEnvironment homeVariable("HOME", home.Path().string());
+        TestSupport::ScopedEnvironment configVariable("XDG_CONFIG_HOME", (home.Path() / ".config").string());
+        TestSupport::ScopedEnvironment path("PATH", (home.Path() / "bin").string());
+        ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}, scale));
+        const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+        ClickAt(kAway);
+        XTestInput::Key(XK_F1);
+
+        X11Client::WindowId box = 0;
+        X11Client::Attributes shown;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (box == 0 && std::chrono::steady_clock::now() < end) {
+            for (X11Client::WindowId window : X11Client::StackingOrder()) {
+                if (std::find(before.begin(), before.end(), window) == before.end() &&
+                    X11Client::Query(window, shown) && shown.viewable &&
+                    X11Client::Text(window, "_NET_WM_NAME") == "Unable to Launch Help")
+                    box = window;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_NE(box, 0u) << "no message box on the display";
+        ASSERT_EQ(HostTest::WaitForChange(box, 2, 2, 0), 0x13161Au) << "the box is not painted";
+        if (scale == 1)
+            boxWidthAtOne = shown.width;
+        else
+            EXPECT_NEAR(shown.width, 2 * boxWidthAtOne, 4) << "the box at the editor's scale";
+
+        // What the display shows; the OK button is its face's colour.
+        const std::vector<uint32_t> pixels = X11Client::Capture(box, shown.width, shown.height);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height));
+        X11Client::SaveCapture(pixels, shown.width, shown.height,
+                               "X11EditorHelpBox@" + std::to_string(scale) + "x.png");
+        int light = 0;
+        int left = shown.width;
+        int right = -1;
+        int top = shown.height;
+        int bottom = -1;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFFu;
+                light += (p & 0xFF) > 0xA0 && p != 0x1BAED8u ? 1 : 0;
+                if (p == 0x313A42u) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        EXPECT_GT(light, 200 * scale * scale) << "the text";
+        ASSERT_GE(right, left) << "no OK button";
+        if (scale == 1)
+            buttonHeightAtOne = bottom - top + 1;
+        else
+            EXPECT_NEAR(bottom - top + 1, 2 * buttonHeightAtOne, 2) << "the button at the editor's scale";
+
+        // The editor waits while the box is open: this click on Bypass is lost.
+        ClickAt(kBypass);
+        XTestInput::ClickAt(box, (left + right) / 2, (top + bottom) / 2);
+        XTestInput::Sync();
+        // Gone from the screen's windows (asked of the root: the box's own window may be gone).
+        const auto listed = [box] {
+            const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
+            return std::find(order.begin(), order.end(), box) != order.end();
+        };
+        const auto gone = std::chrono::steady_clock::now() + 5s;
+        while (listed() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(listed()) << "OK closed the box";
+        // And takes input again.
+        ClickAt(kBypass);
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Global Bypass"), "On (1)") << "one click reached the editor, after the box";
+    }
 }
 
 // Where the page puts Bypass at a width: 50 left of the header content's right edge, 106 in from

@@ -21,6 +21,8 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "platform/win/DisplayBackend.h"
+#include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/X11Backend.h"
@@ -145,6 +147,9 @@ std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, in
 }
 
 // ---- the window of `pellux-host editor` ----
+
+// How often the program's display is read while a loop of the library runs.
+constexpr uint32_t kDisplayPollMs = 10;
 
 // What the top-level window's procedure shares with the loop.
 struct WindowState {
@@ -338,6 +343,15 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
     SetWindowIdentity(window);
     Win::ShowWindow(window, Win::SW_SHOW);
     out << "editor open; close its window to end\n" << std::flush;
+
+    // The library's modal loops (an inline entry, a message box) pump the process's timers, not
+    // this program's copy of the display: through a timer, the window manager's close and the
+    // rest of this window's events still arrive while one runs, as the library's do meanwhile.
+    const uint32_t displayPoll = Win::SetTimer(kDisplayPollMs, &Win::PollDisplayBackend);
+    struct StopPolling {
+        uint32_t id;
+        ~StopPolling() { Win::KillTimer(id); }
+    } stopPolling{displayPoll};
 
     // With an input: the processing thread runs the file in a loop at its own rate.
     std::atomic<bool> stop{false};

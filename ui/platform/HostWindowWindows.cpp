@@ -801,6 +801,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     nativeHandle_ = window;
     ownsNativeWindow_ = true;
     mouseInside_ = false;
+    TellPlatformTheScale();
     RegisterDropTarget();
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
@@ -851,9 +852,19 @@ void HostWindowWindows::SetDisplayScale(float scale)
         return;
     displayScale_ = scale;
     presented_.scale = scale;
+    TellPlatformTheScale();
     UpdateFrameSize();
     if (frame_ != nullptr)
         frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
+}
+
+void HostWindowWindows::TellPlatformTheScale() const
+{
+    // The windows the platform draws for the editor (its message boxes) follow the editor's scale.
+    if (nativeHandle_ != nullptr)
+        Win::SetWindowDpi(
+            nativeHandle_,
+            static_cast<uint32_t>(std::lround(displayScale_ * static_cast<float>(Win::USER_DEFAULT_SCREEN_DPI))));
 }
 
 std::optional<String> HostWindowWindows::WritePresentedImage(const String& path) const

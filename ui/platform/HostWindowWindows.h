@@ -129,6 +129,8 @@ private:
     MessageResult ForwardKey(uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
     Win::LRESULT HandlePaint();
     Win::LRESULT HandleSizeLimits(Win::LPARAM lParam);
+    // The display scale to the native window (Win::SetWindowDpi).
+    void TellPlatformTheScale() const;
     // WM_NCACTIVATE: the canvas's captions stay active while one of its combo popups is active.
     Win::LRESULT HandleCaptionActivation(Win::WPARAM wParam, Win::LPARAM lParam);
     // The lParam of the WM_NCACTIVATE that a popup losing the activation sends the other windows.

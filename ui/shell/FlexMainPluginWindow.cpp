@@ -39,6 +39,11 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND
     const std::shared_ptr<UI::MainPluginWindowNativeState>& state = GetNativeState();
     window_ = Window::Create(Window::Rect{0.0f, 0.0f, width, height}, canvas,
                              std::shared_ptr<UI::Native::HostWindow>(state, state->hostWindow));
+    // The page is the editor's whole window and nothing above it walks the focus: Tab and
+    // Shift+Tab walk the page's controls in tree order (the classic walk, no focus chain), which
+    // the flex window turned off for the views it hosts. "Minimal" keyboard support keeps Tab here.
+    frame->SetUseFocusChain(false);
+    frame->SetTabFocusWalkEnabled(true);
 
     resizeOverlay_ = Window::CreateOverlayHost(frame, String("Resize Overlay"));
     resizeIndicator_ = new UI::ResizeButton(frame, resizeOverlay_, String("Resize Indicator"),

@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
+
+#include "tests/support/PictureFolder.h"
 
 namespace X11Client {
 
@@ -217,6 +220,20 @@ std::vector<uint32_t> Capture(WindowId window, int width, int height)
 void Sync()
 {
     XSync(display, False);
+}
+
+void SaveCapture(std::vector<uint32_t> pixels, int width, int height, const std::string& name)
+{
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    for (uint32_t& p : pixels)
+        p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, (TestSupport::PictureFolder() / name).c_str(), 0, pixels.data(), 0, nullptr);
 }
 
 void SendButton(WindowId window, bool press, unsigned button, int x, int y, int xRoot, int yRoot)

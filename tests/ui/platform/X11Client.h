@@ -42,6 +42,9 @@ uint32_t PixelAt(WindowId window, int x, int y);
 // The 24-bit colours of the window's top-left width x height pixels, row by row, read back in one
 // request; empty when the window cannot be read.
 std::vector<uint32_t> Capture(WindowId window, int width, int height);
+// Captured pixels as a PNG of that name beside the test program (TestSupport::PictureFolder), for
+// a look; nothing when the pixels are not width x height.
+void SaveCapture(std::vector<uint32_t> pixels, int width, int height, const std::string& name);
 // The root window's children from the bottom of the stack to its top.
 std::vector<WindowId> StackingOrder();
 // The window's children from the bottom of its stack to its top.
