@@ -61,15 +61,15 @@ protected:
         });
         return service_ != nullptr;
     }
-    // Waits until the render thread has drawn two more frames, so that one whole
-    // frame saw every command sent so far; the copy of its pixels.
+    // Waits until the render thread has finished two more frames (drawn or kept), so
+    // that one whole frame saw every command sent so far; the copy of what it shows.
     Lumavane::GLFrameImage NextFrames()
     {
         const Lumavane::GLSurface* surface = Lumavane::GetHeadlessSurface(service_.get());
         EXPECT_NE(surface, nullptr);
         if (surface == nullptr)
             return {};
-        const uint64_t seen = surface->CopyImage().frames;
+        const uint64_t seen = surface->CopyImage().seen;
         EXPECT_TRUE(surface->WaitForFrames(seen + 2, 20000));
         return surface->CopyImage();
     }

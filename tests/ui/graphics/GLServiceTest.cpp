@@ -18,11 +18,15 @@ class NullDelegate final : public LumavaneImpl::DrawingDelegate {
 public:
     void MakeCurrent() override {}
     void SwapBuffers() override { ++swaps; }
+    void KeepFrame() override { ++kept; }
+    bool TakeShownFrameLost() override { return std::exchange(lost, false); }
     std::pair<int32_t, int32_t> GetSize() override { return size; }
     void SetSize(int32_t width, int32_t height) override { size = {width, height}; }
 
     std::pair<int32_t, int32_t> size{100, 50};
     int swaps = 0;
+    int kept = 0;
+    bool lost = false;
 };
 
 // Adds a whole image of a new colour for every animation it knows, and counts
@@ -42,6 +46,20 @@ public:
     std::vector<int32_t> ids;
     int calls = 0;
     std::vector<float> elapsed;
+};
+
+// Gives each animation it knows what `next` makes of its frame, when set.
+class ScriptedRenderer final : public Lumavane::LumavaneInterface::AnimationRenderer {
+public:
+    void RenderAnimationFrames(Lumavane::AnimationFrames& frames, float) override
+    {
+        for (int32_t id : ids) {
+            if (next)
+                next(frames[id]);
+        }
+    }
+    std::vector<int32_t> ids;
+    std::function<void(Lumavane::AnimationFrame&)> next;
 };
 
 // A service on the test's thread: the test moves its clock, runs its tick and
@@ -351,6 +369,109 @@ TEST(GLServiceTest, FrameRateGraphRecordsEachFrame)
     gl.Frame();
     EXPECT_EQ(gl.drawing.graphed, 2u);
     EXPECT_EQ(gl.delegate.swaps, 2);
+}
+
+// A frame that would show what the window shows is kept (nothing drawn, nothing swapped); anything
+// that changes the picture, or a window that lost it, makes the next frame drawn again.
+TEST(GLServiceTest, OnlyAFrameWithSomethingNewIsDrawn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GLService&, ScriptedRenderer&, Lumavane::LumavaneInterface::OverlayInterface&)> change;
+        bool drawn;
+    };
+    using Overlay = Lumavane::LumavaneInterface::OverlayInterface;
+    const Case cases[] = {
+        {"nothing", [](GLService&, ScriptedRenderer&, Overlay&) {}, false},
+        {"a piece of background",
+         [](GLService& gl, ScriptedRenderer&, Overlay&) {
+             gl.service.UpdatePartialBackground(TestSupport::FilledPiece(4, 4, 0xFF0000FFu, 2, 2));
+         },
+         true},
+        {"an overlay moved", [](GLService&, ScriptedRenderer&, Overlay& overlay) { overlay.SetPosition(5.0f, 6.0f); },
+         true},
+        {"an empty animation frame",
+         [](GLService&, ScriptedRenderer& renderer, Overlay&) { renderer.next = [](Lumavane::AnimationFrame&) {}; },
+         false},
+        {"an animation frame at the same place",
+         [](GLService&, ScriptedRenderer& renderer, Overlay&) {
+             renderer.next = [](Lumavane::AnimationFrame& frame) { frame.position = std::make_pair(0.0f, 0.0f); };
+         },
+         false},
+        {"an animation frame moved",
+         [](GLService&, ScriptedRenderer& renderer, Overlay&) {
+             renderer.next = [](Lumavane::AnimationFrame& frame) { frame.position = std::make_pair(3.0f, 0.0f); };
+         },
+         true},
+        {"an animation frame with content",
+         [](GLService&, ScriptedRenderer& renderer, Overlay&) {
+             renderer.next = [](Lumavane::AnimationFrame& frame) {
+                 frame.content = TestSupport::FilledPixels(4, 4, 0xFF00FF00u);
+             };
+         },
+         true},
+        {"the window lost its picture", [](GLService& gl, ScriptedRenderer&, Overlay&) { gl.delegate.lost = true; },
+         true},
+        {"the window resized",
+         [](GLService& gl, ScriptedRenderer&, Overlay&) {
+             gl.delegate.size = {80, 40};
+         },
+         true},
+        {"layers exploded",
+         [](GLService& gl, ScriptedRenderer&, Overlay&) {
+             gl.service.SetDebugFlags(Lumavane::DebugFlags{false, true, false});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLService gl;
+        ScriptedRenderer renderer;
+        gl.service.SetAnimationRenderer(&renderer);
+        auto animation = gl.service.CreateAnimation();
+        renderer.ids = {animation->GetId()};
+        gl.service.UpdateBackground(TestSupport::FilledPixels(100, 50, 0xFFFF0000u));
+        auto overlay = gl.service.CreateOverlay();
+        overlay->SetContent(TestSupport::FilledPixels(8, 8, 0xFF0000FFu));
+        gl.tick();
+        gl.Frame();
+        gl.Frame();
+        ASSERT_EQ(gl.delegate.swaps, 1);
+        ASSERT_EQ(gl.delegate.kept, 1);
+        c.change(gl, renderer, *overlay);
+        // One frame's time on: the renderer's frame is queued and shown by the next frame.
+        gl.now += 1.0 / 60.0;
+        gl.tick();
+        gl.Frame();
+        EXPECT_EQ(gl.delegate.swaps, c.drawn ? 2 : 1);
+        EXPECT_EQ(gl.delegate.kept, c.drawn ? 1 : 2);
+        // What was new is drawn once.
+        gl.Frame();
+        EXPECT_EQ(gl.delegate.swaps, c.drawn ? 2 : 1);
+    }
+}
+
+// A layer that draws itself through GL and the frame-rate graph change with every frame.
+TEST(GLServiceTest, SelfDrawnLayersAndTheFrameRateGraphDrawEveryFrame)
+{
+    GLService gl;
+    auto overlay = gl.service.CreateOverlay();
+    int draws = 0;
+    Lumavane::OverlayProperties selfDrawn;
+    selfDrawn.content = Lumavane::LumavaneInterface::CustomOpenGLFrame{[&draws] { ++draws; }, {8.0f, 8.0f}};
+    overlay->Update(std::move(selfDrawn));
+    for (int i = 0; i < 3; ++i)
+        gl.Frame();
+    EXPECT_EQ(draws, 3);
+    overlay->SetVisible(false);
+    gl.Frame();
+    gl.Frame();
+    EXPECT_EQ(gl.delegate.kept, 1);
+    gl.service.SetDebugFlags(Lumavane::DebugFlags{true, false, false});
+    gl.Frame();
+    gl.Frame();
+    EXPECT_EQ(gl.delegate.kept, 1);
+    EXPECT_EQ(gl.delegate.swaps, 6);
 }
 
 }  // namespace

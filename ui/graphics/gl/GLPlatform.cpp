@@ -110,6 +110,17 @@ public:
         if (wait > (swapWaits ? period / 4.0 : 0.0))
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
+    void KeepFrame() override
+    {
+        if (surface == nullptr)
+            return;
+        surface->KeepFrame();
+        // Nothing was swapped, so nothing waited: the period is waited out here.
+        PaceToPeriod(false);
+        lastSwapTime_ = Now();
+        surface->ReleaseCurrent();
+    }
+    bool TakeShownFrameLost() override { return shownFrameLost.exchange(false); }
     std::pair<int32_t, int32_t> GetSize() override { return WindowSize(window); }
     void SetSize(int32_t width, int32_t height) override
     {
@@ -127,6 +138,8 @@ public:
     float refreshRate = 60.0f;
     bool glResourcesHeld = false;
     RenderLoop renderLoop;
+    // Set by the window's paint request (uncovered, mapped), taken by the render thread.
+    std::atomic<bool> shownFrameLost{true};
 
 private:
     std::optional<double> lastSwapTime_;
@@ -201,6 +214,9 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
         if (width > 0 && height > 0 && std::make_pair(width, height) != WindowSize(window))
             Win::SetWindowPos(window, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
         return 0;
+    } else if (platform != nullptr && message == Win::WM_PAINT) {
+        // What the window showed is gone: the next frame is drawn even when nothing changed.
+        platform->shownFrameLost.store(true);
     } else if (platform != nullptr && message == Win::WM_DESTROY) {
         // The window goes with its host: the thread stops before the context is let
         // go.

@@ -296,6 +296,18 @@ void GLSurface::SwapBuffers()
             std::memcpy(&image_.pixels[static_cast<size_t>(row) * width],
                         &bottomUp[static_cast<size_t>(height - 1 - row) * width], sizeof(uint32_t) * width);
         ++image_.frames;
+        ++image_.seen;
+    }
+    swapped_.notify_all();
+}
+
+void GLSurface::KeepFrame()
+{
+    if (!headless_)
+        return;
+    {
+        const std::lock_guard<std::mutex> held(imageLock_);
+        ++image_.seen;
     }
     swapped_.notify_all();
 }
@@ -314,7 +326,7 @@ GLFrameImage GLSurface::CopyImage() const
 bool GLSurface::WaitForFrames(uint64_t frames, uint32_t timeoutMs) const
 {
     std::unique_lock<std::mutex> held(imageLock_);
-    return swapped_.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] { return image_.frames >= frames; });
+    return swapped_.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] { return image_.seen >= frames; });
 }
 
 }  // namespace Lumavane

@@ -24,6 +24,8 @@ struct GLFrameImage {
     std::vector<uint32_t> pixels;
     // Swaps so far.
     uint64_t frames = 0;
+    // Frames finished so far: swapped, or kept because they would have shown the same picture.
+    uint64_t seen = 0;
 
     uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
@@ -59,6 +61,9 @@ public:
     bool IsCurrent() const;
     // [the thread it is current on] Shows the frame; headless, copies it into the image.
     void SwapBuffers();
+    // [the thread it is current on] The frame was not drawn, since it would show what the last
+    // swap shows: nothing is swapped, but it counts as finished for WaitForFrames.
+    void KeepFrame();
     // [the thread it is current on] Not current any more.
     void ReleaseCurrent();
     // Whether a swap waits for the display's vertical blank (swap interval 1 was accepted on a
@@ -70,8 +75,8 @@ public:
 
     // [any-thread] A copy of the last frame swapped (headless); empty before the first.
     GLFrameImage CopyImage() const;
-    // [any-thread] Waits until `frames` swaps have been made, at most `timeoutMs`; false when the
-    // time ran out. For tests, which otherwise could only guess when the render thread has drawn.
+    // [any-thread] Waits until `frames` frames have been finished (GLFrameImage::seen), at most
+    // `timeoutMs`; false when the time ran out. For tests, which otherwise could only guess when the render thread has drawn.
     bool WaitForFrames(uint64_t frames, uint32_t timeoutMs) const;
 
 private:

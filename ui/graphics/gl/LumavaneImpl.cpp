@@ -146,6 +146,13 @@ struct LumavaneImpl::Impl {
     uint32_t hotdrawState = static_cast<uint32_t>(std::time(nullptr));
     FrameRateHistory history;
     FrameDrawing* drawing = nullptr;
+    // Every applied command and every animation frame that brought content or moved a layer,
+    // counted, so that a frame with nothing new is not drawn twice; what the last drawn frame
+    // showed.
+    uint64_t changes = 0;
+    std::optional<uint64_t> drawnChanges;
+    std::pair<int32_t, int32_t> drawnSize{0, 0};
+    bool drawnExploded = false;
 
     void Enqueue(Command&& command) { queue->Enqueue(std::move(command)); }
     void Produce(float elapsed);
@@ -159,6 +166,7 @@ struct LumavaneImpl::Impl {
     void ApplyContent(LayerState& layer, OverlayContent& content, bool frameMode);
     void ApplyPartial(LayerState& layer, PartialUpdate& update, bool frameMode);
     void PopAnimationFrame();
+    bool FrameIsDue(DrawingDelegate& delegate, std::pair<int32_t, int32_t> size, bool explode);
     void Hotdraw(PixelBuffer& buffer);
     void DrawLayer(LayerState& layer, int32_t number, int32_t count, bool explode);
 };
@@ -307,6 +315,9 @@ void LumavaneImpl::Impl::DrainCommands()
 {
     Command command;
     while (queue->TryDequeue(command)) {
+        // A queued animation frame changes nothing until it is shown.
+        if (!std::holds_alternative<QueueAnimationFrameCommand>(command))
+            ++changes;
         Apply(command);
         // The pixel buffers the command still holds go now, on this thread.
         command = Command();
@@ -350,6 +361,8 @@ void LumavaneImpl::Impl::PopAnimationFrame()
         if (entry == frames.end())
             continue;
         AnimationFrame& frame = entry->second;
+        if (frame.content || (frame.position && *frame.position != layer.position))
+            ++changes;
         if (frame.content) {
             AnimationFrameContent& content = *frame.content;
             if (auto* buffer = std::get_if<PixelBuffer>(&content)) {
@@ -364,6 +377,25 @@ void LumavaneImpl::Impl::PopAnimationFrame()
         if (frame.position)
             layer.position = *frame.position;
     }
+}
+
+bool LumavaneImpl::Impl::FrameIsDue(DrawingDelegate& delegate, std::pair<int32_t, int32_t> size, bool explode)
+{
+    // Asked every frame, so that a loss is taken even when the frame is due anyway.
+    const bool lost = delegate.TakeShownFrameLost();
+    // A layer that draws itself through GL and the frame-rate graph change with every frame; with
+    // the hot-draw check on, every frame is drawn, as before, since it is there to show the drawing.
+    const bool selfDrawn = std::any_of(drawingList.begin(), drawingList.end(), [](const LayerState* layer) {
+        return layer->visible && std::holds_alternative<CustomOpenGLFrame>(layer->drawable);
+    });
+    const bool due = lost || selfDrawn || showFrameRate.load() || hotdraw.load() || drawnChanges != changes ||
+                     drawnSize != size || drawnExploded != explode;
+    if (due) {
+        drawnChanges = changes;
+        drawnSize = size;
+        drawnExploded = explode;
+    }
+    return due;
 }
 
 void LumavaneImpl::Impl::DrawLayer(LayerState& layer, int32_t number, int32_t count, bool explode)
@@ -556,6 +588,10 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
             while (impl.queuedFrames.size() > static_cast<size_t>(impl.targetDepth))
                 impl.PopAnimationFrame();
         }
+    }
+    if (!impl.FrameIsDue(delegate, {width, height}, explode)) {
+        delegate.KeepFrame();
+        return;
     }
     if (impl.background && impl.backgroundQuad != nullptr)
         drawing.DrawBackground(*impl.backgroundQuad);

@@ -41,6 +41,12 @@ public:
             (void)height;
         }
         virtual std::optional<double> GetMeasuredFrameRate() { return std::nullopt; }
+        // A frame that would show what the last one showed: nothing is drawn and nothing swapped,
+        // but the context is let go as after a swap, and the loop is paced as by one.
+        virtual void KeepFrame() { SwapBuffers(); }
+        // Whether the window lost what it showed (uncovered, mapped again) since the last call:
+        // the next frame is drawn whatever changed.
+        virtual bool TakeShownFrameLost() { return false; }
     };
 
     // [ui-thread]
@@ -66,7 +72,8 @@ public:
     // [ui-thread] One tick: the frames due since the last one. The timer calls it
     // every 10 ms.
     void Tick();
-    // [render-thread] One frame: commands, animation frames, drawing, swap.
+    // [render-thread] One frame: commands, animation frames, drawing, swap. A frame that would
+    // show what the window shows already is kept instead (DrawingDelegate::KeepFrame).
     void RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing);
     // [render-thread or after it stopped] The context is gone: quads must not
     // delete GL names.
