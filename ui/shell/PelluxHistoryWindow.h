@@ -57,8 +57,6 @@ public:
     static constexpr int32_t kToolWidth = 370;
     static constexpr int32_t kToolHeight = 460;
     static constexpr uint8_t kEmptySlotAlpha = 96;
-    // Keys of the tool window go to this host's editor window queued, not sent.
-    static constexpr const char* kPostingHost = "reaper";
 
     struct DirtyMarkSettings {
         bool markHostDirty = false;
