@@ -14,6 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "QxBase/Util/GlobalSelection.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -23,6 +29,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/host/ProcessCall.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/TickCount.h"
@@ -228,6 +235,52 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
     ArgumentBlock close(kEditorBlock);
     EXPECT_EQ(Editor(close, 1), 0);
     EXPECT_EQ(Open(), 0);
+}
+
+// Memory the process holds: the resident set, or under a sanitizer (whose quarantine and shadow
+// memory swell the resident set with every allocation) the live heap its allocator counts.
+size_t HeldBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// An opening makes what its views need and a closing gives it back, also to a host that never
+// pumps the library's UI timer: the meter shuttles that each opening posted once stayed in their
+// mailboxes for good, some 60 KB a cycle. Audio runs between the calls, so that the shuttles
+// travel as they do in a host.
+TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
+{
+    constexpr uint32_t kFrames = 256;
+    std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    Host::ProcessCall call;
+    int64_t position = 0;
+    const auto block = [&] {
+        const int32_t result = call.Run(*instance_, kFrames, channels, 2, position);
+        position += kFrames;
+        return result;
+    };
+    size_t atHundred = 0;
+    for (int cycle = 1; cycle <= 1000; ++cycle) {
+        ASSERT_EQ(Open(), 0) << cycle;
+        ASSERT_EQ(block(), 0);
+        ArgumentBlock close(kEditorBlock);
+        ASSERT_EQ(Editor(close, 1), 0) << cycle;
+        ASSERT_EQ(block(), 0);
+        if (cycle == 100)
+            atHundred = HeldBytes();
+    }
+    const size_t atThousand = HeldBytes();
+    std::cout << "held after cycle 100: " << atHundred / 1024 << " KB, after cycle 1000: " << atThousand / 1024
+              << " KB\n";
+    EXPECT_LE(atThousand, atHundred + size_t{5} * 1024 * 1024);
 }
 
 // A host's numbers reach rectangle arithmetic only within the window system's range: extreme
