@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -48,6 +49,7 @@
 #include "ui/controls/Knob.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/graphics/HotDraw.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
@@ -642,7 +644,8 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         EXPECT_EQ(frame->GetHeight(), c.frameHeight);
     }
 
-    // A window larger than the limits: the whole frame shows at its largest in the corner.
+    // A window larger than the limits: the whole frame shows at its largest in the corner, and the
+    // page's background beyond it (once black, the presented image's first colour).
     HostProtocol::EditorBlock block{};
     block.width = 1700;
     block.height = 1100;
@@ -650,6 +653,17 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
     auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
     host->RequestUpdate();
     Win::PumpMessages();
+    const UI::Native::DIBSection* shown = host->GetPresentedImage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_GT(shown->width, 1500);
+    ASSERT_GT(shown->height, 900);
+    const auto pixel = [shown](int32_t x, int32_t y) {
+        return shown->pixels[int64_t{y} * shown->stride + x] & 0xFFFFFFu;
+    };
+    constexpr uint32_t kPage = 0x13161Au;
+    for (const auto& [x, y] : {std::pair{1450, 10}, std::pair{shown->width - 1, 400}, std::pair{10, 900},
+                               std::pair{shown->width - 1, shown->height - 1}})
+        EXPECT_EQ(pixel(x, y), kPage) << std::hex << pixel(x, y) << std::dec << " at " << x << ", " << y;
     const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
     EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
