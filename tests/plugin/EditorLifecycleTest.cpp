@@ -15,12 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include "QxBase/Util/GlobalSelection.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -40,6 +34,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "tests/support/HeldMemory.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
@@ -239,20 +234,6 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
     EXPECT_EQ(Open(), 0);
 }
 
-// Memory the process holds: the resident set, or under a sanitizer (whose quarantine and shadow
-// memory swell the resident set with every allocation) the live heap its allocator counts.
-size_t HeldBytes()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-#endif
-}
-
 // An opening makes what its views need and a closing gives it back, also to a host that never
 // pumps the library's UI timer: the meter shuttles that each opening posted once stayed in their
 // mailboxes for good, some 60 KB a cycle. Audio runs between the calls, so that the shuttles
@@ -277,9 +258,9 @@ TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
         ASSERT_EQ(Editor(close, 1), 0) << cycle;
         ASSERT_EQ(block(), 0);
         if (cycle == 100)
-            atHundred = HeldBytes();
+            atHundred = TestSupport::HeldBytes();
     }
-    const size_t atThousand = HeldBytes();
+    const size_t atThousand = TestSupport::HeldBytes();
     std::cout << "held after cycle 100: " << atHundred / 1024 << " KB, after cycle 1000: " << atThousand / 1024
               << " KB\n";
     EXPECT_LE(atThousand, atHundred + size_t{5} * 1024 * 1024);
