@@ -24,7 +24,6 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/TickCount.h"
@@ -34,10 +33,10 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
-#include "tests/support/HeldMemory.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/OpenCloseCycles.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
@@ -240,30 +239,14 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
 // travel as they do in a host.
 TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
 {
-    constexpr uint32_t kFrames = 256;
-    std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
-    float* channels[2] = {left.data(), right.data()};
-    Host::ProcessCall call;
-    int64_t position = 0;
-    const auto block = [&] {
-        const int32_t result = call.Run(*instance_, kFrames, channels, 2, position);
-        position += kFrames;
-        return result;
-    };
-    size_t atHundred = 0;
-    for (int cycle = 1; cycle <= 1000; ++cycle) {
+    TestSupport::SteadyAudio audio;
+    TestSupport::ExpectHeldMemoryFlat(100, 1000, [&](int cycle) {
         ASSERT_EQ(Open(), 0) << cycle;
-        ASSERT_EQ(block(), 0);
+        ASSERT_EQ(audio.Block(*instance_), 0);
         ArgumentBlock close(kEditorBlock);
         ASSERT_EQ(Editor(close, 1), 0) << cycle;
-        ASSERT_EQ(block(), 0);
-        if (cycle == 100)
-            atHundred = TestSupport::HeldBytes();
-    }
-    const size_t atThousand = TestSupport::HeldBytes();
-    std::cout << "held after cycle 100: " << atHundred / 1024 << " KB, after cycle 1000: " << atThousand / 1024
-              << " KB\n";
-    EXPECT_LE(atThousand, atHundred + size_t{5} * 1024 * 1024);
+        ASSERT_EQ(audio.Block(*instance_), 0);
+    });
 }
 
 // A host's numbers reach rectangle arithmetic only within the window system's range: extreme

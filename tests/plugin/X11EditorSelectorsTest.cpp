@@ -15,9 +15,8 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
-#include "tests/support/HeldMemory.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/OpenCloseCycles.h"
 #include "tests/ui/platform/X11Client.h"
 
 namespace {
@@ -286,13 +285,8 @@ TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
         Host::HostSide host;
         std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(instance, nullptr);
-        constexpr uint32_t kFrames = 256;
-        std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
-        float* channels[2] = {left.data(), right.data()};
-        Host::ProcessCall call;
-        int64_t position = 0;
-        size_t atHundred = 0;
-        for (int cycle = 1; cycle <= 200; ++cycle) {
+        TestSupport::SteadyAudio audio;
+        TestSupport::ExpectHeldMemoryFlat(100, 200, [&](int cycle) {
             ArgumentBlock open(80);
             open.Put<uint64_t>(8, parent);
             ASSERT_EQ(instance->Call(29, kUI, open.Data()), 0) << cycle;
@@ -300,18 +294,11 @@ TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
             paint.Put<uint32_t>(0, 7);
             paint.Put<uint32_t>(44, 15);
             EXPECT_EQ(instance->Call(29, kUI, paint.Data()), 0);
-            ASSERT_EQ(call.Run(*instance, kFrames, channels, 2, position), 0);
-            position += kFrames;
+            ASSERT_EQ(audio.Block(*instance), 0);
             ArgumentBlock close(80);
             close.Put<uint32_t>(0, 1);
             ASSERT_EQ(instance->Call(29, kUI, close.Data()), 0) << cycle;
-            if (cycle == 100)
-                atHundred = TestSupport::HeldBytes();
-        }
-        const size_t atTwoHundred = TestSupport::HeldBytes();
-        std::cout << "held after cycle 100: " << atHundred / 1024 << " KB, after cycle 200: " << atTwoHundred / 1024
-                  << " KB\n";
-        EXPECT_LE(atTwoHundred, atHundred + size_t{5} * 1024 * 1024);
+        });
         X11Client::Sync();
         EXPECT_TRUE(X11Client::Children(parent).empty());
     }
