@@ -32,10 +32,21 @@ FacePtr CachedFace(std::map<Key, std::weak_ptr<const FontFace>>& cache, const Ke
     return made;
 }
 
-FacePtr NamedFace(const std::string& name, int weight, int slant)
+std::map<std::tuple<std::string, int, int>, std::weak_ptr<const FontFace>>& NamedFaces()
 {
     static std::map<std::tuple<std::string, int, int>, std::weak_ptr<const FontFace>> cache;
-    return CachedFace(cache, std::make_tuple(name, weight, slant), [&]() -> FacePtr {
+    return cache;
+}
+
+std::map<std::string, std::weak_ptr<const FontFace>>& FileFaces()
+{
+    static std::map<std::string, std::weak_ptr<const FontFace>> cache;
+    return cache;
+}
+
+FacePtr NamedFace(const std::string& name, int weight, int slant)
+{
+    return CachedFace(NamedFaces(), std::make_tuple(name, weight, slant), [&]() -> FacePtr {
         const auto file = UI::FindInstalledFace(name, weight == 1, slant == 1);
         return file ? FontFace::FromFile(file->path, file->index) : nullptr;
     });
@@ -43,14 +54,29 @@ FacePtr NamedFace(const std::string& name, int weight, int slant)
 
 FacePtr FileFace(const std::string& path)
 {
-    static std::map<std::string, std::weak_ptr<const FontFace>> cache;
-    return CachedFace(cache, path, [&]() -> FacePtr {
+    return CachedFace(FileFaces(), path, [&]() -> FacePtr {
         const auto member = Util::ResourceArchive::Instance().Find(String(std::string(path)));
         return FontFace::FromMemory(member.data, static_cast<long>(member.size));
     });
 }
 
+void AddOpenFaces(const auto& cache, std::vector<FacePtr>& faces)
+{
+    for (const auto& entry : cache) {
+        if (FacePtr live = entry.second.lock())
+            faces.push_back(std::move(live));
+    }
+}
+
 }  // namespace
+
+std::vector<std::shared_ptr<const FontFace>> Typeface::OpenFaces()
+{
+    std::vector<FacePtr> faces;
+    AddOpenFaces(NamedFaces(), faces);
+    AddOpenFaces(FileFaces(), faces);
+    return faces;
+}
 
 std::shared_ptr<const FontFace> Typeface::ResolveSkTypeface() const
 {

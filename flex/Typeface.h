@@ -58,6 +58,12 @@ public:
 
     bool operator==(const Typeface&) const = default;
 
+    // [ui-thread] Every face open now, that is held by someone. Whoever keeps them keeps them
+    // open past their last user: cairo finds the fonts it scaled, glyph caches and all, again
+    // only for the same face, and keeps those of a face it dropped among its recently used ones,
+    // so that a face reopened for every editor leaves another set each time.
+    static std::vector<std::shared_ptr<const FontFace>> OpenFaces();
+
     // [any-thread] The installed family an entry stands for: a named family's name; "Times New
     // Roman" for the serif family, "Courier" for fixed-pitch and "Arial" for any other generic
     // value. A font file names no family: null.

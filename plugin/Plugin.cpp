@@ -31,6 +31,8 @@
 #include "dsp/framework/RegistryParam.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
+#include "flex/FontFace.h"
+#include "flex/Typeface.h"
 #include "platform/registry/FileStore.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/DisplayBackend.h"
@@ -1371,11 +1373,17 @@ void Plugin::CloseEditor(bool save)
     const Registry::Burst burst(settings_->Root());
     if (save)
         SaveRegistryParams();
+    closedEditorFaces_ = Brisvel::Typeface::OpenFaces();
     DestroyEditor();
     if (transform_)
         transform_->GetDSPSet().Refresh();
     // No answer of a command the editor started may reach it now.
     CancelTrackedCommands(false);
+    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
+    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
+    // every opening would leave its own behind.
+    if (transform_)
+        transform_->GetDSPSet().CompleteCommands();
 }
 
 void Plugin::RestorePendingState()

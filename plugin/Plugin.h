@@ -51,6 +51,10 @@ class MainPluginWindow;
 struct MainPluginWindowNativeState;
 }  // namespace UI
 
+namespace Brisvel {
+class FontFace;
+}
+
 namespace Analytics {
 class AnalyticsManager;
 }
@@ -444,6 +448,9 @@ private:
     UI::EditorProductDefinition editorDefinition_;
     // Made at the first opening, kept until the instance goes.
     std::shared_ptr<UI::Canvas> canvas_;
+    // The faces open when the editor last closed, kept for the next opening: it finds them (and
+    // cairo the fonts it scaled from them) instead of opening another set.
+    std::vector<std::shared_ptr<const Brisvel::FontFace>> closedEditorFaces_;
     std::unique_ptr<UI::MainPluginWindow> editor_;
     std::unique_ptr<UI::FileChangeChecker> fileWatcher_;
     Win::HWND hostWindow_ = nullptr;

@@ -49,6 +49,9 @@ public:
     virtual void ServiceMainContext() = 0;
     // [ui-thread] A refresh asked for by the plug-in.
     virtual void Refresh() = 0;
+    // [ui-thread] The UI-side step of every element's commands, now rather than at the next tick:
+    // what a closing editor stopped is deleted here even where nothing runs the UI timer.
+    virtual void CompleteCommands() {}
 
     virtual DSPSetPresetScope* GetPresetScope() { return nullptr; }
     virtual const DSPSetPresetScope* GetPresetScope() const { return nullptr; }

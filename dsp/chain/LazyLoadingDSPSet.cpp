@@ -340,11 +340,20 @@ void LazyLoadingDSPSet::ServiceMainContext()
     std::unique_lock<std::recursive_mutex> main(mainMutex_, std::try_to_lock);
     if (!main.owns_lock())
         return;
-    for (auto& entry : elements_)
-        entry.second->DrainCommands();
+    CompleteCommands();
     executorMap_->ConsumeWork(kUIChannel);
     LoadPendingElements();
     ConsumeProcessingWorkIfIdle();
+}
+
+void LazyLoadingDSPSet::CompleteCommands()
+{
+    // Recursive: the tick drains through here with the mutex already held.
+    std::unique_lock<std::recursive_mutex> main(mainMutex_, std::try_to_lock);
+    if (!main.owns_lock())
+        return;
+    for (auto& entry : elements_)
+        entry.second->DrainCommands();
 }
 
 void LazyLoadingDSPSet::Refresh()

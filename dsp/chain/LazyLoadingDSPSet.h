@@ -101,6 +101,8 @@ public:
     // [ui-thread] Drains the elements' mailboxes and channel 0, loads what the predicates now
     // want, and publishes when the host is idle. Skipped while another thread prepares.
     void ServiceMainContext() override;
+    // [ui-thread] The tick's mailbox drain alone. Skipped while another thread prepares.
+    void CompleteCommands() override;
     // [ui-thread] As the tick without the mailboxes, then pulls the elements' DSP-side changes.
     void Refresh() override;
     PresetScope* GetPresetScope() override { return presetScope_.get(); }

@@ -7,10 +7,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Cursor.h"
@@ -26,10 +28,34 @@ namespace Win {
 
 namespace {
 
-// Xlib calls the handler for errors of requests about windows that went meanwhile (a foreign
-// window destroyed by its host, say): they are dropped, never fatal.
-int IgnoreError(Display*, XErrorEvent*)
+// The windows the backend's display reported missing in an error, until the backend takes them:
+// the server destroyed them (a host destroyed its window with the editor inside, say) before
+// the window system did, and a host that does not pump the library's queue never lets the
+// destruction's own event be read.
+struct MissingWindows {
+    std::mutex lock;
+    std::atomic<Display*> display{nullptr};
+    // Each with the serial number of the request that failed.
+    std::vector<std::pair<::Window, unsigned long>> ids;
+};
+
+MissingWindows& Missing()
 {
+    static MissingWindows missing;
+    return missing;
+}
+
+// Xlib calls the handler for errors of requests about windows that went meanwhile: they are
+// never fatal, and for the backend's display the window is noted as gone.
+int IgnoreError(Display* display, XErrorEvent* error)
+{
+    MissingWindows& missing = Missing();
+    if (display == missing.display.load() && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        const std::lock_guard<std::mutex> lock(missing.lock);
+        // Bounded: the backend takes them at its next call.
+        if (missing.ids.size() < 256)
+            missing.ids.emplace_back(error->resourceid, error->serial);
+    }
     return 0;
 }
 
@@ -104,11 +130,13 @@ public:
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
         drops_ = std::make_unique<X11DropTarget>(display_, mutex_);
+        Missing().display.store(display_);
     }
 
     ~X11Backend() override
     {
         drops_.reset();
+        Missing().display.store(nullptr);
         for (const auto& [handle, cursor] : cursors_)
             XFreeCursor(display_, cursor);
         XCloseDisplay(display_);
@@ -133,12 +161,13 @@ public:
         attributes.event_mask = static_cast<long>(EventMaskOf(style));
         attributes.override_redirect = popup ? True : False;
         attributes.background_pixmap = None;
+        const unsigned long since = NextRequest(display_);
         const ::Window x =
             XCreateWindow(display_, xParent, geometry.x, geometry.y, geometry.width, geometry.height, 0, CopyFromParent,
                           InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap, &attributes);
         if (x == 0)
             return;
-        windows_[window] = Entry{x, false, false, (style & WS_DISABLED) == 0};
+        windows_[window] = Entry{x, false, false, (style & WS_DISABLED) == 0, false, since};
         byX_[x] = window;
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
@@ -156,10 +185,15 @@ public:
     void WindowDestroyed(HWND window) override
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        TakeMissing();
         const auto found = windows_.find(window);
         if (found == windows_.end())
             return;
         drops_->WindowDestroyed(window);
+        if (found->second.gone) {
+            windows_.erase(found);
+            return;
+        }
         if (!found->second.foreign)
             XDestroyWindow(display_, found->second.x);
         byX_.erase(found->second.x);
@@ -172,8 +206,9 @@ public:
     void WindowPlaced(HWND window) override
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        TakeMissing();
         const auto found = windows_.find(window);
-        if (found == windows_.end() || found->second.foreign || placingFromDisplay_ == window)
+        if (found == windows_.end() || found->second.foreign || found->second.gone || placingFromDisplay_ == window)
             return;
         const Geometry geometry = GeometryOf(window);
         XMoveResizeWindow(display_, found->second.x, geometry.x, geometry.y, geometry.width, geometry.height);
@@ -193,9 +228,11 @@ public:
     void FocusTaken(HWND window) override
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        TakeMissing();
         const auto found = windows_.find(window);
         // A host's window is the host's to focus; a disabled or hidden one takes no keys.
-        if (found == windows_.end() || found->second.foreign || !found->second.enabled || !found->second.mapped)
+        if (found == windows_.end() || found->second.foreign || found->second.gone || !found->second.enabled ||
+            !found->second.mapped)
             return;
         if (XFocus() == found->second.x)
             return;
@@ -260,6 +297,7 @@ public:
                 XNextEvent(display_, &event);
                 events.push_back(event);
             }
+            TakeMissing();
         }
         // ---- XDND: drops polled on another thread reach the target on its own ----
         drops_->RunWaiting();
@@ -321,11 +359,13 @@ public:
         return parent;
     }
 
+    // 0 for a window the server destroyed: whatever asks for the id makes no request with it.
     ::Window XOf(HWND window)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        TakeMissing();
         const auto found = windows_.find(window);
-        return found != windows_.end() ? found->second.x : 0;
+        return found != windows_.end() && !found->second.gone ? found->second.x : 0;
     }
 
     // The presenter's requests on the display, under the same lock as the backend's own.
@@ -390,7 +430,7 @@ public:
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (adopting_ == 0 || !IsForeign(window))
             return false;
-        windows_[window] = Entry{adopting_, true, true};
+        windows_[window] = Entry{adopting_, true, true, true, false, NextRequest(display_)};
         byX_[adopting_] = window;
         XSelectInput(display_, adopting_, StructureNotifyMask);
         return true;
@@ -402,6 +442,12 @@ private:
         bool foreign = false;
         bool mapped = false;
         bool enabled = true;
+        // The server reported the window destroyed (with its host's parent, say): no request
+        // names it any more, and its id may already be another client's.
+        bool gone = false;
+        // The serial number of the first request about the window: a report with a lower one is
+        // about an earlier window of the same id (a host's ids come back with its next connection).
+        unsigned long since = 0;
     };
     struct Geometry {
         int x = 0;
@@ -719,6 +765,40 @@ private:
         placingFromDisplay_ = nullptr;
     }
 
+    // The server destroyed the window behind `window` (its own or a host's) before the window
+    // system did: the record stays for the window system's calls, which then reach nothing on
+    // the server.
+    void MarkGone(HWND window, unsigned long serial)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(window);
+        if (found == windows_.end() || found->second.gone || serial < found->second.since)
+            return;
+        found->second.gone = true;
+        found->second.mapped = false;
+        byX_.erase(found->second.x);
+        if (hover_ == found->second.x)
+            hover_ = 0;
+        drops_->WindowDestroyed(window);
+    }
+
+    // [under the lock] The windows the error handler found missing are gone.
+    void TakeMissing()
+    {
+        std::vector<std::pair<::Window, unsigned long>> ids;
+        {
+            MissingWindows& missing = Missing();
+            const std::lock_guard<std::mutex> lock(missing.lock);
+            if (missing.ids.empty())
+                return;
+            ids.swap(missing.ids);
+        }
+        for (const auto& [x, serial] : ids) {
+            if (const HWND window = WindowOf(x))
+                MarkGone(window, serial);
+        }
+    }
+
     void Translate(XEvent& event)
     {
         const HWND window = WindowOf(event.xany.window);
@@ -771,6 +851,11 @@ private:
         }
         case ConfigureNotify:
             Configure(window, event.xconfigure);
+            break;
+        case DestroyNotify:
+            // Only the window's own report: a parent hears of its children too.
+            if (event.xdestroywindow.window == event.xdestroywindow.event)
+                MarkGone(window, event.xany.serial);
             break;
         case SelectionNotify:
             drops_->HandleEvent(window, event);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QxBase/Util/GlobalSelection.h"
@@ -36,12 +37,14 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/OpenCloseCycles.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Knob.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/graphics/HotDraw.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
@@ -229,6 +232,22 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
     ArgumentBlock close(kEditorBlock);
     EXPECT_EQ(Editor(close, 1), 0);
     EXPECT_EQ(Open(), 0);
+}
+
+// An opening makes what its views need and a closing gives it back, also to a host that never
+// pumps the library's UI timer: the meter shuttles that each opening posted once stayed in their
+// mailboxes for good, some 60 KB a cycle. Audio runs between the calls, so that the shuttles
+// travel as they do in a host.
+TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
+{
+    TestSupport::SteadyAudio audio;
+    TestSupport::ExpectHeldMemoryFlat(100, 1000, [&](int cycle) {
+        ASSERT_EQ(Open(), 0) << cycle;
+        ASSERT_EQ(audio.Block(*instance_), 0);
+        ArgumentBlock close(kEditorBlock);
+        ASSERT_EQ(Editor(close, 1), 0) << cycle;
+        ASSERT_EQ(audio.Block(*instance_), 0);
+    });
 }
 
 // A host's numbers reach rectangle arithmetic only within the window system's range: extreme
@@ -642,7 +661,8 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         EXPECT_EQ(frame->GetHeight(), c.frameHeight);
     }
 
-    // A window larger than the limits: the whole frame shows at its largest in the corner.
+    // A window larger than the limits: the whole frame shows at its largest in the corner, and the
+    // page's background beyond it (once black, the presented image's first colour).
     HostProtocol::EditorBlock block{};
     block.width = 1700;
     block.height = 1100;
@@ -650,6 +670,17 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
     auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
     host->RequestUpdate();
     Win::PumpMessages();
+    const UI::Native::DIBSection* shown = host->GetPresentedImage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_GT(shown->width, 1500);
+    ASSERT_GT(shown->height, 900);
+    const auto pixel = [shown](int32_t x, int32_t y) {
+        return shown->pixels[int64_t{y} * shown->stride + x] & 0xFFFFFFu;
+    };
+    constexpr uint32_t kPage = 0x13161Au;
+    for (const auto& [x, y] : {std::pair{1450, 10}, std::pair{shown->width - 1, 400}, std::pair{10, 900},
+                               std::pair{shown->width - 1, shown->height - 1}})
+        EXPECT_EQ(pixel(x, y), kPage) << std::hex << pixel(x, y) << std::dec << " at " << x << ", " << y;
     const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
     EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "tests/support/LoadedLibrary.h"
+#include "tests/support/OpenCloseCycles.h"
 #include "tests/ui/platform/X11Client.h"
 
 namespace {
@@ -146,6 +152,156 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         EXPECT_TRUE(X11Client::Children(parent).empty());
     }
     X11Client::DestroyWindow(inputOnly);
+    X11Client::DestroyWindow(parent);
+    X11Client::Close();
+}
+
+// X errors of the whole process (Xlib has one handler), counted for the windows in `watched`, then
+// handed on to the handler that was in place.
+struct ErrorCount {
+    static inline std::vector<X11Client::WindowId> watched;
+    static inline int count = 0;
+    static inline XErrorHandler previous = nullptr;
+
+    static int Handle(Display* display, XErrorEvent* error)
+    {
+        if (std::find(watched.begin(), watched.end(), error->resourceid) != watched.end())
+            ++count;
+        return previous != nullptr ? previous(display, error) : 0;
+    }
+};
+
+// The host destroys its window with the editor inside: the server destroys the editor's windows
+// with it, while the library still holds them. Once the library has heard of it (from the first
+// request that failed, or the server's own report) it sends nothing more about them: no error
+// per paint, resize, move or click for as long as the host keeps talking to the editor, and no
+// crash. Another instance's editor meanwhile paints as before.
+TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequests)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    ASSERT_TRUE(X11Client::Open());
+    const X11Client::WindowId doomed = X11Client::CreateWindow(720, 370);
+    X11Client::Sync();
+    // Made once the first is gone: above it, it would hide the picture read back from it.
+    X11Client::WindowId other = 0;
+    {
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> orphan = PluginTest::MakeLibraryInstance(host);
+        std::unique_ptr<Host::PluginInstance> witness = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(orphan, nullptr);
+        ASSERT_NE(witness, nullptr);
+        ArgumentBlock open(80);
+        open.Put<uint64_t>(8, doomed);
+        ASSERT_EQ(orphan->Call(29, kUI, open.Data()), 0);
+        X11Client::Sync();
+        ASSERT_FALSE(X11Client::Children(doomed).empty());
+        ExpectPaintedHeader(*orphan, X11Client::Children(doomed).back());
+        ErrorCount::watched = {doomed};
+        for (const X11Client::WindowId child : X11Client::Children(doomed)) {
+            ErrorCount::watched.push_back(child);
+            for (const X11Client::WindowId grandchild : X11Client::Children(child))
+                ErrorCount::watched.push_back(grandchild);
+        }
+        ErrorCount::count = 0;
+        ErrorCount::previous = XSetErrorHandler(&ErrorCount::Handle);
+
+        X11Client::DestroyWindow(doomed);
+        other = X11Client::CreateWindow(720, 370);
+        X11Client::Sync();
+        // What a host goes on sending to an editor it forgot it orphaned.
+        const auto talk = [&](int round) {
+            ArgumentBlock paint(80);
+            paint.Put<uint32_t>(0, 7);
+            paint.Put<uint32_t>(44, 15);
+            EXPECT_EQ(orphan->Call(29, kUI, paint.Data()), 0);
+            ArgumentBlock size(80);
+            size.Put<uint32_t>(0, 9);
+            size.Put<int32_t>(24, 800 + round);
+            size.Put<int32_t>(28, 400 + round);
+            EXPECT_EQ(orphan->Call(29, kUI, size.Data()), 0);
+            ArgumentBlock place(80);
+            place.Put<uint32_t>(0, 8);
+            place.Put<uint32_t>(16, static_cast<uint32_t>(round));
+            EXPECT_EQ(orphan->Call(29, kUI, place.Data()), 0);
+            ArgumentBlock mouse(32);
+            mouse.Put<int32_t>(0, 100 + round);
+            mouse.Put<int32_t>(4, 100);
+            mouse.Put<uint32_t>(16, 6);
+            EXPECT_EQ(orphan->Call(31, kUI, mouse.Data()), 0);
+        };
+        // The witness's opening asks the server about its parent and waits for the answer: by
+        // then the library's connection has read every error of the requests before.
+        const auto heardEverything = [&] {
+            SCOPED_TRACE("the witness");
+            ArgumentBlock witnessOpen(80);
+            witnessOpen.Put<uint64_t>(8, other);
+            EXPECT_EQ(witness->Call(29, kUI, witnessOpen.Data()), 0);
+            X11Client::Sync();
+            ExpectPaintedHeader(*witness, X11Client::Children(other).back());
+            ArgumentBlock witnessClose(80);
+            witnessClose.Put<uint32_t>(0, 1);
+            EXPECT_EQ(witness->Call(29, kUI, witnessClose.Data()), 0);
+            X11Client::Sync();
+        };
+        talk(0);
+        heardEverything();
+        const int afterFirst = ErrorCount::count;
+        for (int round = 1; round <= 20; ++round)
+            talk(round);
+        ArgumentBlock close(80);
+        close.Put<uint32_t>(0, 1);
+        EXPECT_EQ(orphan->Call(29, kUI, close.Data()), 0);
+        heardEverything();
+        EXPECT_EQ(ErrorCount::count, afterFirst) << "requests went on about the destroyed windows";
+        std::cout << "errors about the destroyed windows: " << ErrorCount::count << "\n";
+
+        // The orphaned instance opens again in a living window.
+        SCOPED_TRACE("the orphan's next opening");
+        ArgumentBlock reopen(80);
+        reopen.Put<uint64_t>(8, other);
+        EXPECT_EQ(orphan->Call(29, kUI, reopen.Data()), 0);
+        X11Client::Sync();
+        ExpectPaintedHeader(*orphan, X11Client::Children(other).back());
+        EXPECT_EQ(orphan->Call(29, kUI, close.Data()), 0);
+        XSetErrorHandler(ErrorCount::previous);
+    }
+    X11Client::DestroyWindow(other);
+    X11Client::Close();
+}
+
+// Two hundred openings and closings inside a host's X11 window, with audio in between: each
+// closing gives back what its opening made (the windows, the presenter's shared memory, the
+// overlay's surface), so that memory after cycle 200 is within 5 MB of cycle 100; the leak check
+// at exit covers the rest.
+TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    ASSERT_TRUE(X11Client::Open());
+    const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+    X11Client::Sync();
+    {
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(instance, nullptr);
+        TestSupport::SteadyAudio audio;
+        TestSupport::ExpectHeldMemoryFlat(100, 200, [&](int cycle) {
+            ArgumentBlock open(80);
+            open.Put<uint64_t>(8, parent);
+            ASSERT_EQ(instance->Call(29, kUI, open.Data()), 0) << cycle;
+            ArgumentBlock paint(80);
+            paint.Put<uint32_t>(0, 7);
+            paint.Put<uint32_t>(44, 15);
+            EXPECT_EQ(instance->Call(29, kUI, paint.Data()), 0);
+            ASSERT_EQ(audio.Block(*instance), 0);
+            ArgumentBlock close(80);
+            close.Put<uint32_t>(0, 1);
+            ASSERT_EQ(instance->Call(29, kUI, close.Data()), 0) << cycle;
+        });
+        X11Client::Sync();
+        EXPECT_TRUE(X11Client::Children(parent).empty());
+    }
     X11Client::DestroyWindow(parent);
     X11Client::Close();
 }

@@ -131,6 +131,10 @@ void MainWindow::BuildHeader()
     SetHeaderImage(shell, Brisvel::PluginShellProperties::ProductNameImage::kName, kTitleImage);
     SetHeaderImage(shell, Brisvel::PluginShellProperties::CompanyLogoImage::kName, kMakerLogoImage);
     shell.SetProperty(Brisvel::PluginShellProperties::PluginBackgroundColor::kName, kPluginBackground);
+    // The frame's own background is the page's: a window larger than the editor's limits shows it
+    // beyond the frame.
+    if (UI::Frame* frame = GetDSPFrame())
+        frame->SetBackground(kPluginBackground.ToARGB(), frame->GetFillBackground());
 
     BuildVersionToggle();
     BuildBypassButton();

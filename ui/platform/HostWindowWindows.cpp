@@ -57,14 +57,16 @@ void HostWindowWindows::PresentedImage::PutPixels(int32_t x, int32_t y, const ui
     if (!Win::GetClientRect(window, &client))
         return;
     const Size size(client.right - client.left, client.bottom - client.top);
+    bool fresh = false;
     if (image == nullptr || image->width != size.width || image->height != size.height) {
         // A new size starts black, as a resized window does until it is painted.
-        auto fresh = std::make_shared<DIBSection>();
-        fresh->Create(size, scale);
-        if (fresh->pixels == nullptr)
+        auto made = std::make_shared<DIBSection>();
+        made->Create(size, scale);
+        if (made->pixels == nullptr)
             return;
-        std::fill_n(fresh->pixels, int64_t{fresh->stride} * fresh->height, 0xFF000000u);
-        image = std::move(fresh);
+        std::fill_n(made->pixels, int64_t{made->stride} * made->height, 0xFF000000u);
+        image = std::move(made);
+        fresh = true;
     }
     image->scale = scale;
     const Rect target = Rect::FromPointAndSize(Point(x, y), Size(width, height)).Intersect(image->Bounds());
@@ -74,6 +76,27 @@ void HostWindowWindows::PresentedImage::PutPixels(int32_t x, int32_t y, const ui
     // On a display the same part goes to the window's pixels.
     if (!target.IsEmpty())
         Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride, ToNative(target));
+    if (fresh)
+        FillBeyondFrame();
+}
+
+void HostWindowWindows::PresentedImage::FillBeyondFrame()
+{
+    if (image == nullptr || frame == nullptr)
+        return;
+    // The frame's pixels as PutPixels gets them: its size in points times the scale, from the corner.
+    const int32_t keptWidth = std::min(image->width, static_cast<int32_t>(std::ceil(frame->GetWidth() * scale)));
+    const int32_t keptHeight = std::min(image->height, static_cast<int32_t>(std::ceil(frame->GetHeight() * scale)));
+    const uint32_t color = frame->GetBackgroundColor() | 0xFF000000u;
+    const Rect right(keptWidth, image->width - 1, 0, keptHeight - 1);
+    const Rect below(0, image->width - 1, keptHeight, image->height - 1);
+    for (const Rect& part : {right, below}) {
+        if (part.IsEmpty())
+            continue;
+        for (int32_t row = part.y1; row <= part.y2; ++row)
+            std::fill_n(image->pixels + int64_t{row} * image->stride + part.x1, part.Width(), color);
+        Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride, ToNative(part));
+    }
 }
 
 uint32_t HostWindowWindows::GetCanvasUpdateMessage()
@@ -805,6 +828,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     RegisterDropTarget();
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
+    presented_.frame = frame_;
     Win::SetWindowSurface(window, &presented_);
     // A service served the window and the context it was made with: a new window gets its own.
     if (animationService_ != nullptr) {
@@ -915,6 +939,8 @@ void HostWindowWindows::UpdateFrameSize()
     // The frame sizes its root window and tells its listeners.
     frame_->SetRect(rect);
     frame_->InvalidateRect(nullptr, rect, false);
+    // What the frame no longer covers shows the page, not its last picture.
+    presented_.FillBeyondFrame();
 }
 
 }  // namespace UI::Native

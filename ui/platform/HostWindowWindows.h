@@ -156,7 +156,13 @@ private:
         void PutPixels(int32_t x, int32_t y, const uint32_t* pixels, int32_t stride, int32_t width,
                        int32_t height) override;
 
+        // [ui-thread] Paints the part of the image beyond the frame's pixels in the frame's
+        // background and shows it: the frame keeps to its size limits in a larger window.
+        void FillBeyondFrame();
+
         Win::HWND window = nullptr;
+        // The frame whose pixels come here; its background colour fills the rest.
+        const Frame* frame = nullptr;
         float scale = 1.0f;
         std::shared_ptr<DIBSection> image;
     };
