@@ -12,6 +12,7 @@
 #include "dsp/chain/LazyLoadingDSPSet.h"
 #include "dsp/chain/PresetDSPInterfaceBase.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "tests/support/MemoElement.h"
 #include "tests/support/TestElementHost.h"
 
 namespace TestSupport {
@@ -20,10 +21,10 @@ namespace TestSupport {
 // bridge and what stands on it.
 // Saved float, bool and enum parameters, a saved one that no preset takes, one kept nowhere
 // (kind 2), and four extra bytes.
-class BridgeElement : public DSP::ElementDispatcher {
+class BridgeElement : public MemoElement {
 public:
     BridgeElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, bool acceptsSetup)
-        : DSP::ElementDispatcher(host, std::move(name), sampleRate, config), acceptsSetup_(acceptsSetup)
+        : MemoElement(host, std::move(name), sampleRate, config), acceptsSetup_(acceptsSetup)
     {
         AddFloatParam(0, "Width", {0.0f, 200.0f}, 100.0f, &width);
         AddBoolParam(1, "Bypass", false, &bypass);
@@ -35,24 +36,12 @@ public:
     }
 
     bool AcceptsSetup(float, DSP::ChannelConfig) override { return acceptsSetup_; }
-    unsigned GetExtraBytesSize() override { return sizeof(memo); }
-    void WriteExtraBytes(std::span<uint8_t> buffer) override
-    {
-        if (buffer.size() == sizeof(memo))
-            std::memcpy(buffer.data(), &memo, sizeof(memo));
-    }
-    void ReadExtraBytes(std::span<const uint8_t> buffer) override
-    {
-        if (buffer.size() == sizeof(memo))
-            std::memcpy(&memo, buffer.data(), sizeof(memo));
-    }
 
     float width = 0.0f;
     bool bypass = false;
     unsigned mode = 0;
     float zoom = 0.0f;
     float meter = 0.0f;
-    uint32_t memo = 0;
 
 private:
     const bool acceptsSetup_;

@@ -19,6 +19,7 @@
 #include "dsp/chain/LazyLoadingDSPSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/MemoElement.h"
 #include "tests/support/TestElementHost.h"
 
 namespace {
@@ -43,11 +44,11 @@ struct Lifetimes {
 
 // A dispatcher with a saved float and bool, a parameter kept nowhere (kind 2), four extra bytes,
 // a deep-map key and a choice whether it takes a new format in place.
-class SetElement : public ElementDispatcher {
+class SetElement : public TestSupport::MemoElement {
 public:
     SetElement(DSP::ElementHost* host, String name, float sampleRate, DSP::ChannelConfig config, bool acceptsSetup,
                Lifetimes* lifetimes, int generationNumber)
-        : ElementDispatcher(host, std::move(name), sampleRate, config), generation(generationNumber),
+        : MemoElement(host, std::move(name), sampleRate, config), generation(generationNumber),
           acceptsSetup_(acceptsSetup), lifetimes_(lifetimes)
     {
         AddFloatParam(0, "Width", {0.0f, 200.0f}, 100.0f, &width);
@@ -74,23 +75,11 @@ public:
         ElementDispatcher::Setup(sampleRate, config);
         ++setups;
     }
-    unsigned GetExtraBytesSize() override { return sizeof(memo); }
-    void WriteExtraBytes(std::span<uint8_t> buffer) override
-    {
-        if (buffer.size() == sizeof(memo))
-            std::memcpy(buffer.data(), &memo, sizeof(memo));
-    }
-    void ReadExtraBytes(std::span<const uint8_t> buffer) override
-    {
-        if (buffer.size() == sizeof(memo))
-            std::memcpy(&memo, buffer.data(), sizeof(memo));
-    }
 
     const int generation;
     float width = 0.0f;
     bool bypass = false;
     float meter = 0.0f;
-    uint32_t memo = 0;
     int setups = 0;
 
 private:
