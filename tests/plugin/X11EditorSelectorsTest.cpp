@@ -25,15 +25,40 @@ using Host::ArgumentBlock;
 
 constexpr uint32_t kUI = 1;
 
-// Forwards a paint to the editor (selector 29, sub-operation 7, message 15) and waits until the
-// editor's X window shows the header's colour.
-void ExpectPaintedHeader(Host::PluginInstance& instance, X11Client::WindowId editor)
+// Selector 29's three editor calls these tests make: open inside an X11 window, forward a paint
+// (sub-operation 7, message 15; `answered` gets the editor's answer) and close.
+int OpenEditorIn(Host::PluginInstance& instance, X11Client::WindowId window)
+{
+    ArgumentBlock open(80);
+    open.Put<uint64_t>(8, window);
+    return instance.Call(29, kUI, open.Data());
+}
+
+int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
 {
     ArgumentBlock paint(80);
     paint.Put<uint32_t>(0, 7);
     paint.Put<uint32_t>(44, 15);
-    EXPECT_EQ(instance.Call(29, kUI, paint.Data()), 0);
-    EXPECT_EQ(paint.Get<uint32_t>(56), 1u);
+    const int result = instance.Call(29, kUI, paint.Data());
+    if (answered != nullptr)
+        *answered = paint.Get<uint32_t>(56);
+    return result;
+}
+
+int CloseEditor(Host::PluginInstance& instance)
+{
+    ArgumentBlock close(80);
+    close.Put<uint32_t>(0, 1);
+    return instance.Call(29, kUI, close.Data());
+}
+
+// Forwards a paint to the editor (selector 29, sub-operation 7, message 15) and waits until the
+// editor's X window shows the header's colour.
+void ExpectPaintedHeader(Host::PluginInstance& instance, X11Client::WindowId editor)
+{
+    uint32_t answered = 0;
+    EXPECT_EQ(PaintEditor(instance, &answered), 0);
+    EXPECT_EQ(answered, 1u);
     uint32_t header = 0;
     for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
         X11Client::Sync();
@@ -58,9 +83,7 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
         Host::HostSide host;
         std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(instance, nullptr);
-        ArgumentBlock open(80);
-        open.Put<uint64_t>(8, parent);
-        ASSERT_EQ(instance->Call(29, kUI, open.Data()), 0);
+        ASSERT_EQ(OpenEditorIn(*instance, parent), 0);
         X11Client::Sync();
         ASSERT_FALSE(X11Client::Children(parent).empty()) << "the editor's window is inside the host's";
         const X11Client::WindowId editor = X11Client::Children(parent).back();
@@ -94,9 +117,7 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
         key.Put<uint32_t>(4, 0x41);
         EXPECT_EQ(instance->Call(30, kUI, key.Data()), 0);
 
-        ArgumentBlock close(80);
-        close.Put<uint32_t>(0, 1);
-        EXPECT_EQ(instance->Call(29, kUI, close.Data()), 0);
+        EXPECT_EQ(CloseEditor(*instance), 0);
         X11Client::Sync();
         EXPECT_TRUE(X11Client::Children(parent).empty()) << "closing takes the editor's window away";
     }
@@ -122,21 +143,15 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         std::unique_ptr<Host::PluginInstance> second = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
-        ArgumentBlock open(80);
-        open.Put<uint64_t>(8, parent);
-        ASSERT_EQ(first->Call(29, kUI, open.Data()), 0);
+        ASSERT_EQ(OpenEditorIn(*first, parent), 0);
         X11Client::Sync();
         ASSERT_FALSE(X11Client::Children(parent).empty());
         const X11Client::WindowId editor = X11Client::Children(parent).back();
 
         for (const X11Client::WindowId refused : {editor, X11Client::Root(), inputOnly}) {
             SCOPED_TRACE(refused);
-            ArgumentBlock other(80);
-            other.Put<uint64_t>(8, refused);
-            EXPECT_EQ(second->Call(29, kUI, other.Data()), 7);
-            ArgumentBlock close(80);
-            close.Put<uint32_t>(0, 1);
-            EXPECT_EQ(second->Call(29, kUI, close.Data()), 0);
+            EXPECT_EQ(OpenEditorIn(*second, refused), 7);
+            EXPECT_EQ(CloseEditor(*second), 0);
         }
         second.reset();
         X11Client::Sync();
@@ -145,9 +160,7 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
 
         ExpectPaintedHeader(*first, editor);
 
-        ArgumentBlock close(80);
-        close.Put<uint32_t>(0, 1);
-        EXPECT_EQ(first->Call(29, kUI, close.Data()), 0);
+        EXPECT_EQ(CloseEditor(*first), 0);
         X11Client::Sync();
         EXPECT_TRUE(X11Client::Children(parent).empty());
     }
@@ -191,9 +204,7 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         std::unique_ptr<Host::PluginInstance> witness = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(orphan, nullptr);
         ASSERT_NE(witness, nullptr);
-        ArgumentBlock open(80);
-        open.Put<uint64_t>(8, doomed);
-        ASSERT_EQ(orphan->Call(29, kUI, open.Data()), 0);
+        ASSERT_EQ(OpenEditorIn(*orphan, doomed), 0);
         X11Client::Sync();
         ASSERT_FALSE(X11Client::Children(doomed).empty());
         ExpectPaintedHeader(*orphan, X11Client::Children(doomed).back());
@@ -211,10 +222,7 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         X11Client::Sync();
         // What a host goes on sending to an editor it forgot it orphaned.
         const auto talk = [&](int round) {
-            ArgumentBlock paint(80);
-            paint.Put<uint32_t>(0, 7);
-            paint.Put<uint32_t>(44, 15);
-            EXPECT_EQ(orphan->Call(29, kUI, paint.Data()), 0);
+            EXPECT_EQ(PaintEditor(*orphan), 0);
             ArgumentBlock size(80);
             size.Put<uint32_t>(0, 9);
             size.Put<int32_t>(24, 800 + round);
@@ -234,14 +242,10 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         // then the library's connection has read every error of the requests before.
         const auto heardEverything = [&] {
             SCOPED_TRACE("the witness");
-            ArgumentBlock witnessOpen(80);
-            witnessOpen.Put<uint64_t>(8, other);
-            EXPECT_EQ(witness->Call(29, kUI, witnessOpen.Data()), 0);
+            EXPECT_EQ(OpenEditorIn(*witness, other), 0);
             X11Client::Sync();
             ExpectPaintedHeader(*witness, X11Client::Children(other).back());
-            ArgumentBlock witnessClose(80);
-            witnessClose.Put<uint32_t>(0, 1);
-            EXPECT_EQ(witness->Call(29, kUI, witnessClose.Data()), 0);
+            EXPECT_EQ(CloseEditor(*witness), 0);
             X11Client::Sync();
         };
         talk(0);
@@ -249,21 +253,17 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         const int afterFirst = ErrorCount::count;
         for (int round = 1; round <= 20; ++round)
             talk(round);
-        ArgumentBlock close(80);
-        close.Put<uint32_t>(0, 1);
-        EXPECT_EQ(orphan->Call(29, kUI, close.Data()), 0);
+        EXPECT_EQ(CloseEditor(*orphan), 0);
         heardEverything();
         EXPECT_EQ(ErrorCount::count, afterFirst) << "requests went on about the destroyed windows";
         std::cout << "errors about the destroyed windows: " << ErrorCount::count << "\n";
 
         // The orphaned instance opens again in a living window.
         SCOPED_TRACE("the orphan's next opening");
-        ArgumentBlock reopen(80);
-        reopen.Put<uint64_t>(8, other);
-        EXPECT_EQ(orphan->Call(29, kUI, reopen.Data()), 0);
+        EXPECT_EQ(OpenEditorIn(*orphan, other), 0);
         X11Client::Sync();
         ExpectPaintedHeader(*orphan, X11Client::Children(other).back());
-        EXPECT_EQ(orphan->Call(29, kUI, close.Data()), 0);
+        EXPECT_EQ(CloseEditor(*orphan), 0);
         XSetErrorHandler(ErrorCount::previous);
     }
     X11Client::DestroyWindow(other);
@@ -287,17 +287,10 @@ TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
         ASSERT_NE(instance, nullptr);
         TestSupport::SteadyAudio audio;
         TestSupport::ExpectHeldMemoryFlat(100, 200, [&](int cycle) {
-            ArgumentBlock open(80);
-            open.Put<uint64_t>(8, parent);
-            ASSERT_EQ(instance->Call(29, kUI, open.Data()), 0) << cycle;
-            ArgumentBlock paint(80);
-            paint.Put<uint32_t>(0, 7);
-            paint.Put<uint32_t>(44, 15);
-            EXPECT_EQ(instance->Call(29, kUI, paint.Data()), 0);
+            ASSERT_EQ(OpenEditorIn(*instance, parent), 0) << cycle;
+            EXPECT_EQ(PaintEditor(*instance), 0);
             ASSERT_EQ(audio.Block(*instance), 0);
-            ArgumentBlock close(80);
-            close.Put<uint32_t>(0, 1);
-            ASSERT_EQ(instance->Call(29, kUI, close.Data()), 0) << cycle;
+            ASSERT_EQ(CloseEditor(*instance), 0) << cycle;
         });
         X11Client::Sync();
         EXPECT_TRUE(X11Client::Children(parent).empty());
