@@ -296,13 +296,23 @@ bool Contains(const std::vector<unsigned>& ids, uint32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-TEST(MessageClientAcrossProcesses, MessagesOfAnotherProcessArriveOnTheClientsThread)
-{
+// The listening instance of this process and one peer process that has met it.
+class MessageClientWithAPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Started());
+        peerId = listener.AwaitReady();
+        ASSERT_TRUE(peerId.has_value());
+    }
+
     Listener listener;
     Peer peer;
-    ASSERT_TRUE(peer.Started());
-    const std::optional<uint32_t> peerId = listener.AwaitReady();
-    ASSERT_TRUE(peerId.has_value());
+    std::optional<uint32_t> peerId;
+};
+
+TEST_F(MessageClientWithAPeer, MessagesOfAnotherProcessArriveOnTheClientsThread)
+{
     EXPECT_NE(*peerId, listener.Client().ClientId());
     EXPECT_EQ(listener.heard.back().thread, std::this_thread::get_id());
 
@@ -459,13 +469,8 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     ::kill(stopped.Pid(), SIGCONT);
 }
 
-TEST(MessageClientAcrossProcesses, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
+TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    const std::optional<uint32_t> peerId = listener.AwaitReady();
-    ASSERT_TRUE(peerId.has_value());
     ::kill(peer.Pid(), SIGSTOP);
 
     // Far more than the socket and the outgoing queue hold: the link is cut, the sender never held.
@@ -484,12 +489,8 @@ TEST(MessageClientAcrossProcesses, APeerThatStopsReadingNeverHoldsTheSenderAndMe
     EXPECT_TRUE(Answers(listener, "again"));
 }
 
-TEST(MessageClientAcrossProcesses, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
+TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    ASSERT_TRUE(listener.AwaitReady().has_value());
     [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
 
     WireClient wire(SocketOf(peer.Pid()));
@@ -521,12 +522,8 @@ TEST(MessageClientAcrossProcesses, AFloodFromOneConnectionStaysBoundedAndOthersA
     EXPECT_TRUE(Answers(listener, "after"));
 }
 
-TEST(MessageClientAcrossProcesses, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
+TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    ASSERT_TRUE(listener.AwaitReady().has_value());
     const std::filesystem::path socket = SocketOf(peer.Pid());
     const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
 
@@ -620,12 +617,8 @@ TEST(MessageClientAcrossProcesses, BrokenAndHostileConnectionsLeaveTheInstanceRu
     EXPECT_EQ(::waitpid(peer.Pid(), &status, WNOHANG), 0);
 }
 
-TEST(MessageClientAcrossProcesses, AnEndedProcessRemovesItsSocketFile)
+TEST_F(MessageClientWithAPeer, AnEndedProcessRemovesItsSocketFile)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    ASSERT_TRUE(listener.AwaitReady().has_value());
     const std::filesystem::path socket = SocketOf(peer.Pid());
     ASSERT_TRUE(std::filesystem::exists(socket));
     listener.Client().Send("quit", Payload{});
@@ -642,13 +635,8 @@ void Relay(Listener& listener, const char* name, const RemoteKVC::Packer& payloa
     listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
 }
 
-TEST(MessageClientAcrossProcesses, AKilledSubscriberIsForgottenByThePublisher)
+TEST_F(MessageClientWithAPeer, AKilledSubscriberIsForgottenByThePublisher)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    const std::optional<uint32_t> peerId = listener.AwaitReady();
-    ASSERT_TRUE(peerId.has_value());
     RemoteKVCTest::Instance here;
     Relay(listener, RemoteKVC::kSubscribeMessage,
           RemoteKVC::PackRequest(RemoteKVC::Request{here.UUID(), String("gain"), String("float"), {}}));
@@ -659,12 +647,8 @@ TEST(MessageClientAcrossProcesses, AKilledSubscriberIsForgottenByThePublisher)
     EXPECT_TRUE(PumpUntil([&] { return here.publisher->GetSubscriptions().empty(); }, std::chrono::seconds(5)));
 }
 
-TEST(MessageClientAcrossProcesses, OfTwoProcessesRestoringOneUUIDOnlyTheFirstTakesIt)
+TEST_F(MessageClientWithAPeer, OfTwoProcessesRestoringOneUUIDOnlyTheFirstTakesIt)
 {
-    Listener listener;
-    Peer peer;
-    ASSERT_TRUE(peer.Started());
-    ASSERT_TRUE(listener.AwaitReady().has_value());
     const Util::QxUUID saved = RemoteKVCTest::CountingUUID();
     listener.Client().Send("publish", Payload{saved.GetBytes().data(), saved.GetBytes().size()});
     ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") == 1; }));
