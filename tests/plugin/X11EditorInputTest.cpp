@@ -264,7 +264,11 @@ TEST_F(X11EditorInput, ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
         XTestInput::Type("12");
         SavePicture("X11EditorInputEntry.png", 720, 370);
         XTestInput::Key(c.end);
-        Settle();
+        // The key ends the entry: its popup goes, as the user sees, before the window closes.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!PopupsShown(before).empty() && std::chrono::steady_clock::now() < deadline)
+            Settle(20ms);
+        EXPECT_TRUE(PopupsShown(before).empty()) << "the key did not end the entry";
         ASSERT_EQ(Close(), std::optional<int>(0));
         EXPECT_EQ(Param("Stereoizer Delay"), c.delay);
     }

@@ -88,6 +88,24 @@ std::optional<bool> Judge(InlineEditState& state, Win::HWND popup)
         if (!state.captureKeys && message.wParam != static_cast<Win::WPARAM>(Edit::VK_BACK))
             return false;
     }
+    // A timer's tick and a paint are made by the look itself and yield to input posted since
+    // then: what is taken must be what was judged, or a key taken in their place would reach the
+    // box unjudged (Enter typed into it instead of ending the entry).
+    if (message.message == Win::WM_TIMER) {
+        // A posted tick is still the first of its kind; a tick the look made, the look took.
+        Win::MSG taken;
+        if (Win::PeekMessageW(&taken, message.hwnd, Win::WM_TIMER, Win::WM_TIMER, Win::PM_REMOVE) &&
+            (taken.hwnd != message.hwnd || taken.wParam != message.wParam || taken.lParam != message.lParam))
+            Win::DispatchMessageW(taken);
+        Win::DispatchMessageW(message);
+        return std::nullopt;
+    }
+    if (message.message == Win::WM_PAINT) {
+        if (Win::PeekMessageW(&message, message.hwnd, Win::WM_PAINT, Win::WM_PAINT, Win::PM_REMOVE))
+            Win::DispatchMessageW(message);
+        return std::nullopt;
+    }
+    // A posted message: still the first one.
     Win::GetMessageW(&message, nullptr, 0, 0);
     if (message.message == Win::WM_KEYDOWN && message.hwnd == popup) {
         if (!state.captureKeys) {
