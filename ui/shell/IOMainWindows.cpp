@@ -10,7 +10,7 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "dsp/meter/Level.h"
-#include "options/IOMeterOptionsDialog.h"
+#include "ui/options/IOMeterOptionsDialog.h"
 #include "options/OptionDialog.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
