@@ -76,9 +76,7 @@ std::vector<BoundParam> ImagerTab::GetBoundParams()
 
 void ImagerTab::OnCrossoverTypeChanged(unsigned int type)
 {
-    const bool digital = type == kDigital;
-    GetSliders()[0]->SetEnabled(digital);
-    GetComboBoxes()[2]->SetEnabled(digital);
+    ApplyCrossoverEnableRule(type, {GetSliders()[0], GetComboBoxes()[2]});
 }
 
 PelluxCheckBox* ImagerTab::GetPreventAntiphaseCheckBox() const

@@ -119,6 +119,12 @@ void AppendNamedChildren(const Window& page, std::initializer_list<const char*> 
             windows.push_back(child);
 }
 
+void ApplyCrossoverEnableRule(unsigned int type, std::initializer_list<Window*> digitalOnly)
+{
+    for (Window* window : digitalOnly)
+        window->SetEnabled(type == kDigitalCrossover);
+}
+
 PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,
                              Controller::EnumParam* param)
 {

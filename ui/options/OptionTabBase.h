@@ -122,6 +122,11 @@ void AppendBound(std::vector<BoundParam>& params, P* param)
 // without a child is skipped.
 void AppendNamedChildren(const Window& page, std::initializer_list<const char*> names, std::vector<Window*>& windows);
 
+// The crossover type whose buffer size and Q apply: the digital one.
+constexpr unsigned int kDigitalCrossover = 1;
+// [ui-thread] The digital crossover's own controls are usable exactly while the type is digital.
+void ApplyCrossoverEnableRule(unsigned int type, std::initializer_list<Window*> digitalOnly);
+
 // [ui-thread] A product combo box with the name and caption over the enumeration (a null one binds
 // a private parameter), owned by the parent page; the box gives itself the product's look.
 PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,
