@@ -14,92 +14,32 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/win/DisplayBackend.h"
-#include "platform/win/Window.h"
-#include "platform/win/X11Backend.h"
 #include "tests/support/PictureFolder.h"
-#include "tests/support/ProductEditor.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/XTestInput.h"
-#include "tests/ui/options/OptionsCanvas.h"
+#include "tests/ui/options/X11PageFixture.h"
 #include "tests/ui/platform/X11Client.h"
-#include "tests/ui/platform/X11Parent.h"
-#include "ui/canvas/Canvas.h"
 #include "ui/controls/ComboBoxPopup.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
-#include "ui/core/PlatformSupport.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/options/IOTab.h"
-#include "ui/platform/HostWindowWindows.h"
 #include "ui/styled/PelluxComboControls.h"
 
-// The I/O options page over the product's instance in a real X11 window, the OpenGL overlay
-// forced on, its layout's key paths resolving as in the editor. The pointer comes from the X
-// server (XTest); what a click set is read back from both meters' parameters.
+// The I/O options page in a real X11 window, its layout's key paths resolving as in the editor:
+// what a click set is read back from both meters' parameters.
 namespace {
 
 using UI::Dialog::OptionTab::IOTab;
 
-class X11IOTab : public ::testing::Test {
+class X11IOTab : public OptionsTest::X11PageTest {
 protected:
-    void SetUp() override
+    X11IOTab() : X11PageTest(690, 370, true) {}
+    UI::Window* MakePage(UI::Frame* frame, DSP::DSPSetBase& set) override
     {
-        if (!parent_.Open(690, 370))
-            GTEST_SKIP() << "no X display";
-        if (!XTestInput::Open())
-            GTEST_SKIP() << "the X server has no XTest extension";
-        ASSERT_TRUE(plugin_.started);
-        OptionsTest::PrepareCanvas(canvas_);
-        DSP::DSPSetBase& set = plugin_.GetPlugin().GetTransform()->GetDSPSet();
-        canvas_.AddKeyValueCodingChild("dsp", boost::any(static_cast<Controller::KeyValueCoding*>(&set)));
-        plugin_.GetContext()->RegisterKeyValueRoots(&canvas_);
-        host_.reset(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Options", nullptr, nullptr));
-        host_->SetAnimationMode(0);
-        host_->GetFrame()->SetPaintEnabled(true);
         input_ = set.FindElement(String("Level Meter Input"));
         output_ = set.FindElement(String("Level Meter Output"));
-        tab_ = new IOTab(host_->GetFrame(), nullptr, String(IOTab::kTabName), input_, output_);
-        UI::Window::SetParent(tab_, nullptr, host_->GetFrame());
-        tab_->SetBounds(0, 0, 690, 370);
-        host_->OpenAt(parent_.Handle(), nullptr, "Options", UI::Rect(0, 689, 0, 369), true,
-                      UI::Native::HostWindowOptions(), false);
-        x_ = Win::X11WindowOf(host_->GetNativeHandle());
-        ASSERT_NE(x_, 0u);
-        ASSERT_TRUE(SettleUntil([this] {
-            X11Client::Attributes attributes;
-            return X11Client::Query(x_, attributes) && attributes.viewable;
-        }));
+        tab_ = new IOTab(frame, nullptr, String(IOTab::kTabName), input_, output_);
+        return tab_;
     }
-    void TearDown() override
-    {
-        delete tab_;
-        tab_ = nullptr;
-        host_.reset();
-        plugin_.GetContext()->RegisterKeyValueRoots(nullptr);
-        XTestInput::Close();
-        Win::PumpMessages();
-    }
-    // Settles the X connections until the condition holds or 10 s pass.
-    static bool SettleUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            TestSupport::SettleX11(1);
-        return done();
-    }
-    static void ClickAt(X11Client::WindowId window, int x, int y)
-    {
-        XTestInput::ClickAt(window, x, y);
-        XTestInput::Sync();
-    }
-    void ClickOn(const char* name) const
-    {
-        const UI::Window& control = *tab_->FindChild(String(name));
-        const UI::Point at = control.GetFramePosition();
-        ClickAt(x_, at.x + control.GetWidth() / 2, at.y + control.GetHeight() / 2);
-    }
+    void ClickOn(const char* name) const { X11PageTest::ClickOn(*tab_->FindChild(String(name))); }
     Controller::EnumParam& Type(DSP::Element* meter)
     {
         return *meter->GetControllerSet().GetEnumController("Display Type");
@@ -109,15 +49,9 @@ protected:
         return *meter->GetControllerSet().GetBoolController("Enable");
     }
 
-    TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
-    TestSupport::X11Parent parent_;
-    MainTest::ProductEditorPlugin plugin_;
-    UI::Canvas canvas_{"UI/Layouts"};
-    std::unique_ptr<UI::Native::HostWindow> host_;
     DSP::Element* input_ = nullptr;
     DSP::Element* output_ = nullptr;
     IOTab* tab_ = nullptr;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11IOTab, ClicksSetTheInputMeterAndTheOutputMeterFollows)
