@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
-#include "QxBase/Util/ThreadRoles.h"
 #include "controller/ControllerSet.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
-#include "plugin/PluginEntry.h"
 #include "tests/support/ParamTestElement.h"
 #include "tests/support/ProductEditor.h"
 #include "tests/ui/options/OptionsPageHost.h"
@@ -31,23 +26,6 @@ using UI::Dialog::OptionTab::BoundParam;
 using UI::Dialog::OptionTab::IOTab;
 
 constexpr unsigned int kShortTerm = 6;
-
-// One block of silence through the exported entry on a processing thread of its own.
-bool ProcessOneBlock(Plugin& plugin)
-{
-    bool ok = false;
-    std::thread thread([&] {
-        constexpr uint32_t kBlock = 64;
-        std::vector<float> left(kBlock), right(kBlock);
-        float* channels[2] = {left.data(), right.data()};
-        Host::ProcessCall call;
-        call.Load(kBlock, channels, 2, 0);
-        ok =
-            PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, call.Block().Data()) == 0;
-    });
-    thread.join();
-    return ok;
-}
 
 // The page over the product's own meters, its layout's key paths resolving as in the editor.
 class IOTabTest : public ::testing::Test {
@@ -190,7 +168,7 @@ TEST_F(IOTabTest, EveryControlIsBoundByItsKeyPathToTheLiveParameter)
     // block, on the processing side.
     static_cast<UI::PelluxComboBox&>(Child("Source")).CommitSelection(1);
     EXPECT_EQ(input->GetEnumValue(DSP::kUISide, "Meter Source"), 1u);
-    ASSERT_TRUE(ProcessOneBlock(plugin.GetPlugin()));
+    ASSERT_TRUE(OptionsTest::ProcessOneBlock(plugin.GetPlugin()));
     EXPECT_EQ(input->GetEnumValue(DSP::kDSPSide, "Meter Source"), 1u);
     EXPECT_EQ(output->GetEnumValue(DSP::kDSPSide, "Meter Source"), 1u);
 }

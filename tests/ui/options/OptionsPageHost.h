@@ -6,12 +6,19 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
+#include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/options/OptionsCanvas.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
@@ -81,5 +88,22 @@ struct PageHost {
     std::unique_ptr<UI::Native::HostWindow> host;
     Context::PelluxContextBase* context = nullptr;
 };
+
+// One block of silence through the exported entry on a processing thread of its own.
+inline bool ProcessOneBlock(Plugin& plugin)
+{
+    bool ok = false;
+    std::thread thread([&] {
+        constexpr uint32_t kBlock = 64;
+        std::vector<float> left(kBlock), right(kBlock);
+        float* channels[2] = {left.data(), right.data()};
+        Host::ProcessCall call;
+        call.Load(kBlock, channels, 2, 0);
+        ok =
+            PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, call.Block().Data()) == 0;
+    });
+    thread.join();
+    return ok;
+}
 
 }  // namespace OptionsTest

@@ -89,6 +89,8 @@ TEST_F(SpectrumTabTest, CancelAndResetCoverTheSevenSettingsButNotTheFrequencySca
     Combo("Freq Scale").CommitSelection(otherScale);
     ASSERT_EQ(Values(), std::make_tuple(!std::get<0>(shown), !std::get<1>(shown), 2u, 5u, 0u, 1u, 5u));
     EXPECT_EQ(spectrum->GetEnumValue(DSP::kUISide, "Spectrum Window Type"), 1u);
+    ASSERT_TRUE(OptionsTest::ProcessOneBlock(plugin.GetPlugin()));
+    EXPECT_EQ(spectrum->GetEnumValue(DSP::kDSPSide, "Spectrum Window Type"), 1u);
     ASSERT_EQ(FreqScale().GetValue(), otherScale);
 
     tab->RestoreSnapshot();
