@@ -1,8 +1,6 @@
 #include "ui/options/ImagerTab.h"
 
-#include "controller/ControllerSet.h"
 #include "controller/ParamTypes.h"
-#include "dsp/framework/Element.h"
 #include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxComboControls.h"
 #include "ui/styled/PelluxSlider.h"
@@ -14,21 +12,6 @@ namespace {
 
 constexpr uint32_t kPageDesignEditLevel = 0;
 
-Controller::FloatParam* FloatOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetFloatController(String(name)) : nullptr;
-}
-
-Controller::BoolParam* BoolOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetBoolController(String(name)) : nullptr;
-}
-
-Controller::EnumParam* EnumOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetEnumController(String(name)) : nullptr;
-}
-
 }  // namespace
 
 ImagerTab::ImagerTab(Frame* frame, Window* dialog, DSP::Element* imager, DSP::Element* audioStreamer,
@@ -39,19 +22,20 @@ ImagerTab::ImagerTab(Frame* frame, Window* dialog, DSP::Element* imager, DSP::El
     options.inverted = false;
     options.linkOverlay = false;
     options.fillImage = true;
-    GetCheckBoxes()[0] = new PelluxCheckBox(frame, this, String("Prevent Antiphase CheckBox"),
-                                            String(kPreventAntiphase), BoolOf(imager_, kPreventAntiphase), options, 0);
+    GetCheckBoxes()[0] =
+        new PelluxCheckBox(frame, this, String("Prevent Antiphase CheckBox"), String(kPreventAntiphase),
+                           FindBoolParam(imager_, kPreventAntiphase), options, 0);
     GetSliders()[0] = new PelluxSliderGroup(frame, this, String("Crossover Q Slider"), String(kCrossoverQ), 0,
-                                            FloatOf(imager_, kCrossoverQ));
+                                            FindFloatParam(imager_, kCrossoverQ));
     GetComboBoxes()[0] = new PelluxComboBox(frame, this, String("Detection Method ComboBox"), String(kDetectionMethod),
-                                            EnumOf(audioStreamer_, kDetectionMethod));
+                                            FindEnumParam(audioStreamer_, kDetectionMethod));
     GetComboBoxes()[1] = MakeComboBox(frame, this, String("Crossover Type ComboBox"), String(kCrossoverType),
-                                      EnumOf(imager_, kCrossoverType));
-    Controller::EnumParam* type = EnumOf(imager_, kCrossoverType);
+                                      FindEnumParam(imager_, kCrossoverType));
+    Controller::EnumParam* type = FindEnumParam(imager_, kCrossoverType);
     if (type != nullptr)
         type->GetSignal().Connect(*this, [this](unsigned int& value) { OnCrossoverTypeChanged(value); });
     GetComboBoxes()[2] = MakeComboBox(frame, this, String("Crossover Buffer Size ComboBox"),
-                                      String(kCrossoverBufferSize), EnumOf(imager_, kCrossoverBufferSize));
+                                      String(kCrossoverBufferSize), FindEnumParam(imager_, kCrossoverBufferSize));
     if (hideCrossover) {
         GetComboBoxes()[1]->Hide();
         GetComboBoxes()[2]->Hide();
@@ -82,23 +66,17 @@ void ImagerTab::AppendFocusControls(std::vector<Window*>& windows)
 std::vector<BoundParam> ImagerTab::GetBoundParams()
 {
     std::vector<BoundParam> params;
-    const auto add = [&params](auto* param) {
-        if (param != nullptr)
-            params.emplace_back(param);
-    };
-    add(BoolOf(imager_, kPreventAntiphase));
-    add(EnumOf(audioStreamer_, kDetectionMethod));
-    add(FloatOf(imager_, kCrossoverQ));
-    add(EnumOf(imager_, kCrossoverType));
-    add(EnumOf(imager_, kCrossoverBufferSize));
+    AppendBound(params, FindBoolParam(imager_, kPreventAntiphase));
+    AppendBound(params, FindEnumParam(audioStreamer_, kDetectionMethod));
+    AppendBound(params, FindFloatParam(imager_, kCrossoverQ));
+    AppendBound(params, FindEnumParam(imager_, kCrossoverType));
+    AppendBound(params, FindEnumParam(imager_, kCrossoverBufferSize));
     return params;
 }
 
 void ImagerTab::OnCrossoverTypeChanged(unsigned int type)
 {
-    const bool digital = type == kDigital;
-    GetSliders()[0]->SetEnabled(digital);
-    GetComboBoxes()[2]->SetEnabled(digital);
+    ApplyCrossoverEnableRule(type, {GetSliders()[0], GetComboBoxes()[2]});
 }
 
 PelluxCheckBox* ImagerTab::GetPreventAntiphaseCheckBox() const

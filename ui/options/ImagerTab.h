@@ -32,7 +32,7 @@ public:
     static constexpr const char* kCrossoverType = "Crossover Type";
     static constexpr const char* kCrossoverBufferSize = "Crossover Buffer Size";
     // The "Crossover Type" value that the buffer size and Q apply to.
-    static constexpr unsigned int kDigital = 1;
+    static constexpr unsigned int kDigital = kDigitalCrossover;
 
     // [ui-thread] The elements are the DSP set's "Stereo Imager" and "AudioStreamer"; they
     // outlive the page. A parameter an element lacks leaves its control unbound and out of the

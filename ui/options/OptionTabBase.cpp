@@ -1,7 +1,9 @@
 #include "ui/options/OptionTabBase.h"
 
 #include "QxBase/Util/ByteStream.h"
+#include "controller/ControllerSet.h"
 #include "controller/ParamTypes.h"
+#include "dsp/framework/Element.h"
 #include "ui/controls/ParamView.h"
 #include "ui/styled/PelluxComboControls.h"
 
@@ -93,6 +95,34 @@ void Base::ResetToDefaults()
     for (const BoundParam& bound : GetBoundParams())
         std::visit([](auto* param) { param->SetValue(param->GetDefault()); }, bound);
     OnResetToDefaults();
+}
+
+Controller::FloatParam* FindFloatParam(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetFloatController(String(name)) : nullptr;
+}
+
+Controller::BoolParam* FindBoolParam(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetBoolController(String(name)) : nullptr;
+}
+
+Controller::EnumParam* FindEnumParam(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetEnumController(String(name)) : nullptr;
+}
+
+void AppendNamedChildren(const Window& page, std::initializer_list<const char*> names, std::vector<Window*>& windows)
+{
+    for (const char* name : names)
+        if (Window* child = page.FindChild(String(name)))
+            windows.push_back(child);
+}
+
+void ApplyCrossoverEnableRule(unsigned int type, std::initializer_list<Window*> digitalOnly)
+{
+    for (Window* window : digitalOnly)
+        window->SetEnabled(type == kDigitalCrossover);
 }
 
 PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -14,6 +15,10 @@ class BoolParam;
 class EnumParam;
 class FloatParam;
 }  // namespace Controller
+
+namespace DSP {
+class Element;
+}
 
 namespace Util {
 class ByteStream;
@@ -97,6 +102,30 @@ private:
     std::vector<Window*> extras_;
     std::unique_ptr<Util::ByteStream> snapshot_;
 };
+
+// [ui-thread] The element's parameter of the name through its controller set; null without the
+// element or the parameter.
+Controller::FloatParam* FindFloatParam(DSP::Element* element, const char* name);
+Controller::BoolParam* FindBoolParam(DSP::Element* element, const char* name);
+Controller::EnumParam* FindEnumParam(DSP::Element* element, const char* name);
+
+// Appends the parameter to a bound list unless it is missing: a parameter an element lacks is
+// never snapshot, restored or reset.
+template <typename P>
+void AppendBound(std::vector<BoundParam>& params, P* param)
+{
+    if (param != nullptr)
+        params.emplace_back(param);
+}
+
+// [ui-thread] Appends the page's direct children of the names, in the names' order; a name
+// without a child is skipped.
+void AppendNamedChildren(const Window& page, std::initializer_list<const char*> names, std::vector<Window*>& windows);
+
+// The crossover type whose buffer size and Q apply: the digital one.
+constexpr unsigned int kDigitalCrossover = 1;
+// [ui-thread] The digital crossover's own controls are usable exactly while the type is digital.
+void ApplyCrossoverEnableRule(unsigned int type, std::initializer_list<Window*> digitalOnly);
 
 // [ui-thread] A product combo box with the name and caption over the enumeration (a null one binds
 // a private parameter), owned by the parent page; the box gives itself the product's look.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,12 +9,21 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
+#include "dsp/imager/BypassAutoGainController.h"
+#include "dsp/imager/PelluxLevelMeter.h"
+#include "dsp/meter/Level.h"
+#include "options/OptionDialog.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
@@ -25,8 +32,6 @@
 #include "tests/support/ProductEditor.h"
 #include "tests/ui/main/EditorScene.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
-#include "options/IOMeterOptionsDialog.h"
-#include "options/OptionDialog.h"
 #include "ui/controls/Menu.h"
 #include "ui/core/Frame.h"
 #include "ui/meters/GlyphText.h"
@@ -34,17 +39,15 @@
 #include "ui/meters/IOPanel.h"
 #include "ui/meters/IOReadoutPanel.h"
 #include "ui/meters/IOSlider.h"
+#include "ui/options/IOMeterOptionsDialog.h"
+#include "ui/options/IOTab.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/IOMainWindows.h"
+#include "ui/styled/PelluxComboControls.h"
 #include "ui/styled/PelluxControls.h"
 #include "ui/styled/PelluxPushButton.h"
-#include "dsp/imager/BypassAutoGainController.h"
-#include "dsp/imager/PelluxLevelMeter.h"
-#include "dsp/meter/Level.h"
-#include "dsp/chain/DSPSetBase.h"
-#include "dsp/chain/TransformBase.h"
 
 // The I/O area of the component main window with its I/O switch on, over the product's instance:
 // the instance processes through the exported entry on a thread of its own while the editor's
@@ -200,6 +203,48 @@ TEST_F(IOArea, TheWindowsStandAtTheRightEdgeWithThePanelsChildren)
     EXPECT_EQ(Bottom().GetBypassButton()->GetOffColors().caption, 0x33FF0000u);
 }
 
+TEST_F(IOArea, TheOptionsPanelsMeterTypeReachesTheOutputMeterThroughTheIOPage)
+{
+    DSP::DSPSetBase& set = plugin_.GetPlugin().GetTransform()->GetDSPSet();
+    DSP::ElementDispatcher* input = set.FindElement(String("Level Meter Input"));
+    DSP::ElementDispatcher* output = set.FindElement(String("Level Meter Output"));
+    // The options dialog's I/O page, over the same DSP set; built with the editor and not shown.
+    auto page = std::make_unique<UI::Dialog::OptionTab::IOTab>(Top().GetFrame(), nullptr, String("I/O"), input, output);
+    page->Hide();
+
+    UI::IOMeterOptionsDialog& panel = *Top().GetOptionsDialog();
+    const auto& children = panel.GetChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](const UI::Window* child) { return child->GetName() == String("Meter Type ComboBox"); }),
+              1);
+    auto* type = dynamic_cast<UI::PelluxComboBox*>(panel.FindChild(String("Meter Type ComboBox")));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(panel.GetReferencingContainer()->GetChildren().empty());
+
+    const UI::Rect options = Top().GetOptionsButton()->GetFrameRect();
+    const UI::Point centre((options.x1 + options.x2) / 2, (options.y1 + options.y2) / 2);
+    TestSupport::PostMouseAt(Host(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, centre);
+    TestSupport::PostMouseAt(Host(), Win::WM_LBUTTONUP, 0, centre);
+    ASSERT_TRUE(panel.IsVisible());
+    type->CommitSelection(6);
+    EXPECT_EQ(type->GetDisplayedName(), String("Short Term"));
+    EXPECT_EQ(input->GetEnumValue(DSP::kUISide, "Display Type"), 6u);
+    EXPECT_EQ(output->GetEnumValue(DSP::kUISide, "Display Type"), 6u);
+    EXPECT_TRUE(page->FindChild(String("LUFS Scale"))->IsVisible());
+    EXPECT_FALSE(page->FindChild(String("RMS/Peak Scale"))->IsVisible());
+
+    Present();
+    // The panel's title over the area.
+    const UI::Rect title = panel.FindChild(String("Title Text"))->GetFrameRect();
+    uint32_t brightest = 0;
+    for (int32_t x = title.x1; x <= title.x2; ++x)
+        brightest = std::max(brightest, At(UI::Point(x, (title.y1 + title.y2) / 2)) & 0xFFu);
+    EXPECT_GT(brightest, 0xA0u) << "the title's text";
+    const std::filesystem::path png = TestSupport::PictureFolder() / "io-area-options.png";
+    ASSERT_EQ(Host().WritePresentedImage(String(png.string())), std::nullopt);
+    std::cout << "picture: " << png.string() << "\n";
+}
+
 TEST_F(IOArea, TheLayoutBindsEveryGainAndLockParameter)
 {
     UI::IOPanel& panel = Panel();
@@ -311,9 +356,7 @@ TEST_F(IOArea, ResetsOfTheOutputMeterGoToItsOnlyRow)
     std::vector<DSP::Meter::Level::ChannelLevels> records(2);
     {
         SineFeed feed(plugin_.GetPlugin());
-        EXPECT_TRUE(TickUntil([&] {
-            return feed.OutputPeak() > 0.4f;
-        }));
+        EXPECT_TRUE(TickUntil([&] { return feed.OutputPeak() > 0.4f; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(meter.FillLevels(0, records));
@@ -389,7 +432,8 @@ TEST_F(IOArea, TheMetersShowTheInstancesSineAndASliderDragChangesItsGain)
     EXPECT_TRUE(TickUntil([&] {
         return Readout(inPeak) == String("-6.0") && outputNear() && std::abs(in->GetPositions(0).bar - minus6) <= 1 &&
                std::abs(out->GetPositions(1).bar - minus6) <= 2;
-    })) << Readout(inPeak).Bytes() << " " << Readout(outPeak).Bytes();
+    })) << Readout(inPeak).Bytes()
+        << " " << Readout(outPeak).Bytes();
     EXPECT_FALSE(feed.Failed());
     Present();
 
@@ -420,7 +464,9 @@ TEST_F(IOArea, TheMetersShowTheInstancesSineAndASliderDragChangesItsGain)
     TestSupport::PostDrag(Host(), grip, UI::Point(grip.x, grip.y - 40));
     Controller::FloatParam* left = Dsp<Controller::FloatParam>("Gain Input.Gain Input Left");
     const float expected = std::round((-20.0f + static_cast<float>(slider->GetPosition()) /
-                                                    static_cast<float>(slider->GetRange()) * 30.0f) * 10.0f) / 10.0f;
+                                                    static_cast<float>(slider->GetRange()) * 30.0f) *
+                                      10.0f) /
+                           10.0f;
     EXPECT_GT(left->GetValue(), 0.0f);
     EXPECT_FLOAT_EQ(left->GetValue(), expected);
     // The processed left channel is louder by the new gain.

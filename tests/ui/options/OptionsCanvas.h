@@ -18,6 +18,7 @@ inline void PrepareCanvas(UI::Canvas& canvas)
     UI::InstallProductCreatorsIntoCanvas(&canvas);
     canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
     canvas.InstallDefaultFonts();
+    UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
     UI::RegisterCorvelControlTypes(canvas.GetWindowFactory());
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());
 }

@@ -8,87 +8,33 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/win/DisplayBackend.h"
-#include "platform/win/Window.h"
-#include "platform/win/X11Backend.h"
-#include "tests/support/ProductEditor.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/XTestInput.h"
-#include "tests/ui/options/OptionsCanvas.h"
+#include "tests/ui/options/X11PageFixture.h"
 #include "tests/ui/platform/X11Client.h"
-#include "tests/ui/platform/X11Parent.h"
-#include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
-#include "ui/core/PlatformSupport.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/options/ImagerTab.h"
 #include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxComboControls.h"
 #include "ui/styled/PelluxSlider.h"
 
-// The Imager options page over the product's instance in a real X11 window, with the OpenGL
-// overlay forced on: the pointer comes from the X server (XTest), which picks the window under
-// it, the page's own and the combo box's list window alike. What a click set is read back from
-// the element's parameters.
+// The Imager options page in a real X11 window: what a click set is read back from the
+// element's parameters.
 namespace {
 
 using UI::Dialog::OptionTab::ImagerTab;
 
-class X11ImagerTab : public ::testing::Test {
+class X11ImagerTab : public OptionsTest::X11PageTest {
 protected:
-    void SetUp() override
+    X11ImagerTab() : X11PageTest(680, 370, false) {}
+    UI::Window* MakePage(UI::Frame* frame, DSP::DSPSetBase& set) override
     {
-        if (!parent_.Open(680, 370))
-            GTEST_SKIP() << "no X display";
-        if (!XTestInput::Open())
-            GTEST_SKIP() << "the X server has no XTest extension";
-        ASSERT_TRUE(plugin_.started);
-        OptionsTest::PrepareCanvas(canvas_);
-        host_.reset(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas_, "Options", nullptr, nullptr));
-        host_->SetAnimationMode(0);
-        host_->GetFrame()->SetPaintEnabled(true);
-        DSP::DSPSetBase& set = plugin_.GetPlugin().GetTransform()->GetDSPSet();
         imager_ = set.FindElement(String("Stereo Imager"));
-        tab_ = new ImagerTab(host_->GetFrame(), nullptr, imager_, set.FindElement(String("AudioStreamer")), false);
-        UI::Window::SetParent(tab_, nullptr, host_->GetFrame());
-        tab_->SetBounds(0, 0, 680, 370);
-        host_->OpenAt(parent_.Handle(), nullptr, "Options", UI::Rect(0, 679, 0, 369), true,
-                      UI::Native::HostWindowOptions(), false);
-        x_ = Win::X11WindowOf(host_->GetNativeHandle());
-        ASSERT_NE(x_, 0u);
-        TestSupport::SettleX11(2);
-    }
-    void TearDown() override
-    {
-        delete tab_;
-        tab_ = nullptr;
-        host_.reset();
-        XTestInput::Close();
-        Win::PumpMessages();
-    }
-    static void ClickAt(X11Client::WindowId window, int x, int y)
-    {
-        XTestInput::ClickAt(window, x, y);
-        XTestInput::Sync();
-        TestSupport::SettleX11(3);
-    }
-    // The middle of a control of the page.
-    void ClickOn(const UI::Window& control) const
-    {
-        const UI::Point at = control.GetFramePosition();
-        ClickAt(x_, at.x + control.GetWidth() / 2, at.y + control.GetHeight() / 2);
+        tab_ = new ImagerTab(frame, nullptr, imager_, set.FindElement(String("AudioStreamer")), false);
+        return tab_;
     }
 
-    TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
-    TestSupport::X11Parent parent_;
-    MainTest::ProductEditorPlugin plugin_;
-    UI::Canvas canvas_{"UI/Layouts"};
-    std::unique_ptr<UI::Native::HostWindow> host_;
     DSP::Element* imager_ = nullptr;
     ImagerTab* tab_ = nullptr;
-    X11Client::WindowId x_ = 0;
 };
 
 TEST_F(X11ImagerTab, ClicksThroughTheServerSetTheParametersAndDigitalEnablesQ)
