@@ -347,9 +347,11 @@ void SmoothVectorscope::DrawPicture(DrawContext& dc)
             for (size_t bucket = 1; bucket < kClipBucket; ++bucket)
                 r.dotSources[bucket] = DotSource(r.meterColors[i] & 0xFFFFFFu, static_cast<uint32_t>(bucket));
             r.dotSources[kClipBucket] = DotSource(r.clipColor & 0xFFFFFFu, 255u);
-            CompositeDots(pixels, DotGrid{r.x0, r.y0, gridWidth, gridHeight, r.cellFills.data()}, r.dotSources.data());
+            const bool written = CompositeDots(pixels, DotGrid{r.x0, r.y0, gridWidth, gridHeight, r.cellFills.data()},
+                                               r.dotSources.data());
             cairo_surface_mark_dirty(cairo_get_target(canvas));
-            continue;
+            if (written)
+                continue;
         }
         r.bucketStart.fill(0);
         for (uint32_t cell = 0; cell < cells; ++cell) {

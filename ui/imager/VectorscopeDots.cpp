@@ -160,7 +160,11 @@ bool OpenDotCanvas(cairo_t* canvas, DotCanvas& out)
         return false;
     cairo_matrix_t matrix;
     cairo_get_matrix(canvas, &matrix);
-    if (matrix.xy != 0.0 || matrix.yx != 0.0 || !(matrix.xx >= 1.0) || !(matrix.yy >= 1.0))
+    // Device coordinates stay far inside what 24.8 fixed point holds in 32 bits.
+    constexpr double kLimit = 1 << 20;
+    if (matrix.xy != 0.0 || matrix.yx != 0.0 || !(matrix.xx >= 1.0 && matrix.xx <= 64.0) ||
+        !(matrix.yy >= 1.0 && matrix.yy <= 64.0) || !(std::fabs(matrix.x0) < kLimit) ||
+        !(std::fabs(matrix.y0) < kLimit))
         return false;
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(canvas);
     bool aligned = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
@@ -346,13 +350,17 @@ void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const u
 
 }  // namespace
 
-void CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources)
+bool CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources)
 {
+    constexpr float kLimit = 1 << 16;
+    if (!(std::fabs(grid.x0) < kLimit && std::fabs(grid.y0) < kLimit) || grid.width < 0 || grid.height < 0 ||
+        grid.width > kLimit || grid.height > kLimit)
+        return false;
     const Axis columns(grid.x0, canvas.scaleX, canvas.offsetX);
     const Axis rows(grid.y0, canvas.scaleY, canvas.offsetY);
     if (columns.whole && rows.whole) {
         CompositeOnWholeScale(canvas, grid, sources, columns, rows);
-        return;
+        return true;
     }
     // Any other scale: each lit square's pixels, the first lit square of a pixel writing it.
     const auto width = static_cast<size_t>(grid.width);
@@ -384,6 +392,7 @@ void CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t*
             }
         }
     }
+    return true;
 }
 
 }  // namespace UI

@@ -39,7 +39,8 @@ uint32_t DotSource(uint32_t rgb, uint32_t alpha);
 // the other in the order of the fills, the path of each fill's squares (winding, default
 // antialiasing) in the colour `sources[fill]` (from DotSource): a pixel shared by squares of one
 // fill takes their summed coverage once. Pixels outside the clip stay as they are. The pixels are
-// visited in the grid's order, not fill by fill.
-void CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources);
+// visited in the grid's order, not fill by fill. False, with nothing written, for a grid too
+// large or too far out for fixed point (the caller then draws through cairo).
+bool CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources);
 
 }  // namespace UI

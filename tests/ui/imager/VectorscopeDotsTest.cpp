@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -112,7 +113,7 @@ TEST(VectorscopeDots, EveryPixelIsWhatCairosFillsMake)
             std::vector<uint32_t> sources(fillCount + 1);
             for (size_t fill = 1; fill <= fillCount; ++fill)
                 sources[fill] = DotSource(rgb[fill], alpha[fill]);
-            CompositeDots(canvas, grid, sources.data());
+            ASSERT_TRUE(CompositeDots(canvas, grid, sources.data()));
             cairo_surface_mark_dirty(cairo_get_target(direct));
             cairo_destroy(direct);
 
@@ -156,6 +157,15 @@ TEST(VectorscopeDots, ARotatedOrUnevenlyClippedCanvasIsLeftToCairo)
         EXPECT_FALSE(OpenDotCanvas(canvas, out));
         cairo_destroy(canvas);
     }
+    // A grid beyond what fixed point holds: nothing written.
+    cairo_t* canvas = Canvas(pixels, 32, 32, 32, plain);
+    DotCanvas out;
+    ASSERT_TRUE(OpenDotCanvas(canvas, out));
+    const std::vector<uint16_t> fills(4, 1);
+    const uint32_t sources[2] = {0, 0xFF00FF00u};
+    EXPECT_FALSE(CompositeDots(out, DotGrid{3e9f, 0.0f, 2, 2, fills.data()}, sources));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<ptrdiff_t>(pixels.size()));
+    cairo_destroy(canvas);
 }
 
 }  // namespace
