@@ -317,7 +317,10 @@ void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const u
                 column += 4;
             if (column >= grid.width)
                 break;
-            if ((at(0, column) | at(0, column + straddleX) | at(1, column) | at(1, column + straddleX)) == 0)
+            // The fills of this square and of those after it that share its pixels.
+            const std::array<std::array<uint16_t, 2>, 2> quad{
+                {{at(0, column), at(0, column + straddleX)}, {at(1, column), at(1, column + straddleX)}}};
+            if ((quad[0][0] | quad[0][1] | quad[1][0] | quad[1][1]) == 0)
                 continue;
             const int32_t left = FloorDiv(columns.Start(column));
             const int32_t firstI = std::max(straddleX, canvas.clipLeft - left);
@@ -327,19 +330,24 @@ void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const u
                 uint32_t* line = canvas.pixels + static_cast<size_t>(top + j) * static_cast<size_t>(canvas.stride);
                 for (int32_t i = firstI; i < endI; ++i) {
                     const Footprint::Pixel& x = across.pixels[static_cast<size_t>(i)];
+                    uint32_t& pixel = line[left + i];
+                    if (x.reached == 1 && y.reached == 1) {
+                        if (const uint16_t fill = quad[0][0]; fill != 0)
+                            pixel = Blend(sources[fill], x.cover[0] * y.cover[0], pixel);
+                        continue;
+                    }
                     std::array<uint16_t, 4> fills{};
                     std::array<int32_t, 4> areas{};
                     int32_t count = 0;
                     for (int32_t b = 0; b < y.reached; ++b) {
                         for (int32_t a = 0; a < x.reached; ++a) {
-                            const uint16_t fill = at(static_cast<size_t>(y.square[static_cast<size_t>(b)]),
-                                                     column + x.square[static_cast<size_t>(a)]);
+                            const uint16_t fill = quad[static_cast<size_t>(y.square[static_cast<size_t>(b)])]
+                                                      [static_cast<size_t>(x.square[static_cast<size_t>(a)])];
                             if (fill != 0)
                                 Merge(fills, areas, count, fill,
                                       x.cover[static_cast<size_t>(a)] * y.cover[static_cast<size_t>(b)]);
                         }
                     }
-                    uint32_t& pixel = line[left + i];
                     for (int32_t k = 0; k < count; ++k)
                         pixel = Blend(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], pixel);
                 }
