@@ -6,6 +6,7 @@
 
 #include "platform/host/HostSide.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
@@ -78,10 +79,24 @@ void BM_OpenAndCloseEditor(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndCloseEditor)->Unit(benchmark::kMillisecond);
 
+// Args: the editor's size in logical units, the display scale. At scale 2 the editor sits in a
+// host window of its own, as pellux-host shows it (the scale goes through the editor's picture
+// message, which only a host window answers).
 void BM_PaintWholeEditor(benchmark::State& state)
 {
     Instance instance;
-    if (instance.Editor(0) != 0) {
+    const auto scale = static_cast<int32_t>(state.range(2));
+    Win::HWND parent = nullptr;
+    if (scale != 1) {
+        Win::EnsureWindowClass("EditorBenchParent", &Win::DefWindowProcW);
+        parent = Win::CreateWindowExW(0, "EditorBenchParent", u"EditorBench", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
+                                      static_cast<int32_t>(state.range(0)) * scale,
+                                      static_cast<int32_t>(state.range(1)) * scale, nullptr,
+                                      Win::GetModuleHandleA(nullptr), nullptr);
+    }
+    HostProtocol::EditorBlock open{};
+    open.parentWindow = reinterpret_cast<uintptr_t>(parent);
+    if (instance.Editor(0, open) != 0) {
         state.SkipWithError("the editor did not open");
         return;
     }
@@ -89,6 +104,20 @@ void BM_PaintWholeEditor(benchmark::State& state)
     size.width = static_cast<int32_t>(state.range(0));
     size.height = static_cast<int32_t>(state.range(1));
     instance.Editor(9, size);
+    if (scale != 1) {
+        HostProtocol::EditorBlock query{};
+        query.operation = 6;
+        PluginEntry::Dispatch(HostProtocol::kMagic, 29, kUI, &instance.plugin, &query);
+        const auto window = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.hostWindow));
+        const uint32_t picture = Win::RegisterWindowMessageA(UI::MainPluginWindow::kPictureMessageName);
+        if (window == nullptr || Win::SendMessageW(window, picture, UI::MainPluginWindow::kPictureScale,
+                                                   static_cast<Win::LPARAM>(scale * 100)) != 1) {
+            state.SkipWithError("the editor refused the scale");
+            instance.Editor(1);
+            Win::DestroyWindow(parent);
+            return;
+        }
+    }
     instance.Feed();
     HostProtocol::EditorBlock paint{};
     paint.message = 15;
@@ -97,7 +126,14 @@ void BM_PaintWholeEditor(benchmark::State& state)
         benchmark::DoNotOptimize(paint.messageResult);
     }
     instance.Editor(1);
+    if (parent != nullptr)
+        Win::DestroyWindow(parent);
 }
-BENCHMARK(BM_PaintWholeEditor)->Args({720, 370})->Args({1400, 850})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWholeEditor)
+    ->ArgNames({"w", "h", "scale"})
+    ->Args({720, 370, 1})
+    ->Args({1400, 850, 1})
+    ->Args({720, 370, 2})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

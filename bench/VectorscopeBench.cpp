@@ -1,14 +1,19 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "bench/BenchSignals.h"
 #include "bench/CountedAllocations.h"
 #include "bench/EditorBenchSupport.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/imager/SmoothVectorscope.h"
+#include "ui/platform/DIBSection.h"
 
 // One animation step of the imager's vectorscope: the step's samples through the calculator, then
 // the whole picture drawn, per mode, picture size S and display scale, against the 16.7 ms of a
@@ -77,5 +82,100 @@ BENCHMARK(BM_VectorscopeStep)
     ->ArgNames({"mode", "S", "scale"})
     ->ArgsProduct({{0, 1, 2}, {296, 417, 957}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// One picture of a stereo file's vectorscope, as the layer gets it at every drawn step: the
+// context cleared, then the frame and every lit dot drawn (Polar Sample, a second of uncorrelated
+// noise at -12 dB, so that thousands of dots of every alpha are lit). Beside it the reference: the
+// same clear and a plain loop storing the dot colour into every pixel a lit dot touches, nothing
+// blended. Args: S, display scale.
+struct NoisePicture {
+    NoisePicture(int32_t size, float scale)
+    {
+        scope->SetBounds(0, 0, size + 4, (size + 4) / 2);
+        scope->Layout();
+        scope->SetMode(1);
+        context.Resize(UI::Size(size + 4, (size + 4) / 2), scale);
+        const std::vector<float> left = Bench::Noise(48000, 1, -0.25f, 0.25f);
+        const std::vector<float> right = Bench::Noise(48000, 2, -0.25f, 0.25f);
+        for (uint32_t start = 0; start + kStepFrames <= left.size(); start += kStepFrames) {
+            DSP::Meter::DataStreamResult block;
+            block.streamNames = {{0, String("SmoothNDimAudioDataStream 0")}};
+            auto& buffer = block.buffers.try_emplace(0, 2u, kStepFrames).first->second;
+            std::copy_n(left.begin() + start, kStepFrames, buffer.GetChannelPointers()[0]);
+            std::copy_n(right.begin() + start, kStepFrames, buffer.GetChannelPointers()[1]);
+            std::vector<DSP::Meter::DataStreamResult*> batch{&block};
+            scope->GetReceiver().HandleResults(batch);
+            UI::AnimationRenderResult result;
+            scope->RenderAnimation(result, context, 1.0f / 60.0f, true);
+        }
+    }
+    ~NoisePicture() { delete scope; }
+    size_t LitDots() const
+    {
+        const DSP::SmoothVectorscopeCalculator& calculator = scope->GetCalculator(0);
+        size_t lit = 0;
+        for (int row = 0; row < calculator.GetGridHeight(); ++row)
+            for (int column = 0; column < calculator.GetGridWidth(); ++column)
+                lit += UI::SmoothVectorscope::DotAlpha(calculator.GetGridRow(row)[column]) != 0 ? 1 : 0;
+        return lit;
+    }
+
+    BenchSupport::HeadlessEditor editor;
+    UI::SmoothVectorscope* scope = new UI::SmoothVectorscope(&editor.frame, nullptr, "Vectorscope", kRate, 2,
+                                                             {String("SmoothNDimAudioDataStream 0")});
+    UI::OffscreenMemoryDrawContext context{String("Vectorscope Animation")};
+};
+
+void BM_VectorscopePicture(benchmark::State& state)
+{
+    NoisePicture picture(static_cast<int32_t>(state.range(0)), static_cast<float>(state.range(1)));
+    for (auto _ : state) {
+        picture.context.Clear();
+        picture.scope->DrawPicture(picture.context);
+        benchmark::ClobberMemory();
+    }
+    state.counters["dots"] = static_cast<double>(picture.LitDots());
+}
+
+void BM_VectorscopePlainDotLoop(benchmark::State& state)
+{
+    NoisePicture picture(static_cast<int32_t>(state.range(0)), static_cast<float>(state.range(1)));
+    const std::shared_ptr<UI::Native::DIBSection> section = picture.context.GetDIBSection();
+    const DSP::SmoothVectorscopeCalculator& calculator = picture.scope->GetCalculator(0);
+    const float scale = section->scale;
+    const float x0 = picture.scope->GetPictureX(), y0 = picture.scope->GetPictureY();
+    const auto span = [scale](float centre, int32_t limit) {
+        const auto first = static_cast<int32_t>(std::floor((centre - 0.5f) * scale));
+        const auto end = static_cast<int32_t>(std::ceil((centre + 0.5f) * scale));
+        return std::make_pair(std::max(first, 0), std::min(end, limit));
+    };
+    const uint32_t colour = UI::SmoothVectorscope::kDefaultMeterColor;
+    for (auto _ : state) {
+        std::memset(section->pixels, 0,
+                    static_cast<size_t>(section->stride) * static_cast<size_t>(section->height) * sizeof(uint32_t));
+        for (int row = 0; row < calculator.GetGridHeight(); ++row) {
+            const float* values = calculator.GetGridRow(row);
+            const auto [top, bottom] = span(y0 + static_cast<float>(row), section->height);
+            for (int column = 0; column < calculator.GetGridWidth(); ++column) {
+                if (UI::SmoothVectorscope::DotAlpha(values[column]) == 0 && values[column] >= 0.0f)
+                    continue;
+                const auto [left, right] = span(x0 + static_cast<float>(column), section->width);
+                for (int32_t y = top; y < bottom; ++y)
+                    std::fill(section->pixels + static_cast<ptrdiff_t>(y) * section->stride + left,
+                              section->pixels + static_cast<ptrdiff_t>(y) * section->stride + right, colour);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["dots"] = static_cast<double>(picture.LitDots());
+}
+BENCHMARK(BM_VectorscopePicture)
+    ->ArgNames({"S", "scale"})
+    ->ArgsProduct({{417, 957}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VectorscopePlainDotLoop)
+    ->ArgNames({"S", "scale"})
+    ->ArgsProduct({{417, 957}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

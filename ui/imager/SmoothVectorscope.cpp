@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/imager/VectorscopeDots.h"
 
 namespace UI {
 
@@ -67,6 +68,10 @@ public:
     // The lit cells of one grid sorted by alpha: counting sort into a buffer sized at layout, so
     // that each alpha is one fill.
     std::vector<uint32_t> sortedCells;
+    // Every cell's fill (its alpha bucket, 0 when dark) and each fill's pixel, for the dots
+    // written straight into the layer.
+    std::vector<uint16_t> cellFills;
+    std::array<uint32_t, kClipBucket + 1> dotSources{};
     std::array<uint32_t, kClipBucket + 2> bucketStart{};
 };
 
@@ -133,6 +138,7 @@ void SmoothVectorscope::Layout()
     for (Calculator& calculator : r.calculators)
         calculator.SetGridWidth(width);
     r.sortedCells.resize(static_cast<size_t>(width) * static_cast<size_t>(width / 2));
+    r.cellFills.resize(r.sortedCells.size());
     const float radius = r.size / 2.0f;
     for (SmoothVectorscopeRenderer::RayTable& table : r.rays) {
         for (int k = 0; k < kBins; ++k) {
@@ -326,24 +332,39 @@ void SmoothVectorscope::DrawPicture(DrawContext& dc)
         const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(std::max(gridHeight, 0));
         if (cells == 0 || r.sortedCells.size() < cells)
             continue;
-        const auto bucketOf = [](float v) -> size_t { return v < 0.0f ? kClipBucket : DotAlpha(v); };
-        r.bucketStart.fill(0);
+        const auto bucketOf = [](float v) -> uint16_t {
+            return v < 0.0f ? uint16_t{kClipBucket} : v > 1e-4f ? DotAlpha(v) : uint16_t{0};
+        };
         for (int row = 0; row < gridHeight; ++row) {
             const float* values = calculator.GetGridRow(row);
+            uint16_t* fills = r.cellFills.data() + static_cast<size_t>(row) * static_cast<size_t>(gridWidth);
             for (int column = 0; column < gridWidth; ++column)
-                if (values[column] != 0.0f)
-                    ++r.bucketStart[bucketOf(values[column]) + 1];
+                fills[column] = bucketOf(values[column]);
+        }
+        // Straight into the pixels where they are at hand, exactly as the fills below draw them: a
+        // path of thousands of squares costs cairo several times the pixels they cover.
+        if (DotCanvas pixels; OpenDotCanvas(canvas, pixels)) {
+            for (size_t bucket = 1; bucket < kClipBucket; ++bucket)
+                r.dotSources[bucket] = DotSource(r.meterColors[i] & 0xFFFFFFu, static_cast<uint32_t>(bucket));
+            r.dotSources[kClipBucket] = DotSource(r.clipColor & 0xFFFFFFu, 255u);
+            const bool written = CompositeDots(pixels, DotGrid{r.x0, r.y0, gridWidth, gridHeight, r.cellFills.data()},
+                                               r.dotSources.data());
+            cairo_surface_mark_dirty(cairo_get_target(canvas));
+            if (written)
+                continue;
+        }
+        r.bucketStart.fill(0);
+        for (uint32_t cell = 0; cell < cells; ++cell) {
+            if (const uint16_t fill = r.cellFills[cell]; fill != 0)
+                ++r.bucketStart[fill + 1u];
         }
         for (size_t k = 1; k < r.bucketStart.size(); ++k)
             r.bucketStart[k] += r.bucketStart[k - 1];
         std::array<uint32_t, kClipBucket + 1> next{};
         std::copy_n(r.bucketStart.begin(), next.size(), next.begin());
-        for (int row = 0; row < gridHeight; ++row) {
-            const float* values = calculator.GetGridRow(row);
-            for (int column = 0; column < gridWidth; ++column)
-                if (values[column] != 0.0f)
-                    r.sortedCells[next[bucketOf(values[column])]++] =
-                        static_cast<uint32_t>(row) * static_cast<uint32_t>(gridWidth) + static_cast<uint32_t>(column);
+        for (uint32_t cell = 0; cell < cells; ++cell) {
+            if (const uint16_t fill = r.cellFills[cell]; fill != 0)
+                r.sortedCells[next[fill]++] = cell;
         }
         for (size_t bucket = 1; bucket <= kClipBucket; ++bucket) {
             const uint32_t first = r.bucketStart[bucket];

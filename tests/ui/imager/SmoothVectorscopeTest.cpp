@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "dsp/meter/DataStreamResult.h"
@@ -80,6 +82,17 @@ std::pair<float, float> Silence(int64_t)
 std::pair<float, float> Clipped(int64_t)
 {
     return {1.5f, 1.5f};
+}
+// Uncorrelated noise with a clipped sample now and then: dots of every alpha, many touching.
+std::pair<float, float> Noise(int64_t n)
+{
+    const auto value = [](double x) {
+        const double h = std::sin(x) * 43758.5453;
+        return static_cast<float>(h - std::floor(h)) - 0.5f;
+    };
+    if (n % 997 == 0)
+        return {1.2f, 1.1f};
+    return {0.6f * value(static_cast<double>(n) * 12.9898), 0.6f * value(static_cast<double>(n) * 78.233 + 1.0)};
 }
 
 TEST(SmoothVectorscopeGeometry, ThePictureIsTheLargestHalfDiscThatFits)
@@ -258,6 +271,104 @@ TEST_F(ScopeFixture, AStreamTheDataLacksLeavesItsCalculatorAlone)
     EXPECT_FALSE(MeterUITest::LitCells(two.GetCalculator(0)).empty());
     EXPECT_TRUE(MeterUITest::LitCells(two.GetCalculator(1)).empty());
     EXPECT_EQ(two.GetUIntProperty("Meter Color 1"), 0xFFBFFF80u);
+}
+
+// The dots written straight into the layer are the picture the vectorscope drew through cairo,
+// pixel for pixel: the frame, then one path of squares per alpha and the clip markers, in the
+// meter and clip colours, at either display scale and with squares on and between pixels.
+TEST(SmoothVectorscopePicture, TheDotsAreWhatCairosFillsOfTheSameCellsDraw)
+{
+    struct Case {
+        int32_t w, h;
+        float scale;
+    };
+    const Case cases[] = {{300, 200, 1.0f}, {301, 150, 1.0f}, {300, 200, 2.0f}, {421, 229, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at scale " << c.scale);
+        TestSupport::FrameOnCanvas f;
+        MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
+        SmoothVectorscope scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
+        scope.SetBounds(0, 0, c.w, c.h);
+        scope.Layout();
+        scope.GetReceiver().SetResultDelegate(&provider);
+        scope.SetUIntProperty("Meter Color 0", 0xFF3A9BE2u);
+        OffscreenMemoryDrawContext drawn{String("Vectorscope Animation")};
+        drawn.Resize(Size(c.w, c.h), c.scale);
+        int64_t written = 0;
+        for (int step = 0; step < 20; ++step) {
+            DataStreamResult result;
+            result.streamNames = {{0, kStream}};
+            auto& buffer = result.buffers.try_emplace(0, 2u, 1600u).first->second;
+            for (uint32_t i = 0; i < 1600; ++i)
+                std::tie(buffer.GetChannelPointers()[0][i], buffer.GetChannelPointers()[1][i]) = Noise(written++);
+            provider.Deliver({&result});
+            while (scope.GetReceiver().GetFifo().Backlog() > 0) {
+                AnimationRenderResult rendered;
+                scope.RenderAnimation(rendered, drawn, 1.0f / 60.0f, true);
+            }
+        }
+        const Calculator& calculator = scope.GetCalculator(0);
+        const int width = calculator.GetGridWidth();
+        const int height = calculator.GetGridHeight();
+        std::vector<float> cells;
+        for (int row = 0; row < height; ++row)
+            cells.insert(cells.end(), calculator.GetGridRow(row), calculator.GetGridRow(row) + width);
+        const auto lit = static_cast<size_t>(std::count_if(
+            cells.begin(), cells.end(), [](float v) { return v < 0.0f || SmoothVectorscope::DotAlpha(v) > 0; }));
+        ASSERT_GT(lit, 1000u) << "a picture full of dots";
+        ASSERT_TRUE(std::any_of(cells.begin(), cells.end(), [](float v) { return v < 0.0f; })) << "clip markers";
+
+        // The same frame through cairo (the calculator cleared draws nothing else), then the dots
+        // of the cells as they were.
+        OffscreenMemoryDrawContext expected{String("Reference")};
+        expected.Resize(Size(c.w, c.h), c.scale);
+        expected.Clear();
+        expected.SetClipRect(Rect(0, 9999, 0, 99999));
+        scope.GetCalculator(0).Reset();
+        scope.DrawPicture(expected);
+        {
+            const Quendle::SkiaDrawTarget target(expected);
+            cairo_t* canvas = target.Canvas();
+            ASSERT_NE(canvas, nullptr);
+            for (int bucket = 1; bucket <= 256; ++bucket) {
+                cairo_new_path(canvas);
+                bool any = false;
+                for (size_t k = 0; k < cells.size(); ++k) {
+                    const float v = cells[k];
+                    if ((v < 0.0f ? 256 : SmoothVectorscope::DotAlpha(v)) != bucket || v == 0.0f)
+                        continue;
+                    const auto column = static_cast<float>(k % static_cast<size_t>(width));
+                    const auto row = static_cast<float>(k / static_cast<size_t>(width));
+                    cairo_rectangle(canvas, scope.GetPictureX() + column - 0.5, scope.GetPictureY() + row - 0.5, 1.0,
+                                    1.0);
+                    any = true;
+                }
+                if (!any)
+                    continue;
+                const uint32_t rgb = bucket == 256 ? scope.GetClipColor() : scope.GetMeterColor(0);
+                cairo_set_source_rgba(canvas, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0,
+                                      (rgb & 0xFFu) / 255.0, bucket == 256 ? 1.0 : bucket / 255.0);
+                cairo_fill(canvas);
+            }
+            cairo_surface_flush(cairo_get_target(canvas));
+        }
+        const std::shared_ptr<Native::DIBSection> a = drawn.GetDIBSection();
+        const std::shared_ptr<Native::DIBSection> b = expected.GetDIBSection();
+        ASSERT_EQ(a->width, b->width);
+        ASSERT_EQ(a->height, b->height);
+        size_t differing = 0, shown = 0;
+        for (int32_t y = 0; y < a->height; ++y)
+            for (int32_t x = 0; x < a->width; ++x) {
+                const uint32_t p =
+                    a->pixels[static_cast<size_t>(y) * static_cast<size_t>(a->stride) + static_cast<size_t>(x)];
+                const uint32_t q =
+                    b->pixels[static_cast<size_t>(y) * static_cast<size_t>(b->stride) + static_cast<size_t>(x)];
+                differing += p != q ? 1 : 0;
+                shown += p != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(shown, lit) << "the picture drawn";
+    }
 }
 
 }  // namespace

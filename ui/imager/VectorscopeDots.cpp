@@ -1,0 +1,406 @@
+#include "ui/imager/VectorscopeDots.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+namespace UI {
+
+namespace {
+
+// Device coordinates in cairo's 24.8 fixed point, rounded as cairo rounds them (to nearest, ties
+// to even).
+constexpr int32_t kOne = 256;
+int32_t ToFixed(double value)
+{
+    return static_cast<int32_t>(std::nearbyint(value * kOne));
+}
+
+bool IsWhole(double value)
+{
+    return value == std::floor(value);
+}
+
+// Two 8-bit channels at a time, in bits 0-7 and 16-23 of a word, as the compositor works.
+constexpr uint32_t kPair = 0x00FF00FFu;
+
+// x * a / 255 per channel pair, rounded as the compositor rounds it: to nearest (`half` 0x80) for
+// a blend over the destination, a shade below that (0x7F) for the mix of an opaque colour with it.
+[[gnu::always_inline]] inline uint32_t MulPair(uint32_t pair, uint32_t a, uint32_t half)
+{
+    const uint32_t t = pair * a + half * 0x00010001u;
+    return ((t + ((t >> 8) & kPair)) >> 8) & kPair;
+}
+
+// The sum of two channel pairs, each channel saturated at 255.
+[[gnu::always_inline]] inline uint32_t AddPair(uint32_t x, uint32_t y)
+{
+    uint32_t t = x + y;
+    t |= 0x01000100u - ((t >> 8) & kPair);
+    return t & kPair;
+}
+
+[[gnu::always_inline]] inline uint32_t MulPixel(uint32_t pixel, uint32_t a, uint32_t half = 0x80u)
+{
+    return MulPair(pixel & kPair, a, half) | MulPair((pixel >> 8) & kPair, a, half) << 8;
+}
+
+[[gnu::always_inline]] inline uint32_t AddPixel(uint32_t x, uint32_t y)
+{
+    return AddPair(x & kPair, y & kPair) | AddPair((x >> 8) & kPair, (y >> 8) & kPair) << 8;
+}
+
+// source + destination x (255 - source alpha), each channel saturated.
+[[gnu::always_inline]] inline uint32_t Over(uint32_t source, uint32_t destination)
+{
+    return AddPixel(source, MulPixel(destination, 255u - (source >> 24)));
+}
+
+// source x a + destination x (255 - a), each channel saturated: an opaque colour over part of a
+// pixel.
+[[gnu::always_inline]] inline uint32_t Mix(uint32_t source, uint32_t a, uint32_t destination)
+{
+    return AddPixel(MulPixel(source, a, 0x7Fu), MulPixel(destination, 255u - a, 0x7Fu));
+}
+
+// The overlap of [a, a + length) with the pixel [p, p + 1), in fixed units.
+int32_t Overlap(int32_t a, int32_t length, int32_t pixel)
+{
+    const int32_t start = std::max(a, pixel * kOne);
+    const int32_t end = std::min(a + length, (pixel + 1) * kOne);
+    return std::max(end - start, 0);
+}
+
+int32_t FloorDiv(int32_t value)
+{
+    return value >= 0 ? value / kOne : -((-value + kOne - 1) / kOne);
+}
+
+// Where a row or column of squares starts on the device: the square's corner goes through the
+// matrix in double and is rounded; its side is added in fixed point, as cairo_rectangle does.
+struct Axis {
+    Axis(float origin_, double scale_, double offset_) : origin(origin_), scale(scale_), offset(offset_)
+    {
+        side = ToFixed(scale);
+        // With a whole scale and origin and offset on the fixed-point grid nothing is rounded: the
+        // squares follow each other at the side's distance.
+        const auto onGrid = [](double value) { return IsWhole(value * kOne) && std::fabs(value) < (1 << 20); };
+        whole = IsWhole(scale) && scale <= kMaxWholeScale && onGrid(origin) && onGrid(offset);
+        first = Exact(0);
+    }
+    int32_t Exact(int32_t index) const
+    {
+        const float centre = origin + static_cast<float>(index);
+        return ToFixed((static_cast<double>(centre) - 0.5) * scale + offset);
+    }
+    int32_t Start(int32_t index) const { return whole ? first + index * side : Exact(index); }
+
+    static constexpr int32_t kMaxWholeScale = 8;
+    float origin;
+    double scale, offset;
+    int32_t side = 0;
+    int32_t first = 0;
+    bool whole = false;
+};
+
+// The pixels of one square along an axis of whole scale, alike for every square: for each, the
+// squares that reach it (-1, 0, +1: the one before, this one, the one after) in their order, and
+// how much of it each covers.
+struct Footprint {
+    struct Pixel {
+        int32_t reached = 1;
+        std::array<int32_t, 2> square{};
+        std::array<int32_t, 2> cover{kOne, 0};
+    };
+    explicit Footprint(const Axis& axis)
+    {
+        if (!axis.whole)
+            return;
+        const int32_t phase = ((axis.first % kOne) + kOne) % kOne;
+        const int32_t whole = axis.side / kOne;
+        count = phase == 0 ? whole : whole + 1;
+        if (phase == 0)
+            return;
+        pixels.front() = Pixel{2, {-1, 0}, {phase, kOne - phase}};
+        pixels[static_cast<size_t>(count - 1)] = Pixel{2, {0, 1}, {phase, kOne - phase}};
+    }
+    int32_t count = 0;
+    std::array<Pixel, Axis::kMaxWholeScale + 1> pixels{};
+};
+
+// The squares along one axis that reach a pixel: -1, 0, +1 for the one before, this one, the one
+// after, in that order, with how much of the pixel each covers.
+struct Reach {
+    int32_t count = 0;
+    std::array<int32_t, 3> square{};
+    std::array<int32_t, 3> cover{};
+};
+
+// `source` over the pixel at a coverage of area / 65536, as the compositor blends it.
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t source, int32_t area, uint32_t pixel)
+{
+    const auto coverage = static_cast<uint32_t>(std::min(area >> 8, 255));
+    if (coverage == 0 || (source >> 24) == 0)
+        return pixel;
+    if ((source >> 24) == 255)
+        return coverage == 255 ? source : Mix(source, coverage, pixel);
+    return Over(coverage == 255 ? source : MulPixel(source, coverage), pixel);
+}
+
+}  // namespace
+
+bool OpenDotCanvas(cairo_t* canvas, DotCanvas& out)
+{
+    cairo_surface_t* surface = cairo_get_target(canvas);
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(canvas, &matrix);
+    // Device coordinates stay far inside what 24.8 fixed point holds in 32 bits.
+    constexpr double kLimit = 1 << 20;
+    if (matrix.xy != 0.0 || matrix.yx != 0.0 || !(matrix.xx >= 1.0 && matrix.xx <= 64.0) ||
+        !(matrix.yy >= 1.0 && matrix.yy <= 64.0) || !(std::fabs(matrix.x0) < kLimit) ||
+        !(std::fabs(matrix.y0) < kLimit))
+        return false;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(canvas);
+    bool aligned = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1;
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    if (aligned) {
+        const cairo_rectangle_t& clip = clips->rectangles[0];
+        left = clip.x;
+        top = clip.y;
+        right = clip.x + clip.width;
+        bottom = clip.y + clip.height;
+        cairo_user_to_device(canvas, &left, &top);
+        cairo_user_to_device(canvas, &right, &bottom);
+        aligned = IsWhole(left) && IsWhole(top) && IsWhole(right) && IsWhole(bottom);
+    }
+    cairo_rectangle_list_destroy(clips);
+    if (!aligned)
+        return false;
+    cairo_surface_flush(surface);
+    const int32_t width = cairo_image_surface_get_width(surface);
+    const int32_t height = cairo_image_surface_get_height(surface);
+    out.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    out.stride = cairo_image_surface_get_stride(surface) / 4;
+    out.clipLeft = static_cast<int32_t>(std::clamp(left, 0.0, static_cast<double>(width)));
+    out.clipTop = static_cast<int32_t>(std::clamp(top, 0.0, static_cast<double>(height)));
+    out.clipRight = static_cast<int32_t>(std::clamp(right, 0.0, static_cast<double>(width)));
+    out.clipBottom = static_cast<int32_t>(std::clamp(bottom, 0.0, static_cast<double>(height)));
+    out.scaleX = matrix.xx;
+    out.scaleY = matrix.yy;
+    out.offsetX = matrix.x0;
+    out.offsetY = matrix.y0;
+    return out.pixels != nullptr;
+}
+
+uint32_t DotSource(uint32_t rgb, uint32_t alpha)
+{
+    // As cairo keeps the colour: premultiplied in 16 bits, of which the compositor takes the top 8.
+    const double opacity = alpha / 255.0;
+    const auto channel = [opacity](uint32_t value) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(value / 255.0 * opacity * 65535.0 + 0.5)) >> 8;
+    };
+    const uint32_t alphaShort = static_cast<uint16_t>(opacity * 65535.0 + 0.5);
+    return (alphaShort >> 8) << 24 | channel((rgb >> 16) & 0xFFu) << 16 | channel((rgb >> 8) & 0xFFu) << 8 |
+           channel(rgb & 0xFFu);
+}
+
+namespace {
+
+// Adds a fill's coverage of a pixel to the fills that reach it, kept in the order of the fills.
+template <size_t N>
+void Merge(std::array<uint16_t, N>& fills, std::array<int32_t, N>& areas, int32_t& count, uint16_t fill, int32_t area)
+{
+    int32_t k = 0;
+    while (k < count && fills[static_cast<size_t>(k)] < fill)
+        ++k;
+    if (k < count && fills[static_cast<size_t>(k)] == fill) {
+        areas[static_cast<size_t>(k)] += area;
+        return;
+    }
+    for (int32_t m = count; m > k; --m) {
+        fills[static_cast<size_t>(m)] = fills[static_cast<size_t>(m - 1)];
+        areas[static_cast<size_t>(m)] = areas[static_cast<size_t>(m - 1)];
+    }
+    fills[static_cast<size_t>(k)] = fill;
+    areas[static_cast<size_t>(k)] = area;
+    ++count;
+}
+
+// One pixel that the square at (0, 0), of fill `own`, reaches with others (`x` and `y` along the
+// axes): the first lit square in the cells' order writes it, every fill that reaches it once with
+// its squares' summed coverage, in the order of the fills, as one fill per alpha after the other
+// would.
+template <typename FillAt>
+void CompositeShared(uint32_t& pixel, const Reach& x, const Reach& y, uint16_t own, const FillAt& fillAt,
+                     const uint32_t* sources)
+{
+    std::array<uint16_t, 9> fills{};
+    std::array<int32_t, 9> areas{};
+    int32_t count = 0;
+    for (int32_t b = 0; b < y.count; ++b) {
+        const int32_t dr = y.square[static_cast<size_t>(b)];
+        for (int32_t a = 0; a < x.count; ++a) {
+            const int32_t dc = x.square[static_cast<size_t>(a)];
+            const bool self = dr == 0 && dc == 0;
+            const uint16_t fill = self ? own : fillAt(dc, dr);
+            if (fill == 0)
+                continue;
+            if (count == 0 && !self)
+                return;
+            Merge(fills, areas, count, fill, x.cover[static_cast<size_t>(a)] * y.cover[static_cast<size_t>(b)]);
+        }
+    }
+    for (int32_t k = 0; k < count; ++k)
+        pixel = Blend(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], pixel);
+}
+
+Reach Measured(const Axis& axis, int32_t index, int32_t pixel)
+{
+    Reach out;
+    for (int32_t d = -1; d <= 1; ++d) {
+        const int32_t cover = Overlap(axis.Start(index + d), axis.side, pixel);
+        if (cover > 0) {
+            out.square[static_cast<size_t>(out.count)] = d;
+            out.cover[static_cast<size_t>(out.count++)] = cover;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Four fills at once: zero when all four cells are dark.
+uint64_t Four(const uint16_t* fills)
+{
+    uint64_t four = 0;
+    std::memcpy(&four, fills, sizeof four);
+    return four;
+}
+
+// A whole scale: every pixel is done once, by the square its top-left corner lies in. Where the
+// squares straddle pixels, that pixel is shared with the square after it (right, below, or both),
+// so a square is visited when it or one of those is lit.
+void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources, const Axis& columns,
+                           const Axis& rows)
+{
+    const Footprint across(columns), down(rows);
+    const int32_t straddleX = across.count > columns.side / kOne ? 1 : 0;
+    const int32_t straddleY = down.count > rows.side / kOne ? 1 : 0;
+    const auto width = static_cast<size_t>(grid.width);
+    const auto rowOf = [&](int32_t row) -> const uint16_t* {
+        return row >= 0 && row < grid.height ? grid.fills + static_cast<size_t>(row) * width : nullptr;
+    };
+    for (int32_t row = -straddleY; row < grid.height; ++row) {
+        const int32_t top = FloorDiv(rows.Start(row));
+        const int32_t firstJ = std::max(straddleY, canvas.clipTop - top);
+        const int32_t endJ = std::min(down.count, canvas.clipBottom - top);
+        if (firstJ >= endJ)
+            continue;
+        const std::array<const uint16_t*, 2> lines{rowOf(row), rowOf(row + straddleY)};
+        const auto at = [&](size_t line, int32_t column) -> uint16_t {
+            const uint16_t* fills = lines[line];
+            return fills != nullptr && column >= 0 && column < grid.width ? fills[column] : uint16_t{0};
+        };
+        for (int32_t column = -straddleX; column < grid.width; ++column) {
+            // Runs of dark cells, most of a picture, are passed four at a time.
+            while (column >= 0 && column + 4 + straddleX <= grid.width && lines[0] != nullptr && lines[1] != nullptr &&
+                   (Four(lines[0] + column) | Four(lines[1] + column) | Four(lines[0] + column + straddleX) |
+                    Four(lines[1] + column + straddleX)) == 0)
+                column += 4;
+            if (column >= grid.width)
+                break;
+            // The fills of this square and of those after it that share its pixels.
+            const std::array<std::array<uint16_t, 2>, 2> quad{
+                {{at(0, column), at(0, column + straddleX)}, {at(1, column), at(1, column + straddleX)}}};
+            if ((quad[0][0] | quad[0][1] | quad[1][0] | quad[1][1]) == 0)
+                continue;
+            const int32_t left = FloorDiv(columns.Start(column));
+            const int32_t firstI = std::max(straddleX, canvas.clipLeft - left);
+            const int32_t endI = std::min(across.count, canvas.clipRight - left);
+            for (int32_t j = firstJ; j < endJ; ++j) {
+                const Footprint::Pixel& y = down.pixels[static_cast<size_t>(j)];
+                uint32_t* line = canvas.pixels + static_cast<size_t>(top + j) * static_cast<size_t>(canvas.stride);
+                for (int32_t i = firstI; i < endI; ++i) {
+                    const Footprint::Pixel& x = across.pixels[static_cast<size_t>(i)];
+                    uint32_t& pixel = line[left + i];
+                    if (x.reached == 1 && y.reached == 1) {
+                        if (const uint16_t fill = quad[0][0]; fill != 0)
+                            pixel = Blend(sources[fill], x.cover[0] * y.cover[0], pixel);
+                        continue;
+                    }
+                    std::array<uint16_t, 4> fills{};
+                    std::array<int32_t, 4> areas{};
+                    int32_t count = 0;
+                    for (int32_t b = 0; b < y.reached; ++b) {
+                        for (int32_t a = 0; a < x.reached; ++a) {
+                            const uint16_t fill = quad[static_cast<size_t>(y.square[static_cast<size_t>(b)])]
+                                                      [static_cast<size_t>(x.square[static_cast<size_t>(a)])];
+                            if (fill != 0)
+                                Merge(fills, areas, count, fill,
+                                      x.cover[static_cast<size_t>(a)] * y.cover[static_cast<size_t>(b)]);
+                        }
+                    }
+                    for (int32_t k = 0; k < count; ++k)
+                        pixel = Blend(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], pixel);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool CompositeDots(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources)
+{
+    constexpr float kLimit = 1 << 16;
+    if (!(std::fabs(grid.x0) < kLimit && std::fabs(grid.y0) < kLimit) || grid.width < 0 || grid.height < 0 ||
+        grid.width > kLimit || grid.height > kLimit)
+        return false;
+    const Axis columns(grid.x0, canvas.scaleX, canvas.offsetX);
+    const Axis rows(grid.y0, canvas.scaleY, canvas.offsetY);
+    if (columns.whole && rows.whole) {
+        CompositeOnWholeScale(canvas, grid, sources, columns, rows);
+        return true;
+    }
+    // Any other scale: each lit square's pixels, the first lit square of a pixel writing it.
+    const auto width = static_cast<size_t>(grid.width);
+    const size_t stride = static_cast<size_t>(canvas.stride);
+    for (int32_t row = 0; row < grid.height; ++row) {
+        const uint16_t* fills = grid.fills + static_cast<size_t>(row) * width;
+        const int32_t topFixed = rows.Start(row);
+        const int32_t firstY = std::max(FloorDiv(topFixed), canvas.clipTop);
+        const int32_t endY = std::min(FloorDiv(topFixed + rows.side - 1) + 1, canvas.clipBottom);
+        for (int32_t column = 0; column < grid.width && firstY < endY; ++column) {
+            const uint16_t own = fills[column];
+            if (own == 0)
+                continue;
+            const auto fillAt = [&](int32_t dc, int32_t dr) -> uint16_t {
+                const int32_t c = column + dc;
+                const int32_t r = row + dr;
+                if (c < 0 || r < 0 || c >= grid.width || r >= grid.height)
+                    return 0;
+                return fills[static_cast<ptrdiff_t>(dr) * static_cast<ptrdiff_t>(width) + c];
+            };
+            const int32_t leftFixed = columns.Start(column);
+            const int32_t firstX = std::max(FloorDiv(leftFixed), canvas.clipLeft);
+            const int32_t endX = std::min(FloorDiv(leftFixed + columns.side - 1) + 1, canvas.clipRight);
+            for (int32_t py = firstY; py < endY; ++py) {
+                uint32_t* line = canvas.pixels + static_cast<size_t>(py) * stride;
+                const Reach y = Measured(rows, row, py);
+                for (int32_t px = firstX; px < endX; ++px)
+                    CompositeShared(line[px], Measured(columns, column, px), y, own, fillAt, sources);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace UI
