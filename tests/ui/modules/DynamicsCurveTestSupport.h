@@ -19,6 +19,7 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Frame.h"
 #include "ui/modules/DynamicsCurve.h"
+#include "ui/palette/PelluxPalette.h"
 
 // A dynamics curve on a headless host window, bound to the eight parameters of a test-only band
 // in a small key-value tree under the key paths the dynamics panel's layouts use, with a level
@@ -116,8 +117,11 @@ struct Fixture {
     std::vector<std::string> undoTexts;
     Trackable tracker;
 
-    Fixture()
+    // With the product's palette the curve takes its line colours from it.
+    explicit Fixture(bool productPalette = false)
     {
+        if (productPalette)
+            hosted.canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
         host.busy = true;
         hosted.canvas.SetKeyValueRoot(&band.root);
         panel.SetBounds(0, 0, 400, 300);
