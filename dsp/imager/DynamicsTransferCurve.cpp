@@ -12,10 +12,19 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 // A sine-shaped knee from `start`, d measured from there: its slope runs from 1 to `slope` over
 // d in [0, 2 knee], or from `slope` to 1 over d in [-2 knee, 0], matching both straight pieces.
-inline float KneeUp(float start, float d, float slope, float knee)
-{
-    return start + d * (1.0f + slope) / 2.0f + std::sin(kPi * d / (2.0f * knee)) * knee * (1.0f - slope) / kPi;
-}
+// Its factors are worked out once per curve rather than once per input.
+struct Knee {
+    Knee(float slope, float knee)
+        : half((1.0f + slope) / 2.0f), phase(knee > 0.0f ? kPi / (2.0f * knee) : 0.0f),
+          swing(knee * (1.0f - slope) / kPi)
+    {
+    }
+    float At(float start, float d) const { return start + d * half + std::sin(d * phase) * swing; }
+
+    float half;
+    float phase;
+    float swing;
+};
 
 }  // namespace
 
@@ -34,6 +43,9 @@ void ComputeDynamicsTransferCurve(const std::vector<float>& inputs, std::vector<
     const float L = Te - (Te - std::min(floor, Te)) / Re;
     const float belowL = G + (Te - L) * (1.0f - Re);
     const bool upward = Rc < 1.0f;
+    const Knee expanderBend(J, We);
+    const Knee compressorBend(upward ? Rc : E, Wc);
+    const Knee limiterBend(S, Wl);
 
     outputs.resize(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -48,7 +60,7 @@ void ComputeDynamicsTransferCurve(const std::vector<float>& inputs, std::vector<
         else if (x >= Te + We)
             e = x;
         else
-            e = KneeUp(Te + We, x - (Te + We), J, We);
+            e = expanderBend.At(Te + We, x - (Te + We));
         if (e + G - x < -100.0f) {
             outputs[i] = -400.0f;
             continue;
@@ -60,14 +72,14 @@ void ComputeDynamicsTransferCurve(const std::vector<float>& inputs, std::vector<
             else if (x >= Tc + Wc)
                 c = Tc + (x - Tc) * E;
             else
-                c = KneeUp(Tc - Wc, x - (Tc - Wc), E, Wc);
+                c = compressorBend.At(Tc - Wc, x - (Tc - Wc));
         } else {
             if (x <= Tc - Wc)
                 c = Tc + (x - Tc) * Rc;
             else if (x >= Tc + Wc)
                 c = x;
             else
-                c = KneeUp(Tc + Wc, x - (Tc + Wc), Rc, Wc);
+                c = compressorBend.At(Tc + Wc, x - (Tc + Wc));
         }
         float m;
         if (x <= Tl - Wl)
@@ -75,7 +87,7 @@ void ComputeDynamicsTransferCurve(const std::vector<float>& inputs, std::vector<
         else if (x >= Tl + Wl)
             m = Tl + (x - Tl) * S;
         else
-            m = KneeUp(Tl - Wl, x - (Tl - Wl), S, Wl);
+            m = limiterBend.At(Tl - Wl, x - (Tl - Wl));
         outputs[i] = c + m + e - 2.0f * x + G;
     }
 }
