@@ -9,13 +9,17 @@
 #include "dsp/imager/DynamicsTransferCurve.h"
 #include "platform/win/Window.h"
 #include "tests/support/RecordingDrawContext.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/modules/DynamicsCurveTestSupport.h"
+#include "tests/ui/platform/LayoutPictureSupport.h"
+#include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/modules/ModuleControlTypes.h"
 #include "ui/platform/DIBSection.h"
 
 namespace UI {
@@ -471,6 +475,33 @@ TEST_F(DynamicsCurves, PaintsTheSameCurveTwiceAndANewOneAfterAChange)
     const std::vector<uint32_t> resized = paint(kept);
     OffscreenMemoryDrawContext freshResized("Fresh Resized");
     EXPECT_EQ(resized, paint(freshResized));
+}
+
+// A layout names the type and binds the parameters by the key paths the dynamics panel uses.
+TEST_F(DynamicsCurves, ALayoutMakesTheCurveAndBindsItsKeyPaths)
+{
+    RegisterModuleControlTypes(hosted.canvas.GetWindowFactory());
+    TestSupport::ScratchFolder folder;
+    std::string layout =
+        "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<QxCanvasLayout-1>\n"
+        "<NewChild Name=\"Band 1 Curve\" Type=\"Dynamics Curve\" X=\"10\" Y=\"10\" "
+        "Width=\"209\" Height=\"209\">\n"
+        "<Property Name=\"Number Of Joints\" Type=\"UInt\" Value=\"4\" />\n";
+    for (const DynamicsCurveTest::Band::Binding& b : band.bindings)
+        layout += std::string("<Property Name=\"") + b.property + "\" Type=\"KeyPath\" Value=\"" +
+                  DynamicsCurveTest::Band::PathOf(b).CString() + "\" />\n";
+    layout += "</NewChild>\n</QxCanvasLayout-1>\n";
+    ASSERT_TRUE(TestSupport::LoadLayoutText(frame, panel, folder, "UI/Layouts/Dynamics.layout", layout.c_str()));
+    auto* made = dynamic_cast<DynamicsCurve*>(panel.FindChild("Band 1 Curve"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetCompThresholdParam(), &band.compThreshold);
+    EXPECT_EQ(made->GetModeParam(), &band.mode);
+    EXPECT_EQ(made->GetLimKneeParam(), &band.limKnee);
+    EXPECT_EQ(made->GetZoomLevel(), 0u);
+    const float joint1Column = made->GetJointColumns()[1];
+    band.compThreshold.SetValue(-60.0f);
+    EXPECT_NEAR(made->GetJointColumns()[1], made->ValueToX(-60.0f, 0, 209), 1e-3) << "follows the parameter";
+    EXPECT_NE(made->GetJointColumns()[1], joint1Column);
 }
 
 TEST(DynamicsCurveImages, EachOpensFromTheArchiveAtBothScales)
