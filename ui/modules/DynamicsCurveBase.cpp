@@ -627,6 +627,9 @@ void DynamicsCurveBase::Paint(DrawContext& dc)
         curvePainter_.DrawCachedPolyline(lineXs_.data(), lineYs_.data(), static_cast<unsigned>(lineXs_.size()),
                                          curveThickness_, disabledColour ? disabledLineColor_ : curveLineColor_, 1.0f);
     }
+    // The context keeps its helper; holding it past the paint would outlive a context that goes.
+    curvePainter_.renderHelper.reset();
+    secondCurvePainter_.renderHelper.reset();
     Window::Paint(dc);
 }
 
