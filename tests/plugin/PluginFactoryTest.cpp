@@ -133,9 +133,9 @@ TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
     UI::Canvas canvas("UI/Layouts");
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);
     UI::WindowFactory& factory = canvas.GetWindowFactory();
-    for (const char* type : {"Menu", "Slider (Vertical)", "Corvel Scrub Text", "PelluxPushButon", "PelluxCheckBox",
-                             "PelluxComboBox", "PelluxComboButton", "Window", "Threshold Slider", "Spectrum",
-                             "Single Value Meter"})
+    for (const char* type :
+         {"Menu", "Slider (Vertical)", "Corvel Scrub Text", "PelluxPushButon", "PelluxCheckBox", "PelluxComboBox",
+          "PelluxComboButton", "Window", "Threshold Slider", "Spectrum", "Single Value Meter", "Dynamics Curve"})
         EXPECT_TRUE(factory.Contains(type)) << type;
     const std::size_t registered = factory.GetTypeNames().size();
     PluginFactoryImpl::GetInstance()->PrepareCanvas(&canvas);

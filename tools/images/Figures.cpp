@@ -640,6 +640,38 @@ void FillPixels(cairo_t* cr, Rgb color, void (*add)(cairo_t*))
     cairo_fill(cr);
 }
 
+// A dynamics curve's joint: a disc in the colour with a dark rim, a letter in the middle when it
+// names its stage ("C", "L"); selected, a light ring around it.
+void DrawCurveNode(cairo_t* cr, double w, double h, Rgb color, const char* letter, bool selected)
+{
+    const double size = std::min(w, h);
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const Rgb rim = Scaled(color, 0.45);
+    cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
+    cairo_arc(cr, cx, cy, size * 0.46, 0, 2 * M_PI);
+    cairo_fill(cr);
+    const Rgb face = selected ? TowardsWhite(color, 0.35) : color;
+    cairo_set_source_rgb(cr, face.r, face.g, face.b);
+    cairo_arc(cr, cx, cy, size * 0.36, 0, 2 * M_PI);
+    cairo_fill(cr);
+    if (selected) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, size * 0.08);
+        cairo_arc(cr, cx, cy, size * 0.42, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+    if (letter == nullptr)
+        return;
+    cairo_set_source_rgb(cr, 0.08, 0.09, 0.1);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size * 0.5);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, letter, &extents);
+    cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
+    cairo_show_text(cr, letter);
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static std::map<std::string, Figure> figures = {
@@ -717,6 +749,16 @@ const std::map<std::string, Figure>& Figures()
         {"caption-minus", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "-"); }},
         {"caption-ms", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "M/S"); }},
         {"caption-mono", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Mono"); }},
+        // The dynamics curve's joints: plain, and naming the compressor and the limiter stage.
+        {"curve-node", [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, nullptr, false); }},
+        {"curve-node-selected",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, nullptr, true); }},
+        {"curve-node-c", [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, "C", false); }},
+        {"curve-node-c-selected",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, "C", true); }},
+        {"curve-node-l", [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, "L", false); }},
+        {"curve-node-l-selected",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, "L", true); }},
         // The I/O panel's glyph strips, in pixels of their own (GlyphStripFigures.cpp).
         {"glyphs-small", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallGlyphStrip); }},
         {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},

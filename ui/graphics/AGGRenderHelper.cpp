@@ -10,6 +10,7 @@
 #include <agg_path_storage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -66,6 +67,9 @@ void OpenPath(agg::path_storage& path, const float* xs, const float* ys, unsigne
         path.line_to(xs[i], ys[i]);
 }
 
+// Any helper on any UI thread counts here; a painter only compares for equality.
+std::atomic<uint64_t> latestShapeSerial{0};
+
 unsigned CircleSteps(float radius)
 {
     return static_cast<unsigned>(std::round(std::sqrt(radius))) + 32;
@@ -101,6 +105,7 @@ agg::trans_affine AGGRenderHelper<PixelFormat>::CurrentTransform() const
 template <class PixelFormat>
 bool AGGRenderHelper<PixelFormat>::BeginShape()
 {
+    shapeSerial_ = latestShapeSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     rasterizer->reset();
     const Rect clip = clipProvider();
     if (clip.IsEmpty())
@@ -321,6 +326,12 @@ void AGGRenderHelper<PixelFormat>::RenderCoverage(agg::rgba8 color)
     agg::render_scanlines(*rasterizer, scanline_, scanlineRenderer);
 }
 
+template <class PixelFormat>
+uint64_t AGGRenderHelper<PixelFormat>::GetLatestShapeSerial()
+{
+    return latestShapeSerial.load(std::memory_order_relaxed);
+}
+
 template class AGGRenderHelper<AGGPixelFormatRGBA>;
 
 AGGPainter::AGGPainter(String painterName, std::shared_ptr<AGGRenderHelperRGBA> helper)
@@ -361,6 +372,46 @@ void AGGPainter::DrawPolyline(const float* xs, const float* ys, unsigned count, 
     if (!renderHelper)
         return;
     renderHelper->AddStrokedPolyline(xs, ys, count, strokeWidth, strokeGamma);
+    renderHelper->RenderCoverage(AGGColor(color));
+}
+
+bool AGGPainter::IsPolylineUnchanged(const float* xs, const float* ys, unsigned count)
+{
+    if (!renderHelper || (count != 0 && (xs == nullptr || ys == nullptr)))
+        return false;
+    const Rect clip = renderHelper->clipProvider();
+    const Point offset = renderHelper->offsetProvider();
+    const bool same = cache_.helper.lock() == renderHelper && cache_.clip == clip && cache_.offset == offset &&
+                      cache_.scale == renderHelper->scale && cache_.xs.size() == count &&
+                      std::equal(xs, xs + count, cache_.xs.begin()) && std::equal(ys, ys + count, cache_.ys.begin());
+    if (same)
+        return true;
+    cache_.xs.assign(xs, xs + count);
+    cache_.ys.assign(ys, ys + count);
+    cache_.helper = renderHelper;
+    cache_.clip = clip;
+    cache_.offset = offset;
+    cache_.scale = renderHelper->scale;
+    cache_.shapeSerial = 0;
+    return false;
+}
+
+void AGGPainter::DrawCachedPolyline(const float* xs, const float* ys, unsigned count, float strokeWidth, uint32_t color,
+                                    float strokeGamma)
+{
+    if (!renderHelper)
+        return;
+    const bool unchanged = IsPolylineUnchanged(xs, ys, count);
+    if (unchanged && cache_.shapeSerial != 0 && cache_.shapeSerial == AGGRenderHelperRGBA::GetLatestShapeSerial() &&
+        cache_.strokeWidth == strokeWidth && cache_.strokeGamma == strokeGamma) {
+        ++cacheHits_;
+        renderHelper->RenderCoverage(AGGColor(color));
+        return;
+    }
+    renderHelper->AddStrokedPolyline(xs, ys, count, strokeWidth, strokeGamma);
+    cache_.shapeSerial = renderHelper->GetShapeSerial();
+    cache_.strokeWidth = strokeWidth;
+    cache_.strokeGamma = strokeGamma;
     renderHelper->RenderCoverage(AGGColor(color));
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 #include "ui/core/Geometry.h"
@@ -76,6 +77,12 @@ public:
     // Renders what the rasterizer holds in one colour; the coverage stays for another call.
     void RenderCoverage(agg::rgba8 color);
 
+    // Every shape begun on any helper takes the next number of one process-wide count, so that a
+    // shape's number still being the latest means that its coverage is what the rasterizer holds
+    // and that its gamma is the rasterizer's. 0 before this helper began a shape.
+    uint64_t GetShapeSerial() const { return shapeSerial_; }
+    static uint64_t GetLatestShapeSerial();
+
     int32_t width;
     int32_t height;
     agg::rendering_buffer buffer;
@@ -102,6 +109,7 @@ private:
 
     // The clip of the shape being built, in device pixels.
     Rect shapeClip_;
+    uint64_t shapeSerial_ = 0;
 
     // Reused by every render, so that its cells grow once.
     agg::scanline_u8 scanline_;
@@ -135,9 +143,38 @@ public:
     void DrawPolyline(const float* xs, const float* ys, unsigned count, float strokeWidth, uint32_t color,
                       float strokeGamma);
 
+    // [ui-thread] True when the points, the helper and its clip, origin and scale of the moment
+    // equal those of the painter's cached polyline; otherwise they become the cached ones. False
+    // without a helper.
+    bool IsPolylineUnchanged(const float* xs, const float* ys, unsigned count);
+    // [ui-thread] DrawPolyline through the cache: while the polyline is unchanged, drawn with the
+    // same width and gamma, and the rasterizer still holds its coverage (no shape was begun since),
+    // only the coverage is rendered again, in the colour given now.
+    void DrawCachedPolyline(const float* xs, const float* ys, unsigned count, float strokeWidth, uint32_t color,
+                            float strokeGamma);
+    // How many cached draws rendered the held coverage instead of adding the polyline again.
+    uint64_t GetCacheHits() const { return cacheHits_; }
+
     // A label for the reader ("RGBASlider Renderer"); not otherwise used.
     String name;
     std::shared_ptr<AGGRenderHelperRGBA> renderHelper;
+
+private:
+    struct CachedPolyline {
+        std::vector<float> xs;
+        std::vector<float> ys;
+        // Weak: a helper freed and another made at its address is not the same one.
+        std::weak_ptr<AGGRenderHelperRGBA> helper;
+        Rect clip;
+        Point offset;
+        float scale = 0.0f;
+        float strokeWidth = 0.0f;
+        float strokeGamma = 0.0f;
+        // The shape that added it; 0 while the rasterizer has never held it.
+        uint64_t shapeSerial = 0;
+    };
+    CachedPolyline cache_;
+    uint64_t cacheHits_ = 0;
 };
 
 }  // namespace UI

@@ -5,6 +5,7 @@
 #include "ui/controls/ThresholdGroup.h"
 #include "ui/imager/SingleValueMeter.h"
 #include "ui/meters/ThresholdMeter.h"
+#include "ui/modules/DynamicsCurve.h"
 #include "ui/spectrum/SpectrumUI.h"
 
 void RegisterModuleControlTypes(UI::WindowFactory& factory)
@@ -24,5 +25,9 @@ void RegisterModuleControlTypes(UI::WindowFactory& factory)
     });
     factory.RegisterIfNew<SingleValueMeter>("Single Value Meter", [](Frame* frame, Window* parent, const String& name) {
         return new SingleValueMeter(frame, parent, name);
+    });
+    // Unbound until the layout sets its eight key paths: a flat curve at level 0.
+    factory.RegisterIfNew<DynamicsCurve>("Dynamics Curve", [](Frame* frame, Window* parent, const String& name) {
+        return new DynamicsCurve(frame, parent, name);
     });
 }

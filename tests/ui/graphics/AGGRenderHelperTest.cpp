@@ -235,6 +235,76 @@ TEST(AGGPainter, DrawsAPolylineThroughItsHelperOrNothing)
     detached.DrawPolyline(xs, ys, 3, 2.0f, kWhite, 1.0f);
 }
 
+TEST(AGGPainter, ThePolylineCacheComparesPointsClipOriginAndHelper)
+{
+    Canvas c(12, 12);
+    Rect clip(0, 11, 0, 11);
+    Point origin(0, 0);
+    c.helper->clipProvider = [&clip] { return clip; };
+    c.helper->offsetProvider = [&origin] { return origin; };
+    UI::AGGPainter painter("Dynamics Curve", c.helper);
+    float xs[3] = {1.0f, 6.0f, 10.0f};
+    const float ys[3] = {2.0f, 8.0f, 2.0f};
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "nothing cached yet";
+    EXPECT_TRUE(painter.IsPolylineUnchanged(xs, ys, 3));
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 2)) << "fewer points";
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3));
+    xs[1] = 6.5f;
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "a point moved";
+    EXPECT_TRUE(painter.IsPolylineUnchanged(xs, ys, 3));
+    clip = Rect(0, 5, 0, 11);
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "another clip";
+    origin = Point(1, 0);
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "another origin";
+    Canvas other(12, 12);
+    painter.renderHelper = other.helper;
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "another helper";
+    painter.renderHelper.reset();
+    EXPECT_FALSE(painter.IsPolylineUnchanged(xs, ys, 3)) << "no helper";
+}
+
+// A cached draw renders the held coverage only while no other shape has been begun since; the
+// pixels equal a plain draw's every time.
+TEST(AGGPainter, ACachedPolylineDrawsWhatAPlainDrawDraws)
+{
+    const float xs[3] = {1.0f, 6.0f, 10.0f};
+    const float ys[3] = {2.0f, 9.0f, 2.0f};
+    Canvas cached(12, 12), plain(12, 12);
+    UI::AGGPainter painter("Dynamics Curve", cached.helper);
+    UI::AGGPainter reference("Reference", plain.helper);
+    const auto both = [&](uint32_t colour) {
+        painter.DrawCachedPolyline(xs, ys, 3, 2.5f, colour, 1.0f);
+        reference.DrawPolyline(xs, ys, 3, 2.5f, colour, 1.0f);
+        std::fill(cached.pixels.begin(), cached.pixels.end(), kBlack);
+        std::fill(plain.pixels.begin(), plain.pixels.end(), kBlack);
+        painter.DrawCachedPolyline(xs, ys, 3, 2.5f, colour, 1.0f);
+        reference.DrawPolyline(xs, ys, 3, 2.5f, colour, 1.0f);
+        EXPECT_EQ(cached.pixels, plain.pixels);
+    };
+    both(0xFF00FF00u);
+    // The reference's shapes were begun on its own helper: the global count moved on, so the
+    // second draw of each pair rasterised again.
+    EXPECT_EQ(painter.GetCacheHits(), 0u);
+
+    // Alone, the second draw renders the held coverage; another shape between, or a new width,
+    // makes it add the polyline again.
+    Canvas alone(12, 12);
+    UI::AGGPainter single("Dynamics Curve", alone.helper);
+    single.DrawCachedPolyline(xs, ys, 3, 2.5f, kWhite, 1.0f);
+    const std::vector<uint32_t> first = alone.pixels;
+    std::fill(alone.pixels.begin(), alone.pixels.end(), kBlack);
+    single.DrawCachedPolyline(xs, ys, 3, 2.5f, kWhite, 1.0f);
+    EXPECT_EQ(single.GetCacheHits(), 1u);
+    EXPECT_EQ(alone.pixels, first);
+    alone.helper->StrokeLine(0.0f, 11.5f, 12.0f, 11.5f, 1.0f, kWhiteColour);
+    std::fill(alone.pixels.begin(), alone.pixels.end(), kBlack);
+    single.DrawCachedPolyline(xs, ys, 3, 2.5f, kWhite, 1.0f);
+    EXPECT_EQ(single.GetCacheHits(), 1u) << "the line took the rasterizer";
+    EXPECT_EQ(alone.pixels, first) << "the line is not drawn again";
+    single.DrawCachedPolyline(xs, ys, 3, 1.0f, kWhite, 1.0f);
+    EXPECT_EQ(single.GetCacheHits(), 1u) << "a new width";
+}
+
 TEST(AGGRenderHelper, HelperOverNoPixelsDrawsNothing)
 {
     AGGRenderHelperRGBA helper(nullptr, 10, 10, 10, 1.0f, nullptr);
