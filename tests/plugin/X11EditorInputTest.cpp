@@ -352,25 +352,6 @@ TEST_F(X11EditorInput, HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHides
     X11Client::Attributes editor;
     ASSERT_TRUE(X11Client::Query(window_, editor));
     EXPECT_GT(tip.y, editor.y + kBypass.y);
-
-    MoveTo(kAway);
-    XTestInput::MoveBy(1, 0);
-    const auto gone = std::chrono::steady_clock::now() + 3s;
-    while (!PopupsShown(before).empty() && std::chrono::steady_clock::now() < gone)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(PopupsShown(before).empty()) << "the tip stayed after the pointer left";
-    ASSERT_EQ(Close(), std::optional<int>(0));
-}
-
-// Not passing yet: the tip's window stays black on the display; its host presents once, right
-// after it is sized, and nothing after (see the note).
-TEST_F(X11EditorInput, DISABLED_TheShownTipShowsItsText)
-{
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const std::vector<X11Client::WindowId> tips = HoverOverBypass(PopupsShown({}));
-    ASSERT_EQ(tips.size(), 1u) << "no tip was shown";
-    X11Client::Attributes tip;
-    ASSERT_TRUE(X11Client::Query(tips[0], tip));
     // Text on it, once it is painted: more than one colour.
     const auto inked = [&] {
         const std::vector<uint32_t> pixels = X11Client::Capture(tips[0], tip.width, tip.height);
@@ -379,8 +360,19 @@ TEST_F(X11EditorInput, DISABLED_TheShownTipShowsItsText)
     const auto painted = std::chrono::steady_clock::now() + 3s;
     while (inked() <= 20 && std::chrono::steady_clock::now() < painted)
         std::this_thread::sleep_for(50ms);
-    SavePicture("X11EditorToolTip.png", 720, 370);
     EXPECT_GT(inked(), 20) << "the tip shows its text";
+    // From the screen: a window's own picture leaves out the windows above it.
+    const int shownWidth = editor.x + editor.width;
+    const int shownHeight = editor.y + editor.height;
+    X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), shownWidth, shownHeight), shownWidth, shownHeight,
+                           "X11EditorToolTip.png");
+
+    MoveTo(kAway);
+    XTestInput::MoveBy(1, 0);
+    const auto gone = std::chrono::steady_clock::now() + 3s;
+    while (!PopupsShown(before).empty() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(PopupsShown(before).empty()) << "the tip stayed after the pointer left";
     ASSERT_EQ(Close(), std::optional<int>(0));
 }
 

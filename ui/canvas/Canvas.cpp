@@ -699,6 +699,9 @@ Frame* Canvas::GetToolTipHostWindow()
         if (frame == nullptr)
             return nullptr;
         frame->GetDesign().SetDesignExcluded(true);
+        // Nothing else lets this frame paint (the plug-in does so for its editor's frame only):
+        // without it the tip's window shows nothing of the tip.
+        frame->SetPaintEnabled(true);
         if (toolTipHost_->GetNativeHandle() == nullptr) {
             Native::HostWindowOptions popup;
             popup.popup = true;
