@@ -31,6 +31,15 @@ public:
     virtual void CursorChanged(HCURSOR cursor) = 0;
     // [its thread] The window took the keyboard focus (SetFocus): the display's focus follows.
     virtual void FocusTaken(HWND window) { (void)window; }
+    // [any-thread] The top-level window of this module (or the window standing for a foreign
+    // one) that the display shows on top at the screen point; null when the display shows none
+    // of them there or cannot tell, and the window system's records answer. Takes no lock of
+    // the window system's.
+    virtual HWND TopLevelAt(POINT point)
+    {
+        (void)point;
+        return nullptr;
+    }
     // [its thread] Shows the part (client coordinates, right and bottom outside) of 32-bit
     // top-down BGRA pixels whose top-left pixel is the client area's; false when it cannot.
     virtual bool Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
@@ -40,6 +49,12 @@ public:
     // [any-thread] Whether the backend needs polling while a thread waits for messages.
     virtual bool WantsPolling() const = 0;
 };
+
+// [any-thread] PostMessageW for input the display reported, after the backend set its modifier
+// keys with SetKeyDown: when the window's thread takes the message, GetKeyState answers for those
+// keys as they were with it (the platform's keyboard state follows the input a thread has taken),
+// though the display's later input has been read meanwhile.
+bool PostInputMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // [any-thread] This module's backend: on first use, the X11 one when DISPLAY names a display that
 // opens and QX_HEADLESS is not set; else none. Null when headless.

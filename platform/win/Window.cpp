@@ -1064,18 +1064,20 @@ bool EnumDirectChildWindows(HWND parent, const WNDENUMPROC& callback)
 
 HWND WindowFromPoint(POINT point)
 {
+    // On a display, the display knows which window lies on top there: a host's window and this
+    // module's window that stands for it are two records of one window, and only the second
+    // holds what this module put inside it. Asked before the lock: the backend takes its own.
+    DisplayBackend* const backend = GetDisplayBackend();
+    const HWND shown = backend != nullptr ? backend->TopLevelAt(point) : nullptr;
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
     auto shows = [&](const WindowSystem::Window& window) {
         return (window.style & WS_VISIBLE) != 0 && (window.style & WS_MINIMIZE) == 0 &&
                Contains(ScreenRect(system, window), point);
     };
-    for (HWND handle : system.zOrder) {
-        WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr || !shows(*window))
-            continue;
-        // The latest child lies on top of its siblings. A disabled child takes no input: the
-        // point belongs to what lies beneath it (a sibling below, or its parent).
+    // The latest child lies on top of its siblings. A disabled child takes no input: the point
+    // belongs to what lies beneath it (a sibling below, or its parent).
+    auto deepest = [&](WindowSystem::Window* window) {
         for (bool deeper = true; deeper;) {
             deeper = false;
             for (auto child = window->children.rbegin(); child != window->children.rend(); ++child) {
@@ -1088,6 +1090,14 @@ HWND WindowFromPoint(POINT point)
             }
         }
         return window->handle;
+    };
+    if (WindowSystem::Window* window = shown != nullptr ? system.Find(shown) : nullptr;
+        window != nullptr && !window->destroying && window->parent == nullptr && shows(*window))
+        return deepest(window);
+    for (HWND handle : system.zOrder) {
+        WindowSystem::Window* window = system.Find(handle);
+        if (window != nullptr && shows(*window))
+            return deepest(window);
     }
     return nullptr;
 }
@@ -1329,7 +1339,9 @@ void ResetInputState()
 
 // ---- messages ----
 
-bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool input)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
@@ -1347,9 +1359,26 @@ bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
         }
         queue = found->second.get();
     }
-    queue->posted.push_back(MSG{handle, message, wParam, lParam, GetTickCount()});
+    WindowSystem::Posted& posted = queue->posted.emplace_back(MSG{handle, message, wParam, lParam, GetTickCount()});
+    if (input) {
+        posted.input = true;
+        for (size_t i = 0; i < WindowSystem::kHeldModifiers.size(); ++i)
+            posted.modifiers[i] = system.keys[static_cast<size_t>(WindowSystem::kHeldModifiers[i])];
+    }
     queue->wake.notify_all();
     return true;
+}
+
+}  // namespace
+
+bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    return Post(handle, message, wParam, lParam, false);
+}
+
+bool PostInputMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    return Post(handle, message, wParam, lParam, true);
 }
 
 bool PostThreadMessageW(uint32_t threadId, uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -1433,8 +1462,15 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
             it->hwnd = queue->focus;
         if ((handle == nullptr || it->hwnd == handle) && InRange(it->message, first, last)) {
             *message = *it;
-            if (remove != PM_NOREMOVE)
+            if (remove != PM_NOREMOVE) {
+                // The keys as they were with the input: read later, its handler would see keys
+                // pressed or released since (Shift let go after a Tab that held it).
+                if (it->input) {
+                    for (size_t i = 0; i < WindowSystem::kHeldModifiers.size(); ++i)
+                        system.keys[static_cast<size_t>(WindowSystem::kHeldModifiers[i])] = it->modifiers[i];
+                }
                 queue->posted.erase(it);
+            }
             return true;
         }
     }

@@ -74,10 +74,20 @@ public:
         Queue* sender = nullptr;
     };
 
+    // The modifier keys an input message carries, in the order of kHeldModifiers.
+    static constexpr std::array<int, 5> kHeldModifiers{VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT};
+    struct Posted : MSG {
+        Posted(const MSG& from) : MSG(from) {}
+        // Input the display reported: the modifier keys' states with it, which become the
+        // keyboard's while its thread takes it.
+        bool input = false;
+        std::array<uint8_t, kHeldModifiers.size()> modifiers{};
+    };
+
     struct Queue {
         std::thread::id thread;
         uint32_t threadId = 0;
-        std::deque<MSG> posted;
+        std::deque<Posted> posted;
         // Each waits on its sender's stack until it is answered.
         std::deque<Sent*> sent;
         // Woken for every posted or sent message and every answer to a message this thread sent.

@@ -308,6 +308,26 @@ public:
 
     bool WantsPolling() const override { return true; }
 
+    HWND TopLevelAt(POINT point) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        // Down the server's windows at the point from the root (through a window manager's
+        // frames): the first one of ours, or one we stand for, is the top-level window there.
+        constexpr int kMostLevels = 8;
+        ::Window from = root_;
+        for (int level = 0; level < kMostLevels; ++level) {
+            int x = 0;
+            int y = 0;
+            ::Window child = None;
+            if (XTranslateCoordinates(display_, root_, from, point.x, point.y, &x, &y, &child) == 0 || child == None)
+                return nullptr;
+            if (const auto found = byX_.find(child); found != byX_.end())
+                return found->second;
+            from = child;
+        }
+        return nullptr;
+    }
+
     HWND Adopt(::Window x)
     {
         XWindowAttributes attributes;
@@ -654,8 +674,8 @@ private:
             constexpr int32_t kNotch = 120;
             const int32_t delta = event.button == 4 || event.button == 7 ? kNotch : -kNotch;
             const uint32_t message = event.button <= 5 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-            PostMessageW(window, message, flags | (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16),
-                         MAKELPARAM(event.x_root, event.y_root));
+            PostInputMessageW(window, message, flags | (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16),
+                              MAKELPARAM(event.x_root, event.y_root));
             return;
         }
         static constexpr uint32_t kDown[] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
@@ -666,7 +686,7 @@ private:
             return;
         const size_t index = event.button - 1;
         if (!press) {
-            PostMessageW(window, kUp[index], flags & ~kFlag[index], point);
+            PostInputMessageW(window, kUp[index], flags & ~kFlag[index], point);
             return;
         }
         flags |= kFlag[index];
@@ -687,7 +707,7 @@ private:
             if (GetParent(window) != nullptr)
                 XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
         }
-        PostMessageW(window, message, flags, point);
+        PostInputMessageW(window, message, flags, point);
     }
 
     void Key(HWND window, XKeyEvent& event, bool press)
@@ -720,24 +740,33 @@ private:
         const uint32_t message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
         // A key without a virtual key of its own (a letter of another script) still types.
         if (key.virtualKey != 0)
-            PostMessageW(window, message, key.virtualKey, flags);
+            PostInputMessageW(window, message, key.virtualKey, flags);
         if (!press || alt || (event.state & ControlMask) != 0)
             return;
         // The characters follow the key down, one WM_CHAR per UTF-16 unit.
         for (const char16_t unit : TextOfKeySym(keySym))
-            PostMessageW(window, WM_CHAR, unit, flags);
+            PostInputMessageW(window, WM_CHAR, unit, flags);
     }
 
     void Configure(HWND window, const XConfigureEvent& event)
     {
-        // A host's window is the host's to size: its size is what the server says. Its place is
-        // in the host's coordinates, which the window that stands for it does not follow.
+        // A host's window is the host's to place and size: the window that stands for it takes
+        // its size and its place on the screen (the event's place is in its parent's, a window
+        // manager's frame, say), so that the pointer's screen point lands where it is.
         if (IsForeign(window)) {
-            RECT client;
-            GetClientRect(window, &client);
-            if (client.right != event.width || client.bottom != event.height)
-                SetWindowPos(window, nullptr, 0, 0, event.width, event.height,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            int rootX = 0;
+            int rootY = 0;
+            {
+                const std::lock_guard<std::recursive_mutex> lock(mutex_);
+                ::Window child = None;
+                if (XTranslateCoordinates(display_, event.window, root_, 0, 0, &rootX, &rootY, &child) == 0)
+                    return;
+            }
+            RECT outer;
+            GetWindowRect(window, &outer);
+            if (outer.left != rootX || outer.top != rootY || outer.right - outer.left != event.width ||
+                outer.bottom - outer.top != event.height)
+                SetWindowPos(window, nullptr, rootX, rootY, event.width, event.height, SWP_NOZORDER | SWP_NOACTIVATE);
             return;
         }
         // Only a managed top-level window is moved or sized by others (its manager, the user).
@@ -813,8 +842,8 @@ private:
         case MotionNotify:
             SyncModifiers(event.xmotion.state);
             SetCursorPoint(event.xmotion.x_root, event.xmotion.y_root);
-            PostMessageW(window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
-                         MAKELPARAM(event.xmotion.x, event.xmotion.y));
+            PostInputMessageW(window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
+                              MAKELPARAM(event.xmotion.x, event.xmotion.y));
             break;
         case EnterNotify: {
             const std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -101,6 +101,8 @@ protected:
         XTestInput::DoubleClick();
         Settle(400ms);
     }
+    // Rests the pointer on Bypass: the popups shown since `before`, once the tip's time is up.
+    std::vector<X11Client::WindowId> HoverOverBypass(const std::vector<X11Client::WindowId>& before) const;
     // Time for the host to take what the server sent it.
     static void Settle(std::chrono::milliseconds time = 150ms)
     {
@@ -302,13 +304,13 @@ TEST_F(X11EditorInput, TabMovesTheFocusThatTheArrowKeysMoveOnFromWidth)
     EXPECT_NE(Param("Stereoizer Delay"), "6 ms") << "Up reached the delay slider";
 }
 
-// Not passing yet: Shift+Tab from the control after Width does not come back to it (see the
-// issue's note).
-TEST_F(X11EditorInput, DISABLED_ShiftTabWalksBackToWidth)
+TEST_F(X11EditorInput, ShiftTabWalksBackToWidth)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     ClickAt(kStereoizePower);
     ClickAt(kWidthHandle);
+    // In one go, as a quick hand types them: the editor reads the three in one batch of the
+    // display's events, and each must still find Shift as it was with it.
     XTestInput::Key(XK_Tab);
     XTestInput::Key(XK_Tab, true);
     XTestInput::Key(XK_Up);
@@ -317,29 +319,57 @@ TEST_F(X11EditorInput, DISABLED_ShiftTabWalksBackToWidth)
     EXPECT_EQ(Param("Band 1 Width Percent"), "1 %");
 }
 
-// Not passing yet: no tip is shown on the display (see the note).
-TEST_F(X11EditorInput, DISABLED_HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHidesIt)
+// The popups shown since `before`, within the time the tip's hover delay and a tick take.
+std::vector<X11Client::WindowId> WaitForPopups(const std::vector<X11Client::WindowId>& before)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    std::vector<X11Client::WindowId> shown;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (shown.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        shown = PopupsShown(before);
+    }
+    return shown;
+}
+
+std::vector<X11Client::WindowId> X11EditorInput::HoverOverBypass(const std::vector<X11Client::WindowId>& before) const
+{
     MoveTo(kBypass);
     XTestInput::MoveBy(1, 0);
-    std::vector<X11Client::WindowId> tips;
-    // The hover delay, then a tick of the canvas.
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    while (tips.empty() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(50ms);
-        tips = PopupsShown(before);
-    }
+    return WaitForPopups(before);
+}
+
+TEST_F(X11EditorInput, HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHidesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The tip's window is made with the editor, unmapped: what counts is a popup shown since.
+    const std::vector<X11Client::WindowId> before = PopupsShown({});
+    const std::vector<X11Client::WindowId> tips = HoverOverBypass(before);
     ASSERT_EQ(tips.size(), 1u) << "no tip was shown";
     const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
     EXPECT_GT(std::find(order.begin(), order.end(), tips[0]), std::find(order.begin(), order.end(), window_))
         << "the tip is above the editor";
     X11Client::Attributes tip;
     ASSERT_TRUE(X11Client::Query(tips[0], tip));
-    // Text on it: more than one colour.
-    const std::vector<uint32_t> pixels = X11Client::Capture(tips[0], tip.width, tip.height);
-    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); }), 20);
+    // Fitted to "Bypasses all processing." on one line, below the pointer.
+    EXPECT_GT(tip.width, 60);
+    EXPECT_LT(tip.height, 40);
+    X11Client::Attributes editor;
+    ASSERT_TRUE(X11Client::Query(window_, editor));
+    EXPECT_GT(tip.y, editor.y + kBypass.y);
+    // Text on it, once it is painted: more than one colour.
+    const auto inked = [&] {
+        const std::vector<uint32_t> pixels = X11Client::Capture(tips[0], tip.width, tip.height);
+        return std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels.front(); });
+    };
+    const auto painted = std::chrono::steady_clock::now() + 3s;
+    while (inked() <= 20 && std::chrono::steady_clock::now() < painted)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GT(inked(), 20) << "the tip shows its text";
+    // From the screen: a window's own picture leaves out the windows above it.
+    const int shownWidth = editor.x + editor.width;
+    const int shownHeight = editor.y + editor.height;
+    X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), shownWidth, shownHeight), shownWidth, shownHeight,
+                           "X11EditorToolTip.png");
 
     MoveTo(kAway);
     XTestInput::MoveBy(1, 0);

@@ -12,6 +12,7 @@
 #include "platform/win/WindowMessage.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
 #include "ui/canvas/CanvasStyleSheet.h"
+#include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -638,7 +639,12 @@ void Canvas::ShowToolTipUnderCursor()
         tipWindow->Hide();
         return;
     }
-    Window::SetText(tipWindow, text);
+    // A tool tip of its own kind breaks its text into lines and fits itself to them, before its
+    // host takes its size; another window shows the text as its "Text".
+    if (auto* const tip = dynamic_cast<ToolTip*>(tipWindow))
+        tip->SetText(text);
+    else
+        Window::SetText(tipWindow, text);
     tipWindow->Show();
     Native::HostWindow* const host = toolTipHostFrame_->GetHostWindow();
     if (host == nullptr)
@@ -693,6 +699,9 @@ Frame* Canvas::GetToolTipHostWindow()
         if (frame == nullptr)
             return nullptr;
         frame->GetDesign().SetDesignExcluded(true);
+        // Nothing else lets this frame paint (the plug-in does so for its editor's frame only):
+        // without it the tip's window shows nothing of the tip.
+        frame->SetPaintEnabled(true);
         if (toolTipHost_->GetNativeHandle() == nullptr) {
             Native::HostWindowOptions popup;
             popup.popup = true;

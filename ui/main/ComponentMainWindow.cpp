@@ -429,7 +429,9 @@ void ComponentMainWindow::BuildUI()
 
     headerView_ = Quendle::MakeView<ShellControlsShared>(frame, String(""), context);
     PlaceAbsolute(*headerView_);
-    shell_->GetHeaderContentView()->InsertChild(headerView_);
+    // Beneath the header controls the product put there first (its Bypass, say): the toolbar
+    // spans the whole slot, and a window over a control hides the control's tool tip.
+    shell_->GetHeaderContentView()->InsertChild(headerView_, 0);
 
     const EditorProductDefinition& definition = GetProductDefinition();
     if (!definition.analyticsSettingsKey.IsEmpty()) {

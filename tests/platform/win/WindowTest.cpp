@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/LastError.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
@@ -378,6 +379,35 @@ TEST_F(WindowTest, KeysAndTheCursorAreWhatTheUserLastDid)
     POINT cursor;
     ASSERT_TRUE(GetCursorPos(&cursor));
     EXPECT_EQ(cursor, (POINT{15, -3}));
+}
+
+TEST_F(WindowTest, TakenInputSetsTheModifierKeysItWasPostedWith)
+{
+    // A display's input read in one go: Shift held over a Tab, let go before the Up. Each key's
+    // handler must see Shift as it was with its key, not as the last one left it.
+    HWND window = Make(nullptr, WS_POPUP);
+    ASSERT_NE(window, nullptr);
+    SetKeyDown(VK_LSHIFT, true);
+    ASSERT_TRUE(PostInputMessageW(window, WM_KEYDOWN, VK_TAB, 0));
+    SetKeyDown(VK_LSHIFT, false);
+    ASSERT_TRUE(PostInputMessageW(window, WM_KEYDOWN, VK_UP, 0));
+    ASSERT_TRUE(PostMessageW(window, WM_USER, 0, 0));
+    const auto take = [] {
+        MSG message;
+        // Looking leaves the keys alone; taking sets them.
+        EXPECT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+        EXPECT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+        return message.message == WM_KEYDOWN ? message.wParam : 0;
+    };
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "let go";
+    EXPECT_EQ(take(), static_cast<WPARAM>(VK_TAB));
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0) << "held with the Tab";
+    EXPECT_EQ(take(), static_cast<WPARAM>(VK_UP));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "let go before the Up";
+    // A message that is not input leaves the keys as the user has them.
+    SetKeyDown(VK_LSHIFT, true);
+    EXPECT_EQ(take(), WPARAM{0});
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(WindowTest, TheFrameOfAStyleIsAddedAndTheClientAreaIsWhatIsLeft)

@@ -242,6 +242,40 @@ TEST_F(X11BackendTest, TheServersInputOverADisabledChildGoesToTheWindowBeneath)
     XTestInput::Close();
 }
 
+// What lies under a screen point is what the server shows there. A host that runs its own
+// window system keeps a record of its window too, with nothing of the editor in it; and it may
+// place its window anywhere, which the window standing for it follows.
+TEST_F(X11BackendTest, ThePointOverTheHostsWindowFindsTheEditorWhereverTheHostPutsIt)
+{
+    OpenPainted(0xFF000000u, Rect(10, 209, 20, 119));
+    const Win::HWND editor = host_->GetNativeHandle();
+    ASSERT_TRUE(Win::EnsureWindowClass("QxX11InputProbe", &InputProbeProc));
+    // In the records it lies in front, over the host's window; on the server it lies elsewhere.
+    const Win::HWND record = Win::CreateWindowExW(0, "QxX11InputProbe", u"", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 800,
+                                                  400, nullptr, nullptr, nullptr);
+    ASSERT_NE(record, nullptr);
+    Settle();
+    X11Client::MoveWindow(Win::X11WindowOf(record), 900, 600);
+    Settle();
+
+    struct Case {
+        int hostX;
+        int hostY;
+    };
+    for (const Case c : {Case{0, 0}, Case{300, 200}}) {
+        SCOPED_TRACE(std::to_string(c.hostX) + "," + std::to_string(c.hostY));
+        X11Client::MoveWindow(parent_.Id(), c.hostX, c.hostY);
+        TestSupport::SettleX11(2);
+        Win::POINT origin;
+        ASSERT_TRUE(Win::ClientToScreen(editor, &origin));
+        EXPECT_EQ(origin, (Win::POINT{c.hostX + 10, c.hostY + 20})) << "the editor's place on the screen";
+        EXPECT_EQ(Win::WindowFromPoint(Win::POINT{c.hostX + 15, c.hostY + 25}), editor);
+        EXPECT_EQ(Win::WindowFromPoint(Win::POINT{c.hostX + 5, c.hostY + 5}), parent_.Handle());
+    }
+    Win::DestroyWindow(record);
+    Settle();
+}
+
 TEST_F(X11BackendTest, TheManagersCloseIsWmCloseAndEventsOfWindowsThatWentAreDropped)
 {
     Open(nullptr, nullptr, Rect(50, 249, 50, 149));

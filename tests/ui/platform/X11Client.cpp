@@ -75,6 +75,12 @@ void ResizeWindow(WindowId window, int width, int height)
     XSync(display, False);
 }
 
+void MoveWindow(WindowId window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
 bool Query(WindowId window, Attributes& attributes)
 {
     XWindowAttributes x;

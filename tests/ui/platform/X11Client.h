@@ -33,6 +33,8 @@ WindowId CreateInputOnlyWindow(int width, int height);
 WindowId Root();
 // Resizes the window as its owner does: the server tells every client that listens.
 void ResizeWindow(WindowId window, int width, int height);
+// Moves the window in its parent as its owner (or any other client) does.
+void MoveWindow(WindowId window, int x, int y);
 // False when the window cannot be asked about.
 bool Query(WindowId window, Attributes& attributes);
 // The window it is a transient (owned) window of; 0 for none.
