@@ -14,21 +14,6 @@ namespace {
 
 constexpr uint32_t kPageDesignEditLevel = 0;
 
-Controller::FloatParam* FloatOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetFloatController(String(name)) : nullptr;
-}
-
-Controller::BoolParam* BoolOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetBoolController(String(name)) : nullptr;
-}
-
-Controller::EnumParam* EnumOf(DSP::Element* element, const char* name)
-{
-    return element != nullptr ? element->GetControllerSet().GetEnumController(String(name)) : nullptr;
-}
-
 }  // namespace
 
 ImagerTab::ImagerTab(Frame* frame, Window* dialog, DSP::Element* imager, DSP::Element* audioStreamer,
@@ -39,19 +24,20 @@ ImagerTab::ImagerTab(Frame* frame, Window* dialog, DSP::Element* imager, DSP::El
     options.inverted = false;
     options.linkOverlay = false;
     options.fillImage = true;
-    GetCheckBoxes()[0] = new PelluxCheckBox(frame, this, String("Prevent Antiphase CheckBox"),
-                                            String(kPreventAntiphase), BoolOf(imager_, kPreventAntiphase), options, 0);
+    GetCheckBoxes()[0] =
+        new PelluxCheckBox(frame, this, String("Prevent Antiphase CheckBox"), String(kPreventAntiphase),
+                           BoolParamOf(imager_, kPreventAntiphase), options, 0);
     GetSliders()[0] = new PelluxSliderGroup(frame, this, String("Crossover Q Slider"), String(kCrossoverQ), 0,
-                                            FloatOf(imager_, kCrossoverQ));
+                                            FloatParamOf(imager_, kCrossoverQ));
     GetComboBoxes()[0] = new PelluxComboBox(frame, this, String("Detection Method ComboBox"), String(kDetectionMethod),
-                                            EnumOf(audioStreamer_, kDetectionMethod));
+                                            EnumParamOf(audioStreamer_, kDetectionMethod));
     GetComboBoxes()[1] = MakeComboBox(frame, this, String("Crossover Type ComboBox"), String(kCrossoverType),
-                                      EnumOf(imager_, kCrossoverType));
-    Controller::EnumParam* type = EnumOf(imager_, kCrossoverType);
+                                      EnumParamOf(imager_, kCrossoverType));
+    Controller::EnumParam* type = EnumParamOf(imager_, kCrossoverType);
     if (type != nullptr)
         type->GetSignal().Connect(*this, [this](unsigned int& value) { OnCrossoverTypeChanged(value); });
     GetComboBoxes()[2] = MakeComboBox(frame, this, String("Crossover Buffer Size ComboBox"),
-                                      String(kCrossoverBufferSize), EnumOf(imager_, kCrossoverBufferSize));
+                                      String(kCrossoverBufferSize), EnumParamOf(imager_, kCrossoverBufferSize));
     if (hideCrossover) {
         GetComboBoxes()[1]->Hide();
         GetComboBoxes()[2]->Hide();
@@ -86,11 +72,11 @@ std::vector<BoundParam> ImagerTab::GetBoundParams()
         if (param != nullptr)
             params.emplace_back(param);
     };
-    add(BoolOf(imager_, kPreventAntiphase));
-    add(EnumOf(audioStreamer_, kDetectionMethod));
-    add(FloatOf(imager_, kCrossoverQ));
-    add(EnumOf(imager_, kCrossoverType));
-    add(EnumOf(imager_, kCrossoverBufferSize));
+    add(BoolParamOf(imager_, kPreventAntiphase));
+    add(EnumParamOf(audioStreamer_, kDetectionMethod));
+    add(FloatParamOf(imager_, kCrossoverQ));
+    add(EnumParamOf(imager_, kCrossoverType));
+    add(EnumParamOf(imager_, kCrossoverBufferSize));
     return params;
 }
 

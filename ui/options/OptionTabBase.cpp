@@ -1,7 +1,9 @@
 #include "ui/options/OptionTabBase.h"
 
 #include "QxBase/Util/ByteStream.h"
+#include "controller/ControllerSet.h"
 #include "controller/ParamTypes.h"
+#include "dsp/framework/Element.h"
 #include "ui/controls/ParamView.h"
 #include "ui/styled/PelluxComboControls.h"
 
@@ -44,6 +46,12 @@ Base::Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, u
     : Window(frame, parent, String("Option Tab %1").Arg(tabName)), tabName_(tabName), helpTopic_(helpTopic),
       buttons_(buttonCount, nullptr), sliders_(sliderCount, nullptr), checkBoxes_(checkBoxCount, nullptr),
       comboBoxes_(comboBoxCount, nullptr)
+{
+    SetDesignerMode(kDesignEditLevel);
+}
+
+Base::Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, NamedAsGiven)
+    : Window(frame, parent, tabName), tabName_(tabName), helpTopic_(helpTopic)
 {
     SetDesignerMode(kDesignEditLevel);
 }
@@ -99,6 +107,21 @@ PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, c
                              Controller::EnumParam* param)
 {
     return new PelluxComboBox(frame, parent, name, caption, param);
+}
+
+Controller::FloatParam* FloatParamOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetFloatController(String(name)) : nullptr;
+}
+
+Controller::BoolParam* BoolParamOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetBoolController(String(name)) : nullptr;
+}
+
+Controller::EnumParam* EnumParamOf(DSP::Element* element, const char* name)
+{
+    return element != nullptr ? element->GetControllerSet().GetEnumController(String(name)) : nullptr;
 }
 
 }  // namespace OptionTab

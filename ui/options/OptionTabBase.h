@@ -15,6 +15,10 @@ class EnumParam;
 class FloatParam;
 }  // namespace Controller
 
+namespace DSP {
+class Element;
+}
+
 namespace Util {
 class ByteStream;
 }
@@ -87,6 +91,12 @@ public:
     // A page asks for help on a topic.
     Signal<unsigned int&> helpRequested;
 
+protected:
+    // Marks the constructor of a page whose window takes the tab name as it stands.
+    struct NamedAsGiven {};
+    // [ui-thread] A page without controls, named by the tab name itself.
+    Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, NamedAsGiven);
+
 private:
     String tabName_;
     int helpTopic_ = 0;
@@ -102,6 +112,12 @@ private:
 // a private parameter), owned by the parent page; the box gives itself the product's look.
 PelluxComboBox* MakeComboBox(Frame* frame, Window* parent, const String& name, const String& caption,
                              Controller::EnumParam* param);
+
+// [ui-thread] The element's parameter of that name and kind, as its controller set gives it; null
+// without the element or the parameter.
+Controller::FloatParam* FloatParamOf(DSP::Element* element, const char* name);
+Controller::BoolParam* BoolParamOf(DSP::Element* element, const char* name);
+Controller::EnumParam* EnumParamOf(DSP::Element* element, const char* name);
 
 }  // namespace OptionTab
 }  // namespace Dialog

@@ -34,30 +34,7 @@ namespace {
 using UI::Dialog::OptionTab::BoundParam;
 using UI::Dialog::OptionTab::ImagerTab;
 
-// A 680 x 370 headless window on a canvas made as the main window makes it.
-struct PageHost {
-    PageHost()
-    {
-        OptionsTest::PrepareCanvas(canvas);
-        host.reset(
-            UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Options", nullptr, nullptr));
-        const UI::Native::HostWindowOptions options;
-        const UI::Rect outer = UI::Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(
-            UI::Rect(0, 679, 0, 369), false, options, String("Options"));
-        host->OpenAt(nullptr, nullptr, "Options", outer, true, options, false);
-        host->GetFrame()->SetPaintEnabled(true);
-    }
-    ~PageHost()
-    {
-        host->Close();
-        host.reset();
-        Win::PumpMessages();
-    }
-    UI::Frame* frame() const { return host->GetFrame(); }
-
-    UI::Canvas canvas{"UI/Layouts"};
-    std::unique_ptr<UI::Native::HostWindow> host;
-};
+using OptionsTest::PageHost;
 
 // The page over the product's own DSP set.
 class ImagerTabTest : public ::testing::Test {
@@ -84,27 +61,8 @@ protected:
         EXPECT_EQ(tab->GetCrossoverQSliderGroup()->IsEnabled(), tab->GetBufferSizeComboBox()->IsEnabled());
         return tab->GetCrossoverQSliderGroup()->IsEnabled();
     }
-    // The brightest channel byte of the presented pixels in the rectangle.
-    uint32_t Brightest(const UI::Rect& r) const
-    {
-        const auto& native = static_cast<UI::Native::HostWindowWindows&>(*page.host);
-        uint32_t best = 0;
-        for (int32_t y = r.y1; y <= r.y2; ++y)
-            for (int32_t x = r.x1; x <= r.x2; ++x)
-                for (int shift : {0, 8, 16})
-                    best = std::max(best, TestSupport::PresentedPixel(native, x, y) >> shift & 0xFFu);
-        return best;
-    }
-    void WritePicture(const char* name)
-    {
-        auto& native = static_cast<UI::Native::HostWindowWindows&>(*page.host);
-        page.host->RequestUpdate();
-        Win::PumpMessages();
-        const std::filesystem::path png = TestSupport::PictureFolder() / name;
-        const std::optional<String> failed = native.WritePresentedImage(String(png.string()));
-        ASSERT_FALSE(failed) << failed->Bytes();
-        std::cout << "picture: " << png.string() << "\n";
-    }
+    uint32_t Brightest(const UI::Rect& r) const { return page.Brightest(r); }
+    void WritePicture(const char* name) { page.WritePicture(name); }
 
     MainTest::ProductEditorPlugin plugin;
     PageHost page;
