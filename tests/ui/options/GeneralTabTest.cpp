@@ -292,8 +292,11 @@ TEST_F(GeneralTabTest, WithoutTheProgramEveryUpdateButtonOpensTheDownloadPage)
 TEST_F(GeneralTabTest, TheProgramAtItsDefaultPlaceCountsAsInstalled)
 {
     // The default place, as the system resolves it, under a scratch working folder.
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.Path());
+    struct WorkingFolder {
+        explicit WorkingFolder(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+        std::filesystem::path before = std::filesystem::current_path();
+    } working(folder_.Path());
     const std::filesystem::path program(
         FilePath(String(CommonOptionsController::kDefaultUpdateDeskPath)).NativeText().Bytes());
     std::filesystem::create_directories(program.parent_path());
@@ -301,7 +304,6 @@ TEST_F(GeneralTabTest, TheProgramAtItsDefaultPlaceCountsAsInstalled)
     Reply(R"({"Data":{"updateAvailable":false}})");
     Build();
     EXPECT_EQ(UpdateButtons(), (std::vector<bool>{false, true, false}));
-    std::filesystem::current_path(before);
 }
 
 TEST_F(GeneralTabTest, ResetAndCancelRestoreTheSevenValuesAndTellTheHostAndTheInstance)
@@ -433,7 +435,7 @@ TEST_F(GeneralTabTest, TheSliderSetsTheOpacityAndTheLowLatencyBoxStaysHidden)
     EXPECT_EQ(opacities_, (std::vector<float>{70.0f}));
     tab.GetOpacitySlider()->SetValue(50.0f);
     EXPECT_EQ(opacities_, (std::vector<float>{70.0f, 50.0f}));
-    EXPECT_EQ(tab.GetOpacitySlider()->MakeReadoutText(50.0f), String("50"));
+    EXPECT_EQ(tab.GetOpacitySlider()->MakeReadoutText(57.4f), String("57"));
 
     UI::PelluxCheckBox* lowLatency = tab.GetCheckBox(General::kLowLatencyBox);
     EXPECT_FALSE(lowLatency->IsVisible());
