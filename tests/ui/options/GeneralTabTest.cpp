@@ -402,13 +402,16 @@ TEST_F(GeneralTabTest, AHostDialogButtonShowsAndClosesItsDialog)
         {General::kHostSyncButton, tab.GetHostSyncDialog(), &tab.hostSyncClosed, 6},
     };
     std::vector<unsigned int> topics;
-    tab.helpRequested.Connect(tracker_, [&topics](unsigned int& topic) { topics.push_back(topic); });
+    // Goes before the list it writes to.
+    const Trackable listening;
+    tab.helpRequested.Connect(listening, [&topics](unsigned int& topic) { topics.push_back(topic); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topic);
         ASSERT_NE(c.dialog, nullptr);
         EXPECT_FALSE(c.dialog->IsVisible());
         int closed = 0;
-        c.forwarded->Connect(tracker_, [&closed] { ++closed; });
+        const Trackable counting;
+        c.forwarded->Connect(counting, [&closed] { ++closed; });
         tab.GetButton(c.button)->Click();
         EXPECT_TRUE(c.dialog->IsVisible());
         EXPECT_EQ(closed, 0);
