@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -136,7 +137,10 @@ protected:
     // One answer of the update service, taken in as the poll timer would.
     void Reply(const std::string& body)
     {
-        reply_ = LoopbackHttpServer::Reply("200 OK", body);
+        {
+            const std::lock_guard lock(replyMutex_);
+            reply_ = LoopbackHttpServer::Reply("200 OK", body);
+        }
         Options().clock = [this] { return now_ += 2 * CommonOptionsController::kCheckIntervalSeconds; };
         Options().CheckForUpdates(CommonOptionsController::Edition::Top);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -174,7 +178,12 @@ protected:
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     std::string reply_ = LoopbackHttpServer::Reply("200 OK", R"({"Data":{"updateAvailable":false}})");
-    LoopbackHttpServer server_{[this](const std::string&) { return reply_; }};
+    // The server's thread reads the reply while this one may set the next.
+    std::mutex replyMutex_;
+    LoopbackHttpServer server_{[this](const std::string&) {
+        const std::lock_guard lock(replyMutex_);
+        return reply_;
+    }};
     int64_t now_ = 1'800'000'000;
     TestSupport::ScratchFolder folder_{"qx-general-tab"};
     Win::ProgramLauncher previousLauncher_;
