@@ -151,6 +151,18 @@ bool CommonOptionsController::LocateUpdateDesk()
     return Util::File(FilePath(updateDeskPath_)).Exists();
 }
 
+String CommonOptionsController::GetDownloadPageAddress() const
+{
+    const String fallback(kDefaultDownloadPage);
+    return settings_ != nullptr ? settings_->GetString(String(kDownloadPageSetting), fallback) : fallback;
+}
+
+String CommonOptionsController::GetCommunityAddress() const
+{
+    const String fallback(kDefaultCommunityAddress);
+    return settings_ != nullptr ? settings_->GetString(String(kCommunitySetting), fallback) : fallback;
+}
+
 void CommonOptionsController::OnUpdateCheckReply(std::optional<bool> updateAvailable)
 {
     updateAvailable_ = updateAvailable;

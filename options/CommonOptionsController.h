@@ -58,6 +58,11 @@ public:
     static constexpr const char* kDefaultUpdateDeskPath =
         "C:\\Program Files (x86)\\Tavrion\\Update Desk\\win32\\Tavrion Update Desk.exe";
     static constexpr const char* kUpdateDeskStartPage = "--qx_startpage=update";
+    // The maker's pages the options pages link to; product settings of the same store replace them.
+    static constexpr const char* kDownloadPageSetting = "Update Desk Download Address";
+    static constexpr const char* kDefaultDownloadPage = "https://www.tavrion.com/updatedesk";
+    static constexpr const char* kCommunitySetting = "Community Address";
+    static constexpr const char* kDefaultCommunityAddress = "https://www.tavrion.com/community/";
     static constexpr uint32_t kCheckIntervalSeconds = 86400;
     static constexpr int32_t kRequestTimeoutMs = 2000;
     static constexpr uint32_t kPollIntervalMs = 1000;
@@ -82,6 +87,11 @@ public:
     // [ui-thread] An update-check reply's "updateAvailable" as the header shows it. Emits
     // UpdateInfoChanged.
     void OnUpdateCheckReply(std::optional<bool> updateAvailable);
+
+    // [ui-thread] The companion application's download page: the store's setting, else the default.
+    String GetDownloadPageAddress() const;
+    // [ui-thread] The start of the community pages' addresses, which a path word ends.
+    String GetCommunityAddress() const;
 
     std::optional<bool> GetUpdateAvailable() const { return updateAvailable_; }
     std::optional<bool> GetUpgradeAvailable() const { return upgradeAvailable_; }

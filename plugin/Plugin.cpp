@@ -51,6 +51,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/graphics/HotDraw.h"
 #include "ui/main/AnalyticsStartupReport.h"
+#include "ui/options/EnableAnalyticsCommand.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 

@@ -332,6 +332,8 @@ public:
     void ClearBlockSizeLog() override { diagnostics_.ClearBlockSizeLog(); }
     // As the host delivered it, before the sub-blocks moved the position on.
     std::optional<DSP::HostTransport> GetLastBlockTransport() const override { return lastTransport_.Read(); }
+    // [ui-thread] Host selector 17 on the UI thread's index; the host's answer is not needed.
+    void RequestLowLatencyBuffers(bool on) override { SendHostFlag(true, on); }
 
     static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
     static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";

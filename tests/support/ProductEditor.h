@@ -113,8 +113,11 @@ public:
     {
         return plugin_->GetLastBlockTransport();
     }
+    void RequestLowLatencyBuffers(bool on) override { plugin_->RequestLowLatencyBuffers(on); }
 
     Plugin& GetPlugin() { return *plugin_; }
+    // What the instance called back.
+    Host::HostSide& GetHost() { return host_; }
     // The "Global" element's parameter of the name, as the editor finds it.
     template <class P>
     P* Global(const char* name)

@@ -534,23 +534,36 @@ void DrawThumbArrows(cairo_t* cr, double w, double h, Rgb color)
 
 // A dialog's common button: a rounded block in the colour with its word centred in white, or a
 // question mark for the help button. The active picture is the same block in a brighter colour.
+// The word centred in bold at that share of the height, shrunk to fit that share of the width.
+void ShowCentredWord(cairo_t* cr, double w, double h, const char* word, double heightShare, double widthShare)
+{
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, h * heightShare);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, word, &extents);
+    if (extents.width > w * widthShare) {
+        cairo_set_font_size(cr, h * heightShare * w * widthShare / extents.width);
+        cairo_text_extents(cr, word, &extents);
+    }
+    cairo_move_to(cr, (w - extents.width) / 2 - extents.x_bearing, (h - extents.height) / 2 - extents.y_bearing);
+    cairo_show_text(cr, word);
+}
+
 void DrawCommonButton(cairo_t* cr, double w, double h, Rgb color, const char* word)
 {
     cairo_set_source_rgb(cr, color.r, color.g, color.b);
     RoundedRectangle(cr, 0, 0, w, h, std::min(w, h) * 0.3);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, h * 0.42);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, word, &extents);
-    // Shrunk to fit a narrow block.
-    if (extents.width > w * 0.86) {
-        cairo_set_font_size(cr, h * 0.42 * w * 0.86 / extents.width);
-        cairo_text_extents(cr, word, &extents);
-    }
-    cairo_move_to(cr, (w - extents.width) / 2 - extents.x_bearing, (h - extents.height) / 2 - extents.y_bearing);
-    cairo_show_text(cr, word);
+    ShowCentredWord(cr, w, h, word, 0.42, 0.86);
+}
+
+// A link icon: the sign alone, bold and filling the picture, on a clear ground; the button tints
+// whatever is opaque with its state's colour, so the sign must be the shape itself.
+void DrawSignIcon(cairo_t* cr, double w, double h, Rgb color, const char* sign)
+{
+    cairo_set_source_rgb(cr, color.r, color.g, color.b);
+    ShowCentredWord(cr, w, h, sign, 0.9, 0.95);
 }
 
 // The I/O fader's cap: a bevelled block with a dark groove across its middle, where the gain is
@@ -764,6 +777,18 @@ const std::map<std::string, Figure>& Figures()
         {"glyphs-smallest", [](cairo_t* cr, double, double, Rgb c) { FillPixels(cr, c, AddSmallestGlyphStrip); }},
         // The options pages' tab buttons.
         {"options-tab", DrawOptionsTab},
+        // The General options page's update buttons and the Community page's link icons.
+        {"caption-download-desk",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Download Update Desk"); }},
+        {"caption-check-now",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Check Now"); }},
+        {"caption-update-now",
+         [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Update Now"); }},
+        {"community-facebook", [](cairo_t* cr, double w, double h, Rgb c) { DrawSignIcon(cr, w, h, c, "f"); }},
+        {"community-twitter", [](cairo_t* cr, double w, double h, Rgb c) { DrawSignIcon(cr, w, h, c, "t"); }},
+        {"community-instagram", [](cairo_t* cr, double w, double h, Rgb c) { DrawSignIcon(cr, w, h, c, "ig"); }},
+        {"community-youtube", [](cairo_t* cr, double w, double h, Rgb c) { DrawSignIcon(cr, w, h, c, "yt"); }},
+        {"community-maker", [](cairo_t* cr, double w, double h, Rgb c) { DrawSignIcon(cr, w, h, c, "T"); }},
     };
     static const bool joined = [] {
         for (const auto& [name, figure] : ScopeFigures())

@@ -122,7 +122,7 @@ void RegisterLayoutWidgetTypes(WindowFactory& factory)
     // A label made by a layout is empty until its "Text" property is read.
     RegisterWithEmptyText<Text>(factory, "Text");
     // Empty until its "Text" property is read, as a label.
-    RegisterWithEmptyText<MultiText>(factory, "MultiText");
+    factory.RegisterIfNew<MultiText>("MultiText", &MultiText::Create);
     // Texts and colours unset: the push button's own defaults.
     factory.RegisterIfNew<PushButton>("PushButton");
     // No label text until the layout gives "ButtonText".

@@ -17,7 +17,7 @@ LabeledMouseOverPixmapButton::LabeledMouseOverPixmapButton(Frame* frame, Window*
                                                            Options options)
     : MouseOverPixmapButton(frame, parent, name)
 {
-    auto* label = new MultiText(frame, this, name + " Label", String(""));
+    MultiText* label = MultiText::Create(frame, this, name + " Label");
     label->AssignBoolProperty("SaveWidth", true);
     label->AssignBoolProperty("SaveHeight", true);
     label_ = WindowRef(label);

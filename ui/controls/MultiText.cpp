@@ -65,6 +65,11 @@ MultiText::MultiText(Frame* frame, Window* parent, const String& name, const Str
     RegisterJustificationProperty();
 }
 
+MultiText* MultiText::Create(Frame* frame, Window* parent, const String& name)
+{
+    return new MultiText(frame, parent, name, String(""));
+}
+
 MultiText::~MultiText()
 {
     // The lines go while they are still children, so none is left behind as a top-level window.

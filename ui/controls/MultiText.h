@@ -29,6 +29,8 @@ public:
               std::optional<unsigned int> fontId = std::nullopt, bool fitToLines = false,
               Justification justification = Justification::Left, std::optional<uint32_t> color = std::nullopt);
     ~MultiText() override;
+    // [ui-thread] An empty text of that name, owned by its parent; the layouts make theirs so.
+    static MultiText* Create(Frame* frame, Window* parent, const String& name);
 
     // [ui-thread] Replaces every line window by new ones for the current text, width and font.
     void LayoutLines();

@@ -32,20 +32,6 @@ public:
     bool immediate = false;
 };
 
-// An invocation of "Enable Analytics": the user's choice whether usage analytics are sent. The
-// instance registers the handler that hands it to its analytics manager.
-class EnableAnalyticsCommand : public CommandInvocation {
-public:
-    static constexpr const char* kName = "Enable Analytics";
-
-    EnableAnalyticsCommand(UI::Window* commandSender, bool on)
-        : CommandInvocation(String(kName), commandSender), enabled(on)
-    {
-    }
-
-    bool enabled = false;
-};
-
 }  // namespace Command
 
 namespace UI {

@@ -50,6 +50,12 @@ Base::Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, u
     SetDesignerMode(kDesignEditLevel);
 }
 
+Base::Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, NamedAsGiven)
+    : Window(frame, parent, tabName), tabName_(tabName), helpTopic_(helpTopic)
+{
+    SetDesignerMode(kDesignEditLevel);
+}
+
 Base::~Base() = default;
 
 String Base::GetTabButtonName() const

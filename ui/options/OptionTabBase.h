@@ -92,6 +92,12 @@ public:
     // A page asks for help on a topic.
     Signal<unsigned int&> helpRequested;
 
+protected:
+    // Marks the constructor of a page whose window takes the tab name as it stands.
+    struct NamedAsGiven {};
+    // [ui-thread] A page without controls, named by the tab name itself.
+    Base(Frame* frame, Window* parent, const String& tabName, int helpTopic, NamedAsGiven);
+
 private:
     String tabName_;
     int helpTopic_ = 0;

@@ -9,7 +9,7 @@
 namespace UI {
 
 // What the options views need of the plug-in: the host dialogs' latency switches, the block-size
-// capture and the last block's transport. The plug-in lies above the views' layers and implements
+// capture, the last block's transport and the low-latency buffer request. The plug-in lies above the views' layers and implements
 // it; the editor's plug-in interface derives from it. The answers here are those of a plug-in
 // without a host. [ui-thread] for every operation.
 class OptionsPlugin {
@@ -48,6 +48,10 @@ public:
         return log;
     }
     virtual void ClearBlockSizeLog() {}
+
+    // Asks the host for small processing buffers (host callback 17 from the UI thread, the byte 1
+    // or 0), or for its usual ones again.
+    virtual void RequestLowLatencyBuffers(bool) {}
 
     // The host's transport record of the last processed block; none before the first block and
     // after a block without one.

@@ -119,9 +119,11 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 // ellipsis dots are sparse marks, and so are the glyph strips' pixel glyphs, which
                 // keep their own pixel places whatever the size.
                 const bool pixelGlyphs = figure.rfind("glyphs-", 0) == 0;
-                // The header's names are text squeezed into this small square.
+                // The header's names and the community pages' signs are text squeezed into this
+                // small square.
                 const bool marks = figure == "resize-grip" || figure == "busy-strip" || figure == "thumb-arrows" ||
-                                   figure == "tick" || figure == "dots" || pixelGlyphs || figure.rfind("name-", 0) == 0;
+                                   figure == "tick" || figure == "dots" || pixelGlyphs ||
+                                   figure.rfind("name-", 0) == 0 || figure.rfind("community-", 0) == 0;
                 if (marks)
                     EXPECT_GT(covered, 0u);
                 else if (strokes)

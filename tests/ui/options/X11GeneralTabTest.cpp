@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "analytics/AnalyticsManager.h"
+#include "platform/win/X11Backend.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/XTestInput.h"
+#include "tests/ui/options/ProductGeneralPage.h"
+#include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11Parent.h"
+#include "ui/controls/Box.h"
+#include "ui/core/HostWindow.h"
+#include "ui/graphics/LumavaneInterface.h"
+#include "ui/options/HostSyncViewer.h"
+#include "ui/styled/PelluxCheckBox.h"
+#include "ui/styled/PelluxPushButton.h"
+
+// The General page on the product's editor, opened by selector 29 in a parent X11 window of a
+// second client with the OpenGL overlay forced on; the user's clicks come from the X server.
+namespace {
+
+using UI::Dialog::OptionTab::General;
+
+// Settles the display until the condition holds or a deadline passes.
+bool SettleUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        TestSupport::SettleX11();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(X11GeneralTab, ClicksThroughTheServerSwitchAnalyticsAndShowAHostDialog)
+{
+    TestSupport::ScopedEnvironment overlay("QX_GL_OVERLAY", std::string("on"));
+    TestSupport::X11Parent parent;
+    if (!parent.Open(720, 370))
+        GTEST_SKIP() << "no X server";
+    if (!XTestInput::Open())
+        GTEST_SKIP() << "the X server has no XTest extension";
+    {
+        OptionsTest::ProductGeneralPage product;
+        ASSERT_TRUE(product.started);
+        ASSERT_TRUE(product.OpenEditor(parent.Handle()));
+        Plugin& plugin = *product.plugin;
+        General& page = product.BuildPage();
+        UI::Native::HostWindow* host = plugin.GetEditor()->GetHostWindow();
+        if (Lumavane::LumavaneInterface* service = host->GetAnimationService())
+            std::cout << "animation service: " << (service->IsHardwareAccelerated() ? "OpenGL" : "software") << "\n";
+        host->RequestUpdate();
+        TestSupport::SettleX11(2);
+        const X11Client::WindowId editor = Win::X11WindowOf(plugin.GetHostWindowHandle());
+        ASSERT_NE(editor, 0u);
+        const auto click = [editor](const UI::Window& control) {
+            const UI::Point at = control.GetFramePosition();
+            XTestInput::ClickAt(editor, at.x + control.GetHeight() / 2, at.y + control.GetHeight() / 2);
+            XTestInput::Sync();
+        };
+
+        ASSERT_FALSE(plugin.GetAnalytics().IsEnabled());
+        click(*page.GetCheckBox(General::kAnalyticsBox));
+        EXPECT_TRUE(SettleUntil([&plugin] { return plugin.GetAnalytics().IsEnabled(); }));
+
+        UI::Dialog::HostSyncViewer& sync = *page.GetHostSyncDialog();
+        click(*page.GetButton(General::kHostSyncButton));
+        EXPECT_TRUE(SettleUntil([&sync] { return sync.IsVisible(); }));
+
+        // The dialog's interior, read back from the server, over the page.
+        const UI::Rect bounds = sync.GetBounds();
+        const uint32_t interior = sync.GetInteriorBox()->GetColor() & 0xFFFFFFu;
+        EXPECT_TRUE(SettleUntil([&] {
+            host->RequestUpdate();
+            return X11Client::PixelAt(editor, bounds.x2 - 4, bounds.y1 + 30) == interior;
+        })) << std::hex
+            << X11Client::PixelAt(editor, bounds.x2 - 4, bounds.y1 + 30) << " " << interior;
+        X11Client::SaveCapture(X11Client::Capture(editor, 720, 370), 720, 370, "x11-general-options.png");
+    }
+    XTestInput::Close();
+}
+
+}  // namespace
