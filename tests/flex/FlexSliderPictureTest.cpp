@@ -110,6 +110,16 @@ protected:
         Win::PostMessageW(host_->GetNativeHandle(), message, keys, Win::MAKELPARAM(at.x, at.y));
     }
     uint32_t Pixel(UI::Point at) const { return Presented(at.x, at.y) | 0xFF000000u; }
+    // The row in a popup window of its own on the frame's background, presented once.
+    void ShowRow()
+    {
+        UI::Native::HostWindowOptions options;
+        options.popup = true;
+        window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
+        window_->GetFrame()->SetBackground(kFrameBackground, true);
+        window_->SetRootView(row_.view);
+        Present();
+    }
 
     SliderRow row_;
 };
@@ -118,12 +128,7 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
 {
     if (Win::GetDisplayBackend() != nullptr)
         GTEST_SKIP() << "the headless presenter writes no image under an X display; X11FlexSliderPicture shows it";
-    UI::Native::HostWindowOptions options;
-    options.popup = true;
-    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
-    window_->GetFrame()->SetBackground(kFrameBackground, true);
-    window_->SetRootView(row_.view);
-    Present();
+    ShowRow();
     const Brisvel::Slider& width = *row_.sliders[0];
     const Brisvel::Slider& balance = *row_.sliders[1];
     EXPECT_EQ(Pixel(UI::Point(2, 2)), kFrameBackground);
@@ -284,12 +289,7 @@ TEST_F(FlexSliderPicture, ImageTracksAndHandlesDrawTheirPicturesAlongTheTrack)
         row_.sliders[i]->SetProperty("Track", track);
         row_.sliders[i]->SetProperty("Handle", handle);
     }
-    UI::Native::HostWindowOptions options;
-    options.popup = true;
-    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
-    window_->GetFrame()->SetBackground(kFrameBackground, true);
-    window_->SetRootView(row_.view);
-    Present();
+    ShowRow();
 
     constexpr uint32_t kImageTrack = 0xFF803040u;
     constexpr uint32_t kImageFill = 0xFF30A050u;
@@ -344,12 +344,7 @@ TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRest
     Brisvel::Slider& width = *row_.sliders[0];
     width.alwaysShowReadout = false;
     width.SetProperty("Label Text", String("Width"));
-    UI::Native::HostWindowOptions options;
-    options.popup = true;
-    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
-    window_->GetFrame()->SetBackground(kFrameBackground, true);
-    window_->SetRootView(row_.view);
-    Present();
+    ShowRow();
     EXPECT_TRUE(width.GetLabel()->GetBackingWindow()->IsVisible());
     EXPECT_FALSE(width.GetReadout()->GetBackingWindow()->IsVisible());
     Write("flex_slider_label.png");
