@@ -320,6 +320,8 @@ void Slider::OnMouseDown(MouseCompositeEvent& event)
     const Point q = ProjectOntoTrack(Minus(p, o));
     state_->grabOffset = Minus(q, p);
     state_->pressed = true;
+    // The pressed colour or picture shows at once, also when the press leaves the value as it is.
+    Invalidate();
     SetValueFromInteraction(ValueAt(q));
 }
 

@@ -11,6 +11,7 @@ namespace {
 const char* const kVectorscopeModeNames[] = {"Liss.", "Polar S", "Polar L"};
 const char* const kDetectionMethodNames[] = {"Peak", "RMS", "Envelope"};
 const char* const kSmoothDataStream = "Phase Smooth Data Stream";
+const char* const kPhaseMeterPath = "Phase.";
 
 }  // namespace
 
@@ -30,6 +31,10 @@ PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, Ch
     if (record_->phaseMeter->GetKeyValueObjects().count(kSmoothDataStream) == 0)
         throw std::out_of_range("the phase meter has no \"Phase Smooth Data Stream\"");
     PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->phaseMeter, kSmoothDataStream);
+    // The phase meter is no element of the set, so its other streams ("Correlation", "Stereo
+    // Balance" ...) are reached through its key path under this element, "AudioStreamer.Phase.".
+    PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), *record_->phaseMeter, String(),
+                              String(kPhaseMeterPath));
 
     AddBoolParam(0, "Vectorscope History", false, &record_->vectorscopeHistory);
     AddEnumParam(2, "Vectorscope Mode", {0u, 2u}, 1u, kVectorscopeModeNames, &record_->vectorscopeMode);

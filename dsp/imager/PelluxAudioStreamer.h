@@ -11,7 +11,8 @@ namespace DSP {
 
 // The DSP set's "AudioStreamer": the metering that the imager's screen shows from the output
 // signal. Its children are the audio streamer ("Audio Streamer", child 0) and the phase meter
-// ("Phase", child 1, with its smooth data stream, published here as well); it holds the
+// ("Phase", child 1, with its smooth data stream, published here as well, and every stream of
+// it under "Phase.<stream>", the phase meter's key path below this element); it holds the
 // vectorscope's settings, which only the display reads. Built with the streamer flag it also
 // copies every block into "SmoothNDimAudioDataStream" for other listeners.
 //

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <fmt/format.h>
 
 #include "controller/KeyValueCoding.h"
@@ -14,6 +16,8 @@
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
 #include "flex/FlexWindow.h"
+#include "flex/Image.h"
+#include "flex/PrimitiveSlider.h"
 #include "flex/Slider.h"
 #include "flex/View.h"
 #include "platform/win/DisplayBackend.h"
@@ -106,6 +110,16 @@ protected:
         Win::PostMessageW(host_->GetNativeHandle(), message, keys, Win::MAKELPARAM(at.x, at.y));
     }
     uint32_t Pixel(UI::Point at) const { return Presented(at.x, at.y) | 0xFF000000u; }
+    // The row in a popup window of its own on the frame's background, presented once.
+    void ShowRow()
+    {
+        UI::Native::HostWindowOptions options;
+        options.popup = true;
+        window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
+        window_->GetFrame()->SetBackground(kFrameBackground, true);
+        window_->SetRootView(row_.view);
+        Present();
+    }
 
     SliderRow row_;
 };
@@ -114,12 +128,7 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
 {
     if (Win::GetDisplayBackend() != nullptr)
         GTEST_SKIP() << "the headless presenter writes no image under an X display; X11FlexSliderPicture shows it";
-    UI::Native::HostWindowOptions options;
-    options.popup = true;
-    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
-    window_->GetFrame()->SetBackground(kFrameBackground, true);
-    window_->SetRootView(row_.view);
-    Present();
+    ShowRow();
     const Brisvel::Slider& width = *row_.sliders[0];
     const Brisvel::Slider& balance = *row_.sliders[1];
     EXPECT_EQ(Pixel(UI::Point(2, 2)), kFrameBackground);
@@ -205,6 +214,127 @@ TEST_F(FlexSliderPicture, TracksFillsHandlesAndReadoutsFollowADrag)
     }
 }
 
+// Pictures drawn here, served under paths of their own: a layout's authored slider images. The
+// bytes stay for the whole process, as the image cache wants.
+const Brisvel::ImageLoader& AuthoredImages()
+{
+    static std::map<std::string, std::string>* const files = [] {
+        auto* made = new std::map<std::string, std::string>;
+        // width, height, colour, and an inner square of a second colour (0: none)
+        const struct {
+            const char* path;
+            int w, h;
+            uint32_t color, inner;
+        } pictures[] = {
+            {"Test/SliderTrack.png", 40, 8, 0xFF803040u, 0},
+            {"Test/SliderFill.png", 40, 8, 0xFF30A050u, 0},
+            {"Test/SliderHandle.png", 14, 14, 0xFF202020u, 0xFFF0C020u},
+            {"Test/SliderHandlePressed.png", 14, 14, 0xFF202020u, 0xFFE040E0u},
+        };
+        for (const auto& picture : pictures) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.w, picture.h);
+            cairo_t* cr = cairo_create(surface);
+            const auto source = [cr](uint32_t argb) {
+                cairo_set_source_rgba(cr, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0,
+                                      (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+            };
+            source(picture.color);
+            cairo_paint(cr);
+            if (picture.inner != 0) {
+                source(picture.inner);
+                cairo_rectangle(cr, 3, 3, picture.w - 6, picture.h - 6);
+                cairo_fill(cr);
+            }
+            cairo_destroy(cr);
+            std::string& bytes = (*made)[picture.path];
+            cairo_surface_write_to_png_stream(
+                surface,
+                [](void* closure, const unsigned char* data, unsigned int length) {
+                    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                    return CAIRO_STATUS_SUCCESS;
+                },
+                &bytes);
+            cairo_surface_destroy(surface);
+        }
+        return made;
+    }();
+    static const Brisvel::ImageLoader loader = [](const std::string& path) -> std::pair<const uint8_t*, uint32_t> {
+        const auto found = files->find(path);
+        if (found == files->end())
+            return {nullptr, 0};
+        return {reinterpret_cast<const uint8_t*>(found->second.data()), static_cast<uint32_t>(found->second.size())};
+    };
+    return loader;
+}
+
+TEST_F(FlexSliderPicture, ImageTracksAndHandlesDrawTheirPicturesAlongTheTrack)
+{
+    if (Win::GetDisplayBackend() != nullptr)
+        GTEST_SKIP() << "headless only";
+    using Primitive = Brisvel::Primitive::Slider;
+    const auto load = [](const char* path) {
+        std::optional<Brisvel::Image> image = Brisvel::LoadImage(path, AuthoredImages());
+        EXPECT_TRUE(image.has_value()) << path;
+        return image.value_or(Brisvel::Image{});
+    };
+    Brisvel::Image background = load("Test/SliderTrack.png");
+    Brisvel::Image fill = load("Test/SliderFill.png");
+    // Stretched along the track past their 40 pixels, their 4-pixel ends kept.
+    background.centerInsets = fill.centerInsets = Brisvel::Image::CenterInsets{4, 0, 4, 0};
+    const Primitive::Track track{Primitive::ImageTrack{background, fill}};
+    const Primitive::Handle handle{
+        Primitive::ImageHandle{load("Test/SliderHandle.png"), load("Test/SliderHandlePressed.png")}};
+    // The width lies, the delay stands: the pictures turn with the track.
+    for (const size_t i : {size_t{0}, size_t{2}}) {
+        row_.sliders[i]->SetProperty("Track", track);
+        row_.sliders[i]->SetProperty("Handle", handle);
+    }
+    ShowRow();
+
+    constexpr uint32_t kImageTrack = 0xFF803040u;
+    constexpr uint32_t kImageFill = 0xFF30A050u;
+    constexpr uint32_t kImageHandle = 0xFFF0C020u;
+    constexpr uint32_t kImagePressed = 0xFFE040E0u;
+    const Brisvel::Slider& width = *row_.sliders[0];
+    const Brisvel::Slider& delay = *row_.sliders[2];
+    ASSERT_TRUE(width.GetPrimitive()->GetImageTrack().has_value());
+    ASSERT_TRUE(width.GetPrimitive()->GetImageHandle().has_value());
+    struct Case {
+        const Brisvel::Slider* slider;
+        float t;
+        uint32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&width, 0.1f, kImageFill, "the fill picture up to the value"},
+        {&width, 0.5f, kImageFill, "stretched past its own width"},
+        {&width, 0.75f, kImageHandle, "the handle picture at the value"},
+        {&width, 0.95f, kImageTrack, "the track picture beyond it"},
+        {&delay, 0.2f, kImageFill, "upright: filled from the bottom"},
+        {&delay, 0.75f, kImageHandle, "upright: the handle at the value"},
+        {&delay, 0.97f, kImageTrack, "upright: the track above"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Pixel(OnTrack(*c.slider, c.t)), c.expected);
+    }
+    EXPECT_EQ(Pixel(OnTrack(width, 0.5f, 6.0f)), kFrameBackground) << "the track is as high as its picture";
+    Write("flex_slider_images.png");
+
+    // Held down, the handle shows its pressed picture; let go, the plain one again.
+    const UI::Point grab = OnTrack(width, 0.75f);
+    Post(Win::WM_MOUSEMOVE, 0, grab);
+    Post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, grab);
+    Present();
+    EXPECT_EQ(Pixel(grab), kImagePressed);
+    Write("flex_slider_images_pressed.png");
+    Post(Win::WM_LBUTTONUP, 0, grab);
+    Post(Win::WM_MOUSEMOVE, 0, UI::Point(2, 2));
+    Present();
+    EXPECT_EQ(Pixel(grab), kImageHandle);
+    EXPECT_NEAR(row_.width.GetValue(), 75.0f, 0.5f) << "a press on the handle does not move it";
+}
+
 TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRestsOnTheTrack)
 {
     if (Win::GetDisplayBackend() != nullptr)
@@ -214,12 +344,7 @@ TEST_F(FlexSliderPicture, WithTheReadoutOnDemandTheLabelShowsUntilThePointerRest
     Brisvel::Slider& width = *row_.sliders[0];
     width.alwaysShowReadout = false;
     width.SetProperty("Label Text", String("Width"));
-    UI::Native::HostWindowOptions options;
-    options.popup = true;
-    window_ = Brisvel::Window::Create({0, 0, kWidth, kHeight}, canvas_, host_, options);
-    window_->GetFrame()->SetBackground(kFrameBackground, true);
-    window_->SetRootView(row_.view);
-    Present();
+    ShowRow();
     EXPECT_TRUE(width.GetLabel()->GetBackingWindow()->IsVisible());
     EXPECT_FALSE(width.GetReadout()->GetBackingWindow()->IsVisible());
     Write("flex_slider_label.png");

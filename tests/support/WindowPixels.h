@@ -24,6 +24,8 @@ public:
         const auto& section = *dc_->GetDIBSection();
         return section.pixels[static_cast<std::ptrdiff_t>(y) * section.stride + x];
     }
+    // For a picture file of it.
+    const UI::Native::DIBSection& GetSection() const { return *dc_->GetDIBSection(); }
     // The colour without its alpha byte.
     uint32_t Rgb(int32_t x, int32_t y) const { return At(x, y) & 0x00FFFFFFu; }
     // The brightest red, green or blue byte in the rectangle (inclusive corners).

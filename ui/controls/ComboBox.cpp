@@ -437,8 +437,17 @@ void ComboBox::Layout()
     const Rect& box = GetBounds();
     const int32_t lw = label->GetWidth();
     const int32_t lh = label->GetHeight();
-    label->SetBounds(box.x1 + labelOffset_.x - labelGap_ - lw, box.y1 + labelOffset_.y + (GetHeight() - lh + 1) / 2, lw,
-                     lh);
+    if (labelPlacement_ == LabelPlacement::kLeft) {
+        label->SetBounds(box.x1 + labelOffset_.x - labelGap_ - lw, box.y1 + labelOffset_.y + (GetHeight() - lh + 1) / 2,
+                         lw, lh);
+        return;
+    }
+    // Above or below, the gap is not used: the label clears the box by three pixels above and
+    // by one below.
+    const int32_t x = box.x1 + labelOffset_.x + (labelCentred_ ? (GetWidth() - lw) / 2 : 0);
+    const int32_t y =
+        labelPlacement_ == LabelPlacement::kAbove ? box.y1 + labelOffset_.y - lh - 3 : box.y2 + 1 + labelOffset_.y;
+    label->SetBounds(x, y, lw, lh);
 }
 
 void ComboBox::SetControllerKeyPath(const String& path)

@@ -115,6 +115,18 @@ public:
         labelGap_ = gap;
         Layout();
     }
+    // Where the label sits: left of the box (the default), above or below it. Above or below it
+    // starts at the box's left edge, or is centred over the box's width.
+    enum class LabelPlacement { kLeft, kAbove, kBelow };
+    // [ui-thread] Lays the label out again.
+    void SetLabelPlacement(LabelPlacement placement, bool centred)
+    {
+        labelPlacement_ = placement;
+        labelCentred_ = centred;
+        Layout();
+    }
+    LabelPlacement GetLabelPlacement() const { return labelPlacement_; }
+    bool IsLabelCentred() const { return labelCentred_; }
     int GetTextMargin() const { return textMargin_; }
     void SetTextMargin(int margin) { textMargin_ = margin; }
     int GetTextVerticalOffset() const { return textVerticalOffset_; }
@@ -184,6 +196,8 @@ private:
     WindowRef label_;
     Point labelOffset_;
     int labelGap_ = 3;
+    LabelPlacement labelPlacement_ = LabelPlacement::kLeft;
+    bool labelCentred_ = false;
     int textMargin_ = 4;
     int textVerticalOffset_ = 0;
     bool captionCentered_ = false;

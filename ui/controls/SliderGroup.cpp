@@ -231,6 +231,8 @@ float SliderGroup::PositionToValue(unsigned int position) const
         return range.minimum;
     if (minimumOverride_ && position == 0)
         return *minimumOverride_;
+    if (maximumOverride_ && position >= slider_->GetRange())
+        return *maximumOverride_;
     if (range.maximum < range.minimum)
         return range.minimum;
     const float value = ScalePositionToValue(GetScaleType(), position, GetInverseRatioPercent(),
@@ -243,6 +245,8 @@ int SliderGroup::ValueToPosition(float value) const
     if (minimumOverride_ && value == *minimumOverride_)
         return 0;
     const unsigned int top = slider_ != nullptr ? slider_->GetRange() : 0u;
+    if (maximumOverride_ && value == *maximumOverride_)
+        return static_cast<int>(top);
     const unsigned int position = ScaleValueToPosition(GetScaleType(), value, GetInverseRatioPercent(),
                                                        value_range<unsigned int>(0u, top), GetValueRange());
     return static_cast<int>(std::min(position, top));
@@ -252,6 +256,13 @@ void SliderGroup::SetMinimumOverride(std::optional<float> value, const String& t
 {
     minimumOverride_ = value;
     minimumOverrideText_ = text;
+    UpdateReadoutText();
+}
+
+void SliderGroup::SetMaximumOverride(std::optional<float> value, const String& text)
+{
+    maximumOverride_ = value;
+    maximumOverrideText_ = text;
     UpdateReadoutText();
 }
 
@@ -345,6 +356,10 @@ void SliderGroup::SetValueFromText(const String& text)
     if (minimumOverride_ && !minimumOverrideText_.IsEmpty() && typed == minimumOverrideText_.Trimmed().ToLower()) {
         rememberedValue_ = param->GetValue();
         value = *minimumOverride_;
+    } else if (maximumOverride_ && !maximumOverrideText_.IsEmpty() &&
+               typed == maximumOverrideText_.Trimmed().ToLower()) {
+        rememberedValue_ = param->GetValue();
+        value = *maximumOverride_;
     } else {
         const bool ratio = IsRatioType();
         String number = typed;
@@ -613,6 +628,8 @@ std::optional<String> SliderGroup::MakeReadoutText(float value) const
     }
     if (minimumOverride_ && value == *minimumOverride_ && !minimumOverrideText_.IsEmpty())
         return minimumOverrideText_;
+    if (maximumOverride_ && value == *maximumOverride_ && !maximumOverrideText_.IsEmpty())
+        return maximumOverrideText_;
     if (readoutDecimals_ > static_cast<int>(kMaxReadoutDecimals))
         return std::nullopt;
     String text;

@@ -135,7 +135,7 @@ public:
     virtual void ApplyLabelColor();
 
     // The readout text for a value, or nothing when the readout is to keep its text; the enum
-    // names and the minimum override's text come first.
+    // names and the overrides' texts come first.
     std::optional<String> MakeReadoutText(float value) const;
     float SnapValue(float value) const;
     SliderScaleType GetScaleType() const;
@@ -144,6 +144,10 @@ public:
     // text for it.
     void SetMinimumOverride(std::optional<float> value, const String& text);
     const std::optional<float>& GetMinimumOverrideValue() const { return minimumOverride_; }
+    // [ui-thread] The same at the other end: the slider's last position stands for exactly this
+    // value (the end value), and the readout shows the text for it.
+    void SetMaximumOverride(std::optional<float> value, const String& text);
+    const std::optional<float>& GetMaximumOverrideValue() const { return maximumOverride_; }
     void SetUnitLabelText(const String& text);
     void SetUnitLabelOffset(int x);
     void SetLabelOffset();
@@ -205,6 +209,8 @@ protected:
     int unitLabelOffsetY_ = 0;
     std::optional<float> minimumOverride_;
     String minimumOverrideText_;
+    std::optional<float> maximumOverride_;
+    String maximumOverrideText_;
     bool autoAdjustDecimals_ = false;
     int readoutDecimals_ = 1;
     int maxAutoDecimals_ = 2;

@@ -84,8 +84,10 @@ public:
     virtual int GetFocusStyle() const { return 0; }
     // 7: the window that takes the focus in this one's place.
     virtual Window* GetFocusProxy() const { return nullptr; }
-    // 8 to 12: hooks and queries whose meaning lies with the controls.
-    virtual void ReservedAction8() {}
+    // 8: adds the windows that belong to this one without being among its children to the list;
+    // a control that wraps another adds the one it wraps.
+    virtual void CollectExtraWindows(std::vector<Window*>&) {}
+    // 9 to 12: queries whose meaning lies with the controls.
     virtual bool ReservedQuery9() const { return false; }
     virtual bool ReservedQuery10() const { return false; }
     virtual bool ReservedQuery11() const { return false; }

@@ -349,6 +349,11 @@ void ComponentMainWindow::BuildIOWindows()
     Canvas& canvas = *GetCanvas();
     Context::PelluxContextBase* context = GetPlugin() != nullptr ? GetPlugin()->GetContext() : nullptr;
     Controller::KeyValueCoding* dspSet = GetRootController();
+    // The input gain stage, which the I/O windows bind to, stays alive until they are all built
+    // and in the shell, whatever the set does with its element map meanwhile.
+    auto* const set = dynamic_cast<DSP::DSPSetBase*>(dspSet);
+    std::shared_ptr<DSP::ElementDispatcher> gainInput =
+        set != nullptr ? set->GetElement(String(kGainInputElement)) : nullptr;
 
     ioTopView_ = Quendle::MakeView<IOMainWindow_Top>(canvas, String(""), context, GetPlugin());
     PlaceAbsolute(*ioTopView_);
@@ -368,6 +373,7 @@ void ComponentMainWindow::BuildIOWindows()
     shell_->InsertChild(ioBottomView_);
     shell_->InsertChild(ioMiddleView_);
     shell_->InsertChild(ioTopView_);
+    gainInput.reset();
 }
 
 void ComponentMainWindow::RegisterAudioCommands()

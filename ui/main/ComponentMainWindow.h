@@ -81,6 +81,7 @@ public:
     static constexpr const char* kDirtyFlagParam = "Global Dirty Flag";
     static constexpr const char* kKeyboardSupportParam = "Global Keyboard Support";
     static constexpr const char* kGlobalElement = "Global";
+    static constexpr const char* kGainInputElement = "Gain Input";
     // The strip at the main pane's right edge that the panel stack and the module view leave free.
     static constexpr float kMainPaneRightInset = 230.0f;
     static constexpr int32_t kHistoryMinWidth = 370;

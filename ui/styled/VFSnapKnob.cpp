@@ -133,6 +133,12 @@ void VFSnapKnob::OnParamValueChanged(unsigned int index)
         ShowIndex(index);
 }
 
+void VFSnapKnob::CollectExtraWindows(std::vector<Window*>& windows)
+{
+    if (knob_ != nullptr)
+        windows.push_back(knob_);
+}
+
 void VFSnapKnob::OnLayoutLoaded()
 {
     // The readout shows only while the child shows it, on hover or drag.

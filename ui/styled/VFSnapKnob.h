@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
@@ -33,6 +34,8 @@ public:
     ~VFSnapKnob() override;
 
     void OnLayoutLoaded() override;
+    // The child knob.
+    void CollectExtraWindows(std::vector<Window*>& windows) override;
     void OnEnabledChanged(bool enabled) override;
     void OnParamReplaced() override;
     void OnParamValueChanged(unsigned int index) override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dsp/imager/PelluxAudioStreamer.h"
+#include "dsp/meter/PhaseMeterResults.h"
 #include "tests/dsp/meter/StreamProbe.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
@@ -13,6 +14,7 @@ namespace {
 using DSP::PelluxAudioStreamer;
 using DSP::Meter::DataStreamResult;
 using DSP::Meter::MeterResultProvider;
+using DSP::Meter::SingleValueResult;
 
 TEST(PelluxAudioStreamer, HoldsTheVectorscopeSettings)
 {
@@ -86,6 +88,11 @@ TEST(PelluxAudioStreamer, PublishesThePhaseMetersStreamAndItsTapOnlyWithTheFlag)
         PelluxAudioStreamer element(&host, 48000.0f, 1, streamerFlag);
         EXPECT_EQ(Provider<DataStreamResult>(element, "Phase Smooth Data Stream"),
                   element.GetPhaseMeter().GetSmoothDataStream());
+        // The phase meter's own streams, under its key path below the streamer.
+        EXPECT_EQ(Provider<SingleValueResult>(element, "Phase.Correlation"), &element.GetPhaseMeter().GetCorrelation());
+        EXPECT_EQ(Provider<SingleValueResult>(element, "Phase.Stereo Balance"),
+                  &element.GetPhaseMeter().GetStereoBalance());
+        EXPECT_EQ(Provider<SingleValueResult>(element, "Correlation"), nullptr) << "not under the streamer's own names";
         auto* tap = Provider<DataStreamResult>(element, "SmoothNDimAudioDataStream");
         EXPECT_EQ(tap != nullptr, streamerFlag);
         if (tap != nullptr) {

@@ -36,11 +36,11 @@ public:
 // An element that holds the meter as its child and publishes its streams.
 class Owner : public DSP::ElementDispatcher {
 public:
-    Owner(DSP::ElementHost* host, StreamingMeter& meter, const String& only)
+    Owner(DSP::ElementHost* host, StreamingMeter& meter, const String& only, const String& prefix = String())
         : ElementDispatcher(host, "Owner", 48000.0f, 1)
     {
         AddChild(&meter);
-        DSP::PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), meter, only);
+        DSP::PublishChildResultStreams(GetKeyValueMap(), GetKeyValueObjects(), meter, only, prefix);
         FinishParamRegistration();
     }
 };
@@ -72,6 +72,19 @@ TEST(ResultStreams, AnOwnerPublishesItsChildsStreamsUnderTheirNames)
         EXPECT_EQ(values.count("Setting"), 0u);
         EXPECT_EQ(owner.GetKeyValueObjects().count("Plain"), 0u);
     }
+}
+
+TEST(ResultStreams, APrefixPutsTheChildsStreamsUnderItsKeyPath)
+{
+    using Provider = MeterResultProvider<LevelResult>;
+    DSPTest::TestHost host;
+    StreamingMeter meter(&host);
+    Owner owner(&host, meter, String(), String("Meter."));
+    const DSP::Element::KeyValues values = owner.GetKeyValues();
+    EXPECT_EQ(values.count("Peaks"), 0u) << "only under the prefix";
+    EXPECT_EQ(boost::any_cast<Provider*>(values.at("Meter.Peaks")), &meter.peaks);
+    EXPECT_EQ(owner.GetKeyValueObjects().at("Meter.Levels "), &meter.levels);
+    EXPECT_EQ(values.count("Meter.Setting"), 0u);
 }
 
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(SnapKnobs, TheChoicesAreCentredOnTheCentreFrame)
     }
 }
 
+TEST_F(SnapKnobs, ItsChildKnobIsTheWindowThatBelongsToIt)
+{
+    auto knob = Make();
+    std::vector<Window*> windows{&root};
+    knob->CollectExtraWindows(windows);
+    EXPECT_EQ(windows, (std::vector<Window*>{&root, knob->GetKnob()})) << "added after what the list held";
+    std::vector<Window*> none;
+    root.CollectExtraWindows(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(SnapKnobs, WithAWrappedFrameRangeTheChildPicksFramesByPosition)
 {
     const std::string strip = Strips().Add("UI/png/Test/Snap Nine.png", 20, 20, 9);

@@ -29,33 +29,39 @@ using ModulesTest::ProductInstance;
 
 TEST(LayoutMetersProductPath, ACorrelationTickFollowsThePhaseOfTheSignal)
 {
-    ProductInstance instance;
-    TestSupport::FrameOnCanvas f;
-    f.canvas.SetKeyValueRoot(instance.Roots());
-    Window root(&f.frame, nullptr, "Imager");
-    // Made as the imager page makes it, over the phase meter's own stream, and styled as it
-    // styles it: the full range, a tick, standing.
-    auto* streamer = dynamic_cast<DSP::PelluxAudioStreamer*>(
-        instance.GetPlugin().GetTransform()->GetDSPSet().FindElement("AudioStreamer"));
-    ASSERT_NE(streamer, nullptr);
-    auto* meter =
-        new SingleValueMeter(&f.frame, &root, "Correlation Meter", &streamer->GetPhaseMeter().GetCorrelation());
-    meter->SetRangeProperty("Range", value_range<float>(-1.0f, 1.0f));
-    meter->SetBoolProperty("Is Bar not Tick", false);
-    meter->SetVerticalOrientation(true);
-    meter->SetBounds(0, 0, 10, 101);
-    ASSERT_EQ(meter->GetSubscriptionCount(), 1u) << "the product's correlation stream is bound";
+    // Made as the imager page makes it, over the phase meter's own stream, and as a layout makes
+    // it, by the stream's key path below the streamer; styled as the page styles it: the full
+    // range, a tick, standing.
+    for (const bool byKeyPath : {false, true}) {
+        SCOPED_TRACE(byKeyPath ? "by key path" : "by the delegate");
+        ProductInstance instance;
+        TestSupport::FrameOnCanvas f;
+        f.canvas.SetKeyValueRoot(instance.Roots());
+        Window root(&f.frame, nullptr, "Imager");
+        auto* streamer = dynamic_cast<DSP::PelluxAudioStreamer*>(
+            instance.GetPlugin().GetTransform()->GetDSPSet().FindElement("AudioStreamer"));
+        ASSERT_NE(streamer, nullptr);
+        auto* meter = new SingleValueMeter(&f.frame, &root, "Correlation Meter",
+                                           byKeyPath ? nullptr : &streamer->GetPhaseMeter().GetCorrelation());
+        if (byKeyPath)
+            meter->SetStringProperty("Single Value Result Delegate", "meter.AudioStreamer.Phase.Correlation");
+        meter->SetRangeProperty("Range", value_range<float>(-1.0f, 1.0f));
+        meter->SetBoolProperty("Is Bar not Tick", false);
+        meter->SetVerticalOrientation(true);
+        meter->SetBounds(0, 0, 10, 101);
+        ASSERT_EQ(meter->GetSubscriptionCount(), 1u) << "the product's correlation stream is bound";
 
-    instance.Start(ProductInstance::Sine(440.0f, 1.0f));
-    ASSERT_TRUE(instance.PumpUntil([&] { return meter->GetValue() > 0.99f; })) << meter->GetValue();
-    EXPECT_LE(meter->GetValueFill()->GetBounds().y1, 1) << "in phase: the tick at the top";
-    EXPECT_EQ(meter->GetValueFill()->GetHeight(), 3);
+        instance.Start(ProductInstance::Sine(440.0f, 1.0f));
+        ASSERT_TRUE(instance.PumpUntil([&] { return meter->GetValue() > 0.99f; })) << meter->GetValue();
+        EXPECT_LE(meter->GetValueFill()->GetBounds().y1, 1) << "in phase: the tick at the top";
+        EXPECT_EQ(meter->GetValueFill()->GetHeight(), 3);
 
-    instance.Start(ProductInstance::Sine(440.0f, -1.0f));
-    ASSERT_TRUE(instance.PumpUntil([&] { return meter->GetValue() < -0.99f; })) << meter->GetValue();
-    EXPECT_GE(meter->GetValueFill()->GetBounds().y2, 99) << "antiphase: the tick at the bottom";
-    EXPECT_EQ(meter->GetValueFill()->GetHeight(), 3);
-    instance.Stop();
+        instance.Start(ProductInstance::Sine(440.0f, -1.0f));
+        ASSERT_TRUE(instance.PumpUntil([&] { return meter->GetValue() < -0.99f; })) << meter->GetValue();
+        EXPECT_GE(meter->GetValueFill()->GetBounds().y2, 99) << "antiphase: the tick at the bottom";
+        EXPECT_EQ(meter->GetValueFill()->GetHeight(), 3);
+        instance.Stop();
+    }
 }
 
 TEST(LayoutMetersProductPath, ALayoutSpectrumShowsItsHighestColumnAtTheSinesBin)

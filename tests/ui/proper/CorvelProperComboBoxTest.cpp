@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,12 +12,15 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
 #include "platform/win/Window.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/controls/ComboBoxTestSupport.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/controls/Text.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
+#include "ui/platform/PNGWriter.h"
 #include "ui/proper/CorvelProperComboBox.h"
 
 namespace UI {
@@ -122,6 +127,74 @@ TEST_F(CorvelComboBoxes, TheButtonsLieAtTheRightEnd)
     EXPECT_EQ(box->GetTextEntryArea(), Rect(0, 93, 0, 19));
     box->SetBounds(40, 30, 120, 10);
     EXPECT_EQ(box->GetDropButtonRect(), Rect(109, 118, 1, 8)) << "a low box keeps the button inside";
+}
+
+TEST_F(CorvelComboBoxes, TheLabelSitsLeftAboveOrBelowTheBox)
+{
+    using Placement = ComboBox::LabelPlacement;
+    auto* box = new CorvelProperComboBox(w.Frame(), w.panel, "Mode", String("Stereo Mode"), &mode);
+    box->SetBounds(40, 30, 120, 20);
+    Text* const label = box->GetLabel();
+    ASSERT_NE(label, nullptr);
+    const int32_t lw = label->GetWidth();
+    const int32_t lh = label->GetHeight();
+    ASSERT_GT(lw, 0);
+    struct Case {
+        const char* name;
+        Placement placement;
+        bool centred;
+        Point offset;
+        Point expected;
+    };
+    const Case cases[] = {
+        {"left, the gap of 13 before the box", Placement::kLeft, false, Point(0, 0),
+         Point(40 - 13 - lw, 30 + (20 - lh + 1) / 2)},
+        {"left, centring has no say", Placement::kLeft, true, Point(3, 2), Point(43 - 13 - lw, 32 + (20 - lh + 1) / 2)},
+        {"above", Placement::kAbove, false, Point(0, 0), Point(40, 30 - lh - 3)},
+        {"above, centred", Placement::kAbove, true, Point(0, 0), Point(40 + (120 - lw) / 2, 30 - lh - 3)},
+        {"below", Placement::kBelow, false, Point(0, 0), Point(40, 50)},
+        {"below, centred and offset", Placement::kBelow, true, Point(2, -1), Point(42 + (120 - lw) / 2, 49)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->SetLabelOffset(c.offset.x, c.offset.y);
+        box->SetLabelPlacement(c.placement, c.centred);
+        EXPECT_EQ(label->GetBounds(), Rect(c.expected.x, c.expected.x + lw - 1, c.expected.y, c.expected.y + lh - 1));
+    }
+    box->SetBounds(10, 100, 120, 20);
+    EXPECT_EQ(label->GetBounds().y1, 119 + 1 - 1) << "it follows the box, below it with the offset";
+    delete box;
+
+    // A picture of the three places, the labels in the palette's label colour.
+    palette->SetColor("ComboBoxLabelTextColor", 0xFFFFFFFFu);
+    const struct {
+        const char* name;
+        Placement placement;
+        bool centred;
+        int32_t y;
+    } boxes[] = {{"Left", Placement::kLeft, false, 20},
+                 {"Above", Placement::kAbove, true, 90},
+                 {"Below", Placement::kBelow, false, 150}};
+    std::vector<Text*> labels;
+    for (const auto& b : boxes) {
+        auto* made = new CorvelProperComboBox(w.Frame(), w.panel, b.name, String(b.name) + " label", &mode);
+        made->SetBounds(150, b.y, 120, 20);
+        made->SetLabelPlacement(b.placement, b.centred);
+        made->Show();
+        labels.push_back(made->GetLabel());
+    }
+    w.panel->SetBounds(0, 0, 400, 220);
+    const TestSupport::WindowPixels pixels(*w.panel);
+    for (Text* shown : labels) {
+        SCOPED_TRACE(shown->GetText().CString());
+        EXPECT_GT(pixels.Brightest(shown->GetBounds()), 150u) << "its text is drawn where it was placed";
+    }
+    EXPECT_LT(labels[0]->GetBounds().x2, 150);
+    EXPECT_LT(labels[1]->GetBounds().y2, 90);
+    EXPECT_GT(labels[2]->GetBounds().y1, 169);
+    const std::filesystem::path picture = TestSupport::PictureFolder() / "CorvelComboBoxLabels.png";
+    ASSERT_EQ(Native::WritePNG(pixels.GetSection(), picture.string().c_str()), std::nullopt);
+    std::cout << "picture: " << picture.string() << "\n";
 }
 
 TEST_F(CorvelComboBoxes, StepButtonsMoveOneItemAndStayInsideTheItems)

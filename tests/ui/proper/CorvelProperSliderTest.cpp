@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "controller/ParamTypes.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/RecordingDrawContext.h"
+#include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
@@ -16,6 +20,7 @@
 #include "ui/core/Frame.h"
 #include "ui/graphics/Font.h"
 #include "ui/palette/Palette.h"
+#include "ui/platform/PNGWriter.h"
 #include "ui/proper/CorvelControlTypes.h"
 #include "ui/proper/CorvelProperSlider.h"
 
@@ -313,6 +318,58 @@ TEST_F(ProperSliderGroup, AMinusInfinityMinimumReadsMinusInf)
     Controller::FloatParamMemory plain(-60, {-60, 0});
     CorvelProperSliderGroup plainGroup(&f.frame, root, "Plain", "Plain", 1, &plain);
     EXPECT_NE(plainGroup.GetSlider()->GetReadout()->GetText(), String("-Inf"));
+}
+
+TEST_F(ProperSliderGroup, TheEndValueStandsAtTheLastPositionWithItsText)
+{
+    // A level whose top is "Full", with the "-Inf" bottom beside it: the two overrides hold
+    // each their own end of the travel.
+    f.canvas.GetPalette()->SetColor("SliderReadoutTextColor", 0xFFFFFFFFu);
+    DecibelParam level(-60, {-60, 0}, "dB");
+    CorvelProperSliderGroup group(&f.frame, root, "Level", "Level", 0, &level);
+    group.SetBounds(50, 50, 100, 21);
+    group.SetMaximumOverride(-1.0f, "Full");
+    const unsigned int top = group.GetSlider()->GetRange();
+    ASSERT_GT(top, 2u);
+
+    struct Case {
+        unsigned int position;
+        float value;
+        const char* readout;
+    };
+    const Case cases[] = {
+        {0, -60.0f, "-Inf"},
+        {top, -1.0f, "Full"},
+        {top + 5, -1.0f, "Full"},
+    };
+    Text* readout = group.GetSlider()->GetReadout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_FLOAT_EQ(group.PositionToValue(c.position), c.value);
+        level.SetValue(c.value);
+        EXPECT_EQ(readout->GetText(), String(c.readout));
+    }
+    EXPECT_EQ(group.ValueToPosition(-1.0f), static_cast<int>(top)) << "the end value, not the scale";
+    const float shortOfTheEnd = group.PositionToValue(top - 1);
+
+    level.SetValue(-30.0f);
+    group.SetValueFromText("  FULL ");
+    EXPECT_FLOAT_EQ(level.GetValue(), -1.0f) << "its text is typed in any case";
+    EXPECT_EQ(readout->GetText(), String("Full"));
+    group.Show();
+    const TestSupport::WindowPixels pixels(*root);
+    const Point at = readout->GetFramePosition();
+    EXPECT_GT(pixels.Brightest(Rect(at.x, at.x + readout->GetWidth() - 1, at.y, at.y + readout->GetHeight() - 1)), 100u)
+        << "the readout draws its text";
+    const std::filesystem::path picture = TestSupport::PictureFolder() / "CorvelSliderGroupEndValue.png";
+    ASSERT_EQ(Native::WritePNG(pixels.GetSection(), picture.string().c_str()), std::nullopt);
+    std::cout << "picture: " << picture.string() << "\n";
+
+    group.SetMaximumOverride(std::nullopt, String());
+    EXPECT_FALSE(group.GetMaximumOverrideValue());
+    EXPECT_NE(readout->GetText(), String("Full")) << "clearing it refreshes the readout";
+    EXPECT_FLOAT_EQ(group.PositionToValue(top), 0.0f);
+    EXPECT_FLOAT_EQ(group.PositionToValue(top - 1), shortOfTheEnd) << "one short of the end was the scale's";
 }
 
 TEST_F(ProperSliderGroup, TheGroupsColourReachesTheLabelsOnlyWhenThePaletteSaysSo)
