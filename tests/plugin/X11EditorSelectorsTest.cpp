@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,10 +126,21 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
     X11Client::Close();
 }
 
-// Parents no editor can live in: another instance's editor window (closing the second editor
-// once destroyed the first one's window), the root window (the editor became an unmanaged child
-// of the desktop) and an InputOnly window. Each open is refused, and the first editor still
-// paints and closes.
+// The top-level window of that title that the library made since `before` was listed; 0 for none.
+X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& before, const std::string& title)
+{
+    for (const X11Client::WindowId window : X11Client::StackingOrder()) {
+        if (std::find(before.begin(), before.end(), window) == before.end() &&
+            X11Client::Text(window, "_NET_WM_NAME") == title)
+            return window;
+    }
+    return 0;
+}
+
+// Parents no editor can live in: another instance's editor window and the tool-tip window the
+// first editor made (closing the second editor once destroyed the first one's), the root window
+// (the editor became an unmanaged child of the desktop) and an InputOnly window. Each open is
+// refused, the first editor's windows stay, and it still paints and closes.
 TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -143,12 +155,15 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         std::unique_ptr<Host::PluginInstance> second = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
+        const std::vector<X11Client::WindowId> topLevels = X11Client::StackingOrder();
         ASSERT_EQ(OpenEditorIn(*first, parent), 0);
         X11Client::Sync();
         ASSERT_FALSE(X11Client::Children(parent).empty());
         const X11Client::WindowId editor = X11Client::Children(parent).back();
+        const X11Client::WindowId toolTip = NewTopLevelTitled(topLevels, "ToolTip HostWindow");
+        ASSERT_NE(toolTip, 0u) << "the editor's tool-tip window";
 
-        for (const X11Client::WindowId refused : {editor, X11Client::Root(), inputOnly}) {
+        for (const X11Client::WindowId refused : {editor, toolTip, X11Client::Root(), inputOnly}) {
             SCOPED_TRACE(refused);
             EXPECT_EQ(OpenEditorIn(*second, refused), 7);
             EXPECT_EQ(CloseEditor(*second), 0);
@@ -157,6 +172,9 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         X11Client::Sync();
         ASSERT_EQ(X11Client::Children(parent).size(), 1u);
         EXPECT_EQ(X11Client::Children(parent).back(), editor);
+        X11Client::Attributes tip;
+        EXPECT_TRUE(X11Client::Query(toolTip, tip)) << "the tool-tip window is still there";
+        EXPECT_TRUE(X11Client::Children(toolTip).empty());
 
         ExpectPaintedHeader(*first, editor);
 
