@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <new>
 #include <optional>
 
 #include "platform/win/X11Backend.h"
@@ -64,10 +66,13 @@ EGLDisplay HeadlessDisplay()
 // surface whose window went makes no more requests on it.
 class WatchedWindows {
 public:
+    // Never destroyed: the render thread of an editor left open at exit may still ask. In static
+    // storage, so that nothing of it is left on the heap once no window is watched.
     static WatchedWindows& Of()
     {
-        static WatchedWindows watched;
-        return watched;
+        alignas(WatchedWindows) static unsigned char storage[sizeof(WatchedWindows)];
+        static WatchedWindows* const watched = new (storage) WatchedWindows;
+        return *watched;
     }
 
     // [any-thread] From now on the server's DestroyNotify, or an error about the window, marks it
