@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/win/WindowSystem.h"
@@ -18,10 +19,12 @@ struct CursorTable {
     HCURSOR shown = nullptr;
 };
 
-// This module's cursors; never destroyed, so that a cursor shown at exit stays valid.
+// This module's cursors; never destroyed, so that a cursor shown at exit stays valid. In static
+// storage, not on the heap: what it holds FreeModuleCursors frees as the module unloads.
 CursorTable& Cursors()
 {
-    static CursorTable* const table = new CursorTable;
+    alignas(CursorTable) static unsigned char storage[sizeof(CursorTable)];
+    static CursorTable* const table = new (storage) CursorTable;
     return *table;
 }
 
@@ -128,6 +131,17 @@ HCURSOR SetCursor(HCURSOR cursor)
             backend->CursorChanged(cursor);
     }
     return previous;
+}
+
+void FreeModuleCursors()
+{
+    CursorTable& table = Cursors();
+    const std::lock_guard<std::mutex> lock(table.mutex);
+    table.system.clear();
+    for (const CursorObject* picture : table.pictures)
+        delete picture;
+    table.pictures.clear();
+    table.shown = nullptr;
 }
 
 HCURSOR GetCursor()

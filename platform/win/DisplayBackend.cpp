@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/win/WindowSystem.h"
 #include "platform/win/X11Backend.h"
 
 namespace Win {
@@ -25,6 +26,34 @@ BackendSlot& Slot()
     return *slot;
 }
 
+// Lets go of the backend, its display connection, what it set for the whole process and the
+// module's cursors, when the module's static objects are destroyed: a host that loads and unloads
+// the library must keep no connection or cursor per load, nor an error handler whose code went
+// with the module. Made when the backend is chosen, so that the static objects made after it
+// (which may hold windows) are destroyed first. A backend that still mirrors a window (an editor
+// left open at exit) stays, and so do the cursors it may show.
+struct ReleaseAtUnload {
+    ReleaseAtUnload() = default;
+    ReleaseAtUnload(const ReleaseAtUnload&) = delete;
+    ReleaseAtUnload& operator=(const ReleaseAtUnload&) = delete;
+    ~ReleaseAtUnload()
+    {
+        BackendSlot& slot = Slot();
+        DisplayBackend* const backend = slot.backend;
+        if (backend != nullptr && backend->MirrorsWindows())
+            return;
+        slot.backend = nullptr;
+        delete backend;
+        RestoreX11ErrorHandler();
+        FreeModuleCursors();
+    }
+};
+
+void ReleaseBackendAtUnload()
+{
+    static ReleaseAtUnload release;
+}
+
 void ChooseFromEnvironment(BackendSlot& slot)
 {
     const char* display = std::getenv("DISPLAY");
@@ -39,7 +68,10 @@ void ChooseFromEnvironment(BackendSlot& slot)
 DisplayBackend* GetDisplayBackend()
 {
     BackendSlot& slot = Slot();
-    std::call_once(slot.chosen, [&] { ChooseFromEnvironment(slot); });
+    std::call_once(slot.chosen, [&] {
+        ChooseFromEnvironment(slot);
+        ReleaseBackendAtUnload();
+    });
     return slot.backend;
 }
 
@@ -56,6 +88,7 @@ void SetDisplayBackend(DisplayBackend* backend)
     DisplayBackend* const previous = slot.backend;
     slot.backend = backend;
     delete previous;
+    ReleaseBackendAtUnload();
 }
 
 bool PresentPixels(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const RECT& part)

@@ -48,6 +48,9 @@ public:
     virtual size_t Poll() = 0;
     // [any-thread] Whether the backend needs polling while a thread waits for messages.
     virtual bool WantsPolling() const = 0;
+    // [at unload] Whether it still mirrors a window: such a window may still go, and whoever made
+    // it may still be inside the backend, so the backend must stay.
+    virtual bool MirrorsWindows() const { return false; }
 };
 
 // [any-thread] PostMessageW for input the display reported, after the backend set its modifier
@@ -57,7 +60,8 @@ public:
 bool PostInputMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // [any-thread] This module's backend: on first use, the X11 one when DISPLAY names a display that
-// opens and QX_HEADLESS is not set; else none. Null when headless.
+// opens and QX_HEADLESS is not set; else none. Null when headless. When the module unloads (or the
+// process ends) a backend that mirrors no window any more is deleted, and this answers null.
 DisplayBackend* GetDisplayBackend();
 // [any-thread] Polls this module's backend, when there is one: for a module whose display the
 // thread's loop does not read (a loaded library's, or the program's while a library's loop runs).

@@ -139,4 +139,8 @@ public:
     void EndThread();
 };
 
+// [at unload, nothing left to show a cursor] Frees this module's cursors (Cursor.cpp), so that a
+// library that hosts load and unload keeps none per load.
+void FreeModuleCursors();
+
 }  // namespace Win

@@ -328,6 +328,12 @@ public:
         return nullptr;
     }
 
+    bool MirrorsWindows() const override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return !windows_.empty();
+    }
+
     HWND Adopt(::Window x)
     {
         XWindowAttributes attributes;
@@ -903,7 +909,7 @@ private:
 
     // Xlib is not re-entered from two threads, and the tables stay whole; recursive, as the
     // window system's calls made here may report back (a placement while creating).
-    std::recursive_mutex mutex_;
+    mutable std::recursive_mutex mutex_;
     Display* display_ = nullptr;
     int screen_ = 0;
     ::Window root_ = 0;
@@ -933,15 +939,44 @@ X11Backend* Backend()
 
 }  // namespace
 
+namespace {
+
+// The handler in place before this module's, while this module's is set.
+struct ErrorHandlerSet {
+    bool set = false;
+    XErrorHandler previous = nullptr;
+};
+
+ErrorHandlerSet& HandlerSet()
+{
+    static ErrorHandlerSet handler;
+    return handler;
+}
+
+}  // namespace
+
 DisplayBackend* MakeX11Backend(const char* displayName)
 {
     static std::once_flag threads;
     std::call_once(threads, [] {
         XInitThreads();
-        XSetErrorHandler(&IgnoreError);
+        HandlerSet().previous = XSetErrorHandler(&IgnoreError);
+        HandlerSet().set = true;
     });
     Display* display = XOpenDisplay(displayName);
     return display != nullptr ? new X11Backend(display) : nullptr;
+}
+
+void RestoreX11ErrorHandler()
+{
+    ErrorHandlerSet& handler = HandlerSet();
+    if (!handler.set)
+        return;
+    handler.set = false;
+    // A handler the host set since stays.
+    const XErrorHandler current = XSetErrorHandler(handler.previous);
+    if (current != &IgnoreError)
+        XSetErrorHandler(current);
 }
 
 HWND AdoptX11Window(X11WindowId id)

@@ -17,8 +17,12 @@ namespace Win {
 
 using X11WindowId = unsigned long;
 
-// [any-thread] A backend on the named display; null when it cannot be opened.
+// [any-thread] A backend on the named display; null when it cannot be opened. The first one sets
+// Xlib's error handler for the whole process: an error about a window that went is never fatal.
 DisplayBackend* MakeX11Backend(const char* displayName);
+// [at unload, no backend left] Xlib's error handler goes back to the one before, unless another
+// was set since; nothing when none was set.
+void RestoreX11ErrorHandler();
 
 // [ui-thread] A window of the system standing for a foreign X11 window (a host's editor parent),
 // so that native windows can be made inside it. Null when headless or the id is no window.

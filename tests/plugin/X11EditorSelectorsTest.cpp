@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "platform/host/PluginInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/OpenCloseCycles.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/ui/platform/X11Client.h"
+#include "tests/ui/platform/X11ServerErrors.h"
 
 namespace {
 
@@ -125,10 +128,21 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
     X11Client::Close();
 }
 
-// Parents no editor can live in: another instance's editor window (closing the second editor
-// once destroyed the first one's window), the root window (the editor became an unmanaged child
-// of the desktop) and an InputOnly window. Each open is refused, and the first editor still
-// paints and closes.
+// The top-level window of that title that the library made since `before` was listed; 0 for none.
+X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& before, const std::string& title)
+{
+    for (const X11Client::WindowId window : X11Client::StackingOrder()) {
+        if (std::find(before.begin(), before.end(), window) == before.end() &&
+            X11Client::Text(window, "_NET_WM_NAME") == title)
+            return window;
+    }
+    return 0;
+}
+
+// Parents no editor can live in: another instance's editor window and the tool-tip window the
+// first editor made (closing the second editor once destroyed the first one's), the root window
+// (the editor became an unmanaged child of the desktop) and an InputOnly window. Each open is
+// refused, the first editor's windows stay, and it still paints and closes.
 TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -143,12 +157,15 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         std::unique_ptr<Host::PluginInstance> second = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
+        const std::vector<X11Client::WindowId> topLevels = X11Client::StackingOrder();
         ASSERT_EQ(OpenEditorIn(*first, parent), 0);
         X11Client::Sync();
         ASSERT_FALSE(X11Client::Children(parent).empty());
         const X11Client::WindowId editor = X11Client::Children(parent).back();
+        const X11Client::WindowId toolTip = NewTopLevelTitled(topLevels, "ToolTip HostWindow");
+        ASSERT_NE(toolTip, 0u) << "the editor's tool-tip window";
 
-        for (const X11Client::WindowId refused : {editor, X11Client::Root(), inputOnly}) {
+        for (const X11Client::WindowId refused : {editor, toolTip, X11Client::Root(), inputOnly}) {
             SCOPED_TRACE(refused);
             EXPECT_EQ(OpenEditorIn(*second, refused), 7);
             EXPECT_EQ(CloseEditor(*second), 0);
@@ -157,6 +174,9 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
         X11Client::Sync();
         ASSERT_EQ(X11Client::Children(parent).size(), 1u);
         EXPECT_EQ(X11Client::Children(parent).back(), editor);
+        X11Client::Attributes tip;
+        EXPECT_TRUE(X11Client::Query(toolTip, tip)) << "the tool-tip window is still there";
+        EXPECT_TRUE(X11Client::Children(toolTip).empty());
 
         ExpectPaintedHeader(*first, editor);
 
@@ -188,12 +208,18 @@ struct ErrorCount {
 // with it, while the library still holds them. Once the library has heard of it (from the first
 // request that failed, or the server's own report) it sends nothing more about them: no error
 // per paint, resize, move or click for as long as the host keeps talking to the editor, and no
-// crash. Another instance's editor meanwhile paints as before.
+// crash. The overlay, drawing on a thread and a connection of its own, stops too: the server
+// sends no error about the windows to any connection, read or not (before, one or two a frame,
+// which the next reader of the overlay's connection handed to whatever error handler the process
+// had then). Another instance's editor meanwhile paints as before.
 TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequests)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X server";
+    const TestSupport::ScopedEnvironment overlay("QX_GL_OVERLAY", "on");
     ASSERT_TRUE(X11Client::Open());
+    X11Client::ServerErrors serverErrors;
+    ASSERT_TRUE(serverErrors.Recording()) << "the X server's RECORD extension";
     const X11Client::WindowId doomed = X11Client::CreateWindow(720, 370);
     X11Client::Sync();
     // Made once the first is gone: above it, it would hide the picture read back from it.
@@ -251,12 +277,26 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         talk(0);
         heardEverything();
         const int afterFirst = ErrorCount::count;
+        // The overlay's thread hears of it at its next frame: the server's errors stop coming.
+        int sentAfterFirst = serverErrors.About(ErrorCount::watched);
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const int later = serverErrors.About(ErrorCount::watched);
+            if (later == sentAfterFirst)
+                break;
+            sentAfterFirst = later;
+        }
+        ASSERT_GE(sentAfterFirst, 0);
         for (int round = 1; round <= 20; ++round)
             talk(round);
         EXPECT_EQ(CloseEditor(*orphan), 0);
         heardEverything();
         EXPECT_EQ(ErrorCount::count, afterFirst) << "requests went on about the destroyed windows";
-        std::cout << "errors about the destroyed windows: " << ErrorCount::count << "\n";
+        EXPECT_EQ(serverErrors.About(ErrorCount::watched), sentAfterFirst)
+            << "the server went on sending errors about the destroyed windows";
+        std::cout << "errors about the destroyed windows: " << ErrorCount::count << " read here, " << sentAfterFirst
+                  << " sent\n";
 
         // The orphaned instance opens again in a living window.
         SCOPED_TRACE("the orphan's next opening");

@@ -5,13 +5,18 @@
 //
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
 #include <optional>
 
 #include "platform/win/X11Backend.h"
@@ -20,6 +25,8 @@ namespace Lumavane {
 
 struct GLSurface::Egl {
     Display* x11 = nullptr;
+    // The X11 window of a window surface, watched on the shared connection (WatchedWindows).
+    xcb_window_t window = 0;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
@@ -49,6 +56,105 @@ EGLDisplay HeadlessDisplay()
         return found;
     }();
     return display;
+}
+
+// What the server said on the shared window connection about the windows that surfaces draw into.
+// Nothing else reads that connection's events, so the surfaces read them here: unread, the errors
+// of every frame drawn into a window that the server destroyed (its host destroyed the editor's
+// parent) piled up in the connection, and the next Xlib call that read them handed them all to
+// the process's error handler, which may be the host's. Read here, they reach no handler, and a
+// surface whose window went makes no more requests on it.
+class WatchedWindows {
+public:
+    // Never destroyed: the render thread of an editor left open at exit may still ask. In static
+    // storage, so that nothing of it is left on the heap once no window is watched.
+    static WatchedWindows& Of()
+    {
+        alignas(WatchedWindows) static unsigned char storage[sizeof(WatchedWindows)];
+        static WatchedWindows* const watched = new (storage) WatchedWindows;
+        return *watched;
+    }
+
+    // [any-thread] From now on the server's DestroyNotify, or an error about the window, marks it
+    // gone.
+    void Watch(Display* x11, xcb_window_t window)
+    {
+        xcb_connection_t* const connection = XGetXCBConnection(x11);
+        const std::lock_guard<std::mutex> held(lock_);
+        TakeEvents(connection);
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const xcb_void_cookie_t cookie = xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        windows_[window] = Watched{cookie.sequence, false};
+        xcb_flush(connection);
+    }
+
+    // [any-thread] Whether the server destroyed the window since Watch.
+    bool IsGone(Display* x11, xcb_window_t window)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        TakeEvents(XGetXCBConnection(x11));
+        const auto found = windows_.find(window);
+        return found != windows_.end() && found->second.gone;
+    }
+
+    // [any-thread] After the surface's last request: waits until the server has handled them all,
+    // takes what it answered, and watches the window no more.
+    void Forget(Display* x11, xcb_window_t window)
+    {
+        xcb_connection_t* const connection = XGetXCBConnection(x11);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        const std::lock_guard<std::mutex> held(lock_);
+        TakeEvents(connection);
+        windows_.erase(window);
+    }
+
+private:
+    struct Watched {
+        // The sequence number of the request that started the watch: a report with a lower one is
+        // about an earlier window of the same id.
+        uint32_t since = 0;
+        bool gone = false;
+    };
+
+    // Every event and error the connection has read, without Xlib's queue or its error handler.
+    void TakeEvents(xcb_connection_t* connection)
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const uint8_t type = event->response_type & 0x7F;
+            xcb_window_t about = 0;
+            if (type == 0) {
+                const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+                if (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE)
+                    about = error->resource_id;
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                about = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            }
+            const auto found = windows_.find(about);
+            if (about != 0 && found != windows_.end() &&
+                static_cast<int32_t>(event->full_sequence - found->second.since) >= 0)
+                found->second.gone = true;
+            std::free(event);
+        }
+    }
+
+    std::mutex lock_;
+    std::map<xcb_window_t, Watched> windows_;
+};
+
+// The visual of the window, asked over XCB, so that Xlib never reads the connection (and never
+// hands its errors to the process's handler); nullopt when the window cannot be asked about.
+std::optional<EGLint> VisualOf(Display* x11, xcb_window_t window)
+{
+    xcb_connection_t* const connection = XGetXCBConnection(x11);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* const reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
+    std::free(error);
+    if (reply == nullptr)
+        return std::nullopt;
+    const auto visual = static_cast<EGLint>(reply->visual);
+    std::free(reply);
+    return visual;
 }
 
 // The process's display for window surfaces: a connection of its own (render threads draw through
@@ -176,6 +282,20 @@ GLSurface::~GLSurface()
         if (eglGetCurrentContext() == EGL_NO_CONTEXT)
             eglReleaseThread();
     }
+    if (egl_->window != 0)
+        WatchedWindows::Of().Forget(egl_->x11, egl_->window);
+}
+
+bool GLSurface::WindowGone() const
+{
+    return !headless_ && WatchedWindows::Of().IsGone(egl_->x11, egl_->window);
+}
+
+bool GLSurface::MakeCurrentWithoutWindow()
+{
+    // Surfaceless (EGL_KHR_surfaceless_context): the context and its names stay for the loop to
+    // let go, and drawing reaches no window.
+    return eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_->context) == EGL_TRUE;
 }
 
 std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, int32_t height, GLOverlayChoice choice)
@@ -192,6 +312,8 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
         egl.x11 = shared.x11;
         egl.display = shared.display;
         made->headless_ = false;
+        egl.window = static_cast<xcb_window_t>(x11Window);
+        WatchedWindows::Of().Watch(egl.x11, egl.window);
     } else {
         egl.display = HeadlessDisplay();
         if (egl.display == EGL_NO_DISPLAY)
@@ -201,10 +323,9 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
         return nullptr;
     std::optional<EGLint> visual;
     if (!made->headless_) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(egl.x11, x11Window, &attributes) == 0 || attributes.visual == nullptr)
+        visual = VisualOf(egl.x11, egl.window);
+        if (!visual)
             return nullptr;
-        visual = static_cast<EGLint>(XVisualIDFromVisual(attributes.visual));
     }
     egl.config = ChooseConfig(egl.display, made->headless_ ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT, visual);
     if (egl.config == nullptr)
@@ -265,6 +386,8 @@ bool GLSurface::MakeCurrent(int32_t width, int32_t height)
     }
     width_ = width;
     height_ = height;
+    if (WindowGone())
+        return MakeCurrentWithoutWindow();
     if (IsCurrent() && eglGetCurrentSurface(EGL_DRAW) == egl_->surface)
         return true;
     return eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context) == EGL_TRUE;
@@ -278,7 +401,8 @@ bool GLSurface::IsCurrent() const
 void GLSurface::SwapBuffers()
 {
     if (!headless_) {
-        eglSwapBuffers(egl_->display, egl_->surface);
+        if (!WindowGone())
+            eglSwapBuffers(egl_->display, egl_->surface);
         return;
     }
     const int32_t width = width_ > 0 ? width_ : 1;

@@ -55,7 +55,9 @@ public:
     GLSurface& operator=(const GLSurface&) = delete;
 
     // [any-thread, one at a time] Current on the calling thread; a headless drawable is made anew
-    // first when the size differs from its own. False when that fails.
+    // first when the size differs from its own. False when that fails. Once the server destroyed
+    // the window, the context is made current without it, and swaps show nothing: no request
+    // names the window any more.
     bool MakeCurrent(int32_t width, int32_t height);
     // [the thread it is current on] Whether it is the calling thread's context.
     bool IsCurrent() const;
@@ -72,6 +74,9 @@ public:
     bool IsHeadless() const { return headless_; }
     // The context's GL_RENDERER text.
     const std::string& Renderer() const { return renderer_; }
+    // [any-thread] Whether the X server destroyed the window (with its host's parent, say), as it
+    // told the overlay's own connection; false headless.
+    bool WindowGone() const;
 
     // [any-thread] A copy of the last frame swapped (headless); empty before the first.
     GLFrameImage CopyImage() const;
@@ -83,6 +88,7 @@ private:
     struct Egl;
     GLSurface();
     bool CreatePbuffer(int32_t width, int32_t height);
+    bool MakeCurrentWithoutWindow();
 
     std::unique_ptr<Egl> egl_;
     bool headless_ = true;
