@@ -144,6 +144,17 @@ protected:
         X11Client::SaveCapture(X11Client::Capture(editor_, width, height), width, height, name);
     }
 
+    // The screen from its corner to the editor window's far corner: a window's own picture leaves
+    // out the popups above it (tips, the inline entry).
+    void SaveScreenPicture(const std::string& name) const
+    {
+        X11Client::Attributes shown;
+        ASSERT_TRUE(X11Client::Query(window_, shown));
+        const int width = shown.x + shown.width;
+        const int height = shown.y + shown.height;
+        X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), width, height), width, height, name);
+    }
+
     TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
     TestSupport::ScratchFolder folder_;
     std::optional<RunningHost> host_;
@@ -264,7 +275,7 @@ TEST_F(X11EditorInput, ATypedDelayLandsOnEnterAndEscapeLeavesItAsItWas)
         ASSERT_EQ(entry.size(), 1u) << "no inline entry opened";
         EXPECT_EQ(XTestInput::FocusWindow(), entry[0]) << "the entry has the keys";
         XTestInput::Type("12");
-        SavePicture("X11EditorInputEntry.png", 720, 370);
+        SaveScreenPicture("X11EditorInputEntry.png");
         XTestInput::Key(c.end);
         // The key ends the entry: its popup goes, as the user sees, before the window closes.
         const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -365,11 +376,7 @@ TEST_F(X11EditorInput, HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHides
     while (inked() <= 20 && std::chrono::steady_clock::now() < painted)
         std::this_thread::sleep_for(50ms);
     EXPECT_GT(inked(), 20) << "the tip shows its text";
-    // From the screen: a window's own picture leaves out the windows above it.
-    const int shownWidth = editor.x + editor.width;
-    const int shownHeight = editor.y + editor.height;
-    X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), shownWidth, shownHeight), shownWidth, shownHeight,
-                           "X11EditorToolTip.png");
+    SaveScreenPicture("X11EditorToolTip.png");
 
     MoveTo(kAway);
     XTestInput::MoveBy(1, 0);

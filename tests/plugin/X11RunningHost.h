@@ -93,7 +93,8 @@ inline X11Client::WindowId FindEditorWindow(const std::vector<X11Client::WindowI
 inline uint32_t WaitForChange(X11Client::WindowId window, int x, int y, uint32_t from)
 {
     uint32_t now = X11Client::PixelAt(window, x, y);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Generous: a host reopened on a busy machine may take seconds before its first picture.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (now == from && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         now = X11Client::PixelAt(window, x, y);

@@ -51,10 +51,10 @@ namespace {
 
 using Controller::CommonOptionsController;
 using TestSupport::LoopbackHttpServer;
-using UI::Dialog::OptionTab::BoolParamOf;
 using UI::Dialog::OptionTab::BoundParam;
-using UI::Dialog::OptionTab::EnumParamOf;
-using UI::Dialog::OptionTab::FloatParamOf;
+using UI::Dialog::OptionTab::FindBoolParam;
+using UI::Dialog::OptionTab::FindEnumParam;
+using UI::Dialog::OptionTab::FindFloatParam;
 using UI::Dialog::OptionTab::General;
 using UI::Dialog::OptionTab::GeneralTabConfig;
 
