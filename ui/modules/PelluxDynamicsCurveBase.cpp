@@ -406,13 +406,8 @@ bool PelluxDynamicsCurveBase::OnLeftDown(const Point& point, uint32_t modifiers)
         return true;
     }
     InvalidateWhole();
-    UpdateCursor();
-    if ((modifiers & Frame::kCtrl) != 0)
-        SetZoomLevel(NextZoomWrapping());
-    if (!editingEnabled_)
-        return true;
-    StartDragAtCursor(point);
-    return true;
+    // The base's press: the cursor, Ctrl's zoom step and the drag.
+    return DynamicsCurveBase::OnLeftDown(point, modifiers);
 }
 
 bool PelluxDynamicsCurveBase::OnMouseMove(const Point& point, uint32_t modifiers)
