@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "QxBase/Util/ResourceArchive.h"
+#include "tests/support/ArchivedLayout.h"
 #include "tests/ui/options/HostDialogFixture.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
@@ -149,10 +151,9 @@ TEST(HostDialogLayouts, EachIsInTheArchiveWithItsRootsPlace)
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        const Util::ResourceArchive::Member member =
-            Util::ResourceArchive::Instance().Find(String("UI/Layouts/") + layout.name + ".layout");
-        ASSERT_NE(member.data, nullptr);
-        const std::string text(reinterpret_cast<const char*>(member.data), member.size);
+        const std::optional<std::string> archived = TestSupport::ArchivedLayoutText(layout.name);
+        ASSERT_TRUE(archived);
+        const std::string& text = *archived;
         EXPECT_NE(text.find(layout.root), std::string::npos);
         EXPECT_NE(text.find("</QxCanvasLayout-1>"), std::string::npos);
     }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "QxBase/Util/ResourceArchive.h"
+#include "tests/support/ArchivedLayout.h"
 #include "tests/ui/options/OptionsPageHost.h"
 #include "ui/core/Window.h"
 
@@ -30,10 +32,9 @@ TEST(OptionPageLayouts, EachOpensFromTheArchive)
     OptionsTest::PageHost page;
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        const Util::ResourceArchive::Member member =
-            Util::ResourceArchive::Instance().Find(String("UI/Layouts/") + layout.name + ".layout");
-        ASSERT_NE(member.data, nullptr);
-        const std::string text(reinterpret_cast<const char*>(member.data), member.size);
+        const std::optional<std::string> archived = TestSupport::ArchivedLayoutText(layout.name);
+        ASSERT_TRUE(archived);
+        const std::string& text = *archived;
         if (layout.size != nullptr) {
             EXPECT_NE(text.find(std::string("<QxCanvasLayout-1 ") + layout.size + ">"), std::string::npos);
         }

@@ -5,6 +5,7 @@
 
 #include "QxBase/Util/ResourceArchive.h"
 #include "flex/Image.h"
+#include "tests/support/ArchivedLayout.h"
 #include "ui/shell/PluginShell.h"
 
 namespace {
@@ -53,16 +54,14 @@ TEST(HeaderResources, EachImageOpensFromTheArchiveAtBothScales)
 TEST(HeaderResources, EachLayoutIsInTheArchiveAsACanvasLayout)
 {
     // The header's and the tool windows' layouts, then the I/O area's.
-    for (const char* name :
-         {"ShellControls_PelluxFree", "HeaderControls_Component", "Layout_HistoryWindow", "Layout_IOPanel",
-          "Layout_IOMainWindow_Top", "Layout_IOMainWindow_Middle", "Layout_IOMainWindow_Bottom",
-          "Layout_AuditioningViewContainer_Imager_Plugin", "Layout_DitherFormatAudition_Components",
-          "Layout_IOMeterOptionsDialog"}) {
+    for (const char* name : {"ShellControls_PelluxFree", "HeaderControls_Component", "Layout_HistoryWindow",
+                             "Layout_IOPanel", "Layout_IOMainWindow_Top", "Layout_IOMainWindow_Middle",
+                             "Layout_IOMainWindow_Bottom", "Layout_AuditioningViewContainer_Imager_Plugin",
+                             "Layout_DitherFormatAudition_Components", "Layout_IOMeterOptionsDialog"}) {
         SCOPED_TRACE(name);
-        const Util::ResourceArchive::Member member =
-            Util::ResourceArchive::Instance().Find(String("UI/Layouts/") + name + ".layout");
-        ASSERT_NE(member.data, nullptr);
-        const std::string text(reinterpret_cast<const char*>(member.data), member.size);
+        const std::optional<std::string> layout = TestSupport::ArchivedLayoutText(name);
+        ASSERT_TRUE(layout);
+        const std::string& text = *layout;
         EXPECT_NE(text.find("<QxCanvasLayout-1"), std::string::npos);
         EXPECT_NE(text.find("</QxCanvasLayout-1>"), std::string::npos);
     }
