@@ -72,14 +72,32 @@ void ExpectPaintedHeader(Host::PluginInstance& instance, X11Client::WindowId edi
     EXPECT_EQ(header, 0x313A42u) << std::hex << header;
 }
 
+// The test's own X client, the host's side of the display: open for each test and closed after
+// it, whatever the test's outcome.
+class X11EditorSelectors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(X11Client::Open());
+        open_ = true;
+    }
+    void TearDown() override
+    {
+        if (open_)
+            X11Client::Close();
+    }
+
+private:
+    bool open_ = false;
+};
+
 // The library's editor inside a window of the test's own X client, as a Linux host embeds it: the
 // parent goes to selector 29 as its X11 window id, paints come through sub-operation 7 and the
 // pointer through selector 31.
-TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsWindow)
+TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsWindow)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server";
-    ASSERT_TRUE(X11Client::Open());
     const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
     X11Client::Sync();
     {
@@ -125,7 +143,6 @@ TEST(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHostsW
         EXPECT_TRUE(X11Client::Children(parent).empty()) << "closing takes the editor's window away";
     }
     X11Client::DestroyWindow(parent);
-    X11Client::Close();
 }
 
 // The top-level window of that title that the library made since `before` was listed; 0 for none.
@@ -143,11 +160,8 @@ X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& be
 // first editor made (closing the second editor once destroyed the first one's), the root window
 // (the editor became an unmanaged child of the desktop) and an InputOnly window. Each open is
 // refused, the first editor's windows stay, and it still paints and closes.
-TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
+TEST_F(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server";
-    ASSERT_TRUE(X11Client::Open());
     const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
     const X11Client::WindowId inputOnly = X11Client::CreateInputOnlyWindow(720, 370);
     X11Client::Sync();
@@ -186,7 +200,6 @@ TEST(X11EditorSelectors, ParentsThatCannotHoldAnEditorAreRefused)
     }
     X11Client::DestroyWindow(inputOnly);
     X11Client::DestroyWindow(parent);
-    X11Client::Close();
 }
 
 // X errors of the whole process (Xlib has one handler), counted for the windows in `watched`, then
@@ -212,12 +225,9 @@ struct ErrorCount {
 // sends no error about the windows to any connection, read or not (before, one or two a frame,
 // which the next reader of the overlay's connection handed to whatever error handler the process
 // had then). Another instance's editor meanwhile paints as before.
-TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequests)
+TEST_F(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequests)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server";
     const TestSupport::ScopedEnvironment overlay("QX_GL_OVERLAY", "on");
-    ASSERT_TRUE(X11Client::Open());
     X11Client::ServerErrors serverErrors;
     ASSERT_TRUE(serverErrors.Recording()) << "the X server's RECORD extension";
     const X11Client::WindowId doomed = X11Client::CreateWindow(720, 370);
@@ -307,18 +317,14 @@ TEST(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreRequest
         XSetErrorHandler(ErrorCount::previous);
     }
     X11Client::DestroyWindow(other);
-    X11Client::Close();
 }
 
 // Two hundred openings and closings inside a host's X11 window, with audio in between: each
 // closing gives back what its opening made (the windows, the presenter's shared memory, the
 // overlay's surface), so that memory after cycle 200 is within 5 MB of cycle 100; the leak check
 // at exit covers the rest.
-TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
+TEST_F(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server";
-    ASSERT_TRUE(X11Client::Open());
     const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
     X11Client::Sync();
     {
@@ -336,7 +342,6 @@ TEST(X11EditorSelectors, TwoHundredOpeningsInAHostsWindowKeepMemoryFlat)
         EXPECT_TRUE(X11Client::Children(parent).empty());
     }
     X11Client::DestroyWindow(parent);
-    X11Client::Close();
 }
 
 }  // namespace
