@@ -59,14 +59,31 @@ void Mirror(Base& page, P* from, DSP::Element* to, P* (*find)(DSP::Element*, con
     });
 }
 
-// The crossover type's rule, now and on every change of the type.
+// The crossover's controls of a module page: Q in the slider slot, the type and the buffer size as
+// the first two combo boxes; the type's rule applied now and on every change of the type.
 template <typename Tab>
-void FollowCrossoverType(Tab& tab, DSP::Element* element)
+void BuildCrossoverControls(Tab& tab, Frame* frame, DSP::Element* element, size_t qSlot)
 {
+    tab.GetSliders()[qSlot] =
+        MakeSliderGroup(frame, &tab, "Crossover Q Slider", kCrossoverQ, FindFloatParam(element, kCrossoverQ));
     Controller::EnumParam* type = FindEnumParam(element, kCrossoverType.CString());
-    if (type == nullptr)
-        return;
-    type->GetSignal().Connect(tab, [&tab](unsigned int& value) { tab.OnCrossoverTypeChanged(value); });
+    tab.GetComboBoxes()[0] =
+        MakeComboBox(frame, &tab, String("Crossover Type ComboBox"), String("Crossover Type"), type);
+    if (type != nullptr)
+        type->GetSignal().Connect(tab, [&tab](unsigned int& value) { tab.OnCrossoverTypeChanged(value); });
+    tab.GetComboBoxes()[1] =
+        MakeComboBox(frame, &tab, String("Crossover Buffer Size ComboBox"), String("Crossover Buffer Size"),
+                     FindEnumParam(element, kCrossoverBufferSize.CString()));
+    if (type != nullptr)
+        tab.OnCrossoverTypeChanged(type->GetValue());
+}
+
+// "Crossover Q", "Crossover Type", "Crossover Buffer Size", each the element has.
+void AppendCrossoverBound(std::vector<BoundParam>& params, DSP::Element* element)
+{
+    AppendBound(params, FindFloatParam(element, kCrossoverQ));
+    AppendBound(params, FindEnumParam(element, kCrossoverType.CString()));
+    AppendBound(params, FindEnumParam(element, kCrossoverBufferSize.CString()));
 }
 
 }  // namespace
@@ -146,16 +163,7 @@ DynamicsTab::DynamicsTab(Frame* frame, Window* dialog, DSP::Element* dynamics)
 {
     GetSliders()[0] =
         MakeSliderGroup(frame, this, "Look Ahead Slider", "Look Ahead [ms]", FindFloatParam(dynamics_, kLookahead));
-    GetSliders()[1] =
-        MakeSliderGroup(frame, this, "Crossover Q Slider", kCrossoverQ, FindFloatParam(dynamics_, kCrossoverQ));
-    GetComboBoxes()[0] = MakeComboBox(frame, this, String("Crossover Type ComboBox"), String("Crossover Type"),
-                                      FindEnumParam(dynamics_, kCrossoverType.CString()));
-    FollowCrossoverType(*this, dynamics_);
-    GetComboBoxes()[1] =
-        MakeComboBox(frame, this, String("Crossover Buffer Size ComboBox"), String("Crossover Buffer Size"),
-                     FindEnumParam(dynamics_, kCrossoverBufferSize.CString()));
-    if (Controller::EnumParam* type = FindEnumParam(dynamics_, kCrossoverType.CString()))
-        OnCrossoverTypeChanged(type->GetValue());
+    BuildCrossoverControls(*this, frame, dynamics_, 1);
     LoadPageLayout(*this, kLayoutKey);
 }
 
@@ -170,9 +178,7 @@ std::vector<BoundParam> DynamicsTab::GetBoundParams()
 {
     std::vector<BoundParam> params;
     AppendBound(params, FindFloatParam(dynamics_, kLookahead));
-    AppendBound(params, FindFloatParam(dynamics_, kCrossoverQ));
-    AppendBound(params, FindEnumParam(dynamics_, kCrossoverType.CString()));
-    AppendBound(params, FindEnumParam(dynamics_, kCrossoverBufferSize.CString()));
+    AppendCrossoverBound(params, dynamics_);
     return params;
 }
 
@@ -214,16 +220,7 @@ std::vector<BoundParam> DynamicEQTab::GetBoundParams()
 ExciterTab::ExciterTab(Frame* frame, Window* dialog, DSP::Element* exciter)
     : Base(frame, dialog, String(kTabName), kHelpTopic, 0, 1, 0, 2), exciter_(exciter)
 {
-    GetSliders()[0] =
-        MakeSliderGroup(frame, this, "Crossover Q Slider", kCrossoverQ, FindFloatParam(exciter_, kCrossoverQ));
-    GetComboBoxes()[0] = MakeComboBox(frame, this, String("Crossover Type ComboBox"), String("Crossover Type"),
-                                      FindEnumParam(exciter_, kCrossoverType.CString()));
-    FollowCrossoverType(*this, exciter_);
-    GetComboBoxes()[1] =
-        MakeComboBox(frame, this, String("Crossover Buffer Size ComboBox"), String("Crossover Buffer Size"),
-                     FindEnumParam(exciter_, kCrossoverBufferSize.CString()));
-    if (Controller::EnumParam* type = FindEnumParam(exciter_, kCrossoverType.CString()))
-        OnCrossoverTypeChanged(type->GetValue());
+    BuildCrossoverControls(*this, frame, exciter_, 0);
     LoadPageLayout(*this, kLayoutKey);
 }
 
@@ -237,9 +234,7 @@ void ExciterTab::AppendFocusControls(std::vector<Window*>& windows)
 std::vector<BoundParam> ExciterTab::GetBoundParams()
 {
     std::vector<BoundParam> params;
-    AppendBound(params, FindFloatParam(exciter_, kCrossoverQ));
-    AppendBound(params, FindEnumParam(exciter_, kCrossoverType.CString()));
-    AppendBound(params, FindEnumParam(exciter_, kCrossoverBufferSize.CString()));
+    AppendCrossoverBound(params, exciter_);
     return params;
 }
 
