@@ -62,12 +62,10 @@ void RecordCombination(InlineEditState& state, int32_t key)
     state.key = key;
 }
 
-// The loop's verdict on the next message, when it ends the popup.
-std::optional<bool> Judge(InlineEditState& state, Win::HWND popup)
+// The loop's verdict on the next message, `looked` (seen and not taken), when it ends the popup.
+std::optional<bool> Judge(InlineEditState& state, Win::HWND popup, const Win::MSG& looked)
 {
-    Win::MSG message;
-    if (!Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_NOREMOVE))
-        return std::nullopt;
+    Win::MSG message = looked;
     const int32_t key = KeyOf(message);
     // These stay in the queue: a click reaches its window after the popup closed.
     if (IsClick(message.message) && message.hwnd != popup)
@@ -341,9 +339,11 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 
     std::optional<bool> accepted;
     while (!accepted) {
+        // One look per turn, judged as seen: a second look would take the next timer's tick
+        // and leave it undispatched.
         Win::MSG waiting;
         if (Win::PeekMessageW(&waiting, nullptr, 0, 0, Win::PM_NOREMOVE))
-            accepted = Judge(state, popup);
+            accepted = Judge(state, popup, waiting);
         else
             WaitForInput(state.owner);
         if (!accepted && Win::GetFocus() != popup)
