@@ -498,9 +498,10 @@ TEST_F(X11EditorInput, AResizedEditorIsDrawnWholeAndTakesClicksAtItsNewPlaces)
     ASSERT_EQ(resized.height, 500);
     Settle(600ms);
     // The whole page: the bottom right corner is the page's, not the black of an undrawn window.
+    // The picture of the new size follows the resize; the wait for it is a deadline.
     const auto drawnWhole = [this] {
         for (const PagePoint p : {PagePoint{990, 490}, PagePoint{800, 450}, PagePoint{700, 300}})
-            EXPECT_NE(X11Client::PixelAt(editor_, p.x, p.y), 0u) << p.x << "," << p.y;
+            EXPECT_NE(HostTest::WaitForChange(editor_, p.x, p.y, 0u), 0u) << p.x << "," << p.y;
     };
     drawnWhole();
     SavePicture("X11EditorInputResized.png", 1000, 500);
