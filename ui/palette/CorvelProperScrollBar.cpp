@@ -28,18 +28,22 @@ CorvelProperScrollBar::CorvelProperScrollBar(Frame* frame, Window* parent, const
         SetHeight(kThickness);
     OnPaletteChanged();
     // Registered after the palette was read: the palette's colours are the defaults.
-    const auto colorProperty = [this](const char* property, uint32_t& member) {
+    const auto colorProperty = [this](const char* property, uint32_t& member, std::optional<uint32_t>& given) {
         if (Signal<>* signal = GetAddedPropertySignal(AddUIntProperty(property, "Color", member))) {
             // A style sheet's value has taken the default's place without a signal.
-            member = GetUIntProperty(property).value_or(member);
-            signal->Connect(*this, [this, property, &member] {
-                member = GetUIntProperty(property).value_or(member);
+            const uint32_t registered = GetUIntProperty(property).value_or(member);
+            if (registered != member)
+                given = registered;
+            member = registered;
+            signal->Connect(*this, [this, property, &member, &given] {
+                given = GetUIntProperty(property).value_or(member);
+                member = *given;
                 InvalidateWhole();
             });
         }
     };
-    colorProperty(kHandleColor, fill_);
-    colorProperty(kTrackColor, track_);
+    colorProperty(kHandleColor, fill_, givenFill_);
+    colorProperty(kTrackColor, track_, givenTrack_);
     AddStyleClass("CorvelProperScrollBar");
 }
 
@@ -83,10 +87,12 @@ uint8_t CorvelProperScrollBar::AlphaOf(uint32_t color) const
 
 void CorvelProperScrollBar::OnPaletteChanged()
 {
-    fill_ = GetPaletteColor("ScrollBarFillColor").value_or(0u);
+    // A colour that a style class, a layout or code gave the bar stays: the main window's palette
+    // pass would otherwise turn every styled bar back to the palette's look.
+    fill_ = givenFill_.value_or(GetPaletteColor("ScrollBarFillColor").value_or(0u));
     arrow_ = GetPaletteColor("ScrollBarArrowColor").value_or(0u);
     outline_ = GetPaletteColor("ScrollBarOutlineColor").value_or(0u);
-    track_ = GetPaletteColor("ScrollBarTrackColor").value_or(0u);
+    track_ = givenTrack_.value_or(GetPaletteColor("ScrollBarTrackColor").value_or(0u));
     // Colorize keeps each pixel's alpha, so the copies can be recoloured again and again.
     DIBits::Colorize(firstArrow_, GetArrowColor(), false);
     DIBits::Colorize(secondArrow_, GetArrowColor(), false);

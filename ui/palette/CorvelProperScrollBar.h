@@ -33,7 +33,8 @@ public:
     int32_t GetMinimumThumbLength(int32_t, int32_t, double) const override { return kMinimumHandleLength; }
 
     void Paint(DrawContext& dc) override;
-    // [ui-thread] Reads the four colours and recolours the bar's own copies of the arrows.
+    // [ui-thread] Reads the four colours, except a handle or track colour given through its
+    // property, and recolours the bar's own copies of the arrows.
     void OnPaletteChanged() override;
 
     // What the bar paints with: an override where a subclass set one, else the plain colour.
@@ -65,6 +66,10 @@ private:
     uint32_t arrow_ = 0;
     uint32_t outline_ = 0;
     uint32_t track_ = 0;
+    // "Handle Color" and "Track Color" once a style class, a layout or code set them; until then
+    // the two follow the palette.
+    std::optional<uint32_t> givenFill_;
+    std::optional<uint32_t> givenTrack_;
     std::shared_ptr<DIBits> firstArrow_;
     std::shared_ptr<DIBits> secondArrow_;
 };

@@ -8,6 +8,7 @@
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "controller/StyleSheet.h"
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
@@ -115,6 +116,48 @@ TEST_F(CorvelControls, TheScrollBarPaintsButtonsHandleGripAndTrackInThePaletteCo
     bar.SetRange(0, -1, 0, 1);
     ASSERT_EQ(track | 0xFF000000u, track);
     EXPECT_EQ(TestSupport::WindowPixels(bar).At(8, 20) | 0xFF000000u, track);
+}
+
+// The editor re-reads every window's palette colours once it is built: a handle or track colour
+// that a style class or a layout gave the bar must survive that, while an ungiven one follows.
+TEST_F(CorvelControls, AGivenHandleOrTrackColourOutlivesAPaletteRefresh)
+{
+    constexpr uint32_t kStyledFill = 0xFF102030u, kStyledTrack = 0xFF203040u;
+    constexpr uint32_t kLaidOutFill = 0xFF405060u, kLaidOutTrack = 0xFF506070u;
+    constexpr uint32_t kNewFill = 0xFFA0B0C0u, kNewTrack = 0xFF0A0B0Cu;
+    struct Case {
+        const char* what;
+        bool styled;
+        bool laidOut;
+        uint32_t fill, track;
+    };
+    const Case cases[] = {
+        {"given nothing", false, false, kNewFill, kNewTrack},
+        {"styled", true, false, kStyledFill, kStyledTrack},
+        {"laid out", false, true, kLaidOutFill, kLaidOutTrack},
+        {"styled, then laid out", true, true, kLaidOutFill, kLaidOutTrack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollBarPalette();
+        Util::StyleSheet& sheet = *f.canvas.GetStyleSheet();
+        sheet.Clear();
+        if (c.styled) {
+            sheet.SetClassProperty("CorvelProperScrollBar", CorvelProperScrollBar::kHandleColor, "Color", "102030");
+            sheet.SetClassProperty("CorvelProperScrollBar", CorvelProperScrollBar::kTrackColor, "Color", "203040");
+        }
+        CorvelProperScrollBar bar(&f.frame, nullptr, "Bar", kVertical);
+        if (c.laidOut) {
+            bar.SetUIntProperty(CorvelProperScrollBar::kHandleColor, kLaidOutFill);
+            bar.SetUIntProperty(CorvelProperScrollBar::kTrackColor, kLaidOutTrack);
+        }
+        f.canvas.GetPalette()->SetColor("ScrollBarFillColor", kNewFill);
+        f.canvas.GetPalette()->SetColor("ScrollBarTrackColor", kNewTrack);
+        Window::UpdatePaletteColors(&bar);
+        EXPECT_EQ(bar.GetFillColor(), c.fill);
+        EXPECT_EQ(bar.GetTrackColor(), c.track);
+        EXPECT_EQ(bar.GetOutlineColor(), kOutline) << "the palette's, always";
+    }
 }
 
 TEST_F(CorvelControls, GripLinesShowOnlyStrictlyInsideTheHandle)
