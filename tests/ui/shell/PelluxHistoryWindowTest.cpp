@@ -9,6 +9,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "controller/SerializedParamsHolder.h"
+#include "controller/StyleSheet.h"
 #include "options/HistoryStateController.h"
 #include "platform/win/Window.h"
 #include "tests/support/HistoryDepthElement.h"
@@ -16,13 +17,16 @@
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
+#include "ui/canvas/ProductControlFactories.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/proper/CorvelDivider.h"
 #include "ui/shell/PelluxHistoryWindow.h"
@@ -275,6 +279,34 @@ TEST_F(PelluxHistoryWindowTest, TheLayoutStepPlacesTheButtonsFromTheWindowsSize)
     EXPECT_EQ(history.GetCloseButton()->GetBounds().y1, 560);
     EXPECT_EQ(history.GetHistoryList()->GetHeight(), 519);
     EXPECT_EQ(history.GetStoreButton(3)->GetBounds().y1, 580);
+}
+
+// The window's layout gives the history list's bar its place and colours over what the style
+// sheet gives every product bar; the palette pass of a built editor keeps them.
+TEST_F(PelluxHistoryWindowTest, TheListsBarTakesItsLayoutsPlaceAndColours)
+{
+    UI::InstallProductCreatorsIntoCanvas(canvas_.get());
+    Util::StyleSheet& sheet = *canvas_->GetStyleSheet();
+    sheet.SetClassProperty("CorvelProperScrollBar", UI::CorvelProperScrollBar::kHandleColor, "Color", "FF0000");
+    sheet.SetClassProperty("CorvelProperScrollBar", UI::CorvelProperScrollBar::kTrackColor, "Color", "00FF00");
+    PelluxHistoryWindow& history = Build();
+    for (int32_t value = 1; value <= 30; ++value)
+        Push(value, "Change");
+    UI::Window::UpdatePaletteColors(&history);
+
+    const auto barOf = [](UI::ListBox* list) {
+        return dynamic_cast<UI::CorvelProperScrollBar*>(list->GetScrollView()->GetVerticalScrollBar());
+    };
+    UI::CorvelProperScrollBar* bar = barOf(history.GetHistoryList());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetBounds(), UI::Rect(314, 329, 0, 378));
+    EXPECT_EQ(bar->GetFillColor(), 0xFFEBEBEBu);
+    EXPECT_EQ(bar->GetTrackColor(), 0xFF313A42u);
+    UI::CorvelProperScrollBar* unlaid = barOf(history.GetIndicatorList());
+    ASSERT_NE(unlaid, nullptr);
+    EXPECT_EQ(unlaid->GetFillColor(), 0xFFFF0000u) << "a bar no layout names keeps the sheet's colours";
+    EXPECT_EQ(unlaid->GetTrackColor(), 0xFF00FF00u);
 }
 
 TEST_F(PelluxHistoryWindowTest, TheOverlayCoversTheWindowWhileItIsDisabled)
