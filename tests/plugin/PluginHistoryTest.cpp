@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "context/PelluxContextBase.h"
@@ -13,6 +16,15 @@
 #include "plugin/PluginEntry.h"
 #include "plugin/ProductConstants.h"
 #include "tests/support/InProcessInstance.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/ui/platform/HostWindowTestSupport.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/ScrollView.h"
+#include "ui/core/Frame.h"
+#include "ui/main/ComponentMainWindow.h"
+#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/PelluxHistoryWindow.h"
 
 // The undo history's snapshots of a started instance are its state chunks: a stored entry brings
 // the parameters back when it is restored, and a damaged one changes nothing.
@@ -119,6 +131,62 @@ TEST(PluginHistoryDelegate, TheFirstChangeTellsTheOpenEditorOncePerOpening)
     Win::PumpMessages();
     EXPECT_EQ(EditorWindow::received, 2) << "a new opening is told again";
     plugin->SetEditorWindow(nullptr);
+}
+
+// The product's editor opened by the host through the exported entry: its history window, once
+// the entries overflow the list, shows the list's bar where and as the window's layout has it.
+TEST(ProductHistoryWindow, AnOverflowingListShowsItsLayoutsBar)
+{
+    constexpr uint32_t kEditor = 29;
+    Win::ResetInputState();
+    Host::HostSide hostSide;
+    std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(hostSide);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+    Win::EnsureWindowClass("QxHistoryTestParent", &Win::DefWindowProcW);
+    Win::HWND parent = Win::CreateWindowExW(0, "QxHistoryTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
+                                            720, 370, nullptr, nullptr, nullptr);
+    HostProtocol::EditorBlock open{};
+    open.parentWindow = reinterpret_cast<uint64_t>(parent);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &open), 0);
+    Win::PumpMessages();
+
+    auto* editor = dynamic_cast<UI::ComponentMainWindow*>(plugin->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    UI::PelluxHistoryWindow& history = *editor->GetHistoryWindow();
+    for (int32_t step = 1; step <= 30; ++step)
+        history.PushState(String("Width %1 %").Arg(step));
+    history.ShowToolWindow();
+    Win::PumpMessages();
+    auto& tool = static_cast<UI::Native::HostWindowWindows&>(*history.GetFrame()->GetHostWindow());
+    tool.RequestUpdate();
+    Win::PumpMessages();
+    const std::filesystem::path png = TestSupport::PictureFolder() / "history-window-scrolled.png";
+    ASSERT_EQ(tool.WritePresentedImage(String(png.string())), std::nullopt);
+    std::cout << "picture: " << png.string() << "\n";
+
+    UI::ListBox* list = history.GetHistoryList();
+    auto* bar = dynamic_cast<UI::CorvelProperScrollBar*>(list->GetScrollView()->GetVerticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetBounds(), UI::Rect(314, 329, 0, 378));
+    // The last entry is selected, so the handle stands at the track's foot and the track shows
+    // above it; both are looked at down the bar's middle.
+    const UI::Rect track = bar->GetTrackRect();
+    ASSERT_GT(bar->GetThumbOffset(), 20);
+    const int32_t x = list->GetBounds().x1 + bar->GetBounds().x1 + bar->GetWidth() / 2;
+    const int32_t top = list->GetBounds().y1 + bar->GetBounds().y1 + track.y1;
+    EXPECT_EQ(TestSupport::PresentedPixel(tool, x, top + 10), 0xFF313A42u) << "the track";
+    EXPECT_EQ(TestSupport::PresentedPixel(tool, x, top + bar->GetThumbOffset() + bar->GetThumbLength() / 2),
+              0xFFEBEBEBu)
+        << "the handle";
+
+    history.CloseToolWindow();
+    HostProtocol::EditorBlock close{};
+    close.operation = 1;
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &close), 0);
+    plugin.reset();
+    Win::DestroyWindow(parent);
+    Win::PumpMessages();
 }
 
 }  // namespace
