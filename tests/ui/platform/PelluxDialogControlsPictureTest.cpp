@@ -53,6 +53,9 @@ constexpr uint32_t kOutline = 0xFF8A949Cu;
 constexpr uint32_t kField = 0xFF2A2F36u;
 constexpr uint32_t kTrack = 0xFF30363Du;
 constexpr uint32_t kThumb = 0xFFA0A8B0u;
+// What the archive's style sheet gives every product scroll bar over the palette's two colours.
+constexpr uint32_t kStyledTrack = 0xFF313A42u;
+constexpr uint32_t kStyledThumb = 0xFFEBEBEBu;
 // The common buttons' pictures as the image tool draws them: normal and active.
 constexpr uint32_t kOkFill = 0xFF3A6EA5u;
 constexpr uint32_t kOkActiveFill = 0xFF5A9AD8u;
@@ -256,12 +259,13 @@ TEST_F(PelluxDialogControlsPicture, TheOptionsPageShowsTheProductLookAndTheOkBut
     EXPECT_GT(Bright(*page.combo, item, 0x70), 10) << "still shown while disabled";
     EXPECT_EQ(Presented(OptionsPage::At(*page.step, 20, 2)), 0xFF34404Cu);
 
-    // The list's product scroll bar: a thin track in the middle of its 16 pixels, the thumb on top.
+    // The list's product scroll bar: a thin track in the middle of its 16 pixels, the thumb on top,
+    // in the style sheet's colours, which the palette pass leaves.
     auto* bar = dynamic_cast<UI::PelluxScrollBar*>(page.list->GetScrollView()->GetVerticalScrollBar());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(Presented(OptionsPage::At(*bar, 8, bar->GetHeight() - 6)), kTrack);
-    EXPECT_EQ(Presented(OptionsPage::At(*bar, 8, 6)), kThumb);
-    EXPECT_NE(Presented(OptionsPage::At(*bar, 1, bar->GetHeight() - 6)), kTrack) << "no arrows, no outline";
+    EXPECT_EQ(Presented(OptionsPage::At(*bar, 8, bar->GetHeight() - 6)), kStyledTrack);
+    EXPECT_EQ(Presented(OptionsPage::At(*bar, 8, 6)), kStyledThumb);
+    EXPECT_NE(Presented(OptionsPage::At(*bar, 1, bar->GetHeight() - 6)), kStyledTrack) << "no arrows, no outline";
 
     // The dialog button: a frame at half alpha over a fill at 38.
     const uint32_t frame = Presented(OptionsPage::At(*page.compare, 0, 12));
