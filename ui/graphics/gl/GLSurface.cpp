@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -143,36 +144,41 @@ private:
     std::map<xcb_window_t, Watched> windows_;
 };
 
-// The visual of the window, asked over XCB, so that Xlib never reads the connection (and never
-// hands its errors to the process's handler); nullopt when the window cannot be asked about.
+// What the server answers about the window, asked over XCB, so that Xlib never reads the connection
+// (and never hands its errors to the process's handler); null when the window cannot be asked
+// about.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply, typename Cookie>
+std::unique_ptr<Reply, FreeReply> Answer(xcb_connection_t* connection, Cookie cookie,
+                                         Reply* (*take)(xcb_connection_t*, Cookie, xcb_generic_error_t**))
+{
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<Reply, FreeReply> reply(take(connection, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
+// The window's visual.
 std::optional<EGLint> VisualOf(Display* x11, xcb_window_t window)
 {
     xcb_connection_t* const connection = XGetXCBConnection(x11);
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* const reply =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
-    std::free(error);
+    const auto reply =
+        Answer(connection, xcb_get_window_attributes(connection, window), &xcb_get_window_attributes_reply);
     if (reply == nullptr)
         return std::nullopt;
-    const auto visual = static_cast<EGLint>(reply->visual);
-    std::free(reply);
-    return visual;
+    return static_cast<EGLint>(reply->visual);
 }
 
-// The window's size as the server has it now, asked over XCB like its visual; nullopt when the
-// window cannot be asked about.
+// The window's size as the server has it now.
 std::optional<std::pair<int32_t, int32_t>> SizeOf(Display* x11, xcb_window_t window)
 {
     xcb_connection_t* const connection = XGetXCBConnection(x11);
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* const reply =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), &error);
-    std::free(error);
+    const auto reply = Answer(connection, xcb_get_geometry(connection, window), &xcb_get_geometry_reply);
     if (reply == nullptr)
         return std::nullopt;
-    const std::pair<int32_t, int32_t> size{reply->width, reply->height};
-    std::free(reply);
-    return size;
+    return std::make_pair(int32_t{reply->width}, int32_t{reply->height});
 }
 
 // The process's display for window surfaces: a connection of its own (render threads draw through
