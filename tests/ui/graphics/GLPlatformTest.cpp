@@ -143,8 +143,8 @@ TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsTheBackground)
     EXPECT_EQ(image.At(5, 5), 0xFF102030u);
 }
 
-// The host window was resized: the overlay takes the new size at once, and a frame drawn from the
-// old picture meanwhile does not size it back; the picture of the new size fills it.
+// The host window was resized: the overlay takes the new size at once, and a frame drawn from an
+// older picture meanwhile does not size it back; the picture of the new size fills it.
 TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsItsResizedParentAtOnce)
 {
     REQUIRE_GL();
@@ -169,7 +169,17 @@ TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsItsResizedParentAtOnce)
         Win::PumpMessages();
     }
     EXPECT_EQ(sizeOf(overlay), std::make_pair(100, 50)) << "sized back to the older picture";
+    // A picture painted while the host resized, at a size between, then the one of the new size:
+    // both are shown before this thread takes the render thread's asks, and the window ends at
+    // the last one's size, not at the one whose ask was still on its way.
+    service_->UpdateBackground(TestSupport::FilledPixels(80, 40, 0xFF708090u));
+    NextFrames();
+    NextFrames();
     service_->UpdateBackground(TestSupport::FilledPixels(100, 50, 0xFF405060u));
+    NextFrames();
+    NextFrames();
+    Win::PumpMessages();
+    EXPECT_EQ(sizeOf(overlay), std::make_pair(100, 50)) << "sized to a picture older than the last";
     Lumavane::GLFrameImage image = NextFrames();
     ASSERT_EQ(image.width, 100);
     ASSERT_EQ(image.height, 50);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/graphics/GLTestPixels.h"
@@ -13,20 +14,37 @@ namespace {
 
 using Lumavane::LumavaneImpl;
 
-// The window and context of a render thread that has neither.
+// The window and context of a render thread that has neither. Making the context current fetches
+// the drawable's size, as a display's driver does; with `fetchesAfterSwapsOnly`, only the first
+// time after a swap, as Mesa's software path does.
 class NullDelegate final : public LumavaneImpl::DrawingDelegate {
 public:
-    void MakeCurrent() override {}
-    void SwapBuffers() override { ++swaps; }
+    void MakeCurrent() override
+    {
+        if (!fetchesAfterSwapsOnly || std::exchange(fetchDue, false))
+            drawable = size;
+    }
+    void SwapBuffers() override
+    {
+        ++swaps;
+        swappedDrawable = drawable;
+        fetchDue = true;
+    }
     void KeepFrame() override { ++kept; }
     bool TakeShownFrameLost() override { return std::exchange(lost, false); }
     std::pair<int32_t, int32_t> GetSize() override { return size; }
+    std::pair<int32_t, int32_t> GetDrawableSize() override { return drawable; }
+    bool DrawableTrails() override { return drawable != size; }
     void SetSize(int32_t width, int32_t height) override { size = {width, height}; }
 
     std::pair<int32_t, int32_t> size{100, 50};
     int swaps = 0;
     int kept = 0;
     bool lost = false;
+    bool fetchesAfterSwapsOnly = false;
+    bool fetchDue = true;
+    std::pair<int32_t, int32_t> drawable{0, 0};
+    std::pair<int32_t, int32_t> swappedDrawable{0, 0};
 };
 
 // Adds a whole image of a new colour for every animation it knows, and counts
@@ -239,6 +257,9 @@ TEST(GLServiceTest, TheWindowFollowsTheBackgroundsSize)
     gl.Frame();
     gl.Frame();
     EXPECT_EQ(gl.delegate.size, (std::pair<int32_t, int32_t>{64, 32}));
+    // The drawable of the frame that resized the window was fetched before: the next one's has
+    // the new size.
+    gl.Frame();
     EXPECT_EQ(gl.drawing.viewWidth, 64);
 }
 
@@ -449,6 +470,30 @@ TEST(GLServiceTest, OnlyAFrameWithSomethingNewIsDrawn)
         gl.Frame();
         EXPECT_EQ(gl.delegate.swaps, c.drawn ? 2 : 1);
     }
+}
+
+// The display resized and exposed the window after the kept frames' drawable was fetched, which the
+// driver fetches again only after a swap: each frame draws at its drawable's size, not the
+// window's (a larger view than its drawable shows the picture shifted), and the drawable that
+// trails is swapped so that the next one has the new size. Counted as drawn at the window's size,
+// every later frame would keep the old picture with the new part never drawn.
+TEST(GLServiceTest, AResizeAfterTheDrawableWasFetchedIsDrawnAtTheNewSize)
+{
+    GLService gl;
+    gl.delegate.fetchesAfterSwapsOnly = true;
+    gl.service.UpdateBackground(TestSupport::FilledPixels(100, 50, 0xFFFF0000u));
+    gl.Frame();
+    gl.Frame();
+    ASSERT_EQ(gl.delegate.swaps, 1);
+    ASSERT_EQ(gl.delegate.kept, 1);
+    gl.delegate.size = {140, 70};
+    gl.delegate.lost = true;
+    for (int i = 0; i < 4; ++i) {
+        gl.Frame();
+        EXPECT_EQ(std::make_pair(gl.drawing.viewWidth, gl.drawing.viewHeight), gl.delegate.drawable) << i;
+    }
+    EXPECT_EQ(gl.delegate.swappedDrawable, (std::pair<int32_t, int32_t>{140, 70})) << "the new size never drawn";
+    EXPECT_EQ(gl.delegate.swaps, 3) << "once to fetch the drawable again, once at its new size";
 }
 
 // A layer that draws itself through GL and the frame-rate graph change with every frame.

@@ -13,9 +13,8 @@ namespace Lumavane {
 
 namespace {
 
-// Posted by the render thread to resize the child window on its own thread
-// (wParam width, lParam height), so that the render thread never waits for the
-// UI thread.
+// Posted by the render thread to resize the child window on its own thread to the latest size
+// asked for (PlatformImpl::AskedSize), so that the render thread never waits for the UI thread.
 constexpr uint32_t kResizeMessage = Win::WM_USER + 0x4C56;
 constexpr uint32_t CS_DBLCLKS = 0x0008;
 
@@ -122,9 +121,32 @@ public:
     }
     bool TakeShownFrameLost() override { return shownFrameLost.exchange(false); }
     std::pair<int32_t, int32_t> GetSize() override { return WindowSize(window); }
+    std::pair<int32_t, int32_t> GetDrawableSize() override
+    {
+        return surface != nullptr && surface->IsCurrent() ? surface->DrawableSize() : GetSize();
+    }
+    bool DrawableTrails() override { return surface != nullptr && surface->IsCurrent() && surface->DrawableTrails(); }
+    // The size goes beside the message, not in it: a message still queued when a later size is
+    // asked for takes that one, so the window never ends at an older picture's size (a picture
+    // painted during the host's resize, shown after it). Posted even for the window's own size,
+    // since the window may be on its way to an older one; each ask's message comes after its
+    // size, so the last message handled applies the last ask.
     void SetSize(int32_t width, int32_t height) override
     {
-        Win::PostMessageW(window, kResizeMessage, static_cast<Win::WPARAM>(width), static_cast<Win::LPARAM>(height));
+        Ask(width, height);
+        Win::PostMessageW(window, kResizeMessage, 0, 0);
+    }
+    // [any-thread] The size the window is to have: the latest picture's, or its parent's when the
+    // parent was resized since.
+    void Ask(int32_t width, int32_t height)
+    {
+        askedSize_.store(static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 | static_cast<uint32_t>(height));
+    }
+    // [any-thread] The latest size asked for; none (0 x 0) before the first.
+    std::pair<int32_t, int32_t> AskedSize() const
+    {
+        const uint64_t asked = askedSize_.load();
+        return {static_cast<int32_t>(asked >> 32), static_cast<int32_t>(asked & 0xFFFFFFFFu)};
     }
     std::optional<double> GetMeasuredFrameRate() override { return measuredRate_; }
 
@@ -145,6 +167,8 @@ private:
     std::optional<double> lastSwapTime_;
     std::optional<double> measuredRate_;
     int64_t frequency_;
+    // Width in the high half, height in the low.
+    std::atomic<uint64_t> askedSize_{0};
 };
 
 // ---- the render loop ----
@@ -207,11 +231,16 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
 {
     auto* platform = reinterpret_cast<PlatformImpl*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA));
     if (platform != nullptr && message == kResizeMessage) {
-        Win::SetWindowPos(window, nullptr, 0, 0, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam),
-                          Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+        const auto [width, height] = platform->AskedSize();
+        if (width > 0 && height > 0 && std::make_pair(width, height) != WindowSize(window))
+            Win::SetWindowPos(window, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
     } else if (platform != nullptr && message == FollowParentMessage()) {
         const auto [width, height] = WindowSize(Win::GetParent(window));
-        if (width > 0 && height > 0 && std::make_pair(width, height) != WindowSize(window))
+        if (width <= 0 || height <= 0)
+            return 0;
+        // Later than any picture's ask still on its way: that one no longer sizes the window back.
+        platform->Ask(width, height);
+        if (std::make_pair(width, height) != WindowSize(window))
             Win::SetWindowPos(window, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
         return 0;
     } else if (platform != nullptr && message == Win::WM_PAINT) {

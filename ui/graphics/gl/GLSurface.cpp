@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/win/X11Backend.h"
 
@@ -141,20 +144,41 @@ private:
     std::map<xcb_window_t, Watched> windows_;
 };
 
-// The visual of the window, asked over XCB, so that Xlib never reads the connection (and never
-// hands its errors to the process's handler); nullopt when the window cannot be asked about.
+// What the server answers about the window, asked over XCB, so that Xlib never reads the connection
+// (and never hands its errors to the process's handler); null when the window cannot be asked
+// about.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply, typename Cookie>
+std::unique_ptr<Reply, FreeReply> Answer(xcb_connection_t* connection, Cookie cookie,
+                                         Reply* (*take)(xcb_connection_t*, Cookie, xcb_generic_error_t**))
+{
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<Reply, FreeReply> reply(take(connection, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
+// The window's visual.
 std::optional<EGLint> VisualOf(Display* x11, xcb_window_t window)
 {
     xcb_connection_t* const connection = XGetXCBConnection(x11);
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* const reply =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
-    std::free(error);
+    const auto reply =
+        Answer(connection, xcb_get_window_attributes(connection, window), &xcb_get_window_attributes_reply);
     if (reply == nullptr)
         return std::nullopt;
-    const auto visual = static_cast<EGLint>(reply->visual);
-    std::free(reply);
-    return visual;
+    return static_cast<EGLint>(reply->visual);
+}
+
+// The window's size as the server has it now.
+std::optional<std::pair<int32_t, int32_t>> SizeOf(Display* x11, xcb_window_t window)
+{
+    xcb_connection_t* const connection = XGetXCBConnection(x11);
+    const auto reply = Answer(connection, xcb_get_geometry(connection, window), &xcb_get_geometry_reply);
+    if (reply == nullptr)
+        return std::nullopt;
+    return std::make_pair(int32_t{reply->width}, int32_t{reply->height});
 }
 
 // The process's display for window surfaces: a connection of its own (render threads draw through
@@ -340,12 +364,14 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
         if (!made->CreatePbuffer(width, height))
             return nullptr;
     } else {
+        made->width_ = width;
+        made->height_ = height;
+        // The driver fetches the drawable as the surface is made and made current below.
+        made->AskDisplayedSize(true);
         egl.surface =
             eglCreateWindowSurface(egl.display, egl.config, static_cast<EGLNativeWindowType>(x11Window), nullptr);
         if (egl.surface == EGL_NO_SURFACE)
             return nullptr;
-        made->width_ = width;
-        made->height_ = height;
     }
     if (eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context) != EGL_TRUE)
         return nullptr;
@@ -384,13 +410,25 @@ bool GLSurface::MakeCurrent(int32_t width, int32_t height)
         if (!CreatePbuffer(width, height))
             return false;
     }
-    width_ = width;
-    height_ = height;
     if (WindowGone())
         return MakeCurrentWithoutWindow();
     if (IsCurrent() && eglGetCurrentSurface(EGL_DRAW) == egl_->surface)
         return true;
+    if (!headless_)
+        AskDisplayedSize(std::exchange(fetchDue_, false));
     return eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context) == EGL_TRUE;
+}
+
+void GLSurface::AskDisplayedSize(bool fetched)
+{
+    // Asked before the driver fetches the drawable, on its connection: the server answers in
+    // order, so what the driver fetches is never older than this.
+    const std::optional<std::pair<int32_t, int32_t>> shown = SizeOf(egl_->x11, egl_->window);
+    if (!shown)
+        return;
+    displayed_ = *shown;
+    if (fetched)
+        std::tie(width_, height_) = *shown;
 }
 
 bool GLSurface::IsCurrent() const
@@ -403,6 +441,7 @@ void GLSurface::SwapBuffers()
     if (!headless_) {
         if (!WindowGone())
             eglSwapBuffers(egl_->display, egl_->surface);
+        fetchDue_ = true;
         return;
     }
     const int32_t width = width_ > 0 ? width_ : 1;

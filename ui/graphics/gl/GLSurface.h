@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Window.h"
@@ -59,6 +60,15 @@ public:
     // the window, the context is made current without it, and swaps show nothing: no request
     // names the window any more.
     bool MakeCurrent(int32_t width, int32_t height);
+    // [the thread it is current on] The size the frame draws at: a pbuffer's own; a window's
+    // drawable's. The driver fetches a window's drawable only when it is made current after a swap
+    // (Mesa's software path, and a frame that is kept swaps nothing): its size is the one the X
+    // server had for the window then, asked on the driver's connection just before.
+    std::pair<int32_t, int32_t> DrawableSize() const { return {width_, height_}; }
+    // [the thread it is current on] Whether the X server had another size for the window when the
+    // context was last made current than the drawable has: only a swap makes the driver fetch
+    // the drawable again. The window system's size may be newer still; the server follows it.
+    bool DrawableTrails() const { return !headless_ && displayed_ != DrawableSize(); }
     // [the thread it is current on] Whether it is the calling thread's context.
     bool IsCurrent() const;
     // [the thread it is current on] Shows the frame; headless, copies it into the image.
@@ -89,6 +99,8 @@ private:
     GLSurface();
     bool CreatePbuffer(int32_t width, int32_t height);
     bool MakeCurrentWithoutWindow();
+    // Asks the X server the window's size; `fetched`: the driver fetches the drawable next.
+    void AskDisplayedSize(bool fetched);
 
     std::unique_ptr<Egl> egl_;
     bool headless_ = true;
@@ -96,6 +108,10 @@ private:
     std::string renderer_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    // A window's: its size on the X server at the last MakeCurrent, and whether the driver
+    // fetches the drawable at the next (a swap was made since).
+    std::pair<int32_t, int32_t> displayed_{0, 0};
+    bool fetchDue_ = false;
 
     mutable std::mutex imageLock_;
     mutable std::condition_variable swapped_;

@@ -388,8 +388,10 @@ bool LumavaneImpl::Impl::FrameIsDue(DrawingDelegate& delegate, std::pair<int32_t
     const bool selfDrawn = std::any_of(drawingList.begin(), drawingList.end(), [](const LayerState* layer) {
         return layer->visible && std::holds_alternative<CustomOpenGLFrame>(layer->drawable);
     });
+    // A drawable that trails the window is shown too: kept, it would never be fetched again, and
+    // the window's new part never drawn.
     const bool due = lost || selfDrawn || showFrameRate.load() || hotdraw.load() || drawnChanges != changes ||
-                     drawnSize != size || drawnExploded != explode;
+                     drawnSize != size || drawnExploded != explode || delegate.DrawableTrails();
     if (due) {
         drawnChanges = changes;
         drawnSize = size;
@@ -567,17 +569,19 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
     const bool explode = impl.explodeLayers.load();
     // The view: the window follows the window image's size.
     delegate.MakeCurrent();
-    // Once for each background of a new size: a window that its host has sized meanwhile is not
-    // sized back to an older picture's size.
+    // Once for each background of a new size, even one the window has already: the window takes
+    // the latest size asked for, so an older ask still on its way does not size it back.
     if (impl.background) {
         const std::pair<int32_t, int32_t> size{WidthOf(*impl.background), HeightOf(*impl.background)};
         if (size != impl.followedSize) {
             impl.followedSize = size;
-            if (size != delegate.GetSize())
-                delegate.SetSize(size.first, size.second);
+            delegate.SetSize(size.first, size.second);
         }
     }
-    const auto [width, height] = delegate.GetSize();
+    // The drawable's size, not the window's: a view of the window's size in a drawable of another
+    // shows the picture shifted, and a frame counted as drawn at a size it was not drawn at would
+    // be kept ever after.
+    const auto [width, height] = delegate.GetDrawableSize();
     drawing.BeginFrame(width, height, explode);
     impl.DrainCommands();
     if (!impl.animations.empty()) {

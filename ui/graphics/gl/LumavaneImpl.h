@@ -34,7 +34,14 @@ public:
         virtual void MakeCurrent() = 0;
         virtual void SwapBuffers() = 0;
         virtual std::pair<int32_t, int32_t> GetSize() = 0;
-        // Resizes the window without waiting for its thread.
+        // [after MakeCurrent] The size the frame draws at: its drawable's, which may trail the
+        // window's after a resize until a swap makes the driver fetch it again.
+        virtual std::pair<int32_t, int32_t> GetDrawableSize() { return GetSize(); }
+        // [after MakeCurrent] Whether the drawable has another size than the display has for the
+        // window: the frame is swapped, so that the next one draws at the display's size.
+        virtual bool DrawableTrails() { return false; }
+        // Resizes the window without waiting for its thread. Asked once for each new picture size,
+        // even the window's own: the latest ask wins over one still on its way.
         virtual void SetSize(int32_t width, int32_t height)
         {
             (void)width;
