@@ -1,6 +1,9 @@
 #include "platform/vmath/Pixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/vmath/ArgumentCheck.h"
@@ -29,7 +32,23 @@ Status Set32u(uint32_t value, uint32_t* destination, int length)
 {
     if (const Status status = CheckArguments(length, destination); status != Status::kNoError)
         return status;
-    std::fill_n(destination, length, value);
+    // Four values a store from the first 16-byte boundary on: the compiler leaves the plain loop
+    // scalar, and frames fill whole windows with it.
+    int i = 0;
+    while (i < length && (reinterpret_cast<uintptr_t>(destination + i) & 15u) != 0)
+        destination[i++] = value;
+    const __m128i values = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 16 <= length; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(destination + i);
+        _mm_store_si128(at, values);
+        _mm_store_si128(at + 1, values);
+        _mm_store_si128(at + 2, values);
+        _mm_store_si128(at + 3, values);
+    }
+    for (; i + 4 <= length; i += 4)
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i), values);
+    for (; i < length; ++i)
+        destination[i] = value;
     return Status::kNoError;
 }
 

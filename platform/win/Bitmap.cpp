@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <unordered_map>
 
 #include "platform/win/LastError.h"
@@ -14,8 +14,13 @@ namespace Win {
 
 namespace {
 
+struct FreePixels {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+};
+using Pixels = std::unique_ptr<uint32_t[], FreePixels>;
+
 struct Section {
-    std::unique_ptr<uint32_t[]> pixels;
+    Pixels pixels;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -63,7 +68,9 @@ BitmapHandle CreateDIBSection(DeviceContextHandle, const BITMAPINFO* info, uint3
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[width * height]());
+    // Zeroed by calloc: a large block comes as fresh pages, which are zero already and are only
+    // touched where they are drawn on, instead of being cleared here in a pass of their own.
+    Pixels pixels(static_cast<uint32_t*>(std::calloc(width * height, sizeof(uint32_t))));
     if (!pixels) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -83,7 +90,7 @@ bool DeleteObject(BitmapHandle object)
 {
     if (object == nullptr || object == reinterpret_cast<BitmapHandle>(intptr_t{-1}))
         return false;
-    std::unique_ptr<uint32_t[]> pixels;
+    Pixels pixels;
     {
         std::lock_guard lock(Registry().mutex);
         auto found = Registry().live.find(object);

@@ -19,6 +19,7 @@ struct Texels {
     uint32_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
+    WrittenParts written;
 
     Texels() = default;
     Texels(const Texels&) = delete;
@@ -28,6 +29,8 @@ struct Texels {
         if (bitmap != nullptr)
             DeleteObject(bitmap);
     }
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
 };
 
 class HeadlessTexture final : public PresentTexture {
@@ -41,6 +44,7 @@ public:
         if (locked_ || !IsLockable(rect, texels_->width, texels_->height))
             return D3DERR_INVALIDCALL;
         locked_ = true;
+        texels_->written.Add(rect);
         locked.pitch = texels_->width * 4;
         locked.bits = texels_->pixels + int64_t{rect.top} * texels_->width + rect.left;
         return D3D_OK;
@@ -104,12 +108,18 @@ public:
             return D3DERR_DEVICELOST;
         if (scene_.Shown() == nullptr)
             return D3D_OK;
+        RECT client;
+        GetClientRect(window_, &client);
         // Through the window's device context, as the blits of the other draw contexts go.
         const HDC window = GetDC(window_);
         const HDC memory = CreateCompatibleDC(window);
         const HGDIOBJ previous = SelectObject(memory, scene_.Shown()->bitmap);
-        const bool shown = previous != nullptr &&
-                           BitBlt(window, 0, 0, scene_.Shown()->width, scene_.Shown()->height, memory, 0, 0, SRCCOPY);
+        bool shown = previous != nullptr;
+        for (const RECT& part : scene_.PartsToPut(client.right - client.left, client.bottom - client.top)) {
+            if (shown)
+                shown = BitBlt(window, part.left, part.top, part.right - part.left, part.bottom - part.top, memory,
+                               part.left, part.top, SRCCOPY);
+        }
         if (previous != nullptr)
             SelectObject(memory, previous);
         DeleteDC(memory);

@@ -7,6 +7,7 @@
 #include <sys/shm.h>
 
 #include <utility>
+#include <vector>
 
 #include "platform/win/PresentScene.h"
 #include "platform/win/X11Backend.h"
@@ -35,6 +36,7 @@ struct Segment {
     XImage* image = nullptr;
     XShmSegmentInfo info{};
     bool attached = false;
+    WrittenParts written;
 
     Segment()
     {
@@ -121,6 +123,7 @@ public:
         if (locked_ || !IsLockable(rect, segment_->Width(), segment_->Height()))
             return D3DERR_INVALIDCALL;
         locked_ = true;
+        segment_->written.Add(rect);
         const XImage& image = *segment_->image;
         locked.pitch = image.bytes_per_line;
         locked.bits = image.data + int64_t{rect.top} * image.bytes_per_line + int64_t{rect.left} * 4;
@@ -187,11 +190,13 @@ public:
             return D3DERR_DEVICELOST;
         if (scene_.Shown() == nullptr)
             return D3D_OK;
+        const std::vector<RECT> parts = scene_.PartsToPut(width_, height_);
         const bool shown = WithX11Display([&](void* display) {
             Display* const d = DisplayOf(display);
-            XShmPutImage(d, x_, DefaultGC(d, DefaultScreen(d)), scene_.Shown()->image, 0, 0, 0, 0,
-                         static_cast<unsigned>(scene_.Shown()->Width()),
-                         static_cast<unsigned>(scene_.Shown()->Height()), False);
+            for (const RECT& part : parts)
+                XShmPutImage(d, x_, DefaultGC(d, DefaultScreen(d)), scene_.Shown()->image, part.left, part.top,
+                             part.left, part.top, static_cast<unsigned>(part.right - part.left),
+                             static_cast<unsigned>(part.bottom - part.top), False);
             // The next lock writes the same rows: the server has read them once the round trip is
             // done.
             XSync(d, False);

@@ -58,6 +58,7 @@ public:
     {
         backgroundParts.push_back(std::move(piece));
     }
+    bool TakesBackgroundPixels() const override { return takesBackgroundPixels; }
     bool IsHardwareAccelerated() override { return false; }
     std::unique_ptr<OverlayInterface> CreateOverlay() override { return MakeLayer<Overlay>(false); }
     std::unique_ptr<AnimationInterface> CreateAnimation() override { return MakeLayer<Animation>(true); }
@@ -101,6 +102,8 @@ public:
 
     std::vector<Lumavane::PixelBuffer> backgrounds;
     std::vector<Lumavane::PartialPixelBuffer> backgroundParts;
+    // Off: a service that composes over the frame's own context, and is sent no copies.
+    bool takesBackgroundPixels = true;
     std::vector<std::shared_ptr<LayerLog>> layers;
 
 private:

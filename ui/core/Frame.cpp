@@ -1090,6 +1090,42 @@ std::unique_ptr<Native::DIBSection> CopyOf(const Native::DIBSection& section)
     return copy->pixels != nullptr ? std::move(copy) : nullptr;
 }
 
+// A repainted part of the window image (device pixels) as the service takes it: a copy, or only
+// its size and place for a service that reads no pixels. Empty when the part misses the section
+// or the copy is refused.
+std::optional<Lumavane::PartialPixelBuffer> BackgroundPiece(const Lumavane::LumavaneInterface& platform,
+                                                            const Native::DIBSection& section, const Rect& part)
+{
+    if (platform.TakesBackgroundPixels()) {
+        std::unique_ptr<Native::DIBSection> cut = Native::DIBSection::Cut(section, part);
+        if (cut == nullptr)
+            return std::nullopt;
+        return Lumavane::MakePartialPixelBuffer(std::move(cut), part.TopLeft());
+    }
+    const Rect clipped = part.Intersect(section.Bounds());
+    if (clipped.IsEmpty() || section.pixels == nullptr)
+        return std::nullopt;
+    Lumavane::PartialPixelBuffer piece;
+    piece.size = Size(static_cast<int32_t>(clipped.Width()), static_cast<int32_t>(clipped.Height()));
+    piece.destination = part.TopLeft();
+    return piece;
+}
+
+// The whole window image in the same two forms.
+std::optional<Lumavane::PixelBuffer> BackgroundImage(const Lumavane::LumavaneInterface& platform,
+                                                     const Native::DIBSection& section)
+{
+    if (platform.TakesBackgroundPixels()) {
+        std::unique_ptr<Native::DIBSection> copy = CopyOf(section);
+        if (copy == nullptr)
+            return std::nullopt;
+        return Lumavane::MakePixelBuffer(std::move(copy));
+    }
+    Lumavane::PixelBuffer image;
+    image.size = Size(section.width, section.height);
+    return image;
+}
+
 // The window's own rectangle, in its own coordinates.
 Rect LocalRect(const Window* window)
 {
@@ -1215,10 +1251,9 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
         if (overlayPlatform_ != nullptr && !fullBackgroundPending_) {
             PaintDesignOverlay();
             if (section != nullptr) {
-                const Rect scaled = area.Scale(section->scale);
-                if (std::unique_ptr<Native::DIBSection> part = Native::DIBSection::Cut(*section, scaled))
-                    overlayPlatform_->UpdatePartialBackground(
-                        Lumavane::MakePartialPixelBuffer(std::move(part), scaled.TopLeft()));
+                if (std::optional<Lumavane::PartialPixelBuffer> piece =
+                        BackgroundPiece(*overlayPlatform_, *section, area.Scale(section->scale)))
+                    overlayPlatform_->UpdatePartialBackground(std::move(*piece));
             }
         }
     }
@@ -1231,8 +1266,8 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
             fullBackgroundPending_ = false;
         } else if (section != nullptr) {
             // Without pixels the upload waits for a pass that has them.
-            if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
-                overlayPlatform_->UpdateBackground(Lumavane::MakePixelBuffer(std::move(copy)));
+            if (std::optional<Lumavane::PixelBuffer> image = BackgroundImage(*overlayPlatform_, *section)) {
+                overlayPlatform_->UpdateBackground(std::move(*image));
                 fullBackgroundPending_ = false;
             }
         }

@@ -76,6 +76,10 @@ public:
     virtual void UpdateBackground(PixelBuffer image) = 0;
     // [ui-thread] One repainted rectangle of the window image, at its place in device pixels.
     virtual void UpdatePartialBackground(PartialPixelBuffer piece) = 0;
+    // Whether the service reads the background's pixels. One that composes over the very draw
+    // context the frame painted into answers false and is handed buffers that carry only the
+    // size and place of what was repainted, so that no copy of the window image is made for it.
+    virtual bool TakesBackgroundPixels() const { return true; }
     virtual bool IsHardwareAccelerated() = 0;
     // [ui-thread] A new layer with the next id of its kind; destroying it removes the layer.
     virtual std::unique_ptr<OverlayInterface> CreateOverlay() = 0;

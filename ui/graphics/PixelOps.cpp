@@ -188,7 +188,9 @@ inline __m128i ScaledAlpha(__m128i s, __m128 alpha)
 }  // namespace Simd
 
 // Scalar code up to the first 16-byte aligned target pixel, sixteen pixels per step from there,
-// scalar code for the rest.
+// scalar code for the rest. Every blend keeps the target where the source alpha is 0, so sixteen
+// such pixels leave the target unread and unwritten: a layer that is mostly empty costs little
+// more than reading it.
 template <typename Scalar, typename Vector>
 void BlendRow(const uint32_t* s, uint32_t* t, int32_t count, Scalar&& scalar, Vector&& vector)
 {
@@ -197,11 +199,18 @@ void BlendRow(const uint32_t* s, uint32_t* t, int32_t count, Scalar&& scalar, Ve
         t[i] = scalar(t[i], s[i]);
         ++i;
     }
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (; i + 16 <= count; i += 16) {
-        for (int32_t k = 0; k < 16; k += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(t + i + k);
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k));
-            _mm_store_si128(at, vector(sv, _mm_load_si128(at)));
+        __m128i sv[4];
+        for (int32_t k = 0; k < 4; ++k)
+            sv[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4 * k));
+        const __m128i alphas =
+            _mm_and_si128(_mm_or_si128(_mm_or_si128(sv[0], sv[1]), _mm_or_si128(sv[2], sv[3])), alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xffff)
+            continue;
+        for (int32_t k = 0; k < 4; ++k) {
+            __m128i* at = reinterpret_cast<__m128i*>(t + i + 4 * k);
+            _mm_store_si128(at, vector(sv[k], _mm_load_si128(at)));
         }
     }
     for (; i < count; ++i)

@@ -38,6 +38,8 @@ public:
 
     void UpdateBackground(Lumavane::PixelBuffer image) override;
     void UpdatePartialBackground(Lumavane::PartialPixelBuffer piece) override;
+    // The window image is in the draw context already: only the repainted part's place counts.
+    bool TakesBackgroundPixels() const override { return false; }
     bool IsHardwareAccelerated() override { return false; }
     std::unique_ptr<OverlayInterface> CreateOverlay() override;
     std::unique_ptr<AnimationInterface> CreateAnimation() override;

@@ -40,6 +40,22 @@ TEST(VMathPixels, CopyAndSet)
     EXPECT_EQ(words[2], 0u);
 }
 
+// The fill's vector steps start at the first 16-byte boundary: every start inside a block of
+// four and every length up to 40 fill exactly their run and nothing on either side.
+TEST(VMathPixels, SetFillsExactlyItsRunAtEveryAlignment)
+{
+    alignas(16) uint32_t words[48];
+    for (int start = 0; start < 4; ++start) {
+        for (int length = 1; length <= 40; ++length) {
+            SCOPED_TRACE(testing::Message() << "start " << start << ", length " << length);
+            std::fill(std::begin(words), std::end(words), 7u);
+            ASSERT_EQ(VMath::Set32u(0xff102030u, words + start, length), Status::kNoError);
+            for (int i = 0; i < 48; ++i)
+                ASSERT_EQ(words[i], i >= start && i < start + length ? 0xff102030u : 7u) << "word " << i;
+        }
+    }
+}
+
 // Every length from 1 to 11, so that the four-pixel steps and the tails both run, against the
 // stated formulas; the alpha byte stays through the multiply.
 TEST(VMathPixels, MultiplyAndSaturatingAddFollowTheirFormulas)

@@ -313,6 +313,46 @@ TEST_F(FrameOverlays, AFirstChangeGoesWholeThenPatchesAtTheirPlace)
     EXPECT_EQ(log.WholeImages().size(), 1u);
 }
 
+// A service that reads the background gets copies of what was painted; one that composes over the
+// frame's own context gets the same places and sizes without pixels, so that nothing is copied
+// for it.
+TEST_F(FramePainting, TheBackgroundGoesAsCopiesOnlyToAServiceThatReadsThem)
+{
+    ColorWindow window(&frame, nullptr, "Window", kRed);
+    window.SetBounds(6, 4, 10, 5);
+    for (const bool takesPixels : {true, false}) {
+        SCOPED_TRACE(takesPixels ? "a service that reads pixels" : "a service that composes in place");
+        RecordingOverlayPlatform platform;
+        platform.takesBackgroundPixels = takesPixels;
+        frame.SetOverlayPlatform(&platform);
+        frame.Paint(true);
+        frame.InvalidateRect(nullptr, Rect(5, 14, 3, 8), true);
+        frame.Paint(true);
+        frame.SetOverlayPlatform(nullptr);
+
+        ASSERT_EQ(platform.backgrounds.size(), 1u);
+        const Lumavane::PixelBuffer& whole = platform.backgrounds[0];
+        EXPECT_EQ(whole.size.width, 40);
+        EXPECT_EQ(whole.size.height, 30);
+        ASSERT_FALSE(platform.backgroundParts.empty());
+        const Lumavane::PartialPixelBuffer& part = platform.backgroundParts.back();
+        EXPECT_EQ(part.destination, Point(5, 3));
+        EXPECT_EQ(part.size.width, 10);
+        EXPECT_EQ(part.size.height, 6);
+        if (!takesPixels) {
+            EXPECT_EQ(whole.pixels, nullptr);
+            EXPECT_EQ(part.pixels, nullptr);
+            continue;
+        }
+        ASSERT_NE(whole.pixels, nullptr);
+        ASSERT_NE(part.pixels, nullptr);
+        EXPECT_NE(whole.pixels, dc.GetDIBSection()->pixels) << "a copy, not the frame's own pixels";
+        EXPECT_EQ(whole.pixels[7 * whole.stride + 8], kRed);
+        EXPECT_EQ(part.pixels[0], kBackground) << "(5, 3)";
+        EXPECT_EQ(part.pixels[1 * part.stride + 1], kRed) << "(6, 4)";
+    }
+}
+
 TEST_F(FrameOverlays, AWindowWhoseOverlayHasNoLayerChangesNothing)
 {
     TestSupport::HostedWindow stray(&frame, &holder);

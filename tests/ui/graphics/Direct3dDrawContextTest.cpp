@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -43,6 +44,7 @@ struct ShownImage final : Win::WindowSurface {
     void PutPixels(int32_t x, int32_t y, const uint32_t* source, int32_t stride, int32_t width, int32_t height) override
     {
         ++puts;
+        areas.push_back(Win::RECT{x, y, x + width, y + height});
         for (int32_t row = 0; row < height; ++row)
             for (int32_t column = 0; column < width; ++column)
                 if (x + column < kWidth && y + row < kHeight)
@@ -51,6 +53,7 @@ struct ShownImage final : Win::WindowSurface {
     uint32_t At(int32_t x, int32_t y) const { return pixels[int64_t{y} * kWidth + x]; }
     std::vector<uint32_t> pixels;
     int puts = 0;
+    std::vector<Win::RECT> areas;
 };
 
 Win::LRESULT Plain(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
@@ -376,6 +379,50 @@ TEST_F(Direct3dDrawContextTest, TheHeadlessDeviceShowsInTheWindowExactlyWhatWasP
     dc.Present({Rect(0, 99, 0, 49)}, window_);
     EXPECT_TRUE(dc.IsResetPending());
     EXPECT_TRUE(dc.IsDirect3dEnabled());
+}
+
+// A present of a few dirty rectangles puts only those in the window, and the window then shows
+// what a present of the whole picture would: the rest stays as the last present put it. A window
+// of another size, or a new picture, takes the whole picture again.
+TEST_F(Direct3dDrawContextTest, TheHeadlessDevicePutsOnlyWhatChangedAndTheWindowShowsTheWholePicture)
+{
+    UI::Direct3dDrawContext dc("Main Memory DrawContext", window_, &Win::CreateHeadlessPresentDevice);
+    Pass(dc, {Rect(0, 99, 0, 49)});
+    ASSERT_EQ(shown_.areas, (std::vector<Win::RECT>{{0, 0, 100, 50}}));
+
+    const Rect dirty[] = {Rect(40, 49, 20, 29), Rect(70, 71, 0, 3)};
+    shown_.areas.clear();
+    dc.Resize(Size(100, 50), 1.0f);
+    dc.DrawRect(Rect(0, 99, 0, 49), UI::DrawContext::kFill, kBlue, 255);
+    dc.Present({dirty[0], dirty[1]}, window_);
+    EXPECT_EQ(shown_.areas, (std::vector<Win::RECT>{{40, 20, 50, 30}, {70, 0, 72, 4}}));
+    for (int32_t y = 0; y < 50; ++y) {
+        for (int32_t x = 0; x < 100; ++x) {
+            const bool repainted = dirty[0].Contains(UI::Point(x, y)) || dirty[1].Contains(UI::Point(x, y));
+            const bool square = x >= 10 && x <= 19 && y >= 10 && y <= 19;
+            ASSERT_EQ(shown_.At(x, y), repainted ? kBlue : square ? kRed : kBlack) << x << ", " << y;
+        }
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Size size;
+    };
+    const Case cases[] = {
+        {"the window's client size changed",
+         [this] { Win::SetWindowPos(window_, nullptr, 0, 0, 120, 60, Win::SWP_NOZORDER | Win::SWP_NOMOVE); },
+         Size(100, 50)},
+        {"a new picture of another size", [] {}, Size(90, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        shown_.areas.clear();
+        dc.Resize(c.size, 1.0f);
+        dc.Present({Rect(1, 2, 1, 2)}, window_);
+        EXPECT_EQ(shown_.areas, (std::vector<Win::RECT>{{0, 0, c.size.width, c.size.height}}));
+    }
 }
 
 }  // namespace

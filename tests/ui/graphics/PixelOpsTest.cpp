@@ -323,4 +323,49 @@ TEST(PixelOps, VectorPathsEqualTheScalarFormulas)
     }
 }
 
+// A layer is mostly empty: rows of transparent pixels, their colour bits set, so that a transparent
+// run taken for a visible one (or the reverse) changes the row. One visible pixel walks across the
+// row (none at all in the first row) at every target alignment, through each blend.
+TEST(PixelOps, TransparentRunsBlendAsTheScalarFormulasDo)
+{
+    constexpr int32_t kLength = 40;
+    const uint32_t visible[] = {0xff336699u, 0x80402010u, 0x01010101u};
+    for (uint32_t shown : visible) {
+        for (int32_t at = -1; at < kLength; ++at) {
+            for (int32_t targetOffset = 0; targetOffset < 4; ++targetOffset) {
+                SCOPED_TRACE(testing::Message() << "visible " << std::hex << shown << std::dec << " at " << at
+                                                << " target offset " << targetOffset);
+                alignas(16) uint32_t source[kLength];
+                alignas(16) uint32_t background[kLength + 4];
+                for (int32_t i = 0; i < kLength; ++i)
+                    source[i] = i == at ? shown : 0x00a0b0c0u + static_cast<uint32_t>(i);
+                for (int32_t i = 0; i < kLength + 4; ++i)
+                    background[i] = 0xff102030u + static_cast<uint32_t>(i) * 0x010101u;
+                const Rect rect(0, kLength - 1, 0, 0);
+                const auto check = [&](const uint32_t* target, auto expectedAt) {
+                    for (int32_t i = 0; i < kLength + 4; ++i) {
+                        const bool inside = i >= targetOffset && i < targetOffset + kLength;
+                        ASSERT_EQ(target[i],
+                                  inside ? expectedAt(background[i], source[i - targetOffset]) : background[i])
+                            << "pixel " << i;
+                    }
+                };
+                alignas(16) uint32_t target[kLength + 4];
+                std::copy(background, background + kLength + 4, target);
+                UI::BlitPixels(true, source, kLength, rect, target, kLength + 4, Point(targetOffset, 0), 255);
+                check(target, [](uint32_t d, uint32_t s) { return UI::BlendPixel(d, s, s >> 24); });
+                std::copy(background, background + kLength + 4, target);
+                UI::BlitPixels(true, source, kLength, rect, target, kLength + 4, Point(targetOffset, 0), 77);
+                check(target, [](uint32_t d, uint32_t s) {
+                    return UI::BlendPixel(
+                        d, s, static_cast<uint32_t>(std::lrintf(static_cast<float>(s >> 24) * (1.0f / 255.0f) * 77)));
+                });
+                std::copy(background, background + kLength + 4, target);
+                UI::BlendPremultipliedRect(source, kLength, rect, target, kLength + 4, Point(targetOffset, 0));
+                check(target, [](uint32_t d, uint32_t s) { return UI::BlendPixelPremultiplied(d, s, s >> 24); });
+            }
+        }
+    }
+}
+
 }  // namespace
