@@ -226,6 +226,9 @@ private:
     void CreateDryDelayLines();
     // Stores the activity and moves the ramp's target with it (crossfade only).
     void FollowActivity();
+    class DryChunk;
+    // [processing-thread] The host block in one piece, straight from the caller's channels.
+    void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
     // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                       unsigned largest, unsigned& offset);
