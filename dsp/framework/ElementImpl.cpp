@@ -35,6 +35,7 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     for (unsigned i = 0; i < numInputs_; ++i)
         adapters_.push_back(MakeAdapter());
     dryDelayLines_.resize(numInputs_);
+    UpdateBlockPath();
     ReserveBlockMemory();
 }
 
@@ -124,6 +125,7 @@ void ElementImpl::Setup(float sampleRate, ChannelConfig config)
         }
         adapter = std::move(replacement);
     }
+    UpdateBlockPath();
     SizePointerArrays();
     if (crossfadeEnabled_)
         CreateDryDelayLines();
@@ -168,6 +170,15 @@ void ElementImpl::SetFixedBlockSize(unsigned blockSize)
         adapter->MarkDirty();
         adapter->Reset();
     }
+    UpdateBlockPath();
+}
+
+void ElementImpl::UpdateBlockPath()
+{
+    takesWholeBlocks_ =
+        extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
+        std::all_of(adapters_.begin(), adapters_.end(),
+                    [](const std::unique_ptr<FixedBlockAdapter>& adapter) { return adapter->GetBlockSize() == 0; });
 }
 
 void ElementImpl::ResizeFixedBlockAdapters(unsigned capacity)
@@ -316,16 +327,15 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     host_->SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
 
-    const FixedBlockAdapter& adapter = *adapters_[input];
     const unsigned largest = GetMaxBlockSize();
     // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
     // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
     // with the element's markers, so the element takes them from the caller directly.
-    if (extraInputBuses_ == 0 && extraOutputBuses_ == 0 && adapter.GetBlockSize() == 0 &&
-        (largest == 0 || frames <= largest)) {
+    if (takesWholeBlocks_ && (largest == 0 || frames <= largest)) {
         ProcessWhole(input, frames, channels, process);
         return;
     }
+    const FixedBlockAdapter& adapter = *adapters_[input];
 
     // A host block longer than the host's largest block goes through in chunks of that size: the
     // pool's scratch and the adapter's FIFOs were sized for it, and every stage here streams, so

@@ -226,6 +226,8 @@ private:
     void CreateDryDelayLines();
     // Stores the activity and moves the ramp's target with it (crossfade only).
     void FollowActivity();
+    // [under the processing lock] After the adapters' block sizes were set.
+    void UpdateBlockPath();
     class DryChunk;
     // [processing-thread] The host block in one piece, straight from the caller's channels.
     void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
@@ -268,6 +270,9 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
+    // No side buses and no fixed blocks on any input: a host block that fits goes through whole.
+    // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.
+    bool takesWholeBlocks_ = false;
     // Set (on this element and every one above it) after a command was left queued in this
     // element's mailbox or below it, cleared by the flush that goes to run them: a flush of a
     // tree with nothing queued touches no mailbox below its top.
