@@ -331,10 +331,15 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
     // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
     // with the element's markers, so the element takes them from the caller directly.
-    if (takesWholeBlocks_ && (largest == 0 || frames <= largest)) {
+    if (takesWholeBlocks_ && (largest == 0 || frames <= largest))
         ProcessWhole(input, frames, channels, process);
-        return;
-    }
+    else
+        ProcessInPieces(input, frames, channels, process, largest);
+}
+
+void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
+                                  unsigned largest)
+{
     const FixedBlockAdapter& adapter = *adapters_[input];
 
     // A host block longer than the host's largest block goes through in chunks of that size: the
@@ -405,15 +410,23 @@ private:
 
 void ElementImpl::ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process)
 {
+    const auto run = [&] {
+        subBlockTiming_ = {streamStart_, streamEnd_};
+        currentInputs_ = channels;
+        if (process)
+            ProcessInputInPlace(input, frames, channels);
+        currentInputs_ = nullptr;
+        if (renderPosition_.valid && renderPosition_.advances)
+            renderPosition_.samplePosition += frames;
+        subBlockFramesDone_ = frames;
+    };
+    // Without the crossfade there is no dry side to take from the pool or to fade.
+    if (!crossfadeEnabled_) {
+        run();
+        return;
+    }
     DryChunk dry(*this, input, frames, channels);
-    subBlockTiming_ = {streamStart_, streamEnd_};
-    currentInputs_ = channels;
-    if (process)
-        ProcessInputInPlace(input, frames, channels);
-    currentInputs_ = nullptr;
-    if (renderPosition_.valid && renderPosition_.advances)
-        renderPosition_.samplePosition += frames;
-    subBlockFramesDone_ = frames;
+    run();
     dry.Fade(frames, channels);
 }
 

@@ -231,6 +231,9 @@ private:
     class DryChunk;
     // [processing-thread] The host block in one piece, straight from the caller's channels.
     void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    // [processing-thread] In chunks of at most the largest block, through the adapter and the
+    // element's own pointer arrays; apart from ProcessInput, so that the common path stays small.
+    void ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process, unsigned largest);
     // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                       unsigned largest, unsigned& offset);
