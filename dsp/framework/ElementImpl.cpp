@@ -175,8 +175,9 @@ void ElementImpl::SetFixedBlockSize(unsigned blockSize)
 
 void ElementImpl::UpdateBlockPath()
 {
+    // Without channels the adapter's path hands the element a null array, which stays its own.
     takesWholeBlocks_ =
-        extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
+        channels_ > 0 && extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
         std::all_of(adapters_.begin(), adapters_.end(),
                     [](const std::unique_ptr<FixedBlockAdapter>& adapter) { return adapter->GetBlockSize() == 0; });
 }

@@ -273,7 +273,8 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
-    // No side buses and no fixed blocks on any input: a host block that fits goes through whole.
+    // Channels, no side buses and no fixed blocks on any input: a host block that fits goes
+    // through whole.
     // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.
     bool takesWholeBlocks_ = false;
     // Set (on this element and every one above it) after a command was left queued in this
