@@ -8,35 +8,31 @@ CriticalSection::CriticalSection(const String& name) : name_(name)
 
 CriticalSection::~CriticalSection() = default;
 
-void CriticalSection::Enter()
+void CriticalSection::EnterFirst(std::thread::id self)
 {
     lock_.lock();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
 }
 
-void CriticalSection::Leave()
+void CriticalSection::LeaveLast()
 {
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
     lock_.unlock();
 }
 
 bool CriticalSection::TryEnter()
 {
-    return lock_.try_lock();
-}
-
-CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock) : lock_(lock)
-{
-    lock_.Enter();
-    entered_ = true;
-}
-
-CriticalSection::ScopedLock::ScopedLock(CriticalSection& lock, TryTag) : lock_(lock), entered_(lock.TryEnter())
-{
-}
-
-CriticalSection::ScopedLock::~ScopedLock()
-{
-    if (entered_)
-        lock_.Leave();
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return true;
+    }
+    if (!lock_.try_lock())
+        return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
 }
 
 }  // namespace Atomic

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "QxBase/Util/String.h"
 
@@ -20,18 +22,39 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    // [any-thread] Blocks until the calling thread owns the lock.
-    void Enter();
+    // [any-thread] Blocks until the calling thread owns the lock. The owner's own entries touch
+    // no shared memory but the owner's mark, which only the owner writes while it owns the lock.
+    void Enter()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        EnterFirst(self);
+    }
     // [any-thread, its owner's] Leaves one level of ownership.
-    void Leave();
+    void Leave()
+    {
+        if (--depth_ == 0)
+            LeaveLast();
+    }
     // [any-thread] Enters without waiting; true when the calling thread owns the lock now.
     bool TryEnter();
 
     const String& GetName() const { return name_; }
 
 private:
+    void EnterFirst(std::thread::id self);
+    void LeaveLast();
+
     String name_;
-    std::recursive_mutex lock_;
+    std::mutex lock_;
+    // The thread that owns the lock, or no thread. A thread reads its own id here only after it
+    // wrote it itself, and clears it before it lets go, so a stale value never names the reader.
+    std::atomic<std::thread::id> owner_{};
+    // Levels entered; read and written by the owner only.
+    unsigned depth_ = 0;
 };
 
 // Owns one level of a critical section for a scope: the blocking form enters on construction, the
@@ -43,10 +66,14 @@ public:
     static constexpr TryTag Try{};
 
     // [any-thread] Blocks until entered.
-    explicit ScopedLock(CriticalSection& lock);
+    explicit ScopedLock(CriticalSection& lock) : lock_(lock), entered_(true) { lock_.Enter(); }
     // [any-thread] Never waits; IsEntered() tells whether it got the lock.
-    ScopedLock(CriticalSection& lock, TryTag);
-    ~ScopedLock();
+    ScopedLock(CriticalSection& lock, TryTag) : lock_(lock), entered_(lock.TryEnter()) {}
+    ~ScopedLock()
+    {
+        if (entered_)
+            lock_.Leave();
+    }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 

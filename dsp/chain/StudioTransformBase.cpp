@@ -68,6 +68,9 @@ void StudioTransformBase::SetupBuffers(float sampleRate, ChannelConfig config)
 
 void StudioTransformBase::ProcessBlock(unsigned frames, float* const* channels)
 {
+    // The elements' lock once for the whole block, as the host's processing entry holds it: each
+    // element's own entry is then the owner's re-entry, which takes no atomic step.
+    const Atomic::CriticalSection::ScopedLock processing(GetHost().GetElementHost().GetProcessingLock());
     PreProcess(frames, channels);
     Process(frames, channels);
     PostProcess(frames, channels);

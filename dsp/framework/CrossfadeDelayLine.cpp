@@ -5,6 +5,29 @@
 
 namespace DSP {
 
+namespace {
+
+// v modulo n; the division only for a value past twice the ring, which a block shorter than the
+// ring never reaches: a block's few samples would otherwise wait on two or three divisions.
+uint32_t Reduce(uint64_t v, uint32_t n)
+{
+    if (v < n)
+        return static_cast<uint32_t>(v);
+    if (v - n < n)
+        return static_cast<uint32_t>(v - n);
+    return static_cast<uint32_t>(v % n);
+}
+
+// Most runs of a latency's line are empty (no delay, no wrap): they cost no call.
+template <typename T>
+void CopyRun(T* destination, const T* source, uint32_t count)
+{
+    if (count != 0)
+        std::memcpy(destination, source, count * sizeof(T));
+}
+
+}  // namespace
+
 template <typename T>
 CrossfadeDelayLine<T>::CrossfadeDelayLine(uint32_t length)
     : buffer_(std::max<uint32_t>(length, 1), T(0)), length_(std::max<uint32_t>(length, 1)), oldRead_(length_)
@@ -80,7 +103,7 @@ void CrossfadeDelayLine<T>::AdvanceOldRead(uint32_t frames)
     // A plain modulo, not a single wrap: a block longer than the ring must not leave the index at
     // N, where it would read as "nothing processed" and let the next change jump without a fade.
     const uint64_t from = oldRead_ >= length_ ? uint64_t(0) : uint64_t(oldRead_) + 1;
-    oldRead_ = static_cast<uint32_t>((from + frames - 1) % length_);
+    oldRead_ = Reduce(from + frames - 1, length_);
 }
 
 template <typename T>
@@ -110,16 +133,16 @@ void CrossfadeDelayLine<T>::ProcessShortBlock(const T* source, T* destination, u
     // The ring from the read index holds the last `delay` inputs, oldest first.
     const uint32_t held = std::min(frames, delay);
     const uint32_t firstPart = std::min(held, length_ - read_);
-    std::memcpy(destination, buffer_.data() + read_, firstPart * sizeof(T));
-    std::memcpy(destination + firstPart, buffer_.data(), (held - firstPart) * sizeof(T));
+    CopyRun(destination, buffer_.data() + read_, firstPart);
+    CopyRun(destination + firstPart, buffer_.data(), held - firstPart);
     if (frames > held)
-        std::memcpy(destination + held, source, (frames - held) * sizeof(T));
+        CopyRun(destination + held, source, frames - held);
 
     const uint32_t toEnd = std::min(frames, length_ - write_);
-    std::memcpy(buffer_.data() + write_, source, toEnd * sizeof(T));
-    std::memcpy(buffer_.data(), source + toEnd, (frames - toEnd) * sizeof(T));
-    write_ = static_cast<uint32_t>((uint64_t(write_) + frames) % length_);
-    read_ = static_cast<uint32_t>((uint64_t(read_) + frames) % length_);
+    CopyRun(buffer_.data() + write_, source, toEnd);
+    CopyRun(buffer_.data(), source + toEnd, frames - toEnd);
+    write_ = Reduce(uint64_t(write_) + frames, length_);
+    read_ = Reduce(uint64_t(read_) + frames, length_);
     AdvanceOldRead(frames);
 }
 
@@ -132,18 +155,19 @@ void CrossfadeDelayLine<T>::ProcessLongBlock(const T* source, T* destination, ui
     }
     const uint32_t delay = GetDelay();
     const uint32_t firstPart = std::min(delay, length_ - read_);
-    std::memcpy(destination, buffer_.data() + read_, firstPart * sizeof(T));
-    std::memcpy(destination + firstPart, buffer_.data(), (delay - firstPart) * sizeof(T));
-    std::memcpy(destination + delay, source, (frames - delay) * sizeof(T));
+    CopyRun(destination, buffer_.data() + read_, firstPart);
+    CopyRun(destination + firstPart, buffer_.data(), delay - firstPart);
+    CopyRun(destination + delay, source, frames - delay);
 
     // The last N inputs, the oldest where the next input will be written.
-    const uint32_t write = static_cast<uint32_t>((uint64_t(write_) + frames) % length_);
+    const uint32_t write = Reduce(uint64_t(write_) + frames, length_);
     const T* last = source + (frames - length_);
     const uint32_t toEnd = length_ - write;
-    std::memcpy(buffer_.data() + write, last, toEnd * sizeof(T));
-    std::memcpy(buffer_.data(), last + toEnd, (length_ - toEnd) * sizeof(T));
+    CopyRun(buffer_.data() + write, last, toEnd);
+    CopyRun(buffer_.data(), last + toEnd, length_ - toEnd);
     write_ = write;
-    read_ = Wrap(static_cast<int64_t>(write_) - delay);
+    // The delay is below the ring's length, so one wrap is all it can take.
+    read_ = write_ >= delay ? write_ - delay : write_ + length_ - delay;
     AdvanceOldRead(frames);
 }
 

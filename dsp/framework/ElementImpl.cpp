@@ -35,6 +35,7 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     for (unsigned i = 0; i < numInputs_; ++i)
         adapters_.push_back(MakeAdapter());
     dryDelayLines_.resize(numInputs_);
+    UpdateBlockPath();
     ReserveBlockMemory();
 }
 
@@ -124,6 +125,7 @@ void ElementImpl::Setup(float sampleRate, ChannelConfig config)
         }
         adapter = std::move(replacement);
     }
+    UpdateBlockPath();
     SizePointerArrays();
     if (crossfadeEnabled_)
         CreateDryDelayLines();
@@ -168,6 +170,16 @@ void ElementImpl::SetFixedBlockSize(unsigned blockSize)
         adapter->MarkDirty();
         adapter->Reset();
     }
+    UpdateBlockPath();
+}
+
+void ElementImpl::UpdateBlockPath()
+{
+    // Without channels the adapter's path hands the element a null array, which stays its own.
+    takesWholeBlocks_ =
+        channels_ > 0 && extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
+        std::all_of(adapters_.begin(), adapters_.end(),
+                    [](const std::unique_ptr<FixedBlockAdapter>& adapter) { return adapter->GetBlockSize() == 0; });
 }
 
 void ElementImpl::ResizeFixedBlockAdapters(unsigned capacity)
@@ -316,11 +328,24 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     host_->SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
 
+    const unsigned largest = GetMaxBlockSize();
+    // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
+    // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
+    // with the element's markers, so the element takes them from the caller directly.
+    if (takesWholeBlocks_ && (largest == 0 || frames <= largest))
+        ProcessWhole(input, frames, channels, process);
+    else
+        ProcessInPieces(input, frames, channels, process, largest);
+}
+
+void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
+                                  unsigned largest)
+{
+    const FixedBlockAdapter& adapter = *adapters_[input];
+
     // A host block longer than the host's largest block goes through in chunks of that size: the
     // pool's scratch and the adapter's FIFOs were sized for it, and every stage here streams, so
     // the result is the same as in one go.
-    const FixedBlockAdapter& adapter = *adapters_[input];
-    const unsigned largest = GetMaxBlockSize();
     unsigned limit = largest;
     if (adapter.GetBlockSize() > 0 && adapter.GetLargestHostBlock() > 0)
         limit = limit > 0 ? std::min(limit, adapter.GetLargestHostBlock()) : adapter.GetLargestHostBlock();
@@ -351,16 +376,67 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     }
 }
 
+// The dry side of one chunk while the crossfade is enabled: the input delayed by the element's
+// latency, taken before the element processes in place and faded against its output after.
+class ElementImpl::DryChunk {
+public:
+    DryChunk(ElementImpl& element, unsigned input, unsigned frames, float* const* channels)
+        : element_(element), enabled_(element.crossfadeEnabled_),
+          dry_(element.host_, enabled_ ? element.channels_ * frames : 0),
+          pointers_(element.host_, enabled_ ? element.channels_ : 0)
+    {
+        if (enabled_)
+            element_.DelayDry(input, frames, channels, dry_.GetData(), pointers_.GetData());
+    }
+    DryChunk(const DryChunk&) = delete;
+    DryChunk& operator=(const DryChunk&) = delete;
+
+    void Fade(unsigned frames, float* const* channels)
+    {
+        if (!enabled_)
+            return;
+        element_.OnProcessedAudio(frames, channels);
+        element_.OnDryAudio(frames, pointers_.GetData());
+        element_.FollowActivity();
+        element_.ramp_->SetImmediate(false);
+        element_.ramp_->Process(frames, pointers_.GetData(), channels);
+    }
+
+private:
+    ElementImpl& element_;
+    const bool enabled_;
+    PooledFloatBuffer dry_;
+    PooledPointerArray pointers_;
+};
+
+void ElementImpl::ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process)
+{
+    const auto run = [&] {
+        subBlockTiming_ = {streamStart_, streamEnd_};
+        currentInputs_ = channels;
+        if (process)
+            ProcessInputInPlace(input, frames, channels);
+        currentInputs_ = nullptr;
+        if (renderPosition_.valid && renderPosition_.advances)
+            renderPosition_.samplePosition += frames;
+        subBlockFramesDone_ = frames;
+    };
+    // Without the crossfade there is no dry side to take from the pool or to fade.
+    if (!crossfadeEnabled_) {
+        run();
+        return;
+    }
+    DryChunk dry(*this, input, frames, channels);
+    run();
+    dry.Fade(frames, channels);
+}
+
 void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                                unsigned largest, unsigned& offset)
 {
     // The main channels come first in the combined array, followed by the side inputs.
     float* const* channels = combinedInputs_.data();
-    const bool crossfade = crossfadeEnabled_;
-    PooledFloatBuffer dry(host_, crossfade ? channels_ * frames : 0);
-    PooledPointerArray dryPointers(host_, crossfade ? channels_ : 0);
-    if (crossfade)
-        DelayDry(input, frames, channels, dry.GetData(), dryPointers.GetData());
+    DryChunk dry(*this, input, frames, channels);
 
     FixedBlockAdapter& adapter = *adapters_[input];
     const bool fixed = adapter.GetBlockSize() > 0;
@@ -398,13 +474,7 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
         adapter.EndBlock(ModifiesAudio());
     adapter.ClearBlock();
 
-    if (crossfade) {
-        OnProcessedAudio(frames, channels);
-        OnDryAudio(frames, dryPointers.GetData());
-        FollowActivity();
-        ramp_->SetImmediate(false);
-        ramp_->Process(frames, dryPointers.GetData(), channels);
-    }
+    dry.Fade(frames, channels);
 }
 
 void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers)
@@ -457,8 +527,9 @@ void ElementImpl::MarkIfQueued()
 
 void ElementImpl::FlushCommands()
 {
+    // Most blocks find nothing posted: a plain load spares them the exchange's locked write.
     // Cleared before the mailboxes are read, so that a post meanwhile marks the tree again.
-    if (!commandsQueued_.exchange(false, std::memory_order_acq_rel))
+    if (!commandsQueued_.load(std::memory_order_acquire) || !commandsQueued_.exchange(false, std::memory_order_acq_rel))
         return;
     bool left = false;
     for (ElementImpl* child : children_) {

@@ -226,6 +226,14 @@ private:
     void CreateDryDelayLines();
     // Stores the activity and moves the ramp's target with it (crossfade only).
     void FollowActivity();
+    // [under the processing lock] After the adapters' block sizes were set.
+    void UpdateBlockPath();
+    class DryChunk;
+    // [processing-thread] The host block in one piece, straight from the caller's channels.
+    void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    // [processing-thread] In chunks of at most the largest block, through the adapter and the
+    // element's own pointer arrays; apart from ProcessInput, so that the common path stays small.
+    void ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process, unsigned largest);
     // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                       unsigned largest, unsigned& offset);
@@ -265,6 +273,10 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
+    // Channels, no side buses and no fixed blocks on any input: a host block that fits goes
+    // through whole.
+    // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.
+    bool takesWholeBlocks_ = false;
     // Set (on this element and every one above it) after a command was left queued in this
     // element's mailbox or below it, cleared by the flush that goes to run them: a flush of a
     // tree with nothing queued touches no mailbox below its top.

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 namespace DSP {
 
 AutoGain::AutoGain(uint32_t channelCount, float sampleRate)
-    : channelCount_(channelCount), sampleRate_(sampleRate), coefficient_(Coefficient(sampleRate, kTimeConstant))
+    : channelCount_(channelCount), sampleRate_(sampleRate), coefficient_(Coefficient(sampleRate, kTimeConstant)),
+      group_(coefficient_)
 {
 }
 
@@ -24,11 +26,6 @@ float AutoGain::Coefficient(float sampleRate, float timeConstant)
     return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(samples)));
 }
 
-namespace {
-
-// Frames taken at once by the blocked form of the recursion.
-constexpr size_t kGroup = 8;
-
 // L(n) = a L(n - 1) + c s(n) with a = 1 - c, G = 8 frames at once:
 //   L(n + G - 1) = a^G L(n - 1) + sum over k of c a^(G - 1 - k) s(n + k).
 // The sum does not depend on the level, so only one multiply-add per group lies on the chain
@@ -36,35 +33,34 @@ constexpr size_t kGroup = 8;
 // intermediate level is at least a^G L(n - 1), the sample sums being positive: while that stays
 // above the floor no frame of the group would have been snapped to 0, and the group's result is
 // the frame-by-frame one up to rounding. Below it the frames go one by one.
-struct GroupWeights {
-    explicit GroupWeights(float coefficient)
-    {
-        const double c = coefficient;
-        const double a = 1.0 - c;
-        double power = 1.0;
-        for (size_t k = kGroup; k-- > 0;) {
-            weights[k] = static_cast<float>(c * power);
-            power *= a;
-        }
-        decay = static_cast<float>(power);
-        // Twice the floor leaves room for the rounding of the blocked form.
-        guard = decay > 0.0f ? 2.0f * AutoGain::kLevelFloor / decay : std::numeric_limits<float>::infinity();
+AutoGain::GroupWeights::GroupWeights(float coefficient)
+{
+    const double c = coefficient;
+    const double a = 1.0 - c;
+    double power = 1.0;
+    for (size_t k = kGroup; k-- > 0;) {
+        weights[k] = static_cast<float>(c * power);
+        power *= a;
     }
-    float weights[kGroup];
-    float decay;
-    // The least level from which a whole group cannot reach the floor.
-    float guard;
-};
+    decay = static_cast<float>(power);
+    // Twice the floor leaves room for the rounding of the blocked form.
+    guard = decay > 0.0f ? 2.0f * AutoGain::kLevelFloor / decay : std::numeric_limits<float>::infinity();
+}
+
+namespace {
+
+constexpr size_t kGroup = AutoGain::kGroup;
 
 template <typename Sum>
-void Smooth(unsigned frames, float coefficient, float& level, Sum sum)
+void Smooth(unsigned frames, float coefficient, const AutoGain::GroupWeights* cached, float& level, Sum sum)
 {
     float value = level;
     // Indices as size_t: an unsigned one may wrap, which keeps the compiler from seeing the
     // frames of a group side by side.
     size_t i = 0;
     if (frames >= kGroup && coefficient < 1.0f) {
-        const GroupWeights group(coefficient);
+        std::optional<AutoGain::GroupWeights> made;
+        const AutoGain::GroupWeights& group = cached != nullptr ? *cached : made.emplace(coefficient);
         while (i + kGroup <= frames) {
             if (!(value >= group.guard)) {
                 // One frame at a time until the level is clear of the floor.
@@ -104,17 +100,23 @@ void Smooth(unsigned frames, float coefficient, float& level, Sum sum)
 void AutoGain::Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
                       float& level)
 {
+    Follow(frames, channelCount, channels, coefficient, nullptr, level);
+}
+
+void AutoGain::Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
+                      const GroupWeights* group, float& level)
+{
     if (channels == nullptr || channelCount == 0)
         return;
     if (channelCount == 1) {
         const float* x0 = channels[0];
-        Smooth(frames, coefficient, level, [x0](size_t i) { return std::fabs(x0[i]); });
+        Smooth(frames, coefficient, group, level, [x0](size_t i) { return std::fabs(x0[i]); });
     } else if (channelCount == 2) {
         const float* x0 = channels[0];
         const float* x1 = channels[1];
-        Smooth(frames, coefficient, level, [x0, x1](size_t i) { return std::fabs(x0[i]) + std::fabs(x1[i]); });
+        Smooth(frames, coefficient, group, level, [x0, x1](size_t i) { return std::fabs(x0[i]) + std::fabs(x1[i]); });
     } else {
-        Smooth(frames, coefficient, level, [channels, channelCount](size_t i) {
+        Smooth(frames, coefficient, group, level, [channels, channelCount](size_t i) {
             float s = 0.0f;
             for (uint32_t c = 0; c < channelCount; ++c)
                 s += std::fabs(channels[c][i]);
@@ -125,12 +127,12 @@ void AutoGain::Follow(unsigned frames, uint32_t channelCount, const float* const
 
 void AutoGain::FollowInput(unsigned frames, const float* const* channels)
 {
-    Follow(frames, channelCount_, channels, coefficient_, inputLevel_);
+    Follow(frames, channelCount_, channels, coefficient_, &group_, inputLevel_);
 }
 
 void AutoGain::FollowOutput(unsigned frames, const float* const* channels)
 {
-    Follow(frames, channelCount_, channels, coefficient_, outputLevel_);
+    Follow(frames, channelCount_, channels, coefficient_, &group_, outputLevel_);
 }
 
 float AutoGain::GetRatio() const

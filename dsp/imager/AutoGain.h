@@ -26,6 +26,17 @@ public:
     // [processing-thread] Advances one follower over a block of `channelCount` channels.
     static void Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
                        float& level);
+
+    // Frames that the followers take at once in their blocked form.
+    static constexpr unsigned kGroup = 8;
+    // What the blocked form needs of a coefficient: the weights of a group's frames, the decay over
+    // a group and the least level from which a group cannot reach the floor.
+    struct GroupWeights {
+        explicit GroupWeights(float coefficient);
+        float weights[kGroup];
+        float decay;
+        float guard;
+    };
     // [processing-thread]
     void FollowInput(unsigned frames, const float* const* channels);
     void FollowOutput(unsigned frames, const float* const* channels);
@@ -44,9 +55,15 @@ public:
     float GetInputLevel() const { return inputLevel_; }
 
 private:
+    // `group`: the coefficient's weights when known, else made for the block that needs them.
+    static void Follow(unsigned frames, uint32_t channelCount, const float* const* channels, float coefficient,
+                       const GroupWeights* group, float& level);
+
     uint32_t channelCount_;
     float sampleRate_;
     float coefficient_;
+    // Made once: every block would otherwise work them out again.
+    GroupWeights group_;
     float outputLevel_ = 0.0f;
     float inputLevel_ = 0.0f;
 };

@@ -116,7 +116,7 @@ void VelvetDecorrelator::Process(uint32_t frames, float* const* channels, uint32
 }
 
 void VelvetDecorrelator::AddTaps(const std::vector<int64_t>& positions, float gain, const float* x, uint32_t frames,
-                                 uint32_t span, float* history)
+                                 uint32_t span, float* history, float* sum)
 {
     if (positions.empty())
         return;
@@ -131,14 +131,13 @@ void VelvetDecorrelator::AddTaps(const std::vector<int64_t>& positions, float ga
         high = std::max(high, at);
     }
     const uint32_t reach = static_cast<uint32_t>(high - low) + frames;
-    PooledFloatBuffer sum(pool_, reach);
-    VMath::Zero32f(sum.GetData(), static_cast<int>(reach));
+    VMath::Zero32f(sum, static_cast<int>(reach));
     for (int64_t p : positions) {
         const int64_t at = std::clamp<int64_t>(p, 0, last);
-        VMath::Add32fInPlace(x, sum.GetData() + (at - low), static_cast<int>(frames));
+        VMath::Add32fInPlace(x, sum + (at - low), static_cast<int>(frames));
     }
     // The sum scaled, then added: as scaling the sum in place and adding it would give.
-    VMath::AddProductC32fInPlace(sum.GetData(), gain, history + low, static_cast<int>(reach));
+    VMath::AddProductC32fInPlace(sum, gain, history + low, static_cast<int>(reach));
 }
 
 void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount)
@@ -150,12 +149,14 @@ void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, u
     const uint32_t span = std::max(filterSamples, 1u) - 1 + frames;
     const uint32_t segments = std::clamp<uint32_t>(segmentCount_, 1, kMaxSegments);
     float* const* history = history_.GetChannelPointers();
+    // One scratch for every segment's sums, taken from the pool once per piece.
+    PooledFloatBuffer sum(pool_, span);
     for (uint32_t c = 0; c < channelCount; ++c) {
         float* x = channels[c];
         float* h = history[c];
         for (uint32_t k = 0; k < segments; ++k) {
-            AddTaps(segments_[k].positive, segmentGains_[k], x, frames, span, h);
-            AddTaps(segments_[k].negative, -segmentGains_[k], x, frames, span, h);
+            AddTaps(segments_[k].positive, segmentGains_[k], x, frames, span, h, sum.GetData());
+            AddTaps(segments_[k].negative, -segmentGains_[k], x, frames, span, h, sum.GetData());
         }
         VMath::Copy32f(h, x, static_cast<int>(frames));
     }

@@ -77,8 +77,9 @@ public:
 
 private:
     void ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount);
+    // `sum`: scratch of at least `span` samples, which the taps' reach never exceeds.
     void AddTaps(const std::vector<int64_t>& positions, float gain, const float* x, uint32_t frames, uint32_t span,
-                 float* history);
+                 float* history, float* sum);
 
     ProcessingMemoryPool* pool_;
     uint32_t maxBlock_;
