@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "controller/ParamTypes.h"
-#include "options/PelluxKeyboardHandler.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ProductEditor.h"
@@ -11,6 +10,7 @@
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/core/HostWindow.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/ShellControlsShared.h"
