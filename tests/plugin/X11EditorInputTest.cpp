@@ -391,6 +391,51 @@ TEST_F(X11EditorInput, HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHides
 // display, modal for the editor, drawn at the editor's scale; its OK closes it and gives the
 // editor back. F1 is the editor's with "Global Keyboard Support" at "Full" (a machine-wide
 // setting, kept in a home of the test's own).
+// With keyboard support "Full", O opens the options in a tool window of their own, owned by the
+// editor's and 690 x 460, which takes the keyboard; an O typed there reaches the editor's keys and
+// closes it again. The machine-wide choice lives in a scratch home.
+TEST_F(X11EditorInput, OOpensTheOptionsWindowBesideTheEditorAndAnOTypedInItClosesIt)
+{
+    TestSupport::ScratchFolder home("qx-x11-options");
+    TestSupport::ScopedEnvironment homeVariable("HOME", home.Path().string());
+    TestSupport::ScopedEnvironment configVariable("XDG_CONFIG_HOME", (home.Path() / ".config").string());
+    ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}));
+    const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    ClickAt(kAway);
+    XTestInput::Key(XK_o);
+
+    X11Client::WindowId options = 0;
+    X11Client::Attributes shown;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (options == 0 && std::chrono::steady_clock::now() < end) {
+        for (X11Client::WindowId window : X11Client::StackingOrder()) {
+            if (std::find(before.begin(), before.end(), window) == before.end() && X11Client::Query(window, shown) &&
+                shown.viewable && X11Client::Text(window, "_NET_WM_NAME") == "Pellux Imager 2 Options")
+                options = window;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(options, 0u) << "no options window on the display";
+    EXPECT_TRUE(X11Client::TransientFor(options) == editor_ || X11Client::TransientFor(options) == window_);
+    EXPECT_EQ(shown.width, 690);
+    EXPECT_EQ(shown.height, 460);
+    ASSERT_NE(HostTest::WaitForChange(options, 345, 400, 0), 0u) << "the options window is not painted";
+    X11Client::SaveCapture(X11Client::Capture(options, 690, 460), 690, 460, "X11OptionsWindow.png");
+    EXPECT_EQ(XTestInput::FocusWindow(), options) << "the options window has the keyboard";
+
+    XTestInput::Key(XK_o);
+    // Gone from the screen's windows (asked of the root: its own window is destroyed).
+    const auto listed = [options] {
+        const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
+        return std::find(order.begin(), order.end(), options) != order.end();
+    };
+    const auto gone = std::chrono::steady_clock::now() + 10s;
+    while (listed() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(listed()) << "the options window stayed";
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
 TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
 {
     int boxWidthAtOne = 0;

@@ -531,6 +531,10 @@ void Option::OpenToolWindow(uint32_t tab)
         native->SetUnhandledKeyTarget(forwardTarget_);
     }
     hostWindow_->RaiseToTop(true, true);
+    // Activated, it takes the keyboard, as an activated window does on the target platform: the
+    // dialog's keys (Escape, the tab keys) and the editor's commands reach it from the first key.
+    if (hostWindow_->GetNativeHandle() != nullptr)
+        Win::SetFocus(hostWindow_->GetNativeHandle());
 
     SelectTab(tab);
     Show(false);
