@@ -94,6 +94,9 @@ protected:
         return plugin_.ticks - before;
     }
 
+    // A tab chosen by a test is kept in the instance's settings, which outlive it: gone again.
+    void ForgetTheLastTab() { plugin_.GetSettings()->DeleteValue(String(UI::Dialog::OptionBase::kLastTabSetting)); }
+
     std::vector<std::string> opened;
 
 private:
@@ -494,6 +497,7 @@ TEST_F(ComponentMainWindowTest, TheOptionsButtonShowsPressedWhileTheDialogIsShow
     EXPECT_TRUE(canvas_->GetCommandManager().Invoke(launch));
     EXPECT_TRUE(window.GetOptionsDialog()->IsOpen());
     EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 2u);
+    ForgetTheLastTab();
     Win::SendMessageW(host->GetNativeHandle(), Win::WM_CLOSE, 0, 0);
     Win::PumpMessages();
     EXPECT_FALSE(button->IsPressed()) << "closed by its close box";
@@ -537,6 +541,7 @@ TEST_F(ComponentMainWindowTest, WithFullSupportOOpensTheOptionsAtTheGeneralTabAn
     PressIn(window.GetOptionsHostWindow(), 'O');
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_FALSE(Toolbar()->GetOptionsButton()->IsPressed());
+    ForgetTheLastTab();
 }
 
 TEST_F(ComponentMainWindowTest, EscapeInTheOptionsWindowCancelsOnlyWhenTheEditorTakesEveryKey)
