@@ -9,10 +9,11 @@
 
 namespace UI {
 
-// What the options views need of the plug-in: the product's names, the host dialogs' latency switches, the block-size
-// capture, the last block's transport and the low-latency buffer request. The plug-in lies above the views' layers and implements
-// it; the editor's plug-in interface derives from it. The answers here are those of a plug-in
-// without a host. [ui-thread] for every operation.
+// What the options views need of the plug-in: the product's names, the host dialogs' latency
+// switches, the block-size capture, the last block's transport and the low-latency buffer request.
+// The plug-in lies above the views' layers and implements it; the editor's plug-in interface
+// derives from it. The answers here are those of a plug-in without a host. [ui-thread] for every
+// operation.
 class OptionsPlugin {
 public:
     static constexpr size_t kBlockSizeSlots = 20;
