@@ -1070,6 +1070,7 @@ UI::EditorProductDefinition Plugin::MakeEditorDefinition(const PluginDefinition&
     definition.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition.editorWidth);
     definition.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition.editorHeight);
     definition.displayName = product.GetDisplayName();
+    definition.productName = product.GetProductName();
     const PluginDefinition::AnalyticsSettingsKey key = product.GetAnalyticsSettingsKey();
     definition.analyticsSettingsKey = key.key;
     return definition;

@@ -391,35 +391,89 @@ TEST_F(X11EditorInput, HoveringBypassShowsItsTipAboveTheEditorAndMovingAwayHides
 // display, modal for the editor, drawn at the editor's scale; its OK closes it and gives the
 // editor back. F1 is the editor's with "Global Keyboard Support" at "Full" (a machine-wide
 // setting, kept in a home of the test's own).
+// A home of its own for the program: its settings (keyboard support among them, which every
+// instance shares) and its path's programs go with the test.
+struct ScratchHome {
+    explicit ScratchHome(const char* name) : folder(name) {}
+    TestSupport::ScratchFolder folder;
+    TestSupport::ScopedEnvironment home{"HOME", folder.Path().string()};
+    TestSupport::ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.Path() / ".config").string()};
+};
+
+// The top-level window of the title mapped since `before` was listed, waited for up to ten
+// seconds; 0 for none. `shown` gets its attributes.
+X11Client::WindowId WaitForWindowTitled(const std::vector<X11Client::WindowId>& before, const std::string& title,
+                                        X11Client::Attributes& shown)
+{
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        for (X11Client::WindowId window : X11Client::StackingOrder()) {
+            if (std::find(before.begin(), before.end(), window) == before.end() && X11Client::Query(window, shown) &&
+                shown.viewable && X11Client::Text(window, "_NET_WM_NAME") == title)
+                return window;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+}
+
+// Whether the window is gone from the screen's windows within five seconds (asked of the root:
+// the window's own may be destroyed).
+bool GoneFromTheScreen(X11Client::WindowId window)
+{
+    const auto listed = [window] {
+        const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
+        return std::find(order.begin(), order.end(), window) != order.end();
+    };
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (listed() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    return !listed();
+}
+
+// With keyboard support "Full", O opens the options in a tool window of their own, owned by the
+// editor's and 690 x 460, which takes the keyboard; an O typed there reaches the editor's keys and
+// closes it again.
+TEST_F(X11EditorInput, OOpensTheOptionsWindowBesideTheEditorAndAnOTypedInItClosesIt)
+{
+    const ScratchHome home("qx-x11-options");
+    ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}));
+    const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    ClickAt(kAway);
+    XTestInput::Key(XK_o);
+
+    X11Client::Attributes shown;
+    const X11Client::WindowId options = WaitForWindowTitled(before, "Pellux Imager 2 Options", shown);
+    ASSERT_NE(options, 0u) << "no options window on the display";
+    EXPECT_TRUE(X11Client::TransientFor(options) == editor_ || X11Client::TransientFor(options) == window_);
+    EXPECT_EQ(shown.width, 690);
+    EXPECT_EQ(shown.height, 460);
+    ASSERT_NE(HostTest::WaitForChange(options, 345, 400, 0), 0u) << "the options window is not painted";
+    X11Client::SaveCapture(X11Client::Capture(options, 690, 460), 690, 460, "X11OptionsWindow.png");
+    EXPECT_EQ(XTestInput::FocusWindow(), options) << "the options window has the keyboard";
+
+    XTestInput::Key(XK_o);
+    EXPECT_TRUE(GoneFromTheScreen(options)) << "the options window stayed";
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
 TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
 {
     int boxWidthAtOne = 0;
     int buttonHeightAtOne = 0;
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        TestSupport::ScratchFolder home("qx-x11-help");
+        const ScratchHome home("qx-x11-help");
         // No program to open anything on the path: the help cannot be opened.
-        std::filesystem::create_directories(home.Path() / "bin");
-        TestSupport::ScopedEnvironment homeVariable("HOME", home.Path().string());
-        TestSupport::ScopedEnvironment configVariable("XDG_CONFIG_HOME", (home.Path() / ".config").string());
-        TestSupport::ScopedEnvironment path("PATH", (home.Path() / "bin").string());
+        std::filesystem::create_directories(home.folder.Path() / "bin");
+        TestSupport::ScopedEnvironment path("PATH", (home.folder.Path() / "bin").string());
         ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}, scale));
         const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
         ClickAt(kAway);
         XTestInput::Key(XK_F1);
 
-        X11Client::WindowId box = 0;
         X11Client::Attributes shown;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (box == 0 && std::chrono::steady_clock::now() < end) {
-            for (X11Client::WindowId window : X11Client::StackingOrder()) {
-                if (std::find(before.begin(), before.end(), window) == before.end() &&
-                    X11Client::Query(window, shown) && shown.viewable &&
-                    X11Client::Text(window, "_NET_WM_NAME") == "Unable to Launch Help")
-                    box = window;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
+        const X11Client::WindowId box = WaitForWindowTitled(before, "Unable to Launch Help", shown);
         ASSERT_NE(box, 0u) << "no message box on the display";
         ASSERT_EQ(HostTest::WaitForChange(box, 2, 2, 0), 0x13161Au) << "the box is not painted";
         if (scale == 1)
@@ -459,15 +513,7 @@ TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
         ClickAt(kBypass);
         XTestInput::ClickAt(box, (left + right) / 2, (top + bottom) / 2);
         XTestInput::Sync();
-        // Gone from the screen's windows (asked of the root: the box's own window may be gone).
-        const auto listed = [box] {
-            const std::vector<X11Client::WindowId> order = X11Client::StackingOrder();
-            return std::find(order.begin(), order.end(), box) != order.end();
-        };
-        const auto gone = std::chrono::steady_clock::now() + 5s;
-        while (listed() && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(listed()) << "OK closed the box";
+        EXPECT_TRUE(GoneFromTheScreen(box)) << "OK closed the box";
         // And takes input again.
         ClickAt(kBypass);
         ASSERT_EQ(Close(), std::optional<int>(0));

@@ -20,7 +20,6 @@
 #include "flex/FlexEnums.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
-#include "options/PelluxKeyboardHandler.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -34,6 +33,7 @@
 #include "ui/help/HelpManager.h"
 #include "ui/main/AnalyticsStartupReport.h"
 #include "ui/modules/ModuleControlTypes.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 #include "ui/palette/PelluxPalette.h"
 #include "ui/platform/HostWindowKeyboard.h"
 #include "ui/proper/CorvelControlTypes.h"
@@ -216,7 +216,7 @@ void ComponentMainWindow::ShowHelpTopic(int32_t topic)
         context->GetHelpManager()->OpenHelp(static_cast<uint32_t>(topic));
 }
 
-Dialog::OptionSettings ComponentMainWindow::GetOptionsDialogSettings()
+Dialog::OptionConfig ComponentMainWindow::GetOptionsDialogSettings()
 {
     return {};
 }
@@ -304,11 +304,24 @@ void ComponentMainWindow::BuildOptionsToolWindow()
     optionsHostWindow_ = Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas, String(kOptionsHostName),
                                                                                     nullptr, GetSettings());
     Frame* const frame = optionsHostWindow_->GetFrame();
-    optionsDialog_ = new Dialog::Option(frame, nullptr, GetRootController(), GetSettings(),
-                                        GetPlugin() != nullptr ? GetPlugin()->GetPluginVersionText() : String(""),
-                                        GetOptionsDialogSettings());
+    EditorPlugin* const plugin = GetPlugin();
+    Dialog::OptionConfig config = GetOptionsDialogSettings();
+    // The General page writes the opt-in under the key the instance reads it from.
+    if (!config.analyticsKeyGiven) {
+        config.analyticsKey = GetProductDefinition().analyticsSettingsKey;
+        config.analyticsKeyGiven = true;
+    }
+    if (config.context == nullptr && plugin != nullptr)
+        config.context = plugin->GetContext();
+    config.setOpacity = [this](float percent) { SetOpacity(percent); };
+    config.opacityTracker = this;
+    auto* const dspSet = plugin != nullptr ? dynamic_cast<DSP::DSPSetBase*>(plugin->GetRootController()) : nullptr;
+    optionsDialog_ =
+        new Dialog::Option(frame, nullptr, dspSet, GetSettings(),
+                           plugin != nullptr ? plugin->GetPluginVersionText() : String(""), config, plugin);
     optionsDialog_->BuildLayout();
-    optionsDialog_->SetHostWindow(optionsHostWindow_);
+    optionsDialog_->SetHostWindow(optionsHostWindow_,
+                                  GetHostWindow() != nullptr ? GetHostWindow()->GetNativeHandle() : nullptr);
     Native::SetKeyboardMessageHandler(optionsHostWindow_, this);
     BecomeMainWindow(frame, optionsDialog_);
     frame->SetPaintEnabled(true);
@@ -316,7 +329,8 @@ void ComponentMainWindow::BuildOptionsToolWindow()
 
 void ComponentMainWindow::ConnectGlobalParams()
 {
-    optionsDialog_->helpRequested.Connect(*this, [this] { ShowHelpTopic(kOptionsHelpTopic); });
+    // Whatever page asked: the options' own help topic.
+    optionsDialog_->HelpRequested().Connect(*this, [this](unsigned int) { ShowHelpTopic(kOptionsHelpTopic); });
     if (Controller::BoolParam* tooltips = FindGlobal<Controller::BoolParam>(kTooltipsParam))
         tooltips->GetSignal().Connect(*this, [this](bool&) { ApplyToolTipSetting(); });
     if (Controller::FloatParam* fps = FindGlobal<Controller::FloatParam>(kFPSParam))
@@ -340,7 +354,7 @@ void ComponentMainWindow::ConnectToolbar()
     historyWindow_->toolWindowOpening.Connect(*this, [historyLook] { historyLook(true); });
     historyWindow_->toolWindowClosing.Connect(*this, [historyLook] { historyLook(false); });
     historyHostWindow_->Closing.Connect(*this, [historyLook](Native::HostWindow*) { historyLook(false); });
-    optionsDialog_->visibilityChanged.Connect(
+    optionsDialog_->GetVisibilitySignal().Connect(
         *this, [this](bool shown) { ShowPressedLook(headerView_->GetWindow()->GetOptionsButton(), shown); });
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "QxBase/Util/String.h"
-#include "options/OptionDialog.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/shell/EmbeddedView.h"
 #include "ui/shell/FlexMainPluginWindow.h"
 
@@ -117,7 +117,8 @@ public:
     virtual String GetMainLayoutName() = 0;
     // Asked only with presets on.
     virtual PresetGroupBase* CreatePresetGroup() = 0;
-    virtual Dialog::OptionSettings GetOptionsDialogSettings();
+    // The options dialog's pages and what they are handed; the family's default has every flag off.
+    virtual Dialog::OptionConfig GetOptionsDialogSettings();
 
     // [ui-thread] The editor's control types, in the order later names may rely on: the family's
     // controls, the layout widgets, the product's windows, the module controls. A name taken

@@ -40,8 +40,6 @@ constexpr Color kVersionColor{0.6470588f, 0.6745098f, 0.6980392f, 1.0f};
 constexpr const char* kMakerSite = "https://www.tavrion.com";
 constexpr float kButtonRadius = 15.0f;
 constexpr float kBadgeSize = 50.0f;
-// The eleventh of the options dialog's eighteen flags, the only one this product sets.
-constexpr size_t kOptionsFlag = 10;
 
 DSP::DSPSetBase* DSPSetOf(EditorPlugin* plugin)
 {
@@ -235,11 +233,11 @@ PresetGroupBase* MainWindow::CreatePresetGroup()
     return nullptr;
 }
 
-Dialog::OptionSettings MainWindow::GetOptionsDialogSettings()
+Dialog::OptionConfig MainWindow::GetOptionsDialogSettings()
 {
-    Dialog::OptionSettings settings;
-    settings.flags[kOptionsFlag] = true;
-    return settings;
+    Dialog::OptionConfig config;
+    config.flags[Dialog::OptionConfig::kImager] = true;
+    return config;
 }
 
 }  // namespace UI

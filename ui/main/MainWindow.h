@@ -58,7 +58,7 @@ public:
     void ShowDefaultPanel(int32_t ignored);
     String GetMainLayoutName() override;
     PresetGroupBase* CreatePresetGroup() override;
-    Dialog::OptionSettings GetOptionsDialogSettings() override;
+    Dialog::OptionConfig GetOptionsDialogSettings() override;
 
     // The full address of the product page "Explore Pellux" opens.
     static String ProductPageURL();

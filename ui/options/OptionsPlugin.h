@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "QxBase/Util/String.h"
 #include "dsp/framework/HostTransport.h"
 
 namespace UI {
 
-// What the options views need of the plug-in: the host dialogs' latency switches, the block-size
-// capture, the last block's transport and the low-latency buffer request. The plug-in lies above the views' layers and implements
-// it; the editor's plug-in interface derives from it. The answers here are those of a plug-in
-// without a host. [ui-thread] for every operation.
+// What the options views need of the plug-in: the product's names, the host dialogs' latency
+// switches, the block-size capture, the last block's transport and the low-latency buffer request.
+// The plug-in lies above the views' layers and implements it; the editor's plug-in interface
+// derives from it. The answers here are those of a plug-in without a host. [ui-thread] for every
+// operation.
 class OptionsPlugin {
 public:
     static constexpr size_t kBlockSizeSlots = 20;
@@ -23,6 +25,13 @@ public:
     };
 
     virtual ~OptionsPlugin() = default;
+
+    // The product definition's names as the options dialog shows them: the display name titles its
+    // window ("Pellux Imager 2"); the product name ("Pellux Imager") and the registry key of the
+    // usage-analytics settings go to the General page. Empty for a plug-in without a definition.
+    virtual String GetProductDisplayName() const { return String(""); }
+    virtual String GetProductName() const { return String(""); }
+    virtual String GetAnalyticsSettingsKey() const { return String(""); }
 
     // Whether the plug-in reports its latency to the host.
     virtual bool IsDelayCompensationEnabled() const { return false; }

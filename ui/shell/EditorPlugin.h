@@ -39,6 +39,8 @@ struct EditorProductDefinition {
     int32_t maxEditorHeight = 0;
     // The product's name as the user sees it; empty when the definition names none.
     String displayName;
+    // The product's name without its version ("Pellux Imager").
+    String productName;
     // The registry key of the product's usage-analytics settings; empty for none.
     String analyticsSettingsKey;
 };
@@ -62,6 +64,10 @@ public:
     ~EditorPlugin() override;
 
     virtual const EditorProductDefinition& GetEditorProductDefinition() const = 0;
+    // The options dialog's names, from the product definition.
+    String GetProductDisplayName() const override { return GetEditorProductDefinition().displayName; }
+    String GetProductName() const override { return GetEditorProductDefinition().productName; }
+    String GetAnalyticsSettingsKey() const override { return GetEditorProductDefinition().analyticsSettingsKey; }
     virtual int32_t GetFormatNumber() const = 0;
     virtual String GetFormatName() const = 0;
     virtual String GetPluginVersionText() const = 0;

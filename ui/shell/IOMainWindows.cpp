@@ -10,13 +10,13 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "dsp/meter/Level.h"
-#include "options/OptionDialog.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
 #include "ui/meters/IOLevelMeter.h"
 #include "ui/meters/IOPanel.h"
 #include "ui/options/IOMeterOptionsDialog.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/styled/PelluxControls.h"
 #include "ui/styled/PelluxPushButton.h"
@@ -134,7 +134,7 @@ IOMainWindow_Middle::IOMainWindow_Middle(Frame* frame, Window* parent, const Str
         Canvas* const canvas = GetCanvas();
         if (canvas == nullptr)
             return;
-        Command::LaunchOptionsCommand launch(String(Dialog::Option::kLaunchCommand), this, 7, 1);
+        Command::LaunchOptionsCommand launch(String(Dialog::Option::kLaunchCommand), this, 7);
         canvas->GetCommandManager().Invoke(launch);
     };
     panel_ = new IOPanel(frame, this, String(""), launchOptions, settings, config, nullptr, nullptr);

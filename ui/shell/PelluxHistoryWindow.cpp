@@ -17,6 +17,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/options/AssistantDisable.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/KeyForwarding.h"
 #include "ui/proper/CorvelDivider.h"
@@ -28,8 +29,6 @@ namespace UI {
 namespace {
 
 constexpr const char* kSlotLetters[] = {"A", "B", "C", "D"};
-// The family's assistant element's state: non-zero while it works on the instance.
-constexpr const char* kAssistantStateKeyPath = "dsp.Assistant.Assistant State";
 
 String SlotLetter(uint32_t slot)
 {
@@ -417,22 +416,6 @@ void PelluxHistoryWindow::CloseToolWindow()
     Native::HostWindow* host = GetFrame() != nullptr ? GetFrame()->GetHostWindow() : nullptr;
     if (host != nullptr && host->GetNativeHandle() != nullptr)
         host->RequestClose();
-}
-
-void BindAssistantDisable(Frame* frame, Window* window)
-{
-    if (frame == nullptr || window == nullptr)
-        return;
-    auto* state =
-        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(frame, String(kAssistantStateKeyPath));
-    if (state == nullptr)
-        return;
-    WindowRef target(window);
-    state->GetSignal().Connect(*window, [target](unsigned int& value) {
-        if (Window* shown = target.Get())
-            shown->SetEnabled(value == 0);
-    });
-    window->SetEnabled(state->GetValue() == 0);
 }
 
 }  // namespace UI

@@ -14,7 +14,6 @@
 #include "flex/Pane.h"
 #include "flex/PrimitiveImageView.h"
 #include "options/HistoryStateController.h"
-#include "options/PelluxKeyboardHandler.h"
 #include "platform/win/Shell.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/TimerQueue.h"
@@ -32,6 +31,10 @@
 #include "ui/core/WindowStack.h"
 #include "ui/help/HelpManager.h"
 #include "ui/main/AnalyticsStartupReport.h"
+#include "ui/options/GeneralTab.h"
+#include "ui/options/OptionDialog.h"
+#include "ui/options/OptionTabBase.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 #include "ui/palette/PelluxPalette.h"
 #include "ui/proper/CorvelProperControls.h"
 #include "ui/proper/CorvelProperMenu.h"
@@ -41,6 +44,7 @@
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/PluginShell.h"
 #include "ui/shell/ShellControlsShared.h"
+#include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxPushButton.h"
 
 namespace {
@@ -89,6 +93,9 @@ protected:
         }
         return plugin_.ticks - before;
     }
+
+    // A tab chosen by a test is kept in the instance's settings, which outlive it: gone again.
+    void ForgetTheLastTab() { plugin_.GetSettings()->DeleteValue(String(UI::Dialog::OptionBase::kLastTabSetting)); }
 
     std::vector<std::string> opened;
 
@@ -433,7 +440,7 @@ TEST_F(ComponentMainWindowTest, TheCanvasTimerFollowsGlobalFPSAtOnce)
 TEST_F(ComponentMainWindowTest, HelpOpensTheOptionsTopicFromTheDialogAndTheHeaderTopicFromTheToolbar)
 {
     TestMainWindow& window = Open();
-    window.GetOptionsDialog()->GetHelpButton()->Click();
+    dynamic_cast<UI::PushButton*>(window.GetOptionsDialog()->GetHelpButton())->Click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].ends_with("/en/options/index.html")) << opened[0];
     Toolbar()->helpRequested.Emit();
@@ -477,19 +484,110 @@ TEST_F(ComponentMainWindowTest, TheOptionsButtonShowsPressedWhileTheDialogIsShow
     Toolbar()->optionsRequested.Emit();
     Win::PumpMessages();
     EXPECT_TRUE(window.GetOptionsDialog()->IsOpen());
-    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 0);
+    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 0u);
     EXPECT_TRUE(button->IsPressed());
     Toolbar()->optionsRequested.Emit();
     Win::PumpMessages();
     EXPECT_FALSE(window.GetOptionsDialog()->IsOpen());
     EXPECT_FALSE(button->IsPressed());
 
+    // The family's default record gives three pages: a request for a fourth keeps the current one.
+    window.GetOptionsDialog()->SelectTab(2);
     Command::LaunchOptionsCommand launch(String("Launch Options Dialog"), nullptr, 3);
     EXPECT_TRUE(canvas_->GetCommandManager().Invoke(launch));
-    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 3);
+    EXPECT_TRUE(window.GetOptionsDialog()->IsOpen());
+    EXPECT_EQ(window.GetOptionsDialog()->GetCurrentTab(), 2u);
+    ForgetTheLastTab();
     Win::SendMessageW(host->GetNativeHandle(), Win::WM_CLOSE, 0, 0);
     Win::PumpMessages();
     EXPECT_FALSE(button->IsPressed()) << "closed by its close box";
+}
+
+// "Global Keyboard Support" is a machine-wide setting: the stored choice comes back afterwards.
+class KeyboardSupportScope {
+public:
+    KeyboardSupportScope(Controller::EnumParam* support, unsigned int level) : support_(support)
+    {
+        stored_ = support_->GetValue();
+        support_->SetValue(level);
+    }
+    ~KeyboardSupportScope() { support_->SetValue(stored_); }
+    void Set(unsigned int level) { support_->SetValue(level); }
+
+private:
+    Controller::EnumParam* support_;
+    unsigned int stored_ = 0;
+};
+
+// A key press as the native window receives it from the window system.
+void PressIn(UI::Native::HostWindow* host, uint32_t key)
+{
+    Win::SendMessageW(host->GetNativeHandle(), Win::WM_KEYDOWN, key, 0);
+    Win::PumpMessages();
+}
+
+TEST_F(ComponentMainWindowTest, WithFullSupportOOpensTheOptionsAtTheGeneralTabAndAnOInTheirWindowClosesThem)
+{
+    TestMainWindow& window = Open();
+    KeyboardSupportScope support(plugin_.Global<Controller::EnumParam>("Global Keyboard Support"),
+                                 Command::PelluxKeyboardHandler::kFull);
+    UI::Dialog::Option* dialog = window.GetOptionsDialog();
+    dialog->SelectTab(1);
+    PressIn(window.GetHostWindow(), 'O');
+    ASSERT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(dialog->GetCurrentTab(), 0u);
+    EXPECT_EQ(window.GetOptionsHostWindow()->GetTitle(), String("Pellux Imager 2 Options"));
+    EXPECT_TRUE(Toolbar()->GetOptionsButton()->IsPressed());
+    PressIn(window.GetOptionsHostWindow(), 'O');
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_FALSE(Toolbar()->GetOptionsButton()->IsPressed());
+    ForgetTheLastTab();
+}
+
+TEST_F(ComponentMainWindowTest, EscapeInTheOptionsWindowCancelsOnlyWhenTheEditorTakesEveryKey)
+{
+    TestMainWindow& window = Open();
+    KeyboardSupportScope support(plugin_.Global<Controller::EnumParam>("Global Keyboard Support"), 0);
+    UI::Dialog::Option* dialog = window.GetOptionsDialog();
+    Controller::BoolParam* tooltips = plugin_.Global<Controller::BoolParam>("Global Enable Tooltips");
+    const bool shown = tooltips->GetValue();
+    struct Case {
+        unsigned int level;
+        bool cancels;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.level);
+        support.Set(c.level);
+        Toolbar()->optionsRequested.Emit();
+        Win::PumpMessages();
+        ASSERT_TRUE(dialog->IsOpen());
+        tooltips->SetValue(!shown);
+        PressIn(window.GetOptionsHostWindow(), 27);
+        EXPECT_EQ(dialog->IsOpen(), !c.cancels);
+        EXPECT_EQ(tooltips->GetValue(), c.cancels ? shown : !shown);
+        if (dialog->IsOpen())
+            dialog->CloseToolWindow();
+        Win::PumpMessages();
+        tooltips->SetValue(shown);
+    }
+}
+
+TEST_F(ComponentMainWindowTest, TheGeneralPageSetsTheEditorsOpacityAndKeepsTheOptInUnderTheProductsKey)
+{
+    Util::ConfigFile analytics(String(MainTest::ProductEditorPlugin::kAnalyticsKey));
+    const bool wasOn = analytics.GetBool(String("EnableAnalytics"), false);
+    analytics.SetBool(String("EnableAnalytics"), true);
+    TestMainWindow& window = Open();
+    UI::Dialog::OptionTab::General* general = window.GetOptionsDialog()->GetGeneralPage();
+    ASSERT_NE(general, nullptr);
+    EXPECT_TRUE(general->GetCheckBox(UI::Dialog::OptionTab::General::kAnalyticsBox)->IsChecked());
+    analytics.SetBool(String("EnableAnalytics"), wasOn);
+
+    Controller::FloatParam* opacity = plugin_.Global<Controller::FloatParam>("Global Opacity");
+    const float before = opacity->GetValue();
+    opacity->SetValue(50.0f);
+    EXPECT_EQ(window.GetOpacity(), 128u);
+    opacity->SetValue(before);
 }
 
 TEST_F(ComponentMainWindowTest, EveryClassicWindowsUndoTextBecomesAHistoryEntry)

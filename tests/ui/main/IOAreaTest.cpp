@@ -23,7 +23,6 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "dsp/meter/Level.h"
-#include "options/OptionDialog.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
@@ -41,6 +40,7 @@
 #include "ui/meters/IOSlider.h"
 #include "ui/options/IOMeterOptionsDialog.h"
 #include "ui/options/IOTab.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/shell/DSPFrame.h"
@@ -338,11 +338,12 @@ TEST_F(IOArea, TheOptionsMenuOpensAtTheCursorAndEndsOnThePanelsRightEdge)
     EXPECT_EQ(menu->GetFrameRect().x2, std::min(panel.x2, window_->GetDSPFrame()->GetWidth() - 1));
     EXPECT_LT(menu->GetFrameRect().x1, panel.x2 - 3);
     EXPECT_EQ(menu->GetFrameRect().y1, panel.y1 + 120);
-    // "I/O Options" opens the options dialog at the meters' page.
+    // "I/O Options" opens the options dialog at page 7, the meters' page with every module page.
+    const uint32_t current = window_->GetOptionsDialog()->GetCurrentTab();
     menu->GetItems()[0].chosen->Emit();
     EXPECT_TRUE(window_->GetOptionsDialog()->IsOpen());
-    EXPECT_EQ(window_->GetOptionsDialog()->GetCurrentTab(), 7);
-    window_->GetOptionsDialog()->CloseDialog();
+    EXPECT_EQ(window_->GetOptionsDialog()->GetCurrentTab(), current) << "no page 7 without every module page";
+    window_->GetOptionsDialog()->CloseToolWindow();
     menu->Hide();
 }
 

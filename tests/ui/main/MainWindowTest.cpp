@@ -16,7 +16,6 @@
 #include "flex/PrimitiveImageView.h"
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
-#include "options/OptionDialog.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Shell.h"
 #include "plugin/HostParameterBlocks.h"
@@ -24,6 +23,7 @@
 #include "tests/ui/main/ProductWindowScene.h"
 #include "ui/core/WindowStack.h"
 #include "ui/imager/ZyImagerModuleView.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/shell/PluginShell.h"
 
 namespace {
@@ -84,14 +84,13 @@ TEST_F(MainWindowTest, TheProductsAnswersToItsBase)
 
     EXPECT_EQ(window.GetMainLayoutName(), String("Layout_ZyImager_MainWindow"));
     EXPECT_EQ(window.CreatePresetGroup(), nullptr);
-    const UI::Dialog::OptionSettings settings = window.GetOptionsDialogSettings();
-    for (size_t i = 0; i < UI::Dialog::OptionSettings::kFlagCount; ++i)
-        EXPECT_EQ(settings.flags[i], i == 10) << "flag " << i + 1;
-    EXPECT_TRUE(settings.text1.IsEmpty());
-    EXPECT_TRUE(settings.text2.IsEmpty());
-    EXPECT_EQ(settings.number1, 0);
-    EXPECT_EQ(settings.number2, 0);
-    EXPECT_EQ(settings.number3, 0);
+    const UI::Dialog::OptionConfig config = window.GetOptionsDialogSettings();
+    for (size_t i = 0; i < UI::Dialog::OptionConfig::kFlagCount; ++i)
+        EXPECT_EQ(config.flags[i], i == 10) << "flag " << i;
+    EXPECT_TRUE(config.communityAddress.IsEmpty());
+    EXPECT_EQ(config.presetBrowser, nullptr);
+    EXPECT_FALSE(config.analyticsKeyGiven);
+    EXPECT_EQ(config.context, nullptr);
     // The page is the content the base places.
     EXPECT_EQ(window.CreateModuleView(), window.GetImagerView());
 }

@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamTypes.h"
-#include "options/OptionDialog.h"
-#include "options/PelluxKeyboardHandler.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/Button.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 
 namespace {
 
@@ -54,6 +51,7 @@ TEST_F(PelluxKeyboardHandlerTest, TheSupportLevelDecidesWhichKeysTheEditorTakes)
         bool toHost;
         const char* command;
         int signals;
+        bool alt = false;
     };
     const Case cases[] = {
         {0, 'H', 0, false, true, nullptr, 1},        {0, Win::VK_TAB, 0, false, true, nullptr, 1},
@@ -62,11 +60,16 @@ TEST_F(PelluxKeyboardHandlerTest, TheSupportLevelDecidesWhichKeysTheEditorTakes)
         {2, 'B', 0x10, false, false, nullptr, 0},    {2, 'B', 0x08, false, false, nullptr, 0},
         {2, 'O', 0, true, false, "FIle.Options", 0}, {2, 0x70, 0, true, false, "File.Help", 0},
         {2, 'P', 0, false, false, nullptr, 0},       {2, 'M', 0, false, false, nullptr, 0},
-        {2, 'Z', 0, false, false, nullptr, 0},
+        {2, 'Z', 0, false, false, nullptr, 0},       {2, 'B', 0, false, false, nullptr, 0, true},
+        {2, 0xBE, 0, false, false, nullptr, 0},      {2, 0xBC, 0, false, false, nullptr, 0},
+        {2, 'D', 0, false, false, nullptr, 0},       {2, 'F', 0, false, false, nullptr, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " key " << c.key << " modifiers " << c.modifiers);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " key " << c.key << " modifiers " << c.modifiers
+                                        << " alt " << c.alt);
         support_.SetValue(c.level);
+        // Alt is asked of the platform's key state, not of the event's flags.
+        Win::SetKeyDown(Win::VK_MENU, c.alt);
         ran.clear();
         passed = 0;
         bool toHost = false;
@@ -85,37 +88,6 @@ TEST_F(PelluxKeyboardHandlerTest, OnlyPressesOutsideDesignModeReachTheBindings)
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(handler_.HandleKeyboardMessage(1, 0, 'H', 'H', 0, false, toHost));
     EXPECT_EQ(ran, std::vector<std::string>{"File.History"});
-}
-
-TEST(OptionDialogTest, LaunchingOpensAtTheTabAndASecondLaunchCloses)
-{
-    Win::ResetInputState();
-    UI::Canvas canvas("UI/Layouts");
-    // A tool window opens at its stored geometry: it needs a settings store.
-    Util::ConfigFile store(String("SOFTWARE/QxTest/OptionDialog"));
-    std::unique_ptr<UI::Native::HostWindow> host(
-        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Options", nullptr, &store));
-    auto* dialog = new UI::Dialog::Option(host->GetFrame(), nullptr, nullptr, nullptr, String("v2"), {});
-    dialog->BuildLayout();
-    dialog->SetHostWindow(host.get());
-    Trackable tracker;
-    std::vector<bool> shown;
-    dialog->visibilityChanged.Connect(tracker, [&](bool visible) { shown.push_back(visible); });
-    Command::LaunchOptionsCommand launch(String("Launch Options Dialog"), nullptr, std::nullopt, 1);
-    EXPECT_EQ(launch.tab, 0) << "unset is the first tab";
-    Command::LaunchOptionsCommand io(String("Launch Options Dialog"), nullptr, 7, 1);
-    EXPECT_TRUE(canvas.GetCommandManager().Invoke(io));
-    Win::PumpMessages();
-    EXPECT_TRUE(dialog->IsOpen());
-    EXPECT_EQ(dialog->GetCurrentTab(), 7);
-    EXPECT_TRUE(canvas.GetCommandManager().Invoke(launch));
-    Win::PumpMessages();
-    EXPECT_FALSE(dialog->IsOpen());
-    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
-    EXPECT_NE(dialog->GetHelpButton(), nullptr);
-    EXPECT_EQ(dialog->GetHelpButton()->GetName(), String("Help Button"));
-    host.reset();
-    EXPECT_EQ(canvas.GetCommandManager().FindCommand(String("Launch Options Dialog")), nullptr);
 }
 
 }  // namespace

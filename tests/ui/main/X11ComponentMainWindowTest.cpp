@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "controller/ParamTypes.h"
-#include "options/PelluxKeyboardHandler.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ProductEditor.h"
@@ -11,6 +10,8 @@
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/core/HostWindow.h"
+#include "ui/options/OptionDialog.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/ShellControlsShared.h"
@@ -94,6 +95,25 @@ TEST_F(X11ComponentMainWindow, KeysTypedInTheHistoryWindowReachTheEditorsKeyboar
     TestSupport::SettleX11(2);
     EXPECT_EQ(asked, 1);
     canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
+}
+
+TEST_F(X11ComponentMainWindow, AnOTypedInTheOptionsWindowClosesItThroughTheEditorsKeys)
+{
+    Controller::EnumParam* support = plugin_.Global<Controller::EnumParam>("Global Keyboard Support");
+    // A machine-wide choice: put back afterwards.
+    const unsigned int stored = support->GetValue();
+    support->SetValue(Command::PelluxKeyboardHandler::kFull);
+    UI::Native::HostWindow* options = window_->GetOptionsHostWindow();
+    Toolbar()->optionsRequested.Emit();
+    TestSupport::SettleX11(2);
+    ExpectOwnedToolWindow(options);
+    const X11Client::WindowId tool = Win::X11WindowOf(options->GetNativeHandle());
+    X11Client::SendKeyPress(tool, 0x006f /* XK_o */);
+    TestSupport::SettleX11(2);
+    EXPECT_FALSE(Viewable(options));
+    EXPECT_FALSE(window_->GetOptionsDialog()->IsOpen());
+    EXPECT_FALSE(Toolbar()->GetOptionsButton()->IsPressed());
+    support->SetValue(stored);
 }
 
 }  // namespace

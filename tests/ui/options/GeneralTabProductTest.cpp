@@ -43,7 +43,7 @@ TEST_F(GeneralTabProduct, TheOptInTheResetAndTheSliderReachTheInstanceTheHostAnd
     ASSERT_TRUE(product_->OpenEditor(parent_));
     Plugin& plugin = *product_->plugin;
     UI::MainPluginWindow& editor = *plugin.GetEditor();
-    General& page = product_->BuildPage();
+    General& page = product_->OpenPage();
     // Building applies the current opacity once.
     EXPECT_EQ(editor.GetOpacity(), 255u);
 

@@ -21,17 +21,17 @@
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/InProcessInstance.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/Box.h"
+#include "ui/main/ComponentMainWindow.h"
 #include "ui/options/GeneralTab.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
 namespace OptionsTest {
 
 // The product's instance in a sandbox registry as a host drives it: started by selector 5, its
-// editor opened by selector 29 in the host's parent window. The General page goes on the editor's
-// frame as the options dialog will put it there: over a dark panel standing in for the dialog,
-// with the instance as its plug-in, the product's analytics key and the editor's opacity.
+// editor opened by selector 29 in the host's parent window. The General page is the one of the
+// editor's own options dialog, shown in its tool window.
 class ProductGeneralPage {
 public:
     static constexpr uint32_t kEditor = 29;
@@ -71,36 +71,23 @@ public:
         return opened;
     }
 
-    // [ui-thread] The page at (10, 0) over its panel; both belong to the editor's frame.
-    UI::Dialog::OptionTab::General& BuildPage()
+    // [ui-thread] Opens the editor's options window at the General page, which is returned.
+    UI::Dialog::OptionTab::General& OpenPage()
     {
-        UI::MainPluginWindow* editor = plugin->GetEditor();
-        UI::Frame* frame = editor->GetDSPFrame();
-        panel = new UI::Box(frame, nullptr, String("Options Panel"));
-        UI::Window::SetParent(panel, nullptr, frame);
-        panel->SetBounds(10, 0, 690, 370);
-        panel->SetColorProperty(0xFF1E2429u);
-        UI::Dialog::OptionTab::GeneralTabConfig config;
-        config.plugin = plugin.get();
-        config.context = dynamic_cast<Context::PelluxContextBase*>(&plugin->GetContext());
-        config.analyticsKey = plugin->GetEditorProductDefinition().analyticsSettingsKey;
-        config.analyticsKeyGiven = true;
-        config.productName = plugin->Definition().GetProductName();
-        config.setOpacity = [editor](float percent) { editor->SetOpacity(percent); };
-        config.opacityTracker = editor;
-        DSP::Element* global = plugin->GetTransform()->GetDSPSet().FindElement(String("Global"));
-        page = new UI::Dialog::OptionTab::General(frame, panel, global, config);
-        page->SetBounds(0, 0, 690, 370);
-        return *page;
+        auto* main = dynamic_cast<UI::ComponentMainWindow*>(plugin->GetEditor());
+        dialog = main->GetOptionsDialog();
+        dialog->OpenToolWindow(0);
+        Win::PumpMessages();
+        return *dialog->GetGeneralPage();
     }
+    UI::Native::HostWindow* OptionsWindow() const { return dialog->GetHostWindow(); }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin;
     bool started = false;
     bool opened = false;
-    UI::Box* panel = nullptr;
-    UI::Dialog::OptionTab::General* page = nullptr;
+    UI::Dialog::Option* dialog = nullptr;
 };
 
 }  // namespace OptionsTest

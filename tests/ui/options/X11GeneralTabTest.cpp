@@ -20,8 +20,9 @@
 #include "ui/styled/PelluxCheckBox.h"
 #include "ui/styled/PelluxPushButton.h"
 
-// The General page on the product's editor, opened by selector 29 in a parent X11 window of a
-// second client with the OpenGL overlay forced on; the user's clicks come from the X server.
+// The General page of the product's options window, beside the editor opened by selector 29 in a
+// parent X11 window of a second client with the OpenGL overlay forced on; the user's clicks come
+// from the X server.
 namespace {
 
 using UI::Dialog::OptionTab::General;
@@ -52,17 +53,17 @@ TEST(X11GeneralTab, ClicksThroughTheServerSwitchAnalyticsAndShowAHostDialog)
         ASSERT_TRUE(product.started);
         ASSERT_TRUE(product.OpenEditor(parent.Handle()));
         Plugin& plugin = *product.plugin;
-        General& page = product.BuildPage();
-        UI::Native::HostWindow* host = plugin.GetEditor()->GetHostWindow();
+        General& page = product.OpenPage();
+        UI::Native::HostWindow* host = product.OptionsWindow();
         if (Lumavane::LumavaneInterface* service = host->GetAnimationService())
             std::cout << "animation service: " << (service->IsHardwareAccelerated() ? "OpenGL" : "software") << "\n";
         host->RequestUpdate();
         TestSupport::SettleX11(2);
-        const X11Client::WindowId editor = Win::X11WindowOf(plugin.GetHostWindowHandle());
-        ASSERT_NE(editor, 0u);
-        const auto click = [editor](const UI::Window& control) {
+        const X11Client::WindowId options = Win::X11WindowOf(host->GetNativeHandle());
+        ASSERT_NE(options, 0u);
+        const auto click = [options](const UI::Window& control) {
             const UI::Point at = control.GetFramePosition();
-            XTestInput::ClickAt(editor, at.x + control.GetHeight() / 2, at.y + control.GetHeight() / 2);
+            XTestInput::ClickAt(options, at.x + control.GetHeight() / 2, at.y + control.GetHeight() / 2);
             XTestInput::Sync();
         };
 
@@ -79,10 +80,10 @@ TEST(X11GeneralTab, ClicksThroughTheServerSwitchAnalyticsAndShowAHostDialog)
         const uint32_t interior = sync.GetInteriorBox()->GetColor() & 0xFFFFFFu;
         EXPECT_TRUE(SettleUntil([&] {
             host->RequestUpdate();
-            return X11Client::PixelAt(editor, bounds.x2 - 4, bounds.y1 + 30) == interior;
+            return X11Client::PixelAt(options, bounds.x2 - 4, bounds.y1 + 30) == interior;
         })) << std::hex
-            << X11Client::PixelAt(editor, bounds.x2 - 4, bounds.y1 + 30) << " " << interior;
-        X11Client::SaveCapture(X11Client::Capture(editor, 720, 370), 720, 370, "x11-general-options.png");
+            << X11Client::PixelAt(options, bounds.x2 - 4, bounds.y1 + 30) << " " << interior;
+        X11Client::SaveCapture(X11Client::Capture(options, 690, 460), 690, 460, "x11-general-options.png");
     }
     XTestInput::Close();
 }

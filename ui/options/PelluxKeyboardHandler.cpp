@@ -1,4 +1,4 @@
-#include "options/PelluxKeyboardHandler.h"
+#include "ui/options/PelluxKeyboardHandler.h"
 
 #include "controller/ParamTypes.h"
 #include "design/Design.h"
