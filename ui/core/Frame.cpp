@@ -1232,6 +1232,8 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
         } else if (section != nullptr) {
             // Without pixels the upload waits for a pass that has them.
             if (std::unique_ptr<Native::DIBSection> copy = CopyOf(*section)) {
+                // A window larger than the frame (held to its size limits) shows the page beyond.
+                overlayPlatform_->SetSurroundColor(backgroundColor_ & 0xFFFFFFu);
                 overlayPlatform_->UpdateBackground(Lumavane::MakePixelBuffer(std::move(copy)));
                 fullBackgroundPending_ = false;
             }
