@@ -240,17 +240,19 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
 // An opening makes what its views need and a closing gives it back, also to a host that never
 // pumps the library's UI timer: the meter shuttles that each opening posted once stayed in their
 // mailboxes for good, some 60 KB a cycle. Audio runs between the calls, so that the shuttles
-// travel as they do in a host.
-TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
+// travel as they do in a host. The live heap shows a cycle's leftovers within a hundred cycles
+// (bench/EditorCyclesBench gives the resident set over a thousand).
+TEST_F(LibraryEditor, OpeningsAndClosingsKeepTheLiveHeapFlat)
 {
     TestSupport::SteadyAudio audio;
-    TestSupport::ExpectHeldMemoryFlat(100, 1000, [&](int cycle) {
-        ASSERT_EQ(Open(), 0) << cycle;
-        ASSERT_EQ(audio.Block(*instance_), 0);
-        ArgumentBlock close(kEditorBlock);
-        ASSERT_EQ(Editor(close, 1), 0) << cycle;
-        ASSERT_EQ(audio.Block(*instance_), 0);
-    });
+    TestSupport::ExpectFlatOverCycles("live heap", TestSupport::LiveHeapBytes, 30, 130, size_t{1024} * 1024,
+                                      [&](int cycle) {
+                                          ASSERT_EQ(Open(), 0) << cycle;
+                                          ASSERT_EQ(audio.Block(*instance_), 0);
+                                          ArgumentBlock close(kEditorBlock);
+                                          ASSERT_EQ(Editor(close, 1), 0) << cycle;
+                                          ASSERT_EQ(audio.Block(*instance_), 0);
+                                      });
 }
 
 // A host's numbers reach rectangle arithmetic only within the window system's range: extreme
