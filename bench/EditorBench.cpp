@@ -17,7 +17,7 @@
 // window, BuildUI and the first update) and closing it again, and one whole paint through the
 // forwarded paint message at the smallest and the largest editor size, with every view showing a
 // stereo signal. Goals: opening under 100 ms; the 720 x 370 paint under 2 ms, an eighth of a 60 Hz
-// frame.
+// frame; a 4000 x 3000 window (larger than the editor's limits) painted under 100 ms.
 namespace {
 
 constexpr uint32_t kUI = 1;
@@ -134,6 +134,36 @@ BENCHMARK(BM_PaintWholeEditor)
     ->Args({720, 370, 1})
     ->Args({1400, 850, 1})
     ->Args({720, 370, 2})
+    ->Args({4000, 3000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A host that forwards whatever size its window got: each iteration resizes the editor's window
+// between a size within the editor's limits and a far larger one and has it painted, as the
+// host's window is dragged. The frame keeps to its limits, so the large size costs what the
+// largest editor costs. Goal: under 100 ms for the large window's resize and paint.
+void BM_ResizeToALargeWindowAndPaint(benchmark::State& state)
+{
+    Instance instance;
+    if (instance.Editor(0) != 0) {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    instance.Feed();
+    HostProtocol::EditorBlock paint{};
+    paint.message = 15;
+    bool large = false;
+    for (auto _ : state) {
+        large = !large;
+        HostProtocol::EditorBlock size{};
+        size.width = large ? static_cast<int32_t>(state.range(0)) : 1000;
+        size.height = large ? static_cast<int32_t>(state.range(1)) : 600;
+        instance.Editor(9, size);
+        Win::PumpMessages();
+        instance.Editor(7, paint);
+        benchmark::DoNotOptimize(paint.messageResult);
+    }
+    instance.Editor(1);
+}
+BENCHMARK(BM_ResizeToALargeWindowAndPaint)->ArgNames({"w", "h"})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -97,4 +97,11 @@ bool PresentPixels(HWND window, const uint32_t* pixels, int32_t width, int32_t h
     return backend != nullptr && pixels != nullptr && backend->Present(window, pixels, width, height, stride, part);
 }
 
+bool FillWindowPart(HWND window, uint32_t color, const RECT& part)
+{
+    DisplayBackend* backend = GetDisplayBackend();
+    return backend != nullptr && part.right > part.left && part.bottom > part.top &&
+           backend->Fill(window, color & 0xFFFFFFu, part);
+}
+
 }  // namespace Win

@@ -44,6 +44,15 @@ public:
     // top-down BGRA pixels whose top-left pixel is the client area's; false when it cannot.
     virtual bool Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                          const RECT& part) = 0;
+    // [its thread] Fills the part (client coordinates, right and bottom outside) with one opaque
+    // colour, 0xRRGGBB; false when it cannot.
+    virtual bool Fill(HWND window, uint32_t color, const RECT& part)
+    {
+        (void)window;
+        (void)color;
+        (void)part;
+        return false;
+    }
     // [any-thread] Turns every event the display has sent into posted messages; how many.
     virtual size_t Poll() = 0;
     // [any-thread] Whether the backend needs polling while a thread waits for messages.
@@ -74,5 +83,8 @@ void SetDisplayBackend(DisplayBackend* backend);
 // The draw contexts' blit to a window's device context lands here.
 bool PresentPixels(HWND window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                    const RECT& part);
+// [its thread] Fills the part of the window with one colour through the backend, without pixels
+// of that size (as FillRect with a solid brush); false when headless or it fails.
+bool FillWindowPart(HWND window, uint32_t color, const RECT& part);
 
 }  // namespace Win

@@ -287,6 +287,28 @@ public:
         return true;
     }
 
+    bool Fill(HWND window, uint32_t color, const RECT& part) override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const ::Window x = XOf(window);
+        if (x == 0 || depth_ != 24 || visual_->red_mask != 0xFF0000 || visual_->blue_mask != 0xFF)
+            return false;
+        // The protocol's coordinates are 16-bit; no window is larger than the largest of them.
+        constexpr int32_t kLargest = 32767;
+        const int32_t left = std::clamp<int32_t>(part.left, 0, kLargest);
+        const int32_t top = std::clamp<int32_t>(part.top, 0, kLargest);
+        const int32_t right = std::clamp<int32_t>(part.right, 0, kLargest);
+        const int32_t bottom = std::clamp<int32_t>(part.bottom, 0, kLargest);
+        if (right <= left || bottom <= top)
+            return true;
+        // The default GC's foreground matters to nobody else here: Present only puts images.
+        XSetForeground(display_, DefaultGC(display_, screen_), color);
+        XFillRectangle(display_, x, DefaultGC(display_, screen_), left, top, static_cast<unsigned>(right - left),
+                       static_cast<unsigned>(bottom - top));
+        XFlush(display_);
+        return true;
+    }
+
     size_t Poll() override
     {
         std::vector<XEvent> events;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -25,11 +26,13 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowPlacement.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
@@ -237,17 +240,19 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
 // An opening makes what its views need and a closing gives it back, also to a host that never
 // pumps the library's UI timer: the meter shuttles that each opening posted once stayed in their
 // mailboxes for good, some 60 KB a cycle. Audio runs between the calls, so that the shuttles
-// travel as they do in a host.
-TEST_F(LibraryEditor, AThousandOpeningsAndClosingsKeepMemoryFlat)
+// travel as they do in a host. The live heap shows a cycle's leftovers within a hundred cycles
+// (bench/EditorCyclesBench gives the resident set over a thousand).
+TEST_F(LibraryEditor, OpeningsAndClosingsKeepTheLiveHeapFlat)
 {
     TestSupport::SteadyAudio audio;
-    TestSupport::ExpectHeldMemoryFlat(100, 1000, [&](int cycle) {
-        ASSERT_EQ(Open(), 0) << cycle;
-        ASSERT_EQ(audio.Block(*instance_), 0);
-        ArgumentBlock close(kEditorBlock);
-        ASSERT_EQ(Editor(close, 1), 0) << cycle;
-        ASSERT_EQ(audio.Block(*instance_), 0);
-    });
+    TestSupport::ExpectFlatOverCycles("live heap", TestSupport::LiveHeapBytes, 30, 130, size_t{1024} * 1024,
+                                      [&](int cycle) {
+                                          ASSERT_EQ(Open(), 0) << cycle;
+                                          ASSERT_EQ(audio.Block(*instance_), 0);
+                                          ArgumentBlock close(kEditorBlock);
+                                          ASSERT_EQ(Editor(close, 1), 0) << cycle;
+                                          ASSERT_EQ(audio.Block(*instance_), 0);
+                                      });
 }
 
 // A host's numbers reach rectangle arithmetic only within the window system's range: extreme
@@ -405,6 +410,49 @@ protected:
             throw std::bad_weak_ptr();
         return Plugin::MakeMainWindow(parent, first, second, state);
     }
+};
+
+// What reaches the display while it is installed (this process's window system, headless
+// otherwise): every present and every one-colour fill, per window.
+class DisplayRecorder {
+public:
+    struct Log {
+        std::vector<std::pair<Win::HWND, Win::RECT>> presents;
+        std::vector<std::pair<Win::HWND, std::pair<Win::RECT, uint32_t>>> fills;
+    };
+
+    DisplayRecorder() { Win::SetDisplayBackend(new Backend(log)); }
+    ~DisplayRecorder() { Win::SetDisplayBackend(nullptr); }
+    DisplayRecorder(const DisplayRecorder&) = delete;
+    DisplayRecorder& operator=(const DisplayRecorder&) = delete;
+
+    const std::shared_ptr<Log> log = std::make_shared<Log>();
+
+private:
+    class Backend final : public Win::DisplayBackend {
+    public:
+        explicit Backend(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+        void WindowCreated(Win::HWND) override {}
+        void WindowDestroyed(Win::HWND) override {}
+        void WindowPlaced(Win::HWND) override {}
+        void TitleChanged(Win::HWND) override {}
+        void CursorChanged(Win::HCURSOR) override {}
+        bool Present(Win::HWND window, const uint32_t*, int32_t, int32_t, int32_t, const Win::RECT& part) override
+        {
+            log_->presents.emplace_back(window, part);
+            return true;
+        }
+        bool Fill(Win::HWND window, uint32_t color, const Win::RECT& part) override
+        {
+            log_->fills.push_back({window, {part, color}});
+            return true;
+        }
+        size_t Poll() override { return 0; }
+        bool WantsPolling() const override { return false; }
+
+    private:
+        const std::shared_ptr<Log> log_;
+    };
 };
 
 class InstanceEditor : public ::testing::Test {
@@ -661,26 +709,63 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         EXPECT_EQ(frame->GetHeight(), c.frameHeight);
     }
 
-    // A window larger than the limits: the whole frame shows at its largest in the corner, and the
-    // page's background beyond it (once black, the presented image's first colour).
+    // A window larger than the limits: the whole frame shows at its largest in the corner and
+    // nothing more is kept of it; the display shows the page's colour beyond it (once black, the
+    // presenter's start), when the window grows and wherever a paint reaches past the frame, be it
+    // the window's own or the host's forwarded one.
+    const DisplayRecorder display;
+    auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
+    const Win::HWND window = host->GetNativeHandle();
     HostProtocol::EditorBlock block{};
     block.width = 1700;
     block.height = 1100;
     EXPECT_EQ(Editor(block, 9), 0);
-    auto* host = static_cast<UI::Native::HostWindowWindows*>(plugin_->GetEditor()->GetHostWindow());
-    host->RequestUpdate();
     Win::PumpMessages();
+    constexpr uint32_t kPage = 0x13161Au;
+    const auto same = [](const Win::RECT& a, const Win::RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const auto filled = [&](const Win::RECT& expected) {
+        return std::any_of(display.log->fills.begin(), display.log->fills.end(), [&](const auto& fill) {
+            return fill.first == window && same(fill.second.first, expected) && fill.second.second == kPage;
+        });
+    };
+    Win::RECT client{};
+    ASSERT_TRUE(Win::GetClientRect(window, &client));
+    ASSERT_GT(client.right, 1500);
+    ASSERT_GT(client.bottom, 900);
+    EXPECT_TRUE(filled({1400, 0, client.right, 850})) << "right of the frame, after the resize";
+    EXPECT_TRUE(filled({0, 850, client.right, client.bottom})) << "below the frame, after the resize";
+
+    struct PaintCase {
+        const char* how;
+        bool forwarded;
+    };
+    for (const PaintCase& paint : {PaintCase{"the window's own paint", false}, PaintCase{"the host's paint", true}}) {
+        SCOPED_TRACE(paint.how);
+        display.log->fills.clear();
+        display.log->presents.clear();
+        const Win::RECT part{1300, 800, 1600, 1000};
+        Win::InvalidateRect(window, &part, false);
+        if (paint.forwarded) {
+            HostProtocol::EditorBlock forward{};
+            forward.message = 15;
+            EXPECT_EQ(Editor(forward, 7), 0);
+        }
+        Win::PumpMessages();
+        EXPECT_TRUE(filled({1400, 800, 1600, 850}));
+        EXPECT_TRUE(filled({1300, 850, 1600, 1000}));
+        for (const auto& [to, present] : display.log->presents) {
+            if (to == window) {
+                EXPECT_TRUE(present.right <= 1400 && present.bottom <= 850) << present.right << " x " << present.bottom;
+            }
+        }
+    }
+
     const UI::Native::DIBSection* shown = host->GetPresentedImage();
     ASSERT_NE(shown, nullptr);
-    ASSERT_GT(shown->width, 1500);
-    ASSERT_GT(shown->height, 900);
-    const auto pixel = [shown](int32_t x, int32_t y) {
-        return shown->pixels[int64_t{y} * shown->stride + x] & 0xFFFFFFu;
-    };
-    constexpr uint32_t kPage = 0x13161Au;
-    for (const auto& [x, y] : {std::pair{1450, 10}, std::pair{shown->width - 1, 400}, std::pair{10, 900},
-                               std::pair{shown->width - 1, shown->height - 1}})
-        EXPECT_EQ(pixel(x, y), kPage) << std::hex << pixel(x, y) << std::dec << " at " << x << ", " << y;
+    EXPECT_EQ(shown->width, 1400) << "the presenter keeps the frame's pixels, not the window's";
+    EXPECT_EQ(shown->height, 850);
     const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
     EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";

@@ -145,6 +145,66 @@ TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHost
     X11Client::DestroyWindow(parent);
 }
 
+// A host that makes the editor's window larger than the editor's limits (as a host window that
+// forwards whatever size it got): the frame keeps to 1400 x 850 in the corner and the rest of the
+// window shows the page's colour, on the software presenter and under the OpenGL overlay (which
+// cleared it black), also after another window covered it.
+TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTheFrame)
+{
+    constexpr uint32_t kPage = 0x13161Au;
+    constexpr int kWidth = 1560;
+    constexpr int kHeight = 960;
+    for (const char* overlay : {"off", "on"}) {
+        SCOPED_TRACE(testing::Message() << "overlay " << overlay);
+        const TestSupport::ScopedEnvironment choice("QX_GL_OVERLAY", overlay);
+        const X11Client::WindowId parent = X11Client::CreateWindow(kWidth, kHeight);
+        X11Client::Sync();
+        {
+            Host::HostSide host;
+            std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(OpenEditorIn(*instance, parent), 0);
+            ArgumentBlock size(80);
+            size.Put<uint32_t>(0, 9);
+            size.Put<int32_t>(24, kWidth);
+            size.Put<int32_t>(28, kHeight);
+            ASSERT_EQ(instance->Call(29, kUI, size.Data()), 0);
+            X11Client::Sync();
+            ASSERT_FALSE(X11Client::Children(parent).empty());
+            const X11Client::WindowId editor = X11Client::Children(parent).back();
+            // Beside and below the frame, and the window's far corner.
+            const auto beyondShowsThePage = [&] {
+                uint32_t seen[3] = {};
+                for (int attempt = 0; attempt < 100; ++attempt) {
+                    EXPECT_EQ(PaintEditor(*instance), 0);
+                    X11Client::Sync();
+                    seen[0] = X11Client::PixelAt(editor, 1480, 400);
+                    seen[1] = X11Client::PixelAt(editor, 700, 920);
+                    seen[2] = X11Client::PixelAt(editor, kWidth - 1, kHeight - 1);
+                    if (seen[0] == kPage && seen[1] == kPage && seen[2] == kPage)
+                        return true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                ADD_FAILURE() << std::hex << seen[0] << " " << seen[1] << " " << seen[2];
+                return false;
+            };
+            ExpectPaintedHeader(*instance, editor);
+            EXPECT_TRUE(beyondShowsThePage());
+            X11Client::SaveCapture(X11Client::Capture(editor, kWidth, kHeight), kWidth, kHeight,
+                                   std::string("X11EditorInALargerWindow-overlay-") + overlay + ".png");
+            // Covered and uncovered: the server forgets what the window showed there.
+            const X11Client::WindowId cover = X11Client::CreateWindow(kWidth, kHeight);
+            X11Client::Sync();
+            X11Client::DestroyWindow(cover);
+            X11Client::Sync();
+            EXPECT_TRUE(beyondShowsThePage()) << "after an exposure";
+            ExpectPaintedHeader(*instance, editor);
+            EXPECT_EQ(CloseEditor(*instance), 0);
+        }
+        X11Client::DestroyWindow(parent);
+    }
+}
+
 // The top-level window of that title that the library made since `before` was listed; 0 for none.
 X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& before, const std::string& title)
 {

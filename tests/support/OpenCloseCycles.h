@@ -1,12 +1,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "platform/host/PluginInstance.h"
@@ -33,10 +35,23 @@ inline size_t HeldBytes()
 #endif
 }
 
-// Runs `cycle(n)` for n from 1 to `last`: what the process holds after the last is within 5 MB
-// of what it held after cycle `from` (both printed). Stops at a fatal failure.
-template <typename Cycle>
-void ExpectHeldMemoryFlat(int from, int last, Cycle&& cycle)
+// The bytes of the blocks the process's allocator holds live: the sanitizer's count under a
+// sanitizer, else glibc's (in use in the arenas and in blocks of their own mapping). Unlike the
+// resident set it moves by what is allocated, not by whole pages or arenas.
+inline size_t LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Runs `cycle(n)` for n from 1 to `last`: what `measure()` answers after the last is within
+// `slack` bytes of what it answered after cycle `from` (both printed). Stops at a fatal failure.
+template <typename Measure, typename Cycle>
+void ExpectFlatOverCycles(const char* what, Measure&& measure, int from, int last, size_t slack, Cycle&& cycle)
 {
     size_t atFrom = 0;
     for (int n = 1; n <= last; ++n) {
@@ -44,12 +59,20 @@ void ExpectHeldMemoryFlat(int from, int last, Cycle&& cycle)
         if (::testing::Test::HasFatalFailure())
             return;
         if (n == from)
-            atFrom = HeldBytes();
+            atFrom = measure();
     }
-    const size_t atLast = HeldBytes();
-    std::cout << "held after cycle " << from << ": " << atFrom / 1024 << " KB, after cycle " << last << ": "
+    const size_t atLast = measure();
+    std::cout << what << " after cycle " << from << ": " << atFrom / 1024 << " KB, after cycle " << last << ": "
               << atLast / 1024 << " KB\n";
-    EXPECT_LE(atLast, atFrom + size_t{5} * 1024 * 1024);
+    EXPECT_LE(atLast, atFrom + slack);
+}
+
+// The resident set (the live heap under a sanitizer) after cycle `last` is within 5 MB of cycle
+// `from`.
+template <typename Cycle>
+void ExpectHeldMemoryFlat(int from, int last, Cycle&& cycle)
+{
+    ExpectFlatOverCycles("held", HeldBytes, from, last, size_t{5} * 1024 * 1024, std::forward<Cycle>(cycle));
 }
 
 // Blocks of a steady stereo signal through selector 23, one after another, as a host plays.

@@ -1267,6 +1267,8 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
         } else if (section != nullptr) {
             // Without pixels the upload waits for a pass that has them.
             if (std::optional<Lumavane::PixelBuffer> image = BackgroundImage(*overlayPlatform_, *section)) {
+                // A window larger than the frame (held to its size limits) shows the page beyond.
+                overlayPlatform_->SetSurroundColor(backgroundColor_ & 0xFFFFFFu);
                 overlayPlatform_->UpdateBackground(std::move(*image));
                 fullBackgroundPending_ = false;
             }

@@ -93,6 +93,9 @@ public:
     virtual float GetFrameRate() = 0;
     virtual DebugFlags GetDebugFlags() { return DebugFlags(); }
     virtual void SetDebugFlags(DebugFlags flags) { (void)flags; }
+    // [ui-thread] What a window larger than the window image shows beyond it, 0xRRGGBB (black
+    // until set); for a service that draws the whole window itself.
+    virtual void SetSurroundColor(uint32_t color) { (void)color; }
 };
 
 // Exactly one of a pixel buffer or a custom OpenGL frame.

@@ -53,10 +53,12 @@ Rect RectOf(Win::HWND window, bool relativeToParent)
 void HostWindowWindows::PresentedImage::PutPixels(int32_t x, int32_t y, const uint32_t* pixels, int32_t stride,
                                                   int32_t width, int32_t height)
 {
-    Win::RECT client;
-    if (!Win::GetClientRect(window, &client))
+    const std::optional<Size> client = ClientSize();
+    if (!client)
         return;
-    const Size size(client.right - client.left, client.bottom - client.top);
+    // Only the frame's pixels are kept: a window larger than the frame shows the page's colour
+    // beyond it, which costs no memory however large the host made the window.
+    const Size size = FramePixels(*client);
     bool fresh = false;
     if (image == nullptr || image->width != size.width || image->height != size.height) {
         // A new size starts black, as a resized window does until it is painted.
@@ -77,26 +79,56 @@ void HostWindowWindows::PresentedImage::PutPixels(int32_t x, int32_t y, const ui
     if (!target.IsEmpty())
         Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride, ToNative(target));
     if (fresh)
-        FillBeyondFrame();
+        FillBeyondFrame(Rect(0, client->width - 1, 0, client->height - 1));
 }
 
-void HostWindowWindows::PresentedImage::FillBeyondFrame()
+std::optional<Size> HostWindowWindows::PresentedImage::ClientSize() const
 {
-    if (image == nullptr || frame == nullptr)
+    Win::RECT client;
+    if (!Win::GetClientRect(window, &client))
+        return std::nullopt;
+    return Size(client.right - client.left, client.bottom - client.top);
+}
+
+Size HostWindowWindows::PresentedImage::FramePixels(Size client) const
+{
+    if (frame == nullptr)
+        return client;
+    // The frame's size in points times the scale, as its draw context presents it.
+    const auto extent = [this](int32_t points) {
+        return static_cast<int32_t>(std::min(std::ceil(static_cast<double>(points) * scale), double{INT32_MAX}));
+    };
+    return Size(std::min(client.width, extent(frame->GetWidth())), std::min(client.height, extent(frame->GetHeight())));
+}
+
+void HostWindowWindows::PresentedImage::FillBeyondFrame(const Rect& within) const
+{
+    const std::optional<Size> client = ClientSize();
+    if (frame == nullptr || !client)
         return;
-    // The frame's pixels as PutPixels gets them: its size in points times the scale, from the corner.
-    const int32_t keptWidth = std::min(image->width, static_cast<int32_t>(std::ceil(frame->GetWidth() * scale)));
-    const int32_t keptHeight = std::min(image->height, static_cast<int32_t>(std::ceil(frame->GetHeight() * scale)));
-    const uint32_t color = frame->GetBackgroundColor() | 0xFF000000u;
-    const Rect right(keptWidth, image->width - 1, 0, keptHeight - 1);
-    const Rect below(0, image->width - 1, keptHeight, image->height - 1);
-    for (const Rect& part : {right, below}) {
-        if (part.IsEmpty())
-            continue;
-        for (int32_t row = part.y1; row <= part.y2; ++row)
-            std::fill_n(image->pixels + int64_t{row} * image->stride + part.x1, part.Width(), color);
-        Win::PresentPixels(window, image->pixels, image->width, image->height, image->stride, ToNative(part));
+    const Size kept = FramePixels(*client);
+    const Rect right(kept.width, client->width - 1, 0, kept.height - 1);
+    const Rect below(0, client->width - 1, kept.height, client->height - 1);
+    const uint32_t color = frame->GetBackgroundColor() & 0xFFFFFFu;
+    for (const Rect& part : {right.Intersect(within), below.Intersect(within)}) {
+        if (!part.IsEmpty())
+            Win::FillWindowPart(window, color, ToNative(part));
     }
+}
+
+std::unique_ptr<DIBSection> HostWindowWindows::PresentedImage::WindowPicture() const
+{
+    const std::optional<Size> client = ClientSize();
+    if (image == nullptr || frame == nullptr || !client ||
+        (client->width <= image->width && client->height <= image->height))
+        return nullptr;
+    auto picture = std::make_unique<DIBSection>();
+    picture->Create(*client, scale);
+    if (picture->pixels == nullptr)
+        return nullptr;
+    std::fill_n(picture->pixels, int64_t{picture->stride} * picture->height, frame->GetBackgroundColor() | 0xFF000000u);
+    DIBSection::CopyRect(*image, image->Bounds(), *picture, Point(0, 0));
+    return picture;
 }
 
 uint32_t HostWindowWindows::GetCanvasUpdateMessage()
@@ -468,6 +500,7 @@ Win::LRESULT HostWindowWindows::HandlePaint()
             drawContext_->Resize(Size(frame_->GetWidth(), frame_->GetHeight()),
                                  host != nullptr ? host->GetDisplayScale() : 1.0f);
             drawContext_->Present({rect}, nativeHandle_);
+            FillBeyondFrame(FromNative(part));
         }
     }
     Win::EndPaint(nativeHandle_, &paint);
@@ -895,6 +928,9 @@ std::optional<String> HostWindowWindows::WritePresentedImage(const String& path)
 {
     if (presented_.image == nullptr)
         return String("nothing was presented");
+    // A window larger than the frame is written as it shows: the page's colour beyond the frame.
+    if (const std::unique_ptr<DIBSection> picture = presented_.WindowPicture())
+        return WritePNG(*picture, path);
     return WritePNG(*presented_.image, path);
 }
 
@@ -934,13 +970,16 @@ void HostWindowWindows::UpdateFrameSize()
         height = std::max(height, limits_.minHeight.value_or(height));
     }
     const Rect rect = width < 1 || height < 1 ? Rect(0, 0, 0, 0) : Rect(0, width - 1, 0, height - 1);
-    if (frame_ == nullptr || rect == frame_->GetRect())
+    if (frame_ == nullptr)
         return;
-    // The frame sizes its root window and tells its listeners.
-    frame_->SetRect(rect);
-    frame_->InvalidateRect(nullptr, rect, false);
-    // What the frame no longer covers shows the page, not its last picture.
-    presented_.FillBeyondFrame();
+    if (rect != frame_->GetRect()) {
+        // The frame sizes its root window and tells its listeners.
+        frame_->SetRect(rect);
+        frame_->InvalidateRect(nullptr, rect, false);
+    }
+    // What the frame does not cover shows the page, not its last picture: also when the window
+    // grew beyond the limits and the frame kept its size.
+    presented_.FillBeyondFrame(clientRect_);
 }
 
 }  // namespace UI::Native

@@ -116,7 +116,11 @@ public:
     // [ui-thread] What the frame presented last, in device pixels; null before the first present.
     const DIBSection* GetPresentedImage() const { return presented_.image.get(); }
     // [ui-thread] The presented image as a PNG file (see WritePNG): none on success, else why not.
+    // A window larger than the frame is written whole, the page's colour beyond the frame.
     std::optional<String> WritePresentedImage(const String& path) const;
+    // [ui-thread] Shows the page's colour in what of the part (device pixels of the client area)
+    // the frame's pixels do not cover: a paint of a window larger than the editor's limits.
+    void FillBeyondFrame(const Rect& part) const { presented_.FillBeyondFrame(part); }
 
 private:
     static Win::LRESULT WindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
@@ -156,9 +160,17 @@ private:
         void PutPixels(int32_t x, int32_t y, const uint32_t* pixels, int32_t stride, int32_t width,
                        int32_t height) override;
 
-        // [ui-thread] Paints the part of the image beyond the frame's pixels in the frame's
-        // background and shows it: the frame keeps to its size limits in a larger window.
-        void FillBeyondFrame();
+        // [ui-thread] Fills what of `within` (device pixels of the client area) lies beyond the
+        // frame's pixels with the frame's background colour on the display: the frame keeps to
+        // its size limits in a larger window, whose rest shows the page.
+        void FillBeyondFrame(const Rect& within) const;
+        // [ui-thread] The client area's size; none without a window.
+        std::optional<Size> ClientSize() const;
+        // [ui-thread] The part of the client area the frame's pixels cover, from the corner.
+        Size FramePixels(Size client) const;
+        // [ui-thread] The window's whole picture (the image and the page's colour beyond it);
+        // null when the image covers the client area or the picture cannot be made.
+        std::unique_ptr<DIBSection> WindowPicture() const;
 
         Win::HWND window = nullptr;
         // The frame whose pixels come here; its background colour fills the rest.

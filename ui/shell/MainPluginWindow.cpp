@@ -107,7 +107,8 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<Canvas> canvas, Win::HWND par
 
     hostWindow_->SetMessageHandler(
         [this](Win::HWND, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam) {
-            return message == PictureMessage() ? OnPictureRequest(wParam, lParam) : OnEditorNotification(wParam, lParam);
+            return message == PictureMessage() ? OnPictureRequest(wParam, lParam)
+                                               : OnEditorNotification(wParam, lParam);
         },
         std::vector<unsigned>{AudioMessage(), PictureMessage()});
 
@@ -250,6 +251,14 @@ bool MainPluginWindow::HandleHostMessage(uint32_t message)
         if (rect.x1 <= rect.x2 && rect.y1 <= rect.y2) {
             rootFrame_->InvalidateRect(nullptr, rect, false);
             rootFrame_->Paint(false);
+        }
+        // The region was taken from the window: what of it lies beyond the frame (a window larger
+        // than the editor's limits) is shown here or never.
+        if (auto* shown = dynamic_cast<Native::HostWindowWindows*>(hostWindow_)) {
+            Win::RECT client{};
+            Win::GetClientRect(native, &client);
+            shown->FillBeyondFrame(
+                Native::FromNative(part.right <= part.left || part.bottom <= part.top ? client : part));
         }
         Win::EndPaint(native, &paint);
         return true;

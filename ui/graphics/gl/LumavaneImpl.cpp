@@ -118,6 +118,8 @@ struct LumavaneImpl::Impl {
     std::atomic<bool> showFrameRate{false};
     std::atomic<bool> explodeLayers{false};
     std::atomic<bool> hotdraw{false};
+    // What the window shows beyond the background (the window may be larger than the picture).
+    std::atomic<uint32_t> surround{0};
 
     // ---- UI side ----
     TimeGetter timeGetter;
@@ -542,6 +544,11 @@ DebugFlags LumavaneImpl::GetDebugFlags()
     return flags;
 }
 
+void LumavaneImpl::SetSurroundColor(uint32_t color)
+{
+    impl_->surround.store(color & 0xFFFFFFu, std::memory_order_relaxed);
+}
+
 void LumavaneImpl::SetDebugFlags(DebugFlags flags)
 {
     impl_->showFrameRate.exchange(flags.showFrameRate);
@@ -582,6 +589,7 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
     // shows the picture shifted, and a frame counted as drawn at a size it was not drawn at would
     // be kept ever after.
     const auto [width, height] = delegate.GetDrawableSize();
+    drawing.SetClearColor(impl.surround.load(std::memory_order_relaxed));
     drawing.BeginFrame(width, height, explode);
     impl.DrainCommands();
     if (!impl.animations.empty()) {

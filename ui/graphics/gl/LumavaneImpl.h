@@ -75,6 +75,7 @@ public:
     float GetFrameRate() override;
     DebugFlags GetDebugFlags() override;
     void SetDebugFlags(DebugFlags flags) override;
+    void SetSurroundColor(uint32_t color) override;
 
     // [ui-thread] One tick: the frames due since the last one. The timer calls it
     // every 10 ms.

@@ -181,11 +181,14 @@ public:
             const double d = (w + h) / 2.0;
             gluLookAt(-0.5 * d, h / 2.0, 0.75 * d, w / 2.0, h / 2.0, 0.0, 0.0, 1.0, 0.0);
         }
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearColor(static_cast<float>(clearColor_ >> 16 & 0xFFu) / 255.0f,
+                     static_cast<float>(clearColor_ >> 8 & 0xFFu) / 255.0f,
+                     static_cast<float>(clearColor_ & 0xFFu) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         if (program_ == 0)
             BuildProgram();
     }
+    void SetClearColor(uint32_t color) override { clearColor_ = color; }
     std::unique_ptr<TextureQuad> CreateQuad() override { return std::make_unique<GLTextureQuad>(locations_, program_); }
     void DrawBackground(TextureQuad& quad) override
     {
@@ -305,6 +308,7 @@ private:
     Locations locations_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    uint32_t clearColor_ = 0;
 };
 
 }  // namespace
