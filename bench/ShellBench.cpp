@@ -39,7 +39,7 @@ class BenchPlugin : public UI::EditorPlugin {
 public:
     BenchPlugin()
     {
-        definition_ = {"PELLUXZYQK", 46, "2.0.0", 1364, 720, 370, 720, 370, 1400, 850, "Pellux 9", ""};
+        definition_ = {"PELLUXZYQK", 46, "2.0.0", 1364, 720, 370, 720, 370, 1400, 850, "Pellux 9", "", ""};
         Context::PelluxContextBase::Settings settings;
         settings.height = {370.0f, 370.0f, 850.0f};
         settings.width = {720.0f, 720.0f, 1400.0f};
