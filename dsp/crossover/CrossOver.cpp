@@ -8,6 +8,7 @@
 #include "dsp/crossover/Fir.h"
 #include "dsp/crossover/PartConvNoLock.h"
 #include "dsp/framework/ElementHost.h"
+#include "dsp/framework/SharedTable.h"
 
 namespace DSP::CrossOver {
 
@@ -118,9 +119,13 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
     }
     uiMagnitudes_.assign(kDigitalMagnitudeCount, 0.0f);
     processingMagnitudes_.assign(kDigitalMagnitudeCount, 0.0f);
-    frequencies_.assign(kCurvePoints, 0.0f);
-    for (unsigned m = 0; m < kCurvePoints; ++m)
-        frequencies_[m] = static_cast<float>(20.0 * std::pow(1000.0, m / (kCurvePoints - 1.0)));
+    // The same display grid for every crossover of the process, made once.
+    frequencies_ = *SharedTable<std::vector<float>>(kCurvePoints, [] {
+        std::vector<float> frequencies(kCurvePoints);
+        for (unsigned m = 0; m < kCurvePoints; ++m)
+            frequencies[m] = static_cast<float>(20.0 * std::pow(1000.0, m / (kCurvePoints - 1.0)));
+        return frequencies;
+    });
     for (std::vector<float>& curve : curves_)
         curve.assign(kCurvePoints, -400.0f);
 

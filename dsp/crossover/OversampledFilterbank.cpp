@@ -4,14 +4,54 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "dsp/crossover/KaiserWindow.h"
+#include "dsp/framework/SharedTable.h"
 #include "platform/vmath/VMath.h"
 
 namespace DSP {
 namespace {
 
 constexpr double kKaiserBeta = 14.0;
+
+// The analysis and synthesis windows of a frame of n with hop `hop`.
+OversampledFilterbank::Windows MakeWindows(uint32_t n, uint32_t hop, int windowKind)
+{
+    OversampledFilterbank::Windows windows;
+    std::vector<float>& analysis = windows.analysis;
+    std::vector<float>& synthesis = windows.synthesis;
+    const double pi = std::numbers::pi;
+    analysis.assign(n, 0.0f);
+    synthesis.assign(n, 0.0f);
+    const double toHop = static_cast<double>(hop) / (0.5 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const double t = i + 0.5;
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * pi * t / n);
+        if (windowKind == OversampledFilterbank::kHann) {
+            analysis[i] = static_cast<float>(hann);
+            synthesis[i] = static_cast<float>(hann);
+        } else {
+            const double u = (t - 0.5 * (n - 1.0)) * 4.0 * pi / n;
+            analysis[i] = static_cast<float>(u == 0.0 ? hann : hann * std::sin(u) / u);
+        }
+    }
+    if (windowKind == OversampledFilterbank::kSincHannKaiser) {
+        std::fill(synthesis.begin(), synthesis.end(), 1.0f);
+        ApplyKaiserWindow(synthesis.data(), static_cast<int>(n), kKaiserBeta, 1);
+        for (float& w : synthesis)
+            w = static_cast<float>(w * toHop);
+    }
+    double sum = 0.0;
+    for (uint32_t i = 0; i < n; ++i)
+        sum += static_cast<double>(analysis[i]) * synthesis[i];
+    const double toHalf = sum != 0.0 ? 0.5 * n / sum : 1.0;
+    for (uint32_t i = 0; i < n; ++i) {
+        analysis[i] = static_cast<float>(analysis[i] * toHalf);
+        synthesis[i] = static_cast<float>(synthesis[i] * toHop);
+    }
+    return windows;
+}
 
 }  // namespace
 
@@ -36,44 +76,11 @@ bool OversampledFilterbank::SetFrame(uint32_t frameSize, uint32_t hop, int windo
     frameSize_ = frameSize;
     hop_ = hop;
     time_.assign(frameSize, 0.0f);
-    MakeWindows(windowKind);
+    windows_ = SharedTable<Windows>(std::make_tuple(frameSize, hop, windowKind),
+                                    [&] { return MakeWindows(frameSize, hop, windowKind); });
     if (channelCount_ > 0)
         Prepare();
     return true;
-}
-
-void OversampledFilterbank::MakeWindows(int windowKind)
-{
-    const uint32_t n = frameSize_;
-    const double pi = std::numbers::pi;
-    analysis_.assign(n, 0.0f);
-    synthesis_.assign(n, 0.0f);
-    const double toHop = static_cast<double>(hop_) / (0.5 * n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const double t = i + 0.5;
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * pi * t / n);
-        if (windowKind == kHann) {
-            analysis_[i] = static_cast<float>(hann);
-            synthesis_[i] = static_cast<float>(hann);
-        } else {
-            const double u = (t - 0.5 * (n - 1.0)) * 4.0 * pi / n;
-            analysis_[i] = static_cast<float>(u == 0.0 ? hann : hann * std::sin(u) / u);
-        }
-    }
-    if (windowKind == kSincHannKaiser) {
-        std::fill(synthesis_.begin(), synthesis_.end(), 1.0f);
-        ApplyKaiserWindow(synthesis_.data(), static_cast<int>(n), kKaiserBeta, 1);
-        for (float& w : synthesis_)
-            w = static_cast<float>(w * toHop);
-    }
-    double sum = 0.0;
-    for (uint32_t i = 0; i < n; ++i)
-        sum += static_cast<double>(analysis_[i]) * synthesis_[i];
-    const double toHalf = sum != 0.0 ? 0.5 * n / sum : 1.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        analysis_[i] = static_cast<float>(analysis_[i] * toHalf);
-        synthesis_[i] = static_cast<float>(synthesis_[i] * toHop);
-    }
 }
 
 void OversampledFilterbank::Prepare()
@@ -112,6 +119,7 @@ void OversampledFilterbank::Analyze(const float* const* inputs, uint32_t n, floa
     const int64_t overlap = GetOverlap();
     const uint32_t count = n / hop_;
     const uint32_t channels = std::min<uint32_t>(channelCount_, static_cast<uint32_t>(history_.size()));
+    const float* analysis = windows_->analysis.data();
     for (uint32_t c = 0; c < channels; ++c) {
         const float* input = inputs[c];
         std::vector<float>& history = history_[c];
@@ -120,9 +128,9 @@ void OversampledFilterbank::Analyze(const float* const* inputs, uint32_t n, floa
             const int64_t start = static_cast<int64_t>(j + 1) * hop_ - size;
             const int64_t fromHistory = std::clamp<int64_t>(-start, 0, size);
             for (int64_t i = 0; i < fromHistory; ++i)
-                time_[i] = history[overlap + start + i] * analysis_[i];
+                time_[i] = history[overlap + start + i] * analysis[i];
             for (int64_t i = fromHistory; i < size; ++i)
-                time_[i] = input[start + i] * analysis_[i];
+                time_[i] = input[start + i] * analysis[i];
             fft_->ForwardToCCS(time_.data(), frames[c] + static_cast<size_t>(j) * FrameStride(), fftWork_.data());
         }
         if (overlap == 0)
@@ -144,6 +152,7 @@ void OversampledFilterbank::Synthesize(const float* const* frames, uint32_t n, f
     const uint32_t overlap = GetOverlap();
     const uint32_t count = n / hop_;
     const uint32_t channels = std::min<uint32_t>(channelCount_, static_cast<uint32_t>(overlap_.size()));
+    const float* synthesis = windows_->synthesis.data();
     for (uint32_t c = 0; c < channels; ++c) {
         float* output = outputs[c];
         float* pending = overlap_[c].data();
@@ -159,10 +168,10 @@ void OversampledFilterbank::Synthesize(const float* const* frames, uint32_t n, f
             const uint32_t m = std::min(n - e, size);
             float* out = output + e;
             for (uint32_t i = 0; i < m; ++i)
-                out[i] += time_[i] * synthesis_[i];
+                out[i] += time_[i] * synthesis[i];
             // What runs past the block waits in the overlap buffer for the next one.
             for (uint32_t i = m; i < size; ++i)
-                pending[i - m] += time_[i] * synthesis_[i];
+                pending[i - m] += time_[i] * synthesis[i];
         }
     }
 }

@@ -62,15 +62,18 @@ public:
     uint32_t GetLatency() const { return latency_; }
     // Floats of one CCS frame.
     uint32_t FrameStride() const { return frameSize_ + 2; }
-    const std::vector<float>& GetAnalysisWindow() const { return analysis_; }
-    const std::vector<float>& GetSynthesisWindow() const { return synthesis_; }
+    const std::vector<float>& GetAnalysisWindow() const { return windows_->analysis; }
+    const std::vector<float>& GetSynthesisWindow() const { return windows_->synthesis; }
     // Per bin k = 0 .. N / 2, in Hz: (k -+ 0.5) fs / N, the first from 0 and the last up to fs / 2.
     const std::vector<float>& GetBinLowerEdges() const { return lowerEdges_; }
     const std::vector<float>& GetBinUpperEdges() const { return upperEdges_; }
 
-private:
-    void MakeWindows(int windowKind);
+    struct Windows {
+        std::vector<float> analysis;
+        std::vector<float> synthesis;
+    };
 
+private:
     uint32_t channelCount_ = 0;
     int sampleRate_ = 0;
     uint32_t frameSize_ = 0;
@@ -79,8 +82,8 @@ private:
     std::unique_ptr<VMath::RealFFTSetup> fft_;
     std::vector<uint8_t> fftWork_;
     std::vector<float> time_;
-    std::vector<float> analysis_;
-    std::vector<float> synthesis_;
+    // One pair per frame size, hop and kind, shared by every filter bank of the process.
+    std::shared_ptr<const Windows> windows_ = std::make_shared<const Windows>();
     // Per channel, N - H samples each.
     std::vector<std::vector<float>> history_;
     std::vector<std::vector<float>> overlap_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/framework/SharedTable.h"
+
 namespace DSP {
 
 CrossfadeRamp::CrossfadeRamp(unsigned channels, int length) : channels_(channels)
@@ -13,11 +15,14 @@ CrossfadeRamp::CrossfadeRamp(unsigned channels, int length) : channels_(channels
 void CrossfadeRamp::SetLength(int length)
 {
     const int samples = std::max(length, 1);
-    constexpr float kPi = 3.1415927f;
-    table_.resize(static_cast<size_t>(samples));
-    for (int i = 0; i < samples; ++i)
-        table_[static_cast<size_t>(i)] =
-            0.5f - 0.5f * std::cos(static_cast<float>(i) * kPi / static_cast<float>(samples));
+    table_ = SharedTable<std::vector<float>>(samples, [samples] {
+        constexpr float kPi = 3.1415927f;
+        std::vector<float> table(static_cast<size_t>(samples));
+        for (int i = 0; i < samples; ++i)
+            table[static_cast<size_t>(i)] =
+                0.5f - 0.5f * std::cos(static_cast<float>(i) * kPi / static_cast<float>(samples));
+        return table;
+    });
     position_ = std::min(position_, GetLength());
 }
 
@@ -100,13 +105,14 @@ void CrossfadeRamp::Process(unsigned frames, const float* const* dry, float* con
             const unsigned length = GetLength();
             const unsigned count = std::min(rest, position_ < length ? length - position_ : 0u);
             const bool toDry = state_ == State::FadingToDry;
+            const float* table = table_->data();
             for (unsigned c = 0; c < channels_; ++c) {
                 if (dry[c] == nullptr || out[c] == nullptr)
                     continue;
                 const float* d = dry[c] + done;
                 float* o = out[c] + done;
                 for (unsigned i = 0; i < count; ++i) {
-                    const float g = table_[position_ + i];
+                    const float g = table[position_ + i];
                     o[i] = toDry ? g * d[i] + (1.0f - g) * o[i] : (1.0f - g) * d[i] + g * o[i];
                 }
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace DSP {
@@ -14,8 +15,8 @@ public:
     // [ui-thread] A length below 1 becomes 1. Starts idle, not bypassed.
     CrossfadeRamp(unsigned channels, int length);
 
-    // [ui-thread] table[i] = 0.5 - 0.5 cos(i pi / L); a running fade goes on from where it is
-    // (its position is kept within the new length).
+    // [ui-thread] table[i] = 0.5 - 0.5 cos(i pi / L), one table per length for the whole process;
+    // a running fade goes on from where it is (its position is kept within the new length).
     void SetLength(int length);
 
     // [processing-thread] Moves the state on from the bypass target, the immediate flag and the
@@ -32,8 +33,8 @@ public:
     void Snap();
 
     unsigned GetNumChannels() const { return channels_; }
-    unsigned GetLength() const { return static_cast<unsigned>(table_.size()); }
-    const std::vector<float>& GetTable() const { return table_; }
+    unsigned GetLength() const { return static_cast<unsigned>(table_->size()); }
+    const std::vector<float>& GetTable() const { return *table_; }
     State GetState() const { return state_; }
     bool GetBypassTarget() const { return bypassTarget_; }
     bool IsImmediate() const { return immediate_; }
@@ -49,7 +50,7 @@ private:
     bool immediate_ = false;
     unsigned position_ = 0;
     bool running_ = false;
-    std::vector<float> table_;
+    std::shared_ptr<const std::vector<float>> table_;
 };
 
 }  // namespace DSP

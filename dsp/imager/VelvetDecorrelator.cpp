@@ -130,6 +130,14 @@ void VelvetDecorrelator::AddTaps(const std::vector<int64_t>& positions, float ga
         low = std::min(low, at);
         high = std::max(high, at);
     }
+    if (positions.size() == 1) {
+        // One tap: its sum is 0 + x, added scaled in one pass, as the general path below would
+        // (the zero first keeps the sign of a zero input as that path leaves it).
+        float* h = history + low;
+        for (uint32_t i = 0; i < frames; ++i)
+            h[i] = h[i] + (0.0f + x[i]) * gain;
+        return;
+    }
     const uint32_t reach = static_cast<uint32_t>(high - low) + frames;
     VMath::Zero32f(sum, static_cast<int>(reach));
     for (int64_t p : positions) {

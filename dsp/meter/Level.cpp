@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/framework/PooledBuffer.h"
+#include "dsp/framework/SharedTable.h"
 #include "dsp/meter/FiniteSamples.h"
 #include "dsp/meter/PeakUpsampler.h"
 
@@ -157,9 +158,12 @@ void Level::Setup(const LevelConfig& levelConfig)
     }
 
     midSide_.Configure(static_cast<int>(channels), largestBlock, 0);
-    binPowers_.resize(kHistogramBins);
-    for (uint32_t k = 0; k < kHistogramBins; ++k)
-        binPowers_[k] = static_cast<float>(std::pow(10.0, (k / 40.0 - 70.0) / 10.0));
+    binPowers_ = SharedTable<std::vector<float>>(kHistogramBins, [] {
+        std::vector<float> powers(kHistogramBins);
+        for (uint32_t k = 0; k < kHistogramBins; ++k)
+            powers[k] = static_cast<float>(std::pow(10.0, (k / 40.0 - 70.0) / 10.0));
+        return powers;
+    });
     overHoldBlocks_ = RoundCount(rate * 0.2 / kChunkLength);
 
     GetHost()->ReserveProcessingMemory(GetScratchBytes());

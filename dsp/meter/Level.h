@@ -190,7 +190,8 @@ private:
     // Window lengths in samples and smoother half widths in chunks.
     uint32_t momentaryWindow_ = 0, shortTermWindow_ = 0;
     uint32_t momentaryHalfWidth_ = 0, shortTermHalfWidth_ = 0;
-    std::vector<float> binPowers_;
+    // The power of each histogram bin, one table for the whole process.
+    std::shared_ptr<const std::vector<float>> binPowers_;
     uint32_t consumerCount_ = 1;
     bool resultsReset_ = false;
 

@@ -220,7 +220,7 @@ void Level::AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64
         return;
     const uint32_t bin = std::min<uint32_t>(GateBin(level), kHistogramBins - 1);
     ++histogram[bin];
-    sum += binPowers_[bin];
+    sum += (*binPowers_)[bin];
     ++count;
 }
 
@@ -307,7 +307,7 @@ void Level::UpdateIntegrated()
         double power = 0.0;
         uint64_t count = 0;
         for (uint32_t k = first; k < kHistogramBins; ++k) {
-            power += static_cast<double>(l.momentaryHistogram[k]) * binPowers_[k];
+            power += static_cast<double>(l.momentaryHistogram[k]) * (*binPowers_)[k];
             count += l.momentaryHistogram[k];
         }
         stream.integrated = count > 0 ? static_cast<float>(power / static_cast<double>(count)) : 0.0f;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <tuple>
 
 #include "dsp/crossover/KaiserWindow.h"
+#include "dsp/framework/SharedTable.h"
 
 namespace DSP {
 
@@ -27,22 +29,27 @@ void ResampleInt::Design(uint32_t upFactor, uint32_t tapCount, float kaiserBeta)
         return;
     kaiserBeta_ = kaiserBeta;
     tapCount_ = tapCount;
-    taps_.assign(tapCount, 0.0f);
     upFactor_ = upFactor;
     downFactor_ = 1;
-    const double divisor = upFactor < 2 ? downFactor_ : upFactor;
-    const double centre = (static_cast<double>(tapCount) - 1.0) / 2.0;
-    for (uint32_t i = 0; i < tapCount; ++i) {
-        const double x = (i - centre) * std::numbers::pi / divisor;
-        taps_[i] = x == 0.0 ? 1.0f : static_cast<float>(std::sin(x) / x);
-    }
-    ApplyKaiserWindow(taps_.data(), static_cast<int>(tapCount), kaiserBeta, 2);
-    const float sum = std::accumulate(taps_.begin(), taps_.end(), 0.0f);
-    if (sum != 0.0f) {
-        const float scale = static_cast<float>(upFactor) / sum;
-        for (float& tap : taps_)
-            tap *= scale;
-    }
+    // Every true-peak meter of the process designs the same few filters.
+    const auto taps = SharedTable<std::vector<float>>(std::make_tuple(upFactor, tapCount, kaiserBeta), [&] {
+        std::vector<float> designed(tapCount, 0.0f);
+        const double divisor = upFactor < 2 ? 1 : upFactor;
+        const double centre = (static_cast<double>(tapCount) - 1.0) / 2.0;
+        for (uint32_t i = 0; i < tapCount; ++i) {
+            const double x = (i - centre) * std::numbers::pi / divisor;
+            designed[i] = x == 0.0 ? 1.0f : static_cast<float>(std::sin(x) / x);
+        }
+        ApplyKaiserWindow(designed.data(), static_cast<int>(tapCount), kaiserBeta, 2);
+        const float sum = std::accumulate(designed.begin(), designed.end(), 0.0f);
+        if (sum != 0.0f) {
+            const float scale = static_cast<float>(upFactor) / sum;
+            for (float& tap : designed)
+                tap *= scale;
+        }
+        return designed;
+    });
+    taps_ = *taps;
     Rebuild();
 }
 

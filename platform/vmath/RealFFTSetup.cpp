@@ -1,5 +1,6 @@
 #include "platform/vmath/RealFFTSetup.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,73 @@ void LoadBuiltWisdomOnce()
     tried = true;
     if (PlannerProcessorFeatures() == BuiltRealPlanProcessor())
         static_cast<void>(fftwf_import_wisdom_from_string(BuiltRealPlanWisdom()));
+}
+
+// The plans of every order made so far, kept for the life of the library: a set-up borrows its
+// order's four, so a later set-up of the same order (every instance makes the same ones) neither
+// plans nor destroys. Sharing changes no result: one plan runs the same algorithm for each caller
+// and may run on several threads at once with arrays of their own.
+class PlanCache {
+public:
+    PlanCache() = default;
+    PlanCache(const PlanCache&) = delete;
+    PlanCache& operator=(const PlanCache&) = delete;
+    // At unload or exit, under the lock like any other destruction of plans.
+    ~PlanCache()
+    {
+        std::lock_guard<std::mutex> planner(PlannerMutex());
+        for (RealPlans& plans : orders_)
+            Destroy(plans);
+    }
+
+    // [under the planner lock] The order's plans, planned on the first call; null when planning
+    // failed (then nothing is kept, and a later call tries again).
+    const RealPlans* Get(int order)
+    {
+        RealPlans& plans = orders_[static_cast<size_t>(order)];
+        if (Complete(plans))
+            return &plans;
+        const int length = 1 << order;
+        // The planner only needs arrays of the right size and alignment; fftwf_alloc gives the
+        // alignment that the aligned plans then require of every caller buffer.
+        float* real = fftwf_alloc_real(static_cast<size_t>(length));
+        fftwf_complex* packed = fftwf_alloc_complex(static_cast<size_t>(length / 2 + 1));
+        if (real != nullptr && packed != nullptr) {
+            LoadBuiltWisdomOnce();
+            plans = PlanReal(length, real, packed);
+        }
+        fftwf_free(packed);
+        fftwf_free(real);
+        if (Complete(plans))
+            return &plans;
+        Destroy(plans);
+        return nullptr;
+    }
+
+private:
+    static bool Complete(const RealPlans& plans)
+    {
+        return plans.forwardAligned != nullptr && plans.forwardUnaligned != nullptr &&
+               plans.inverseAligned != nullptr && plans.inverseUnaligned != nullptr;
+    }
+    static void Destroy(RealPlans& plans)
+    {
+        for (fftwf_plan* plan :
+             {&plans.forwardAligned, &plans.forwardUnaligned, &plans.inverseAligned, &plans.inverseUnaligned}) {
+            if (*plan != nullptr)
+                fftwf_destroy_plan(*plan);
+            *plan = nullptr;
+        }
+    }
+
+    std::array<RealPlans, kRealPlanMaxOrder + 1> orders_{};
+};
+
+// [under the planner lock]
+PlanCache& Plans()
+{
+    static PlanCache cache;
+    return cache;
 }
 
 bool IsAligned(const float* p)
@@ -74,7 +142,6 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
     double inverseScale = 1.0;
     if (!CheckSetupRequest(order, kMaxOrder, flag, &forwardScale, &inverseScale, status))
         return nullptr;
-    const int length = 1 << order;
 
     std::unique_ptr<RealFFTSetup> setup(
         new (std::nothrow) RealFFTSetup(order, static_cast<float>(forwardScale), static_cast<float>(inverseScale)));
@@ -83,42 +150,25 @@ std::unique_ptr<RealFFTSetup> RealFFTSetup::Create(int order, int flag, int /*hi
         return nullptr;
     }
 
-    // The planner only needs arrays of the right size and alignment; fftwf_alloc gives the
-    // alignment that the aligned plans then require of every caller buffer.
-    float* real = fftwf_alloc_real(static_cast<size_t>(length));
-    fftwf_complex* packed = fftwf_alloc_complex(static_cast<size_t>(setup->bins_));
-    bool made = false;
-    if (real != nullptr && packed != nullptr) {
+    const RealPlans* plans = nullptr;
+    {
         std::lock_guard<std::mutex> planner(PlannerMutex());
-        LoadBuiltWisdomOnce();
-        const RealPlans plans = PlanReal(length, real, packed);
-        setup->forwardAligned_ = plans.forwardAligned;
-        setup->forwardUnaligned_ = plans.forwardUnaligned;
-        setup->inverseAligned_ = plans.inverseAligned;
-        setup->inverseUnaligned_ = plans.inverseUnaligned;
-        made = setup->forwardAligned_ != nullptr && setup->forwardUnaligned_ != nullptr &&
-               setup->inverseAligned_ != nullptr && setup->inverseUnaligned_ != nullptr;
+        plans = Plans().Get(order);
     }
-    fftwf_free(packed);
-    fftwf_free(real);
-    if (!made) {
+    if (plans == nullptr) {
         ReportStatus(status, Status::kMemoryAllocError);
-        return nullptr;  // the destructor destroys whatever plans were made
+        return nullptr;
     }
+    setup->forwardAligned_ = plans->forwardAligned;
+    setup->forwardUnaligned_ = plans->forwardUnaligned;
+    setup->inverseAligned_ = plans->inverseAligned;
+    setup->inverseUnaligned_ = plans->inverseUnaligned;
     ReportStatus(status, Status::kNoError);
     return setup;
 }
 
-RealFFTSetup::~RealFFTSetup()
-{
-    // Only the plans go: FFTW's planner belongs to the whole process, and the host or another
-    // plug-in may still hold plans made with it, so it is never cleaned up from here.
-    std::lock_guard<std::mutex> planner(PlannerMutex());
-    for (fftwf_plan plan : {forwardAligned_, forwardUnaligned_, inverseAligned_, inverseUnaligned_}) {
-        if (plan != nullptr)
-            fftwf_destroy_plan(plan);
-    }
-}
+// The plans stay with the cache for the next set-up of the order.
+RealFFTSetup::~RealFFTSetup() = default;
 
 int RealFFTSetup::WorkBufferSize() const
 {

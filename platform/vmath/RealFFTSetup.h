@@ -36,13 +36,14 @@ public:
     // transforms allocate while they run, which the processing thread must never do.
     static constexpr int kMaxOrder = 20;
 
-    // [any-thread, not the processing one] Plans both directions. Null, with the reason in *status when given, for an
-    // order outside 0 to kMaxOrder (kFFTOrderError), an unknown flag (kFFTFlagError) or a
-    // failed allocation (kMemoryAllocError). Serialised process-wide with every other Create and
-    // destruction: the planner below is not thread-safe.
+    // [any-thread, not the processing one] Plans both directions, on the process's first set-up
+    // of the order; later ones share those plans. Null, with the reason in *status when given,
+    // for an order outside 0 to kMaxOrder (kFFTOrderError), an unknown flag (kFFTFlagError) or a
+    // failed allocation (kMemoryAllocError). Serialised process-wide with every other Create:
+    // the planner below is not thread-safe.
     static std::unique_ptr<RealFFTSetup> Create(int order, int flag, int hint, Status* status = nullptr);
 
-    // [any-thread, not the processing one] Takes the planner's process-wide lock.
+    // [any-thread] Leaves the plans to the process-wide cache, for the next set-up of the order.
     ~RealFFTSetup();
     RealFFTSetup(const RealFFTSetup&) = delete;
     RealFFTSetup& operator=(const RealFFTSetup&) = delete;

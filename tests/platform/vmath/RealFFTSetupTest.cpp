@@ -239,6 +239,34 @@ TEST(RealFFTSetupTest, OneBufferForSourceAndDestinationWorksBothWays)
         EXPECT_NEAR(shared[i], signal[i], 4e-6f) << "value " << i;
 }
 
+TEST(RealFFTSetupTest, SetUpsOfOneOrderStayExactWhateverBecomesOfTheOthers)
+{
+    // Set-ups of one order share their plans: destroying one must leave the others, and the
+    // order's next set-up, giving the very same spectrum.
+    constexpr int kOrder = 9;
+    auto first = Make(kOrder);
+    auto second = Make(kOrder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int n = first->Length();
+    std::vector<float> signal(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        signal[i] = TestSignal(i);
+    std::vector<uint8_t> work(static_cast<size_t>(first->WorkBufferSize()));
+    const auto spectrum = [&](const RealFFTSetup& setup) {
+        std::vector<float> bins(static_cast<size_t>(setup.CCSLength()));
+        EXPECT_EQ(setup.ForwardToCCS(signal.data(), bins.data(), work.data()), Status::kNoError);
+        return bins;
+    };
+    const std::vector<float> expected = spectrum(*first);
+    first.reset();
+    EXPECT_EQ(spectrum(*second), expected);
+    second.reset();
+    auto third = Make(kOrder);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(spectrum(*third), expected);
+}
+
 TEST(RealFFTSetupTest, NullBuffersAreRefused)
 {
     auto setup = Make(3);
