@@ -338,76 +338,86 @@ struct Reaching {
     return Gather(lanes);
 }
 
-// One grid row's fills, 0 outside the grid.
-struct FillRow {
-    const uint16_t* fills = nullptr;
-    int32_t width = 0;
-    uint32_t At(int32_t column) const { return fills != nullptr && column >= 0 && column < width ? fills[column] : 0u; }
-};
-
 // One row of pixels on a whole scale: the grid rows `near` (and `far` when `kTwoRows`) reach it,
 // covering `nearCover` and `farCover` of its height. Along the row every pixel is done once, by
 // the square its left edge lies in; where the squares straddle pixels that pixel is shared with
 // the next square, so a square is visited when it or the next is lit.
 template <bool kTwoRows>
-void CompositePixelRow(uint32_t* line, FillRow near, FillRow far, int32_t nearCover, int32_t farCover,
-                       const Footprint& across, const Axis& columns, int32_t straddleX, int32_t clipLeft,
-                       int32_t clipRight, const uint32_t* sources)
-{
-    const int32_t width = near.width;
-    for (int32_t column = -straddleX; column < width; ++column) {
-        const bool inside =
-            column >= 0 && column + straddleX < width && near.fills != nullptr && (!kTwoRows || far.fills != nullptr);
-        uint32_t n0, n1, f0 = 0, f1 = 0;
-        if (inside) {
-            // Runs of dark cells, most of a picture, are passed four at a time.
-            while (column + 4 + straddleX <= width &&
-                   (Four(near.fills + column) | Four(near.fills + column + straddleX) |
-                    (kTwoRows ? Four(far.fills + column) | Four(far.fills + column + straddleX) : 0)) == 0)
-                column += 4;
-            if (column + straddleX >= width) {
-                column -= 1;
+class PixelRow {
+public:
+    PixelRow(uint32_t* line, const uint16_t* near, const uint16_t* far, int32_t nearCover, int32_t farCover,
+             const Footprint& across, const Axis& columns, int32_t width, int32_t clipLeft, int32_t clipRight,
+             const uint32_t* sources)
+        : line_(line), near_(near), far_(far), nearCover_(nearCover), farCover_(farCover), across_(across),
+          first_(columns.first), side_(columns.side), straddle_(across.count > columns.side / kOne ? 1 : 0),
+          width_(width), clipLeft_(clipLeft), clipRight_(clipRight), sources_(sources)
+    {
+    }
+
+    void Composite() const
+    {
+        if (width_ <= 0)
+            return;
+        // The square before the grid's first shares its last pixel with it; the grid's last has no
+        // next.
+        if (straddle_ != 0) {
+            const int32_t last = width_ - 1;
+            Square(-1, 0, near_[0], 0, kTwoRows ? far_[0] : 0u);
+            Square(last, near_[last], 0, kTwoRows ? far_[last] : 0u, 0);
+        }
+        const int32_t end = width_ - straddle_;
+        for (int32_t column = 0; column < end; ++column) {
+            const uint32_t n0 = near_[column], n1 = near_[column + straddle_];
+            const uint32_t f0 = kTwoRows ? far_[column] : 0u, f1 = kTwoRows ? far_[column + straddle_] : 0u;
+            if ((n0 | n1 | f0 | f1) != 0) {
+                Square(column, n0, n1, f0, f1);
                 continue;
             }
-            n0 = near.fills[column];
-            n1 = near.fills[column + straddleX];
-            if (kTwoRows) {
-                f0 = far.fills[column];
-                f1 = far.fills[column + straddleX];
-            }
-        } else {
-            n0 = near.At(column);
-            n1 = near.At(column + straddleX);
-            if (kTwoRows) {
-                f0 = far.At(column);
-                f1 = far.At(column + straddleX);
-            }
-        }
-        if ((n0 | n1 | f0 | f1) == 0)
-            continue;
-        const int32_t left = FloorDiv(columns.Start(column));
-        const int32_t firstI = std::max(straddleX, clipLeft - left);
-        const int32_t endI = std::min(across.count, clipRight - left);
-        for (int32_t i = firstI; i < endI; ++i) {
-            const Footprint::Pixel& x = across.pixels[static_cast<size_t>(i)];
-            Reaching reaching;
-            if (x.reached == 1) {
-                reaching.Add(n0, x.cover[0] * nearCover);
-                if (kTwoRows)
-                    reaching.Add(f0, x.cover[0] * farCover);
-            } else {
-                reaching.Add(n0, x.cover[0] * nearCover);
-                reaching.Add(n1, x.cover[1] * nearCover);
-                if (kTwoRows) {
-                    reaching.Add(f0, x.cover[0] * farCover);
-                    reaching.Add(f1, x.cover[1] * farCover);
-                }
-            }
-            if (reaching.count != 0)
-                line[left + i] = Resolve(line[left + i], reaching, sources);
+            // A dark square: the run of dark ones after it, most of a picture, is passed four at a
+            // time.
+            while (column + 5 <= end &&
+                   (Four(near_ + column + 1) | Four(near_ + column + 1 + straddle_) |
+                    (kTwoRows ? Four(far_ + column + 1) | Four(far_ + column + 1 + straddle_) : 0)) == 0)
+                column += 4;
         }
     }
-}
+
+private:
+    // The pixels of the square at `column` on this row, with the fills of it and of the next
+    // square in the near and the far grid row.
+    [[gnu::always_inline]] void Square(int32_t column, uint32_t n0, uint32_t n1, uint32_t f0, uint32_t f1) const
+    {
+        if ((n0 | n1 | f0 | f1) == 0)
+            return;
+        // Whole scales keep the origin and the offset on the fixed-point grid: the squares follow
+        // each other at the side's distance, and a shift is the floor.
+        const int32_t left = (first_ + column * side_) >> 8;
+        const int32_t firstI = std::max(straddle_, clipLeft_ - left);
+        const int32_t endI = std::min(across_.count, clipRight_ - left);
+        for (int32_t i = firstI; i < endI; ++i) {
+            const Footprint::Pixel& x = across_.pixels[static_cast<size_t>(i)];
+            Reaching reaching;
+            reaching.Add(n0, x.cover[0] * nearCover_);
+            if (kTwoRows)
+                reaching.Add(f0, x.cover[0] * farCover_);
+            if (x.reached == 2) {
+                reaching.Add(n1, x.cover[1] * nearCover_);
+                if (kTwoRows)
+                    reaching.Add(f1, x.cover[1] * farCover_);
+            }
+            if (reaching.count != 0)
+                line_[left + i] = Resolve(line_[left + i], reaching, sources_);
+        }
+    }
+
+    uint32_t* line_;
+    const uint16_t* near_;
+    const uint16_t* far_;
+    int32_t nearCover_, farCover_;
+    const Footprint& across_;
+    int32_t first_, side_, straddle_, width_, clipLeft_, clipRight_;
+    const uint32_t* sources_;
+};
 
 // A whole scale: every pixel is done once, row by row, by the squares' row its top edge lies in;
 // where the squares straddle pixel rows, that row is shared with the squares' row below.
@@ -415,30 +425,33 @@ void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const u
                            const Axis& rows)
 {
     const Footprint across(columns), down(rows);
-    const int32_t straddleX = across.count > columns.side / kOne ? 1 : 0;
     const int32_t straddleY = down.count > rows.side / kOne ? 1 : 0;
-    const auto rowOf = [&](int32_t row) {
-        const bool inGrid = row >= 0 && row < grid.height;
-        return FillRow{inGrid ? grid.fills + static_cast<size_t>(row) * static_cast<size_t>(grid.width) : nullptr,
-                       grid.width};
+    const auto rowOf = [&](int32_t row) -> const uint16_t* {
+        return row >= 0 && row < grid.height ? grid.fills + static_cast<size_t>(row) * static_cast<size_t>(grid.width)
+                                             : nullptr;
     };
     for (int32_t row = -straddleY; row < grid.height; ++row) {
         const int32_t top = FloorDiv(rows.Start(row));
         const int32_t firstJ = std::max(straddleY, canvas.clipTop - top);
         const int32_t endJ = std::min(down.count, canvas.clipBottom - top);
-        const FillRow near = rowOf(row), far = rowOf(row + 1);
+        const uint16_t* near = rowOf(row);
+        const uint16_t* far = rowOf(row + 1);
         for (int32_t j = firstJ; j < endJ; ++j) {
             const Footprint::Pixel& y = down.pixels[static_cast<size_t>(j)];
             uint32_t* line = canvas.pixels + static_cast<size_t>(top + j) * static_cast<size_t>(canvas.stride);
-            if (y.reached == 2 && near.fills != nullptr && far.fills != nullptr)
-                CompositePixelRow<true>(line, near, far, y.cover[0], y.cover[1], across, columns, straddleX,
-                                        canvas.clipLeft, canvas.clipRight, sources);
-            else if (y.reached == 2 && far.fills != nullptr)
-                CompositePixelRow<false>(line, far, FillRow{}, y.cover[1], 0, across, columns, straddleX,
-                                         canvas.clipLeft, canvas.clipRight, sources);
-            else if (near.fills != nullptr)
-                CompositePixelRow<false>(line, near, FillRow{}, y.cover[0], 0, across, columns, straddleX,
-                                         canvas.clipLeft, canvas.clipRight, sources);
+            // Either grid row may be outside the grid: the other one alone reaches the pixels.
+            if (y.reached == 2 && near != nullptr && far != nullptr)
+                PixelRow<true>(line, near, far, y.cover[0], y.cover[1], across, columns, grid.width, canvas.clipLeft,
+                               canvas.clipRight, sources)
+                    .Composite();
+            else if (y.reached == 2 && far != nullptr)
+                PixelRow<false>(line, far, nullptr, y.cover[1], 0, across, columns, grid.width, canvas.clipLeft,
+                                canvas.clipRight, sources)
+                    .Composite();
+            else if (near != nullptr)
+                PixelRow<false>(line, near, nullptr, y.cover[0], 0, across, columns, grid.width, canvas.clipLeft,
+                                canvas.clipRight, sources)
+                    .Composite();
         }
     }
 }
