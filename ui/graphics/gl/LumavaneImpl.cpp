@@ -578,7 +578,6 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
         }
     }
     const auto [width, height] = delegate.GetSize();
-    drawing.BeginFrame(width, height, explode);
     impl.DrainCommands();
     if (!impl.animations.empty()) {
         const float rate = impl.controller.Update(static_cast<uint32_t>(impl.queuedFrames.size()));
@@ -589,10 +588,13 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
                 impl.PopAnimationFrame();
         }
     }
+    // A kept frame gives the context no work at all: even a clear would set a software
+    // renderer's threads going for a picture nobody sees.
     if (!impl.FrameIsDue(delegate, {width, height}, explode)) {
         delegate.KeepFrame();
         return;
     }
+    drawing.BeginFrame(width, height, explode);
     if (impl.background && impl.backgroundQuad != nullptr)
         drawing.DrawBackground(*impl.backgroundQuad);
     int32_t count = 1;
