@@ -229,6 +229,9 @@ uint32_t SmoothVectorscope::GetClipColor() const
 
 uint8_t SmoothVectorscope::DotAlpha(float v)
 {
+    // A single cell: the dark ones, most of a grid, need none of the sums.
+    if (!(v > 1e-4f))
+        return 0;
     return static_cast<uint8_t>(FadedAlpha(v));
 }
 
