@@ -53,7 +53,8 @@ private:
 };
 
 // The background and four half-size premultiplied layers, all drawn every frame; nothing is
-// uploaded once the first frame has run.
+// uploaded once the first frame has run. The first layer steps a pixel to and fro every frame, as
+// an animated layer moves: a frame that shows nothing new is kept, not drawn.
 void BM_GLCompose4Layers(benchmark::State& state)
 {
     const auto width = static_cast<int32_t>(state.range(0));
@@ -77,8 +78,12 @@ void BM_GLCompose4Layers(benchmark::State& state)
             layers.back()->SetPosition(static_cast<float>(i * width / 8), static_cast<float>(i * height / 8));
         }
         service.RenderFrame(delegate, *drawing);
-        for (auto _ : state)
+        float step = 1.0f;
+        for (auto _ : state) {
+            layers.front()->SetPosition(step, 0.0f);
+            step = 1.0f - step;
             service.RenderFrame(delegate, *drawing);
+        }
         state.SetItemsProcessed(state.iterations());
         service.ReleaseGLResources();
     }

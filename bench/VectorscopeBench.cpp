@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "dsp/meter/DataStreamResult.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/imager/SmoothVectorscope.h"
+#include "ui/imager/VectorscopeDots.h"
 #include "ui/platform/DIBSection.h"
 
 // One animation step of the imager's vectorscope: the step's samples through the calculator, then
@@ -86,8 +88,9 @@ BENCHMARK(BM_VectorscopeStep)
 // One picture of a stereo file's vectorscope, as the layer gets it at every drawn step: the
 // context cleared, then the frame and every lit dot drawn (Polar Sample, a second of uncorrelated
 // noise at -12 dB, so that thousands of dots of every alpha are lit). Beside it the reference: the
-// same clear and a plain loop storing the dot colour into every pixel a lit dot touches, nothing
-// blended. Args: S, display scale.
+// same clear and a plain loop storing each lit dot's own colour (its alpha's, or the clip
+// colour), premultiplied, into every pixel the dot touches, nothing blended and nothing shared.
+// Args: S, display scale.
 struct NoisePicture {
     NoisePicture(int32_t size, float scale)
     {
@@ -149,7 +152,10 @@ void BM_VectorscopePlainDotLoop(benchmark::State& state)
         const auto end = static_cast<int32_t>(std::ceil((centre + 0.5f) * scale));
         return std::make_pair(std::max(first, 0), std::min(end, limit));
     };
-    const uint32_t colour = UI::SmoothVectorscope::kDefaultMeterColor;
+    std::array<uint32_t, 257> colours{};
+    for (uint32_t alpha = 1; alpha < 256; ++alpha)
+        colours[alpha] = UI::DotSource(picture.scope->GetMeterColor(0) & 0xFFFFFFu, alpha);
+    colours[256] = UI::DotSource(picture.scope->GetClipColor() & 0xFFFFFFu, 255);
     for (auto _ : state) {
         std::memset(section->pixels, 0,
                     static_cast<size_t>(section->stride) * static_cast<size_t>(section->height) * sizeof(uint32_t));
@@ -157,12 +163,14 @@ void BM_VectorscopePlainDotLoop(benchmark::State& state)
             const float* values = calculator.GetGridRow(row);
             const auto [top, bottom] = span(y0 + static_cast<float>(row), section->height);
             for (int column = 0; column < calculator.GetGridWidth(); ++column) {
-                if (UI::SmoothVectorscope::DotAlpha(values[column]) == 0 && values[column] >= 0.0f)
+                const float v = values[column];
+                const size_t bucket = v < 0.0f ? 256 : UI::SmoothVectorscope::DotAlpha(v);
+                if (bucket == 0)
                     continue;
                 const auto [left, right] = span(x0 + static_cast<float>(column), section->width);
                 for (int32_t y = top; y < bottom; ++y)
                     std::fill(section->pixels + static_cast<ptrdiff_t>(y) * section->stride + left,
-                              section->pixels + static_cast<ptrdiff_t>(y) * section->stride + right, colour);
+                              section->pixels + static_cast<ptrdiff_t>(y) * section->stride + right, colours[bucket]);
             }
         }
         benchmark::ClobberMemory();

@@ -5,6 +5,9 @@
 #include <numbers>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cairo.h>
 
 #include "ui/graphics/MemoryDrawContext.h"
@@ -18,6 +21,22 @@ using Calculator = DSP::SmoothVectorscopeCalculator;
 constexpr int kBins = Calculator::kBins;
 // The alpha levels a dot can take, plus the clip markers after them.
 constexpr size_t kClipBucket = 256;
+
+// DotAlpha: 0 at most 1e-4; else 0.7 v, or 0.29 v + 0.7 above 0.98, or v above 0.99, shown as
+// 255 - round(200 - 200 x shown), rounded half away from zero. Every choice is a select and the
+// fade is held inside [0, 200] (NaN to 0) before it is rounded, so that a picture's pass over all
+// its cells runs without a branch to mispredict; at or below zero fade the dot is opaque anyway.
+[[gnu::always_inline]] inline uint32_t FadedAlpha(float v)
+{
+    const float late = v > 0.98f ? 0.29f * v + 0.7f : 0.7f * v;
+    const float shown = v > 0.99f ? v : late;
+    float fade = 200.0f - 200.0f * shown;
+    fade = fade > 0.0f ? fade : 0.0f;
+    fade = fade < 200.0f ? fade : 200.0f;
+    const auto whole = static_cast<int32_t>(fade);
+    const int32_t faded = whole + (fade - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+    return v > 1e-4f ? static_cast<uint32_t>(255 - faded) : 0u;
+}
 
 void SetColor(cairo_t* canvas, uint32_t argb, uint32_t alpha)
 {
@@ -210,15 +229,45 @@ uint32_t SmoothVectorscope::GetClipColor() const
 
 uint8_t SmoothVectorscope::DotAlpha(float v)
 {
+    // A single cell: the dark ones, most of a grid, need none of the sums.
     if (!(v > 1e-4f))
         return 0;
-    float shown = 0.7f * v;
-    if (v > 0.99f)
-        shown = v;
-    else if (v > 0.98f)
-        shown = 0.29f * v + 0.7f;
-    const long faded = std::lround(200.0f - 200.0f * shown);
-    return static_cast<uint8_t>(std::clamp(255L - faded, 0L, 255L));
+    return static_cast<uint8_t>(FadedAlpha(v));
+}
+
+void SmoothVectorscope::DotFills(const float* values, uint16_t* fills, int32_t count)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // FadedAlpha four cells at a time: the same single-precision steps in the same order, so
+    // every fill is the scalar one.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 fadeRange = _mm_set1_ps(200.0f);
+    for (; k + 4 <= count; k += 4) {
+        const __m128 v = _mm_loadu_ps(values + k);
+        const __m128 late = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.29f), v), _mm_set1_ps(0.7f));
+        const __m128 early = _mm_mul_ps(_mm_set1_ps(0.7f), v);
+        const __m128 above98 = _mm_cmpgt_ps(v, _mm_set1_ps(0.98f));
+        const __m128 above99 = _mm_cmpgt_ps(v, _mm_set1_ps(0.99f));
+        __m128 shown = _mm_or_ps(_mm_and_ps(above98, late), _mm_andnot_ps(above98, early));
+        shown = _mm_or_ps(_mm_and_ps(above99, v), _mm_andnot_ps(above99, shown));
+        __m128 fade = _mm_sub_ps(fadeRange, _mm_mul_ps(fadeRange, shown));
+        fade = _mm_and_ps(_mm_cmpgt_ps(fade, zero), fade);
+        fade = _mm_min_ps(fade, fadeRange);
+        const __m128i whole = _mm_cvttps_epi32(fade);
+        const __m128 fraction = _mm_sub_ps(fade, _mm_cvtepi32_ps(whole));
+        // The comparison's all-ones is -1: subtracting it rounds up.
+        const __m128i faded = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
+        __m128i fill = _mm_sub_epi32(_mm_set1_epi32(255), faded);
+        fill = _mm_and_si128(fill, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_set1_ps(1e-4f))));
+        const __m128i clip = _mm_castps_si128(_mm_cmplt_ps(v, zero));
+        fill = _mm_or_si128(_mm_andnot_si128(clip, fill),
+                            _mm_and_si128(clip, _mm_set1_epi32(static_cast<int32_t>(kClipBucket))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fills + k), _mm_packs_epi32(fill, fill));
+    }
+#endif
+    for (; k < count; ++k)
+        fills[k] = static_cast<uint16_t>(values[k] < 0.0f ? kClipBucket : FadedAlpha(values[k]));
 }
 
 void SmoothVectorscope::ConsumeData(const StreamViews& streams)
@@ -332,15 +381,9 @@ void SmoothVectorscope::DrawPicture(DrawContext& dc)
         const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(std::max(gridHeight, 0));
         if (cells == 0 || r.sortedCells.size() < cells)
             continue;
-        const auto bucketOf = [](float v) -> uint16_t {
-            return v < 0.0f ? uint16_t{kClipBucket} : v > 1e-4f ? DotAlpha(v) : uint16_t{0};
-        };
-        for (int row = 0; row < gridHeight; ++row) {
-            const float* values = calculator.GetGridRow(row);
-            uint16_t* fills = r.cellFills.data() + static_cast<size_t>(row) * static_cast<size_t>(gridWidth);
-            for (int column = 0; column < gridWidth; ++column)
-                fills[column] = bucketOf(values[column]);
-        }
+        for (int row = 0; row < gridHeight; ++row)
+            DotFills(calculator.GetGridRow(row),
+                     r.cellFills.data() + static_cast<size_t>(row) * static_cast<size_t>(gridWidth), gridWidth);
         // Straight into the pixels where they are at hand, exactly as the fills below draw them: a
         // path of thousands of squares costs cairo several times the pixels they cover.
         if (DotCanvas pixels; OpenDotCanvas(canvas, pixels)) {

@@ -67,6 +67,9 @@ public:
     // The alpha of a dot of brightness v (0 for v at most 1e-4): 255 for a dot set in the latest
     // block, fading to 55.
     static uint8_t DotAlpha(float v);
+    // The fill of each of `count` cells as a picture draws them: 0 for a dark cell, DotAlpha for
+    // a lit one, 256 for a clip marker (a negative value).
+    static void DotFills(const float* values, uint16_t* fills, int32_t count);
     // S for a window of w x h: min(2h, w) - 4, at least 1.
     static float PictureSizeFor(int32_t width, int32_t height);
 

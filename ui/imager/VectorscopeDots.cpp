@@ -24,46 +24,54 @@ bool IsWhole(double value)
     return value == std::floor(value);
 }
 
-// Two 8-bit channels at a time, in bits 0-7 and 16-23 of a word, as the compositor works.
-constexpr uint32_t kPair = 0x00FF00FFu;
+// A pixel's four 8-bit channels spread over the four 16-bit lanes of a word (blue, red, green,
+// alpha from the bottom), so that one multiply weighs them all, as the compositor's pairs do.
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+constexpr uint64_t kLaneOnes = 0x0001000100010001ull;
 
-// x * a / 255 per channel pair, rounded as the compositor rounds it: to nearest (`half` 0x80) for
-// a blend over the destination, a shade below that (0x7F) for the mix of an opaque colour with it.
-[[gnu::always_inline]] inline uint32_t MulPair(uint32_t pair, uint32_t a, uint32_t half)
+[[gnu::always_inline]] inline uint64_t Spread(uint32_t pixel)
 {
-    const uint32_t t = pair * a + half * 0x00010001u;
-    return ((t + ((t >> 8) & kPair)) >> 8) & kPair;
+    return (pixel & 0x00FF00FFu) | static_cast<uint64_t>((pixel >> 8) & 0x00FF00FFu) << 32;
 }
 
-// The sum of two channel pairs, each channel saturated at 255.
-[[gnu::always_inline]] inline uint32_t AddPair(uint32_t x, uint32_t y)
+[[gnu::always_inline]] inline uint32_t Gather(uint64_t lanes)
 {
-    uint32_t t = x + y;
-    t |= 0x01000100u - ((t >> 8) & kPair);
-    return t & kPair;
+    return static_cast<uint32_t>(lanes & 0x00FF00FFu) | static_cast<uint32_t>((lanes >> 32) & 0x00FF00FFu) << 8;
 }
 
-[[gnu::always_inline]] inline uint32_t MulPixel(uint32_t pixel, uint32_t a, uint32_t half = 0x80u)
+// x * a / 255 per channel, rounded as the compositor rounds it: to nearest (`half` 0x80) for a
+// blend over the destination, a shade below that (0x7F) for the mix of an opaque colour with it.
+[[gnu::always_inline]] inline uint64_t MulLanes(uint64_t lanes, uint32_t a, uint32_t half)
 {
-    return MulPair(pixel & kPair, a, half) | MulPair((pixel >> 8) & kPair, a, half) << 8;
+    const uint64_t t = lanes * a + half * kLaneOnes;
+    return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
 }
 
-[[gnu::always_inline]] inline uint32_t AddPixel(uint32_t x, uint32_t y)
+// The sum of two pixels, each channel saturated at 255.
+[[gnu::always_inline]] inline uint64_t AddLanes(uint64_t x, uint64_t y)
 {
-    return AddPair(x & kPair, y & kPair) | AddPair((x >> 8) & kPair, (y >> 8) & kPair) << 8;
+    uint64_t t = x + y;
+    t |= (kLaneOnes << 8) - ((t >> 8) & kLaneOnes);
+    return t & kLanes;
 }
 
-// source + destination x (255 - source alpha), each channel saturated.
-[[gnu::always_inline]] inline uint32_t Over(uint32_t source, uint32_t destination)
+// `source` over the pixel at a coverage of area / 65536, as the compositor blends it: the source
+// in the coverage, then over the pixel, the pixel weighed by what the covered source leaves of it.
+// An opaque source mixes with the pixel (source x c + pixel x (255 - c), both rounded a shade
+// down), which is the same steps with the other rounding. A coverage of 0 and a full one fall out
+// of the same sums.
+[[gnu::always_inline]] inline uint64_t BlendLanes(uint32_t source, int32_t area, uint64_t pixel)
 {
-    return AddPixel(source, MulPixel(destination, 255u - (source >> 24)));
-}
-
-// source x a + destination x (255 - a), each channel saturated: an opaque colour over part of a
-// pixel.
-[[gnu::always_inline]] inline uint32_t Mix(uint32_t source, uint32_t a, uint32_t destination)
-{
-    return AddPixel(MulPixel(source, a, 0x7Fu), MulPixel(destination, 255u - a, 0x7Fu));
+    if ((source >> 24) == 0)
+        return pixel;
+    const auto coverage = static_cast<uint32_t>(std::min(area >> 8, 255));
+    const uint32_t half = (source >> 24) == 255 ? 0x7Fu : 0x80u;
+    // Shortcuts of the sums below: a whole pixel's coverage keeps the source, nothing under it
+    // leaves the covered source (most of a layer is clear before the dots).
+    const uint64_t covered = coverage == 255 ? Spread(source) : MulLanes(Spread(source), coverage, half);
+    if (pixel == 0)
+        return covered;
+    return AddLanes(covered, MulLanes(pixel, 255u - static_cast<uint32_t>(covered >> 48), half));
 }
 
 // The overlap of [a, a + length) with the pixel [p, p + 1), in fixed units.
@@ -138,17 +146,6 @@ struct Reach {
     std::array<int32_t, 3> square{};
     std::array<int32_t, 3> cover{};
 };
-
-// `source` over the pixel at a coverage of area / 65536, as the compositor blends it.
-[[gnu::always_inline]] inline uint32_t Blend(uint32_t source, int32_t area, uint32_t pixel)
-{
-    const auto coverage = static_cast<uint32_t>(std::min(area >> 8, 255));
-    if (coverage == 0 || (source >> 24) == 0)
-        return pixel;
-    if ((source >> 24) == 255)
-        return coverage == 255 ? source : Mix(source, coverage, pixel);
-    return Over(coverage == 255 ? source : MulPixel(source, coverage), pixel);
-}
 
 }  // namespace
 
@@ -256,8 +253,10 @@ void CompositeShared(uint32_t& pixel, const Reach& x, const Reach& y, uint16_t o
             Merge(fills, areas, count, fill, x.cover[static_cast<size_t>(a)] * y.cover[static_cast<size_t>(b)]);
         }
     }
+    uint64_t lanes = Spread(pixel);
     for (int32_t k = 0; k < count; ++k)
-        pixel = Blend(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], pixel);
+        lanes = BlendLanes(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], lanes);
+    pixel = Gather(lanes);
 }
 
 Reach Measured(const Axis& axis, int32_t index, int32_t pixel)
@@ -285,73 +284,174 @@ uint64_t Four(const uint16_t* fills)
     return four;
 }
 
-// A whole scale: every pixel is done once, by the square its top-left corner lies in. Where the
-// squares straddle pixels, that pixel is shared with the square after it (right, below, or both),
-// so a square is visited when it or one of those is lit.
+// The lit squares that reach one pixel, at most two along each axis, and how much of it each
+// covers.
+struct Reaching {
+    std::array<uint32_t, 4> fill{};
+    std::array<int32_t, 4> area{};
+    int32_t count = 0;
+
+    [[gnu::always_inline]] void Add(uint32_t f, int32_t a)
+    {
+        fill[static_cast<size_t>(count)] = f;
+        area[static_cast<size_t>(count)] = a;
+        count += f != 0 ? 1 : 0;
+    }
+};
+
+// The pixel after every fill that reaches it, each once with its squares' summed coverage, in the
+// order of the fills.
+[[gnu::always_inline]] inline uint32_t Resolve(uint32_t pixel, Reaching& r, const uint32_t* sources)
+{
+    if (r.count == 1)
+        return Gather(BlendLanes(sources[r.fill[0]], r.area[0], Spread(pixel)));
+    if (r.count == 2) {
+        if (r.fill[0] == r.fill[1])
+            return Gather(BlendLanes(sources[r.fill[0]], r.area[0] + r.area[1], Spread(pixel)));
+        const size_t low = r.fill[0] < r.fill[1] ? 0 : 1;
+        const uint64_t under = BlendLanes(sources[r.fill[low]], r.area[low], Spread(pixel));
+        return Gather(BlendLanes(sources[r.fill[1 - low]], r.area[1 - low], under));
+    }
+    // Three or four: sorted by fill, those of one fill taken together.
+    int32_t distinct = 0;
+    for (int32_t k = 0; k < r.count; ++k) {
+        const uint32_t f = r.fill[static_cast<size_t>(k)];
+        const int32_t a = r.area[static_cast<size_t>(k)];
+        int32_t m = 0;
+        while (m < distinct && r.fill[static_cast<size_t>(m)] < f)
+            ++m;
+        if (m < distinct && r.fill[static_cast<size_t>(m)] == f) {
+            r.area[static_cast<size_t>(m)] += a;
+            continue;
+        }
+        for (int32_t n = distinct; n > m; --n) {
+            r.fill[static_cast<size_t>(n)] = r.fill[static_cast<size_t>(n - 1)];
+            r.area[static_cast<size_t>(n)] = r.area[static_cast<size_t>(n - 1)];
+        }
+        r.fill[static_cast<size_t>(m)] = f;
+        r.area[static_cast<size_t>(m)] = a;
+        ++distinct;
+    }
+    uint64_t lanes = Spread(pixel);
+    for (int32_t k = 0; k < distinct; ++k)
+        lanes = BlendLanes(sources[r.fill[static_cast<size_t>(k)]], r.area[static_cast<size_t>(k)], lanes);
+    return Gather(lanes);
+}
+
+// One row of pixels on a whole scale: the grid rows `near` (and `far` when `kTwoRows`) reach it,
+// covering `nearCover` and `farCover` of its height. Along the row every pixel is done once, by
+// the square its left edge lies in; where the squares straddle pixels that pixel is shared with
+// the next square, so a square is visited when it or the next is lit.
+template <bool kTwoRows>
+class PixelRow {
+public:
+    PixelRow(uint32_t* line, const uint16_t* near, const uint16_t* far, int32_t nearCover, int32_t farCover,
+             const Footprint& across, const Axis& columns, int32_t width, int32_t clipLeft, int32_t clipRight,
+             const uint32_t* sources)
+        : line_(line), near_(near), far_(far), nearCover_(nearCover), farCover_(farCover), across_(across),
+          first_(columns.first), side_(columns.side), straddle_(across.count > columns.side / kOne ? 1 : 0),
+          width_(width), clipLeft_(clipLeft), clipRight_(clipRight), sources_(sources)
+    {
+    }
+
+    void Composite() const
+    {
+        if (width_ <= 0)
+            return;
+        // The square before the grid's first shares its last pixel with it; the grid's last has no
+        // next.
+        if (straddle_ != 0) {
+            const int32_t last = width_ - 1;
+            Square(-1, 0, near_[0], 0, kTwoRows ? far_[0] : 0u);
+            Square(last, near_[last], 0, kTwoRows ? far_[last] : 0u, 0);
+        }
+        const int32_t end = width_ - straddle_;
+        for (int32_t column = 0; column < end; ++column) {
+            const uint32_t n0 = near_[column], n1 = near_[column + straddle_];
+            const uint32_t f0 = kTwoRows ? far_[column] : 0u, f1 = kTwoRows ? far_[column + straddle_] : 0u;
+            if ((n0 | n1 | f0 | f1) != 0) {
+                Square(column, n0, n1, f0, f1);
+                continue;
+            }
+            // A dark square: the run of dark ones after it, most of a picture, is passed four at a
+            // time.
+            while (column + 5 <= end &&
+                   (Four(near_ + column + 1) | Four(near_ + column + 1 + straddle_) |
+                    (kTwoRows ? Four(far_ + column + 1) | Four(far_ + column + 1 + straddle_) : 0)) == 0)
+                column += 4;
+        }
+    }
+
+private:
+    // The pixels of the square at `column` on this row, with the fills of it and of the next
+    // square in the near and the far grid row.
+    [[gnu::always_inline]] void Square(int32_t column, uint32_t n0, uint32_t n1, uint32_t f0, uint32_t f1) const
+    {
+        if ((n0 | n1 | f0 | f1) == 0)
+            return;
+        // Whole scales keep the origin and the offset on the fixed-point grid: the squares follow
+        // each other at the side's distance, and a shift is the floor.
+        const int32_t left = (first_ + column * side_) >> 8;
+        const int32_t firstI = std::max(straddle_, clipLeft_ - left);
+        const int32_t endI = std::min(across_.count, clipRight_ - left);
+        for (int32_t i = firstI; i < endI; ++i) {
+            const Footprint::Pixel& x = across_.pixels[static_cast<size_t>(i)];
+            Reaching reaching;
+            reaching.Add(n0, x.cover[0] * nearCover_);
+            if (kTwoRows)
+                reaching.Add(f0, x.cover[0] * farCover_);
+            if (x.reached == 2) {
+                reaching.Add(n1, x.cover[1] * nearCover_);
+                if (kTwoRows)
+                    reaching.Add(f1, x.cover[1] * farCover_);
+            }
+            if (reaching.count != 0)
+                line_[left + i] = Resolve(line_[left + i], reaching, sources_);
+        }
+    }
+
+    uint32_t* line_;
+    const uint16_t* near_;
+    const uint16_t* far_;
+    int32_t nearCover_, farCover_;
+    const Footprint& across_;
+    int32_t first_, side_, straddle_, width_, clipLeft_, clipRight_;
+    const uint32_t* sources_;
+};
+
+// A whole scale: every pixel is done once, row by row, by the squares' row its top edge lies in;
+// where the squares straddle pixel rows, that row is shared with the squares' row below.
 void CompositeOnWholeScale(const DotCanvas& canvas, const DotGrid& grid, const uint32_t* sources, const Axis& columns,
                            const Axis& rows)
 {
     const Footprint across(columns), down(rows);
-    const int32_t straddleX = across.count > columns.side / kOne ? 1 : 0;
     const int32_t straddleY = down.count > rows.side / kOne ? 1 : 0;
-    const auto width = static_cast<size_t>(grid.width);
     const auto rowOf = [&](int32_t row) -> const uint16_t* {
-        return row >= 0 && row < grid.height ? grid.fills + static_cast<size_t>(row) * width : nullptr;
+        return row >= 0 && row < grid.height ? grid.fills + static_cast<size_t>(row) * static_cast<size_t>(grid.width)
+                                             : nullptr;
     };
     for (int32_t row = -straddleY; row < grid.height; ++row) {
         const int32_t top = FloorDiv(rows.Start(row));
         const int32_t firstJ = std::max(straddleY, canvas.clipTop - top);
         const int32_t endJ = std::min(down.count, canvas.clipBottom - top);
-        if (firstJ >= endJ)
-            continue;
-        const std::array<const uint16_t*, 2> lines{rowOf(row), rowOf(row + straddleY)};
-        const auto at = [&](size_t line, int32_t column) -> uint16_t {
-            const uint16_t* fills = lines[line];
-            return fills != nullptr && column >= 0 && column < grid.width ? fills[column] : uint16_t{0};
-        };
-        for (int32_t column = -straddleX; column < grid.width; ++column) {
-            // Runs of dark cells, most of a picture, are passed four at a time.
-            while (column >= 0 && column + 4 + straddleX <= grid.width && lines[0] != nullptr && lines[1] != nullptr &&
-                   (Four(lines[0] + column) | Four(lines[1] + column) | Four(lines[0] + column + straddleX) |
-                    Four(lines[1] + column + straddleX)) == 0)
-                column += 4;
-            if (column >= grid.width)
-                break;
-            // The fills of this square and of those after it that share its pixels.
-            const std::array<std::array<uint16_t, 2>, 2> quad{
-                {{at(0, column), at(0, column + straddleX)}, {at(1, column), at(1, column + straddleX)}}};
-            if ((quad[0][0] | quad[0][1] | quad[1][0] | quad[1][1]) == 0)
-                continue;
-            const int32_t left = FloorDiv(columns.Start(column));
-            const int32_t firstI = std::max(straddleX, canvas.clipLeft - left);
-            const int32_t endI = std::min(across.count, canvas.clipRight - left);
-            for (int32_t j = firstJ; j < endJ; ++j) {
-                const Footprint::Pixel& y = down.pixels[static_cast<size_t>(j)];
-                uint32_t* line = canvas.pixels + static_cast<size_t>(top + j) * static_cast<size_t>(canvas.stride);
-                for (int32_t i = firstI; i < endI; ++i) {
-                    const Footprint::Pixel& x = across.pixels[static_cast<size_t>(i)];
-                    uint32_t& pixel = line[left + i];
-                    if (x.reached == 1 && y.reached == 1) {
-                        if (const uint16_t fill = quad[0][0]; fill != 0)
-                            pixel = Blend(sources[fill], x.cover[0] * y.cover[0], pixel);
-                        continue;
-                    }
-                    std::array<uint16_t, 4> fills{};
-                    std::array<int32_t, 4> areas{};
-                    int32_t count = 0;
-                    for (int32_t b = 0; b < y.reached; ++b) {
-                        for (int32_t a = 0; a < x.reached; ++a) {
-                            const uint16_t fill = quad[static_cast<size_t>(y.square[static_cast<size_t>(b)])]
-                                                      [static_cast<size_t>(x.square[static_cast<size_t>(a)])];
-                            if (fill != 0)
-                                Merge(fills, areas, count, fill,
-                                      x.cover[static_cast<size_t>(a)] * y.cover[static_cast<size_t>(b)]);
-                        }
-                    }
-                    for (int32_t k = 0; k < count; ++k)
-                        pixel = Blend(sources[fills[static_cast<size_t>(k)]], areas[static_cast<size_t>(k)], pixel);
-                }
-            }
+        const uint16_t* near = rowOf(row);
+        const uint16_t* far = rowOf(row + 1);
+        for (int32_t j = firstJ; j < endJ; ++j) {
+            const Footprint::Pixel& y = down.pixels[static_cast<size_t>(j)];
+            uint32_t* line = canvas.pixels + static_cast<size_t>(top + j) * static_cast<size_t>(canvas.stride);
+            // Either grid row may be outside the grid: the other one alone reaches the pixels.
+            if (y.reached == 2 && near != nullptr && far != nullptr)
+                PixelRow<true>(line, near, far, y.cover[0], y.cover[1], across, columns, grid.width, canvas.clipLeft,
+                               canvas.clipRight, sources)
+                    .Composite();
+            else if (y.reached == 2 && far != nullptr)
+                PixelRow<false>(line, far, nullptr, y.cover[1], 0, across, columns, grid.width, canvas.clipLeft,
+                                canvas.clipRight, sources)
+                    .Composite();
+            else if (near != nullptr)
+                PixelRow<false>(line, near, nullptr, y.cover[0], 0, across, columns, grid.width, canvas.clipLeft,
+                                canvas.clipRight, sources)
+                    .Composite();
         }
     }
 }

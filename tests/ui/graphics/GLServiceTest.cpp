@@ -466,9 +466,10 @@ TEST(GLServiceTest, OnlyAFrameWithSomethingNewIsDrawn)
         gl.Frame();
         EXPECT_EQ(gl.delegate.swaps, c.drawn ? 2 : 1);
         EXPECT_EQ(gl.delegate.kept, c.drawn ? 1 : 2);
-        // What was new is drawn once.
+        // What was new is drawn once; a kept frame does not even begin (clear) one.
         gl.Frame();
         EXPECT_EQ(gl.delegate.swaps, c.drawn ? 2 : 1);
+        EXPECT_EQ(gl.drawing.frames, gl.delegate.swaps);
     }
 }
 

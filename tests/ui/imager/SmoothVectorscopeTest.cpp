@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -162,12 +163,61 @@ TEST(SmoothVectorscopeDots, ADotFadesFromOpaqueTo55)
         int alpha;
     };
     const Case cases[] = {
-        {1.0f, 255}, {0.995f, 254}, {0.985f, 252}, {0.98f, 192}, {0.5f, 125},
-        {1e-3f, 55}, {2e-4f, 55},   {1e-4f, 0},    {0.0f, 0},
+        {1.0f, 255},
+        {0.995f, 254},
+        {0.985f, 252},
+        {0.98f, 192},
+        {0.5f, 125},
+        {1e-3f, 55},
+        {2e-4f, 55},
+        {1e-4f, 0},
+        {0.0f, 0},
+        // Past full scale a dot stays opaque, however far.
+        {1.5f, 255},
+        {1e30f, 255},
+        {std::numeric_limits<float>::infinity(), 255},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(SmoothVectorscope::DotAlpha(c.value), c.alpha);
+    }
+}
+
+// A picture's pass over a grid row gives every cell the fill DotAlpha gives it, whatever the
+// row's length (the pass takes cells in fours): a sweep through the fade's range, every rounding
+// tie near it, the thresholds, clip markers and values no cell should hold.
+TEST(SmoothVectorscopeDots, ARowsFillsAreTheDotAlphasOfItsCells)
+{
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1e-4f,
+                                 1.0001e-4f,
+                                 0.98f,
+                                 0.9800001f,
+                                 0.99f,
+                                 0.9900001f,
+                                 1.0f,
+                                 2.0f,
+                                 -1.0f,
+                                 -1e-9f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 0; k <= 20000; ++k)
+        values.push_back(static_cast<float>(k) / 20000.0f);
+    // Where 200 - 140 v comes out at a half: the fade rounds up there.
+    for (int half = 1; half < 400; half += 2) {
+        const float v = (200.0f - static_cast<float>(half) / 2.0f) / 140.0f;
+        values.insert(values.end(), {std::nextafter(v, 0.0f), v, std::nextafter(v, 1.0f)});
+    }
+    for (const size_t length : {values.size(), values.size() - 1, size_t{3}, size_t{0}}) {
+        std::vector<uint16_t> fills(length, 999);
+        SmoothVectorscope::DotFills(values.data(), fills.data(), static_cast<int32_t>(length));
+        for (size_t k = 0; k < length; ++k) {
+            const uint16_t expected = values[k] < 0.0f ? 256 : SmoothVectorscope::DotAlpha(values[k]);
+            ASSERT_EQ(fills[k], expected) << "value " << values[k] << " at " << k << " of " << length;
+        }
     }
 }
 

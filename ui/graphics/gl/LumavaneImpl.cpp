@@ -589,8 +589,6 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
     // shows the picture shifted, and a frame counted as drawn at a size it was not drawn at would
     // be kept ever after.
     const auto [width, height] = delegate.GetDrawableSize();
-    drawing.SetClearColor(impl.surround.load(std::memory_order_relaxed));
-    drawing.BeginFrame(width, height, explode);
     impl.DrainCommands();
     if (!impl.animations.empty()) {
         const float rate = impl.controller.Update(static_cast<uint32_t>(impl.queuedFrames.size()));
@@ -601,10 +599,14 @@ void LumavaneImpl::RenderFrame(DrawingDelegate& delegate, FrameDrawing& drawing)
                 impl.PopAnimationFrame();
         }
     }
+    // A kept frame gives the context no work at all: even a clear would set a software
+    // renderer's threads going for a picture nobody sees.
     if (!impl.FrameIsDue(delegate, {width, height}, explode)) {
         delegate.KeepFrame();
         return;
     }
+    drawing.SetClearColor(impl.surround.load(std::memory_order_relaxed));
+    drawing.BeginFrame(width, height, explode);
     if (impl.background && impl.backgroundQuad != nullptr)
         drawing.DrawBackground(*impl.backgroundQuad);
     int32_t count = 1;

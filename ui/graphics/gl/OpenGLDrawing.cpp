@@ -189,7 +189,13 @@ public:
             BuildProgram();
     }
     void SetClearColor(uint32_t color) override { clearColor_ = color; }
-    std::unique_ptr<TextureQuad> CreateQuad() override { return std::make_unique<GLTextureQuad>(locations_, program_); }
+    std::unique_ptr<TextureQuad> CreateQuad() override
+    {
+        // Commands that make quads come before the frame is begun, or without a frame at all.
+        if (program_ == 0)
+            BuildProgram();
+        return std::make_unique<GLTextureQuad>(locations_, program_);
+    }
     void DrawBackground(TextureQuad& quad) override
     {
         glDisable(GL_BLEND);

@@ -89,10 +89,12 @@ struct LayerPlacement {
 class FrameDrawing {
 public:
     virtual ~FrameDrawing() = default;
-    // Projection, view and clear; builds the shader program when there is none yet.
+    // Projection, view and clear of a frame that is drawn; builds the shader program when there is
+    // none yet.
     virtual void BeginFrame(int32_t width, int32_t height, bool explode) = 0;
     // The colour BeginFrame clears to, 0xRRGGBB; black until set.
     virtual void SetClearColor(uint32_t color) { (void)color; }
+    // Also before a frame is begun (the commands of a frame come first), and in frames kept.
     virtual std::unique_ptr<TextureQuad> CreateQuad() = 0;
     virtual void DrawBackground(TextureQuad& quad) = 0;
     virtual void DrawQuadLayer(TextureQuad& quad, const LayerPlacement& placement) = 0;
