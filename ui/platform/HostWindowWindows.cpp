@@ -92,6 +92,7 @@ std::optional<Size> HostWindowWindows::PresentedImage::ClientSize() const
 
 Size HostWindowWindows::PresentedImage::FramePixels(Size client) const
 {
+    const Frame* const frame = CurrentFrame();
     if (frame == nullptr)
         return client;
     // The frame's size in points times the scale, as its draw context presents it.
@@ -104,6 +105,7 @@ Size HostWindowWindows::PresentedImage::FramePixels(Size client) const
 void HostWindowWindows::PresentedImage::FillBeyondFrame(const Rect& within) const
 {
     const std::optional<Size> client = ClientSize();
+    const Frame* const frame = CurrentFrame();
     if (frame == nullptr || !client)
         return;
     const Size kept = FramePixels(*client);
@@ -119,6 +121,7 @@ void HostWindowWindows::PresentedImage::FillBeyondFrame(const Rect& within) cons
 std::unique_ptr<DIBSection> HostWindowWindows::PresentedImage::WindowPicture() const
 {
     const std::optional<Size> client = ClientSize();
+    const Frame* const frame = CurrentFrame();
     if (image == nullptr || frame == nullptr || !client ||
         (client->width <= image->width && client->height <= image->height))
         return nullptr;
@@ -861,7 +864,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     RegisterDropTarget();
     // The frame's memory bitmap is presented through the window's device context into the image.
     presented_.window = window;
-    presented_.frame = frame_;
+    presented_.frameSlot = &frame_;
     Win::SetWindowSurface(window, &presented_);
     // A service served the window and the context it was made with: a new window gets its own.
     if (animationService_ != nullptr) {

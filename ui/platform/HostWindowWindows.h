@@ -172,9 +172,14 @@ private:
         // null when the image covers the client area or the picture cannot be made.
         std::unique_ptr<DIBSection> WindowPicture() const;
 
+        // [ui-thread] The host window's frame as it is now, or none.
+        const Frame* CurrentFrame() const { return frameSlot != nullptr ? *frameSlot : nullptr; }
+
         Win::HWND window = nullptr;
-        // The frame whose pixels come here; its background colour fills the rest.
-        const Frame* frame = nullptr;
+        // The host window's own frame slot, not a copy of it: the window outlives the frames it
+        // holds (a frame set anew after the old one was deleted), and its background colour
+        // fills the rest.
+        Frame* const* frameSlot = nullptr;
         float scale = 1.0f;
         std::shared_ptr<DIBSection> image;
     };
