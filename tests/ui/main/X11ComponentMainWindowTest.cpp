@@ -79,7 +79,10 @@ TEST_F(X11ComponentMainWindow, TheToolWindowsOpenOwnedByTheEditorAndCloseFromThe
 
 TEST_F(X11ComponentMainWindow, KeysTypedInTheHistoryWindowReachTheEditorsKeyboardHandler)
 {
-    plugin_.Global<Controller::EnumParam>("Global Keyboard Support")->SetValue(Command::PelluxKeyboardHandler::kFull);
+    Controller::EnumParam* support = plugin_.Global<Controller::EnumParam>("Global Keyboard Support");
+    // A machine-wide choice: put back afterwards.
+    const unsigned int stored = support->GetValue();
+    support->SetValue(Command::PelluxKeyboardHandler::kFull);
     int asked = 0;
     Trackable tracker;
     ConnectAdaptedSlot(canvas_->GetCommandManager().AddCommand(String("File.Preset Browser")), tracker,
@@ -95,6 +98,7 @@ TEST_F(X11ComponentMainWindow, KeysTypedInTheHistoryWindowReachTheEditorsKeyboar
     TestSupport::SettleX11(2);
     EXPECT_EQ(asked, 1);
     canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
+    support->SetValue(stored);
 }
 
 TEST_F(X11ComponentMainWindow, AnOTypedInTheOptionsWindowClosesItThroughTheEditorsKeys)
