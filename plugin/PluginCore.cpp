@@ -129,6 +129,15 @@ String PluginCore::GetFormatName(int32_t formatKind)
     return names[formatKind];
 }
 
+String PluginCore::GetFormatDisplayName(int32_t formatKind)
+{
+    static const char* const names[] = {"Standalone", "DirectX", "VST",    "RTAS",       "AS",  "TDM",
+                                        "AAX Native", "AAX AS",  "AAX TI", "Audio Unit", "MAS", "VST3"};
+    if (formatKind < 0 || formatKind >= static_cast<int32_t>(std::size(names)))
+        return "?";
+    return names[formatKind];
+}
+
 String PluginCore::GetVersionString() const
 {
     return String("v%1.%2").Arg(definition_.GetVersionText()).Arg(definition_.GetBuildNumber()) + "." + "WIN64." +
