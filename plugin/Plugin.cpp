@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -112,8 +111,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // The usage report names the host; ask once while the instance is built.
     if (HostName().IsEmpty())
         GetHostName();
-    // Off until the user opts in; there is no hit sender yet, so nothing would leave the machine.
-    analytics_ = std::make_shared<Analytics::AnalyticsManager>(nullptr);
+    MakeAnalytics();
 
     // Known from the start; told to the host only when it asks or when they change.
     UpdateLatency(HostProtocol::kUIThread, false);
@@ -1047,12 +1045,6 @@ struct AtScopeEnd {
 template <class F>
 AtScopeEnd(F) -> AtScopeEnd<F>;
 
-// The sample rate as the analytics actions write it: String::Number's six decimals.
-String RateText(double value)
-{
-    return String::Number(value);
-}
-
 }  // namespace
 
 UI::EditorProductDefinition Plugin::MakeEditorDefinition(const PluginDefinition& product)
@@ -1327,16 +1319,22 @@ void Plugin::MakeCanvas()
         context_->SetCanvas(canvas_.get());
 }
 
+void Plugin::MakeAnalytics()
+{
+    const PluginDefinition& product = Definition();
+    const PluginDefinition::AnalyticsSettingsKey key = product.GetAnalyticsSettingsKey();
+    std::unique_ptr<Util::ConfigFile> separate;
+    if (key.separate)
+        separate = std::make_unique<Util::ConfigFile>(key.key);
+    // Nothing is sent unless the user opted in, and then only to a service the store names.
+    analytics_ = Analytics::CreateAnalyticsManager(
+        product.GetProductCode(), String("%1.%2").Arg(product.GetVersionText()).Arg(product.GetBuildNumber()),
+        product.GetAnalyticsTrackingId(), separate ? *separate : *settings_, product.IsAnalyticsAllowed());
+}
+
 void Plugin::PostOpeningEvents()
 {
-    // A day since the last opening makes the use-frequency event due.
-    const uint32_t day = static_cast<uint32_t>(std::time(nullptr)) / 86400u;
-    const int32_t last = settings_->GetInt("AnalyticsDayLastOpened", static_cast<int32_t>(day) - 1);
-    const int32_t days = static_cast<int32_t>(day) - last;
-    settings_->SetInt("AnalyticsDayLastOpened", static_cast<int32_t>(day));
-    if (days >= 1) {
-        analytics_->PostEvent(
-            Analytics::Event("Use Frequency", String("%1 (Days)").Arg(Definition().GetProductCode()), days), true);
+    if (analytics_->PostUseFrequencyEvent(*settings_, String("%1 (Days)").Arg(Definition().GetProductCode()))) {
         if (!HostVersion())
             GetHostName();
         const String name = HostName();
@@ -1358,10 +1356,7 @@ void Plugin::PostClosingEvents()
 {
     // The host's tempo as the last block gave it; 0 when it gives none.
     const double tempo = GetTempo().value_or(0.0);
-    analytics_->PostEvent(Analytics::Event("Sampling Rate", RateText(sampleRate_), true), true);
-    analytics_->PostEvent(Analytics::Event("Tempo", RateText(tempo), true), true);
-    analytics_->PostEvent(Analytics::Event("Plugin Format", PluginCore::GetFormatName(), true), true);
-    analytics_->PostEvent(Analytics::Event("Plugin Bitness", String("64"), true), true);
+    analytics_->PostSessionEvents(sampleRate_, static_cast<float>(tempo), GetFormatDisplayName(FormatKind()));
 }
 
 void Plugin::CloseEditor(bool save)

@@ -369,6 +369,8 @@ private:
 
     // The editor's canvas, made at the first opening with what it needs of the instance.
     void MakeCanvas();
+    // The instance's analytics manager, over the product's analytics store.
+    void MakeAnalytics();
     // The analytics events of the first opening and of every closing after it.
     void PostOpeningEvents();
     void PostClosingEvents();

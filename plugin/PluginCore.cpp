@@ -120,13 +120,32 @@ PluginCore::PluginCore(HostProtocol::HostCallback callback, void* hostHandle, co
 
 PluginCore::~PluginCore() = default;
 
+namespace {
+
+// One name per format kind, 0 to 11.
+using FormatNames = std::array<const char*, 12>;
+
+String FormatNameOf(const FormatNames& names, int32_t formatKind)
+{
+    if (formatKind < 0 || formatKind >= static_cast<int32_t>(names.size()))
+        return "?";
+    return names[static_cast<size_t>(formatKind)];
+}
+
+}  // namespace
+
 String PluginCore::GetFormatName(int32_t formatKind)
 {
-    static const char* const names[] = {"SA",     "DX",     "VST",    "DPM-RT", "DPM-AS", "TDM",
-                                        "AAX-RT", "AAX-AS", "AAX-TI", "AU",     "MAS",    "VST3"};
-    if (formatKind < 0 || formatKind >= static_cast<int32_t>(std::size(names)))
-        return "?";
-    return names[formatKind];
+    static constexpr FormatNames names = {"SA",     "DX",     "VST",    "DPM-RT", "DPM-AS", "TDM",
+                                          "AAX-RT", "AAX-AS", "AAX-TI", "AU",     "MAS",    "VST3"};
+    return FormatNameOf(names, formatKind);
+}
+
+String PluginCore::GetFormatDisplayName(int32_t formatKind)
+{
+    static constexpr FormatNames names = {"Standalone", "DirectX", "VST",    "RTAS",       "AS",  "TDM",
+                                          "AAX Native", "AAX AS",  "AAX TI", "Audio Unit", "MAS", "VST3"};
+    return FormatNameOf(names, formatKind);
 }
 
 String PluginCore::GetVersionString() const

@@ -90,6 +90,9 @@ public:
     // [any-thread] The name of a format kind; "?" outside 0 to 11.
     static String GetFormatName(int32_t formatKind);
     String GetFormatName() const { return GetFormatName(formatKind_); }
+    // [any-thread] The name of a format kind as the usage report shows it ("Audio Unit" for 9);
+    // "?" outside 0 to 11.
+    static String GetFormatDisplayName(int32_t formatKind);
     // [any-thread] "v<version>.<build>.WIN64.<format>".
     String GetVersionString() const;
 

@@ -55,7 +55,7 @@ void AnalyticsStartupReport::Post(const Util::ConfigFile&, const std::optional<S
     const auto post = [&](const char* action, Analytics::EventValue value) {
         Analytics::Event event(String(kCategory), String(action), std::move(value));
         event.SetCustomDimension(kProductIdDimension, String::Number(productId));
-        Command::PostEventCommand command(nullptr, std::move(event), false);
+        Command::PostEventCommand command(nullptr, std::move(event));
         canvas->GetCommandManager().Invoke(command);
     };
     if (installerType)

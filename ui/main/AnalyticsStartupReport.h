@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "QxBase/Util/String.h"
 #include "analytics/Event.h"
@@ -18,18 +19,19 @@ class ConfigFile;
 namespace Command {
 
 // An invocation of "Post Event": the event and whether it goes out at once or waits for the next
-// flush. The instance registers the handler that hands both to its analytics manager.
+// flush. The instance registers the handler that hands both to its analytics manager. The editor's
+// events never wait: a command made from a sender and an event is immediate.
 class PostEventCommand : public CommandInvocation {
 public:
     static constexpr const char* kName = "Post Event";
 
-    PostEventCommand(UI::Window* commandSender, Analytics::Event postedEvent, bool sendNow)
-        : CommandInvocation(String(kName), commandSender), event(std::move(postedEvent)), immediate(sendNow)
+    PostEventCommand(UI::Window* commandSender, Analytics::Event postedEvent)
+        : CommandInvocation(String(kName), commandSender), event(std::move(postedEvent))
     {
     }
 
     Analytics::Event event;
-    bool immediate = false;
+    bool immediate = true;
 };
 
 }  // namespace Command
@@ -50,7 +52,7 @@ struct AnalyticsStartupReport {
     // in a bundle too: a sibling bundle's own "InstallerType" naming its code gives the bundle's
     // label instead.
     static std::optional<String> InstallerType(const Util::ConfigFile& settings);
-    // [ui-thread] Posts one event each, queued; the installer type only when there is one. Nothing
+    // [ui-thread] Posts one event each, sent at once; the installer type only when there is one. Nothing
     // without a canvas or while no one handles "Post Event".
     static void Post(const Util::ConfigFile& settings, const std::optional<String>& installerType, Canvas* canvas,
                      int64_t productId);

@@ -52,7 +52,7 @@ TEST(AnalyticsStartupReportTest, TheInstallerTypeComesFromTheEditionOrItsBundle)
     }
 }
 
-TEST(AnalyticsStartupReportTest, TheEventsArePostedThroughTheCanvasCommandQueued)
+TEST(AnalyticsStartupReportTest, TheEventsArePostedThroughTheCanvasCommandToGoOutAtOnce)
 {
     UI::Canvas canvas("UI/Layouts");
     Trackable tracker;
@@ -75,7 +75,7 @@ TEST(AnalyticsStartupReportTest, TheEventsArePostedThroughTheCanvasCommandQueued
     AnalyticsStartupReport::Post(settings, String("Pellux Imager 2 Free"), &canvas, 20200);
     EXPECT_EQ(actions,
               (std::vector<std::string>{"Installer Type", "Processor Count", "Physical Memory", "Desktop Size"}));
-    EXPECT_EQ(immediate, std::vector<bool>(4, false));
+    EXPECT_EQ(immediate, std::vector<bool>(4, true));
     EXPECT_EQ(products, std::vector<std::string>(4, "20200"));
     actions.clear();
     AnalyticsStartupReport::Post(settings, std::nullopt, &canvas, 20200);
