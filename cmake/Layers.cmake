@@ -83,6 +83,9 @@ qx_layer(PelluxImager plugin/library USES plugin)
 # Host-side code drives the library from outside, through its exported entry: it may use the
 # base library's headers, never plugin/.
 qx_layer(platform_host platform/host USES QxBase)
+# The LV2 plug-in is a host of the library too: it drives the library through its exported entry
+# behind LV2's ports, state and editor, and never sees plugin/.
+qx_layer(pellux_lv2 lv2 USES platform_host)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
