@@ -158,6 +158,8 @@ void Adapter::Deactivate()
 void Adapter::ApplyControls(uint32_t threadIndex)
 {
     const Host::ParameterAccess access(*instance_, Host::ParameterList::kAutomatable);
+    const bool worker = threadIndex == kProcessingThread && static_cast<bool>(features_.scheduleWork);
+    bool changed = false;
     for (size_t i = 0; i < ports_.size(); ++i) {
         if (controls_[i] == nullptr)
             continue;
@@ -168,7 +170,18 @@ void Adapter::ApplyControls(uint32_t threadIndex)
         if (resend_[i].exchange(false, std::memory_order_relaxed) == false && same)
             continue;
         applied_[i].store(value, std::memory_order_relaxed);
-        access.Set(threadIndex, ports_[i].parameter, ports_[i].ParameterValue(value));
+        // With the host's worker the change goes through the editor's side, from the worker's
+        // thread: the library's setting of a host parameter on the processing side allocates,
+        // and reaches the editor's side (and what follows from it, the bypass of every element
+        // behind "Global Bypass") only at the editor's idle pass, which no LV2 host without our
+        // editor runs. Without a worker it is set here, on the processing side.
+        if (!worker)
+            access.Set(threadIndex, ports_[i].parameter, ports_[i].ParameterValue(value));
+        changed = true;
+    }
+    if (changed && worker && !workPending_.exchange(true)) {
+        if (!features_.scheduleWork())
+            workPending_.store(false);
     }
 }
 
@@ -201,12 +214,8 @@ void Adapter::Run(uint32_t frames)
         *latencyPort_ = static_cast<float>(latency_.load(std::memory_order_relaxed));
 }
 
-bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
+void Adapter::SyncEditorSide()
 {
-    // A value set on the processing side reaches the chunk's side at the editor's idle pass,
-    // which no LV2 host without our editor runs: the ports' last values are set there directly.
-    // The processing side gets the port's value once more after, so that a change run() made
-    // meanwhile is not undone by this older one.
     const Host::ParameterAccess access(*instance_, Host::ParameterList::kAutomatable);
     for (size_t i = 0; i < ports_.size(); ++i) {
         const float wanted = ports_[i].ParameterValue(applied_[i].load(std::memory_order_relaxed));
@@ -216,6 +225,17 @@ bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
             resend_[i].store(true, std::memory_order_relaxed);
         }
     }
+}
+
+void Adapter::Work()
+{
+    workPending_.store(false);
+    SyncEditorSide();
+}
+
+bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
+{
+    SyncEditorSide();
     bool failed = false;
     const Host::StateChunkAccess chunks(*instance_);
     return chunks.Get(chunk, failed) == 0 && !failed;

@@ -27,6 +27,9 @@ struct HostFeatures {
     uint32_t maxBlockLength = 0;
     // Where warnings go (the host's log:log when offered, else the standard error).
     std::function<void(const std::string&)> warn;
+    // [audio-class] Asks the host's worker for a call of Adapter::Work on its own thread
+    // (worker:schedule); false, or empty, when the host cannot.
+    std::function<bool()> scheduleWork;
 };
 
 class Adapter {
@@ -64,6 +67,12 @@ public:
     // through the warning, and answers false.
     bool RestoreChunk(const std::vector<uint8_t>& chunk);
 
+    // [the host's worker thread] What the editor's idle pass would do for changes of the control
+    // ports, which no LV2 host without our editor runs: the editor's side of each changed
+    // parameter is set to the port's value, so that what follows from that side (the bypass of
+    // every element behind "Global Bypass") happens.
+    void Work();
+
     const std::vector<ControlPort>& Ports() const { return ports_; }
     const Host::PluginInstance& Instance() const { return *instance_; }
     Host::HostSide& Side() { return host_; }
@@ -77,6 +86,10 @@ private:
     // [instantiation] The value the control port's change last sent, for every port, set from the
     // library's current values.
     void ReadAppliedValues();
+    // [not the audio thread] Sets the editor's side of every parameter whose value differs from
+    // its port's last value; the processing side gets the port's value again at the next block,
+    // so that a change run() made meanwhile is not undone by an older one.
+    void SyncEditorSide();
 
     const Host::PluginLibrary& library_;
     HostFeatures features_;
@@ -98,6 +111,8 @@ private:
     int64_t position_ = 0;
     std::atomic<uint32_t> latency_{0};
     bool active_ = false;
+    // A worker call is asked for and not yet done.
+    std::atomic<bool> workPending_{false};
 };
 
 }  // namespace Lv2Bridge

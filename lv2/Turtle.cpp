@@ -21,6 +21,7 @@ constexpr const char* kPrefixes = R"(@prefix atom:  <http://lv2plug.in/ns/ext/at
 @prefix state: <http://lv2plug.in/ns/ext/state#> .
 @prefix units: <http://lv2plug.in/ns/extensions/units#> .
 @prefix urid:  <http://lv2plug.in/ns/ext/urid#> .
+@prefix work:  <http://lv2plug.in/ns/ext/worker#> .
 
 )";
 
@@ -135,9 +136,9 @@ BundleDescription DescribeBundle(const Host::ProductDescription& product,
         << "    lv2:project [\n        a doap:Project ;\n        doap:name " << TurtleString(product.productName)
         << " ;\n        doap:maintainer [ a foaf:Organization ; foaf:name " << TurtleString(product.companyFullName)
         << " ]\n    ] ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options , bufsz:boundedBlockLength "
-           ";\n"
-        << "    lv2:extensionData state:interface ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ,\n"
+        << "        bufsz:boundedBlockLength , work:schedule ;\n"
+        << "    lv2:extensionData state:interface , work:interface ;\n"
         << "    lv2:port\n";
     AudioPort(out, kInLeft, true, "in_l", "Left In");
     out << " , \n";

@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,15 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
         }
     }
 
+    // The handle is known only once the instance exists; the adapter asks for work from run().
+    auto handle = std::make_unique<PluginHandle>();
+    if (const auto* schedule = static_cast<const LV2_Worker_Schedule*>(Feature(features, LV2_WORKER__schedule))) {
+        host.scheduleWork = [schedule] {
+            const uint8_t request = 1;
+            return schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
+        };
+    }
+
     std::string why;
     const Host::PluginLibrary* library = Lv2Bridge::BundleLibrary(bundlePath != nullptr ? bundlePath : "", why);
     if (library == nullptr)
@@ -77,13 +87,12 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
     std::unique_ptr<Adapter> adapter = Adapter::Create(*library, rate, host, why);
     if (!adapter)
         return refuse(why);
-    auto* handle = new PluginHandle;
     handle->adapter = std::move(adapter);
     if (map != nullptr) {
         handle->chunkType = map->map(map->handle, LV2_ATOM__Chunk);
         handle->chunkKey = map->map(map->handle, Lv2Bridge::kStateChunkUri);
     }
-    return handle;
+    return handle.release();
 }
 
 PluginHandle& Of(LV2_Handle instance)
@@ -148,11 +157,26 @@ LV2_State_Status Restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
                                                                                    : LV2_STATE_ERR_UNKNOWN;
 }
 
+LV2_Worker_Status Work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t,
+                       const void*)
+{
+    Of(instance).adapter->Work();
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status WorkResponse(LV2_Handle, uint32_t, const void*)
+{
+    return LV2_WORKER_SUCCESS;
+}
+
 const void* ExtensionData(const char* uri)
 {
     static const LV2_State_Interface state = {Save, Restore};
+    static const LV2_Worker_Interface worker = {Work, WorkResponse, nullptr};
     if (std::strcmp(uri, LV2_STATE__interface) == 0)
         return &state;
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0)
+        return &worker;
     return nullptr;
 }
 

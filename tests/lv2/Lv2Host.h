@@ -7,7 +7,9 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +41,11 @@ public:
         features_[2] = {LV2_LOG__log, &log_};
         features_[3] = {LV2_OPTIONS__options, options_};
         features_[4] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-        for (int i = 0; i < 5; ++i)
+        schedule_ = {this, &Features::Schedule};
+        features_[5] = {LV2_WORKER__schedule, &schedule_};
+        for (int i = 0; i < 6; ++i)
             list_[i] = &features_[i];
-        list_[5] = nullptr;
+        list_[6] = nullptr;
     }
     Features(const Features&) = delete;
     Features& operator=(const Features&) = delete;
@@ -55,8 +59,15 @@ public:
         return logged_;
     }
     LV2_URID Urid(const char* uri) { return Map(this, uri); }
+    // Work the plug-in asked for since the last call; the host runs it between blocks.
+    bool TakeWork() { return scheduled_.exchange(0) != 0; }
 
 private:
+    static LV2_Worker_Status Schedule(LV2_Worker_Schedule_Handle handle, uint32_t, const void*)
+    {
+        static_cast<Features*>(handle)->scheduled_.fetch_add(1);
+        return LV2_WORKER_SUCCESS;
+    }
     static LV2_URID Map(LV2_URID_Map_Handle handle, const char* uri)
     {
         auto* self = static_cast<Features*>(handle);
@@ -99,8 +110,10 @@ private:
     LV2_URID_Unmap unmap_{};
     LV2_Log_Log log_{};
     LV2_Options_Option options_[2]{};
-    LV2_Feature features_[5]{};
-    const LV2_Feature* list_[6]{};
+    LV2_Worker_Schedule schedule_{};
+    std::atomic<int> scheduled_{0};
+    LV2_Feature features_[6]{};
+    const LV2_Feature* list_[7]{};
 };
 
 // The world of every LV2 bundle on LV2_PATH, pointed at this build's bundle folder.
@@ -131,7 +144,8 @@ private:
 class Instance {
 public:
     Instance(const World& world, Features& features, double rate, uint32_t largestBlock = 65536)
-        : left_(largestBlock), right_(largestBlock), outLeft_(largestBlock), outRight_(largestBlock)
+        : features_(features), left_(largestBlock), right_(largestBlock), outLeft_(largestBlock),
+          outRight_(largestBlock)
     {
         instance_ = lilv_plugin_instantiate(world.Plugin(), rate, features.List());
         if (instance_ == nullptr)
@@ -167,9 +181,16 @@ public:
     float& Control(Port port) { return controls_[port]; }
 
     // [processing-thread] The frames from `from` on through the plug-in in one run() call, the
-    // result appended to the outputs. Allocates nothing once the outputs have room.
+    // result appended to the outputs; then Work(). RunBlock alone allocates nothing once the
+    // outputs have room.
     void Run(const std::vector<float>& left, const std::vector<float>& right, size_t from, uint32_t frames,
              std::vector<float>& outLeft, std::vector<float>& outRight)
+    {
+        RunBlock(left, right, from, frames, outLeft, outRight);
+        Work();
+    }
+    void RunBlock(const std::vector<float>& left, const std::vector<float>& right, size_t from, uint32_t frames,
+                  std::vector<float>& outLeft, std::vector<float>& outRight)
     {
         std::copy(left.begin() + static_cast<std::ptrdiff_t>(from),
                   left.begin() + static_cast<std::ptrdiff_t>(from + frames), left_.begin());
@@ -179,8 +200,18 @@ public:
         outLeft.insert(outLeft.end(), outLeft_.begin(), outLeft_.begin() + frames);
         outRight.insert(outRight.end(), outRight_.begin(), outRight_.begin() + frames);
     }
+    // The work the plug-in asked for, as a host's worker runs it between blocks.
+    void Work()
+    {
+        if (features_.TakeWork()) {
+            const auto* worker = static_cast<const LV2_Worker_Interface*>(
+                lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+            worker->work(lilv_instance_get_handle(instance_), nullptr, nullptr, 0, nullptr);
+        }
+    }
 
 private:
+    Features& features_;
     LilvInstance* instance_ = nullptr;
     std::vector<float> left_, right_, outLeft_, outRight_;
     float controls_[kPortCount] = {};

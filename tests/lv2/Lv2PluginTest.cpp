@@ -276,7 +276,7 @@ TEST_F(Lv2Plugin, RandomBlocksGiveWhatPelluxHostGivesAtEveryRate)
 }
 
 // The host's bypass switch at 0 is the product's Global Bypass, which gives the input back from
-// the first sample.
+// the first sample; switched back on while playing, the product processes again.
 TEST_F(Lv2Plugin, TheEnabledPortDrivesTheGlobalBypassInverted)
 {
     Features features;
@@ -287,6 +287,14 @@ TEST_F(Lv2Plugin, TheEnabledPortDrivesTheGlobalBypassInverted)
     instance.Control(kEnabled) = 0.0f;
     instance.Activate();
     ExpectSameSound(sound, RunInRandomBlocks(instance, sound, 512, 3));
+    instance.Control(kEnabled) = 1.0f;
+    const Stereo processed = RunInRandomBlocks(instance, sound, 512, 4);
+    EXPECT_NE(processed.left, sound.left) << "processing again";
+    instance.Control(kEnabled) = 0.0f;
+    const Stereo bypassed = RunInRandomBlocks(instance, TestSound(48000, 48000, 8), 512, 4);
+    const Stereo quiet = TestSound(48000, 48000, 8);
+    // After the product's smooth bypass, the input again.
+    EXPECT_EQ(std::memcmp(bypassed.left.data() + 24000, quiet.left.data() + 24000, 24000 * sizeof(float)), 0);
 }
 
 // Blocks longer than the host announced, and a plug-in whose ports are not all connected yet,
@@ -453,8 +461,8 @@ TEST_F(Lv2Plugin, ADamagedOrForeignStateLeavesTheDefaultsAndTellsTheLog)
     }
 }
 
-// The audio path through the adapter allocates nothing: the copies, the slices, the latency
-// port and the comparison of every control port with the value last sent.
+// The audio path through the adapter allocates nothing, with every control moving between blocks:
+// the changes go to the host's worker.
 TEST_F(Lv2Plugin, RunAllocatesNothing)
 {
     Features features;
@@ -467,17 +475,22 @@ TEST_F(Lv2Plugin, RunAllocatesNothing)
     out.right.reserve(sound.right.size());
     std::mt19937 random(3);
     instance.Control(kWidth) = 30.0f;
+    // The first block settles what the library prepares on first use.
+    instance.Run(sound.left, sound.right, 0, 512, out.left, out.right);
     size_t allocations = 0;
-    {
-        // The first block settles what the library prepares on first use.
-        instance.Run(sound.left, sound.right, 0, 512, out.left, out.right);
-        TestSupport::AllocationCounter counter;
-        for (size_t done = 512; done + 4096 <= sound.left.size();) {
-            const uint32_t n = 1 + random() % 4096;
-            instance.Run(sound.left, sound.right, done, n, out.left, out.right);
-            done += n;
+    for (size_t done = 512; done + 4096 <= sound.left.size();) {
+        const uint32_t n = 1 + random() % 4096;
+        instance.Control(kWidth) = static_cast<float>(random() % 200) - 100.0f;
+        instance.Control(kStereoize) = static_cast<float>(random() % 2);
+        instance.Control(kEnabled) = static_cast<float>(random() % 5 != 0);
+        {
+            TestSupport::AllocationCounter counter;
+            instance.RunBlock(sound.left, sound.right, done, n, out.left, out.right);
+            allocations += counter.Count();
         }
-        allocations = counter.Count();
+        // The host's worker, on a thread of its own in a real host.
+        instance.Work();
+        done += n;
     }
     EXPECT_EQ(allocations, 0u);
 }
