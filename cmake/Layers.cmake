@@ -114,6 +114,7 @@ qx_layer(pellux_host tools/host PROGRAMS USES platform_host qx_image_writer)
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)
+# The LV2 test host speaks the LV2 headers, whose include paths ("lv2/...") are the LV2 layer's.
+qx_layer(test_support tests/support PROGRAMS USES plugin platform_host pellux_lv2)
 # The editor benches open the product's editor as the main window's tests do.
 qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules ui_main test_support)

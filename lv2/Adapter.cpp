@@ -236,9 +236,16 @@ void Adapter::Work()
 bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
 {
     SyncEditorSide();
-    bool failed = false;
+    // The chunk's size is asked first: a change that run() makes meanwhile can make it larger
+    // than the buffer then made for it, and the chunk is asked for again.
+    constexpr int kAttempts = 4;
     const Host::StateChunkAccess chunks(*instance_);
-    return chunks.Get(chunk, failed) == 0 && !failed;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool failed = false;
+        if (chunks.Get(chunk, failed) == 0 && !failed)
+            return true;
+    }
+    return false;
 }
 
 bool Adapter::RestoreChunk(const std::vector<uint8_t>& chunk)

@@ -18,8 +18,8 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
-#include "tests/lv2/Lv2Host.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Lv2Host.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -515,11 +515,18 @@ TEST_F(Lv2Plugin, StateIsSavedWhileTheAudioThreadRuns)
             }
         }
     });
+    const auto* iface =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance.Get(), LV2_STATE__interface));
+    ASSERT_NE(iface, nullptr);
+    const auto store = [](LV2_State_Handle handle, uint32_t, const void*, size_t size, uint32_t,
+                          uint32_t) -> LV2_State_Status {
+        *static_cast<size_t*>(handle) = size;
+        return LV2_STATE_SUCCESS;
+    };
     for (int i = 0; i < 10; ++i) {
-        LilvState* state = lilv_state_new_from_instance(world_.Plugin(), instance.Get(), features.UridMap(), nullptr,
-                                                        nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-        EXPECT_NE(state, nullptr);
-        lilv_state_free(state);
+        size_t size = 0;
+        EXPECT_EQ(iface->save(lilv_instance_get_handle(instance.Get()), store, &size, 0, nullptr), LV2_STATE_SUCCESS);
+        EXPECT_GT(size, 0u);
     }
     stop.store(true);
     audio.join();
@@ -568,6 +575,9 @@ TEST_F(Lv2Plugin, Lv2InfoListsEveryPortWithItsRangeAndUnit)
 // lv2apply, a host no one here wrote, writes what pellux-host writes for the same setting.
 TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2apply is not";
+#endif
     setenv("LV2_PATH", QX_LV2_PATH, 1);
     const ScratchFolder folder("lv2-apply");
     WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, 61), 44100);
