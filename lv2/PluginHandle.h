@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,9 @@ struct PluginHandle {
     // The URIDs of the state's property.
     uint32_t chunkType = 0;
     uint32_t chunkKey = 0;
+    // The plug-in module's pump of the host thread's windows and timers (PumpWindows): the
+    // editor module calls it, so that one window system serves both and the library.
+    size_t (*pumpWindows)() = nullptr;
 };
 
 }  // namespace Lv2Bridge

@@ -13,11 +13,13 @@ namespace Lv2Bridge {
 
 // The plug-in's identity, stable for every release of this major version.
 inline constexpr const char* kPluginUri = "urn:tavrion:pellux-imager-2";
+inline constexpr const char* kEditorUri = "urn:tavrion:pellux-imager-2#editor";
 // The key of the state's one property: the library's state chunk.
 inline constexpr const char* kStateChunkUri = "urn:tavrion:pellux-imager-2#state-chunk";
 // The files of the bundle, beside each other in its folder.
 inline constexpr const char* kProductLibraryFile = "libPelluxImager.so";
 inline constexpr const char* kPluginBinaryFile = "PelluxImager_lv2.so";
+inline constexpr const char* kEditorBinaryFile = "PelluxImager_lv2ui.so";
 inline constexpr const char* kDescriptionFile = "PelluxImager.ttl";
 
 // The fixed ports first, then one control port per host parameter in the library's order.

@@ -19,6 +19,7 @@ constexpr const char* kPrefixes = R"(@prefix atom:  <http://lv2plug.in/ns/ext/at
 @prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
 @prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .
 @prefix state: <http://lv2plug.in/ns/ext/state#> .
+@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .
 @prefix units: <http://lv2plug.in/ns/extensions/units#> .
 @prefix urid:  <http://lv2plug.in/ns/ext/urid#> .
 @prefix work:  <http://lv2plug.in/ns/ext/worker#> .
@@ -115,12 +116,15 @@ BundleDescription DescribeBundle(const Host::ProductDescription& product,
 {
     BundleDescription bundle;
     const std::string plugin = std::string("<") + kPluginUri + ">";
+    const std::string editor = std::string("<") + kEditorUri + ">";
 
     std::ostringstream manifest;
     manifest << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
              << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-             << "\n"
+             << "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
              << plugin << "\n    a lv2:Plugin ;\n    lv2:binary <" << kPluginBinaryFile << "> ;\n"
+             << "    rdfs:seeAlso <" << kDescriptionFile << "> .\n\n"
+             << editor << "\n    a ui:X11UI ;\n    ui:binary <" << kEditorBinaryFile << "> ;\n"
              << "    rdfs:seeAlso <" << kDescriptionFile << "> .\n";
     bundle.manifest = manifest.str();
 
@@ -139,6 +143,7 @@ BundleDescription DescribeBundle(const Host::ProductDescription& product,
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ,\n"
         << "        bufsz:boundedBlockLength , work:schedule ;\n"
         << "    lv2:extensionData state:interface , work:interface ;\n"
+        << "    ui:ui " << editor << " ;\n"
         << "    lv2:port\n";
     AudioPort(out, kInLeft, true, "in_l", "Left In");
     out << " , \n";
@@ -156,7 +161,11 @@ BundleDescription DescribeBundle(const Host::ProductDescription& product,
         out << " , \n";
         ControlPortText(out, port);
     }
-    out << " .\n";
+    out << " .\n\n"
+        << editor << "\n    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch ;\n"
+        << "    lv2:extensionData ui:idleInterface .\n";
     bundle.plugin = out.str();
     return bundle;
 }

@@ -88,6 +88,7 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
     if (!adapter)
         return refuse(why);
     handle->adapter = std::move(adapter);
+    handle->pumpWindows = &Lv2Bridge::PumpWindows;
     if (map != nullptr) {
         handle->chunkType = map->map(map->handle, LV2_ATOM__Chunk);
         handle->chunkKey = map->map(map->handle, Lv2Bridge::kStateChunkUri);
