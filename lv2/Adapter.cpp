@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "QxBase/Util/ThreadRoles.h"
@@ -79,6 +80,8 @@ std::unique_ptr<Adapter> Adapter::Create(const Host::PluginLibrary& library, dou
     adapter->applied_ = std::make_unique<std::atomic<float>[]>(adapter->ports_.size());
     adapter->resend_ = std::make_unique<std::atomic<bool>[]>(adapter->ports_.size());
     adapter->ReadAppliedValues();
+    for (size_t i = 0; i < adapter->ports_.size(); ++i)
+        adapter->traced_.push_back(adapter->applied_[i].load());
 
     // The defaults, for a restore that the library refuses.
     bool failed = false;
@@ -231,6 +234,17 @@ void Adapter::Work()
 {
     workPending_.store(false);
     SyncEditorSide();
+    if (!features_.trace)
+        return;
+    for (size_t i = 0; i < ports_.size(); ++i) {
+        const float value = applied_[i].load(std::memory_order_relaxed);
+        if (value == traced_[i])
+            continue;
+        traced_[i] = value;
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        features_.trace("control " + ports_[i].symbol + " = " + text);
+    }
 }
 
 bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)

@@ -27,6 +27,8 @@ struct HostFeatures {
     uint32_t maxBlockLength = 0;
     // Where warnings go (the host's log:log when offered, else the standard error).
     std::function<void(const std::string&)> warn;
+    // Where trace messages go (the host's log:Trace); empty without a log.
+    std::function<void(const std::string&)> trace;
     // [audio-class] Asks the host's worker for a call of Adapter::Work on its own thread
     // (worker:schedule); false, or empty, when the host cannot.
     std::function<bool()> scheduleWork;
@@ -70,7 +72,8 @@ public:
     // [the host's worker thread] What the editor's idle pass would do for changes of the control
     // ports, which no LV2 host without our editor runs: the editor's side of each changed
     // parameter is set to the port's value, so that what follows from that side (the bypass of
-    // every element behind "Global Bypass") happens.
+    // every element behind "Global Bypass") happens. Each control value that arrived since is told
+    // to the host's trace log ("control width = 50").
     void Work();
 
     const std::vector<ControlPort>& Ports() const { return ports_; }
@@ -111,6 +114,8 @@ private:
     int64_t position_ = 0;
     std::atomic<uint32_t> latency_{0};
     bool active_ = false;
+    // [worker] The control values last told to the host's trace log.
+    std::vector<float> traced_;
     // A worker call is asked for and not yet done.
     std::atomic<bool> workPending_{false};
 };

@@ -56,6 +56,8 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
     };
     Lv2Bridge::HostFeatures host;
     host.warn = Warner(log, warning);
+    if (log != nullptr && map != nullptr)
+        host.trace = Warner(log, map->map(map->handle, LV2_LOG__Trace));
     // Without a URID map (a command-line host may offer none) the plug-in processes but keeps no
     // state and reads no options.
     const auto* options = static_cast<const LV2_Options_Option*>(Feature(features, LV2_OPTIONS__options));
