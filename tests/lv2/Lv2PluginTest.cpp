@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -495,8 +496,9 @@ TEST_F(Lv2Plugin, RunAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
 }
 
-// Ardour and Carla save the state from their own threads while the audio thread runs.
-TEST_F(Lv2Plugin, StateIsSavedWhileTheAudioThreadRuns)
+// Ardour and Carla save the state from their own threads while the audio thread runs, and run the
+// worker on a third: the audio thread waits for neither.
+TEST_F(Lv2Plugin, StateAndWorkRunBesideTheAudioThread)
 {
     Features features;
     Instance instance(world_, features, 48000.0);
@@ -511,8 +513,16 @@ TEST_F(Lv2Plugin, StateIsSavedWhileTheAudioThreadRuns)
         for (int pass = 0; pass < 4 && !stop.load(); ++pass) {
             for (size_t done = 0; done + 256 <= sound.left.size() && !stop.load(); done += 256) {
                 instance.Control(kWidth) = static_cast<float>(done % 100);
-                instance.Run(sound.left, sound.right, done, 256, out.left, out.right);
+                instance.Control(kEnabled) = static_cast<float>(done % 7 != 0);
+                instance.RunBlock(sound.left, sound.right, done, 256, out.left, out.right);
             }
+        }
+    });
+    std::atomic<bool> working{true};
+    std::thread worker([&] {
+        while (working.load()) {
+            instance.Work();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const auto* iface =
@@ -530,6 +540,8 @@ TEST_F(Lv2Plugin, StateIsSavedWhileTheAudioThreadRuns)
     }
     stop.store(true);
     audio.join();
+    working.store(false);
+    worker.join();
 }
 
 // ---- Debian's LV2 tools on the bundle ----
