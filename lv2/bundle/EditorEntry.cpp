@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "QxBase/Util/ThreadRoles.h"
+#include "lv2/FindFeature.h"
 #include "lv2/PluginHandle.h"
 #include "lv2/PortLayout.h"
 #include "platform/host/ArgumentBlock.h"
@@ -26,15 +27,6 @@ constexpr size_t kEditorBlockSize = 80;
 enum EditorOperation : uint32_t { kOpen = 0, kClose = 1, kClampSize = 10 };
 // Selector 1's event kinds.
 enum ParameterEvent : uint32_t { kGestureBegin = 0, kValueChanged = 1, kGestureEnd = 2 };
-
-const void* Feature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
 
 struct Editor {
     PluginHandle* plugin = nullptr;
@@ -87,8 +79,9 @@ Window EditorWindowIn(Window parent)
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-    auto* plugin = static_cast<PluginHandle*>(const_cast<void*>(Feature(features, LV2_INSTANCE_ACCESS_URI)));
-    const auto parent = reinterpret_cast<uintptr_t>(Feature(features, LV2_UI__parent));
+    auto* plugin =
+        static_cast<PluginHandle*>(const_cast<void*>(Lv2Bridge::FindFeature(features, LV2_INSTANCE_ACCESS_URI)));
+    const auto parent = reinterpret_cast<uintptr_t>(Lv2Bridge::FindFeature(features, LV2_UI__parent));
     // Without the running instance (a host that offers no instance-access, or one that runs the
     // plug-in in another process) the host shows its generic controls instead.
     if (plugin == nullptr || parent == 0 || std::strcmp(pluginUri, Lv2Bridge::kPluginUri) != 0 ||
@@ -100,8 +93,8 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     editor->plugin = plugin;
     editor->write = write;
     editor->controller = controller;
-    editor->resize = static_cast<const LV2UI_Resize*>(Feature(features, LV2_UI__resize));
-    editor->touch = static_cast<const LV2UI_Touch*>(Feature(features, LV2_UI__touch));
+    editor->resize = static_cast<const LV2UI_Resize*>(Lv2Bridge::FindFeature(features, LV2_UI__resize));
+    editor->touch = static_cast<const LV2UI_Touch*>(Lv2Bridge::FindFeature(features, LV2_UI__touch));
 
     Editor* self = editor.get();
     Host::HostSide& side = plugin->adapter->Side();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lv2/Adapter.h"
+#include "lv2/FindFeature.h"
 #include "lv2/PluginHandle.h"
 #include "lv2/PortLayout.h"
 #include "lv2/ProductLibrary.h"
@@ -24,15 +25,6 @@ namespace {
 
 using Lv2Bridge::Adapter;
 using Lv2Bridge::PluginHandle;
-
-const void* Feature(const LV2_Feature* const* features, const char* uri)
-{
-    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
-        if (std::strcmp((*f)->URI, uri) == 0)
-            return (*f)->data;
-    }
-    return nullptr;
-}
 
 // The host's log when it offers one, else the standard error.
 std::function<void(const std::string&)> Warner(const LV2_Log_Log* log, LV2_URID warning)
@@ -46,8 +38,8 @@ std::function<void(const std::string&)> Warner(const LV2_Log_Log* log, LV2_URID 
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*>(Feature(features, LV2_URID__map));
-    const auto* log = static_cast<const LV2_Log_Log*>(Feature(features, LV2_LOG__log));
+    const auto* map = static_cast<const LV2_URID_Map*>(Lv2Bridge::FindFeature(features, LV2_URID__map));
+    const auto* log = static_cast<const LV2_Log_Log*>(Lv2Bridge::FindFeature(features, LV2_LOG__log));
     const LV2_URID warning = map != nullptr ? map->map(map->handle, LV2_LOG__Warning) : 0;
     const LV2_URID error = map != nullptr ? map->map(map->handle, LV2_LOG__Error) : 0;
     const auto refuse = [&](const std::string& why) -> LV2_Handle {
@@ -60,7 +52,8 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
         host.trace = Warner(log, map->map(map->handle, LV2_LOG__Trace));
     // Without a URID map (a command-line host may offer none) the plug-in processes but keeps no
     // state and reads no options.
-    const auto* options = static_cast<const LV2_Options_Option*>(Feature(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(Lv2Bridge::FindFeature(features, LV2_OPTIONS__options));
     if (map != nullptr && options != nullptr) {
         const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
         const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
@@ -75,7 +68,8 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char* bundlePat
 
     // The handle is known only once the instance exists; the adapter asks for work from run().
     auto handle = std::make_unique<PluginHandle>();
-    if (const auto* schedule = static_cast<const LV2_Worker_Schedule*>(Feature(features, LV2_WORKER__schedule))) {
+    if (const auto* schedule =
+            static_cast<const LV2_Worker_Schedule*>(Lv2Bridge::FindFeature(features, LV2_WORKER__schedule))) {
         host.scheduleWork = [schedule] {
             const uint8_t request = 1;
             return schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
