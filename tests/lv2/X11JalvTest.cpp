@@ -150,6 +150,9 @@ int KnobRow(const Picture& picture, int x)
 
 TEST(X11Jalv, TheEditorShowsInJalvFollowsItsWidthAndItsBypassReachesTheHost)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which jalv is not";
+#endif
     const char* headless = std::getenv("QX_HEADLESS");
     if (std::getenv("DISPLAY") == nullptr || (headless != nullptr && *headless != '\0' && *headless != '0'))
         GTEST_SKIP() << "no X server";
