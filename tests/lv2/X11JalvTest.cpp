@@ -6,15 +6,20 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/Lv2Host.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/XTestInput.h"
 
@@ -202,6 +207,139 @@ TEST(X11Jalv, TheEditorShowsInJalvFollowsItsWidthAndItsBypassReachesTheHost)
     SavePng(after, "lv2-jalv-bypassed.png");
     EXPECT_TRUE(bypassed) << ReadText(log);
 
+    XTestInput::Close();
+    XCloseDisplay(display);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's binary run the way a host runs it, beside the plug-in's instance in this process,
+// inside a window of the test's own: what the editor tells the host, and what it shows of the
+// host's changes.
+struct EditorHost {
+    struct Write {
+        uint32_t port;
+        float value;
+    };
+    std::vector<Write> writes;
+    std::vector<std::pair<uint32_t, bool>> touches;
+    std::vector<std::pair<int, int>> sizes;
+
+    static void WriteFunction(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                              const void* buffer)
+    {
+        auto* self = static_cast<EditorHost*>(controller);
+        if (format == 0 && size == sizeof(float)) {
+            float value;
+            std::memcpy(&value, buffer, sizeof value);
+            self->writes.push_back({port, value});
+        }
+    }
+    static void Touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+    {
+        static_cast<EditorHost*>(handle)->touches.emplace_back(port, grabbed);
+    }
+    static int Resize(LV2UI_Feature_Handle handle, int width, int height)
+    {
+        static_cast<EditorHost*>(handle)->sizes.emplace_back(width, height);
+        return 0;
+    }
+};
+
+TEST(X11Lv2Editor, ADragIsOneGestureOnTheHostsPortAndAHostChangeMovesTheSlider)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the editor's animation thread is checked in the editor's own tests";
+#endif
+    const char* headless = std::getenv("QX_HEADLESS");
+    if (std::getenv("DISPLAY") == nullptr || (headless != nullptr && *headless != '\0' && *headless != '0'))
+        GTEST_SKIP() << "no X server";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(XTestInput::Open());
+    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 720, 370, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2Test::World world;
+        ASSERT_NE(world.Plugin(), nullptr);
+        Lv2Test::Features features;
+        Lv2Test::Instance instance(world, features, 48000.0);
+        ASSERT_TRUE(instance.Valid());
+        instance.Activate();
+
+        void* module = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        const LV2UI_Descriptor* descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+
+        EditorHost host;
+        LV2UI_Touch touch{&host, &EditorHost::Touch};
+        LV2UI_Resize resize{&host, &EditorHost::Resize};
+        const LV2_Feature access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance.Get())};
+        const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
+        const LV2_Feature touchFeature{LV2_UI__touch, &touch};
+        const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+        const LV2_Feature* list[] = {&access, &parentFeature, &touchFeature, &resizeFeature, nullptr};
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle ui = descriptor->instantiate(descriptor, Lv2Test::kUri, QX_LV2_PATH, &EditorHost::WriteFunction,
+                                                  &host, &widget, list);
+        ASSERT_NE(ui, nullptr);
+        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        ASSERT_NE(idle, nullptr);
+        const auto pump = [&](std::chrono::milliseconds time) {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
+                EXPECT_EQ(idle->idle(ui), 0);
+                std::this_thread::sleep_for(10ms);
+            }
+        };
+        pump(1500ms);
+        EXPECT_NE(widget, nullptr);
+        ASSERT_FALSE(host.sizes.empty());
+        EXPECT_EQ(host.sizes.front(), std::make_pair(720, 370));
+        const Window editor = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+        const Picture before = Capture(display, editor);
+        ASSERT_EQ(before.width, 720);
+        const int sliderX = 609;
+        const int start = KnobRow(before, sliderX);
+        ASSERT_GT(start, 0);
+
+        // A drag of the Width knob upwards: one gesture around the values.
+        XTestInput::MoveTo(editor, sliderX, start + 5);
+        pump(100ms);
+        XTestInput::Press(1);
+        pump(100ms);
+        for (int step = 0; step < 6; ++step) {
+            XTestInput::MoveBy(0, -10);
+            pump(60ms);
+        }
+        XTestInput::Release(1);
+        pump(300ms);
+        ASSERT_GE(host.touches.size(), 2u);
+        EXPECT_EQ(host.touches.front(), std::make_pair(uint32_t{Lv2Test::kWidth}, true));
+        EXPECT_EQ(host.touches.back(), std::make_pair(uint32_t{Lv2Test::kWidth}, false));
+        EXPECT_EQ(host.touches.size(), 2u) << "one gesture";
+        ASSERT_FALSE(host.writes.empty());
+        for (const EditorHost::Write& write : host.writes)
+            EXPECT_EQ(write.port, static_cast<uint32_t>(Lv2Test::kWidth));
+        EXPECT_GT(host.writes.back().value, 10.0f) << "the knob went up";
+
+        // The host sets Width back to -60 %: the knob goes below the middle.
+        const float value = -60.0f;
+        descriptor->port_event(ui, Lv2Test::kWidth, sizeof value, 0, &value);
+        pump(500ms);
+        const Picture after = Capture(display, editor);
+        SavePng(after, "lv2-editor-host-width.png");
+        EXPECT_GT(KnobRow(after, sliderX), before.height / 2) << "the knob stands for -60 %";
+
+        descriptor->cleanup(ui);
+        dlclose(module);
+    }
+    XDestroyWindow(display, parent);
     XTestInput::Close();
     XCloseDisplay(display);
 }
