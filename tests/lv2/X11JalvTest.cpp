@@ -250,9 +250,6 @@ struct EditorHost {
 
 TEST(X11Lv2Editor, ADragIsOneGestureOnTheHostsPortAndAHostChangeMovesTheSlider)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the editor's animation thread is checked in the editor's own tests";
-#endif
     const char* headless = std::getenv("QX_HEADLESS");
     if (std::getenv("DISPLAY") == nullptr || (headless != nullptr && *headless != '\0' && *headless != '0'))
         GTEST_SKIP() << "no X server";
