@@ -83,6 +83,9 @@ qx_layer(PelluxImager plugin/library USES plugin)
 # Host-side code drives the library from outside, through its exported entry: it may use the
 # base library's headers, never plugin/.
 qx_layer(platform_host platform/host USES QxBase)
+# The LV2 plug-in is a host of the library too: it drives the library through its exported entry
+# behind LV2's ports, state and editor, and never sees plugin/.
+qx_layer(pellux_lv2 lv2 USES platform_host)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
@@ -111,6 +114,7 @@ qx_layer(pellux_host tools/host PROGRAMS USES platform_host qx_image_writer)
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
-qx_layer(test_support tests/support PROGRAMS USES plugin platform_host)
+# The LV2 test host speaks the LV2 headers, whose include paths ("lv2/...") are the LV2 layer's.
+qx_layer(test_support tests/support PROGRAMS USES plugin platform_host pellux_lv2)
 # The editor benches open the product's editor as the main window's tests do.
 qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules ui_main test_support)

@@ -50,9 +50,9 @@ int32_t HostSide::Callback(int32_t magic, int32_t selector, int32_t threadIndex,
     return static_cast<HostSide*>(hostHandle)->Answer(magic, selector, threadIndex, data);
 }
 
-int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data)
+void HostSide::Tell(int32_t selector, const void* data)
 {
-    if (magic == kMagic && selector == kResizeWindow && data != nullptr) {
+    if (selector == kResizeWindow) {
         std::function<void(int32_t, int32_t)> listener;
         {
             const std::lock_guard<std::mutex> guard(lock_);
@@ -63,15 +63,38 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
             std::memcpy(size, data, sizeof size);
             listener(size[0], size[1]);
         }
+    } else if (selector == kParameterEvent) {
+        std::function<void(uint32_t, uint32_t, float)> listener;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            listener = parameterListener_;
+        }
+        if (listener) {
+            uint32_t words[2];
+            float value;
+            std::memcpy(words, data, sizeof words);
+            std::memcpy(&value, static_cast<const uint8_t*>(data) + sizeof words, sizeof value);
+            listener(words[0], words[1], value);
+        }
     }
-    const std::lock_guard<std::mutex> guard(lock_);
-    Call call{magic, selector, threadIndex, {}};
-    const size_t size = DataSize(selector);
-    if (data != nullptr && size > 0) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        call.data.assign(bytes, bytes + size);
+}
+
+int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data)
+{
+    if (magic == kMagic && (selector == kResizeWindow || selector == kParameterEvent) && data != nullptr)
+        Tell(selector, data);
+    // Unrecorded, what is answered below reads only what was set before the instance existed.
+    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+    if (recording_) {
+        guard.lock();
+        Call call{magic, selector, threadIndex, {}};
+        const size_t size = DataSize(selector);
+        if (data != nullptr && size > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            call.data.assign(bytes, bytes + size);
+        }
+        calls_.push_back(std::move(call));
     }
-    calls_.push_back(std::move(call));
     if (magic != kMagic)
         return kNotHandled;
 
@@ -131,6 +154,12 @@ void HostSide::SetResizeListener(std::function<void(int32_t, int32_t)> listener)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     resizeListener_ = std::move(listener);
+}
+
+void HostSide::SetParameterListener(std::function<void(uint32_t, uint32_t, float)> listener)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    parameterListener_ = std::move(listener);
 }
 
 void HostSide::SetCanResize(uint8_t canResize)

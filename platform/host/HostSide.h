@@ -42,6 +42,11 @@ public:
     };
 
     HostSide() = default;
+    // A host that keeps no record: the calls are answered as above but none is copied, so that
+    // the plug-in's calls on the processing thread (the latency report) neither allocate nor wait
+    // for a lock; the listeners are still called, from the thread of their selector.
+    struct Unrecorded {};
+    explicit HostSide(Unrecorded) : recording_(false) {}
     HostSide(const HostSide&) = delete;
     HostSide& operator=(const HostSide&) = delete;
 
@@ -56,6 +61,11 @@ public:
     // thread and outside the host's lock; an empty function removes it.
     void SetResizeListener(std::function<void(int32_t width, int32_t height)> listener);
 
+    // [any-thread] Called with every parameter event (selector 1: the event kind, the automatable
+    // index, the value), on the calling thread and outside the host's lock; an empty function
+    // removes it.
+    void SetParameterListener(std::function<void(uint32_t kind, uint32_t index, float value)> listener);
+
     // [any-thread] The latency the plug-in last reported for thread index 0 or 1 (host callback
     // 2), in samples; none before its first report and for other indices.
     std::optional<uint32_t> ReportedLatency(int32_t threadIndex) const;
@@ -67,6 +77,8 @@ public:
 
 private:
     int32_t Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data);
+    // Calls the listener of a resize or parameter event, if any.
+    void Tell(int32_t selector, const void* data);
 
     mutable std::mutex lock_;
     std::vector<Call> calls_;
@@ -75,6 +87,8 @@ private:
     int32_t nameResult_ = 0;
     uint8_t canResize_ = 1;
     std::function<void(int32_t, int32_t)> resizeListener_;
+    std::function<void(uint32_t, uint32_t, float)> parameterListener_;
+    const bool recording_ = true;
     // Per thread index, the last reported samples, or -1 before a report. Atomic so that a host
     // reads it while the processing thread reports.
     std::array<std::atomic<int64_t>, Util::kHostThreadCount> latency_{-1, -1};
