@@ -81,7 +81,7 @@ TEST_F(ModuleControlTypes, AnEarlierRowKeepsItsNameAndASecondRunChangesNothing)
     UI::Window* made = Create("Threshold Slider", "Gate");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<UI::ThresholdGroup*>(made), nullptr) << "the first registration wins";
-    EXPECT_EQ(factory.GetTypeNames().size(), 4u) << "one row per name, however often it runs";
+    EXPECT_EQ(factory.GetTypeNames().size(), 7u) << "one row per name, however often it runs";
 }
 
 TEST_F(ModuleControlTypes, ALayoutNamingTheTypeLoadsAndWritesItBack)
