@@ -764,6 +764,8 @@ const std::map<std::string, Figure>& Figures()
         {"caption-minus", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "-"); }},
         {"caption-ms", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "M/S"); }},
         {"caption-mono", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Mono"); }},
+        {"caption-st", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "ST"); }},
+        {"caption-lr", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "L/R"); }},
         // The dynamics curve's joints: plain, and naming the compressor and the limiter stage.
         {"curve-node", [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, nullptr, false); }},
         {"curve-node-selected",
