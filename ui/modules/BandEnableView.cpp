@@ -100,6 +100,11 @@ void BandEnableView::OnActiveBandControllerChanged()
         return;
     controllerConnection_ = controller_->GetSignal().Connect(
         *this, [this](checked_value<unsigned int>& value) { ApplyControllerValue(value); });
+    // A controller that goes before the view is let go: clicks then set the band directly.
+    controller_->GetDestroyedSignal().Connect(*this, [this, gone = controller_] {
+        if (controller_ == gone)
+            controller_ = nullptr;
+    });
     ApplyControllerValue(controller_->GetValue());
 }
 

@@ -75,13 +75,8 @@ ProcessingModeView::ProcessingModeView(Frame* frame, Window* parent, const Strin
 ProcessingModeView::~ProcessingModeView()
 {
     // The control buttons let go of the stand-in before it goes, rather than hearing of it.
-    if (controlController_ != nullptr) {
-        for (unsigned int mode = kMidSide; mode < modes_.size(); ++mode) {
-            modes_[mode].mainControl->BindParam(nullptr);
-            modes_[mode].auxControl->BindParam(nullptr);
-        }
-    }
-    controlController_.reset();
+    if (controlController_ != nullptr)
+        DropControlController();
 }
 
 Controller::EnumParam* ProcessingModeView::GetControlController() const
@@ -215,11 +210,7 @@ void ProcessingModeView::OnSelectedModeControllerChanged()
     selectedModeController_ = GetFrame() != nullptr
                                   ? Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(*GetFrame(), *path)
                                   : nullptr;
-    for (unsigned int mode = kMidSide; mode < modes_.size(); ++mode) {
-        modes_[mode].mainControl->BindParam(nullptr);
-        modes_[mode].auxControl->BindParam(nullptr);
-    }
-    controlController_.reset();
+    DropControlController();
     if (selectedModeController_ == nullptr)
         return;
     controlController_ = std::make_unique<ControlController>(selectedModeController_, FirstCheckedMode(),
@@ -228,6 +219,22 @@ void ProcessingModeView::OnSelectedModeControllerChanged()
         modes_[mode].mainControl->BindParam(controlController_.get());
         modes_[mode].auxControl->BindParam(controlController_.get());
     }
+    // A target that goes before the view takes the stand-in with it; the buttons work on unbound.
+    selectedModeController_->GetDestroyedSignal().Connect(*this, [this, gone = selectedModeController_] {
+        if (selectedModeController_ != gone)
+            return;
+        selectedModeController_ = nullptr;
+        DropControlController();
+    });
+}
+
+void ProcessingModeView::DropControlController()
+{
+    for (unsigned int mode = kMidSide; mode < modes_.size(); ++mode) {
+        modes_[mode].mainControl->BindParam(nullptr);
+        modes_[mode].auxControl->BindParam(nullptr);
+    }
+    controlController_.reset();
 }
 
 }  // namespace UI

@@ -88,6 +88,8 @@ private:
     void MakeMode(unsigned int mode);
     void OnSelectionChecked(unsigned int mode);
     void OnSelectedModeControllerChanged();
+    // [ui-thread] Unbinds the two-channel modes' control buttons and deletes the stand-in.
+    void DropControlController();
 
     std::vector<ModeControls> modes_;
     Controller::EnumParam* selectedModeController_ = nullptr;

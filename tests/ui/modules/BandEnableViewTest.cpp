@@ -236,5 +236,20 @@ TEST_F(BandEnable, ADoubleClickOnAnEnableButtonIsTheButtons)
     EXPECT_EQ(view->GetActiveBand(), 1u) << "a double-click selects nothing";
 }
 
+TEST_F(BandEnable, AControllerThatGoesFirstIsLetGo)
+{
+    ConfigureAsLayout();
+    auto controller = std::make_unique<ModuleViewsTest::ActiveBandParam>(
+        std::make_unique<Controller::ParamMemoryStorage<checked_value<unsigned int>>>(checked_value<unsigned int>(3u)));
+    eq.linked.SetValueForKey("Aux: Active Band", boost::any(controller.get()));
+    view->SetStringProperty("Active Band Controller", "controller.Equalizer-Linked.Aux: Active Band");
+    EXPECT_EQ(view->GetActiveBand(), 4u);
+    controller.reset();
+    eq.linked.RemoveValueForKey("Aux: Active Band");
+    EXPECT_EQ(view->GetActiveBandController(), nullptr);
+    Click(*view, Point(10, 10));
+    EXPECT_EQ(view->GetActiveBand(), 1u) << "clicks set the band directly";
+}
+
 }  // namespace
 }  // namespace UI

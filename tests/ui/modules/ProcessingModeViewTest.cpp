@@ -282,5 +282,25 @@ TEST_F(ProcessingMode, TheControlControllerHoldsTheChoiceWhileStereoIsSelected)
     EXPECT_EQ(Shown(), CompanionsOf("Left/Right")) << "and the view works on";
 }
 
+TEST_F(ProcessingMode, ATargetThatGoesFirstTakesTheStandInWithIt)
+{
+    BindAsLayout();
+    eq.processingMode.SetValue(1u);
+    auto target = std::make_unique<Controller::EnumParamMemory>(1u, std::vector<String>{"Main", "Aux"});
+    eq.element.SetValueForKey("Aux Channel", boost::any(static_cast<Controller::KVCObject*>(target.get())));
+    view->SetStringProperty(ProcessingModeView::kSelectedModeController, "dsp.Equalizer.Aux Channel");
+    ASSERT_NE(view->GetControlController(), nullptr);
+    target.reset();
+    eq.element.RemoveValueForKey("Aux Channel");
+    EXPECT_EQ(view->GetSelectedModeController(), nullptr);
+    EXPECT_EQ(view->GetControlController(), nullptr);
+    EXPECT_TRUE(Mode(1).auxControl->IsBoundToOwnParam());
+    emitted.clear();
+    Click(*Mode(1).auxControl, Point(5, 5));
+    eq.processingMode.SetValue(0u);
+    EXPECT_EQ(emitted, (std::vector<std::string>{"aux", "clicked Mid/Side Aux Control Button", "mode 0",
+                                                 "clicked Stereo Mode Selection", "main"}));
+}
+
 }  // namespace
 }  // namespace UI
