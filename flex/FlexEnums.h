@@ -48,9 +48,20 @@ QX_REFLECTED_ENUM(ModifierKey, int, CAPS_LOCK, COMMAND, CONTROL, FUNCTION, OPTIO
 // The slider keeps it as an integer property; the names serve the designer only.
 QX_REFLECTED_ENUM(SliderFillDirection, int, Unipolar, Bipolar)
 
+// The ruler view's settings as layouts and style sheets name them: how its unit texts are placed,
+// which side of the ruled area it stands on, and how its background is filled.
+QX_REFLECTED_ENUM(RulerViewUnitMode, int, PerLabel, Axis)
+QX_REFLECTED_ENUM(RulerViewOrientation, int, Bottom, Top, Left, Right)
+QX_REFLECTED_ENUM(RulerViewBackgroundMode, int, None, Solid, Gradient)
+
 // Like the name tables, every unit that sees the declarations enters the text form while the library
 // loads, so it is in the table before a canvas copies it, whichever units the link keeps; the
 // first entry stays.
 [[maybe_unused]] static const bool qxJustifyContentTypeRegistered = RegisterEnumPropertyType<JustifyContent>();
+[[maybe_unused]] static const bool qxRulerViewUnitModeTypeRegistered = RegisterEnumPropertyType<RulerViewUnitMode>();
+[[maybe_unused]] static const bool qxRulerViewOrientationTypeRegistered =
+    RegisterEnumPropertyType<RulerViewOrientation>();
+[[maybe_unused]] static const bool qxRulerViewBackgroundModeTypeRegistered =
+    RegisterEnumPropertyType<RulerViewBackgroundMode>();
 
 }  // namespace Brisvel

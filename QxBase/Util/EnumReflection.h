@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -117,6 +119,18 @@ public:
                 return String(Tables::names[i]);
         }
         return String();
+    }
+
+    // [any-thread] The enumerator with this value; a value that none has throws
+    // std::runtime_error "<TypeName>::_from_integral: invalid argument", the message stored states
+    // and callers already report.
+    static E _from_integral(std::int64_t value)
+    {
+        for (std::size_t i = 0; i < Tables::count; ++i) {
+            if (static_cast<std::int64_t>(Tables::QxShadow::qxValues[i]) == value)
+                return Tables::QxShadow::qxValues[i];
+        }
+        throw std::runtime_error(std::string(Tables::typeName) + "::_from_integral: invalid argument");
     }
 
     // [any-thread] The first enumerator whose name is the whole text, ASCII case ignored.

@@ -448,18 +448,20 @@ void DrawKnobStrip(cairo_t* cr, double w, double h, Rgb color)
     }
 }
 
-// A busy indicator's film strip: eight square frames side by side, each a ring of eight dots in
-// which the frame's own dot is lit (clockwise from the top) and the others are faint.
+// A busy indicator's film strip: square frames side by side, as many as the strip's aspect gives
+// (eight for the busy indicator's), each a ring of eight dots in which the frame's own dot is lit
+// (clockwise from the top, round again after the eighth) and the others are faint.
 void DrawBusyStrip(cairo_t* cr, double w, double h, Rgb color)
 {
-    constexpr int kFrames = 8;
-    const double side = std::min(w / kFrames, h);
-    for (int frame = 0; frame < kFrames; ++frame) {
+    constexpr int kDots = 8;
+    const int frames = std::max(1, static_cast<int>(std::lround(w / h)));
+    const double side = std::min(w / frames, h);
+    for (int frame = 0; frame < frames; ++frame) {
         const double cx = side * (frame + 0.5);
         const double cy = h / 2;
-        for (int dot = 0; dot < kFrames; ++dot) {
-            const double angle = 2 * M_PI * dot / kFrames - M_PI / 2;
-            cairo_set_source_rgba(cr, color.r, color.g, color.b, dot == frame ? 1.0 : 0.25);
+        for (int dot = 0; dot < kDots; ++dot) {
+            const double angle = 2 * M_PI * dot / kDots - M_PI / 2;
+            cairo_set_source_rgba(cr, color.r, color.g, color.b, dot == frame % kDots ? 1.0 : 0.25);
             // At least half a pixel wide, so that a tiny strip drawn without smoothing keeps its dots.
             cairo_arc(cr, cx + std::cos(angle) * side * 0.34, cy + std::sin(angle) * side * 0.34,
                       std::max(side * 0.11, 0.75), 0, 2 * M_PI);
@@ -762,6 +764,8 @@ const std::map<std::string, Figure>& Figures()
         {"caption-minus", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "-"); }},
         {"caption-ms", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "M/S"); }},
         {"caption-mono", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Mono"); }},
+        {"caption-st", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "ST"); }},
+        {"caption-lr", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "L/R"); }},
         // The dynamics curve's joints: plain, and naming the compressor and the limiter stage.
         {"curve-node", [](cairo_t* cr, double w, double h, Rgb c) { DrawCurveNode(cr, w, h, c, nullptr, false); }},
         {"curve-node-selected",

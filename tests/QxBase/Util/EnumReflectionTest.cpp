@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +213,39 @@ TEST(EnumReflection, LookupsByNameDoNotAllocate)
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(names.size(), 2u);
     EXPECT_EQ(value, Kind::DEFERRED);
+}
+
+}  // namespace
+
+namespace {
+
+// The checked conversion accepts exactly the declared values, gaps and negatives included, and
+// names the enum in its failure.
+TEST(EnumReflection, FromIntegralAcceptsOnlyDeclaredValues)
+{
+    struct Case {
+        int64_t value;
+        std::optional<Justify> expected;
+    };
+    const Case cases[] = {
+        {7, Justify::FlexStart}, {9, Justify::Center}, {10, Justify::After}, {-3, Justify::Negative},
+        {8, std::nullopt},       {0, std::nullopt},    {-1, std::nullopt},   {int64_t{1} << 40, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        if (c.expected) {
+            EXPECT_EQ(EnumReflection<Justify>::_from_integral(c.value), *c.expected);
+            continue;
+        }
+        try {
+            EnumReflection<Justify>::_from_integral(c.value);
+            ADD_FAILURE() << "no enumerator has this value";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Justify::_from_integral: invalid argument");
+        }
+    }
+    EXPECT_EQ(EnumReflection<Small>::_from_integral(255), Small::Max);
+    EXPECT_THROW(EnumReflection<Small>::_from_integral(256), std::runtime_error) << "not cut to the underlying type";
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(ImageFigures, DrawAtTheirSizeInEveryKind)
                 const bool strokes = figure.rfind("parentheses-", 0) == 0 || figure.rfind("ring-", 0) == 0 ||
                                      figure.rfind("scope-", 0) == 0 || figure == "link" || figure == "power" ||
                                      figure == "solo" || figure == "external-link";
-                // The resize grip's ridges, the busy strip's rings of dots (eight frames across
+                // The resize grip's ridges, the busy strip's rings of dots (as many frames as fit
                 // this small square), the thumb wheel's two arrows, the check mark and the
                 // ellipsis dots are sparse marks, and so are the glyph strips' pixel glyphs, which
                 // keep their own pixel places whatever the size.

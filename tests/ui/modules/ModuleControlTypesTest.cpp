@@ -2,6 +2,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@
 #include "ui/core/Window.h"
 #include "ui/imager/SingleValueMeter.h"
 #include "ui/meters/ThresholdMeter.h"
+#include "ui/modules/BandEnableView.h"
 #include "ui/modules/ModuleControlTypes.h"
+#include "ui/modules/TaskListBox.h"
 #include "ui/spectrum/SpectrumUI.h"
 
 namespace {
@@ -81,7 +85,7 @@ TEST_F(ModuleControlTypes, AnEarlierRowKeepsItsNameAndASecondRunChangesNothing)
     UI::Window* made = Create("Threshold Slider", "Gate");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dynamic_cast<UI::ThresholdGroup*>(made), nullptr) << "the first registration wins";
-    EXPECT_EQ(factory.GetTypeNames().size(), 4u) << "one row per name, however often it runs";
+    EXPECT_EQ(factory.GetTypeNames().size(), 7u) << "one row per name, however often it runs";
 }
 
 TEST_F(ModuleControlTypes, ALayoutNamingTheTypeLoadsAndWritesItBack)
@@ -104,6 +108,55 @@ TEST_F(ModuleControlTypes, ALayoutNamingTheTypeLoadsAndWritesItBack)
     std::ifstream in(folder.File("UI/Layouts/Saved.layout"), std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("Name=\"Gate Threshold\" Type=\"Threshold Slider\""), std::string::npos) << saved;
+}
+
+TEST_F(ModuleControlTypes, TheSevenRowsComeInTableOrderAndNameTheirClasses)
+{
+    std::vector<std::string> names;
+    for (const ModuleControlType& row : ModuleControlTypeTable())
+        names.emplace_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Spectrum", "Threshold Slider", "Single Value Meter", "Dynamics Curve",
+                                               "Processing Mode View", "Band Enable View", "Task List Box"}));
+
+    RegisterModuleControlTypes(factory);
+    EXPECT_EQ(factory.GetTypeNames().size(), names.size());
+    for (const ModuleControlType& row : ModuleControlTypeTable()) {
+        SCOPED_TRACE(row.name);
+        UI::Window* made = Create(row.name, row.name);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(typeid(*made), row.type);
+        EXPECT_EQ(made->GetName(), String(row.name)) << "the name passes unchanged";
+        EXPECT_EQ(made->GetParent(), root.get());
+        EXPECT_EQ(factory.GetRegisteredTypeName(made->GetDesignInterface()), String(row.name));
+    }
+    auto* box = dynamic_cast<UI::TaskListBox*>(root->FindChild("Task List Box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetItems().empty()) << "empty until an owner sets its tasks";
+    auto* bands = dynamic_cast<UI::BandEnableView*>(root->FindChild("Band Enable View"));
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(factory.GetRegisteredTypeName(bands->GetDesignInterface()), String("Band Enable View"));
+}
+
+TEST_F(ModuleControlTypes, NamesCompareExactly)
+{
+    RegisterModuleControlTypes(factory);
+    for (const char* other : {"task list box", "Task List Box ", " Task List Box", "TaskListBox", "Band enable view",
+                              "Processing Mode View\t"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(factory.Contains(other));
+        EXPECT_EQ(Create(other, "Other"), nullptr);
+    }
+}
+
+TEST_F(ModuleControlTypes, AClassRegisteredUnderAnotherNameLeavesItsRowOut)
+{
+    factory.RegisterWindowType<UI::TaskListBox>("Steps");
+    RegisterModuleControlTypes(factory);
+    EXPECT_FALSE(factory.Contains("Task List Box")) << "the factory refuses a class twice";
+    EXPECT_TRUE(factory.Contains("Band Enable View")) << "the other rows stay";
+    UI::Window* made = Create("Steps", "Steps");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(factory.GetRegisteredTypeName(made->GetDesignInterface()), String("Steps"));
 }
 
 }  // namespace
