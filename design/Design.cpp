@@ -79,29 +79,32 @@ void Design::ReadRuntimeDesignSwitches()
     runtimeDesignDisabled_ = !settings_->GetBool(kRuntimeDesignEnableValue, false);
 }
 
-bool Design::Decide(bool& requested) const
+inline bool Design::IsRequested() const
 {
-    requested = false;
-    if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || frame_ == nullptr)
+    const Canvas* const canvas = frame_ != nullptr ? frame_->GetCanvas() : nullptr;
+    if (canvas == nullptr || !canvas->IsDesignAllowed())
         return false;
-    const Canvas* const canvas = frame_->GetCanvas();
-    if (canvas == nullptr)
-        return false;
-    requested = canvas->IsDesignMode() || (designAid_ != nullptr && designAid_->IsForceDesignOn());
-    requested = requested && canvas->IsDesignAllowed();
-    if (!requested)
+    return canvas->IsDesignMode() || (designAid_ != nullptr && designAid_->IsForceDesignOn());
+}
+
+bool Design::Decide() const
+{
+    if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || !IsRequested())
         return false;
     // The editor inside its host's window is designed; a hidden window of our own is not.
-    Native::HostWindow* const host = frame_->GetHostWindow();
+    const Native::HostWindow* const host = frame_->GetHostWindow();
     return host != nullptr && frame_->GetNativeHandle() != nullptr && (host->IsVisible() || !host->OwnsNativeWindow());
 }
 
-void Design::UpdateDesignModeState()
+void Design::Redecide()
 {
-    bool requested = false;
-    const bool on = Decide(requested);
-    if (on == designOn_)
-        return;
+    const bool on = Decide();
+    if (on != designOn_)
+        Switch(on);
+}
+
+void Design::Switch(bool on)
+{
     designOn_ = on;
     InvalidateRubberBand();
     rubberBandStart_ = Point();
@@ -121,8 +124,10 @@ void Design::UpdateDesignModeState()
     if (on) {
         SwitchOn();
     } else {
+        // Put away only when nobody asks for design mode any more; a switch or an exclusion, or a
+        // host window that went, leaves the panel as it is.
         const bool switchedOff = preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_;
-        SwitchOff(!switchedOff && !requested);
+        SwitchOff(!switchedOff && !IsRequested());
     }
     if (!designOn_ && mouseProxyWindow_ != nullptr && frame_->GetCaptureWindow() == mouseProxyWindow_)
         frame_->ReleaseMouseCapture(mouseProxyWindow_);

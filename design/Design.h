@@ -102,8 +102,14 @@ public:
     void SetDesignExcluded(bool excluded) { designExcluded_ = excluded; }
     bool IsDesignExcluded() const { return designExcluded_; }
     // [ui-thread, canvas tick] Decides whether design mode is on and switches when that changed;
-    // without a change it only reads a few flags.
-    void UpdateDesignModeState();
+    // without a change it only reads a few flags. The common case of a tick, switches that keep
+    // design mode off, is decided here without a call.
+    void UpdateDesignModeState()
+    {
+        if (!designOn_ && (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_))
+            return;
+        Redecide();
+    }
 
     // --- Called by the frame while design mode is on ---------------------------------------------
 
@@ -197,8 +203,12 @@ public:
 
 private:
     static size_t Index(int orientation) { return orientation == 0 ? 0u : 1u; }
-    // The five steps; `requested` tells whether the on-request steps gave true.
-    bool Decide(bool& requested) const;
+    // The five steps of the decision, and whether the canvas or the force box asks for design mode.
+    bool Decide() const;
+    [[gnu::always_inline]] bool IsRequested() const;
+    void Redecide();
+    // Kept out of the decision's own call, which the tick runs.
+    [[gnu::noinline]] void Switch(bool on);
     void SwitchOn();
     void SwitchOff(bool noLongerRequested);
     void HoverCheck();

@@ -568,14 +568,9 @@ void DesignAid::ShowPropertyEditor()
 
 void DesignAid::TogglePropertyEditor()
 {
+    // Shown while design mode is inactive, the value stays true for the next switch on.
     propertyEditorVisible_->SetValue(!propertyEditorVisible_->GetValue());
-    if (propertyEditorVisible_->GetValue()) {
-        ShowPropertyEditor();
-        return;
-    }
-    if (propertyEditorHost_)
-        propertyEditorHost_->Hide();
-    propertyEditorVisible_->SetValue(false);
+    SyncPropertyEditor();
 }
 
 void DesignAid::SyncPropertyEditor()

@@ -13,6 +13,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "tests/plugin/DesignedEditor.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/RuntimeDesignSwitches.h"
 #include "ui/canvas/Canvas.h"
@@ -26,65 +27,19 @@
 
 namespace {
 
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kKey = 30;
-constexpr uint32_t kUI = 1;
-
-// The product's instance linked into the test, played by a host through the exported entry's
-// dispatch, with the developer's design switch set in the sandbox registry.
 class EditorDesignMode : public ::testing::Test {
 protected:
-    EditorDesignMode()
-    {
-        Win::ResetInputState();
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
-        Host::ArgumentBlock start(16);
-        EXPECT_EQ(Dispatch(5, start.Data()), 0);
-    }
-    ~EditorDesignMode() override
-    {
-        plugin_.reset();
-        Win::PumpMessages();
-        Win::ResetInputState();
-        Util::ConfigFile settings{UI::Canvas::kSettingsKey};
-        for (const char* value : {"Geometry", "Maximized", "FullScreen"})
-            settings.DeleteValue(String("%1/%2.%3")
-                                     .Arg(UI::Native::HostWindow::kGeometryKey)
-                                     .Arg(UI::DesignAid::kHostWindowName)
-                                     .Arg(value));
-    }
-    int32_t Dispatch(uint32_t selector, void* block)
-    {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, plugin_.get(), block);
-    }
-    // Ctrl+Shift+Alt+D as the host hands it on; whether the editor took it.
-    bool PressDesignKeys()
-    {
-        for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
-            Win::SetKeyDown(held, true);
-        HostProtocol::KeyBlock key{0, 'D', 'd', 0, 0, 0};
-        Dispatch(kKey, &key);
-        for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
-            Win::SetKeyDown(held, false);
-        return key.handled == 1;
-    }
-
-    TestSupport::RuntimeDesignSwitches switches;
-    Host::HostSide host_;
-    std::unique_ptr<Plugin> plugin_;
+    PluginTest::DesignedEditor editor;
 };
 
 TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesignAid)
 {
-    HostProtocol::EditorBlock open{};
-    open.operation = 0;
-    ASSERT_EQ(Dispatch(kEditor, &open), 0);
-    UI::DSPFrame* const frame = plugin_->GetEditor()->GetDSPFrame();
+    ASSERT_TRUE(editor.started);
+    ASSERT_EQ(editor.Editor(0), 0);
+    UI::DSPFrame* const frame = editor.plugin->GetEditor()->GetDSPFrame();
     UI::Canvas* const canvas = frame->GetCanvas();
 
-    ASSERT_TRUE(PressDesignKeys());
+    ASSERT_TRUE(editor.PressDesignKeys());
     EXPECT_FALSE(frame->GetDesign().IsDesignOn()) << "until the canvas ticks";
     canvas->Tick();
     ASSERT_TRUE(frame->GetDesign().IsDesignOn());
@@ -96,7 +51,8 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     EXPECT_TRUE(panelHost->IsVisible());
     EXPECT_EQ(aid->GetLiveDesignFrame(), frame);
     EXPECT_EQ(aid->GetNameText()->GetText(), String("No selection"));
-    EXPECT_EQ(Win::GetOwner(panelHost->GetNativeHandle()), plugin_->GetEditor()->GetHostWindow()->GetNativeHandle());
+    EXPECT_EQ(Win::GetOwner(panelHost->GetNativeHandle()),
+              editor.plugin->GetEditor()->GetHostWindow()->GetNativeHandle());
 
     // Two of the editor's windows of different widths, as a developer picks them.
     std::vector<UI::Window*> picked;
@@ -117,16 +73,13 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     const std::filesystem::path png = TestSupport::PictureFolder() / "DesignAidTwoEditorWindows.png";
     EXPECT_EQ(panelHost->WritePresentedImage(String(png.string())), std::nullopt);
 
-    ASSERT_TRUE(PressDesignKeys());
+    ASSERT_TRUE(editor.PressDesignKeys());
     canvas->Tick();
     EXPECT_FALSE(frame->GetDesign().IsDesignOn());
     EXPECT_FALSE(panelHost->IsVisible());
     EXPECT_FALSE(aid->IsShown());
     EXPECT_TRUE(frame->GetDesign().GetSelection().empty());
-
-    HostProtocol::EditorBlock close{};
-    close.operation = 1;
-    EXPECT_EQ(Dispatch(kEditor, &close), 0);
+    EXPECT_EQ(editor.Editor(1), 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
-#include "tests/support/RuntimeDesignSwitches.h"
+#include "tests/plugin/DesignedEditor.h"
 #include "tests/support/XTestInput.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
@@ -28,10 +29,6 @@
 // Aid's own window is clicked through the X server and closed by the window manager's request.
 namespace {
 
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kKey = 30;
-constexpr uint32_t kUI = 1;
-
 class X11EditorDesignAid : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,59 +39,31 @@ protected:
         if (!XTestInput::Open())
             GTEST_SKIP() << "the X server has no XTest extension";
         xtest_ = true;
-        Win::ResetInputState();
-        HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
-        plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
-        Host::ArgumentBlock start(16);
-        ASSERT_EQ(Dispatch(5, start.Data()), 0);
+        editor_.emplace();
+        ASSERT_TRUE(editor_->started);
     }
     void TearDown() override
     {
-        if (plugin_) {
-            HostProtocol::EditorBlock close{};
-            close.operation = 1;
-            Dispatch(kEditor, &close);
-        }
-        plugin_.reset();
+        if (!xtest_)
+            return;
+        // The editor goes before its parent window.
+        editor_.reset();
         TestSupport::SettleX11();
-        if (xtest_)
-            XTestInput::Close();
-        Util::ConfigFile settings{UI::Canvas::kSettingsKey};
-        for (const char* value : {"Geometry", "Maximized", "FullScreen"})
-            settings.DeleteValue(String("%1/%2.%3")
-                                     .Arg(UI::Native::HostWindow::kGeometryKey)
-                                     .Arg(UI::DesignAid::kHostWindowName)
-                                     .Arg(value));
-    }
-    int32_t Dispatch(uint32_t selector, void* block)
-    {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, plugin_.get(), block);
+        XTestInput::Close();
     }
 
-    TestSupport::RuntimeDesignSwitches switches;
     TestSupport::X11Parent parent_;
     bool xtest_ = false;
-    Host::HostSide host_;
-    std::unique_ptr<Plugin> plugin_;
+    std::optional<PluginTest::DesignedEditor> editor_;
 };
 
 TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHides)
 {
-    HostProtocol::EditorBlock open{};
-    open.operation = 0;
-    open.parentWindow = reinterpret_cast<uint64_t>(parent_.Handle());
-    ASSERT_EQ(Dispatch(kEditor, &open), 0);
-    UI::DSPFrame* const frame = plugin_->GetEditor()->GetDSPFrame();
+    ASSERT_EQ(editor_->Editor(0, parent_.Handle()), 0);
+    UI::DSPFrame* const frame = editor_->plugin->GetEditor()->GetDSPFrame();
     TestSupport::SettleX11(2);
 
-    for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
-        Win::SetKeyDown(held, true);
-    HostProtocol::KeyBlock key{0, 'D', 'd', 0, 0, 0};
-    Dispatch(kKey, &key);
-    for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
-        Win::SetKeyDown(held, false);
-    ASSERT_EQ(key.handled, 1u);
+    ASSERT_TRUE(editor_->PressDesignKeys());
     frame->GetCanvas()->Tick();
     ASSERT_TRUE(frame->GetDesign().IsDesignOn()) << "the editor inside the host's window is designed";
     UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
