@@ -105,12 +105,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
 {
     // The canvas holds the panel in shared ownership; its frame must not delete it.
     SetOwnedByParent(false);
-    if (Window* const indicator = frame->GetFocusIndicatorWindow()) {
-        if (auto* const styled = dynamic_cast<CorvelProperFocusIndicator*>(indicator))
-            styled->usePalette = false;
-        indicator->Invalidate();
-        indicator->SetColorProperty(kBlack);
-    }
+    UseOwnFocusColor();
     messageText_ = BlackText(frame, this, "ObjectInfoText", String(""));
     nameText_ = BlackText(frame, this, "Window Name Text", String(""));
     pointerLabel_ = BlackText(frame, this, "Window Ptr label", String("&"));
@@ -210,6 +205,17 @@ DesignAid::~DesignAid()
     propertyEditorHost_.reset();
 }
 
+void DesignAid::UseOwnFocusColor()
+{
+    Window* const indicator = GetFrame() != nullptr ? GetFrame()->GetFocusIndicatorWindow() : nullptr;
+    if (indicator == nullptr)
+        return;
+    if (auto* const styled = dynamic_cast<CorvelProperFocusIndicator*>(indicator))
+        styled->usePalette = false;
+    indicator->Invalidate();
+    indicator->SetColorProperty(kBlack);
+}
+
 std::shared_ptr<Util::ConfigFile> DesignAid::Settings() const
 {
     const Canvas* const canvas = GetCanvas();
@@ -249,6 +255,8 @@ void DesignAid::Show()
         host->SetMinimumSize(kMinimumWidth, 0);
         host->SetTitle(kTitle, false);
         hostOpened_ = true;
+        // The frame makes its indicator when it is attached to the window.
+        UseOwnFocusColor();
     }
     host->RaiseToTop(false, false);
     host->Show(true);

@@ -198,6 +198,8 @@ private:
     void SetFocusOrder();
     void SetGeometryEditsEmpty();
     std::shared_ptr<Util::ConfigFile> Settings() const;
+    // The frame's focus marks in opaque black rather than the palette's colour.
+    void UseOwnFocusColor();
     // Makes the tool's host window and window the first time, then raises and shows it.
     template <typename Tool>
     void ShowTool(std::unique_ptr<Native::HostWindow>& host, Tool*& tool, const char* hostName, const char* title);

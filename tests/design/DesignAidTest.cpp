@@ -78,6 +78,9 @@ TEST_F(DesignAidPanel, TheFirstShowOpensTheToolWindowAtItsDefaultPlaceAndClosing
     EXPECT_EQ(host->GetSizeLimits().minHeight, 0);
     EXPECT_EQ(aid->GetWidth(), 250);
     EXPECT_EQ(aid->GetPixelZoom()->GetWidth(), 250);
+    ASSERT_NE(panelFrame->GetFocusIndicatorWindow(), nullptr);
+    EXPECT_EQ(panelFrame->GetFocusIndicatorWindow()->GetUIntProperty("Color"), std::optional<unsigned int>(0xFF000000u))
+        << "the panel's focus marks are black, not the palette's";
 
     // A developer moves it, then closes it: it stays, hidden, and the force box goes off.
     host->SetBounds(300, 250, host->GetWindowRect().Width(), host->GetWindowRect().Height());
