@@ -133,6 +133,24 @@ TEST_F(DesignMode, SwitchingOnOpensTheDesignHostWindowBelowTheFrameAndThePanel)
     EXPECT_TRUE(aid->IsShown());
 }
 
+TEST_F(DesignMode, TheLoupesDesignGridSettingsRepaintTheDesignedFrame)
+{
+    DesignOn();
+    UI::PixelZoom* const zoom = Aid()->GetPixelZoom();
+    ASSERT_NE(zoom, nullptr);
+    const auto repaintsAll = [&](const char* what, const auto& change) {
+        SCOPED_TRACE(what);
+        frame->Paint(true);
+        ASSERT_TRUE(frame->GetDirtyRects().empty());
+        change();
+        EXPECT_EQ(frame->GetDirtyRects(), std::vector<UI::Rect>{frame->GetRect()});
+    };
+    repaintsAll("opacity", [&] { zoom->GetGridOpacity().SetValue(100.0f); });
+    repaintsAll("on the window", [&] { zoom->GetGridsOnWindow().SetValue(true); });
+    repaintsAll("grid 2 shown", [&] { zoom->GetShowDesignGrid(1).SetValue(false); });
+    repaintsAll("grid 1 height", [&] { zoom->GetGridSize(0, 1).SetValue(16.0f); });
+}
+
 TEST_F(DesignMode, TheHoverTimerRunsEveryTenthOfASecondWhileOn)
 {
     TestSupport::ManualTickCount clock{5000};
