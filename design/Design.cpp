@@ -79,28 +79,15 @@ void Design::ReadRuntimeDesignSwitches()
     runtimeDesignDisabled_ = !settings_->GetBool(kRuntimeDesignEnableValue, false);
 }
 
-inline bool Design::IsRequested() const
+bool Design::IsForceBoxChecked() const
+{
+    return designAid_ != nullptr && designAid_->IsForceDesignOn();
+}
+
+bool Design::IsRequested() const
 {
     const Canvas* const canvas = frame_ != nullptr ? frame_->GetCanvas() : nullptr;
-    if (canvas == nullptr || !canvas->IsDesignAllowed())
-        return false;
-    return canvas->IsDesignMode() || (designAid_ != nullptr && designAid_->IsForceDesignOn());
-}
-
-bool Design::Decide() const
-{
-    if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || !IsRequested())
-        return false;
-    // The editor inside its host's window is designed; a hidden window of our own is not.
-    const Native::HostWindow* const host = frame_->GetHostWindow();
-    return host != nullptr && frame_->GetNativeHandle() != nullptr && (host->IsVisible() || !host->OwnsNativeWindow());
-}
-
-void Design::Redecide()
-{
-    const bool on = Decide();
-    if (on != designOn_)
-        Switch(on);
+    return canvas != nullptr && canvas->IsDesignAllowed() && (canvas->IsDesignMode() || IsForceBoxChecked());
 }
 
 void Design::Switch(bool on)

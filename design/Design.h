@@ -11,7 +11,10 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/HostWindow.h"
 
 namespace Controller {
 class BoolParam;
@@ -108,7 +111,8 @@ public:
     {
         if (!designOn_ && (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_))
             return;
-        Redecide();
+        if (Decide() != designOn_)
+            Switch(!designOn_);
     }
 
     // --- Called by the frame while design mode is on ---------------------------------------------
@@ -203,10 +207,23 @@ public:
 
 private:
     static size_t Index(int orientation) { return orientation == 0 ? 0u : 1u; }
-    // The five steps of the decision, and whether the canvas or the force box asks for design mode.
-    bool Decide() const;
-    [[gnu::always_inline]] bool IsRequested() const;
-    void Redecide();
+    // The five steps of the decision, inline: the tick runs them for every frame.
+    bool Decide() const
+    {
+        if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || frame_ == nullptr)
+            return false;
+        const Canvas* const canvas = frame_->GetCanvas();
+        if (canvas == nullptr || !canvas->IsDesignAllowed() || !(canvas->IsDesignMode() || IsForceBoxChecked()))
+            return false;
+        // The editor inside its host's window is designed; a hidden window of our own is not.
+        const Native::HostWindow* const host = frame_->GetHostWindow();
+        return host != nullptr && frame_->GetNativeHandle() != nullptr &&
+               (host->IsVisible() || !host->OwnsNativeWindow());
+    }
+    // Whether the canvas or the force box asks for design mode.
+    bool IsRequested() const;
+    // The Design Aid's "Force design mode on (D) [?]" box, once there is a Design Aid.
+    bool IsForceBoxChecked() const;
     // Kept out of the decision's own call, which the tick runs.
     [[gnu::noinline]] void Switch(bool on);
     void SwitchOn();
