@@ -138,7 +138,7 @@ public:
     // [ui-thread] The force box to the inverse of its value.
     void ToggleForceDesign();
     bool IsForceDesignOn() const;
-    // [ui-thread] The design-keys issue builds the command menu; nothing yet.
+    // [ui-thread] The menu of the further design commands; it comes with the design keys.
     void ShowCommandMenu() {}
 
     // --- The tool windows ------------------------------------------------------------------------------
