@@ -1,61 +1,294 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
+#include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "controller/Trackable.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/HostWindow.h"
+
+namespace Controller {
+class BoolParam;
+}
+
+namespace Quendle {
+class DesignInterface;
+}
+
+namespace Util {
+class ConfigFile;
+}
 
 namespace UI {
 
+class DesignAid;
 class DrawContext;
 class Frame;
+class Image;
+class SimpleTimer;
+class Window;
 
-// The run-time design object of one frame. While design mode is on for its frame, the frame hands
-// it every mouse and key event before its windows see them. The editing tools are not built yet:
-// the object decides whether design mode is on and keeps the overlay switches that [ and ] toggle;
-// every other event passes through to the windows.
+namespace Native {
+class HostWindow;
+}
+
+// The run-time design object of one frame. It decides, on every canvas tick, whether design mode
+// is on for its frame; while it is, the frame hands it every mouse and key event before its windows
+// see them and lets it paint over the finished picture. It keeps the selection, the guides, the
+// pending command, the undo history and the capture area, and writes its results into the Design
+// Aid's message line. Windows are reached only through their design interfaces, which it holds
+// without owning; every window that leaves the frame is dropped from all of them.
 //
 // UI thread only.
 class Design {
 public:
+    // Under the canvas's settings key.
+    static constexpr const char* kPreventRuntimeDesignValue = "PreventRuntimeDesign";
+    static constexpr const char* kRuntimeDesignEnableValue = "RuntimeDesignEnable";
+    static constexpr const char* kDesignAidVisibleValue = "DesignAidVisible";
+    static constexpr const char* kMouseProxyWindowName = "Runtime Design Mouse Proxy Window";
+    static constexpr const char* kDesignHostWindowName = "Runtime Design Host Window";
+    static constexpr const char* kDesignHostWindowTitle = "Dynamic Layout";
+    static constexpr uint32_t kHoverIntervalMs = 100;
     // Key codes of the overlay switches.
     static constexpr uint32_t kCenterGuidesKey = 219;  // [
     static constexpr uint32_t kEdgeGuidesKey = 221;    // ]
 
+    // The commands that wait for a key or a click.
+    enum PendingKind : int {
+        kAlignMinimum = 0,
+        kAlignMaximum = 1,
+        kSpaceEvenly = 2,
+        kSpaceHorizontally = 3,
+        kSpaceVertically = 4,
+        kPlaceNewWindow = 5,
+        kChooseParent = 6,
+    };
+
+    using Element = Quendle::DesignInterface;
+    // A window's bounds and whether it was selected.
+    struct SnapshotEntry {
+        Rect bounds;
+        bool selected = false;
+    };
+    using Snapshot = std::map<Element*, SnapshotEntry>;
+
+    // [ui-thread] Makes the hidden mouse proxy window, reads the switches and decides once.
     explicit Design(Frame* frame);
     Design(const Design&) = delete;
     Design& operator=(const Design&) = delete;
-    virtual ~Design() = default;
+    virtual ~Design();
 
-    // Emitted by the frame after the design object took an event.
+    // Emitted after every handled design event while a window is selected, and by the selection
+    // commands.
     Signal<>& GetSelectionChangedSignal() { return selectionChanged_; }
 
+    // --- The switches and the decision -----------------------------------------------------------
+
+    // [ui-thread] Reads "PreventRuntimeDesign" and "RuntimeDesignEnable"; absent values read false.
+    // Only at construction and after the console changed them: the tick never reads the registry.
+    void ReadRuntimeDesignSwitches();
+    bool IsPreventRuntimeDesign() const { return preventRuntimeDesign_; }
+    bool IsRuntimeDesignDisabled() const { return runtimeDesignDisabled_; }
     bool IsDesignOn() const { return designOn_; }
-    // Frames that show design tools keep design mode off on themselves.
+    // Frames that show design tools keep design mode off on themselves; they call
+    // UpdateDesignModeState afterwards.
     void SetDesignExcluded(bool excluded) { designExcluded_ = excluded; }
     bool IsDesignExcluded() const { return designExcluded_; }
-    // [ui-thread, canvas tick] On while the canvas's design switch is on, the frame is not
-    // excluded and it has a native window.
-    void UpdateDesignModeState();
+    // [ui-thread, canvas tick] Decides whether design mode is on and switches when that changed;
+    // without a change it only reads a few flags. The common case of a tick, switches that keep
+    // design mode off, is decided here without a call.
+    void UpdateDesignModeState()
+    {
+        if (!designOn_ && (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_))
+            return;
+        if (Decide() != designOn_)
+            Switch(!designOn_);
+    }
 
-    // [ui-thread, called by the frame while design mode is on] True when the event was taken.
-    bool OnMouseEvent(uint32_t kind, const UI::Point& framePoint);
+    // --- Called by the frame while design mode is on ---------------------------------------------
+
+    // [ui-thread] True when the event was taken.
+    bool OnMouseEvent(uint32_t kind, const Point& framePoint);
     bool OnKeyDown(uint32_t kind, uint32_t key, bool repeat);
     void PaintOverlay(DrawContext& dc);
+    // [ui-thread, called by the frame] The window left the frame: nothing here refers to it any more.
+    void ForgetWindow(Window* window);
 
+    // --- Selection ----------------------------------------------------------------------------------
+
+    const std::vector<Element*>& GetSelection() const { return selection_; }
+    bool HasSelection() const { return !selection_.empty(); }
+    // [ui-thread]
+    void ClearSelection();
+    // [ui-thread] Nothing for none or a window already selected.
+    void AddToSelection(Element* element, bool quiet = false);
+    void SelectOnly(Element* element);
+    void NotifySelectionChanged();
+    void InvalidateSelection();
+    void InvalidateSelectionFrame(Element* element);
+    // Windows that clicks pass through.
+    const std::vector<Element*>& GetNoSelect() const { return noSelect_; }
+    void AddNoSelect(Element* element);
+
+    // --- Guides ----------------------------------------------------------------------------------------
+
+    // Orientation 0: vertical guides at x; 1: horizontal guides at y (frame coordinates).
+    const std::vector<int32_t>& GetGuides(int orientation) const { return guides_[Index(orientation)]; }
+    // [ui-thread] Appends a guide; selected when asked. Its index.
+    size_t AddGuide(int orientation, int32_t position, bool selected);
+    void SelectGuide(int orientation, size_t index);
+    const std::set<size_t>& GetSelectedGuides(int orientation) const { return selectedGuides_[Index(orientation)]; }
+    // Sorted ascending.
+    std::vector<int32_t> GetSelectedGuidePositions(int orientation) const;
+    // [ui-thread] Moves the selected guides of the orientation so that the smallest lands on the
+    // position, each held to the frame.
+    void MoveSelectedGuides(int32_t position, int orientation);
+
+    // --- Geometry ------------------------------------------------------------------------------------
+
+    // [ui-thread] Corners in the window's parent's coordinates, inclusive; held within the parent
+    // (the frame with Alt held). Handle 0 moves, 1 to 8 resize from a corner or an edge.
+    void SetWindowRect(Element* element, Point topLeft, Point bottomRight, int handle);
+    // [ui-thread] Records every window ever selected for undo; the redo history goes.
+    void PushUndoSnapshot();
+    const std::vector<Snapshot>& GetUndoStack() const { return undoStack_; }
+    const std::vector<Snapshot>& GetRedoStack() const { return redoStack_; }
+    const std::map<Element*, Rect>& GetInitialRects() const { return initialRects_; }
+
+    // --- Commands and messages -----------------------------------------------------------------------
+
+    // [ui-thread] The new window waits for a click that places it; the prompt says so.
+    void BeginPlacement(const String& typeName, const String& windowName, Element* parent);
+    // [ui-thread] Ends the waiting command; a placement tells the Design Aid first.
+    void EndPendingCommand();
+    std::optional<int> GetPendingCommand() const { return pendingCommand_; }
+    // [ui-thread] The Design Aid's message line from the pending command or the selection.
+    void UpdatePrompt();
+    // [ui-thread] Dropped while there is no Design Aid.
+    void ShowMessage(const String& text);
+    // [ui-thread] Flips "DesignAidVisible" and shows or hides the panel.
+    void ShowDesignAid();
+    // [ui-thread] Saving layout files; not built yet: does nothing.
+    void SaveLayout(int mode);
+
+    // --- What the tools read -------------------------------------------------------------------------
+
+    Frame* GetFrame() const { return frame_; }
+    const std::shared_ptr<DesignAid>& GetDesignAid() const { return designAid_; }
+    Native::HostWindow* GetDesignHostWindow() const { return designHostWindow_.get(); }
+    Window* GetMouseProxyWindow() const { return mouseProxyWindow_; }
+    bool HasHoverTimer() const { return hoverTimer_ != nullptr; }
+    Element* GetHoverWindow() const { return hoverWindow_; }
+    bool IsRubberBandActive() const { return rubberBandActive_; }
+    bool IsDragging() const { return dragging_; }
     bool GetShowCenterGuides() const { return showCenterGuides_; }
     bool GetShowEdgeGuides() const { return showEdgeGuides_; }
+    bool GetShowSelectionFrames() const { return showSelectionFrames_; }
+    bool GetShowCursorGuides() const { return showCursorGuides_; }
+    // Set by the pixel zoom before it copies its area; unset means the whole frame.
+    const std::optional<Rect>& GetCaptureArea() const { return captureArea_; }
+    void SetCaptureArea(std::optional<Rect> area) { captureArea_ = area; }
+    const std::shared_ptr<Image>& GetGuideImage() const { return guideImage_; }
+    uint8_t GetGuideImageAlpha() const { return guideImageAlpha_; }
+    const String& GetSearchText() const { return searchText_; }
+
+    // The bounds in frame coordinates.
+    static Rect FrameRect(const Element& element);
 
 private:
-    // The selection marks and guides are drawn over the whole frame.
-    void RedrawMarks();
+    static size_t Index(int orientation) { return orientation == 0 ? 0u : 1u; }
+    // The five steps of the decision, inline: the tick runs them for every frame.
+    bool Decide() const
+    {
+        if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || frame_ == nullptr)
+            return false;
+        const Canvas* const canvas = frame_->GetCanvas();
+        if (canvas == nullptr || !canvas->IsDesignAllowed() || !(canvas->IsDesignMode() || IsForceBoxChecked()))
+            return false;
+        // The editor inside its host's window is designed; a hidden window of our own is not.
+        const Native::HostWindow* const host = frame_->GetHostWindow();
+        return host != nullptr && frame_->GetNativeHandle() != nullptr &&
+               (host->IsVisible() || !host->OwnsNativeWindow());
+    }
+    // Whether the canvas or the force box asks for design mode.
+    bool IsRequested() const;
+    // The Design Aid's "Force design mode on (D) [?]" box, once there is a Design Aid.
+    bool IsForceBoxChecked() const;
+    // Kept out of the decision's own call, which the tick runs.
+    [[gnu::noinline]] void Switch(bool on);
+    void SwitchOn();
+    void SwitchOff(bool noLongerRequested);
+    void HoverCheck();
+    void InvalidateGuides();
+    void InvalidateRubberBand();
+    void InvalidateWhole();
+    void RepaintFrameRect(const Rect& rect);
+    void ConnectGridSettings();
+    String DescribeOne(const Element& element) const;
+    String DescribeSeveral() const;
+    void RefreshDesignAidStatus();
 
     Signal<> selectionChanged_;
     Frame* frame_;
     bool designOn_ = false;
     bool designExcluded_ = false;
+    bool preventRuntimeDesign_ = false;
+    bool runtimeDesignDisabled_ = true;
+    Window* mouseProxyWindow_ = nullptr;
+    std::shared_ptr<Util::ConfigFile> settings_;
+    std::unique_ptr<Native::HostWindow> designHostWindow_;
+    std::shared_ptr<DesignAid> designAid_;
+    std::unique_ptr<Controller::BoolParam> designAidVisible_;
+    std::vector<Element*> noSelect_;
+    Point rubberBandStart_;
+    bool rubberBandActive_ = false;
+    Point rubberBandEnd_;
+    bool rubberBandEndSet_ = false;
+    Element* rubberBandContainer_ = nullptr;
+    std::vector<Element*> selection_;
+    Point dragStart_;
+    bool dragging_ = false;
+    int dragHandle_ = 0;
+    std::map<Element*, Rect> dragStartRects_;
+    Element* soloWindow_ = nullptr;
+    Element* hoverWindow_ = nullptr;
+    bool soloMoved_ = false;
+    bool soloWasSelected_ = false;
+    std::unique_ptr<SimpleTimer> hoverTimer_;
+    std::optional<int> pendingCommand_;
+    String newWindowType_;
+    String newWindowName_;
+    Element* newWindowParent_ = nullptr;
+    std::vector<Element*> windowsToReparent_;
+    bool showSelectionFrames_ = true;
     bool showCenterGuides_ = false;
     bool showEdgeGuides_ = false;
+    bool showCursorGuides_ = false;
+    std::array<Rect, 2> cursorGuideRects_{Rect(0, -1, 0, -1), Rect(0, -1, 0, -1)};
+    std::array<std::vector<int32_t>, 2> guides_;
+    std::array<std::optional<size_t>, 2> draggedGuide_;
+    std::array<std::set<size_t>, 2> selectedGuides_;
+    std::map<Element*, Rect> initialRects_;
+    std::array<std::map<Element*, Rect>, 2> abSavedRects_;
+    std::vector<Snapshot> undoStack_;
+    std::vector<Snapshot> redoStack_;
+    String searchText_;
+    std::shared_ptr<Image> guideImage_;
+    uint8_t guideImageAlpha_ = 51;
+    std::optional<Rect> captureArea_;
+    bool gridSettingsConnected_ = false;
+    // Last: the connections go before anything they reach.
+    Trackable tracker_;
 };
 
 }  // namespace UI

@@ -122,6 +122,9 @@ Canvas::~Canvas()
 {
     // Its windows may reach the canvas while they go.
     holdingFrame_.reset();
+    // Design objects may keep the panel a little longer: it must not reach its window then.
+    if (designAid_)
+        designAid_->SetHostWindow(nullptr);
     designAid_.reset();
     preTickHook = nullptr;
     tickTimer_.reset();
@@ -684,9 +687,14 @@ void Canvas::ShowDesignAid()
 {
     if (designAid_)
         return;
-    designAidHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, "Design Aid Host Window",
+    designAidHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, DesignAid::kHostWindowName,
                                                                                     nullptr, settings_.get()));
-    designAid_ = std::make_shared<DesignAid>();
+    Frame* const frame = designAidHost_ ? designAidHost_->GetFrame() : nullptr;
+    if (frame == nullptr) {
+        designAidHost_.reset();
+        return;
+    }
+    designAid_ = std::make_shared<DesignAid>(frame);
     designAid_->SetHostWindow(designAidHost_.get());
 }
 

@@ -170,6 +170,9 @@ public:
     // The run-time design mode, toggled by Ctrl+Shift+Alt+D in any frame.
     bool IsDesignMode() const { return designMode_; }
     void SetDesignMode(bool on) { designMode_ = on; }
+    // Whether design mode may switch on; cleared while design mode builds its own host window.
+    bool IsDesignAllowed() const { return designAllowed_; }
+    void SetDesignAllowed(bool allowed) { designAllowed_ = allowed; }
 
     // --- Focus indicator, tick, tool-tip state, design aid ---
 
@@ -249,7 +252,8 @@ public:
     // answers (nothing: true once shown).
     bool ShowPaletteEditor(Window* caller);
     Native::HostWindow* GetPaletteEditorHostWindow() const { return paletteEditorHost_.get(); }
-    // [ui-thread] Makes the design aid and its host window once.
+    // [ui-thread] Makes the "Design Aid Host Window" and the Design Aid in its frame once; the
+    // window opens when the panel is first shown.
     void ShowDesignAid();
     const std::shared_ptr<Native::HostWindow>& GetDesignAidHostWindow() const { return designAidHost_; }
 
@@ -402,6 +406,7 @@ private:
     Frame* keyFrame_ = nullptr;
     bool takeFocus_ = false;
     bool designMode_ = false;
+    bool designAllowed_ = true;
     Controller::KeyValueCoding* keyValueRoot_ = nullptr;
     // --- Focus indicator, tick, tool-tip state, design aid ---
     FocusIndicatorFactory focusIndicatorFactory_;

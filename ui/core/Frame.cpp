@@ -4,6 +4,7 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/PixelZoom.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
@@ -150,13 +151,9 @@ Frame::~Frame()
                     aid->SetLiveDesignFrame(nullptr);
                 if (aid->GetBoundFrame() == this)
                     aid->SetBoundFrame(nullptr);
-                DesignAid::PixelZoom& zoom = aid->GetPixelZoom();
-                if (zoom.frame == this) {
-                    zoom.updating = false;
-                    // A frozen zoom keeps its picture, though never the frame.
-                    if (!zoom.freeze.GetValue())
-                        zoom.frame = nullptr;
-                }
+                // A frozen loupe keeps its picture, though never the frame.
+                if (PixelZoom* const zoom = aid->GetPixelZoom())
+                    zoom->ForgetFrame(this);
             }
         }
     }
@@ -427,6 +424,7 @@ void Frame::OnWindowRemoved(Window* window)
         dropWindow_ = nullptr;
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
+    design_->ForgetWindow(window);
     if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)
         canvas_->GetDesignAid()->GetWindowRemovedSignal().Emit(window);
     if (window->GetParent() == nullptr) {
@@ -708,7 +706,8 @@ bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t mod
     if (TransitioningDialog() != nullptr && captureWindow_ == nullptr)
         return false;
     if (design_->IsDesignOn() && design_->OnMouseEvent(kind, point)) {
-        design_->GetSelectionChangedSignal().Emit();
+        if (design_->HasSelection())
+            design_->GetSelectionChangedSignal().Emit();
         return true;
     }
     mouseOverPending_ = mouseInside_;
@@ -943,16 +942,17 @@ bool Frame::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint
     // Alt+F4 and Alt+Space stay the system's even in design mode.
     if (design_->IsDesignOn() && !(altDown && (key == kF4Key || key == kSpaceKey)) &&
         design_->OnKeyDown(kind, key, repeat)) {
-        design_->GetSelectionChangedSignal().Emit();
+        if (design_->HasSelection())
+            design_->GetSelectionChangedSignal().Emit();
         consumedByShortcut = true;
         return true;
     }
     constexpr uint32_t kFreezeZoomKey = 0x46;  // F
     DesignAid* const aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr;
-    if (aid != nullptr && aid->IsShown() && aid->GetHostWindow() != nullptr && aid->GetHostWindow()->IsVisible() &&
+    PixelZoom* const zoom = aid != nullptr ? aid->GetPixelZoom() : nullptr;
+    if (zoom != nullptr && aid->IsShown() && aid->GetHostWindow() != nullptr && aid->GetHostWindow()->IsVisible() &&
         kind == kKeyDown && key == kFreezeZoomKey && altDown) {
-        Controller::BoolParam& freeze = aid->GetPixelZoom().freeze;
-        freeze.SetValue(!freeze.GetValue());
+        zoom->ToggleFreeze();
         consumedByShortcut = true;
         return true;
     }
@@ -1280,7 +1280,7 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
 void Frame::PaintDesignOverlay()
 {
     // The design object draws its selection marks over the whole frame.
-    if (canvas_ == nullptr || !canvas_->IsDesignMode())
+    if (!design_->IsDesignOn())
         return;
     drawContext_->SetClipRect(Rect(0, width_ - 1, 0, height_ - 1));
     drawContext_->SetOrigin(Point(0, 0));

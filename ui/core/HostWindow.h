@@ -124,6 +124,8 @@ public:
     const Rect& GetWindowRect() const { return windowRect_; }
     const Rect& GetClientRect() const { return clientRect_; }
     const HostWindowOptions& GetOptions() const { return options_; }
+    // Whether the native window was made here; not for a window of the host application's.
+    bool OwnsNativeWindow() const { return ownsNativeWindow_; }
     void SetKeepSizeOnClamp(bool keep) { keepSizeOnClamp_ = keep; }
     // A CloseRequested handler sets it to keep the window open.
     void VetoClose() { vetoClose_ = true; }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/PixelZoom.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DeviceContext.h"
@@ -439,10 +441,11 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
     if (kind == Frame::kMouseMove && !mouseInside_) {
         mouseInside_ = true;
         frame_->SetMouseInside(true);
-        if (DesignAid* aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr) {
-            aid->SetShown(true);
-            aid->GetPixelZoom().frame = frame_;
-        }
+        // The loupe shows the frame the pointer came into, unless it is one of the tools' own.
+        DesignAid* const aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr;
+        PixelZoom* const zoom = aid != nullptr ? aid->GetPixelZoom() : nullptr;
+        if (zoom != nullptr && !frame_->GetDesign().IsDesignExcluded())
+            zoom->SetSourceFrame(frame_);
         Win::TRACKMOUSEEVENT track;
         track.dwFlags = Win::TME_LEAVE;
         track.hwndTrack = nativeHandle_;

@@ -6,10 +6,14 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/PixelZoom.h"
 #include "platform/win/Window.h"
+#include "tests/support/RuntimeDesignSwitches.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/graphics/DrawContext.h"
 
 namespace {
 
@@ -38,134 +42,170 @@ private:
     std::vector<std::string>* log_;
 };
 
+// A frame in a shown host window, with the developer's design switch set in the sandbox registry.
 struct FrameDesign : ::testing::Test {
-    TestSupport::FrameOnCanvas f;
+    TestSupport::RuntimeDesignSwitches switches;
+    UI::Canvas canvas{"UI/Layouts"};
+    std::unique_ptr<UI::Native::HostWindow> host{
+        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&canvas, "Designed", nullptr, nullptr)};
+    Frame* frame = nullptr;
     std::vector<std::string> log;
-    Taker* root = new Taker(&f.frame, &log);
-    Design& design = f.frame.GetDesign();
+    Taker* root = nullptr;
+    Design* design = nullptr;
     int changes = 0;
     Trackable owner;
 
     FrameDesign()
     {
-        f.frame.SetRootWindow(root);
-        design.GetSelectionChangedSignal().Connect(owner, [this] { ++changes; });
+        Win::ResetInputState();
+        canvas.SetFocusIndicatorFactory(nullptr);
+        host->OpenAt(nullptr, nullptr, "Designed", UI::Rect(100, 599, 100, 499), true, UI::Native::HostWindowOptions(),
+                     false);
+        frame = host->GetFrame();
+        root = new Taker(frame, &log);
+        frame->SetRootWindow(root);
+        frame->SetPaintEnabled(true);
+        design = &frame->GetDesign();
+        design->GetSelectionChangedSignal().Connect(owner, [this] { ++changes; });
+    }
+    ~FrameDesign() override
+    {
+        host->Close();
+        host.reset();
+        Win::PumpMessages();
         Win::ResetInputState();
     }
-    ~FrameDesign() override { Win::ResetInputState(); }
-    bool Key(uint32_t kind, uint32_t key) { return f.frame.HandleKey(kind, key, 0, 0, false); }
+    bool Key(uint32_t kind, uint32_t key) { return frame->HandleKey(kind, key, 0, 0, false); }
+    // A paint pass empties the dirty list, so that a test sees only its own invalidations.
+    void ClearDirty() { frame->Paint(true); }
 };
 
 TEST_F(FrameDesign, DesignModeFollowsTheCanvasSwitchOnEachTickUnlessExcluded)
 {
-    EXPECT_FALSE(design.IsDesignOn());
-    f.canvas.SetDesignMode(true);
-    EXPECT_FALSE(design.IsDesignOn()) << "until the tick";
-    f.canvas.Tick();
-    EXPECT_TRUE(design.IsDesignOn());
-    design.SetDesignExcluded(true);
-    f.canvas.Tick();
-    EXPECT_FALSE(design.IsDesignOn());
-    design.SetDesignExcluded(false);
-    f.frame.AttachHost(nullptr, nullptr);
-    f.canvas.Tick();
-    EXPECT_FALSE(design.IsDesignOn()) << "a detached frame is never designed";
+    EXPECT_FALSE(design->IsDesignOn());
+    canvas.SetDesignMode(true);
+    EXPECT_FALSE(design->IsDesignOn()) << "until the tick";
+    canvas.Tick();
+    EXPECT_TRUE(design->IsDesignOn());
+    design->SetDesignExcluded(true);
+    canvas.Tick();
+    EXPECT_FALSE(design->IsDesignOn());
+    design->SetDesignExcluded(false);
+    canvas.Tick();
+    EXPECT_TRUE(design->IsDesignOn());
+    frame->AttachHost(nullptr, nullptr);
+    canvas.Tick();
+    EXPECT_FALSE(design->IsDesignOn()) << "a detached frame is never designed";
 }
 
 TEST_F(FrameDesign, InDesignModeTheBracketsToggleTheGuidesBeforeAnyWindowSeesThem)
 {
-    f.canvas.SetDesignMode(true);
-    f.canvas.Tick();
-    f.ClearDirty();
+    canvas.SetDesignMode(true);
+    canvas.Tick();
+    ClearDirty();
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kCenterGuidesKey));
-    EXPECT_TRUE(design.GetShowCenterGuides());
-    EXPECT_EQ(f.frame.GetDirtyRects(), std::vector<UI::Rect>{f.frame.GetRect()}) << "the marks are redrawn";
+    EXPECT_TRUE(design->GetShowCenterGuides());
+    EXPECT_EQ(frame->GetDirtyRects(), std::vector<UI::Rect>{frame->GetRect()}) << "the marks are redrawn";
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kEdgeGuidesKey));
-    EXPECT_TRUE(design.GetShowEdgeGuides());
+    EXPECT_TRUE(design->GetShowEdgeGuides());
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kCenterGuidesKey));
-    EXPECT_FALSE(design.GetShowCenterGuides());
-    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(design->GetShowCenterGuides());
+    EXPECT_EQ(changes, 0) << "nothing is selected";
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(f.frame.IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
+    EXPECT_FALSE(frame->IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
 
     // What design mode leaves goes on to the windows: other keys, key-ups, clicks.
     EXPECT_TRUE(Key(Frame::kKeyDown, 'A'));
     EXPECT_TRUE(Key(Frame::kKeyUp, Design::kCenterGuidesKey));
-    EXPECT_TRUE(f.frame.HandleMouseEvent(Frame::kLeftDown, UI::Point(5, 5), 0, 0, 0));
+    EXPECT_TRUE(frame->HandleMouseEvent(Frame::kLeftDown, UI::Point(5, 5), 0, 0, 0));
     EXPECT_EQ(log, (std::vector<std::string>{"down 65", "up 219", "click"}));
-    EXPECT_EQ(changes, 3);
+
+    // With a window selected, a handled design key tells so.
+    Window* const picked = new Window(frame, root, "picked");
+    design->AddToSelection(picked->GetDesignInterface());
+    changes = 0;
+    EXPECT_TRUE(Key(Frame::kKeyDown, Design::kEdgeGuidesKey));
+    EXPECT_EQ(changes, 1);
 
     // Out of design mode the brackets are ordinary keys.
-    f.canvas.SetDesignMode(false);
-    f.canvas.Tick();
+    canvas.SetDesignMode(false);
+    canvas.Tick();
     log.clear();
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kCenterGuidesKey));
     EXPECT_EQ(log, (std::vector<std::string>{"down 219"}));
-    EXPECT_FALSE(design.GetShowCenterGuides());
+    EXPECT_FALSE(design->GetShowCenterGuides());
 }
 
 TEST_F(FrameDesign, TheDesignAidHearsOfRemovedWindowsAndForgetsADestroyedFrame)
 {
-    auto aid = std::make_shared<DesignAid>();
-    f.canvas.SetDesignAid(aid);
+    canvas.ShowDesignAid();
+    const std::shared_ptr<DesignAid> aid = canvas.GetDesignAid();
+    ASSERT_NE(aid, nullptr);
+    UI::PixelZoom* const zoom = aid->GetPixelZoom();
+    ASSERT_NE(zoom, nullptr);
     std::vector<Window*> removed;
-    aid->GetWindowRemovedSignal().Connect(owner, [&](Window* w) { removed.push_back(w); });
-    Window* gone = new Window(&f.frame, nullptr, "gone");
+    Trackable listening;
+    aid->GetWindowRemovedSignal().Connect(listening, [&](Window* w) { removed.push_back(w); });
+    Window* gone = new Window(frame, nullptr, "gone");
     delete gone;
     EXPECT_EQ(removed, std::vector<Window*>{gone});
 
     for (bool frozen : {false, true}) {
         SCOPED_TRACE(frozen ? "frozen zoom" : "live zoom");
-        auto other = std::make_unique<Frame>(&f.canvas, UI::Point(), UI::Rect(0, 99, 0, 99));
+        auto other = std::make_unique<Frame>(&canvas, UI::Point(), UI::Rect(0, 99, 0, 99));
         aid->SetLiveDesignFrame(other.get());
         aid->SetBoundFrame(other.get());
-        aid->GetPixelZoom().frame = other.get();
-        aid->GetPixelZoom().updating = true;
-        aid->GetPixelZoom().freeze.SetValue(frozen);
+        zoom->SetSourceFrame(other.get());
+        if (frozen) {
+            zoom->ToggleFreeze();
+            zoom->SetSourceFrame(other.get());
+        }
         other.reset();
         EXPECT_EQ(aid->GetLiveDesignFrame(), nullptr);
         EXPECT_EQ(aid->GetBoundFrame(), nullptr);
-        EXPECT_FALSE(aid->GetPixelZoom().updating);
-        EXPECT_EQ(aid->GetPixelZoom().frame != nullptr, frozen) << "a frozen zoom keeps its picture";
-        aid->GetPixelZoom().frame = nullptr;
+        EXPECT_EQ(zoom->GetSourceFrame(), nullptr);
+        EXPECT_EQ(zoom->GetPendingFrame(), nullptr) << "a frozen zoom keeps its picture, never the frame";
+        if (frozen)
+            zoom->ToggleFreeze();
     }
     // The aid's other frames stay as they were.
-    aid->SetLiveDesignFrame(&f.frame);
+    aid->SetLiveDesignFrame(frame);
     {
-        Frame unrelated(&f.canvas, UI::Point(), UI::Rect(0, 9, 0, 9));
+        Frame unrelated(&canvas, UI::Point(), UI::Rect(0, 9, 0, 9));
     }
-    EXPECT_EQ(aid->GetLiveDesignFrame(), &f.frame);
+    EXPECT_EQ(aid->GetLiveDesignFrame(), frame);
 }
 
 TEST_F(FrameDesign, AltFInvertsThePixelZoomFreezeOnlyWhileTheDesignAidShows)
 {
-    auto aid = std::make_shared<DesignAid>();
-    f.canvas.SetDesignAid(aid);
-    std::unique_ptr<UI::Native::HostWindow> host(
-        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(&f.canvas, "Design Aid", nullptr, nullptr));
-    host->OpenAt(nullptr, nullptr, "Design Aid", UI::Rect(0, 199, 0, 199), true, UI::Native::HostWindowOptions(),
-                 false);
-    aid->SetHostWindow(host.get());
+    canvas.ShowDesignAid();
+    const std::shared_ptr<DesignAid> aid = canvas.GetDesignAid();
+    UI::PixelZoom* const zoom = aid->GetPixelZoom();
     Win::SetKeyDown(Win::VK_MENU, true);
-    const bool before = aid->GetPixelZoom().freeze.GetValue();
+    const bool before = zoom->IsFrozen();
 
     EXPECT_TRUE(Key(Frame::kKeyDown, 'F')) << "the window takes it while the aid is not shown";
     EXPECT_EQ(log, std::vector<std::string>{"down 70"});
-    aid->SetShown(true);
+    aid->Show();
+    ASSERT_TRUE(aid->IsShown());
     log.clear();
     EXPECT_TRUE(Key(Frame::kKeyDown, 'F'));
     EXPECT_TRUE(log.empty());
-    EXPECT_NE(aid->GetPixelZoom().freeze.GetValue(), before);
+    EXPECT_NE(zoom->IsFrozen(), before);
     EXPECT_TRUE(Key(Frame::kKeyUp, 'F'));
     EXPECT_EQ(log, std::vector<std::string>{"up 70"});
     Win::SetKeyDown(Win::VK_MENU, false);
     EXPECT_TRUE(Key(Frame::kKeyDown, 'F'));
-    EXPECT_NE(aid->GetPixelZoom().freeze.GetValue(), before);
+    EXPECT_NE(zoom->IsFrozen(), before);
 
-    host->Close();
-    aid->SetHostWindow(nullptr);
-    host.reset();
-    Win::PumpMessages();
+    // Hidden again, the key is the window's once more.
+    aid->HidePanel();
+    EXPECT_FALSE(aid->IsShown());
+    Win::SetKeyDown(Win::VK_MENU, true);
+    log.clear();
+    EXPECT_TRUE(Key(Frame::kKeyDown, 'F'));
+    EXPECT_EQ(log, std::vector<std::string>{"down 70"});
+    Win::SetKeyDown(Win::VK_MENU, false);
 }
 
 }  // namespace

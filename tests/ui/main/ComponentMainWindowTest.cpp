@@ -21,6 +21,7 @@
 #include "platform/win/WindowMessage.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"
+#include "tests/support/RuntimeDesignSwitches.h"
 #include "tests/ui/main/EditorScene.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
@@ -361,6 +362,8 @@ TEST_F(ComponentMainWindowTest, KeysGoToTheHandlerOnlyAsPressesOutsideDesignMode
     Win::SendMessageW(window.GetHostWindow()->GetNativeHandle(), Win::WM_KEYDOWN, 'P', 0);
     EXPECT_EQ(asked, 2);
 
+    TestSupport::RuntimeDesignSwitches switches;
+    window.GetDSPFrame()->GetDesign().ReadRuntimeDesignSwitches();
     canvas_->SetDesignMode(true);
     window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
     ASSERT_TRUE(window.GetDSPFrame()->GetDesign().IsDesignOn());

@@ -8,6 +8,7 @@
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
+#include "tests/support/RuntimeDesignSwitches.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
@@ -223,6 +224,8 @@ TEST_F(CanvasToolTip, AnEmptyTipHidesTheTipWindowAndAClickBlockerHidesTheTipsUnd
 
 TEST_F(CanvasToolTip, NothingShowsInDesignModeOrWithoutATipWindow)
 {
+    TestSupport::RuntimeDesignSwitches switches;
+    frame->GetDesign().ReadRuntimeDesignSwitches();
     canvas.SetDesignMode(true);
     canvas.Tick();
     ASSERT_TRUE(frame->GetDesign().IsDesignOn());

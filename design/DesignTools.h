@@ -1,0 +1,53 @@
+#pragma once
+
+#include "QxBase/Util/String.h"
+#include "ui/core/Window.h"
+
+namespace UI {
+
+class DesignAid;
+
+// What the Design Aid's three tool windows share: each is the root window of the frame of a host
+// window of its own, excluded from design mode, and serves the Design Aid that opened it. The
+// tools themselves (the window maker's type list, the window tree, the property table) grow on
+// these. UI thread only.
+class DesignToolWindow : public Window {
+public:
+    DesignToolWindow(Frame* frame, DesignAid* designAid, const String& name)
+        : Window(frame, nullptr, name), designAid_(designAid)
+    {
+    }
+    DesignAid* GetDesignAid() const { return designAid_; }
+
+private:
+    DesignAid* designAid_;
+};
+
+// Makes new windows of the canvas's registered types and hands them to design mode for placement.
+class WindowMaker : public DesignToolWindow {
+public:
+    static constexpr const char* kWindowName = "WindowMaker";
+    static constexpr const char* kTitle = "Window Maker";
+    WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(frame, designAid, kWindowName) {}
+    String GetTypeName() const override { return "WindowMaker"; }
+};
+
+// Shows the live design frame's window tree and selects in it.
+class WindowTree : public DesignToolWindow {
+public:
+    static constexpr const char* kWindowName = "WindowTree";
+    static constexpr const char* kTitle = "Window Tree";
+    WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(frame, designAid, kWindowName) {}
+    String GetTypeName() const override { return "WindowTree"; }
+};
+
+// Shows and edits the properties of the selected windows.
+class PropertyEditor : public DesignToolWindow {
+public:
+    static constexpr const char* kWindowName = "PropertyEditor";
+    static constexpr const char* kTitle = "Property Editor";
+    PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolWindow(frame, designAid, kWindowName) {}
+    String GetTypeName() const override { return "PropertyEditor"; }
+};
+
+}  // namespace UI

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/String.h"
+#include "design/DesignAid.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginEntry.h"
+#include "tests/support/RuntimeDesignSwitches.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/HostWindow.h"
+
+namespace PluginTest {
+
+// The product's instance linked into the test, played by a host through the exported entry's
+// dispatch, with the developer's design switch set in the sandbox registry. The Design Aid's
+// stored geometry goes with it. Header-only.
+class DesignedEditor {
+public:
+    static constexpr uint32_t kEditor = 29;
+    static constexpr uint32_t kKey = 30;
+    static constexpr uint32_t kUI = 1;
+
+    DesignedEditor()
+    {
+        Win::ResetInputState();
+        HostProtocol::HostInfoBlock info{};
+        info.formatKind = 11;
+        plugin = std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
+        Host::ArgumentBlock start(16);
+        started = Dispatch(5, start.Data()) == 0;
+    }
+    ~DesignedEditor()
+    {
+        if (plugin && plugin->GetEditor() != nullptr)
+            Editor(1);
+        plugin.reset();
+        Win::PumpMessages();
+        Win::ResetInputState();
+        Util::ConfigFile settings{UI::Canvas::kSettingsKey};
+        for (const char* value : {"Geometry", "Maximized", "FullScreen"})
+            settings.DeleteValue(String("%1/%2.%3")
+                                     .Arg(UI::Native::HostWindow::kGeometryKey)
+                                     .Arg(UI::DesignAid::kHostWindowName)
+                                     .Arg(value));
+    }
+    DesignedEditor(const DesignedEditor&) = delete;
+    DesignedEditor& operator=(const DesignedEditor&) = delete;
+
+    int32_t Dispatch(uint32_t selector, void* block)
+    {
+        return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, plugin.get(), block);
+    }
+    // Operation 0 opens the editor (inside the parent when one is given), 1 closes it.
+    int32_t Editor(uint32_t operation, Win::HWND parent = nullptr)
+    {
+        HostProtocol::EditorBlock block{};
+        block.operation = operation;
+        block.parentWindow = reinterpret_cast<uint64_t>(parent);
+        return Dispatch(kEditor, &block);
+    }
+    // Ctrl+Shift+Alt+D as the host hands it on; whether the editor took it.
+    bool PressDesignKeys()
+    {
+        for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
+            Win::SetKeyDown(held, true);
+        HostProtocol::KeyBlock key{0, 'D', 'd', 0, 0, 0};
+        Dispatch(kKey, &key);
+        for (const uint32_t held : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
+            Win::SetKeyDown(held, false);
+        return key.handled == 1;
+    }
+
+    TestSupport::RuntimeDesignSwitches switches;
+    Host::HostSide host;
+    std::unique_ptr<Plugin> plugin;
+    bool started = false;
+};
+
+}  // namespace PluginTest
