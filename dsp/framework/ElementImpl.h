@@ -229,8 +229,10 @@ private:
     // [under the processing lock] After the adapters' block sizes were set.
     void UpdateBlockPath();
     class DryChunk;
-    // [processing-thread] The host block in one piece, straight from the caller's channels.
-    void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    // [processing-thread] The host block in one piece, straight from the caller's channels: the
+    // element's own processing alone, and with the crossfade's dry side around it.
+    void RunWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    void ProcessWholeFaded(unsigned input, unsigned frames, float* const* channels, bool process);
     // [processing-thread] In chunks of at most the largest block, through the adapter and the
     // element's own pointer arrays; apart from ProcessInput, so that the common path stays small.
     void ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process, unsigned largest);
