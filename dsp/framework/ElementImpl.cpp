@@ -420,6 +420,8 @@ public:
         if (!enabled_)
             return;
         float* const* pointers = scratch_.GetData();
+        // The latency the line was aligned to serves only the processing of this chunk.
+        element_.dryLatencyFresh_ = false;
         element_.OnProcessedAudio(frames, channels);
         element_.OnDryAudio(frames, pointers);
         element_.FollowActivity();
@@ -502,6 +504,7 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
     // the processed output it is faded against. An element that never has latency has lines of
     // one sample, which only pass their input through: its latency is not even asked.
     std::vector<CrossfadeDelayLine<float>>& lines = dryDelayLines_[input];
+    dryLatencyFresh_ = false;
     unsigned latency = 0;
     bool latencyKnown = false;
     for (unsigned c = 0; c < channels_; ++c) {
@@ -522,6 +525,8 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
         if (!latencyKnown) {
             latency = GetLatency(kDSPSide);
             latencyKnown = true;
+            dryLatency_ = latency;
+            dryLatencyFresh_ = true;
         }
         if (latency != line.GetDelay() && latency <= line.GetLength() - 1)
             line.SetDelay(latency);
@@ -534,6 +539,15 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
             line.ProcessLongBlock(source, target, frames);
         }
     }
+}
+
+unsigned ElementImpl::GetProcessingLatency()
+{
+    // Nothing runs between the dry line's alignment and the element's processing that could
+    // change the latency; the element's own processing may, so the answer serves once.
+    if (std::exchange(dryLatencyFresh_, false))
+        return dryLatency_;
+    return GetLatency(kDSPSide);
 }
 
 // ---- mailbox ----

@@ -201,6 +201,10 @@ protected:
     // [processing-thread] Valid only inside ProcessInputInPlace: the stream markers as the current
     // sub-block sees them, and the frames of the current block processed before it.
     const BlockTiming& GetSubBlockTiming() const { return subBlockTiming_; }
+    // [processing-thread] GetLatency(kDSPSide); the first call inside ProcessInputInPlace after the
+    // crossfade's dry line was aligned takes the answer the alignment asked for just before, so
+    // that a block asks a deep element's latency once instead of twice.
+    unsigned GetProcessingLatency();
     unsigned GetSubBlockFramesDone() const { return subBlockFramesDone_; }
 
     // ---- offline region rendering (ElementImplRegion.cpp) ----
@@ -275,6 +279,9 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
+    // What DelayDry asked GetLatency for, until GetProcessingLatency takes it.
+    unsigned dryLatency_ = 0;
+    bool dryLatencyFresh_ = false;
     // Channels, no side buses and no fixed blocks on any input: a host block that fits goes
     // through whole.
     // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.
