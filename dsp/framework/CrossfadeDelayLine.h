@@ -42,6 +42,12 @@ public:
     // destination must not overlap.
     void ProcessLongBlock(const T* source, T* destination, uint32_t frames);
 
+    // A ring of one sample holds no delay: it can only pass its input through, and no change of
+    // delay ever waits or fades on it.
+    bool PassesThrough() const { return length_ == 1; }
+    // [processing-thread] For a line that PassesThrough: the same as the other block forms.
+    void PassThrough(const T* source, T* destination, uint32_t frames);
+
     // The delay that the read index gives now (during a crossfade: the new one).
     uint32_t GetDelay() const;
     uint32_t GetLength() const { return length_; }

@@ -296,11 +296,24 @@ void ElementImpl::FollowActivity()
         ramp_->UpdateState();
 }
 
+inline void ElementImpl::RunWhole(unsigned input, unsigned frames, float* const* channels, bool process)
+{
+    subBlockTiming_ = {streamStart_, streamEnd_};
+    currentInputs_ = channels;
+    if (process)
+        ProcessInputInPlace(input, frames, channels);
+    currentInputs_ = nullptr;
+    if (renderPosition_.valid && renderPosition_.advances)
+        renderPosition_.samplePosition += frames;
+    subBlockFramesDone_ = frames;
+}
+
 void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* channels)
 {
     if (input >= numInputs_)
         return;
-    Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
+    ElementHost& host = *host_;
+    Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
     // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
     // and an ancestor sets it only for a block that runs on this thread, around this one.
     bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
@@ -321,21 +334,28 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     const bool process = ShouldProcess();
     if (process)
         resetFlag_ = false;
-    if (host_->IsNewStreamPosition()) {
+    if (host.IsNewStreamPosition()) {
         streamStart_ = {0, true};
         streamEnd_ = {0, true};
     }
-    host_->SetSubBlockOffset(0);
+    host.SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
 
     const unsigned largest = GetMaxBlockSize();
     // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
     // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
-    // with the element's markers, so the element takes them from the caller directly.
-    if (takesWholeBlocks_ && (largest == 0 || frames <= largest))
-        ProcessWhole(input, frames, channels, process);
-    else
-        ProcessInPieces(input, frames, channels, process, largest);
+    // with the element's markers, so the element takes them from the caller directly. Without the
+    // crossfade there is no dry side to take from the pool or to fade, and the block runs here,
+    // with no further call around the element's own processing.
+    if (takesWholeBlocks_ && (largest == 0 || frames <= largest)) {
+        if (crossfadeEnabled_) {
+            ProcessWholeFaded(input, frames, channels, process);
+            return;
+        }
+        RunWhole(input, frames, channels, process);
+        return;
+    }
+    ProcessInPieces(input, frames, channels, process, largest);
 }
 
 void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
@@ -377,16 +397,20 @@ void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const*
 }
 
 // The dry side of one chunk while the crossfade is enabled: the input delayed by the element's
-// latency, taken before the element processes in place and faded against its output after.
+// latency, taken before the element processes in place and faded against its output after. The
+// channel pointers and the samples share one piece of the host's scratch: pointers first, so that
+// the samples after them keep the pointers' alignment, which is more than floats need.
 class ElementImpl::DryChunk {
 public:
     DryChunk(ElementImpl& element, unsigned input, unsigned frames, float* const* channels)
         : element_(element), enabled_(element.crossfadeEnabled_),
-          dry_(element.host_, enabled_ ? element.channels_ * frames : 0),
-          pointers_(element.host_, enabled_ ? element.channels_ : 0)
+          scratch_(element.host_, enabled_ ? ScratchEntries(element.channels_, frames) : 0)
     {
-        if (enabled_)
-            element_.DelayDry(input, frames, channels, dry_.GetData(), pointers_.GetData());
+        if (!enabled_)
+            return;
+        float** pointers = scratch_.GetData();
+        float* samples = reinterpret_cast<float*>(pointers + element_.channels_);
+        element_.DelayDry(input, frames, channels, samples, pointers);
     }
     DryChunk(const DryChunk&) = delete;
     DryChunk& operator=(const DryChunk&) = delete;
@@ -395,39 +419,36 @@ public:
     {
         if (!enabled_)
             return;
+        float* const* pointers = scratch_.GetData();
+        // The latency the line was aligned to serves only the processing of this chunk.
+        element_.dryLatencyFresh_ = false;
         element_.OnProcessedAudio(frames, channels);
-        element_.OnDryAudio(frames, pointers_.GetData());
+        element_.OnDryAudio(frames, pointers);
         element_.FollowActivity();
         element_.ramp_->SetImmediate(false);
-        element_.ramp_->Process(frames, pointers_.GetData(), channels);
+        element_.ramp_->Process(frames, pointers, channels);
     }
 
 private:
+    // Pointer-sized entries for `channels` pointers and then channels x frames floats: no more
+    // bytes than GetCrossfadeMemorySize counts for the two apart.
+    static unsigned ScratchEntries(unsigned channels, unsigned frames)
+    {
+        const unsigned samples = channels * frames;
+        constexpr unsigned kPointerBytes = sizeof(float*);
+        constexpr unsigned kFloatsPerEntry = kPointerBytes / sizeof(float);
+        return channels + (samples + kFloatsPerEntry - 1) / kFloatsPerEntry;
+    }
+
     ElementImpl& element_;
     const bool enabled_;
-    PooledFloatBuffer dry_;
-    PooledPointerArray pointers_;
+    PooledPointerArray scratch_;
 };
 
-void ElementImpl::ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process)
+void ElementImpl::ProcessWholeFaded(unsigned input, unsigned frames, float* const* channels, bool process)
 {
-    const auto run = [&] {
-        subBlockTiming_ = {streamStart_, streamEnd_};
-        currentInputs_ = channels;
-        if (process)
-            ProcessInputInPlace(input, frames, channels);
-        currentInputs_ = nullptr;
-        if (renderPosition_.valid && renderPosition_.advances)
-            renderPosition_.samplePosition += frames;
-        subBlockFramesDone_ = frames;
-    };
-    // Without the crossfade there is no dry side to take from the pool or to fade.
-    if (!crossfadeEnabled_) {
-        run();
-        return;
-    }
     DryChunk dry(*this, input, frames, channels);
-    run();
+    RunWhole(input, frames, channels, process);
     dry.Fade(frames, channels);
 }
 
@@ -480,9 +501,12 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
 void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers)
 {
     // The dry signal is the input delayed by the element's own latency, so that it lines up with
-    // the processed output it is faded against.
-    const unsigned latency = GetLatency(kDSPSide);
+    // the processed output it is faded against. An element that never has latency has lines of
+    // one sample, which only pass their input through: its latency is not even asked.
     std::vector<CrossfadeDelayLine<float>>& lines = dryDelayLines_[input];
+    dryLatencyFresh_ = false;
+    unsigned latency = 0;
+    bool latencyKnown = false;
     for (unsigned c = 0; c < channels_; ++c) {
         const float* source = channels[c];
         float* target = dry + static_cast<size_t>(c) * frames;
@@ -494,6 +518,16 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
             continue;
         }
         CrossfadeDelayLine<float>& line = lines[c];
+        if (line.PassesThrough()) {
+            line.PassThrough(source, target, frames);
+            continue;
+        }
+        if (!latencyKnown) {
+            latency = GetLatency(kDSPSide);
+            latencyKnown = true;
+            dryLatency_ = latency;
+            dryLatencyFresh_ = true;
+        }
         if (latency != line.GetDelay() && latency <= line.GetLength() - 1)
             line.SetDelay(latency);
         if (line.NeedsCrossfade()) {
@@ -505,6 +539,15 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
             line.ProcessLongBlock(source, target, frames);
         }
     }
+}
+
+unsigned ElementImpl::GetProcessingLatency()
+{
+    // Nothing runs between the dry line's alignment and the element's processing that could
+    // change the latency; the element's own processing may, so the answer serves once.
+    if (std::exchange(dryLatencyFresh_, false))
+        return dryLatency_;
+    return GetLatency(kDSPSide);
 }
 
 // ---- mailbox ----

@@ -201,6 +201,10 @@ protected:
     // [processing-thread] Valid only inside ProcessInputInPlace: the stream markers as the current
     // sub-block sees them, and the frames of the current block processed before it.
     const BlockTiming& GetSubBlockTiming() const { return subBlockTiming_; }
+    // [processing-thread] GetLatency(kDSPSide); the first call inside ProcessInputInPlace after the
+    // crossfade's dry line was aligned takes the answer the alignment asked for just before, so
+    // that a block asks a deep element's latency once instead of twice.
+    unsigned GetProcessingLatency();
     unsigned GetSubBlockFramesDone() const { return subBlockFramesDone_; }
 
     // ---- offline region rendering (ElementImplRegion.cpp) ----
@@ -229,8 +233,10 @@ private:
     // [under the processing lock] After the adapters' block sizes were set.
     void UpdateBlockPath();
     class DryChunk;
-    // [processing-thread] The host block in one piece, straight from the caller's channels.
-    void ProcessWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    // [processing-thread] The host block in one piece, straight from the caller's channels: the
+    // element's own processing alone, and with the crossfade's dry side around it.
+    void RunWhole(unsigned input, unsigned frames, float* const* channels, bool process);
+    void ProcessWholeFaded(unsigned input, unsigned frames, float* const* channels, bool process);
     // [processing-thread] In chunks of at most the largest block, through the adapter and the
     // element's own pointer arrays; apart from ProcessInput, so that the common path stays small.
     void ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process, unsigned largest);
@@ -273,6 +279,9 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
+    // What DelayDry asked GetLatency for, until GetProcessingLatency takes it.
+    unsigned dryLatency_ = 0;
+    bool dryLatencyFresh_ = false;
     // Channels, no side buses and no fixed blocks on any input: a host block that fits goes
     // through whole.
     // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.

@@ -187,6 +187,9 @@ void FixedBlockAdapter::EndBlock(bool modifies)
             // Only when the block size changed without a reset can the FIFOs fall short.
             std::fill(destination[c] + early + now, destination[c] + frames, 0.0f);
         }
+        // Most host blocks shorter than the block size complete no block: nothing waits anew.
+        if (consumed == now)
+            continue;
         std::vector<float>& out = outputFifos_[c];
         if (processed != nullptr)
             out.insert(out.end(), processed + now, processed + consumed);
@@ -197,8 +200,10 @@ void FixedBlockAdapter::EndBlock(bool modifies)
         fifo.clear();
 
     // 3. Unconsumed input moves to the front.
-    for (auto& fifo : inputFifos_)
-        fifo.erase(fifo.begin(), fifo.begin() + std::min<size_t>(consumed, fifo.size()));
+    if (consumed > 0) {
+        for (auto& fifo : inputFifos_)
+            fifo.erase(fifo.begin(), fifo.begin() + std::min<size_t>(consumed, fifo.size()));
+    }
 
     // 4. The markers count from the next block's start.
     for (StreamMarker* marker : {&streamStart_, &streamEnd_}) {

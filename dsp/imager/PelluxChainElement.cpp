@@ -220,7 +220,7 @@ void PelluxChainElement::SizePreMeterDelays()
 
 void PelluxChainElement::FollowLatency()
 {
-    const unsigned latency = GetLatency(kDSPSide);
+    const unsigned latency = GetProcessingLatency();
     for (DelayLine& delay : preMeter_->GetDelays()) {
         const unsigned samples = std::min(latency, delay.GetMaxSamples());
         if (samples != delay.GetDelaySamples())

@@ -49,6 +49,9 @@ PelluxElement::~PelluxElement() = default;
 bool PelluxElement::IsActive(int side)
 {
     const unsigned s = static_cast<unsigned>(side);
+    // The processing side, asked by the crossfade every block, reads the three switches directly.
+    if (s == kDSPSide)
+        return !bypass_ && !globalBypass_ && !presetChangingBypass_;
     return !IsBypassed(s) && !IsGlobalBypassed(s) && !IsPresetChangingBypassed(s);
 }
 

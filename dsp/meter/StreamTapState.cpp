@@ -48,8 +48,11 @@ void StreamTapState::ReserveStaging(uint32_t frames)
 void StreamTapState::Stage(uint32_t frames)
 {
     stagedFrames_ = std::min(frames, staging_.GetCapacity());
-    staging_.SetFrames(stagedFrames_);
-    staging_.UpdateChannelPointers();
+    // The spans follow the frame count; most blocks stage as many frames as the one before.
+    if (staging_.GetNumFrames() != stagedFrames_) {
+        staging_.SetFrames(stagedFrames_);
+        staging_.UpdateChannelPointers();
+    }
     staged_ = true;
 }
 

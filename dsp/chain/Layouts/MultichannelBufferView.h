@@ -24,9 +24,10 @@ class MultichannelBufferView : public multichannel_buffer_detail::view_canary {
 public:
     static constexpr uint32_t kMaxChannels = 24;
 
+    // Span{} is no channel (null, 0 frames); the spans past a view's channels are left unmade.
     struct Span {
-        T* data = nullptr;
-        uint64_t length = 0;
+        T* data;
+        uint64_t length;
     };
 
     // No channels, no frames.
@@ -64,21 +65,33 @@ public:
         }
     }
     MultichannelBufferView(const MultichannelBufferView& other)
-        : view_canary(other), spans_(other.spans_), spanCount_(other.spanCount_), pointers_(other.pointers_),
+        : view_canary(other), spanCount_(other.spanCount_), pointers_(other.pointers_),
           pointerCount_(other.pointerCount_), frames_(other.frames_)
     {
         if (spanCount_ > kMaxChannels || pointerCount_ > kMaxChannels)
             throw std::bad_alloc();
+        std::copy_n(other.spans_.begin(), spanCount_, spans_.begin());
     }
-    MultichannelBufferView& operator=(const MultichannelBufferView&) = default;
+    MultichannelBufferView& operator=(const MultichannelBufferView& other)
+    {
+        if (this == &other)
+            return *this;
+        spanCount_ = other.spanCount_;
+        std::copy_n(other.spans_.begin(), spanCount_, spans_.begin());
+        pointers_ = other.pointers_;
+        pointerCount_ = other.pointerCount_;
+        frames_ = other.frames_;
+        return *this;
+    }
     ~MultichannelBufferView() override = default;
 
     uint32_t GetNumChannels() const { return static_cast<uint32_t>(spanCount_); }
     uint32_t GetNumFrames() const { return frames_; }
     bool IsEmpty() const { return spanCount_ == 0 || frames_ == 0; }
     // The channel's first sample (its span's, also for a channel of 0 frames).
-    T* GetChannel(uint32_t channel) const { return spans_[channel].data; }
-    Span GetSpan(uint32_t channel) const { return spans_[channel]; }
+    // Past the view's channels: no channel (null, 0 frames).
+    T* GetChannel(uint32_t channel) const { return channel < spanCount_ ? spans_[channel].data : nullptr; }
+    Span GetSpan(uint32_t channel) const { return channel < spanCount_ ? spans_[channel] : Span{}; }
     T* const* GetChannelPointers() const { return pointers_.data(); }
 
     // The same channels without their first min(frames, n) frames.
@@ -169,7 +182,10 @@ private:
         pointerCount_ = spanCount_;
     }
 
-    std::array<Span, kMaxChannels> spans_{};
+    // Only the first spanCount_ spans are ever read or copied: the rest stay unwritten, so that
+    // making a view (several every block on the processing thread) clears no more than the
+    // pointer table, which callers may read past the view's channels and find null there.
+    std::array<Span, kMaxChannels> spans_;
     uint64_t spanCount_ = 0;
     std::array<T*, kMaxChannels> pointers_{};
     uint64_t pointerCount_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -488,6 +490,113 @@ TEST(BlockProcessingTest, ASetupToMoreChannelsGivesTheCrossfadeALineForEach)
 }
 
 // The no-op element the allocation proofs run: the base processing throughout.
+// A probe that runs a child probe inside its own processing, as a module runs its parts.
+class Nest : public Probe {
+public:
+    Nest(DSP::ElementHost* host, Probe& child) : Probe(host, 1000.0f, 1, {0.016f, 0, 0, 1, false}), child_(child)
+    {
+        AddChild(&child_);
+    }
+
+protected:
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        Probe::ProcessInPlace(frames, channels);
+        child_.Process(frames, channels);
+    }
+
+private:
+    Probe& child_;
+};
+
+// Host blocks of any length between the same changes give the same samples as one block per
+// stretch between changes: whatever the host cuts, the crossfade with its dry lines (of one
+// sample and longer, their delays changing), fixed blocks in and below a faded element and the
+// adapter's analysis path continue exactly.
+TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesGives)
+{
+    struct Case {
+        const char* name;
+        unsigned maxLatency;
+        unsigned blockSize;
+        bool crossfade;
+        bool modifies;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"crossfade, lines of one sample", 0, 0, true, true, false},
+        {"crossfade, latency changing on long lines", 40, 0, true, true, false},
+        {"fixed blocks with the crossfade", 12, 8, true, true, false},
+        {"fixed blocks analysing only", 0, 24, false, false, false},
+        {"a child in fixed blocks inside a faded element", 20, 0, true, true, true},
+    };
+    constexpr size_t kFrames = 40000;
+    struct Change {
+        size_t at;
+        bool active;
+        unsigned latency;
+        float gain;
+    };
+    std::mt19937 random(111);
+    std::vector<float> left(kFrames), right(kFrames);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    for (size_t i = 0; i < kFrames; ++i) {
+        left[i] = sample(random);
+        right[i] = sample(random);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Change> changes;
+        for (size_t at = 0; at < kFrames;) {
+            changes.push_back({at, random() % 3 != 0, static_cast<unsigned>(random() % (c.maxLatency + 1)),
+                               0.25f + static_cast<float>(random() % 8) * 0.25f});
+            at += 1 + random() % 6000;
+        }
+        std::vector<unsigned> blocks;
+        for (size_t i = 0; i < 64; ++i)
+            blocks.push_back(1 + static_cast<unsigned>(random() % 4096));
+
+        const auto run = [&](bool cut) {
+            SizedHost host(4096);
+            Probe child(&host, 1000.0f, 1);
+            child.record = false;
+            Nest nest(&host, child);
+            Probe single(&host, 1000.0f, 1, {0.016f, 0, 0, 1, false});
+            Probe& element = c.nested ? nest : single;
+            Probe& fixed = c.nested ? child : single;
+            element.record = false;
+            element.maxLatency = c.maxLatency;
+            element.modifies = c.modifies;
+            fixed.SetFixedBlockSize(c.nested ? 16 : c.blockSize);
+            element.SetCrossfadeEnabled(c.crossfade);
+            element.Reset();
+            std::vector<float> outLeft = left, outRight = right;
+            size_t next = 0;
+            for (size_t k = 0; k < changes.size(); ++k) {
+                element.active = changes[k].active;
+                element.latency = changes[k].latency;
+                element.gain = changes[k].gain;
+                child.gain = 2.0f - changes[k].gain;
+                const size_t end = k + 1 < changes.size() ? changes[k + 1].at : kFrames;
+                for (size_t at = changes[k].at; at < end;) {
+                    const size_t want = cut ? blocks[next++ % blocks.size()] : end - at;
+                    const auto frames = static_cast<unsigned>(std::min(want, end - at));
+                    float* channels[] = {outLeft.data() + at, outRight.data() + at};
+                    element.Process(frames, channels);
+                    at += frames;
+                }
+            }
+            return std::pair{outLeft, outRight};
+        };
+        const auto whole = run(false);
+        const auto cut = run(true);
+        // Analysing leaves the host's samples alone; anything else changes them.
+        EXPECT_EQ(whole.first == left, !c.modifies);
+        EXPECT_TRUE(whole.first == cut.first) << "left";
+        EXPECT_TRUE(whole.second == cut.second) << "right";
+    }
+}
+
 class NoOp : public DSP::ElementImpl {
 public:
     explicit NoOp(DSP::ElementHost* host) : DSP::ElementImpl(host, "NoOp", 48000.0f, 1, {}) {}

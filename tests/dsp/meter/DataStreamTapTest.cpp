@@ -164,6 +164,33 @@ TEST_F(TapTest, WritersFillTheirStreamsAndEachBlockBecomesOneResult)
     EXPECT_EQ(second.time, 512u) << "no position pushed: the host's, at the block's end within the push";
 }
 
+// Process blocks of changing lengths, repeated and not: every staged frame lands in the results
+// in order, none twice, none missing.
+TEST_F(TapTest, BlocksOfChangingLengthsFillTheResultsFrameByFrame)
+{
+    Blocks blocks(stream);
+    StartFlowing();
+    const unsigned lengths[] = {512, 100, 100, 7, 1, 1, 300, 512, 64};
+    unsigned first = 0;
+    for (size_t k = 0; first < 3072; ++k) {
+        const unsigned frames = lengths[k % std::size(lengths)];
+        Write(frames, first);
+        first += frames;
+    }
+    Deliver();
+    ASSERT_GE(blocks.copies.size(), 3u);
+    for (size_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        auto views = blocks.copies[b].StreamViews();
+        for (unsigned i = 0; i < 1024; ++i) {
+            const float frame = static_cast<float>(1024 * b + i);
+            ASSERT_EQ(views.at("Wide").GetChannel(0)[i], frame) << i;
+            ASSERT_EQ(views.at("Wide").GetChannel(1)[i], 10000.0f + frame) << i;
+            ASSERT_EQ(views.at("Narrow").GetChannel(0)[i], 100000.0f + frame) << i;
+        }
+    }
+}
+
 TEST_F(TapTest, AResetRestartsTheBlockAndBumpsTheGeneration)
 {
     Blocks blocks(stream);
