@@ -1,5 +1,7 @@
 #include "dsp/imager/AutoGain.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -51,8 +53,16 @@ namespace {
 
 constexpr size_t kGroup = AutoGain::kGroup;
 
-template <typename Sum>
-void Smooth(unsigned frames, float coefficient, const AutoGain::GroupWeights* cached, float& level, Sum sum)
+// |x| of four frames, as std::fabs: the sign bit cleared.
+__m128 Magnitudes(const float* x)
+{
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(x));
+}
+
+// `sum(i)` is frame i's sample sum; `sums(i, low, high)` the same of frames i to i + 3 and i + 4
+// to i + 7, four lanes at a time by the same operations.
+template <typename Sum, typename Sums>
+void Smooth(unsigned frames, float coefficient, const AutoGain::GroupWeights* cached, float& level, Sum sum, Sums sums)
 {
     float value = level;
     // Indices as size_t: an unsigned one may wrap, which keeps the compiler from seeing the
@@ -61,6 +71,9 @@ void Smooth(unsigned frames, float coefficient, const AutoGain::GroupWeights* ca
     if (frames >= kGroup && coefficient < 1.0f) {
         std::optional<AutoGain::GroupWeights> made;
         const AutoGain::GroupWeights& group = cached != nullptr ? *cached : made.emplace(coefficient);
+        static_assert(kGroup == 8);
+        const __m128 lowWeights = _mm_loadu_ps(group.weights);
+        const __m128 highWeights = _mm_loadu_ps(group.weights + 4);
         while (i + kGroup <= frames) {
             if (!(value >= group.guard)) {
                 // One frame at a time until the level is clear of the floor.
@@ -70,14 +83,17 @@ void Smooth(unsigned frames, float coefficient, const AutoGain::GroupWeights* ca
                 ++i;
                 continue;
             }
-            float terms[kGroup];
-            for (size_t k = 0; k < kGroup; ++k)
-                terms[k] = sum(i + k);
-            for (size_t k = 0; k < kGroup; ++k)
-                terms[k] *= group.weights[k];
-            // A fixed tree, so that the additions need not wait for one another.
-            const float input =
-                ((terms[0] + terms[1]) + (terms[2] + terms[3])) + ((terms[4] + terms[5]) + (terms[6] + terms[7]));
+            __m128 low, high;
+            sums(i, low, high);
+            low = _mm_mul_ps(low, lowWeights);
+            high = _mm_mul_ps(high, highWeights);
+            // A fixed tree, so that the additions need not wait for one another:
+            // ((t0 + t1) + (t2 + t3)) + ((t4 + t5) + (t6 + t7)).
+            const __m128 pairs = _mm_add_ps(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)),
+                                            _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128 halves = _mm_add_ps(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 2, 0)),
+                                             _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 3, 1)));
+            const float input = _mm_cvtss_f32(halves) + _mm_cvtss_f32(_mm_shuffle_ps(halves, halves, 1));
             value = group.decay * value + input;
             i += kGroup;
         }
@@ -110,18 +126,37 @@ void AutoGain::Follow(unsigned frames, uint32_t channelCount, const float* const
         return;
     if (channelCount == 1) {
         const float* x0 = channels[0];
-        Smooth(frames, coefficient, group, level, [x0](size_t i) { return std::fabs(x0[i]); });
+        Smooth(
+            frames, coefficient, group, level, [x0](size_t i) { return std::fabs(x0[i]); },
+            [x0](size_t i, __m128& low, __m128& high) {
+                low = Magnitudes(x0 + i);
+                high = Magnitudes(x0 + i + 4);
+            });
     } else if (channelCount == 2) {
         const float* x0 = channels[0];
         const float* x1 = channels[1];
-        Smooth(frames, coefficient, group, level, [x0, x1](size_t i) { return std::fabs(x0[i]) + std::fabs(x1[i]); });
+        Smooth(
+            frames, coefficient, group, level, [x0, x1](size_t i) { return std::fabs(x0[i]) + std::fabs(x1[i]); },
+            [x0, x1](size_t i, __m128& low, __m128& high) {
+                low = _mm_add_ps(Magnitudes(x0 + i), Magnitudes(x1 + i));
+                high = _mm_add_ps(Magnitudes(x0 + i + 4), Magnitudes(x1 + i + 4));
+            });
     } else {
-        Smooth(frames, coefficient, group, level, [channels, channelCount](size_t i) {
-            float s = 0.0f;
-            for (uint32_t c = 0; c < channelCount; ++c)
-                s += std::fabs(channels[c][i]);
-            return s;
-        });
+        Smooth(
+            frames, coefficient, group, level,
+            [channels, channelCount](size_t i) {
+                float s = 0.0f;
+                for (uint32_t c = 0; c < channelCount; ++c)
+                    s += std::fabs(channels[c][i]);
+                return s;
+            },
+            [channels, channelCount](size_t i, __m128& low, __m128& high) {
+                low = high = _mm_setzero_ps();
+                for (uint32_t c = 0; c < channelCount; ++c) {
+                    low = _mm_add_ps(low, Magnitudes(channels[c] + i));
+                    high = _mm_add_ps(high, Magnitudes(channels[c] + i + 4));
+                }
+            });
     }
 }
 
