@@ -230,7 +230,7 @@ float FollowGroupByGroup(const std::vector<std::vector<float>>& channels, size_t
     return std::isfinite(level) ? level : 0.0f;
 }
 
-TEST(AutoGain, TheGroupsFourLanesAtATimeGiveTheLevelsOfTheGroupByGroupForm)
+TEST(AutoGain, OneFollowerOrAPairGiveTheLevelsOfTheGroupByGroupForm)
 {
     // Loud, quiet enough to fall under the guard and snap to 0, denormal, and now and then not finite.
     std::mt19937 generator(3);
@@ -251,23 +251,38 @@ TEST(AutoGain, TheGroupsFourLanesAtATimeGiveTheLevelsOfTheGroupByGroupForm)
     for (const uint32_t channelCount : {1u, 2u, 3u}) {
         for (const float rate : {48000.0f, 100.0f}) {
             SCOPED_TRACE(testing::Message() << channelCount << " channels at " << rate << " Hz");
-            std::vector<std::vector<float>> channels;
+            std::vector<std::vector<float>> channels, others;
             for (uint32_t ch = 0; ch < channelCount; ++ch)
                 channels.push_back(signal(9000));
+            // The other follower's signal goes quiet where the first is loud: one of a pair steps
+            // frame by frame while the other takes groups.
+            for (uint32_t ch = 0; ch < channelCount; ++ch) {
+                others.push_back(signal(9000));
+                std::rotate(others.back().begin(), others.back().begin() + 1400, others.back().end());
+            }
             AutoGain gain(channelCount, rate);
+            AutoGain pair(channelCount, rate);
             float reference = 0.0f;
+            float otherReference = 0.0f;
             size_t done = 0;
             for (unsigned b = 0; done < channels[0].size(); ++b) {
                 const unsigned lengths[] = {512, 7, 8, 9, 63, 1024, 1};
                 const size_t n = std::min<size_t>(lengths[b % std::size(lengths)], channels[0].size() - done);
-                std::vector<const float*> pointers;
-                for (const auto& channel : channels)
-                    pointers.push_back(channel.data() + done);
+                std::vector<const float*> pointers, otherPointers;
+                for (uint32_t ch = 0; ch < channelCount; ++ch) {
+                    pointers.push_back(channels[ch].data() + done);
+                    otherPointers.push_back(others[ch].data() + done);
+                }
                 gain.FollowInput(static_cast<unsigned>(n), pointers.data());
+                pair.FollowBoth(static_cast<unsigned>(n), pointers.data(), otherPointers.data());
                 reference = FollowGroupByGroup(channels, done, n, gain.GetCoefficient(), reference);
+                otherReference = FollowGroupByGroup(others, done, n, gain.GetCoefficient(), otherReference);
                 done += n;
                 ASSERT_EQ(std::bit_cast<uint32_t>(gain.GetInputLevel()), std::bit_cast<uint32_t>(reference))
                     << done << ": " << gain.GetInputLevel() << " against " << reference;
+                ASSERT_EQ(std::bit_cast<uint32_t>(pair.GetInputLevel()), std::bit_cast<uint32_t>(reference)) << done;
+                ASSERT_EQ(std::bit_cast<uint32_t>(pair.GetOutputLevel()), std::bit_cast<uint32_t>(otherReference))
+                    << done << ": " << pair.GetOutputLevel() << " against " << otherReference;
             }
         }
     }
