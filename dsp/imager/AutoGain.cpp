@@ -142,6 +142,43 @@ template <uint32_t kChannels>
     i += kGroup;
 }
 
+// Groups of both followers, as long as both levels stay clear of the floor and both have a whole
+// group left: the two levels side by side in one register, each lane by Group's operations,
+// the two trees sharing their last additions.
+template <uint32_t kChannels>
+[[gnu::always_inline]] inline void GroupPairs(const ChannelSums<kChannels>& a, const ChannelSums<kChannels>& b,
+                                              const Blocked& blocked, unsigned frames, float& va, size_t& ia, float& vb,
+                                              size_t& ib)
+{
+    const __m128 decay = _mm_set1_ps(blocked.group.decay);
+    const __m128 guard = _mm_set1_ps(blocked.group.guard);
+    __m128 values = _mm_setr_ps(va, vb, 0.0f, 0.0f);
+    do {
+        __m128 lowA, highA, lowB, highB;
+        a.Group(ia, lowA, highA);
+        b.Group(ib, lowB, highB);
+        lowA = _mm_mul_ps(lowA, blocked.lowWeights);
+        highA = _mm_mul_ps(highA, blocked.highWeights);
+        lowB = _mm_mul_ps(lowB, blocked.lowWeights);
+        highB = _mm_mul_ps(highB, blocked.highWeights);
+        // (t0 + t1), (t2 + t3), (t4 + t5), (t6 + t7) of each.
+        const __m128 pairsA = _mm_add_ps(_mm_shuffle_ps(lowA, highA, _MM_SHUFFLE(2, 0, 2, 0)),
+                                         _mm_shuffle_ps(lowA, highA, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 pairsB = _mm_add_ps(_mm_shuffle_ps(lowB, highB, _MM_SHUFFLE(2, 0, 2, 0)),
+                                         _mm_shuffle_ps(lowB, highB, _MM_SHUFFLE(3, 1, 3, 1)));
+        // The halves of a, then of b; then each group's sum.
+        const __m128 halves = _mm_add_ps(_mm_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0)),
+                                         _mm_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 inputs = _mm_add_ps(_mm_shuffle_ps(halves, halves, _MM_SHUFFLE(3, 3, 2, 0)),
+                                         _mm_shuffle_ps(halves, halves, _MM_SHUFFLE(3, 3, 3, 1)));
+        values = _mm_add_ps(_mm_mul_ps(decay, values), inputs);
+        ia += kGroup;
+        ib += kGroup;
+    } while ((_mm_movemask_ps(_mm_cmpge_ps(values, guard)) & 3) == 3 && ia + kGroup <= frames && ib + kGroup <= frames);
+    va = _mm_cvtss_f32(values);
+    vb = _mm_cvtss_f32(_mm_shuffle_ps(values, values, 1));
+}
+
 // The rest of a follower's block: groups while its level is clear of the floor and a whole
 // group is left, else one frame at a time; then the last frames one by one.
 template <uint32_t kChannels>
@@ -182,8 +219,7 @@ void FinishPair(Follower<kChannels>& a, Follower<kChannels>& b, unsigned frames,
             } else if (!(vb >= guard)) {
                 Step(b.sums, coefficient, vb, ib);
             } else {
-                Group(a.sums, *blocked, va, ia);
-                Group(b.sums, *blocked, vb, ib);
+                GroupPairs(a.sums, b.sums, *blocked, frames, va, ia, vb, ib);
             }
         }
         a.value = va, a.i = ia;
