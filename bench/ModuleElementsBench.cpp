@@ -120,8 +120,8 @@ void BM_AutoGainFollow(benchmark::State& state)
     Report(state, frames);
 }
 
-// The element's two followers over one block: one after the other, and in one pass side by side.
-void BM_AutoGainFollowInputThenOutput(benchmark::State& state)
+// The element's two followers over one block: one after the other, or in one pass side by side.
+void BM_AutoGainFollowPair(benchmark::State& state, bool onePass)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     StereoBlock in(frames), out(frames);
@@ -129,22 +129,12 @@ void BM_AutoGainFollowInputThenOutput(benchmark::State& state)
     const float* output[] = {out.right.data(), out.left.data()};
     DSP::AutoGain gain(2, 48000.0f);
     for (auto _ : state) {
-        gain.FollowInput(frames, input);
-        gain.FollowOutput(frames, output);
-        benchmark::DoNotOptimize(gain.GetRatio());
-    }
-    Report(state, frames);
-}
-
-void BM_AutoGainFollowBoth(benchmark::State& state)
-{
-    const auto frames = static_cast<unsigned>(state.range(0));
-    StereoBlock in(frames), out(frames);
-    const float* input[] = {in.left.data(), in.right.data()};
-    const float* output[] = {out.right.data(), out.left.data()};
-    DSP::AutoGain gain(2, 48000.0f);
-    for (auto _ : state) {
-        gain.FollowBoth(frames, input, output);
+        if (onePass) {
+            gain.FollowBoth(frames, input, output);
+        } else {
+            gain.FollowInput(frames, input);
+            gain.FollowOutput(frames, output);
+        }
         benchmark::DoNotOptimize(gain.GetRatio());
     }
     Report(state, frames);
@@ -185,8 +175,8 @@ BENCHMARK_CAPTURE(BM_Gain, Steady, GainLoad::Steady)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Gain, Ramping, GainLoad::Ramping)->Apply(Sizes);
 BENCHMARK(BM_GainStage)->Apply(Sizes);
 BENCHMARK(BM_AutoGainFollow)->Apply(Sizes);
-BENCHMARK(BM_AutoGainFollowInputThenOutput)->Apply(Sizes);
-BENCHMARK(BM_AutoGainFollowBoth)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AutoGainFollowPair, InputThenOutput, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AutoGainFollowPair, Both, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ChannelOps, StereoSwitches, Switches::Stereo)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ChannelOps, PhaseRotation, Switches::Rotation)->Apply(Sizes);
 

@@ -123,18 +123,26 @@ template <uint32_t kChannels>
     ++i;
 }
 
+// A group's terms, each frame's sum times its weight, added in pairs: (t0 + t1), (t2 + t3),
+// (t4 + t5), (t6 + t7), the first level of the blocked form's fixed tree.
+template <uint32_t kChannels>
+[[gnu::always_inline]] inline __m128 WeightedPairs(const ChannelSums<kChannels>& sums, size_t i, const Blocked& blocked)
+{
+    __m128 low, high;
+    sums.Group(i, low, high);
+    low = _mm_mul_ps(low, blocked.lowWeights);
+    high = _mm_mul_ps(high, blocked.highWeights);
+    return _mm_add_ps(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)),
+                      _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Eight frames in the blocked form, with a fixed tree so that the additions need not wait for
 // one another: ((t0 + t1) + (t2 + t3)) + ((t4 + t5) + (t6 + t7)).
 template <uint32_t kChannels>
 [[gnu::always_inline]] inline void Group(const ChannelSums<kChannels>& sums, const Blocked& blocked, float& value,
                                          size_t& i)
 {
-    __m128 low, high;
-    sums.Group(i, low, high);
-    low = _mm_mul_ps(low, blocked.lowWeights);
-    high = _mm_mul_ps(high, blocked.highWeights);
-    const __m128 pairs = _mm_add_ps(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)),
-                                    _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128 pairs = WeightedPairs(sums, i, blocked);
     const __m128 halves = _mm_add_ps(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 2, 0)),
                                      _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 3, 3, 1)));
     const float input = _mm_cvtss_f32(halves) + _mm_cvtss_f32(_mm_shuffle_ps(halves, halves, 1));
@@ -154,18 +162,8 @@ template <uint32_t kChannels>
     const __m128 guard = _mm_set1_ps(blocked.group.guard);
     __m128 values = _mm_setr_ps(va, vb, 0.0f, 0.0f);
     do {
-        __m128 lowA, highA, lowB, highB;
-        a.Group(ia, lowA, highA);
-        b.Group(ib, lowB, highB);
-        lowA = _mm_mul_ps(lowA, blocked.lowWeights);
-        highA = _mm_mul_ps(highA, blocked.highWeights);
-        lowB = _mm_mul_ps(lowB, blocked.lowWeights);
-        highB = _mm_mul_ps(highB, blocked.highWeights);
-        // (t0 + t1), (t2 + t3), (t4 + t5), (t6 + t7) of each.
-        const __m128 pairsA = _mm_add_ps(_mm_shuffle_ps(lowA, highA, _MM_SHUFFLE(2, 0, 2, 0)),
-                                         _mm_shuffle_ps(lowA, highA, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128 pairsB = _mm_add_ps(_mm_shuffle_ps(lowB, highB, _MM_SHUFFLE(2, 0, 2, 0)),
-                                         _mm_shuffle_ps(lowB, highB, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 pairsA = WeightedPairs(a, ia, blocked);
+        const __m128 pairsB = WeightedPairs(b, ib, blocked);
         // The halves of a, then of b; then each group's sum.
         const __m128 halves = _mm_add_ps(_mm_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0)),
                                          _mm_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1)));
