@@ -120,6 +120,26 @@ void BM_AutoGainFollow(benchmark::State& state)
     Report(state, frames);
 }
 
+// The element's two followers over one block: one after the other, or in one pass side by side.
+void BM_AutoGainFollowPair(benchmark::State& state, bool onePass)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    StereoBlock in(frames), out(frames);
+    const float* input[] = {in.left.data(), in.right.data()};
+    const float* output[] = {out.right.data(), out.left.data()};
+    DSP::AutoGain gain(2, 48000.0f);
+    for (auto _ : state) {
+        if (onePass) {
+            gain.FollowBoth(frames, input, output);
+        } else {
+            gain.FollowInput(frames, input);
+            gain.FollowOutput(frames, output);
+        }
+        benchmark::DoNotOptimize(gain.GetRatio());
+    }
+    Report(state, frames);
+}
+
 enum class Switches { Stereo, Rotation };
 
 void BM_ChannelOps(benchmark::State& state, Switches switches)
@@ -155,6 +175,8 @@ BENCHMARK_CAPTURE(BM_Gain, Steady, GainLoad::Steady)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Gain, Ramping, GainLoad::Ramping)->Apply(Sizes);
 BENCHMARK(BM_GainStage)->Apply(Sizes);
 BENCHMARK(BM_AutoGainFollow)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AutoGainFollowPair, InputThenOutput, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_AutoGainFollowPair, Both, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ChannelOps, StereoSwitches, Switches::Stereo)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ChannelOps, PhaseRotation, Switches::Rotation)->Apply(Sizes);
 

@@ -40,6 +40,9 @@ public:
     // [processing-thread]
     void FollowInput(unsigned frames, const float* const* channels);
     void FollowOutput(unsigned frames, const float* const* channels);
+    // [processing-thread] FollowInput and FollowOutput over the same frames, in one pass that runs
+    // the two followers side by side.
+    void FollowBoth(unsigned frames, const float* const* input, const float* const* output);
 
     // [processing-thread] Input level over output level, within 0.03..10; 1 until both followers
     // have heard something.

@@ -1,5 +1,7 @@
 #include "dsp/imager/Imager.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +68,51 @@ void ApplyWidth(float* __restrict left, float* __restrict right, float width, un
         one(left[i], right[i]);
     for (unsigned i = whole; i < frames; ++i)
         one(left[i], right[i]);
+}
+
+// The stereoizer's mid, m = L + R, into `mid`, and the width in place as ApplyWidth gives it, in
+// one pass over the pair: the mid is the width's own m.
+void MidAndWidth(float* __restrict left, float* __restrict right, float* __restrict mid, float width, unsigned frames)
+{
+    const __m128 w = _mm_set1_ps(width);
+    const __m128 half = _mm_set1_ps(0.5f);
+    unsigned i = 0;
+    for (; frames - i >= 4; i += 4) {
+        const __m128 l = _mm_loadu_ps(left + i);
+        const __m128 r = _mm_loadu_ps(right + i);
+        const __m128 m = _mm_add_ps(l, r);
+        const __m128 side = _mm_mul_ps(_mm_sub_ps(l, r), w);
+        _mm_storeu_ps(mid + i, m);
+        _mm_storeu_ps(left + i, _mm_mul_ps(_mm_add_ps(m, side), half));
+        _mm_storeu_ps(right + i, _mm_mul_ps(_mm_sub_ps(m, side), half));
+    }
+    for (; i < frames; ++i) {
+        const float l = left[i];
+        const float r = right[i];
+        const float m = l + r;
+        const float side = (l - r) * width;
+        mid[i] = m;
+        left[i] = (m + side) * 0.5f;
+        right[i] = (m - side) * 0.5f;
+    }
+}
+
+// L + c x amount and R + c x -amount in one pass over the decorrelated mid.
+void MixDecorrelated(const float* __restrict c, float amount, float* __restrict left, float* __restrict right,
+                     unsigned frames)
+{
+    const __m128 plus = _mm_set1_ps(amount);
+    const __m128 minus = _mm_set1_ps(-amount);
+    unsigned i = 0;
+    for (; frames - i >= 4; i += 4) {
+        const __m128 x = _mm_loadu_ps(c + i);
+        _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), _mm_mul_ps(x, plus)));
+        _mm_storeu_ps(right + i, _mm_add_ps(_mm_loadu_ps(right + i), _mm_mul_ps(x, minus)));
+    }
+    for (; i < frames; ++i) {
+        left[i] = left[i] + c[i] * amount;
+        right[i] = right[i] + c[i] * -amount;
+    }
 }
 
 }  // namespace
@@ -283,19 +330,16 @@ void Imager::ProcessInPlace(unsigned frames, float* const* channels)
 
 void Imager::ProcessVelvet(unsigned band, float width, unsigned frames, float* left, float* right)
 {
-    const int n = static_cast<int>(frames);
     if (!enableStereoizer_ || !(width > 1.0f)) {
         ApplyWidth(left, right, width, frames);
         return;
     }
     PooledFloatBuffer mid(GetHost(), frames);
     float* c = mid.GetData();
-    VMath::Add32f(left, right, c, n);
-    ApplyWidth(left, right, width, frames);
+    MidAndWidth(left, right, c, width, frames);
     decorrelators_[band].Process(frames, &c, 1);
     const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * stereoizeGain_;
-    VMath::AddProductC32fInPlace(c, amount, left, n);
-    VMath::AddProductC32fInPlace(c, -amount, right, n);
+    MixDecorrelated(c, amount, left, right, frames);
 }
 
 double Imager::AntiphaseLimit(double meanLL, double meanRR, double meanLR)

@@ -70,9 +70,15 @@ void PelluxElement::OnProcessedAudio(unsigned frames, float* const* channels)
 
 void PelluxElement::OnDryAudio(unsigned frames, float* const* channels)
 {
-    FollowInputLevel(frames, channels);
-    if (pendingOutput_ != nullptr)
-        ApplyAutoGain(pendingFrames_, pendingOutput_);
+    if (autoGain_ && pendingOutput_ != nullptr && pendingFrames_ == frames) {
+        // Both followers in one pass: each waits on its own level, side by side they wait once.
+        autoGain_->FollowBoth(frames, channels, pendingOutput_);
+        ScaleByRatio(frames, pendingOutput_);
+    } else {
+        FollowInputLevel(frames, channels);
+        if (pendingOutput_ != nullptr)
+            ApplyAutoGain(pendingFrames_, pendingOutput_);
+    }
     pendingOutput_ = nullptr;
     pendingFrames_ = 0;
 }
@@ -88,6 +94,11 @@ void PelluxElement::ApplyAutoGain(unsigned frames, float* const* channels)
     if (!autoGain_)
         return;
     autoGain_->FollowOutput(frames, channels);
+    ScaleByRatio(frames, channels);
+}
+
+void PelluxElement::ScaleByRatio(unsigned frames, float* const* channels)
+{
     if (!autoGainEnable_ || channels == nullptr)
         return;
     const float ratio = autoGain_->GetRatio();

@@ -97,6 +97,8 @@ protected:
     virtual void ProcessModule(unsigned, float* const*) {}
 
 private:
+    // The processed output times the auto-gain ratio while "Auto Gain Enable" is on.
+    void ScaleByRatio(unsigned frames, float* const* channels);
     bool ReadCommonParam(unsigned offset, unsigned side, bool dspValue);
 
     Settings settings_;

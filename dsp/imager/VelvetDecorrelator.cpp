@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
-#include "dsp/framework/PooledBuffer.h"
+#include "platform/vmath/Cpu.h"
 #include "platform/vmath/VMath.h"
 
 namespace DSP {
 namespace Imager {
 namespace {
+
+// Room past the history and past the input's copy for a vector's reach beyond a stretch.
+constexpr uint32_t kVectorRoom = 8;
 
 // Add 0.5 away from zero, then truncate toward zero, in single precision.
 float Nearest(float x)
@@ -32,10 +36,11 @@ uint32_t FilterSamples(float lengthMs, float sampleRate)
 
 }  // namespace
 
-VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool* pool, float sampleRate, uint32_t channels,
-                                       float maxLengthMs, float maxDensity, uint32_t maxBlock)
-    : pool_(pool), maxBlock_(std::max<uint32_t>(maxBlock, 1)),
-      historyLength_(FilterSamples(maxLengthMs, sampleRate) + maxBlock_ - 1), history_(channels, historyLength_),
+VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool*, float sampleRate, uint32_t channels, float maxLengthMs,
+                                       float maxDensity, uint32_t maxBlock)
+    : maxBlock_(std::max<uint32_t>(maxBlock, 1)),
+      historyLength_(FilterSamples(maxLengthMs, sampleRate) + maxBlock_ - 1),
+      history_(channels, historyLength_ + kVectorRoom), input_(maxBlock_ + kVectorRoom, 0.0f), wide_(VMath::HasAVX2()),
       sampleRate_(sampleRate)
 {
     // The count for the longest, densest filter, one spare for the rounding of other settings.
@@ -46,6 +51,13 @@ VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool* pool, float sampleR
         segment.positive.reserve(capacity);
         segment.negative.reserve(capacity);
     }
+    // The taps, then up to two edges per list and per tap; between each two edges a stretch with
+    // at most every list and every tap.
+    const size_t edges = 2 * capacity + 4 * kMaxSegments;
+    plan_.edges.reserve(capacity + edges);
+    plan_.stretches.reserve(edges);
+    plan_.runs.reserve(edges * 2 * kMaxSegments);
+    plan_.taps.reserve(edges * capacity);
     Rebuild();
 }
 
@@ -77,6 +89,7 @@ void VelvetDecorrelator::GenerateImpulses(float density, float sampleRate, float
 
 void VelvetDecorrelator::Rebuild()
 {
+    plan_.valid = false;
     GenerateImpulses(density_, sampleRate_, lengthMs_);
     for (VelvetSegment& segment : segments_) {
         segment.positive.clear();
@@ -100,6 +113,11 @@ void VelvetDecorrelator::ZeroHistory()
     historyUsed_ = 0;
 }
 
+void VelvetDecorrelator::UseWidePass(bool wide)
+{
+    wide_ = wide && VMath::HasAVX2();
+}
+
 void VelvetDecorrelator::Process(uint32_t frames, float* const* channels, uint32_t channelCount)
 {
     // The history holds the longest filter plus the largest block: a longer block goes through in
@@ -115,37 +133,178 @@ void VelvetDecorrelator::Process(uint32_t frames, float* const* channels, uint32
     }
 }
 
-void VelvetDecorrelator::AddTaps(const std::vector<int64_t>& positions, float gain, const float* x, uint32_t frames,
-                                 uint32_t span, float* history, float* sum)
+namespace {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+
+// Through a reference, not a return: an eight-float vector may not cross a call of the baseline
+// ABI even where it is inlined.
+template <class V>
+[[gnu::always_inline]] inline void Load(V& v, const float* p)
 {
-    if (positions.empty())
-        return;
-    // Outside the taps' reach the sum of shifted inputs is zero, and adding zero leaves the
-    // history as it is: only that reach is summed.
+    std::memcpy(&v, p, sizeof v);
+}
+
+// kCount vectors of sizeof(V) / 4 samples from `at` on, with one stretch's lists. Every lane
+// takes the scalar operations of its sample: the list's sum starts at 0 and adds its taps' inputs
+// in order, then the history adds the sum times the gain. Vectors side by side keep the
+// processor busy while each waits for its chain of additions.
+template <class V, unsigned kCount>
+[[gnu::always_inline]] inline void AddLists(V (&value)[kCount], uint32_t at, const float* x, const uint32_t* taps,
+                                            const uint32_t* runs, uint32_t runCount, const float* gains)
+{
+    constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+    for (const uint32_t* run = runs; run != runs + 3 * size_t{runCount}; run += 3) {
+        const uint32_t* tap = taps + run[1];
+        V sum[kCount];
+        for (unsigned v = 0; v < kCount; ++v)
+            sum[v] = V{} + 0.0f;
+        for (uint32_t t = 0; t < run[2]; ++t) {
+            const float* input = x + (at - tap[t]);
+            for (unsigned v = 0; v < kCount; ++v) {
+                V in;
+                Load(in, input + v * kWidth);
+                sum[v] = sum[v] + in;
+            }
+        }
+        for (unsigned v = 0; v < kCount; ++v)
+            value[v] = value[v] + sum[v] * gains[run[0]];
+    }
+}
+
+// The stretches one after the other. A stretch's last samples that fill no whole vector go as
+// one vector whose lanes past the stretch keep their history: the lanes cost less than the
+// samples one by one, and they read at most a vector past the input and the history, which
+// both have that room.
+template <class V>
+[[gnu::always_inline]] inline void RunStretches(const uint32_t* stretches, uint32_t count, const uint32_t* runs,
+                                                const uint32_t* taps, const float* gains, const float* x,
+                                                float* history)
+{
+    constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+    V lane;
+    for (uint32_t k = 0; k < kWidth; ++k)
+        lane[k] = static_cast<float>(k);
+    for (const uint32_t* stretch = stretches; stretch != stretches + 4 * size_t{count}; stretch += 4) {
+        const uint32_t end = stretch[1];
+        const uint32_t* run = runs + 3 * size_t{stretch[2]};
+        const uint32_t runCount = stretch[3];
+        uint32_t at = stretch[0];
+        for (; end - at >= 2 * kWidth; at += 2 * kWidth) {
+            V value[2];
+            std::memcpy(value, history + at, sizeof value);
+            AddLists(value, at, x, taps, run, runCount, gains);
+            std::memcpy(history + at, value, sizeof value);
+        }
+        if (at == end)
+            continue;
+        V value[1];
+        Load(value[0], history + at);
+        const V before = value[0];
+        AddLists(value, at, x, taps, run, runCount, gains);
+        const V after = lane < static_cast<float>(end - at) ? value[0] : before;
+        std::memcpy(history + at, &after, sizeof after);
+        if (end - at > kWidth) {
+            at += kWidth;
+            Load(value[0], history + at);
+            const V rest = value[0];
+            AddLists(value, at, x, taps, run, runCount, gains);
+            const V last = lane < static_cast<float>(end - at) ? value[0] : rest;
+            std::memcpy(history + at, &last, sizeof last);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void RunStretchesWide(const uint32_t* stretches, uint32_t count, const uint32_t* runs,
+                                                      const uint32_t* taps, const float* gains, const float* x,
+                                                      float* history)
+{
+    RunStretches<Float8>(stretches, count, runs, taps, gains, x, history);
+}
+
+void RunStretchesBaseline(const uint32_t* stretches, uint32_t count, const uint32_t* runs, const uint32_t* taps,
+                          const float* gains, const float* x, float* history)
+{
+    RunStretches<Float4>(stretches, count, runs, taps, gains, x, history);
+}
+
+}  // namespace
+
+const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uint32_t span, uint32_t segments)
+{
+    Plan& plan = plan_;
+    if (plan.valid && plan.frames == frames && plan.span == span && plan.segments == segments)
+        return plan;
+    plan.edges.clear();
+    plan.stretches.clear();
+    plan.runs.clear();
+    plan.taps.clear();
+    // Each list's reach and its taps, clamped as the taps' reach allows; the taps first go to the
+    // back of `taps` and are dealt to the stretches from there.
+    struct Reach {
+        uint32_t list, low, end, first, count;
+    };
+    std::array<Reach, 2 * kMaxSegments> reaches;
+    uint32_t lists = 0;
     const int64_t last = static_cast<int64_t>(span) - frames;
-    int64_t low = last;
-    int64_t high = 0;
-    for (int64_t p : positions) {
-        const int64_t at = std::clamp<int64_t>(p, 0, last);
-        low = std::min(low, at);
-        high = std::max(high, at);
+    std::vector<uint32_t>& clamped = plan.edges;
+    for (uint32_t list = 0; list < 2 * segments; ++list) {
+        const VelvetSegment& segment = segments_[list / 2];
+        const std::vector<int64_t>& positions = list % 2 == 0 ? segment.positive : segment.negative;
+        if (positions.empty())
+            continue;
+        Reach reach{list, static_cast<uint32_t>(last), 0, static_cast<uint32_t>(clamped.size()),
+                    static_cast<uint32_t>(positions.size())};
+        uint32_t high = 0;
+        for (int64_t p : positions) {
+            const auto at = static_cast<uint32_t>(std::clamp<int64_t>(p, 0, last));
+            clamped.push_back(at);
+            reach.low = std::min(reach.low, at);
+            high = std::max(high, at);
+        }
+        reach.end = high + frames;
+        reaches[lists++] = reach;
     }
-    if (positions.size() == 1) {
-        // One tap: its sum is 0 + x, added scaled in one pass, as the general path below would
-        // (the zero first keeps the sign of a zero input as that path leaves it).
-        float* h = history + low;
-        for (uint32_t i = 0; i < frames; ++i)
-            h[i] = h[i] + (0.0f + x[i]) * gain;
-        return;
+    const size_t tapCount = clamped.size();
+    // Where a list's reach or a tap's begins or ends.
+    for (uint32_t l = 0; l < lists; ++l) {
+        clamped.push_back(reaches[l].low);
+        clamped.push_back(reaches[l].end);
     }
-    const uint32_t reach = static_cast<uint32_t>(high - low) + frames;
-    VMath::Zero32f(sum, static_cast<int>(reach));
-    for (int64_t p : positions) {
-        const int64_t at = std::clamp<int64_t>(p, 0, last);
-        VMath::Add32fInPlace(x, sum + (at - low), static_cast<int>(frames));
+    for (size_t t = 0; t < tapCount; ++t) {
+        clamped.push_back(clamped[t]);
+        clamped.push_back(clamped[t] + frames);
     }
-    // The sum scaled, then added: as scaling the sum in place and adding it would give.
-    VMath::AddProductC32fInPlace(sum, gain, history + low, static_cast<int>(reach));
+    const auto edges = clamped.begin() + static_cast<std::ptrdiff_t>(tapCount);
+    std::sort(edges, clamped.end());
+    const auto edgesEnd = std::unique(edges, clamped.end());
+    for (auto edge = edges; edge != edgesEnd && edge + 1 != edgesEnd; ++edge) {
+        const uint32_t begin = *edge;
+        const uint32_t end = *(edge + 1);
+        Stretch stretch{begin, end, static_cast<uint32_t>(plan.runs.size()), 0};
+        for (uint32_t l = 0; l < lists; ++l) {
+            const Reach& reach = reaches[l];
+            if (begin < reach.low || end > reach.end)
+                continue;
+            TapRun run{reach.list, static_cast<uint32_t>(plan.taps.size()), 0};
+            for (uint32_t t = reach.first; t < reach.first + reach.count; ++t) {
+                if (clamped[t] <= begin && end <= clamped[t] + frames) {
+                    plan.taps.push_back(clamped[t]);
+                    ++run.tapCount;
+                }
+            }
+            plan.runs.push_back(run);
+            ++stretch.runCount;
+        }
+        if (stretch.runCount > 0)
+            plan.stretches.push_back(stretch);
+    }
+    plan.frames = frames;
+    plan.span = span;
+    plan.segments = segments;
+    plan.valid = true;
+    return plan;
 }
 
 void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount)
@@ -156,17 +315,22 @@ void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, u
     const uint32_t filterSamples = std::min(FilterSamples(lengthMs_, sampleRate_), historyLength_ + 1 - frames);
     const uint32_t span = std::max(filterSamples, 1u) - 1 + frames;
     const uint32_t segments = std::clamp<uint32_t>(segmentCount_, 1, kMaxSegments);
+    const Plan& plan = PlanFor(frames, span, segments);
+    std::array<float, 2 * kMaxSegments> gains;
+    for (uint32_t k = 0; k < segments; ++k) {
+        gains[2 * k] = segmentGains_[k];
+        gains[2 * k + 1] = -segmentGains_[k];
+    }
+    static_assert(sizeof(Stretch) == 4 * sizeof(uint32_t) && sizeof(TapRun) == 3 * sizeof(uint32_t));
+    const auto* stretches = reinterpret_cast<const uint32_t*>(plan.stretches.data());
+    const auto* runs = reinterpret_cast<const uint32_t*>(plan.runs.data());
+    const auto run = wide_ ? RunStretchesWide : RunStretchesBaseline;
     float* const* history = history_.GetChannelPointers();
-    // One scratch for every segment's sums, taken from the pool once per piece.
-    PooledFloatBuffer sum(pool_, span);
     for (uint32_t c = 0; c < channelCount; ++c) {
-        float* x = channels[c];
-        float* h = history[c];
-        for (uint32_t k = 0; k < segments; ++k) {
-            AddTaps(segments_[k].positive, segmentGains_[k], x, frames, span, h, sum.GetData());
-            AddTaps(segments_[k].negative, -segmentGains_[k], x, frames, span, h, sum.GetData());
-        }
-        VMath::Copy32f(h, x, static_cast<int>(frames));
+        VMath::Copy32f(channels[c], input_.data(), static_cast<int>(frames));
+        run(stretches, static_cast<uint32_t>(plan.stretches.size()), runs, plan.taps.data(), gains.data(),
+            input_.data(), history[c]);
+        VMath::Copy32f(history[c], channels[c], static_cast<int>(frames));
     }
     historyUsed_ = std::max(historyUsed_, span);
     // Slide the history by the block; past what is in use it is zero already.

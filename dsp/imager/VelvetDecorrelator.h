@@ -29,10 +29,10 @@ struct VelvetSegment {
 // but the generator is reseeded on every rebuild, so equal settings give the identical filter on
 // every machine.
 //
-// Used only on the processing thread (and in its owner's constructor). All lists are reserved for
-// the longest, densest filter at construction and the overlap-add history for the longest filter
-// plus the largest block, so neither processing nor rebuilding allocates; per-block scratch
-// comes from the host's processing memory pool (GetScratchBytes).
+// Used only on the processing thread (and in its owner's constructor). All lists, the plan of the
+// filter's stretches among them, are reserved for the longest, densest filter at construction
+// and the overlap-add history for the longest filter plus the largest block, so neither
+// processing nor rebuilding allocates.
 class VelvetDecorrelator {
 public:
     static constexpr unsigned kMaxSegments = 8;
@@ -53,6 +53,9 @@ public:
     void Process(uint32_t frames, float* const* channels, uint32_t channelCount);
     // [processing-thread] Clears the tail: the next block depends on its own input only.
     void ZeroHistory();
+    // Eight samples at a time where the processor has AVX2 (the default), else four; both give
+    // the same samples. For the tests and benchmarks that compare the two.
+    void UseWidePass(bool wide);
 
     // The layout settings take effect with the next Rebuild; grow the length only after
     // ZeroHistory. The length stays within the maximum given at construction.
@@ -71,20 +74,50 @@ public:
     const VelvetSegment& GetSegment(unsigned segment) const { return segments_.at(segment); }
     // L: the longest filter plus the largest block, less one.
     uint32_t GetHistoryLength() const { return historyLength_; }
-    // Pool bytes one block may borrow: two buffers of up to L floats, each with its alignment
-    // spare. 0 for an empty history.
+    // Pool bytes the owner reserves for a block of this filter: two buffers of up to L floats,
+    // each with its alignment spare. 0 for an empty history.
     uint32_t GetScratchBytes() const { return historyLength_ == 0 ? 0 : 8 * (historyLength_ + 1); }
 
 private:
-    void ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount);
-    // `sum`: scratch of at least `span` samples, which the taps' reach never exceeds.
-    void AddTaps(const std::vector<int64_t>& positions, float gain, const float* x, uint32_t frames, uint32_t span,
-                 float* history, float* sum);
+    // The filter's work as one pass over the history: the span of a piece falls into stretches in
+    // which the same taps of the same lists reach every sample. In each stretch a list adds the
+    // sum of its taps' inputs, in the list's order, scaled by its gain, to the history, the lists
+    // in the order segment 0 positive, segment 0 negative, segment 1 positive and so on: the float
+    // operations, in their order, of adding each list's sum over its reach in turn.
+    struct TapRun {
+        // 2 x segment, plus 1 for the negative list.
+        uint32_t list;
+        uint32_t firstTap;
+        uint32_t tapCount;
+    };
+    struct Stretch {
+        uint32_t begin;
+        uint32_t end;
+        uint32_t firstRun;
+        uint32_t runCount;
+    };
+    struct Plan {
+        std::vector<uint32_t> edges;
+        std::vector<Stretch> stretches;
+        std::vector<TapRun> runs;
+        // Per run, its taps' positions (clamped to the span), in the list's order.
+        std::vector<uint32_t> taps;
+        // What the plan was made for; made again when any of them changes.
+        uint32_t frames = 0;
+        uint32_t span = 0;
+        uint32_t segments = 0;
+        bool valid = false;
+    };
 
-    ProcessingMemoryPool* pool_;
+    void ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount);
+    // The plan for pieces of `frames` whose taps reach `span` samples.
+    const Plan& PlanFor(uint32_t frames, uint32_t span, uint32_t segments);
+
     uint32_t maxBlock_;
     uint32_t historyLength_;
+    // With room for a vector past the end, as the input's copy.
     MultichannelBuffer history_;
+    std::vector<float> input_;
     // Frames at the history's start that may be nonzero; the rest is known to be zero, so the
     // per-block slide moves only what the filter has reached.
     uint32_t historyUsed_ = 0;
@@ -92,6 +125,8 @@ private:
     std::array<float, kMaxSegments> segmentGains_ = kDefaultSegmentGains;
     float lengthMs_ = 6.0f;
     std::vector<VelvetImpulse> impulses_;
+    Plan plan_;
+    bool wide_;
     uint32_t segmentCount_ = 4;
     float density_ = 1000.0f;
     float sampleRate_;

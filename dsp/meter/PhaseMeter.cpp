@@ -176,8 +176,11 @@ __attribute__((target("avx2"))) void WideInputs(unsigned n, const float* left, c
     }
 }
 
+// Without kFlush the chains leave the floors alone and answer whether a value of the chunk lies
+// under its floor without being 0 (the chunk must then run again with the floors). The check
+// stays off the chains, so it costs the loop nothing while each frame waits for its averages.
 template <bool kFlush>
-[[gnu::always_inline]] inline void WideChains(Lanes& run, unsigned n, const float* products, const double* squares,
+[[gnu::always_inline]] inline bool WideChains(Lanes& run, unsigned n, const float* products, const double* squares,
                                               float alpha, double beta, float* states, double* balance)
 {
     const __m128 coefficient = _mm_set1_ps(alpha);
@@ -185,59 +188,37 @@ template <bool kFlush>
     const __m128 floor = _mm_set1_ps(kAverageFloor);
     const __m128d balanceFloor = _mm_set1_pd(kBalanceFloor);
     const __m128 magnitude = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0x7FFFFFFF, -1));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128d zeroes = _mm_setzero_pd();
+    __m128 under = zero;
+    __m128d balanceUnder = zeroes;
     __m128 y = run.averages;
     __m128d m = run.balance;
     for (unsigned i = 0; i < n; ++i) {
         y = _mm_add_ps(y, _mm_mul_ps(coefficient, _mm_sub_ps(_mm_loadu_ps(products + 4 * size_t{i}), y)));
         m = _mm_add_pd(m, _mm_mul_pd(balanceCoefficient, _mm_sub_pd(_mm_loadu_pd(squares + 2 * size_t{i}), m)));
+        const __m128 low = _mm_cmplt_ps(_mm_and_ps(y, magnitude), floor);
+        const __m128d balanceLow = _mm_cmplt_pd(m, balanceFloor);
         if constexpr (kFlush) {
-            y = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(y, magnitude), floor), y);
-            m = _mm_andnot_pd(_mm_cmplt_pd(m, balanceFloor), m);
+            y = _mm_andnot_ps(low, y);
+            m = _mm_andnot_pd(balanceLow, m);
+        } else {
+            under = _mm_or_ps(under, _mm_and_ps(low, _mm_cmpneq_ps(y, zero)));
+            balanceUnder = _mm_or_pd(balanceUnder, _mm_and_pd(balanceLow, _mm_cmpneq_pd(m, zeroes)));
         }
         _mm_storeu_ps(states + 4 * size_t{i}, y);
         _mm_storeu_pd(balance + 2 * size_t{i}, m);
     }
     run.averages = y;
     run.balance = m;
-}
-
-// True when a value of the chunk lies under its floor without being 0: the chunk must run again
-// with the floors.
-__attribute__((target("avx2"))) bool WideUnderFloor(unsigned n, const float* states, const double* balance)
-{
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, 0x7FFFFFFF, -1, -1, -1, 0x7FFFFFFF, -1));
-    const __m256 floor = _mm256_set1_ps(kAverageFloor);
-    const __m256d balanceFloor = _mm256_set1_pd(kBalanceFloor);
-    __m256 under = _mm256_setzero_ps();
-    __m256d balanceUnder = _mm256_setzero_pd();
-    unsigned i = 0;
-    for (; n - i >= 2; i += 2) {
-        const __m256 y = _mm256_loadu_ps(states + 4 * size_t{i});
-        under = _mm256_or_ps(under, _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(y, magnitude), floor, _CMP_LT_OQ),
-                                                  _mm256_cmp_ps(y, _mm256_setzero_ps(), _CMP_NEQ_UQ)));
-        const __m256d m = _mm256_loadu_pd(balance + 2 * size_t{i});
-        balanceUnder = _mm256_or_pd(balanceUnder, _mm256_and_pd(_mm256_cmp_pd(m, balanceFloor, _CMP_LT_OQ),
-                                                                _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_UQ)));
-    }
-    bool odd = false;
-    if (i < n) {
-        const __m128 y = _mm_loadu_ps(states + 4 * size_t{i});
-        const __m128d m = _mm_loadu_pd(balance + 2 * size_t{i});
-        odd = _mm_movemask_ps(
-                  _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(y, _mm256_castps256_ps128(magnitude)), _mm_set1_ps(kAverageFloor)),
-                             _mm_cmpneq_ps(y, _mm_setzero_ps()))) != 0 ||
-              _mm_movemask_pd(
-                  _mm_and_pd(_mm_cmplt_pd(m, _mm_set1_pd(kBalanceFloor)), _mm_cmpneq_pd(m, _mm_setzero_pd()))) != 0;
-    }
-    return odd || _mm256_movemask_ps(under) != 0 || _mm256_movemask_pd(balanceUnder) != 0;
+    return _mm_movemask_ps(under) != 0 || _mm_movemask_pd(balanceUnder) != 0;
 }
 
 __attribute__((target("avx2"))) void WideChunk(Lanes& run, unsigned n, const float* products, const double* squares,
                                                float alpha, double beta, float* states, double* balance)
 {
     const Lanes start = run;
-    WideChains<false>(run, n, products, squares, alpha, beta, states, balance);
-    if (WideUnderFloor(n, states, balance)) {
+    if (WideChains<false>(run, n, products, squares, alpha, beta, states, balance)) {
         run = start;
         WideChains<true>(run, n, products, squares, alpha, beta, states, balance);
     }

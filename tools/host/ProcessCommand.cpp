@@ -95,8 +95,8 @@ uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& 
     return 0;
 }
 
-// A run of stereo frames between the file's interleaved order and the instance's channels, in
-// one loop each way that the compiler vectorises (a call per frame cost a tenth of a run).
+// A run of stereo frames between the file's interleaved order and two channels, in one loop each
+// way that the compiler vectorises. The file's threads do this, beside the processing.
 void Deinterleave(const float* __restrict frames, int64_t n, float* __restrict left, float* __restrict right)
 {
     for (int64_t i = 0; i < n; ++i) {
@@ -116,11 +116,22 @@ void Interleave(const float* __restrict left, const float* __restrict right, int
 // every call on to the file: small blocks would otherwise cost a read and a write each.
 constexpr int64_t kFileChunkFrames = 8192;
 // Chunks in flight each way: enough that neither the file nor the blocks wait for the other
-// while both keep up on average.
-constexpr size_t kChunksInFlight = 8;
+// while both keep up on average, and that the side which waits is woken seldom (a wake-up costs
+// the waking side, the processing thread, several microseconds on a virtual machine).
+constexpr size_t kChunksInFlight = 32;
+
+// A chunk's samples as two channels of `frames` each: the left one first, then the right.
+float* LeftOf(ChunkPipe::Chunk& chunk)
+{
+    return chunk.samples.data();
+}
+float* RightOf(ChunkPipe::Chunk& chunk, int64_t frames)
+{
+    return chunk.samples.data() + frames;
+}
 
 // The input, read ahead a chunk at a time on a thread of its own and handed out in blocks, so
-// that reading the file runs beside the processing.
+// that reading the file and sorting its frames into channels run beside the processing.
 class ChunkedReader {
 public:
     ChunkedReader(SoundFile& file, int64_t frames, uint32_t blockSize)
@@ -135,9 +146,9 @@ public:
         thread_.join();
     }
 
-    // Up to `wanted` frames of the input, interleaved; the count handed out, short only at the end
-    // of the input or when reading failed (then Failed()).
-    int64_t Take(int64_t wanted, const float*& frames)
+    // Copies up to `wanted` frames of the input into the two channels; the count copied, short
+    // only at the end of the input or when reading failed (then Failed()).
+    int64_t Take(int64_t wanted, float* left, float* right)
     {
         if (next_ == held_ && !failed_) {
             if (chunk_ != nullptr)
@@ -148,7 +159,10 @@ public:
             failed_ = chunk_ != nullptr && held_ < chunk_->asked;
         }
         const int64_t n = std::min(wanted, held_ - next_);
-        frames = chunk_ != nullptr ? chunk_->samples.data() + 2 * next_ : nullptr;
+        if (n > 0) {
+            std::memcpy(left, LeftOf(*chunk_) + next_, static_cast<size_t>(n) * sizeof(float));
+            std::memcpy(right, RightOf(*chunk_, chunkFrames_) + next_, static_cast<size_t>(n) * sizeof(float));
+        }
         next_ += n;
         return n;
     }
@@ -158,13 +172,15 @@ private:
     // [reading thread] The whole input into the pipe; a short read is its last chunk.
     void ReadAll(SoundFile& file, int64_t frames)
     {
+        std::vector<float> interleaved(static_cast<size_t>(chunkFrames_) * 2);
         for (int64_t remaining = frames; remaining > 0;) {
             ChunkPipe::Chunk* chunk = pipe_.Free();
             if (chunk == nullptr)
                 return;
             const int64_t ask = std::min(chunkFrames_, remaining);
             chunk->asked = ask;
-            chunk->frames = std::max<int64_t>(file.Read(chunk->samples.data(), ask), 0);
+            chunk->frames = std::max<int64_t>(file.Read(interleaved.data(), ask), 0);
+            Deinterleave(interleaved.data(), chunk->frames, LeftOf(*chunk), RightOf(*chunk, chunkFrames_));
             pipe_.Hand();
             if (chunk->frames < ask)
                 break;
@@ -183,8 +199,8 @@ private:
     std::thread thread_;
 };
 
-// The output, gathered into chunks that a thread of its own writes, so that writing the file runs
-// beside the processing.
+// The output, gathered into chunks that a thread of its own puts into the file's order and
+// writes, so that writing the file runs beside the processing.
 class ChunkedWriter {
 public:
     explicit ChunkedWriter(SoundFile& file)
@@ -198,7 +214,7 @@ public:
             thread_.join();
     }
 
-    // Interleaves n frames of the two channels behind the chunk's frames, handing each chunk that
+    // Copies n frames of the two channels behind the chunk's frames, handing each chunk that
     // fills to the writing thread; false once writing failed (some frames may then be lost).
     bool Write(const float* left, const float* right, int64_t n)
     {
@@ -211,7 +227,9 @@ public:
                     return false;
             }
             const int64_t run = std::min(n, kFileChunkFrames - chunk_->frames);
-            Interleave(left, right, run, chunk_->samples.data() + 2 * chunk_->frames);
+            const auto bytes = static_cast<size_t>(run) * sizeof(float);
+            std::memcpy(LeftOf(*chunk_) + chunk_->frames, left, bytes);
+            std::memcpy(RightOf(*chunk_, kFileChunkFrames) + chunk_->frames, right, bytes);
             chunk_->frames += run;
             left += run;
             right += run;
@@ -238,8 +256,10 @@ private:
     // pipe closes, and the processing side learns it from Next.
     void WriteAll(SoundFile& file)
     {
+        std::vector<float> interleaved(static_cast<size_t>(kFileChunkFrames) * 2);
         while (ChunkPipe::Chunk* chunk = pipe_.Take()) {
-            if (!file.Write(chunk->samples.data(), chunk->frames)) {
+            Interleave(LeftOf(*chunk), RightOf(*chunk, kFileChunkFrames), chunk->frames, interleaved.data());
+            if (!file.Write(interleaved.data(), chunk->frames)) {
                 failed_.store(true);
                 pipe_.Close();
                 return;
@@ -289,11 +309,9 @@ void Render(SoundFile& input, SoundFile& output, const Host::HostSide& host, con
         const int64_t wanted = std::min<int64_t>(frames, inputFrames - read);
         int64_t got = 0;
         while (got < wanted) {
-            const float* interleaved = nullptr;
-            const int64_t n = reader.Take(wanted - got, interleaved);
+            const int64_t n = reader.Take(wanted - got, left.data() + got, right.data() + got);
             if (n == 0)
                 break;
-            Deinterleave(interleaved, n, left.data() + got, right.data() + got);
             got += n;
         }
         if (got < wanted) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "dsp/imager/AutoGain.h"
@@ -184,6 +187,105 @@ TEST(AutoGain, FollowsAsTheFrameByFrameRecursionDoesAcrossBlocksAndIntoSilence)
     }
     EXPECT_TRUE(referenceSnapped);
     EXPECT_EQ(gain.GetInputLevel(), 0.0f);
+}
+
+// The blocked form as first written, a frame's sum and a group's tree one float at a time; the
+// follower's vector lanes must give its levels bit for bit.
+float FollowGroupByGroup(const std::vector<std::vector<float>>& channels, size_t begin, size_t n, float c, float level)
+{
+    const auto sum = [&](size_t i) {
+        if (channels.size() == 1)
+            return std::fabs(channels[0][i]);
+        if (channels.size() == 2)
+            return std::fabs(channels[0][i]) + std::fabs(channels[1][i]);
+        float s = 0.0f;
+        for (const auto& channel : channels)
+            s += std::fabs(channel[i]);
+        return s;
+    };
+    const AutoGain::GroupWeights group(c);
+    size_t i = begin;
+    const size_t end = begin + n;
+    if (n >= AutoGain::kGroup && c < 1.0f) {
+        while (i + AutoGain::kGroup <= end) {
+            if (!(level >= group.guard)) {
+                level += (sum(i) - level) * c;
+                if (level < AutoGain::kLevelFloor)
+                    level = 0.0f;
+                ++i;
+                continue;
+            }
+            float t[AutoGain::kGroup];
+            for (size_t k = 0; k < AutoGain::kGroup; ++k)
+                t[k] = sum(i + k) * group.weights[k];
+            level = group.decay * level + (((t[0] + t[1]) + (t[2] + t[3])) + ((t[4] + t[5]) + (t[6] + t[7])));
+            i += AutoGain::kGroup;
+        }
+    }
+    for (; i < end; ++i) {
+        level += (sum(i) - level) * c;
+        if (level < AutoGain::kLevelFloor)
+            level = 0.0f;
+    }
+    return std::isfinite(level) ? level : 0.0f;
+}
+
+TEST(AutoGain, OneFollowerOrAPairGiveTheLevelsOfTheGroupByGroupForm)
+{
+    // Loud, quiet enough to fall under the guard and snap to 0, denormal, and now and then not finite.
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    const auto signal = [&](size_t n) {
+        std::vector<float> x(n);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t part = (i / 700) % 4;
+            const float scale = part == 0 ? 1.0f : (part == 1 ? 1e-7f : (part == 2 ? 0.0f : 1e-3f));
+            x[i] = uniform(generator) * scale;
+        }
+        for (size_t i = 0; i < n; i += 331)
+            x[i] = i % 3 == 0 ? -0.0f : 2e-39f;
+        x[n / 2] = std::numeric_limits<float>::quiet_NaN();
+        x[n / 3] = -std::numeric_limits<float>::infinity();
+        return x;
+    };
+    for (const uint32_t channelCount : {1u, 2u, 3u}) {
+        for (const float rate : {48000.0f, 100.0f}) {
+            SCOPED_TRACE(testing::Message() << channelCount << " channels at " << rate << " Hz");
+            std::vector<std::vector<float>> channels, others;
+            for (uint32_t ch = 0; ch < channelCount; ++ch)
+                channels.push_back(signal(9000));
+            // The other follower's signal goes quiet where the first is loud: one of a pair steps
+            // frame by frame while the other takes groups.
+            for (uint32_t ch = 0; ch < channelCount; ++ch) {
+                others.push_back(signal(9000));
+                std::rotate(others.back().begin(), others.back().begin() + 1400, others.back().end());
+            }
+            AutoGain gain(channelCount, rate);
+            AutoGain pair(channelCount, rate);
+            float reference = 0.0f;
+            float otherReference = 0.0f;
+            size_t done = 0;
+            for (unsigned b = 0; done < channels[0].size(); ++b) {
+                const unsigned lengths[] = {512, 7, 8, 9, 63, 1024, 1};
+                const size_t n = std::min<size_t>(lengths[b % std::size(lengths)], channels[0].size() - done);
+                std::vector<const float*> pointers, otherPointers;
+                for (uint32_t ch = 0; ch < channelCount; ++ch) {
+                    pointers.push_back(channels[ch].data() + done);
+                    otherPointers.push_back(others[ch].data() + done);
+                }
+                gain.FollowInput(static_cast<unsigned>(n), pointers.data());
+                pair.FollowBoth(static_cast<unsigned>(n), pointers.data(), otherPointers.data());
+                reference = FollowGroupByGroup(channels, done, n, gain.GetCoefficient(), reference);
+                otherReference = FollowGroupByGroup(others, done, n, gain.GetCoefficient(), otherReference);
+                done += n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(gain.GetInputLevel()), std::bit_cast<uint32_t>(reference))
+                    << done << ": " << gain.GetInputLevel() << " against " << reference;
+                ASSERT_EQ(std::bit_cast<uint32_t>(pair.GetInputLevel()), std::bit_cast<uint32_t>(reference)) << done;
+                ASSERT_EQ(std::bit_cast<uint32_t>(pair.GetOutputLevel()), std::bit_cast<uint32_t>(otherReference))
+                    << done << ": " << pair.GetOutputLevel() << " against " << otherReference;
+            }
+        }
+    }
 }
 
 }  // namespace

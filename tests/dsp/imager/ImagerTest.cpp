@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "QxBase/Util/EnumReflection.h"
 #include "dsp/imager/Imager.h"
+#include "platform/vmath/VMath.h"
 #include "product/DSPEnums.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
@@ -267,6 +269,61 @@ TEST(Imager, VelvetStereoizerAddsADecorrelatedMidAboveFullWidth)
         added = std::max(added, std::fabs(left[i] - (1.5 * inLeft[i] - 0.5 * inRight[i])));
     }
     EXPECT_GT(added, 0.1);
+}
+
+TEST(Imager, TheVelvetStereoizersSamplesAreThoseOfItsStepsOneAfterTheOther)
+{
+    // Mid, width, decorrelated mid and mix, each a pass of its own with the vector routines, as
+    // the stereoizer was first written: its one-pass form must give these samples bit for bit.
+    Fixture f;
+    f.SetMode(StereoizerMode::Velvet);
+    f.SetFloat("Band 1 Width Percent", 50.0f);
+    f.SetFloat("Velvet Density", 2100.0f);
+    f.SetFloat("Sterioze Gain", 0.25f);
+    f.SetBool("Enable Stereoizer", true);
+    const DSP::Imager::VelvetDecorrelator& used = f.imager->GetDecorrelator(0);
+    DSPTest::TestHost host;
+    DSP::Imager::VelvetDecorrelator decorrelator(&host, kRate, 1, 20.0f, 4000.0f, f.host.GetMaxBlockSize());
+    decorrelator.SetLength(used.GetLength());
+    decorrelator.SetDensity(used.GetDensity());
+    decorrelator.SetSegmentCount(used.GetSegmentCount());
+    for (unsigned k = 0; k < DSP::Imager::VelvetDecorrelator::kMaxSegments; ++k)
+        decorrelator.SetSegmentGain(k, used.GetSegmentGain(k));
+    decorrelator.Rebuild();
+
+    std::vector<float> left = DSPTest::Noise(8 * kBlock + 77, 21, 0.9f);
+    std::vector<float> right = DSPTest::Noise(left.size(), 22, 0.9f);
+    for (size_t i = 0; i < left.size(); i += 101) {
+        left[i] = i % 2 == 0 ? -0.0f : 3e-39f;
+        right[i + 1] = -left[i];
+    }
+    std::vector<float> expectedLeft = left, expectedRight = right;
+    f.Run(left, right);
+
+    const float width = f.imager->GetWidthFactor(0);
+    ASSERT_GT(width, 1.0f);
+    const float amount = std::max(width - 1.0f, 0.0f) * 0.5f * 0.25f;
+    std::vector<float> mid(kBlock);
+    for (size_t done = 0; done < expectedLeft.size(); done += kBlock) {
+        const int n = static_cast<int>(std::min<size_t>(kBlock, expectedLeft.size() - done));
+        float* l = expectedLeft.data() + done;
+        float* r = expectedRight.data() + done;
+        float* c = mid.data();
+        VMath::Add32f(l, r, c, n);
+        for (int i = 0; i < n; ++i) {
+            const float m = l[i] + r[i];
+            const float s = (l[i] - r[i]) * width;
+            l[i] = (m + s) * 0.5f;
+            r[i] = (m - s) * 0.5f;
+        }
+        decorrelator.Process(static_cast<uint32_t>(n), &c, 1);
+        VMath::AddProductC32fInPlace(c, amount, l, n);
+        VMath::AddProductC32fInPlace(c, -amount, r, n);
+    }
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(left[i]), std::bit_cast<uint32_t>(expectedLeft[i])) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(right[i]), std::bit_cast<uint32_t>(expectedRight[i])) << i;
+    }
 }
 
 TEST(Imager, BandDelaysAreImmediateFirstThenCrossfadeOver127Samples)

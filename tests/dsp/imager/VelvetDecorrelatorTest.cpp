@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -182,6 +187,137 @@ TEST(VelvetDecorrelator, FiltersAsTheDirectConvolutionOfItsTapsAcrossBlocks)
         }
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(y[i], expected[i], 1e-5) << i;
+    }
+}
+
+// The filter as it was first written, list by list: each list's shifted inputs summed over its
+// reach in a scratch, then the sum times the gain added to the history. The one-pass stretches
+// must give its samples bit for bit.
+class ListByList {
+public:
+    ListByList(const VelvetDecorrelator& d, float lengthMs, uint32_t maxBlock)
+        : d_(d), maxBlock_(maxBlock), history_(d.GetHistoryLength()), sum_(d.GetHistoryLength() + 1),
+          filterSamples_(static_cast<uint32_t>(std::trunc(lengthMs / 1000.0f * kRate)))
+    {
+    }
+    void Process(uint32_t frames, float* x)
+    {
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t piece = std::min(frames - done, maxBlock_);
+            Piece(piece, x + done);
+            done += piece;
+        }
+    }
+
+private:
+    void AddTaps(const std::vector<int64_t>& positions, float gain, const float* x, uint32_t frames, uint32_t span)
+    {
+        if (positions.empty())
+            return;
+        const int64_t last = static_cast<int64_t>(span) - frames;
+        int64_t low = last, high = 0;
+        for (int64_t p : positions) {
+            low = std::min(low, std::clamp<int64_t>(p, 0, last));
+            high = std::max(high, std::clamp<int64_t>(p, 0, last));
+        }
+        const size_t reach = static_cast<size_t>(high - low) + frames;
+        std::fill_n(sum_.begin(), reach, 0.0f);
+        for (int64_t p : positions) {
+            float* s = sum_.data() + (std::clamp<int64_t>(p, 0, last) - low);
+            for (uint32_t i = 0; i < frames; ++i)
+                s[i] = s[i] + x[i];
+        }
+        float* h = history_.data() + low;
+        for (size_t i = 0; i < reach; ++i)
+            h[i] = h[i] + sum_[i] * gain;
+    }
+    void Piece(uint32_t frames, float* x)
+    {
+        const uint32_t filter = std::min(filterSamples_, static_cast<uint32_t>(history_.size()) + 1 - frames);
+        const uint32_t span = std::max(filter, 1u) - 1 + frames;
+        const uint32_t segments = std::clamp<uint32_t>(d_.GetSegmentCount(), 1, 8);
+        for (uint32_t k = 0; k < segments; ++k) {
+            AddTaps(d_.GetSegment(k).positive, d_.GetSegmentGain(k), x, frames, span);
+            AddTaps(d_.GetSegment(k).negative, -d_.GetSegmentGain(k), x, frames, span);
+        }
+        std::copy_n(history_.begin(), frames, x);
+        history_.erase(history_.begin(), history_.begin() + frames);
+        history_.resize(history_.size() + frames, 0.0f);
+    }
+
+    const VelvetDecorrelator& d_;
+    uint32_t maxBlock_;
+    std::vector<float> history_;
+    std::vector<float> sum_;
+    uint32_t filterSamples_;
+};
+
+// Noise with, here and there, the values whose arithmetic differs: signed zeros, denormals,
+// infinities and NaN.
+std::vector<float> AwkwardNoise(size_t n, unsigned seed, bool withNonFinite)
+{
+    std::vector<float> x = DSPTest::Noise(n, seed);
+    std::mt19937 pick(seed);
+    const float awkward[] = {0.0f,
+                             -0.0f,
+                             1e-40f,
+                             -3e-39f,
+                             1e-38f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    const size_t kinds = withNonFinite ? std::size(awkward) : 5;
+    for (size_t i = 0; i < n; i += 1 + pick() % 97)
+        x[i] = awkward[pick() % kinds];
+    return x;
+}
+
+bool SameSample(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+TEST(VelvetDecorrelator, BothPassesGiveTheSamplesOfAddingEachListsSumInTurn)
+{
+    struct Case {
+        float density, lengthMs;
+        uint32_t segments;
+        std::vector<uint32_t> blocks;
+        bool nonFinite;
+    };
+    const Case cases[] = {
+        {2100, 7, 4, {512}, false},  // as the module runs it
+        {2100, 7, 4, {512}, true},    {4000, 20, 8, {1, 3, 64, 511, 512, 100}, false},
+        {4000, 20, 1, {2000}, false},                             // in pieces
+        {300, 3, 2, {7, 100}, false}, {1, 7, 1, {64, 9}, false},  // one tap
+        {1000, 1, 8, {5, 512}, true},                             // more segments than taps
+    };
+    for (const bool wide : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "wide " << wide << ", density " << c.density << ", " << c.lengthMs
+                                            << " ms, " << c.segments << " segments");
+            Fixture f;
+            f.decorrelator.UseWidePass(wide);
+            f.Configure(c.density, c.lengthMs, c.segments);
+            ListByList reference(f.decorrelator, c.lengthMs, 512);
+            std::vector<float> x = AwkwardNoise(6000, 11, c.nonFinite);
+            std::vector<float> expected = x;
+            size_t done = 0;
+            for (size_t b = 0; done < x.size(); ++b) {
+                // Gains change between blocks as the module's parameters do, to 0 and below too, and
+                // once to infinity (0 times it is NaN).
+                const float gains[] = {0.0f, -0.3f, 1e-30f};
+                const float gain = b == 5 ? std::numeric_limits<float>::infinity() : gains[b % 3];
+                f.decorrelator.SetSegmentGain(b % c.segments, gain);
+                const auto n = static_cast<uint32_t>(std::min<size_t>(c.blocks[b % c.blocks.size()], x.size() - done));
+                float* channel = x.data() + done;
+                f.decorrelator.Process(n, &channel, 1);
+                reference.Process(n, expected.data() + done);
+                done += n;
+            }
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_TRUE(SameSample(x[i], expected[i])) << i << ": " << x[i] << " against " << expected[i];
+        }
     }
 }
 

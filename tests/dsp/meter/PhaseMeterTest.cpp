@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -703,6 +706,46 @@ TEST(PhaseMeter, FusedLanesAgreeWithTheScalarLoopsAtEveryBlockSize)
                 }
             }
             EXPECT_LE(worst, 1e-6f) << "block of " << worstBlock;
+        }
+    }
+}
+
+// Levels whose averages start under their floors, the float ones (1e-11: squares of 1e-22) and
+// the balance's (1e-16, which the float averages take as silence): every pass keeps every
+// average bit for bit as the scalar loops do, the floors' flushes included.
+TEST(PhaseMeter, EveryPassFlushesTheAveragesUnderTheirFloorsAsTheScalarLoopsDo)
+{
+    DSPTest::TestHost host;
+    Phase reference(&host, 48000.0f, kStereo, "Phase", true);
+    reference.UsePass(Phase::Pass::kScalarReference);
+    Phase baseline(&host, 48000.0f, kStereo, "Phase", true);
+    baseline.UsePass(Phase::Pass::kBaselineLanes);
+    Phase wide(&host, 48000.0f, kStereo, "Phase", true);
+    const float levels[] = {1e-11f, 0.0f, 1e-16f, 3e-11f, 0.5f, 1e-16f};
+    std::vector<float> left(512), right(512);
+    float* channels[] = {left.data(), right.data()};
+    const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+    for (unsigned block = 0; block < 48; ++block) {
+        const float level = levels[block / 8 % std::size(levels)];
+        const unsigned frames = block % 3 == 0 ? 512 : (block % 3 == 1 ? 71 : 200);
+        for (unsigned i = 0; i < frames; ++i) {
+            left[i] = level * Tone(block * 512 + i);
+            right[i] = -0.7f * level * Tone(block * 512 + i + 13);
+        }
+        reference.Process(frames, channels);
+        for (Phase* fused : {&baseline, &wide}) {
+            fused->Process(frames, channels);
+            SCOPED_TRACE(testing::Message() << (fused == &wide ? "wide" : "baseline") << ", block " << block);
+            ASSERT_EQ(bits(fused->GetBalance()), bits(reference.GetBalance()));
+            for (unsigned r = 0; r < 2; ++r) {
+                for (unsigned c = r; c < 2; ++c) {
+                    const Phase::PairStats& f = fused->GetPairStats(r, c);
+                    const Phase::PairStats& e = reference.GetPairStats(r, c);
+                    ASSERT_EQ(bits(f.meanSquareR), bits(e.meanSquareR)) << r << c << ": " << f.meanSquareR;
+                    ASSERT_EQ(bits(f.meanSquareC), bits(e.meanSquareC)) << r << c;
+                    ASSERT_EQ(bits(f.meanProduct), bits(e.meanProduct)) << r << c;
+                }
+            }
         }
     }
 }
