@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
@@ -18,6 +19,7 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/Frame.h"
@@ -133,36 +135,78 @@ TEST(PluginHistoryDelegate, TheFirstChangeTellsTheOpenEditorOncePerOpening)
     plugin->SetEditorWindow(nullptr);
 }
 
-// The product's editor opened by the host through the exported entry: its history window, once
-// the entries overflow the list, shows the list's bar where and as the window's layout has it.
-TEST(ProductHistoryWindow, AnOverflowingListShowsItsLayoutsBar)
-{
-    constexpr uint32_t kEditor = 29;
-    Win::ResetInputState();
-    Host::HostSide hostSide;
-    std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(hostSide);
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
-    Win::EnsureWindowClass("QxHistoryTestParent", &Win::DefWindowProcW);
-    Win::HWND parent = Win::CreateWindowExW(0, "QxHistoryTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
-                                            720, 370, nullptr, nullptr, nullptr);
-    HostProtocol::EditorBlock open{};
-    open.parentWindow = reinterpret_cast<uint64_t>(parent);
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &open), 0);
-    Win::PumpMessages();
+// The product's editor opened by the host through the exported entry, with its history window.
+class ProductHistoryWindow : public ::testing::Test {
+protected:
+    static constexpr uint32_t kEditor = 29;
 
-    auto* editor = dynamic_cast<UI::ComponentMainWindow*>(plugin->GetEditor());
-    ASSERT_NE(editor, nullptr);
-    UI::PelluxHistoryWindow& history = *editor->GetHistoryWindow();
+    void SetUp() override
+    {
+        Win::ResetInputState();
+        plugin_ = PluginTest::MakeInstance(hostSide_);
+        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0);
+        Win::EnsureWindowClass("QxHistoryTestParent", &Win::DefWindowProcW);
+        parent_ = Win::CreateWindowExW(0, "QxHistoryTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 720,
+                                       370, nullptr, nullptr, nullptr);
+        HostProtocol::EditorBlock open{};
+        open.parentWindow = reinterpret_cast<uint64_t>(parent_);
+        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &open), 0);
+        Win::PumpMessages();
+        auto* editor = dynamic_cast<UI::ComponentMainWindow*>(plugin_->GetEditor());
+        ASSERT_NE(editor, nullptr);
+        history_ = editor->GetHistoryWindow();
+        ASSERT_NE(history_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (history_ != nullptr)
+            history_->CloseToolWindow();
+        if (plugin_ != nullptr) {
+            HostProtocol::EditorBlock close{};
+            close.operation = 1;
+            EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &close), 0);
+        }
+        plugin_.reset();
+        if (parent_ != nullptr)
+            Win::DestroyWindow(parent_);
+        Win::PumpMessages();
+    }
+
+    // Opens the tool window and has it painted.
+    UI::Native::HostWindowWindows& Show()
+    {
+        history_->ShowToolWindow();
+        Win::PumpMessages();
+        return Repaint();
+    }
+    UI::Native::HostWindowWindows& Repaint()
+    {
+        auto& tool = static_cast<UI::Native::HostWindowWindows&>(*history_->GetFrame()->GetHostWindow());
+        tool.RequestUpdate();
+        Win::PumpMessages();
+        return tool;
+    }
+    void WritePicture(const UI::Native::HostWindowWindows& tool, const char* name) const
+    {
+        const std::filesystem::path png = TestSupport::PictureFolder() / name;
+        ASSERT_EQ(tool.WritePresentedImage(String(png.string())), std::nullopt);
+        std::cout << "picture: " << png.string() << "\n";
+    }
+
+    Host::HostSide hostSide_;
+    std::unique_ptr<Plugin> plugin_;
+    Win::HWND parent_ = nullptr;
+    UI::PelluxHistoryWindow* history_ = nullptr;
+};
+
+// Once the entries overflow the list, the list's bar shows where and as the window's layout has it.
+TEST_F(ProductHistoryWindow, AnOverflowingListShowsItsLayoutsBar)
+{
+    UI::PelluxHistoryWindow& history = *history_;
     for (int32_t step = 1; step <= 30; ++step)
         history.PushState(String("Width %1 %").Arg(step));
-    history.ShowToolWindow();
-    Win::PumpMessages();
-    auto& tool = static_cast<UI::Native::HostWindowWindows&>(*history.GetFrame()->GetHostWindow());
-    tool.RequestUpdate();
-    Win::PumpMessages();
-    const std::filesystem::path png = TestSupport::PictureFolder() / "history-window-scrolled.png";
-    ASSERT_EQ(tool.WritePresentedImage(String(png.string())), std::nullopt);
-    std::cout << "picture: " << png.string() << "\n";
+    UI::Native::HostWindowWindows& tool = Show();
+    WritePicture(tool, "history-window-scrolled.png");
 
     UI::ListBox* list = history.GetHistoryList();
     auto* bar = dynamic_cast<UI::CorvelProperScrollBar*>(list->GetScrollView()->GetVerticalScrollBar());
@@ -179,14 +223,47 @@ TEST(ProductHistoryWindow, AnOverflowingListShowsItsLayoutsBar)
     EXPECT_EQ(TestSupport::PresentedPixel(tool, x, top + bar->GetThumbOffset() + bar->GetThumbLength() / 2),
               0xFFEBEBEBu)
         << "the handle";
+}
 
-    history.CloseToolWindow();
-    HostProtocol::EditorBlock close{};
-    close.operation = 1;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &close), 0);
-    plugin.reset();
-    Win::DestroyWindow(parent);
-    Win::PumpMessages();
+// The recall buttons' letters and the store buttons' "Set" are the buttons' captions, drawn over
+// their pictures: each word shows once, so the face under a caption is plain.
+TEST_F(ProductHistoryWindow, EachSnapshotButtonShowsItsCaptionOnce)
+{
+    UI::PelluxHistoryWindow& history = *history_;
+    history.PushState(String("Width 30 %"));
+    history.StoreSnapshot(0);
+    UI::Native::HostWindowWindows& tool = Show();
+    WritePicture(tool, "history-window-captions.png");
+
+    std::vector<UI::PushButton*> buttons;
+    for (uint32_t slot = 0; slot < history.GetSlotCount(); ++slot) {
+        buttons.push_back(history.GetRecallButton(slot));
+        buttons.push_back(history.GetStoreButton(slot));
+    }
+    // The pixels inside the button's rounded edges that differ from its face beside them.
+    const auto marked = [&tool](const UI::PushButton& button) {
+        const UI::Rect r = button.GetBounds();
+        const uint32_t face = TestSupport::PresentedPixel(tool, r.x1 + 2, (r.y1 + r.y2) / 2);
+        int count = 0;
+        for (int32_t y = r.y1 + 3; y <= r.y2 - 3; ++y)
+            for (int32_t x = r.x1 + 4; x <= r.x2 - 4; ++x)
+                count += TestSupport::PresentedPixel(tool, x, y) != face ? 1 : 0;
+        return count;
+    };
+    std::vector<String> captions;
+    for (UI::PushButton* button : buttons) {
+        SCOPED_TRACE(button->GetName().Bytes());
+        captions.push_back(button->GetCaptionText());
+        EXPECT_FALSE(captions.back().IsEmpty());
+        EXPECT_GT(marked(*button), 10) << "the caption";
+        button->SetCaption(String(""));
+    }
+    history.InvalidateWhole();
+    Repaint();
+    for (UI::PushButton* button : buttons) {
+        SCOPED_TRACE(button->GetName().Bytes());
+        EXPECT_EQ(marked(*button), 0) << "a word of the picture's own under the caption";
+    }
 }
 
 }  // namespace

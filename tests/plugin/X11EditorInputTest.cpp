@@ -29,6 +29,9 @@ using namespace std::chrono_literals;
 using HostTest::RunningHost;
 
 constexpr uint32_t kHeaderColour = 0x313A42u;
+constexpr uint32_t kPageColour = 0x13161Au;
+// The vectorscope's guide lines: the page's border colour.
+constexpr uint32_t kGuideColour = 0x313A42u;
 
 // Points of the page at scale 1, in the editor's own units.
 struct PagePoint {
@@ -568,6 +571,10 @@ TEST_F(X11EditorInput, AResizedEditorIsDrawnWholeAndTakesClicksAtItsNewPlaces)
 TEST_F(X11EditorInput, AtScaleTwoTheSameClicksHitTheSameControls)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}, 2));
+    // The vectorscope's guide, its base line two pixels thick, comes with the scope's first
+    // animation frame, which may follow the page's first picture by a few display frames.
+    EXPECT_EQ(HostTest::WaitForChange(editor_, 300 * 2, 342 * 2, kPageColour), kGuideColour);
+    EXPECT_EQ(X11Client::PixelAt(editor_, 300 * 2, 342 * 2 + 1), kGuideColour);
     SavePicture("X11EditorInputScale2.png", 1440, 740);
     ClickAt(kPolarLevel);
     ClickAt(kStereoizePower);

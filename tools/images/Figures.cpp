@@ -535,7 +535,8 @@ void DrawThumbArrows(cairo_t* cr, double w, double h, Rgb color)
 }
 
 // A dialog's common button: a rounded block in the colour with its word centred in white, or a
-// question mark for the help button. The active picture is the same block in a brighter colour.
+// question mark for the help button; without a word the block alone. The active picture is the
+// same block in a brighter colour.
 // The word centred in bold at that share of the height, shrunk to fit that share of the width.
 void ShowCentredWord(cairo_t* cr, double w, double h, const char* word, double heightShare, double widthShare)
 {
@@ -556,6 +557,8 @@ void DrawCommonButton(cairo_t* cr, double w, double h, Rgb color, const char* wo
     cairo_set_source_rgb(cr, color.r, color.g, color.b);
     RoundedRectangle(cr, 0, 0, w, h, std::min(w, h) * 0.3);
     cairo_fill(cr);
+    if (word == nullptr)
+        return;
     cairo_set_source_rgb(cr, 1, 1, 1);
     ShowCentredWord(cr, w, h, word, 0.42, 0.86);
 }
@@ -748,11 +751,9 @@ const std::map<std::string, Figure>& Figures()
         // The history window's buttons and the header toolbar's, each a block with its word or sign.
         {"common-close", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Close"); }},
         {"common-clear", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Clear"); }},
-        {"common-set", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "Set"); }},
-        {"common-a", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "A"); }},
-        {"common-b", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "B"); }},
-        {"common-c", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "C"); }},
-        {"common-d", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "D"); }},
+        // The block alone, for a button that draws its caption over its picture (the history
+        // window's recall and store buttons): a word of the picture's own would show twice.
+        {"common-plain", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, nullptr); }},
         {"common-options", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "O"); }},
         {"common-history", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "H"); }},
         {"common-undo", [](cairo_t* cr, double w, double h, Rgb c) { DrawCommonButton(cr, w, h, c, "<"); }},

@@ -61,6 +61,9 @@ TEST_F(X11ComponentMainWindow, TheToolWindowsOpenOwnedByTheEditorAndCloseFromThe
     EXPECT_EQ(attributes.width, 370);
     EXPECT_EQ(attributes.height, 460);
     EXPECT_TRUE(Toolbar()->GetHistoryButton()->IsPressed());
+    // For a look: the window as the server shows it, captions and all.
+    const X11Client::WindowId tool = Win::X11WindowOf(history->GetNativeHandle());
+    X11Client::SaveCapture(X11Client::Capture(tool, 370, 460), 370, 460, "X11HistoryToolWindow.png");
 
     UI::Native::HostWindow* options = window_->GetOptionsHostWindow();
     Toolbar()->optionsRequested.Emit();
