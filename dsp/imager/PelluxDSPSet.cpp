@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "controller/ControllerSet.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/PresetState.h"
 #include "dsp/chain/SerialChainController.h"
-#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/imager/ChannelOps.h"
 #include "dsp/imager/Gain.h"
@@ -203,12 +203,15 @@ void PelluxDSPSet::Prepare(float sampleRate, ChannelConfig config)
     sampleRate_ = sampleRate;
     preparedOnce_ = true;
     PrepareStartedSignal.Emit();
+    // Preparing may destroy the elements the wiring points at: it goes first, and is made again
+    // below.
+    wiringTracker_.reset();
+    bypassTargets_.clear();
 
     ModuleDSPSetBase::Prepare(sampleRate, config);
 
     SetElementsProcessingFlag(processingFlag_);
     BuildProcessingLists();
-    // Earlier wiring went with the elements it was made for, or is made again below.
     wiringTracker_ = std::make_shared<Trackable>();
     ConnectGlobalBypass();
     if (auto* manager = dynamic_cast<ElementChainManager*>(GetElement(kChainManagerName).get())) {
@@ -298,6 +301,20 @@ void PelluxDSPSet::ConnectGlobalBypass()
     if (controller == nullptr)
         return;
     controller->GetSignal().Connect(*wiringTracker_, [this](bool& value) { ApplyGlobalBypass(value); });
+    for (const auto& [name, element] : GetElements()) {
+        if (!element || name == kChainManagerName || element == global)
+            continue;
+        const ElementParamMap& params = element->GetParams();
+        const auto found = params.find(kGlobalBypass);
+        if (found == params.end())
+            continue;
+        if (const auto* param = boost::get<ElementParam<bool>>(&found->second))
+            bypassTargets_.push_back({element, *param});
+    }
+    if (auto* pelluxGlobal = dynamic_cast<PelluxGlobal*>(global.get())) {
+        pelluxGlobal->GetGlobalBase().GetBypassChangedSignal().Connect(
+            *wiringTracker_, [this](bool value) { SpreadGlobalBypass(value); });
+    }
     // The global element keeps its value through a new format, while the elements made anew start
     // with their own "Global Bypass" off (it is never stored): no change would ever tell them.
     ApplyGlobalBypass(controller->GetValue());
@@ -318,6 +335,12 @@ void PelluxDSPSet::SetOnElements(const String& paramName, bool value, std::initi
 void PelluxDSPSet::ApplyGlobalBypass(bool value)
 {
     SetOnElements(kGlobalBypass, value, {});
+}
+
+void PelluxDSPSet::SpreadGlobalBypass(bool value)
+{
+    for (const BypassTarget& target : bypassTargets_)
+        target.param.SetValue(kDSPSide, value, ParamChangeFlags::ForSide(kDSPSide));
 }
 
 void PelluxDSPSet::SetParamOnModuleElements(bool value)
