@@ -203,15 +203,16 @@ void PelluxDSPSet::Prepare(float sampleRate, ChannelConfig config)
     sampleRate_ = sampleRate;
     preparedOnce_ = true;
     PrepareStartedSignal.Emit();
-    // Preparing may destroy the elements the wiring points at: it goes first, and is made again
-    // below.
-    wiringTracker_.reset();
+    // Preparing may destroy the elements the processing-side spread writes to: it goes first, and
+    // is made again with the rest of the wiring.
+    bypassTracker_.reset();
     bypassTargets_.clear();
 
     ModuleDSPSetBase::Prepare(sampleRate, config);
 
     SetElementsProcessingFlag(processingFlag_);
     BuildProcessingLists();
+    // Earlier wiring went with the elements it was made for, or is made again below.
     wiringTracker_ = std::make_shared<Trackable>();
     ConnectGlobalBypass();
     if (auto* manager = dynamic_cast<ElementChainManager*>(GetElement(kChainManagerName).get())) {
@@ -312,8 +313,9 @@ void PelluxDSPSet::ConnectGlobalBypass()
             bypassTargets_.push_back({element, *param});
     }
     if (auto* pelluxGlobal = dynamic_cast<PelluxGlobal*>(global.get())) {
+        bypassTracker_ = std::make_shared<Trackable>();
         pelluxGlobal->GetGlobalBase().GetBypassChangedSignal().Connect(
-            *wiringTracker_, [this](bool value) { SpreadGlobalBypass(value); });
+            *bypassTracker_, [this](bool value) { SpreadGlobalBypass(value); });
     }
     // The global element keeps its value through a new format, while the elements made anew start
     // with their own "Global Bypass" off (it is never stored): no change would ever tell them.

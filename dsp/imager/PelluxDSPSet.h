@@ -148,6 +148,7 @@ private:
     std::shared_ptr<Trackable> wiringTracker_;
     // Made with the wiring at every Prepare; the processing thread only walks it.
     std::vector<BypassTarget> bypassTargets_;
+    std::shared_ptr<Trackable> bypassTracker_;
     std::shared_ptr<SerialChainController> serialController_;
     bool processingFlag_ = false;
     bool preparedOnce_ = false;
