@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "controller/ControllerSet.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/PresetState.h"
 #include "dsp/chain/SerialChainController.h"
-#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementHost.h"
 #include "dsp/imager/ChannelOps.h"
 #include "dsp/imager/Gain.h"
@@ -203,6 +203,10 @@ void PelluxDSPSet::Prepare(float sampleRate, ChannelConfig config)
     sampleRate_ = sampleRate;
     preparedOnce_ = true;
     PrepareStartedSignal.Emit();
+    // Preparing may destroy the elements the processing-side spread writes to: it goes first, and
+    // is made again with the rest of the wiring.
+    bypassTracker_.reset();
+    bypassTargets_.clear();
 
     ModuleDSPSetBase::Prepare(sampleRate, config);
 
@@ -298,6 +302,21 @@ void PelluxDSPSet::ConnectGlobalBypass()
     if (controller == nullptr)
         return;
     controller->GetSignal().Connect(*wiringTracker_, [this](bool& value) { ApplyGlobalBypass(value); });
+    for (const auto& [name, element] : GetElements()) {
+        if (!element || name == kChainManagerName || element == global)
+            continue;
+        const ElementParamMap& params = element->GetParams();
+        const auto found = params.find(kGlobalBypass);
+        if (found == params.end())
+            continue;
+        if (const auto* param = boost::get<ElementParam<bool>>(&found->second))
+            bypassTargets_.push_back({element, *param});
+    }
+    if (auto* pelluxGlobal = dynamic_cast<PelluxGlobal*>(global.get())) {
+        bypassTracker_ = std::make_shared<Trackable>();
+        pelluxGlobal->GetGlobalBase().GetBypassChangedSignal().Connect(
+            *bypassTracker_, [this](bool value) { SpreadGlobalBypass(value); });
+    }
     // The global element keeps its value through a new format, while the elements made anew start
     // with their own "Global Bypass" off (it is never stored): no change would ever tell them.
     ApplyGlobalBypass(controller->GetValue());
@@ -318,6 +337,12 @@ void PelluxDSPSet::SetOnElements(const String& paramName, bool value, std::initi
 void PelluxDSPSet::ApplyGlobalBypass(bool value)
 {
     SetOnElements(kGlobalBypass, value, {});
+}
+
+void PelluxDSPSet::SpreadGlobalBypass(bool value)
+{
+    for (const BypassTarget& target : bypassTargets_)
+        target.param.SetValue(kDSPSide, value, ParamChangeFlags::ForSide(kDSPSide));
 }
 
 void PelluxDSPSet::SetParamOnModuleElements(bool value)

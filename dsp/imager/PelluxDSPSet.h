@@ -12,6 +12,7 @@
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "dsp/chain/ModuleDSPSetBase.h"
+#include "dsp/framework/ElementParam.h"
 #include "product/DSPEnums.h"
 
 namespace DSP {
@@ -91,6 +92,11 @@ public:
 
     // [ui-thread] "Global Bypass" on every element that has it but the chain manager.
     void ApplyGlobalBypass(bool value);
+    // [processing-thread, under the processing lock] The same on the elements' processing side, as
+    // the global element's processing side changes: a host that automates the bypass on its audio
+    // thread is heard at the next block, whether or not an idle pass ever brings the change to the
+    // UI side. Allocates nothing.
+    void SpreadGlobalBypass(bool value);
     // [ui-thread] The first soloed module in name order plays; the other modules are muted.
     void UpdateSoloMutes();
     // [ui-thread] The phase meter's three displays follow whether the chain holds the imager.
@@ -127,12 +133,22 @@ private:
     void UpdateInputMeterLatency();
     void SetOnElements(const String& paramName, bool value, std::initializer_list<const char*> skipped);
 
+    // An element's own "Global Bypass", with the element held so that the handle never outlives
+    // the dispatch table it writes to.
+    struct BypassTarget {
+        std::shared_ptr<ElementDispatcher> element;
+        ElementParam<bool> param;
+    };
+
     Config config_;
     ProcessingList preChain_;
     ProcessingList postChain_;
     std::vector<String> moduleNames_;
     std::shared_ptr<Trackable> soloTracker_;
     std::shared_ptr<Trackable> wiringTracker_;
+    // Made with the wiring at every Prepare; the processing thread only walks it.
+    std::vector<BypassTarget> bypassTargets_;
+    std::shared_ptr<Trackable> bypassTracker_;
     std::shared_ptr<SerialChainController> serialController_;
     bool processingFlag_ = false;
     bool preparedOnce_ = false;
