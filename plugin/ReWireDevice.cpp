@@ -166,49 +166,50 @@ void ReWireDevice::DriveAudio(const uint8_t* driveIn, uint8_t* driveOut)
     const uint32_t tempo = Read<uint32_t>(driveIn, Layout::kDriveTempo);
     tempo_ = tempo;
     const uint32_t rate = sampleRate_.value_or(0);
-    // A host may report a tempo or a sample rate of 0 (stopped, not yet set up): the position
-    // would be infinite, so it is not reported until both are known.
-    if (tempo != 0 && rate != 0) {
-        const double ticks = Read<int32_t>(driveIn, Layout::kDrivePositionTicks);
-        playPosition_ = static_cast<float>(ticks / kTicksPerQuarter / (static_cast<double>(tempo) / kTempoUnit) *
-                                           static_cast<double>(rate));
-        playPositionPending_ = true;
-    }
 
-    // A request the host's array has no room for stays pending for the next block.
-    if (driveOut != nullptr) {
-        if (tempoRequestPending_ &&
-            AppendEvent(driveOut, kTempoEvent, static_cast<uint32_t>(tempoRequest_.value_or(0)), 0, 0)) {
-            tempoRequestPending_ = false;
-            tempoRequest_.reset();
+    // The pending requests and the position are shared with Idle's exchange, which runs when this
+    // thread has been silent past the window but may still meet a block that stalled that long:
+    // they are handed over only under the lock. The audio thread never waits: when Idle holds it,
+    // this block skips the exchange, and the requests and the panel's messages wait for the next.
+    if (Atomic::CriticalSection::ScopedLock lock(*lock_, Atomic::CriticalSection::ScopedLock::Try); lock.IsEntered()) {
+        // A host may report a tempo or a sample rate of 0 (stopped, not yet set up): the position
+        // would be infinite, so it is not reported until both are known.
+        if (tempo != 0 && rate != 0) {
+            const double ticks = Read<int32_t>(driveIn, Layout::kDrivePositionTicks);
+            playPosition_ = static_cast<float>(ticks / kTicksPerQuarter / (static_cast<double>(tempo) / kTempoUnit) *
+                                               static_cast<double>(rate));
+            playPositionPending_ = true;
         }
-        if ((playRequest_ || stopRequest_) && AppendEvent(driveOut, playRequest_ ? kPlayEvent : kStopEvent, 0, 0, 0)) {
-            playRequest_ = false;
-            stopRequest_ = false;
-        }
-        if (repositionPending_ &&
-            AppendEvent(driveOut, kRepositionEvent, static_cast<uint32_t>(Ticks(reposition_)), 0, 0)) {
-            repositionPending_ = false;
-            reposition_.reset();
-        }
-        if (loopRequestPending_ &&
-            AppendEvent(driveOut, kLoopEvent, static_cast<uint32_t>(Ticks(loopStart_)),
-                        static_cast<uint32_t>(Ticks(loopEnd_)), loopOn_.value_or(false) ? 1 : 0)) {
-            loopRequestPending_ = false;
-            loopStart_.reset();
-            loopEnd_.reset();
-            loopOn_.reset();
-        }
-    }
 
-    {
-        // The audio thread never waits: when Idle holds the exchange, this block skips it and
-        // the panel's messages wait for the next one.
-        Atomic::CriticalSection::ScopedLock lock(*lock_, Atomic::CriticalSection::ScopedLock::Try);
-        if (lock.IsEntered()) {
-            ReadMessages();
-            SendMessages();
+        // A request the host's array has no room for stays pending for the next block.
+        if (driveOut != nullptr) {
+            if (tempoRequestPending_ &&
+                AppendEvent(driveOut, kTempoEvent, static_cast<uint32_t>(tempoRequest_.value_or(0)), 0, 0)) {
+                tempoRequestPending_ = false;
+                tempoRequest_.reset();
+            }
+            if ((playRequest_ || stopRequest_) &&
+                AppendEvent(driveOut, playRequest_ ? kPlayEvent : kStopEvent, 0, 0, 0)) {
+                playRequest_ = false;
+                stopRequest_ = false;
+            }
+            if (repositionPending_ &&
+                AppendEvent(driveOut, kRepositionEvent, static_cast<uint32_t>(Ticks(reposition_)), 0, 0)) {
+                repositionPending_ = false;
+                reposition_.reset();
+            }
+            if (loopRequestPending_ &&
+                AppendEvent(driveOut, kLoopEvent, static_cast<uint32_t>(Ticks(loopStart_)),
+                            static_cast<uint32_t>(Ticks(loopEnd_)), loopOn_.value_or(false) ? 1 : 0)) {
+                loopRequestPending_ = false;
+                loopStart_.reset();
+                loopEnd_.reset();
+                loopOn_.reset();
+            }
         }
+
+        ReadMessages();
+        SendMessages();
     }
 
     if (!listeners_.empty()) {

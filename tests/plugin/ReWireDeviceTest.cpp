@@ -3,9 +3,12 @@
 #include "tests/support/TestDefinition.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/ArgumentBlock.h"
@@ -129,6 +132,68 @@ TEST(ReWireDeviceTest, DrivingTakesNoAllocation)
     EXPECT_EQ(rig.out.Get<uint32_t>(16), 1u);
     EXPECT_EQ(rig.events.Get<uint16_t>(0), 14);
     EXPECT_EQ(rig.Received(), 2u);
+}
+
+// A host's audio thread that stalls past the silence window meets Idle's exchange in the middle of
+// a block: the requests the panel sends and the position the block reports still pass between the
+// threads whole (the thread sanitizer checks that nothing of them is shared unguarded).
+TEST(ReWireDeviceTest, AnExchangeOfIdleBesideADrivenBlockLosesNoRequest)
+{
+    // The idle thread always finds the audio thread silent; the audio thread never does.
+    class StalledClock final : public Util::TickCount {
+    public:
+        uint32_t Now() const override { return std::this_thread::get_id() == idle ? 1'000'000u : 0u; }
+        std::thread::id idle = std::this_thread::get_id();
+    };
+    StalledClock clock;
+    ReWire::ReWireDevice device{"stalled device", clock};
+    ArgumentBlock open(16);
+    open.Put<uint32_t>(8, 48000);
+    ASSERT_EQ(device.Open(open.Bytes()), 1);
+    std::unique_ptr<ReWire::PanelLink> panel = ReWire::PanelLink::Connect("stalled device");
+    ASSERT_NE(panel, nullptr);
+    device.Idle();
+
+    constexpr int kRequests = 300;
+    std::atomic<int> loops{0};
+    std::atomic<bool> sent{false};
+    std::thread audio([&] {
+        ArgumentBlock in(2152);
+        in.Put<int32_t>(2112, 15360);
+        in.Put<uint32_t>(2124, 120000);
+        ArgumentBlock out(32);
+        ArgumentBlock events(24 * 8);
+        for (;;) {
+            const bool last = sent.load();
+            out.Put<uint32_t>(16, 0);
+            out.PutPointer(24, events.Data());
+            device.DriveAudio(in.Bytes(), out.Bytes());
+            for (uint32_t e = 0; e < out.Get<uint32_t>(16); ++e)
+                if (events.Get<uint16_t>(24 * e) == 14)
+                    loops.fetch_add(1);
+            if (last)
+                break;
+        }
+    });
+    std::vector<uint8_t> loop(24, 0);
+    loop[0] = 4;
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_EQ(panel->Send(1, loop.data(), 24), 1);
+        device.Idle();
+        // Each request reaches the host before the next is sent, whichever thread read it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loops.load() <= i && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (loops.load() <= i)
+            break;
+        while (panel->Receive(0)) {
+        }
+    }
+    sent.store(true);
+    audio.join();
+    EXPECT_EQ(loops.load(), kRequests);
+    panel.reset();
+    device.Close();
 }
 
 TEST(ReWireDeviceTest, ListenersSeeEveryEventOfTheHostsBlock)
