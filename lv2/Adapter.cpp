@@ -232,6 +232,7 @@ void Adapter::SyncEditorSide()
 
 void Adapter::Work()
 {
+    const std::lock_guard editorSide(editorSide_);
     workPending_.store(false);
     SyncEditorSide();
     if (!features_.trace)
@@ -249,6 +250,7 @@ void Adapter::Work()
 
 bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
 {
+    const std::lock_guard editorSide(editorSide_);
     SyncEditorSide();
     // The chunk's size is asked first: a change that run() makes meanwhile can make it larger
     // than the buffer then made for it, and the chunk is asked for again.
@@ -264,6 +266,7 @@ bool Adapter::SaveChunk(std::vector<uint8_t>& chunk)
 
 bool Adapter::RestoreChunk(const std::vector<uint8_t>& chunk)
 {
+    const std::lock_guard editorSide(editorSide_);
     bool failed = false;
     const Host::StateChunkAccess chunks(*instance_);
     const int32_t result = chunks.Set(chunk, version_, failed);

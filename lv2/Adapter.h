@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ private:
     std::vector<float> traced_;
     // A worker call is asked for and not yet done.
     std::atomic<bool> workPending_{false};
+    // [not the audio thread] Held by the worker's call, a save and a restore: a host may save on
+    // its own thread while the worker runs, and a worker's change between the chunk's size and the
+    // chunk itself would make the chunk no longer fit.
+    std::mutex editorSide_;
 };
 
 }  // namespace Lv2Bridge
