@@ -528,6 +528,13 @@ protected:
         std::replace(text.begin(), text.end(), '/', '\\');
         return text;
     }
+    // The line, with every box answered by the reply.
+    void RunAnswering(int reply, const std::string& line)
+    {
+        answer = reply;
+        boxes.clear();
+        Run(line);
+    }
     static std::string Read(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -552,9 +559,7 @@ TEST_F(ResourceDir, WithoutAnArgumentOrWithAnExistingFolderNothingIsAsked)
 TEST_F(ResourceDir, AMissingFolderIsMadeAndFilledOnlyAfterYes)
 {
     const std::string folder = base + "dump/inner";
-    answer = Win::IDNO;
-    boxes.clear();
-    Run("resourcedir " + folder);
+    RunAnswering(Win::IDNO, "resourcedir " + folder);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Resource Directory");
     EXPECT_EQ(boxes[0].text, "The resource directory \"" + Shown(folder) +
@@ -569,9 +574,7 @@ TEST_F(ResourceDir, AMissingFolderIsMadeAndFilledOnlyAfterYes)
     EXPECT_TRUE(delegate.folders.empty());
     EXPECT_FALSE(std::filesystem::exists(folder));
 
-    answer = Win::IDYES;
-    boxes.clear();
-    Run("resourcedir " + folder);
+    RunAnswering(Win::IDYES, "resourcedir " + folder);
     EXPECT_EQ(boxes.size(), 1u) << "only the question";
     EXPECT_EQ(Read(folder + "/UI/Images/a.png"), "A-bytes");
     EXPECT_EQ(Read(folder + "/UI/Layout/Sub/b.layout"), "BB");
@@ -591,9 +594,7 @@ TEST_F(ResourceDir, AFolderThatCannotBeMadeIsReportedAndChangesNothing)
 {
     std::ofstream(base + "plain") << "a file";
     const std::string folder = base + "plain/below";
-    answer = Win::IDYES;
-    boxes.clear();
-    Run("resourcedir " + folder);
+    RunAnswering(Win::IDYES, "resourcedir " + folder);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].caption, "Error!");
     const std::string lead = "Could not create resource directory \"" + Shown(folder) +
@@ -670,7 +671,8 @@ using ConsoleDeathTest = ConsoleTest;
 TEST_F(ConsoleDeathTest, TheCrashCommandsEndTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(Run("crash2001"), ::testing::KilledBySignal(SIGSEGV), "");
+    // Any death: a sanitizer's fault handler turns the signal into an exit of its own.
+    EXPECT_DEATH(Run("crash2001"), "");
     EXPECT_EXIT(Run("crash2002"), ::testing::KilledBySignal(SIGABRT), "");
 }
 

@@ -491,6 +491,18 @@ protected:
         HostProtocol::EditorBlock block{};
         return Editor(block, 1);
     }
+    // Types the line into the hidden entry that Alt and a click in the frame's corner open.
+    void TypeInTheCorner(const std::u16string& line)
+    {
+        Win::SetKeyDown(Win::VK_MENU, true);
+        for (const char16_t unit : line)
+            Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+        Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+        HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+        EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
+        Win::SetKeyDown(Win::VK_MENU, false);
+        EXPECT_EQ(mouse.handled, 1u);
+    }
     Controller::FloatParam* StereoizerDelay() const
     {
         return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(&plugin_->GetTransform()->GetDSPSet(),
@@ -647,14 +659,7 @@ TEST_F(InstanceEditor, AnAltPressInTheCornerHandsTheEnteredTextToTheMainWindow)
     std::vector<std::string> texts;
     Trackable tracker;
     plugin_->GetEditor()->textSignal.Connect(tracker, [&](String& text) { texts.push_back(text.Bytes()); });
-    Win::SetKeyDown(Win::VK_MENU, true);
-    for (const char16_t unit : std::u16string(u"fps"))
-        Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
-    Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
-    HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
-    EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
-    Win::SetKeyDown(Win::VK_MENU, false);
-    EXPECT_EQ(mouse.handled, 1u);
+    TypeInTheCorner(u"fps");
     EXPECT_EQ(texts, (std::vector<std::string>{"fps"}));
 }
 
@@ -711,16 +716,6 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
 {
     ASSERT_EQ(Open(), 0);
     UI::MainPluginWindow* editor = plugin_->GetEditor();
-    const auto typeInCorner = [&](const std::u16string& line) {
-        Win::SetKeyDown(Win::VK_MENU, true);
-        for (const char16_t unit : line)
-            Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
-        Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
-        HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
-        EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
-        Win::SetKeyDown(Win::VK_MENU, false);
-        EXPECT_EQ(mouse.handled, 1u);
-    };
     auto* host = static_cast<UI::Native::HostWindowWindows*>(editor->GetHostWindow());
     const auto repaintAndWrite = [&](const char* name) {
         // A switch of the highlight repaints everything once without it; the pass after that
@@ -748,13 +743,13 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
     };
     const std::vector<uint32_t> plain = repaintAndWrite("editor_console_before_hotdraw.png");
 
-    typeInCorner(u"hotdraw on");
+    TypeInTheCorner(u"hotdraw on");
     EXPECT_EQ(UI::GetHotDrawMode(), 3);
     UI::SeedHotDrawColor(7);
     const std::vector<uint32_t> highlighted = repaintAndWrite("editor_console_hotdraw_on.png");
     EXPECT_NE(highlighted, plain) << "the repainted areas show the highlight";
 
-    typeInCorner(u"hotdraw off");
+    TypeInTheCorner(u"hotdraw off");
     EXPECT_EQ(UI::GetHotDrawMode(), 0);
     const std::vector<uint32_t> again = repaintAndWrite("editor_console_hotdraw_off.png");
     EXPECT_EQ(again, plain) << "the plain editor again";
@@ -764,7 +759,7 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
         boxes.push_back(request);
         return Win::IDOK;
     });
-    typeInCorner(u"help");
+    TypeInTheCorner(u"help");
     Win::SetMessageBoxScript(previous);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Win::Utf8FromUtf16(boxes[0].caption), "Console Commands List");
