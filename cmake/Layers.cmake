@@ -51,7 +51,9 @@ qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.
 qx_layer(flex flex USES ui)
-qx_layer(console console USES dsp_framework)
+# The developer console runs its commands on the editor: the window core, the canvas, the message
+# boxes and the design objects, and the DSP set of the instance it serves.
+qx_layer(console console USES ui dsp_chain)
 
 # The instance context registers its key-value roots with the editor's canvas, makes the
 # instance's bypass and auto-gain controller over the product's DSP set and publishes the

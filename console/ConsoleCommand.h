@@ -1,18 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "QxBase/Util/String.h"
-#include "controller/Signal.h"
+#include "controller/Object.h"
 
 namespace Controller {
 class KeyValueCoding;
 }
 
-namespace UI {
-class Frame;
+namespace DSP {
+class DSPSetBase;
 }
+
+namespace UI {
+class Canvas;
+class Frame;
+class SimpleTimer;
+}  // namespace UI
 
 namespace Util {
 class ConfigFile;
@@ -20,14 +31,20 @@ class ConfigFile;
 
 namespace ConsoleCommand {
 
-// A "preset" request of the console: the preset file's name and the request's text.
-struct ConsoleCommandPresetMessage {
-    String name;
-    String text;
+// What the console's "preset" command asks of the preset side.
+enum ConsoleCommandPresetMessage : int32_t {
+    kPresetStatus = 0,
+    kPresetSaveAll = 1,
+    kPresetVerbose = 2,
 };
 
+// The canvas actions a console line can name by key path: one without arguments, and one that
+// takes the words after its path.
+using Action = std::function<void()>;
+using ArgumentListAction = std::function<void(std::span<const std::string>)>;
+
 // What the developer console asks of the editor that opened it. The slot order is the
-// interface's: the two unnamed hooks keep their places for the commands that use them later.
+// interface's: the two empty hooks keep their places for the products that fill them.
 class Delegate {
 public:
     virtual ~Delegate();
@@ -36,7 +53,7 @@ public:
     virtual UI::Frame* GetRootFrame() = 0;
     // [ui-thread] The instance's settings store; may be null.
     virtual Util::ConfigFile* GetSettings() = 0;
-    // [ui-thread] Shows the text in the console.
+    // [ui-thread] Takes a line that neither a command nor a canvas action took.
     virtual void EmitText(String& text) = 0;
     // [ui-thread]
     virtual void ShowPaletteEditor() = 0;
@@ -44,32 +61,94 @@ public:
     virtual void SetResourceOverrideFolder(const std::optional<String>& folder) = 0;
     // [ui-thread] Lines that say which product, host and system run, each ended by "\r\n".
     virtual String GetVersionText() = 0;
-    // [ui-thread] The root of the instance's controllers; may be null.
+    // [ui-thread] The root of the instance's controllers, its DSP set in the product; may be null.
     virtual Controller::KeyValueCoding* GetRootController() = 0;
-    virtual void ReservedHook8() {}
+    // [ui-thread] Called after the console changed parameters.
+    virtual void OnParametersChanged() {}
     // [ui-thread]
     virtual void SendPresetMessage(ConsoleCommandPresetMessage& message, bool flag) = 0;
-    virtual void ReservedHook10() {}
+    // [ui-thread] A console of a scripting engine, for products that have one.
+    virtual void ShowScriptConsole() {}
     // [ui-thread] Sets the entries it knows, replacing existing ones.
     virtual void FillBuildInfo(std::map<String, String>& info) = 0;
 };
 
-// The console's command registry for one editor. It keeps the delegate that the commands act
-// through and hands every command line to the commands listening. UI thread only.
-class Manager {
+// [any-thread] The words of a console line: blanks separate them, a quoted word (single or double
+// quotes) keeps its blanks, and a backslash keeps the next character (a blank, a quote) in the word
+// and is itself dropped. No value for an unterminated quote or a closing quote that runs into the
+// next character.
+std::optional<std::vector<std::string>> TokenizeArguments(const String& text);
+
+// The console's command registry for one editor: it finds a typed line's command by its first
+// word, then a canvas action by key path, and hands anything else back to the delegate. Commands
+// answer in message boxes owned by the editor's native window, or on the clipboard. UI thread only.
+class Manager : public Object {
 public:
-    // [ui-thread] The delegate is not owned and outlives the manager.
-    explicit Manager(Delegate* delegate) : delegate_(delegate) {}
+    using Handler = std::function<void(const String& line)>;
+    struct Command {
+        String help;
+        Handler handler;
+    };
+
+    // Where the "bug" command reads the bug-report site (scheme and host) in the canvas's settings.
+    static constexpr const char* kBugReportAddressValue = "Bug Report Address";
+    static constexpr const char* kRuntimeDesignEnableValue = "RuntimeDesignEnable";
+    static constexpr const char* kPreventRuntimeDesignValue = "PreventRuntimeDesign";
+
+    // [ui-thread] The delegate is not owned and outlives the manager. Registers every command.
+    explicit Manager(Delegate* delegate);
+    ~Manager() override;
 
     Delegate* GetDelegate() const { return delegate_; }
+    const std::map<String, Command>& GetCommands() const { return commands_; }
 
-    // [ui-thread] The line as typed.
-    void ExecuteCommandLine(const String& line) { commandLine_.Emit(line); }
-    Signal<const String&>& GetCommandLineSignal() { return commandLine_; }
+    // [ui-thread] False, changing nothing, for a name with a blank or one already registered.
+    bool AddCommand(const String& name, const String& help, Handler handler);
+    // [ui-thread] Runs one typed line. An empty canvas action throws std::bad_function_call; the
+    // manager catches nothing that a command throws.
+    virtual void ExecuteCommandLine(const String& line);
+    // [ui-thread] Shows the message after the current command has returned, on the next pass of
+    // the message loop; dropped while another one waits.
+    void PostResultMessage(const String& title, const String& text);
+    bool IsResultMessagePending() const { return resultTimer_ != nullptr; }
+
+    // [ui-thread] The instance's DSP set: the delegate's root controller when it is one, else null.
+    DSP::DSPSetBase* GetDSPSet() const;
+
+    // The command handlers; each takes the whole line as typed.
+    void CommandHelp(const String& line);
+    void CommandSet(const String& line);
+    void CommandGet(const String& line);
+    void CommandSaveLayout(const String& line);
+    void CommandEnableDesign(const String& line);
+    void CommandDisableDesign(const String& line);
+    void CommandPreventDesign(const String& line);
+    void CommandPreventDesignOff(const String& line);
+    void CommandDesignAid(const String& line);
+    void CommandResourceDir(const String& line);
+    void CommandHotdraw(const String& line);
+    void CommandPreset(const String& line);
+    void CommandCopyVersions(const String& line);
+    void CommandBug(const String& line);
+    // Ends the process with a memory fault.
+    [[noreturn]] void CommandCrash(const String& line);
 
 private:
+    void RegisterCommands();
+    void OnResultTimer();
+    UI::Frame* GetFrame() const;
+    UI::Canvas* GetCanvas() const;
+    // [ui-thread] A modal OK box owned by the editor's native window.
+    void ShowMessage(const String& title, const String& text, int32_t icon) const;
+    bool AskYesNo(const String& title, const String& text) const;
+    // Writes one design switch and has every frame that may enter design mode read the switches.
+    void WriteDesignSwitch(const char* value, bool on);
+
+    std::map<String, Command> commands_;
     Delegate* delegate_;
-    Signal<const String&> commandLine_;
+    std::unique_ptr<UI::SimpleTimer> resultTimer_;
+    String pendingTitle_;
+    String pendingText_;
 };
 
 }  // namespace ConsoleCommand

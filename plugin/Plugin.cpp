@@ -975,14 +975,14 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
 {
     if (code == kNoticeAcknowledge)
         return HostProtocol::kDone;
-    // The editor text goes to the open editor; there is none without one.
+    // A console line goes to the open editor's console; there is none without one.
     if (code == kNoticeEditorText) {
         UI::MainPluginWindow* editor = EditorOfThisThread();
         if (editor == nullptr)
             return HostProtocol::kNoEditor;
         const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
-        String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
-        editor->EmitText(text);
+        const String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
+        editor->ExecuteConsoleCommand(text);
         return HostProtocol::kDone;
     }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,

@@ -16,10 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "QxBase/Util/Clipboard.h"
+#include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "controller/ParamTypes.h"
+#include "design/Design.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "platform/host/ArgumentBlock.h"
@@ -488,6 +491,18 @@ protected:
         HostProtocol::EditorBlock block{};
         return Editor(block, 1);
     }
+    // Types the line into the hidden entry that Alt and a click in the frame's corner open.
+    void TypeInTheCorner(const std::u16string& line)
+    {
+        Win::SetKeyDown(Win::VK_MENU, true);
+        for (const char16_t unit : line)
+            Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
+        Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+        HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+        EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
+        Win::SetKeyDown(Win::VK_MENU, false);
+        EXPECT_EQ(mouse.handled, 1u);
+    }
     Controller::FloatParam* StereoizerDelay() const
     {
         return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(&plugin_->GetTransform()->GetDSPSet(),
@@ -644,15 +659,111 @@ TEST_F(InstanceEditor, AnAltPressInTheCornerHandsTheEnteredTextToTheMainWindow)
     std::vector<std::string> texts;
     Trackable tracker;
     plugin_->GetEditor()->textSignal.Connect(tracker, [&](String& text) { texts.push_back(text.Bytes()); });
-    Win::SetKeyDown(Win::VK_MENU, true);
-    for (const char16_t unit : std::u16string(u"fps"))
-        Win::EditBox::PostKeyboardInput(Win::WM_CHAR, unit, 0);
-    Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
-    HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
-    EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
-    Win::SetKeyDown(Win::VK_MENU, false);
-    EXPECT_EQ(mouse.handled, 1u);
+    TypeInTheCorner(u"fps");
     EXPECT_EQ(texts, (std::vector<std::string>{"fps"}));
+}
+
+// The host's console notification hands its text to the editor's console, as typed.
+int32_t ConsoleLine(Plugin& plugin, const std::string& line)
+{
+    HostProtocol::HostNotificationBlock block{Plugin::kNoticeEditorText, static_cast<uint32_t>(line.size()),
+                                              static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line.data()))};
+    return PluginEntry::Dispatch(HostProtocol::kMagic, 41, kUI, &plugin, &block);
+}
+
+TEST_F(InstanceEditor, TheHostsConsoleLinesReachTheCommands)
+{
+    ASSERT_EQ(Open(), 0);
+    UI::MainPluginWindow* editor = plugin_->GetEditor();
+    UI::Canvas* canvas = editor->GetCanvas();
+    EXPECT_EQ(editor->GetConsoleManager()->GetDSPSet(), &plugin_->GetTransform()->GetDSPSet());
+
+    EXPECT_EQ(ConsoleLine(*plugin_, "cv"), HostProtocol::kDone);
+    EXPECT_EQ(Util::GetClipboardText(nullptr, 4096), editor->GetVersionText());
+
+    Util::ConfigFile settings(UI::Canvas::kSettingsKey);
+    settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
+    EXPECT_EQ(ConsoleLine(*plugin_, "enabledesign"), HostProtocol::kDone);
+    EXPECT_TRUE(settings.GetBool(UI::Design::kRuntimeDesignEnableValue, false));
+    UI::Design& design = editor->GetDSPFrame()->GetDesign();
+    EXPECT_FALSE(design.IsDesignOn());
+    EXPECT_EQ(ConsoleLine(*plugin_, "designaid"), HostProtocol::kDone);
+    EXPECT_FALSE(design.IsDesignOn()) << "design mode follows at the next tick";
+    canvas->Tick();
+    EXPECT_TRUE(design.IsDesignOn());
+    canvas->SetDesignMode(false);
+    canvas->Tick();
+    EXPECT_FALSE(design.IsDesignOn());
+    settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
+    settings.DeleteValue(UI::Design::kDesignAidVisibleValue);
+
+    std::vector<Win::MessageBoxRequest> boxes;
+    const Win::MessageBoxScript previous = Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return Win::IDOK;
+    });
+    EXPECT_EQ(ConsoleLine(*plugin_, "help"), HostProtocol::kDone);
+    Win::SetMessageBoxScript(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Win::Utf8FromUtf16(boxes[0].caption), "Console Commands List");
+    EXPECT_EQ(boxes[0].owner, plugin_->GetHostWindowHandle());
+    EXPECT_NE(boxes[0].owner, nullptr);
+}
+
+// The editor's hidden entry (Alt and a click in the corner) runs what is typed into it; the
+// repaint highlight it switches on shows in the picture.
+TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
+{
+    ASSERT_EQ(Open(), 0);
+    UI::MainPluginWindow* editor = plugin_->GetEditor();
+    auto* host = static_cast<UI::Native::HostWindowWindows*>(editor->GetHostWindow());
+    const auto repaintAndWrite = [&](const char* name) {
+        // A switch of the highlight repaints everything once without it; the pass after that
+        // repaints the top-left quarter, highlighted while the highlight is on.
+        UI::DSPFrame* frame = editor->GetDSPFrame();
+        const int32_t width = frame->GetWidth();
+        const int32_t height = frame->GetHeight();
+        for (const UI::Rect& part : {UI::Rect(0, width - 1, 0, height - 1), UI::Rect(0, width / 2, 0, height / 2)}) {
+            frame->InvalidateRect(nullptr, part, false);
+            // What the canvas's update message does.
+            frame->Paint(true);
+            Win::PumpMessages();
+        }
+        const UI::Native::DIBSection* shown = host->GetPresentedImage();
+        EXPECT_NE(shown, nullptr);
+        const std::filesystem::path png = TestSupport::PictureFolder() / name;
+        EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
+        std::cout << "picture: " << png.string() << "\n";
+        std::vector<uint32_t> pixels;
+        if (shown != nullptr)
+            for (int32_t y = 0; y < shown->height; ++y)
+                pixels.insert(pixels.end(), shown->pixels + y * shown->stride,
+                              shown->pixels + y * shown->stride + shown->width);
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = repaintAndWrite("editor_console_before_hotdraw.png");
+
+    TypeInTheCorner(u"hotdraw on");
+    EXPECT_EQ(UI::GetHotDrawMode(), 3);
+    UI::SeedHotDrawColor(7);
+    const std::vector<uint32_t> highlighted = repaintAndWrite("editor_console_hotdraw_on.png");
+    EXPECT_NE(highlighted, plain) << "the repainted areas show the highlight";
+
+    TypeInTheCorner(u"hotdraw off");
+    EXPECT_EQ(UI::GetHotDrawMode(), 0);
+    const std::vector<uint32_t> again = repaintAndWrite("editor_console_hotdraw_off.png");
+    EXPECT_EQ(again, plain) << "the plain editor again";
+
+    std::vector<Win::MessageBoxRequest> boxes;
+    const Win::MessageBoxScript previous = Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return Win::IDOK;
+    });
+    TypeInTheCorner(u"help");
+    Win::SetMessageBoxScript(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Win::Utf8FromUtf16(boxes[0].caption), "Console Commands List");
+    EXPECT_EQ(boxes[0].owner, plugin_->GetHostWindowHandle());
 }
 
 TEST_F(InstanceEditor, TheDrawingSwitchesOfSelector38)

@@ -99,7 +99,7 @@ bool DSPFrame::OnMouseEvent(uint32_t kind, const Point& framePoint, uint32_t fla
         if (Frame::EditTextInline(target, Point(kConsoleEntryX, kConsoleEntryY), text, kConsoleEntryWidth, {},
                                   kConsoleEntryAlignment) &&
             mainWindow_ != nullptr)
-            mainWindow_->EmitText(text);
+            mainWindow_->ExecuteConsoleCommand(text);
         return true;
     }
     const std::vector<ControllerRecord> records = CollectControllers(framePoint);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,7 +140,15 @@ bool MainPluginWindow::HandleHostVendorRequest(int32_t, intptr_t, void*)
 
 void MainPluginWindow::ExecuteConsoleCommand(const String& text)
 {
-    consoleManager_->ExecuteCommandLine(text);
+    // A command's failure must not unwind through the frame's event handling or the host's
+    // message loop: it is told, and the next line runs as usual.
+    try {
+        consoleManager_->ExecuteCommandLine(String(text));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "console: the line \"%s\" failed: %s\n", text.CString(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "console: the line \"%s\" failed\n", text.CString());
+    }
 }
 
 void MainPluginWindow::ShowHelpTopic(int32_t)

@@ -79,6 +79,8 @@ public:
     Signal<String&> textSignal;
 
     virtual bool HandleHostVendorRequest(int32_t request, intptr_t value, void* data);
+    // [ui-thread] Runs a typed console line; what a command throws is written to stderr and goes
+    // no further.
     virtual void ExecuteConsoleCommand(const String& text);
     virtual void ShowHelpTopic(int32_t topic);
     virtual void SetOpacity(float percent);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "controller/KeyValueCoding.h"
@@ -381,26 +385,52 @@ TEST_F(MainPluginWindowTest, TheConsoleReachesItsManagerAndTheWindowsSignals)
 {
     RecordingWindow& window = Open(nullptr);
     Trackable tracker;
-    std::vector<String> lines;
-    window.GetConsoleManager()->GetCommandLineSignal().Connect(tracker,
-                                                               [&lines](const String& line) { lines.push_back(line); });
-    window.ExecuteConsoleCommand("palette");
-    EXPECT_EQ(lines, std::vector<String>{"palette"});
-
     std::vector<String> texts;
     window.textSignal.Connect(tracker, [&texts](String& text) { texts.push_back(text); });
+    // A line that names no command reaches the window's signal through the manager.
+    window.ExecuteConsoleCommand("palette");
+    EXPECT_EQ(texts, std::vector<String>{"palette"});
     String text("hello");
     window.EmitText(text);
-    EXPECT_EQ(texts, std::vector<String>{"hello"});
+    EXPECT_EQ(texts, (std::vector<String>{"palette", "hello"}));
 
     int presets = 0;
     window.presetMessageSignal.Connect(
         tracker, [&presets](ConsoleCommand::ConsoleCommandPresetMessage&, bool flag) { presets += flag ? 1 : 0; });
-    ConsoleCommand::ConsoleCommandPresetMessage preset{"Init", "load"};
+    ConsoleCommand::ConsoleCommandPresetMessage preset = ConsoleCommand::kPresetSaveAll;
     window.SendPresetMessage(preset, true);
     EXPECT_EQ(presets, 1);
+    window.ExecuteConsoleCommand("preset status");
+    EXPECT_EQ(presets, 2);
     EXPECT_EQ(window.GetRootController(), plugin_.GetRootController());
     EXPECT_EQ(window.GetSettings(), plugin_.GetSettings());
+}
+
+// A command that throws must not unwind through the frame's event handling or the host's loop.
+TEST_F(MainPluginWindowTest, AFailingConsoleLineIsToldAndTheNextOneRuns)
+{
+    RecordingWindow& window = Open(nullptr);
+    ConsoleCommand::Action empty;
+    window.GetCanvas()->AddKeyValueCodingChild("broken", boost::any(&empty));
+    int thrown = 0;
+    ASSERT_TRUE(window.GetConsoleManager()->AddCommand("throws", "", [&](const String&) {
+        ++thrown;
+        throw std::runtime_error("deliberate");
+    }));
+    Trackable tracker;
+    std::vector<String> texts;
+    window.textSignal.Connect(tracker, [&texts](String& text) { texts.push_back(text); });
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(window.ExecuteConsoleCommand("broken"));
+    EXPECT_NO_THROW(window.ExecuteConsoleCommand("throws"));
+    window.ExecuteConsoleCommand("next");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(texts, std::vector<String>{"next"});
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    EXPECT_NE(told.find("broken"), std::string::npos) << told;
+    EXPECT_NE(told.find("deliberate"), std::string::npos) << told;
+    window.GetCanvas()->RemoveKeyValueCodingChild("broken");
 }
 
 }  // namespace
