@@ -119,8 +119,8 @@ void Design::PaintDesignGrids(DrawContext& dc) const
         return;
     const int32_t width = frame_->GetWidth();
     const int32_t height = frame_->GetHeight();
-    const float opacity = std::clamp(zoom->GetGridOpacity().GetValue(), 0.0f, 100.0f);
-    const auto alpha = static_cast<uint8_t>(std::lround(opacity / 100.0f * 255.0f));
+    // The loupe keeps the grids' opacity as an alpha.
+    const auto alpha = static_cast<uint8_t>(std::lround(std::clamp(zoom->GetGridOpacity().GetValue(), 0.0f, 255.0f)));
     for (size_t grid = 0; grid < PixelZoom::kGridCount; ++grid) {
         if (!zoom->GetShowDesignGrid(grid).GetValue())
             continue;

@@ -36,6 +36,13 @@ protected:
         root->SetBounds(0, 0, 400, 300);
         DesignOn();
         Aid()->GetSnapToGuidesParam().SetValue(false);
+        Aid()->GetPixelZoom()->GetGridsOnWindow().SetValue(false);
+    }
+    // The loupe's settings are stored: the next test must not find the grids on.
+    ~DesignOverlay() override
+    {
+        if (Aid() != nullptr && Aid()->GetPixelZoom() != nullptr)
+            Aid()->GetPixelZoom()->GetGridsOnWindow().SetValue(false);
     }
     void PaintAll()
     {
@@ -147,9 +154,9 @@ TEST_F(DesignOverlay, GuidesRubberBandAndGridsDrawWhereTheirStateSays)
     UI::PixelZoom* const zoom = Aid()->GetPixelZoom();
     ASSERT_NE(zoom, nullptr);
     zoom->GetShowDesignGrid(0).SetValue(true);
-    zoom->GetGridSize(0, 0).SetValue(50.0f);
-    zoom->GetGridSize(0, 1).SetValue(50.0f);
-    zoom->GetGridOpacity().SetValue(100.0f);
+    zoom->GetGridSize(0, 0).SetValue(25.0f);
+    zoom->GetGridSize(0, 1).SetValue(25.0f);
+    zoom->GetGridOpacity().SetValue(255.0f);
     zoom->GetGridsOnWindow().SetValue(false);
     PaintAll();
     EXPECT_EQ(Pixel(150, 120), kBackground) << "grids stay off the window until its switch is on";
