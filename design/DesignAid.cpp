@@ -670,10 +670,17 @@ void DesignAid::CreateFolderAndImageRows(Frame* frame)
     resourcePathEdit_->textChanged.Connect(*this, setFolder);
     rowButtons_[0]->GetClickedSignal().Connect(*this, [this] { BrowseResourceFolder(); });
     rowButtons_[1]->GetClickedSignal().Connect(*this, [this] { ClearResourceFolder(); });
-    // A commit of an unchanged text loads the file again: the developer may have edited it.
-    const auto load = [this] { LoadGuideImage(FilePath(guideImagePathEdit_->GetText())); };
-    guideImagePathEdit_->editCommitted.Connect(*this, load);
-    guideImagePathEdit_->textChanged.Connect(*this, load);
+    // A commit sets the text first: the change has loaded it, and one entry shows one message.
+    guideImagePathEdit_->textChanged.Connect(*this, [this] {
+        loadedGuideImageText_ = guideImagePathEdit_->GetText();
+        LoadGuideImage(FilePath(*loadedGuideImageText_));
+    });
+    guideImagePathEdit_->editCommitted.Connect(*this, [this] {
+        if (loadedGuideImageText_ == guideImagePathEdit_->GetText())
+            return;
+        loadedGuideImageText_ = guideImagePathEdit_->GetText();
+        LoadGuideImage(FilePath(*loadedGuideImageText_));
+    });
     rowButtons_[2]->GetClickedSignal().Connect(*this, [this] { BrowseGuideImage(); });
     rowButtons_[3]->GetClickedSignal().Connect(*this, [this] { guideImagePathEdit_->SetText(String("")); });
 

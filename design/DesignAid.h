@@ -266,6 +266,7 @@ private:
     SimpleComboBox* hotdrawComboBox_ = nullptr;
     std::array<CheckBox*, 3> smoothBoxes_{};
     bool refreshingSmoothBoxes_ = false;
+    std::optional<String> loadedGuideImageText_;
     std::unique_ptr<Native::HostWindow> propertyEditorHost_;
     PropertyEditor* propertyEditor_ = nullptr;
     std::unique_ptr<Native::HostWindow> windowMakerHost_;
