@@ -19,6 +19,17 @@
 // flags from the same objects, in the decision's order, which is the least the decision can cost.
 namespace {
 
+// Design mode off, then the host window and the canvas gone.
+void TearDown(std::unique_ptr<UI::Canvas>& canvas, std::unique_ptr<UI::Native::HostWindow>& host)
+{
+    canvas->SetDesignMode(false);
+    host->GetFrame()->GetDesign().UpdateDesignModeState();
+    host->Close();
+    host.reset();
+    canvas.reset();
+    Win::PumpMessages();
+}
+
 // The frame of a shown host window, design mode switched on or left off.
 struct Designed {
     std::unique_ptr<UI::Canvas> canvas = std::make_unique<UI::Canvas>("UI/Layouts");
@@ -35,15 +46,7 @@ struct Designed {
         Design().UpdateDesignModeState();
         settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
     }
-    ~Designed()
-    {
-        canvas->SetDesignMode(false);
-        Design().UpdateDesignModeState();
-        host->Close();
-        host.reset();
-        canvas.reset();
-        Win::PumpMessages();
-    }
+    ~Designed() { TearDown(canvas, host); }
     UI::Design& Design() { return host->GetFrame()->GetDesign(); }
 };
 
@@ -132,12 +135,7 @@ struct Edited {
     ~Edited()
     {
         Design().OnMouseEvent(UI::Frame::kLeftUp, UI::Point(60, 60));
-        canvas->SetDesignMode(false);
-        Design().UpdateDesignModeState();
-        host->Close();
-        host.reset();
-        canvas.reset();
-        Win::PumpMessages();
+        TearDown(canvas, host);
     }
     UI::Design& Design() { return host->GetFrame()->GetDesign(); }
     bool Ready() { return Design().IsDesignOn() && Design().GetDesignAid() != nullptr && Design().IsDragging(); }
