@@ -205,23 +205,19 @@ void Design::ConnectGridSettings()
 void Design::HoverCheck()
 {
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
-    // The window under the cursor comes from the mouse editing's hit test; until it exists no
-    // window is found, and a hover window left from before is let go.
-    Element* const under = nullptr;
+    // While Ctrl is held the window under the cursor shows its frame and alignment marks.
     const bool tracking = platform.IsControlDown() && frame_->IsMouseInside();
-    if ((tracking ? under : nullptr) == hoverWindow_)
+    Element* const under = tracking ? HitTest(platform.GetCursorPosInFrame(frame_)) : nullptr;
+    if (under == hoverWindow_)
         return;
     if (hoverWindow_ != nullptr)
         InvalidateSelectionFrame(hoverWindow_);
-    hoverWindow_ = tracking ? under : nullptr;
+    InvalidateAlignmentMarks(false);
+    hoverWindow_ = under;
     if (hoverWindow_ != nullptr)
         InvalidateSelectionFrame(hoverWindow_);
+    InvalidateAlignmentMarks(false);
     UpdatePrompt();
-}
-
-bool Design::OnMouseEvent(uint32_t, const Point&)
-{
-    return false;
 }
 
 bool Design::OnKeyDown(uint32_t kind, uint32_t key, bool)
@@ -233,10 +229,6 @@ bool Design::OnKeyDown(uint32_t kind, uint32_t key, bool)
     flag = !flag;
     InvalidateWhole();
     return true;
-}
-
-void Design::PaintOverlay(DrawContext&)
-{
 }
 
 void Design::ForgetWindow(Window* window)
@@ -594,25 +586,6 @@ void Design::RepaintFrameRect(const Rect& rect)
 {
     if (frame_ != nullptr && rect.x2 >= rect.x1 && rect.y2 >= rect.y1)
         frame_->InvalidateRect(nullptr, rect, false);
-}
-
-void Design::InvalidateGuides()
-{
-    if (frame_ == nullptr)
-        return;
-    for (const int32_t x : guides_[0])
-        RepaintFrameRect(Rect(x, x, 0, frame_->GetHeight() - 1));
-    for (const int32_t y : guides_[1])
-        RepaintFrameRect(Rect(0, frame_->GetWidth() - 1, y, y));
-}
-
-void Design::InvalidateRubberBand()
-{
-    if (!rubberBandActive_)
-        return;
-    RepaintFrameRect(
-        Rect(std::min(rubberBandStart_.x, rubberBandEnd_.x), std::max(rubberBandStart_.x, rubberBandEnd_.x),
-             std::min(rubberBandStart_.y, rubberBandEnd_.y), std::max(rubberBandStart_.y, rubberBandEnd_.y)));
 }
 
 void Design::InvalidateWhole()

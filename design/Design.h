@@ -117,7 +117,7 @@ public:
 
     // --- Called by the frame while design mode is on ---------------------------------------------
 
-    // [ui-thread] True when the event was taken.
+    // [ui-thread] Always true: design mode takes every mouse event while it is on.
     bool OnMouseEvent(uint32_t kind, const Point& framePoint);
     bool OnKeyDown(uint32_t kind, uint32_t key, bool repeat);
     void PaintOverlay(DrawContext& dc);
@@ -153,6 +153,40 @@ public:
     // [ui-thread] Moves the selected guides of the orientation so that the smallest lands on the
     // position, each held to the frame.
     void MoveSelectedGuides(int32_t position, int orientation);
+
+    // --- Mouse editing ---------------------------------------------------------------------------------
+
+    // Handle kinds: 0 moves, 1 to 8 the corners and edges clockwise from the top left, 9 none.
+    static constexpr int kMoveHandle = 0;
+    static constexpr int kNoHandle = 9;
+    // [ui-thread] The window a click at the frame point picks: the topmost visible one, never the
+    // focus indicator, never inside a no-select window or an atomic control.
+    Element* HitTest(const Point& framePoint) const;
+    Element* HitTestWindow(const Point& framePoint, Element* element) const;
+    // The handle of the first selected window that holds the point; nothing outside them all.
+    std::optional<int> HitTestHandles(const Point& framePoint) const;
+    static int HandleKindAt(const Point& framePoint, const Element& element);
+    // [ui-thread] One step of a running drag, the delta from its start (frame coordinates).
+    void ApplyDrag(Point delta, bool shift);
+    int GetDragHandle() const { return dragHandle_; }
+    Element* GetSoloWindow() const { return soloWindow_; }
+    Point GetRubberBandStart() const { return rubberBandStart_; }
+    Point GetRubberBandEnd() const { return rubberBandEnd_; }
+
+    // --- Overlay ---------------------------------------------------------------------------------------
+
+    // [ui-thread] Repaints the union of the old and the new image's area.
+    void SetGuideImage(std::shared_ptr<Image> image);
+    void SetGuideImageAlpha(uint8_t alpha) { guideImageAlpha_ = alpha; }
+    void InvalidateGuides();
+    void InvalidateCursorGuides();
+    // [ui-thread] The cursor guides' column and row from the cursor.
+    void UpdateCursorGuides();
+    const std::array<Rect, 2>& GetCursorGuideRects() const { return cursorGuideRects_; }
+    void InvalidateAlignmentMarks(bool force);
+    void InvalidateRubberBand();
+    // The rubber band's label under the band, for a text of the width.
+    Rect RubberBandLabelRect(int32_t textWidth) const;
 
     // --- Geometry ------------------------------------------------------------------------------------
 
@@ -229,9 +263,23 @@ private:
     void SwitchOn();
     void SwitchOff(bool noLongerRequested);
     void HoverCheck();
-    void InvalidateGuides();
-    void InvalidateRubberBand();
     void InvalidateWhole();
+    Rect RubberBandRect() const;
+    void OnLeftDown(const Point& point);
+    void OnLeftUp();
+    void OnDoubleClick();
+    void OnMove(const Point& point);
+    bool PlaceNewWindow(const Point& point);
+    bool HitGuides(const Point& point, bool shift, bool ctrl);
+    void UpdateRubberBandSelection();
+    void DragGuide(const Point& point);
+    void SetHandleCursor(const Point& point);
+    void PaintGuides(DrawContext& dc) const;
+    void PaintDesignGrids(DrawContext& dc) const;
+    void PaintSelection(DrawContext& dc) const;
+    void PaintAlignmentMarks(DrawContext& dc) const;
+    void PaintRubberBand(DrawContext& dc) const;
+    bool IsSelected(const Element* element) const;
     void RepaintFrameRect(const Rect& rect);
     void ConnectGridSettings();
     String DescribeOne(const Element& element) const;

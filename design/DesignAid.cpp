@@ -2,24 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <new>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/File.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "design/Design.h"
 #include "design/DesignTools.h"
 #include "design/PixelZoom.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
+#include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/graphics/HotDraw.h"
+#include "ui/graphics/Image.h"
+#include "ui/graphics/LumavaneInterface.h"
+#include "ui/graphics/PngDecoder.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
+#include "ui/platform/FileDialogs.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {
@@ -106,6 +117,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
     // The canvas holds the panel in shared ownership; its frame must not delete it.
     SetOwnedByParent(false);
     UseOwnFocusColor();
+    Canvas* const canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
     messageText_ = BlackText(frame, this, "ObjectInfoText", String(""));
     nameText_ = BlackText(frame, this, "Window Name Text", String(""));
     pointerLabel_ = BlackText(frame, this, "Window Ptr label", String("&"));
@@ -154,11 +166,8 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
     else
         propertyEditorVisible_ = std::make_shared<Controller::BoolParamMemory>(false);
     SyncPropertyEditor();
-    if (settings)
-        guideImageOpacity_ = std::make_shared<Controller::FloatParamConfigFile>(20.0f, value_range<float>(0.0f, 100.0f),
-                                                                                settings, kGuideImageOpacityValue);
-    else
-        guideImageOpacity_ = std::make_shared<Controller::FloatParamMemory>(20.0f, value_range<float>(0.0f, 100.0f));
+
+    CreateFolderAndImageRows(frame);
 
     for (size_t i = 0; i < kButtons.size(); ++i) {
         auto* const button = new SimplePushButton(frame, this, kButtons[i].name, String(kButtons[i].caption));
@@ -167,6 +176,7 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
         button->GetClickedSignal().Connect(*this, [this, i] { RunButton(i); });
         commandButtons_.push_back(button);
     }
+    CreateHotdrawAndAnimationRows(frame);
 
     WindowRemoved.Connect(*this, [this](Window* window) {
         Element* const element = window != nullptr ? window->GetDesignInterface() : nullptr;
@@ -185,6 +195,16 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
     frame->SetRootWindow(this);
     SetSelection({});
     SetFocusOrder();
+    // The stored folder from the start, and every later change of it.
+    if (Controller::StringParamConfigFile* const folder =
+            canvas != nullptr ? canvas->GetResourceOverrideSetting() : nullptr) {
+        folder->GetSignal().Connect(*this, [this](String& value) {
+            resourcePathEdit_->SetText(value);
+            UpdateSaveButtons();
+        });
+        resourcePathEdit_->SetText(folder->GetValue());
+    }
+    UpdateSaveButtons();
 }
 
 DesignAid::~DesignAid()
@@ -600,6 +620,251 @@ void DesignAid::HideToolWindows()
     }
 }
 
+// --- The settings rows ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kRowEditWidth = 200;
+constexpr int32_t kOpacitySliderWidth = 200;
+constexpr int32_t kOpacitySliderHeight = 15;
+constexpr const char* kHotdrawItems[] = {"Off", "On via CAPS Lock", "On via cursor in [0,0 20,20]", "On"};
+
+SimplePushButton* RowButton(Frame* frame, Window* parent, const char* name, const char* caption, const char* tip)
+{
+    auto* const button = new SimplePushButton(frame, parent, name, String(caption));
+    button->SetSize(static_cast<int32_t>(button->GetCaptionWidth()) + 10, button->GetHeight());
+    button->SetStringProperty("ToolTip", String(tip));
+    return button;
+}
+
+// Vertically centred on the other window.
+void CentreOn(Window* window, const Window* other, int32_t left)
+{
+    window->SetPosition(left, other->GetBounds().y1 - (window->GetHeight() - other->GetHeight()) / 2);
+}
+
+}  // namespace
+
+void DesignAid::CreateFolderAndImageRows(Frame* frame)
+{
+    resourcePathLabel_ = BlackText(frame, this, "Resource Path Label", String("Resource Override Path"));
+    resourcePathEdit_ = new SimpleEdit(frame, this, "Resource Path Edit");
+    resourcePathEdit_->SetStringProperty("ToolTip", String("Resource Folder"));
+    resourcePathEdit_->SetWidth(kRowEditWidth);
+    rowButtons_[0] =
+        RowButton(frame, this, "Resource Path Browse Button", "...", "Browse for Resource Override folder");
+    rowButtons_[1] = RowButton(frame, this, "Resource Path Clear Button", "Clear", "Clear Resource Override folder");
+    guideImageLabel_ = BlackText(frame, this, "Guide Image Path Label", String("Guide Image Path"));
+    guideImagePathEdit_ = new SimpleEdit(frame, this, "GuideImage Path Edit");
+    guideImagePathEdit_->SetStringProperty("ToolTip", String("Guide Image Path"));
+    guideImagePathEdit_->SetWidth(kRowEditWidth);
+    rowButtons_[2] = RowButton(frame, this, "GuideImage Path Browse Button", "...", "Browse for Guide Image path");
+    rowButtons_[3] = RowButton(frame, this, "GuideImage Path Clear Button", "Clear", "Clear Guide Image path");
+
+    const auto setFolder = [this] {
+        if (Canvas* const canvas = GetCanvas(); canvas != nullptr && canvas->GetResourceOverrideSetting() != nullptr)
+            canvas->GetResourceOverrideSetting()->SetValue(resourcePathEdit_->GetText());
+        UpdateSaveButtons();
+    };
+    resourcePathEdit_->editCommitted.Connect(*this, setFolder);
+    resourcePathEdit_->textChanged.Connect(*this, setFolder);
+    rowButtons_[0]->GetClickedSignal().Connect(*this, [this] { BrowseResourceFolder(); });
+    rowButtons_[1]->GetClickedSignal().Connect(*this, [this] { ClearResourceFolder(); });
+    // A commit sets the text first: the change has loaded it, and one entry shows one message.
+    guideImagePathEdit_->textChanged.Connect(*this, [this] {
+        loadedGuideImageText_ = guideImagePathEdit_->GetText();
+        LoadGuideImage(FilePath(*loadedGuideImageText_));
+    });
+    guideImagePathEdit_->editCommitted.Connect(*this, [this] {
+        if (loadedGuideImageText_ == guideImagePathEdit_->GetText())
+            return;
+        loadedGuideImageText_ = guideImagePathEdit_->GetText();
+        LoadGuideImage(FilePath(*loadedGuideImageText_));
+    });
+    rowButtons_[2]->GetClickedSignal().Connect(*this, [this] { BrowseGuideImage(); });
+    rowButtons_[3]->GetClickedSignal().Connect(*this, [this] { guideImagePathEdit_->SetText(String("")); });
+
+    const std::shared_ptr<Util::ConfigFile> settings = Settings();
+    if (settings)
+        guideImageOpacity_ = std::make_shared<Controller::FloatParamConfigFile>(20.0f, value_range<float>(0.0f, 100.0f),
+                                                                                settings, kGuideImageOpacityValue);
+    else
+        guideImageOpacity_ = std::make_shared<Controller::FloatParamMemory>(20.0f, value_range<float>(0.0f, 100.0f));
+    opacitySlider_ = new SimpleSliderGroup(frame, this, "GuideImage Opacity Slider", String("Guide Image Opacity"),
+                                           kHorizontal, guideImageOpacity_.get());
+    opacitySlider_->SetUnitLabelText(String("%"));
+    opacitySlider_->SetIntProperty(SliderGroup::kLabelXOffset, -115);
+    opacitySlider_->SetIntProperty(SliderGroup::kLabelYOffset, 1);
+    opacitySlider_->SetIntProperty(SliderGroup::kUnitLabelXOffset, 36);
+    opacitySlider_->SetIntProperty(SliderGroup::kUnitLabelYOffset, 0);
+    opacitySlider_->SetSize(kOpacitySliderWidth, kOpacitySliderHeight);
+    guideImageOpacity_->GetSignal().Connect(*this, [this](float&) { ApplyGuideImageOpacity(); });
+}
+
+void DesignAid::CreateHotdrawAndAnimationRows(Frame* frame)
+{
+    hotdrawComboBox_ = new SimpleComboBox(frame, this, "Hotdraw ComboBox", String("Hotdraw"));
+    for (const char* item : kHotdrawItems)
+        hotdrawComboBox_->AddItem(String(item));
+    hotdrawComboBox_->SetColorProperty(kBlack);
+    hotdrawComboBox_->SetSelection(static_cast<unsigned int>(GetHotDrawMode()));
+    hotdrawComboBox_->GetChangedSignal().Connect(*this, [this] { SetHotdrawMode(); });
+    const char* const names[] = {"Smooth FPS Display Checkbox", "Smooth FPS Layer Checkbox",
+                                 "Smooth FPS Hotdraw Checkbox"};
+    const char* const labels[] = {"Smooth Animation FPS Display", "Smooth Animation Explode Layers",
+                                  "Smooth Animation Hotdraw"};
+    for (size_t i = 0; i < smoothBoxes_.size(); ++i) {
+        smoothBoxes_[i] = new CheckBox(frame, this, names[i], String(labels[i]));
+        smoothBoxes_[i]->SetColorProperty(kBlack);
+        smoothBoxes_[i]->GetParam()->GetSignal().Connect(*this, [this, i](bool&) { ApplySmoothAnimationFlags(i); });
+    }
+    LiveDesignFrameChanged.Connect(*this, [this] { RefreshSmoothAnimationBoxes(); });
+    RefreshSmoothAnimationBoxes();
+}
+
+Win::HWND DesignAid::OwnerWindow() const
+{
+    return Native::NativeWindowOf(GetFrame());
+}
+
+void DesignAid::UpdateSaveButtons()
+{
+    if (commandButtons_.size() != kButtonCount || resourcePathEdit_ == nullptr)
+        return;
+    const bool folder = !resourcePathEdit_->GetText().IsEmpty();
+    commandButtons_[kSaveLayoutButton]->SetEnabled(folder);
+    commandButtons_[kSaveLayoutButton]->SetStringProperty("ToolTip",
+                                                          String(folder ? kSaveAllToolTip : kNoFolderToolTip));
+    commandButtons_[kSaveCurrentLayoutButton]->SetStringProperty(
+        "ToolTip", String(folder ? kSaveCurrentToolTip : kNoFolderToolTip));
+}
+
+void DesignAid::BrowseResourceFolder()
+{
+    const FilePath start = FilePath::FromDirectoryText(resourcePathEdit_->GetText());
+    const FilePath chosen = Native::ChooseFolder(start, String("Select Resource Directory"), OwnerWindow());
+    if (chosen.IsEmpty())
+        return;
+    if (Canvas* const canvas = GetCanvas(); canvas != nullptr && canvas->GetResourceOverrideSetting() != nullptr)
+        canvas->GetResourceOverrideSetting()->SetValue(Canvas::ResourceOverrideFolderText(chosen.Text()));
+}
+
+void DesignAid::ClearResourceFolder()
+{
+    if (Canvas* const canvas = GetCanvas(); canvas != nullptr && canvas->GetResourceOverrideSetting() != nullptr)
+        canvas->GetResourceOverrideSetting()->SetValue(String(""));
+}
+
+void DesignAid::LoadGuideImage(const FilePath& path)
+{
+    Design* const design = LiveDesign();
+    if (design == nullptr)
+        return;
+    if (path.IsEmpty()) {
+        design->SetGuideImage(nullptr);
+        return;
+    }
+    const String native = path.NativeText();
+    if (!Util::File(path).Exists()) {
+        design->SetGuideImage(nullptr);
+        ShowMessageBox(OwnerWindow(), String("File Not Found"), String("The image %1 does not exist.").Arg(native),
+                       kApplicationModal, kIconNone);
+        return;
+    }
+    const auto read = Util::File::ReadWholeFileOrError(path);
+    std::shared_ptr<Image> image;
+    String failure;
+    if (!read) {
+        failure = read.Error().Message();
+    } else {
+        const Util::File::Bytes& bytes = read.Value();
+        std::shared_ptr<DIBits> bits;
+        try {
+            bits = DecodePng(static_cast<uint32_t>(bytes.size()), bytes.data(), 0.0f);
+        } catch (const std::bad_alloc&) {
+            bits = nullptr;
+        }
+        if (bits != nullptr)
+            image = Image::FromBits(bits);
+        else
+            failure = String("the file could not be decoded as a PNG image");
+    }
+    if (image == nullptr)
+        ShowMessageBox(OwnerWindow(), String("Image Load Failed"),
+                       String("The image %1 failed to load. (%2)").Arg(native).Arg(failure), kApplicationModal,
+                       kIconNone);
+    design->SetGuideImage(image);
+}
+
+void DesignAid::BrowseGuideImage()
+{
+    Native::FileDialogOptions options;
+    options.title = String("Select Guide Image");
+    options.owner = OwnerWindow();
+    options.filterNames = String("PNG Images");
+    options.filterPatterns = String("*.png");
+    const FilePath current(guideImagePathEdit_->GetText());
+    if (!current.IsEmpty()) {
+        options.initialFolder = current.Parent();
+        options.defaultFileName = current.FileName();
+    }
+    const FilePath chosen = Native::ChooseOpenFileWithOptions(options);
+    if (!chosen.IsEmpty())
+        guideImagePathEdit_->SetText(chosen.NativeText());
+}
+
+void DesignAid::ApplyGuideImageOpacity()
+{
+    Design* const design = LiveDesign();
+    if (design == nullptr)
+        return;
+    const float percent = std::clamp(guideImageOpacity_->GetValue(), 0.0f, 100.0f);
+    design->SetGuideImageAlpha(static_cast<uint8_t>(std::lround(percent / 100.0f * 255.0f)));
+    if (const std::shared_ptr<Image>& image = design->GetGuideImage())
+        liveDesignFrame_->InvalidateRect(
+            nullptr, Rect(0, image->GetSize1x().width - 1, 0, image->GetSize1x().height - 1), false);
+}
+
+void DesignAid::SetHotdrawMode()
+{
+    if (const std::optional<unsigned int> index = hotdrawComboBox_->GetSelection())
+        SetHotDrawMode(static_cast<uint8_t>(*index));
+}
+
+namespace {
+
+Lumavane::LumavaneInterface* AnimationServiceOf(Frame* frame)
+{
+    Native::HostWindow* const host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    return host != nullptr ? host->GetAnimationService() : nullptr;
+}
+
+}  // namespace
+
+void DesignAid::ApplySmoothAnimationFlags(size_t box)
+{
+    Lumavane::LumavaneInterface* const service = AnimationServiceOf(liveDesignFrame_);
+    if (refreshingSmoothBoxes_ || service == nullptr || box >= smoothBoxes_.size())
+        return;
+    Lumavane::DebugFlags flags = service->GetDebugFlags();
+    bool* const fields[] = {&flags.showFrameRate, &flags.explodeLayers, &flags.hotdraw};
+    *fields[box] = smoothBoxes_[box]->IsChecked();
+    service->SetDebugFlags(flags);
+}
+
+void DesignAid::RefreshSmoothAnimationBoxes()
+{
+    Lumavane::LumavaneInterface* const service = AnimationServiceOf(liveDesignFrame_);
+    const Lumavane::DebugFlags flags = service != nullptr ? service->GetDebugFlags() : Lumavane::DebugFlags();
+    const bool values[] = {flags.showFrameRate, flags.explodeLayers, flags.hotdraw};
+    refreshingSmoothBoxes_ = true;
+    for (size_t i = 0; i < smoothBoxes_.size(); ++i) {
+        smoothBoxes_[i]->SetEnabled(service != nullptr);
+        smoothBoxes_[i]->SetChecked(values[i]);
+    }
+    refreshingSmoothBoxes_ = false;
+}
+
 // --- Layout -------------------------------------------------------------------------------------------------
 
 void DesignAid::LayoutPointerRow()
@@ -616,12 +881,12 @@ void DesignAid::LayoutPointerRow()
 
 void DesignAid::Layout()
 {
-    if (commandButtons_.size() != kButtonCount || geometryEdits_.size() != kGeometryEditNames.size())
+    if (commandButtons_.size() != kButtonCount || geometryEdits_.size() != kGeometryEditNames.size() ||
+        hotdrawComboBox_ == nullptr)
         return;
-    // The rows of the resource path, the guide image and its opacity join the sum with the
-    // settings rows.
     const int32_t rows = nameText_->GetHeight() + geometryEdits_[0]->GetHeight() + snapCheckBox_->GetHeight() +
-                         forceCheckBox_->GetHeight() + messageText_->GetHeight();
+                         forceCheckBox_->GetHeight() + resourcePathEdit_->GetHeight() +
+                         guideImagePathEdit_->GetHeight() + opacitySlider_->GetHeight() + messageText_->GetHeight();
     const int32_t zoomHeight =
         std::max(0, GetHeight() - 56 - rows - static_cast<int32_t>(kButtonCount) * commandButtons_[0]->GetHeight());
     if (PixelZoom* const zoom = GetPixelZoom())
@@ -634,10 +899,26 @@ void DesignAid::Layout()
     PlaceRightOf(hideCheckBox_, geometryEdits_.back(), 5);
     PlaceBelow(snapCheckBox_, geometryEdits_[0], 5);
     PlaceBelow(forceCheckBox_, snapCheckBox_, 5);
-    PlaceBelow(commandButtons_[0], forceCheckBox_, 5);
+    PlaceBelow(resourcePathLabel_, forceCheckBox_, 5);
+    PlaceBelow(guideImageLabel_, resourcePathLabel_, 5);
+    PlaceBelow(opacitySlider_, guideImageLabel_, 5);
+    PlaceBelow(commandButtons_[0], opacitySlider_, 5);
     for (size_t i = 1; i < commandButtons_.size(); ++i)
         PlaceBelow(commandButtons_[i], commandButtons_[i - 1], 3);
     PlaceBelow(messageText_, commandButtons_.back(), 5);
+
+    CentreOn(resourcePathEdit_, resourcePathLabel_, resourcePathLabel_->GetBounds().x2 + 4);
+    CentreOn(rowButtons_[0], resourcePathEdit_, resourcePathEdit_->GetBounds().x2 + 4);
+    CentreOn(rowButtons_[1], resourcePathEdit_, rowButtons_[0]->GetBounds().x2 + 4);
+    CentreOn(guideImagePathEdit_, guideImageLabel_, resourcePathEdit_->GetBounds().x1);
+    CentreOn(rowButtons_[2], guideImagePathEdit_, guideImagePathEdit_->GetBounds().x2 + 4);
+    CentreOn(rowButtons_[3], guideImagePathEdit_, rowButtons_[2]->GetBounds().x2 + 4);
+    opacitySlider_->SetPosition(guideImagePathEdit_->GetBounds().x1, opacitySlider_->GetBounds().y1);
+
+    PlaceRightOf(hotdrawComboBox_, commandButtons_[0], 46);
+    PlaceBelow(smoothBoxes_[2], hotdrawComboBox_, 5);
+    PlaceBelow(smoothBoxes_[0], smoothBoxes_[2], 5);
+    PlaceBelow(smoothBoxes_[1], smoothBoxes_[0], 5);
 }
 
 void DesignAid::SetFocusOrder()
@@ -651,6 +932,12 @@ void DesignAid::SetFocusOrder()
     order.push_back(hideCheckBox_);
     order.push_back(snapCheckBox_);
     order.push_back(forceCheckBox_);
+    order.push_back(resourcePathEdit_);
+    order.push_back(rowButtons_[0]);
+    order.push_back(rowButtons_[1]);
+    order.push_back(guideImagePathEdit_);
+    order.push_back(rowButtons_[2]);
+    order.push_back(rowButtons_[3]);
     order.insert(order.end(), commandButtons_.begin(), commandButtons_.end());
     if (Frame* const frame = GetFrame())
         frame->SetFocusChain(order);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/String.h"
 #include "controller/ParamTypes.h"
 #include "controller/Signal.h"
+#include "platform/win/Window.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowRef.h"
 
@@ -26,8 +29,11 @@ class Design;
 class Frame;
 class PixelZoom;
 class PropertyEditor;
+class Image;
+class SimpleComboBox;
 class SimpleEdit;
 class SimplePushButton;
+class SimpleSliderGroup;
 class Text;
 class WindowMaker;
 class WindowTree;
@@ -122,8 +128,9 @@ public:
     bool IsDesignActive() const;
     // [ui-thread] The texts, edits, boxes and buttons from the selection or the guides.
     void UpdateStatusText();
-    // [ui-thread] The save buttons' tool tips and states; the settings rows that feed them come later.
-    void UpdateSaveButtons() {}
+    // [ui-thread] The save buttons' tool tips, and the save-all button's state, from the resource
+    // path edit: saving needs an override folder.
+    void UpdateSaveButtons();
 
     // --- The controls' actions -------------------------------------------------------------------------
 
@@ -140,6 +147,34 @@ public:
     bool IsForceDesignOn() const;
     // [ui-thread] The menu of the further design commands; it comes with the design keys.
     void ShowCommandMenu() {}
+
+    // --- The settings rows -----------------------------------------------------------------------------
+
+    static constexpr const char* kSaveAllToolTip = "Save all the layout files to Override Folder";
+    static constexpr const char* kSaveCurrentToolTip = "Save current window's layout file to Override Folder";
+    static constexpr const char* kNoFolderToolTip =
+        "Set Resource Override Folder to specify where to save layout files";
+    // [ui-thread] The folder picker; a picked folder becomes the override path.
+    void BrowseResourceFolder();
+    void ClearResourceFolder();
+    // [ui-thread] The guide image of the live design frame's design mode from the file; a missing or
+    // unreadable file says so in a message box and leaves none.
+    void LoadGuideImage(const FilePath& path);
+    // [ui-thread] The open-file dialog for a PNG; a chosen file goes into the edit, which loads it.
+    void BrowseGuideImage();
+    void ApplyGuideImageOpacity();
+    // [ui-thread] The combo box's item as the process-wide hotdraw mode.
+    void SetHotdrawMode();
+    // [ui-thread] The box's flag into the live design frame's animation service.
+    void ApplySmoothAnimationFlags(size_t box);
+    SimpleEdit* GetResourcePathEdit() const { return resourcePathEdit_; }
+    SimpleEdit* GetGuideImagePathEdit() const { return guideImagePathEdit_; }
+    SimpleSliderGroup* GetOpacitySlider() const { return opacitySlider_; }
+    SimpleComboBox* GetHotdrawComboBox() const { return hotdrawComboBox_; }
+    // Display, explode layers, hotdraw.
+    const std::array<CheckBox*, 3>& GetSmoothAnimationBoxes() const { return smoothBoxes_; }
+    // Browse and clear of the resource row, then of the guide row.
+    const std::array<SimplePushButton*, 4>& GetSettingsRowButtons() const { return rowButtons_; }
 
     // --- The tool windows ------------------------------------------------------------------------------
 
@@ -197,6 +232,10 @@ private:
     void LayoutPointerRow();
     void SetFocusOrder();
     void SetGeometryEditsEmpty();
+    void CreateFolderAndImageRows(Frame* frame);
+    void CreateHotdrawAndAnimationRows(Frame* frame);
+    void RefreshSmoothAnimationBoxes();
+    Win::HWND OwnerWindow() const;
     std::shared_ptr<Util::ConfigFile> Settings() const;
     // The frame's focus marks in opaque black rather than the palette's colour.
     void UseOwnFocusColor();
@@ -218,6 +257,16 @@ private:
     CheckBox* forceCheckBox_ = nullptr;
     std::vector<SimpleEdit*> geometryEdits_;
     std::vector<SimplePushButton*> commandButtons_;
+    Text* resourcePathLabel_ = nullptr;
+    SimpleEdit* resourcePathEdit_ = nullptr;
+    Text* guideImageLabel_ = nullptr;
+    SimpleEdit* guideImagePathEdit_ = nullptr;
+    std::array<SimplePushButton*, 4> rowButtons_{};
+    SimpleSliderGroup* opacitySlider_ = nullptr;
+    SimpleComboBox* hotdrawComboBox_ = nullptr;
+    std::array<CheckBox*, 3> smoothBoxes_{};
+    bool refreshingSmoothBoxes_ = false;
+    std::optional<String> loadedGuideImageText_;
     std::unique_ptr<Native::HostWindow> propertyEditorHost_;
     PropertyEditor* propertyEditor_ = nullptr;
     std::unique_ptr<Native::HostWindow> windowMakerHost_;

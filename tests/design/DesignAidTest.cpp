@@ -126,6 +126,8 @@ TEST_F(DesignAidPanel, WithoutALiveDesignFrameEverythingIsDisabled)
 
 TEST_F(DesignAidPanel, WithDesignActiveAndNothingSelectedTheBoxesAndButtonsWork)
 {
+    // Saving all layout files needs a folder to save them to.
+    canvas->GetResourceOverrideSetting()->SetValue(String("/tmp/layouts/"));
     DesignOn();
     DesignAid* const aid = Aid();
     EXPECT_EQ(aid->GetNameText()->GetText(), String("No selection"));
@@ -184,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Guides, DesignAidGuides,
 TEST_F(DesignAidPanel, OneWindowShowsItsAddressesAndGeometry)
 {
     Window* const a = Child(root, "a", 10, 12, 40, 20);
+    canvas->GetResourceOverrideSetting()->SetValue(String("/tmp/layouts/"));
     DesignOn();
     DesignAid* const aid = Aid();
     Select({a});

@@ -62,7 +62,8 @@ protected:
                     String("%1/%2.%3").Arg(UI::Native::HostWindow::kGeometryKey).Arg(window).Arg(value));
         }
         for (const char* value : {UI::Design::kDesignAidVisibleValue, UI::DesignAid::kPropertyEditorVisibleValue,
-                                  UI::DesignAid::kSnapToGuidesValue})
+                                  UI::DesignAid::kSnapToGuidesValue, UI::DesignAid::kGuideImageOpacityValue,
+                                  "ResourceOverridePath.QXDESIGNTEST"})
             settings.DeleteValue(value);
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -188,6 +190,18 @@ void Canvas::AddKeyValueCodingChild(const String& key, boost::any value)
 void Canvas::SetHoldingFrame(std::unique_ptr<Frame> frame)
 {
     holdingFrame_ = std::move(frame);
+}
+
+String Canvas::ResourceOverrideFolderText(const std::optional<String>& folder)
+{
+    if (!folder)
+        return String("");
+    std::string text = std::filesystem::path(folder->Bytes()).lexically_normal().generic_string();
+    while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
+        text.pop_back();
+    text += '/';
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return String(std::move(text));
 }
 
 void Canvas::SetOverrideFolderFromSetting(const String& text)

@@ -291,6 +291,9 @@ public:
     const std::shared_ptr<Util::ConfigFile>& GetSettingsStore() const { return settings_; }
     // The "ResourceOverridePath.<name>" setting; null for a canvas without a name.
     Controller::StringParamConfigFile* GetResourceOverrideSetting() const { return overrideSetting_.get(); }
+    // [any-thread] The stored text of a chosen folder: lexically normal, with exactly one trailing
+    // separator and every '/' as '\'; empty without a folder.
+    static String ResourceOverrideFolderText(const std::optional<String>& folder);
     // [ui-thread] Points the archive's override folder at the text and switches the override on,
     // whatever the text: an empty text gives no folder, which the readers then skip.
     void SetOverrideFolderFromSetting(const String& text);

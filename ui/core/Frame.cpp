@@ -1248,8 +1248,10 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
         dc.SetUpdateRect(Rect(), false);
         if (highlight && !IsOperationHighlight())
             dc.FillRect(area, DrawContext::kFill, HotDrawColor(), 255);
+        // Over each repainted area alone: drawn again where it was not erased, its translucent
+        // marks would darken with every pass.
+        PaintDesignOverlay(area);
         if (overlayPlatform_ != nullptr && !fullBackgroundPending_) {
-            PaintDesignOverlay();
             if (section != nullptr) {
                 if (std::optional<Lumavane::PartialPixelBuffer> piece =
                         BackgroundPiece(*overlayPlatform_, *section, area.Scale(section->scale)))
@@ -1257,8 +1259,6 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
             }
         }
     }
-    if (overlayPlatform_ == nullptr)
-        PaintDesignOverlay();
     // The whole image goes before the present: a software service composes its layers into this
     // very context, and they must be in what is shown.
     if (fullBackgroundPending_) {
@@ -1277,12 +1277,12 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
     dc.Present(rects, nativeHandle_);
 }
 
-void Frame::PaintDesignOverlay()
+void Frame::PaintDesignOverlay(const Rect& area)
 {
-    // The design object draws its selection marks over the whole frame.
+    // The design object draws its selection marks in frame coordinates.
     if (!design_->IsDesignOn())
         return;
-    drawContext_->SetClipRect(Rect(0, width_ - 1, 0, height_ - 1));
+    drawContext_->SetClipRect(area);
     drawContext_->SetOrigin(Point(0, 0));
     design_->PaintOverlay(*drawContext_);
 }

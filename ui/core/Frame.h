@@ -444,7 +444,8 @@ public:
 private:
     void DrawDirtyRects(const std::vector<Rect>& rects, bool highlight);
     void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight);
-    void PaintDesignOverlay();
+    // Within the area: the pixels beyond it keep the overlay they already hold.
+    void PaintDesignOverlay(const Rect& area);
     void ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale);
     void OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible);
     // Layers of every record made on the current platform (none without one).

@@ -1,6 +1,14 @@
 #include "ui/core/WindowDesignInterface.h"
 
+#include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/DialogBase.h"
+#include "ui/controls/Edit.h"
+#include "ui/controls/Knob.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/PixmapButton.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/SliderGroup.h"
 
 namespace UI {
 
@@ -113,6 +121,15 @@ void Window::DesignInterface::DeleteWindow()
 bool Window::DesignInterface::SaveOption(const char* name) const
 {
     return window_ != nullptr && window_->GetBoolProperty(name).value_or(false);
+}
+
+bool WindowDesignInterface::IsControl() const
+{
+    const Window* const w = designed_;
+    return dynamic_cast<const ComboBox*>(w) != nullptr || dynamic_cast<const Knob*>(w) != nullptr ||
+           dynamic_cast<const ListBox*>(w) != nullptr || dynamic_cast<const PushButton*>(w) != nullptr ||
+           dynamic_cast<const PixmapButton*>(w) != nullptr || dynamic_cast<const Slider*>(w) != nullptr ||
+           dynamic_cast<const SliderGroup*>(w) != nullptr || dynamic_cast<const Edit*>(w) != nullptr;
 }
 
 bool WindowDesignInterface::IsDialog() const

@@ -96,8 +96,9 @@ public:
     // The window's SaveLayout with the flag inverted.
     bool SaveLayout(bool flag) override;
     void OnLayoutLoaded() override;
-    // The control classes are not built yet: no window is one.
-    bool IsControl() const override { return false; }
+    // An atomic control (combo box, knob, list box, push or pixmap button, slider, slider group,
+    // edit) or one derived from one: the designer picks it whole, never its inner windows.
+    bool IsControl() const override;
     // An in-window dialog (UI::Dialog::Base) or one derived from it.
     bool IsDialog() const override;
 

@@ -307,22 +307,10 @@ void MainPluginWindow::ShowPaletteEditor()
         frame->GetCanvas()->ShowPaletteEditor(nullptr);
 }
 
-String MainPluginWindow::ResourceOverrideFolderText(const std::optional<String>& folder)
-{
-    if (!folder)
-        return String("");
-    std::string text = std::filesystem::path(folder->Bytes()).lexically_normal().generic_string();
-    while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
-        text.pop_back();
-    text += '/';
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return String(std::move(text));
-}
-
 void MainPluginWindow::SetResourceOverrideFolder(const std::optional<String>& folder)
 {
     if (Controller::StringParamConfigFile* setting = canvas_->GetResourceOverrideSetting())
-        setting->SetValue(ResourceOverrideFolderText(folder));
+        setting->SetValue(Canvas::ResourceOverrideFolderText(folder));
 }
 
 String MainPluginWindow::GetVersionText()

@@ -117,9 +117,6 @@ public:
     // [ui-thread] The picture message (kPictureMessageName).
     Win::LRESULT OnPictureRequest(Win::WPARAM request, Win::LPARAM value);
 
-    // [any-thread] The folder text a console path gives: lexically normal, with exactly one
-    // trailing separator and every '/' as '\'; empty without a path.
-    static String ResourceOverrideFolderText(const std::optional<String>& folder);
     // [any-thread] The alpha of an opacity percent: nearest, halves away from zero; above 255 or
     // negative gives 255.
     static uint8_t OpacityAlpha(float percent);

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
@@ -272,6 +274,21 @@ TEST_F(NamedCanvas, LoadStyleSheetReappliesChangedClassValues)
     canvas->LoadStyleSheet();
     EXPECT_EQ(meter.GetIntProperty("Gap"), 9);
     EXPECT_EQ(plain.GetIntProperty("Gap"), 1);
+}
+
+TEST(CanvasOverrideFolder, TheStoredFolderIsNormalWithOneTrailingBackslash)
+{
+    const std::pair<std::optional<String>, const char*> cases[] = {
+        {String("/home/user/res"), "\\home\\user\\res\\"},
+        {String("/home/user/res/"), "\\home\\user\\res\\"},
+        {String("/home/user/./a/../res//"), "\\home\\user\\res\\"},
+        {String("C:\\Skins\\"), "C:\\Skins\\"},
+        {std::nullopt, ""},
+    };
+    for (const auto& [folder, expected] : cases) {
+        SCOPED_TRACE(folder ? folder->CString() : "none");
+        EXPECT_EQ(UI::Canvas::ResourceOverrideFolderText(folder), String(expected));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace {
@@ -114,11 +115,15 @@ TEST_F(FrameDesign, InDesignModeTheBracketsToggleTheGuidesBeforeAnyWindowSeesThe
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(frame->IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
 
-    // What design mode leaves goes on to the windows: other keys, key-ups, clicks.
+    // What design mode leaves goes on to the windows: other keys and key-ups. Clicks are design
+    // mode's: one selects the window under it instead of reaching it.
     EXPECT_TRUE(Key(Frame::kKeyDown, 'A'));
     EXPECT_TRUE(Key(Frame::kKeyUp, Design::kCenterGuidesKey));
     EXPECT_TRUE(frame->HandleMouseEvent(Frame::kLeftDown, UI::Point(5, 5), 0, 0, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"down 65", "up 219", "click"}));
+    EXPECT_TRUE(frame->HandleMouseEvent(Frame::kLeftUp, UI::Point(5, 5), 0, 0, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 65", "up 219"}));
+    EXPECT_EQ(design->GetSelection(), std::vector<Quendle::DesignInterface*>{root->GetDesignInterface()});
+    design->ClearSelection();
 
     // With a window selected, a handled design key tells so.
     Window* const picked = new Window(frame, root, "picked");

@@ -336,21 +336,6 @@ TEST_F(MainPluginWindowTest, BuildInfoSetsItsFiveEntriesReplacingExistingOnes)
     EXPECT_EQ(info.size(), 6u);
 }
 
-TEST_F(MainPluginWindowTest, TheOverrideFolderIsNormalWithOneTrailingBackslash)
-{
-    const std::pair<std::optional<String>, const char*> cases[] = {
-        {String("/home/user/res"), "\\home\\user\\res\\"},
-        {String("/home/user/res/"), "\\home\\user\\res\\"},
-        {String("/home/user/./a/../res//"), "\\home\\user\\res\\"},
-        {String("C:\\Skins\\"), "C:\\Skins\\"},
-        {std::nullopt, ""},
-    };
-    for (const auto& [folder, expected] : cases) {
-        SCOPED_TRACE(folder ? folder->CString() : "none");
-        EXPECT_EQ(MainPluginWindow::ResourceOverrideFolderText(folder), String(expected));
-    }
-}
-
 TEST_F(MainPluginWindowTest, EditorNotificationsClearTheFlagAndFreeTheirByte)
 {
     RecordingWindow& window = Open(nullptr);
