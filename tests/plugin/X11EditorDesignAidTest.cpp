@@ -1,5 +1,8 @@
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,13 +23,15 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
 // Under an X server (scripts/test runs the X11 tests of this program through xvfb-run, with the
 // OpenGL overlay forced on): the product's editor, linked into the test, inside a host's X11
-// window; design mode is switched on through the exported entry's key selector, and the Design
-// Aid's own window is clicked through the X server and closed by the window manager's request.
+// window; design mode is switched on through the exported entry's key selector, the designed
+// frame is worked with the server's pointer, and the Design Aid's own window is clicked through
+// the X server and closed by the window manager's request.
 namespace {
 
 class X11EditorDesignAid : public ::testing::Test {
@@ -95,6 +100,57 @@ TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHide
     EXPECT_FALSE(aid->IsForceDesignOn());
     EXPECT_FALSE(aid->IsShown());
     EXPECT_TRUE(frame->GetDesign().IsDesignOn()) << "closing the panel ends no design mode";
+}
+
+// The developer drags one of the designed frame's windows with the mouse, as the X server reports
+// it: the window follows the pointer, and the server's pixels show its yellow selection frame one
+// pixel outside it.
+TEST_F(X11EditorDesignAid, ADragThroughTheServerMovesAWindowAndShowsItsFrame)
+{
+    ASSERT_EQ(editor_->Editor(0, parent_.Handle()), 0);
+    UI::DSPFrame* const frame = editor_->plugin->GetEditor()->GetDSPFrame();
+    TestSupport::SettleX11(2);
+    ASSERT_TRUE(editor_->PressDesignKeys());
+    frame->GetCanvas()->Tick();
+    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+
+    // A freely placed window: the editor's own sit in flex layouts, which own their bounds.
+    auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
+    probe->SetBounds(300, 120, 80, 40);
+    probe->Show();
+    const X11Client::WindowId x = Win::X11WindowOf(frame->GetHostWindow()->GetNativeHandle());
+    ASSERT_NE(x, 0u);
+    Quendle::DesignInterface* const picked = probe->GetDesignInterface();
+    const UI::Rect before = UI::Design::FrameRect(*picked);
+    XTestInput::MoveTo(x, (before.x1 + before.x2) / 2, (before.y1 + before.y2) / 2);
+    XTestInput::Press(1);
+    XTestInput::MoveBy(7, 3, 2);
+    XTestInput::Release(1);
+    XTestInput::Sync();
+    TestSupport::SettleX11(3);
+
+    ASSERT_EQ(frame->GetDesign().GetSelection(), std::vector<Quendle::DesignInterface*>{picked});
+    const UI::Rect after = UI::Design::FrameRect(*picked);
+    EXPECT_EQ(after.x1, before.x1 + 7);
+    EXPECT_EQ(after.y1, before.y1 + 3);
+    EXPECT_EQ(after.x2 - after.x1, before.x2 - before.x1) << "moved, not resized";
+
+    // The top edge and the left side of the outline, clear of its handles. The GL overlay's
+    // picture reaches the server a moment after the frame's repaint is handled.
+    const UI::Point top(after.x1 + 10, after.y1 - 1);
+    const UI::Point left(after.x1 - 1, after.y1 + 10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (X11Client::PixelAt(x, top.x, top.y) != 0xFFFF00u && std::chrono::steady_clock::now() < end) {
+        frame->GetCanvas()->Tick();
+        TestSupport::SettleX11();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int width = frame->GetWidth();
+    const int height = frame->GetHeight();
+    X11Client::SaveCapture(X11Client::Capture(x, width, height), width, height, "X11DesignDrag.png");
+    EXPECT_EQ(X11Client::PixelAt(x, top.x, top.y), 0xFFFF00u);
+    EXPECT_EQ(X11Client::PixelAt(x, left.x, left.y), 0xFFFF00u);
+    EXPECT_NE(X11Client::PixelAt(x, top.x, after.y1), 0xFFFF00u) << "the frame lies outside the window, not on it";
 }
 
 }  // namespace
