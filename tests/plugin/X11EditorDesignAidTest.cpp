@@ -57,6 +57,20 @@ protected:
         XTestInput::Close();
     }
 
+    // The editor opened in the parent, with design mode switched on by the host's keys; null when
+    // either failed.
+    UI::DSPFrame* OpenDesigned()
+    {
+        if (editor_->Editor(0, parent_.Handle()) != 0)
+            return nullptr;
+        UI::DSPFrame* const frame = editor_->plugin->GetEditor()->GetDSPFrame();
+        TestSupport::SettleX11(2);
+        if (!editor_->PressDesignKeys())
+            return nullptr;
+        frame->GetCanvas()->Tick();
+        return frame->GetDesign().IsDesignOn() ? frame : nullptr;
+    }
+
     TestSupport::X11Parent parent_;
     bool xtest_ = false;
     std::optional<PluginTest::DesignedEditor> editor_;
@@ -64,13 +78,8 @@ protected:
 
 TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHides)
 {
-    ASSERT_EQ(editor_->Editor(0, parent_.Handle()), 0);
-    UI::DSPFrame* const frame = editor_->plugin->GetEditor()->GetDSPFrame();
-    TestSupport::SettleX11(2);
-
-    ASSERT_TRUE(editor_->PressDesignKeys());
-    frame->GetCanvas()->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn()) << "the editor inside the host's window is designed";
+    UI::DSPFrame* const frame = OpenDesigned();
+    ASSERT_NE(frame, nullptr) << "the editor inside the host's window is designed";
     UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
     ASSERT_NE(aid, nullptr);
     UI::Native::HostWindow* const panel = aid->GetHostWindow();
@@ -107,12 +116,8 @@ TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHide
 // pixel outside it.
 TEST_F(X11EditorDesignAid, ADragThroughTheServerMovesAWindowAndShowsItsFrame)
 {
-    ASSERT_EQ(editor_->Editor(0, parent_.Handle()), 0);
-    UI::DSPFrame* const frame = editor_->plugin->GetEditor()->GetDSPFrame();
-    TestSupport::SettleX11(2);
-    ASSERT_TRUE(editor_->PressDesignKeys());
-    frame->GetCanvas()->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    UI::DSPFrame* const frame = OpenDesigned();
+    ASSERT_NE(frame, nullptr);
 
     // A freely placed window: the editor's own sit in flex layouts, which own their bounds.
     auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
