@@ -174,10 +174,9 @@ void Adapter::ApplyControls(uint32_t threadIndex)
             continue;
         applied_[i].store(value, std::memory_order_relaxed);
         // With the host's worker the change goes through the editor's side, from the worker's
-        // thread: the library's setting of a host parameter on the processing side allocates,
-        // and reaches the editor's side (and what follows from it, the bypass of every element
-        // behind "Global Bypass") only at the editor's idle pass, which no LV2 host without our
-        // editor runs. Without a worker it is set here, on the processing side.
+        // thread: a setting on the processing side reaches the editor's side (what the state
+        // chunk and the editor read) only at the editor's idle pass, which no LV2 host without
+        // our editor runs. Without a worker it is set here, on the processing side.
         if (!worker)
             access.Set(threadIndex, ports_[i].parameter, ports_[i].ParameterValue(value));
         changed = true;

@@ -100,20 +100,17 @@ int32_t ParameterAccess::Describe(std::vector<ParameterInfo>& parameters) const
 
 int32_t ParameterAccess::Get(uint32_t threadIndex, uint32_t index, float& value) const
 {
-    ArgumentBlock block(8);
-    block.Put<uint32_t>(0, index);
-    const int32_t result = instance_.Call(Selector(10), threadIndex, block.Data());
+    ValueBlock block{index, 0.0f};
+    const int32_t result = instance_.Call(Selector(10), threadIndex, &block);
     if (result == 0)
-        value = block.Get<float>(4);
+        value = block.value;
     return result;
 }
 
 int32_t ParameterAccess::Set(uint32_t threadIndex, uint32_t index, float value) const
 {
-    ArgumentBlock block(8);
-    block.Put<uint32_t>(0, index);
-    block.Put<float>(4, value);
-    return instance_.Call(Selector(11), threadIndex, block.Data());
+    ValueBlock block{index, value};
+    return instance_.Call(Selector(11), threadIndex, &block);
 }
 
 ParameterInfo ParameterAccess::FromEntry(const uint8_t* entry, ParameterList list)

@@ -68,6 +68,14 @@ public:
     static ParameterInfo FromEntry(const uint8_t* entry, ParameterList list);
 
 private:
+    // The block of one value's get or set (index, then value), on the caller's stack: a host
+    // calls both from its audio thread, which must not allocate.
+    struct ValueBlock {
+        uint32_t index;
+        float value;
+    };
+    static_assert(sizeof(ValueBlock) == 8);
+
     uint32_t Selector(uint32_t automatable) const
     {
         return list_ == ParameterList::kFull ? automatable + 4 : automatable;

@@ -463,37 +463,40 @@ TEST_F(Lv2Plugin, ADamagedOrForeignStateLeavesTheDefaultsAndTellsTheLog)
 }
 
 // The audio path through the adapter allocates nothing, with every control moving between blocks:
-// the changes go to the host's worker.
+// the changes go to the host's worker, or without one straight to the library's processing side.
 TEST_F(Lv2Plugin, RunAllocatesNothing)
 {
-    Features features;
-    Instance instance(world_, features, 44100.0);
-    ASSERT_TRUE(instance.Valid());
-    instance.Activate();
-    const Stereo sound = TestSound(44100, 44100, 41);
-    Stereo out;
-    out.left.reserve(sound.left.size());
-    out.right.reserve(sound.right.size());
-    std::mt19937 random(3);
-    instance.Control(kWidth) = 30.0f;
-    // The first block settles what the library prepares on first use.
-    instance.Run(sound.left, sound.right, 0, 512, out.left, out.right);
-    size_t allocations = 0;
-    for (size_t done = 512; done + 4096 <= sound.left.size();) {
-        const uint32_t n = 1 + random() % 4096;
-        instance.Control(kWidth) = static_cast<float>(random() % 200) - 100.0f;
-        instance.Control(kStereoize) = static_cast<float>(random() % 2);
-        instance.Control(kEnabled) = static_cast<float>(random() % 5 != 0);
-        {
-            TestSupport::AllocationCounter counter;
-            instance.RunBlock(sound.left, sound.right, done, n, out.left, out.right);
-            allocations += counter.Count();
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "with the host's worker" : "without a worker");
+        Features features(4096, worker);
+        Instance instance(world_, features, 44100.0);
+        ASSERT_TRUE(instance.Valid());
+        instance.Activate();
+        const Stereo sound = TestSound(44100, 44100, 41);
+        Stereo out;
+        out.left.reserve(sound.left.size());
+        out.right.reserve(sound.right.size());
+        std::mt19937 random(3);
+        instance.Control(kWidth) = 30.0f;
+        // The first block settles what the library prepares on first use.
+        instance.Run(sound.left, sound.right, 0, 512, out.left, out.right);
+        size_t allocations = 0;
+        for (size_t done = 512; done + 4096 <= sound.left.size();) {
+            const uint32_t n = 1 + random() % 4096;
+            instance.Control(kWidth) = static_cast<float>(random() % 200) - 100.0f;
+            instance.Control(kStereoize) = static_cast<float>(random() % 2);
+            instance.Control(kEnabled) = static_cast<float>(random() % 5 != 0);
+            {
+                TestSupport::AllocationCounter counter;
+                instance.RunBlock(sound.left, sound.right, done, n, out.left, out.right);
+                allocations += counter.Count();
+            }
+            // The host's worker, on a thread of its own in a real host.
+            instance.Work();
+            done += n;
         }
-        // The host's worker, on a thread of its own in a real host.
-        instance.Work();
-        done += n;
+        EXPECT_EQ(allocations, 0u);
     }
-    EXPECT_EQ(allocations, 0u);
 }
 
 // Ardour and Carla save the state from their own threads while the audio thread runs, and run the

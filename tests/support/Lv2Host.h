@@ -28,7 +28,9 @@ enum Port : uint32_t { kInL, kInR, kOutL, kOutR, kLatency, kEnabled, kStereoize,
 
 class Features {
 public:
-    explicit Features(int32_t maxBlock = 4096) : maxBlock_(maxBlock)
+    // Without the worker the plug-in sets the controls' changes on the audio thread, as in a
+    // host that offers none (lv2apply).
+    explicit Features(int32_t maxBlock = 4096, bool worker = true) : maxBlock_(maxBlock)
     {
         map_ = {this, &Features::Map};
         unmap_ = {this, &Features::Unmap};
@@ -43,9 +45,10 @@ public:
         features_[4] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
         schedule_ = {this, &Features::Schedule};
         features_[5] = {LV2_WORKER__schedule, &schedule_};
-        for (int i = 0; i < 6; ++i)
+        const int count = worker ? 6 : 5;
+        for (int i = 0; i < count; ++i)
             list_[i] = &features_[i];
-        list_[6] = nullptr;
+        list_[count] = nullptr;
     }
     Features(const Features&) = delete;
     Features& operator=(const Features&) = delete;
