@@ -220,17 +220,6 @@ void Design::HoverCheck()
     UpdatePrompt();
 }
 
-bool Design::OnKeyDown(uint32_t kind, uint32_t key, bool)
-{
-    if (kind != Frame::kKeyDown || (key != kCenterGuidesKey && key != kEdgeGuidesKey))
-        return false;
-    InvalidateWhole();
-    bool& flag = key == kCenterGuidesKey ? showCenterGuides_ : showEdgeGuides_;
-    flag = !flag;
-    InvalidateWhole();
-    return true;
-}
-
 void Design::ForgetWindow(Window* window)
 {
     if (window == nullptr)
@@ -243,6 +232,7 @@ void Design::ForgetWindow(Window* window)
     EraseValue(selection_, element);
     EraseValue(noSelect_, element);
     EraseValue(windowsToReparent_, element);
+    EraseValue(windowsToDelete_, element);
     EraseKey(dragStartRects_, element);
     EraseKey(initialRects_, element);
     for (auto& saved : abSavedRects_)
@@ -286,11 +276,12 @@ void Design::SelectOnly(Element* element)
 
 void Design::NotifySelectionChanged()
 {
-    // A single pick while a reparent waits chooses the new parent; reparenting comes with layout
-    // saving.
     if (designAid_ != nullptr)
         designAid_->SetSelection(selection_);
     InvalidateSelection();
+    // A single pick while a reparent waits chooses the new parent.
+    if (pendingCommand_ == kChooseParent && selection_.size() == 1)
+        ReparentSelection();
 }
 
 void Design::InvalidateSelection()
@@ -439,15 +430,19 @@ void Design::SetWindowRect(Element* element, Point topLeft, Point bottomRight, i
     UpdatePrompt();
 }
 
-void Design::PushUndoSnapshot()
+Design::Snapshot Design::TakeSnapshot() const
 {
     Snapshot snapshot;
     for (const auto& [element, rect] : initialRects_) {
         (void)rect;
-        const bool selected = std::find(selection_.begin(), selection_.end(), element) != selection_.end();
-        snapshot.emplace(element, SnapshotEntry{element->GetBounds(), selected});
+        snapshot.emplace(element, SnapshotEntry{element->GetBounds(), IsSelected(element)});
     }
-    undoStack_.push_back(std::move(snapshot));
+    return snapshot;
+}
+
+void Design::PushUndoSnapshot()
+{
+    undoStack_.push_back(TakeSnapshot());
     redoStack_.clear();
 }
 
@@ -532,13 +527,10 @@ void Design::UpdatePrompt()
         case kPlaceNewWindow:
             ShowMessage(String("Click to place the new %1 '%2'").Arg(newWindowType_).Arg(newWindowName_));
             return;
-        case kChooseParent: {
-            std::vector<String> names;
-            for (const Element* element : windowsToReparent_)
-                names.push_back(element->GetName());
-            ShowMessage(String("Select a window to use as the new parent of %1").Arg(String::Join(names, ", ")));
+        case kChooseParent:
+            ShowMessage(
+                String("Select a window to use as the new parent of %1").Arg(JoinWindowNames(windowsToReparent_)));
             return;
-        }
         default:
             break;
         }
@@ -573,11 +565,6 @@ void Design::ShowDesignAid()
     if (designAid_ != nullptr)
         designAid_->HidePanel();
     ShowMessage("Design Aid hidden (press H to show)");
-}
-
-void Design::SaveLayout(int)
-{
-    // Layout files are written by the layout-saving commands, which are not built yet.
 }
 
 // --- Repaints -----------------------------------------------------------------------------------------

@@ -62,6 +62,10 @@ public:
     // Key codes of the overlay switches.
     static constexpr uint32_t kCenterGuidesKey = 219;  // [
     static constexpr uint32_t kEdgeGuidesKey = 221;    // ]
+    // The inline text field of spacing by a value and of find by name.
+    static constexpr int32_t kInlineFieldWidth = 200;
+    static constexpr int32_t kInlineFieldX = 100;
+    static constexpr int32_t kInlineFieldAboveBottom = 50;
 
     // The commands that wait for a key or a click.
     enum PendingKind : int {
@@ -119,6 +123,8 @@ public:
 
     // [ui-thread] Always true: design mode takes every mouse event while it is on.
     bool OnMouseEvent(uint32_t kind, const Point& framePoint);
+    // [ui-thread] Always true: design mode takes every key event while it is on. The kind is the
+    // frame's (press, release, character); the key a virtual-key code.
     bool OnKeyDown(uint32_t kind, uint32_t key, bool repeat);
     void PaintOverlay(DrawContext& dc);
     // [ui-thread, called by the frame] The window left the frame: nothing here refers to it any more.
@@ -212,8 +218,49 @@ public:
     void ShowMessage(const String& text);
     // [ui-thread] Flips "DesignAidVisible" and shows or hides the panel.
     void ShowDesignAid();
-    // [ui-thread] Saving layout files; not built yet: does nothing.
+
+    // --- The keyboard's commands (the command menu runs them too) ------------------------------------
+
+    // [ui-thread] Each replaces the selection with the window it finds; nothing without one.
+    void SelectParent();
+    void SelectChild();
+    void SelectSibling(bool previous);
+    // [ui-thread] Windows and guides.
+    void DeselectAll();
+    void ToggleNoSelect();
+    void ClearNoSelect();
+    // [ui-thread] Only the dynamically created windows go; the others stay selected.
+    void DeleteSelectedWindows();
+    void DeleteSelectedGuides();
+    // [ui-thread] Waits for the edge key; needs two selected windows, else says so.
+    void BeginAlign(int kind);
+    void BeginSpaceEvenly();
+    // [ui-thread] The selection (or every window ever selected) between its first and its current
+    // bounds.
+    void ToggleOriginalGeometry(bool all);
+    void ToggleCenterGuides();
+    void ToggleEdgeGuides();
+    void ToggleSelectionFrames();
+    void ToggleCursorGuides();
+    // [ui-thread] Runs the inline text field, then selects the next window whose name holds the text.
+    void BeginSearch();
+    // [ui-thread] The depth-first window list to the debug output.
+    void DumpWindowTree();
+    void Undo();
+    void Redo();
+
+    // --- Layout files and reparenting ----------------------------------------------------------------
+
+    // [ui-thread] Mode 1 the nearest keyed window's file from the first selected window (or the
+    // root) up, mode 0 the outermost one's.
     void SaveLayout(int mode);
+    // [ui-thread] The root window's layout again, or the frame's without a root.
+    void LoadLayout();
+    // [ui-thread] The next single selection becomes the windows' new parent.
+    void BeginReparent(const std::vector<Element*>& windows);
+    const std::vector<Element*>& GetWindowsToReparent() const { return windowsToReparent_; }
+    // "A", "A and B", "A, B, and C".
+    static String JoinWindowNames(const std::vector<Element*>& windows);
 
     // --- What the tools read -------------------------------------------------------------------------
 
@@ -285,6 +332,23 @@ private:
     String DescribeOne(const Element& element) const;
     String DescribeSeveral() const;
     void RefreshDesignAidStatus();
+    // Keys.
+    void OnTableKey(uint32_t key);
+    void OnPendingKey(uint32_t key);
+    void Nudge(uint32_t key);
+    void Align(uint32_t key);
+    void Space(uint32_t key);
+    void SpaceByValue(int axis);
+    void GeometryChanged();
+    void RestoreSnapshot(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+    Snapshot TakeSnapshot() const;
+    // Top-level windows, bottom first, without design mode's own proxy and the focus indicator.
+    std::vector<Element*> TopLevelElements() const;
+    // Depth first from the topmost top-level window, with each window's depth.
+    std::vector<std::pair<Element*, int>> WindowList() const;
+    // The frame's inline text field at its place; whether the text was accepted.
+    bool EditInline(String& text);
+    void ReparentSelection();
 
     Signal<> selectionChanged_;
     Frame* frame_;
@@ -318,6 +382,8 @@ private:
     String newWindowName_;
     Element* newWindowParent_ = nullptr;
     std::vector<Element*> windowsToReparent_;
+    // The dynamically created windows a delete still has to take.
+    std::vector<Element*> windowsToDelete_;
     bool showSelectionFrames_ = true;
     bool showCenterGuides_ = false;
     bool showEdgeGuides_ = false;

@@ -145,8 +145,10 @@ public:
     // [ui-thread] The force box to the inverse of its value.
     void ToggleForceDesign();
     bool IsForceDesignOn() const;
-    // [ui-thread] The menu of the further design commands; it comes with the design keys.
-    void ShowCommandMenu() {}
+    // [ui-thread] The popup menu of every design command with its key, built afresh from the live
+    // design frame's design mode and shown at the cursor; nothing without a live design frame. The
+    // chosen entry's command runs once the menu has closed.
+    void ShowCommandMenu();
 
     // --- The settings rows -----------------------------------------------------------------------------
 

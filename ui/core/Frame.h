@@ -440,6 +440,8 @@ public:
     bool LoadLayout();
     // [ui-thread] Into the override folder, when it is enabled and set, with every save option off.
     bool SaveLayout();
+    // The visible active dialog; null when there is none or it is hidden.
+    Dialog::Base* VisibleActiveDialog() const;
 
 private:
     void DrawDirtyRects(const std::vector<Rect>& rects, bool highlight);
@@ -467,8 +469,6 @@ private:
     // The cursor window's cursor, or the arrow.
     static void ShowCursorOf(const Window* window);
 
-    // The visible active dialog; null when there is none or it is hidden.
-    Dialog::Base* VisibleActiveDialog() const;
     // The visible active dialog while it is showing or closing.
     Dialog::Base* TransitioningDialog() const;
 
