@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,11 @@
 #include "QxBase/Util/String.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "platform/win/EditBox.h"
 #include "platform/win/Window.h"
 #include "tests/support/RuntimeDesignSwitches.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
@@ -21,6 +25,13 @@
 namespace DesignTest {
 
 using Element = Quendle::DesignInterface;
+
+// The modifier keys held while a key is pressed.
+struct Modifiers {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
 
 // A named canvas (so with a settings store) whose main window, shown at (100, 100) with a 400 x 300
 // frame, holds a root window; the developer's switch "RuntimeDesignEnable" is on. The tools'
@@ -87,6 +98,31 @@ protected:
         return window;
     }
     static Element* E(UI::Window* window) { return window->GetDesignInterface(); }
+
+    // A key press as the frame gets it from its native window; whether the frame took it.
+    bool Press(uint32_t key, Modifiers held = {}, bool repeat = false)
+    {
+        Win::SetKeyDown(Win::VK_CONTROL, held.ctrl);
+        Win::SetKeyDown(Win::VK_SHIFT, held.shift);
+        Win::SetKeyDown(Win::VK_MENU, held.alt);
+        const bool taken = frame->HandleKey(UI::Frame::kKeyDown, key, 0, 0, repeat);
+        for (const int modifier : {Win::VK_CONTROL, Win::VK_SHIFT, Win::VK_MENU})
+            Win::SetKeyDown(modifier, false);
+        return taken;
+    }
+    // What the user types into the next inline text field: the characters, then Enter; Esc alone
+    // for none.
+    static void TypeInline(const std::optional<std::string>& text)
+    {
+        if (!text) {
+            Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_ESCAPE, 0);
+            return;
+        }
+        for (const char c : *text)
+            Win::EditBox::PostKeyboardInput(Win::WM_CHAR, static_cast<Win::WPARAM>(c), 0);
+        Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+    }
+    String Message() const { return Aid() != nullptr ? Aid()->GetMessageText()->GetText() : String(""); }
 
     TestSupport::RuntimeDesignSwitches switches;
     Util::ResourceArchive archive;

@@ -106,7 +106,7 @@ TEST_F(FrameDesign, InDesignModeTheBracketsToggleTheGuidesBeforeAnyWindowSeesThe
     ClearDirty();
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kCenterGuidesKey));
     EXPECT_TRUE(design->GetShowCenterGuides());
-    EXPECT_EQ(frame->GetDirtyRects(), std::vector<UI::Rect>{frame->GetRect()}) << "the marks are redrawn";
+    EXPECT_TRUE(frame->GetDirtyRects().empty()) << "only the selection's guide lines are redrawn";
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kEdgeGuidesKey));
     EXPECT_TRUE(design->GetShowEdgeGuides());
     EXPECT_TRUE(Key(Frame::kKeyDown, Design::kCenterGuidesKey));
@@ -115,13 +115,13 @@ TEST_F(FrameDesign, InDesignModeTheBracketsToggleTheGuidesBeforeAnyWindowSeesThe
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(frame->IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
 
-    // What design mode leaves goes on to the windows: other keys and key-ups. Clicks are design
-    // mode's: one selects the window under it instead of reaching it.
+    // Design mode takes every key, press or release, and every click: one selects the window under
+    // it instead of reaching it.
     EXPECT_TRUE(Key(Frame::kKeyDown, 'A'));
     EXPECT_TRUE(Key(Frame::kKeyUp, Design::kCenterGuidesKey));
     EXPECT_TRUE(frame->HandleMouseEvent(Frame::kLeftDown, UI::Point(5, 5), 0, 0, 0));
     EXPECT_TRUE(frame->HandleMouseEvent(Frame::kLeftUp, UI::Point(5, 5), 0, 0, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"down 65", "up 219"}));
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(design->GetSelection(), std::vector<Quendle::DesignInterface*>{root->GetDesignInterface()});
     design->ClearSelection();
 
