@@ -382,6 +382,8 @@ private:
     String newWindowName_;
     Element* newWindowParent_ = nullptr;
     std::vector<Element*> windowsToReparent_;
+    // The last press chose a reparent's parent: its release keeps the result's message.
+    bool parentChosenByClick_ = false;
     // The dynamically created windows a delete still has to take.
     std::vector<Element*> windowsToDelete_;
     bool showSelectionFrames_ = true;

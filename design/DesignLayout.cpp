@@ -117,6 +117,8 @@ void Design::ReparentSelection()
     InvalidateSelection();
     // Ended first: the moves below must not choose a parent again.
     EndPendingCommand();
+    // A copy: the window core reports a moved window as leaving the frame, and design mode
+    // forgets it everywhere, though it lives on under its new parent.
     const std::vector<Element*> windows = windowsToReparent_;
     bool moved = false;
     for (Element* window : windows) {
@@ -131,12 +133,14 @@ void Design::ReparentSelection()
         const Rect bounds = window->GetBounds();
         SetWindowRect(window, Point(bounds.x1, bounds.y1), Point(bounds.x2, bounds.y2), kMoveHandle);
     }
-    if (moved) {
-        ShowMessage("Reparented " + JoinWindowNames(windowsToReparent_));
-        if (designAid_ != nullptr)
-            designAid_->WindowsReparented.Emit();
-    }
     windowsToReparent_.clear();
+    if (!moved) {
+        UpdatePrompt();
+        return;
+    }
+    ShowMessage("Reparented " + JoinWindowNames(windows));
+    if (designAid_ != nullptr)
+        designAid_->WindowsReparented.Emit();
 }
 
 String Design::JoinWindowNames(const std::vector<Element*>& windows)

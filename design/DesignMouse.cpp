@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
@@ -297,7 +298,13 @@ void Design::OnLeftDown(const Point& point)
                 InvalidateSelection();
                 selection_.clear();
             }
+            const bool choosingParent = pendingCommand_ == kChooseParent;
             AddToSelection(target);
+            // The click chose the new parent: it drags nothing, and the result's message stays.
+            if (choosingParent && pendingCommand_ != kChooseParent) {
+                parentChosenByClick_ = true;
+                return;
+            }
             soloWasSelected_ = false;
         } else {
             const std::optional<int> kind = HitTestHandles(point);
@@ -348,6 +355,8 @@ void Design::OnLeftUp()
     soloWindow_ = nullptr;
     if (mouseProxyWindow_ != nullptr && frame_->GetCaptureWindow() == mouseProxyWindow_)
         frame_->ReleaseMouseCapture(mouseProxyWindow_);
+    if (std::exchange(parentChosenByClick_, false))
+        return;
     UpdatePrompt();
 }
 
