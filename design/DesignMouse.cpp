@@ -195,6 +195,9 @@ bool Design::PlaceNewWindow(const Point& point)
     }
     if (created == nullptr)
         return false;
+    // Saved as a layout file's new child is read back, whatever its type keeps by default (a
+    // decoration is never saved): else its file would make it again without its place.
+    created->SetDesignerMode(0);
     // Relative to the parent that was asked for; a fallback to the root keeps the click as it is.
     const Point offset = newWindowParent_ != nullptr ? newWindowParent_->GetFramePosition() : Point();
     const Point topLeft(point.x - offset.x, point.y - offset.y);

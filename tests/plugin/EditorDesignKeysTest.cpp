@@ -1,0 +1,209 @@
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "controller/ParamConfigFileStorage.h"
+#include "design/Design.h"
+#include "design/DesignAid.h"
+#include "platform/win/Window.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
+#include "tests/plugin/DesignedEditor.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/controls/Text.h"
+#include "ui/core/WindowDesignInterface.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
+
+namespace {
+
+using Element = Quendle::DesignInterface;
+
+// The resource override folder of the product's canvas, a scratch folder while it lives. The
+// canvas is the editor's: it is asked for again at the end.
+class OverrideFolder {
+public:
+    explicit OverrideFolder(std::function<UI::Canvas*()> canvas) : canvas_(std::move(canvas))
+    {
+        previous_ = canvas_()->GetResourceOverrideSetting()->GetValue();
+        canvas_()->GetResourceOverrideSetting()->SetValue(String(folder_.Path().string() + "/"));
+    }
+    ~OverrideFolder()
+    {
+        if (UI::Canvas* const canvas = canvas_())
+            canvas->GetResourceOverrideSetting()->SetValue(previous_);
+    }
+    OverrideFolder(const OverrideFolder&) = delete;
+    OverrideFolder& operator=(const OverrideFolder&) = delete;
+    std::filesystem::path Layout(const String& key) const
+    {
+        return folder_.Path() / Plugin::kLayoutFolder / (key.Bytes() + ".layout");
+    }
+
+private:
+    TestSupport::ScratchFolder folder_{"qx-editor-layouts"};
+    std::function<UI::Canvas*()> canvas_;
+    String previous_;
+};
+
+class EditorDesignKeys : public ::testing::Test {
+protected:
+    UI::DSPFrame* Frame() const { return editor.plugin->GetEditor()->GetDSPFrame(); }
+    UI::Design& Design() const { return Frame()->GetDesign(); }
+    String Message() const { return Frame()->GetCanvas()->GetDesignAid()->GetMessageText()->GetText(); }
+
+    void OpenDesigned()
+    {
+        ASSERT_EQ(editor.Editor(0), 0);
+        if (!Design().IsDesignOn()) {
+            ASSERT_TRUE(editor.PressDesignKeys());
+            Frame()->GetCanvas()->Tick();
+        }
+        ASSERT_TRUE(Design().IsDesignOn());
+    }
+    // The host's key selector (30), with the modifiers held meanwhile.
+    void Key(uint32_t key, bool shift = false)
+    {
+        Win::SetKeyDown(Win::VK_SHIFT, shift);
+        HostProtocol::KeyBlock block{0, key, static_cast<uint8_t>(key), 0, 0, 0};
+        EXPECT_EQ(editor.Dispatch(PluginTest::DesignedEditor::kKey, &block), 0);
+        Win::SetKeyDown(Win::VK_SHIFT, false);
+        EXPECT_EQ(block.handled, 1u);
+    }
+    // A click through the host's mouse selector (31).
+    void Click(const UI::Point& point)
+    {
+        for (const uint32_t kind : {0u, 1u}) {
+            HostProtocol::MouseBlock mouse{point.x, point.y, 0.0f, 0.0f, kind, 0, 0, 0};
+            EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
+            EXPECT_EQ(mouse.handled, 1u);
+        }
+    }
+    static UI::Point Centre(const Element& element)
+    {
+        const UI::Rect rect = UI::Design::FrameRect(element);
+        return UI::Point((rect.x1 + rect.x2) / 2, (rect.y1 + rect.y2) / 2);
+    }
+    // The editor places nearly every window by flex rules, which a nudge leaves alone. A
+    // developer designs inside a keyed container that places its children at their bounds: the
+    // first visible one of the editor, large enough for a few new windows.
+    Element* KeyedContainer() const
+    {
+        Element* found = nullptr;
+        const std::function<void(Element*)> visit = [&](Element* element) {
+            const std::optional<String> key = element->GetLayoutKey();
+            if (found == nullptr && key && !key->IsEmpty() &&
+                element->GetKind() == UI::Window::DesignInterface::kClassicWindowKind &&
+                element->GetWindow()->IsVisibleOnScreen() && UI::DesignAid::Extent(*element, 0) >= 200 &&
+                UI::DesignAid::Extent(*element, 1) >= 100)
+                found = element;
+            for (Element* child : element->GetChildren())
+                visit(child);
+        };
+        visit(Frame()->GetRootWindow()->GetDesignInterface());
+        return found;
+    }
+    // A new window of the layout files' "Box" type, placed as the window maker has design mode
+    // place it: by a click at the point inside the container (the frame without one).
+    Element* Place(Element* container, const char* name, const UI::Point& inside)
+    {
+        Design().BeginPlacement("Box", name, container);
+        const UI::Point origin = container != nullptr ? container->GetFramePosition() : UI::Point();
+        Click(UI::Point(origin.x + inside.x, origin.y + inside.y));
+        return FindNamed(name);
+    }
+    Element* FindNamed(const char* name) const
+    {
+        Element* found = nullptr;
+        const std::function<void(Element*)> visit = [&](Element* element) {
+            if (found == nullptr && element->GetName() == String(name))
+                found = element;
+            for (Element* child : element->GetChildren())
+                visit(child);
+        };
+        for (UI::Window* top : Frame()->GetTopLevelWindows())
+            visit(top->GetDesignInterface());
+        return found;
+    }
+
+    PluginTest::DesignedEditor editor;
+};
+
+TEST_F(EditorDesignKeys, ANudgeSavedWithShiftSIsWhereTheReopenedEditorPutsTheWindow)
+{
+    ASSERT_TRUE(editor.started);
+    OpenDesigned();
+    const OverrideFolder folder([this] { return editor.plugin->GetCanvas().get(); });
+    Element* const container = KeyedContainer();
+    ASSERT_NE(container, nullptr);
+    const String key = *container->GetLayoutKey();
+    Element* const probe = Place(container, "Design Probe", UI::Point(40, 30));
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(Design().GetSelection(), std::vector<Element*>{probe});
+    const UI::Rect placed = probe->GetBounds();
+    EXPECT_EQ(placed.x1, 40);
+
+    Key(Win::VK_RIGHT);
+    const UI::Rect nudged(placed.x1 + 1, placed.x2 + 1, placed.y1, placed.y2);
+    EXPECT_EQ(probe->GetBounds(), nudged);
+    Key('S', true);
+    EXPECT_EQ(Message(), String("Saved layout to '%1.layout'").Arg(key));
+    EXPECT_TRUE(std::filesystem::exists(folder.Layout(key))) << folder.Layout(key);
+
+    ASSERT_EQ(editor.Editor(1), 0);
+    ASSERT_EQ(editor.Editor(0), 0);
+    const Element* const reopened = FindNamed("Design Probe");
+    ASSERT_NE(reopened, nullptr) << "made again from the saved file";
+    EXPECT_TRUE(reopened->IsCreatedByLayout());
+    EXPECT_EQ(reopened->GetBounds(), nudged);
+}
+
+TEST_F(EditorDesignKeys, AligningTwoWindowsTopsShowsOneTopEdgeAndTheMessage)
+{
+    ASSERT_TRUE(editor.started);
+    OpenDesigned();
+    // Over the editor's own windows, where the picture shows them.
+    Element* const first = Place(nullptr, "Design Probe Left", UI::Point(250, 120));
+    Element* const second = Place(nullptr, "Design Probe Right", UI::Point(380, 165));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Click(Centre(*first));
+    Win::SetKeyDown(Win::VK_SHIFT, true);
+    Click(Centre(*second));
+    Win::SetKeyDown(Win::VK_SHIFT, false);
+    ASSERT_EQ(Design().GetSelection(), (std::vector<Element*>{first, second}));
+    Key('A');
+    Key('T');
+    EXPECT_EQ(Message(), String("Aligned top"));
+    EXPECT_EQ(UI::Design::FrameRect(*first).y1, UI::Design::FrameRect(*second).y1);
+    EXPECT_EQ(UI::Design::FrameRect(*first).y1, 120);
+    EXPECT_EQ(second->GetBounds().x1, 380) << "only the tops move";
+
+    UI::Frame* const frame = Frame();
+    frame->InvalidateRect(nullptr, frame->GetRect(), false);
+    frame->Paint(true);
+    auto* const host = dynamic_cast<UI::Native::HostWindowWindows*>(frame->GetHostWindow());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(
+        host->WritePresentedImage(String((TestSupport::PictureFolder() / "design-keys-aligned-top.png").string())),
+        std::nullopt);
+    UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
+    aid->Show();
+    aid->GetFrame()->InvalidateRect(nullptr, aid->GetFrame()->GetRect(), false);
+    aid->GetFrame()->Paint(true);
+    auto* const aidHost = dynamic_cast<UI::Native::HostWindowWindows*>(aid->GetFrame()->GetHostWindow());
+    ASSERT_NE(aidHost, nullptr);
+    EXPECT_EQ(aidHost->WritePresentedImage(
+                  String((TestSupport::PictureFolder() / "design-keys-aligned-top-aid.png").string())),
+              std::nullopt);
+    EXPECT_EQ(editor.Editor(1), 0);
+}
+
+}  // namespace
