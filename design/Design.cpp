@@ -26,12 +26,6 @@ constexpr uint32_t kNoSaveMode = 4;
 // How far a selection frame's repaint reaches beyond the window.
 constexpr int32_t kSelectionFrameMargin = 5;
 
-int32_t Saturated(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 bool IsAncestorOf(const Design::Element* ancestor, const Design::Element& element)
 {
     for (const Design::Element* up = element.GetParent(); up != nullptr; up = up->GetParent()) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -288,6 +290,12 @@ public:
 
 private:
     static size_t Index(int orientation) { return orientation == 0 ? 0u : 1u; }
+    // Positions are worked out in 64 bits and held to the 32-bit range when applied.
+    static int32_t Saturated(int64_t value)
+    {
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    }
     // The five steps of the decision, inline: the tick runs them for every frame.
     bool Decide() const
     {
@@ -336,6 +344,8 @@ private:
     void OnTableKey(uint32_t key);
     void OnPendingKey(uint32_t key);
     void Nudge(uint32_t key);
+    // Flips a switch of the guide lines drawn with the selection frames, repainting them around it.
+    void FlipSelectionGuides(bool& flag);
     void Align(uint32_t key);
     void Space(uint32_t key);
     void SpaceByValue(int axis);

@@ -45,12 +45,6 @@ bool IsVirtualKey(uint32_t key, int code)
     return key == static_cast<uint32_t>(code);
 }
 
-int32_t Held(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // The name without its spaces.
 std::string Squeezed(const String& text)
 {
@@ -280,9 +274,9 @@ void Design::Align(uint32_t key)
         });
         for (Element* element : selection_) {
             if (nearEdge)
-                DesignAid::SetFrameNearEdge(*element, Held(target), axis);
+                DesignAid::SetFrameNearEdge(*element, Saturated(target), axis);
             else
-                DesignAid::SetFrameFarEdge(*element, Held(target), axis);
+                DesignAid::SetFrameFarEdge(*element, Saturated(target), axis);
         }
         message = letter == 'L'   ? "Aligned left"
                   : letter == 'R' ? "Aligned right"
@@ -294,13 +288,13 @@ void Design::Align(uint32_t key)
             return int64_t{DesignAid::FramePosition(e, axis)} + DesignAid::Extent(e, axis) / 2;
         });
         for (Element* element : selection_)
-            DesignAid::SetFrameNearEdge(*element, Held(target - DesignAid::Extent(*element, axis) / 2), axis);
+            DesignAid::SetFrameNearEdge(*element, Saturated(target - DesignAid::Extent(*element, axis) / 2), axis);
         message = letter == 'C' ? "Aligned horizontal centers" : "Aligned vertical centers";
     } else if (letter == 'W' || letter == 'H') {
         const int axis = letter == 'W' ? 0 : 1;
         const int64_t target = extreme([axis](const Element& e) { return DesignAid::Extent(e, axis); });
         for (Element* element : selection_)
-            DesignAid::SetExtent(*element, Held(target), axis);
+            DesignAid::SetExtent(*element, Saturated(target), axis);
         message = letter == 'W' ? "Matched widths" : "Matched heights";
     }
     if (message != nullptr) {
@@ -329,7 +323,7 @@ void Design::Space(uint32_t key)
         const int64_t gap = (high - sum - low) / static_cast<int64_t>(selection_.size() - 1);
         int64_t position = low;
         for (Element* element : SortedByNearEdge(selection_, axis)) {
-            DesignAid::SetFrameNearEdge(*element, Held(position), axis);
+            DesignAid::SetFrameNearEdge(*element, Saturated(position), axis);
             position += DesignAid::Extent(*element, axis) + gap;
         }
         GeometryChanged();
@@ -367,7 +361,7 @@ void Design::SpaceByValue(int axis)
                                                 : (axis == 0 ? frame_->GetWidth() : frame_->GetHeight());
         // The window's far edge at most on the parent's last column or row.
         const int64_t high = std::max(low, low + reach - extent);
-        DesignAid::SetFrameNearEdge(*element, Held(std::clamp(position, low, high)), axis);
+        DesignAid::SetFrameNearEdge(*element, Saturated(std::clamp(position, low, high)), axis);
         position += extent + *space;
     }
     GeometryChanged();
@@ -423,12 +417,12 @@ void Design::Nudge(uint32_t key)
     const bool resize = platform.IsControlDown();
     for (Element* element : std::vector<Element*>(selection_)) {
         const Rect bounds = element->GetBounds();
-        const Point farCorner(Held(int64_t{bounds.x2} + dx), Held(int64_t{bounds.y2} + dy));
+        const Point farCorner(Saturated(int64_t{bounds.x2} + dx), Saturated(int64_t{bounds.y2} + dy));
         if (resize)
             SetWindowRect(element, Point(bounds.x1, bounds.y1), farCorner, 5);
         else
-            SetWindowRect(element, Point(Held(int64_t{bounds.x1} + dx), Held(int64_t{bounds.y1} + dy)), farCorner,
-                          kMoveHandle);
+            SetWindowRect(element, Point(Saturated(int64_t{bounds.x1} + dx), Saturated(int64_t{bounds.y1} + dy)),
+                          farCorner, kMoveHandle);
     }
     UpdatePrompt();
 }
@@ -557,18 +551,21 @@ void Design::DeleteSelectedGuides()
 
 // --- Display switches ----------------------------------------------------------------------------------
 
-void Design::ToggleCenterGuides()
+void Design::FlipSelectionGuides(bool& flag)
 {
     InvalidateSelection();
-    showCenterGuides_ = !showCenterGuides_;
+    flag = !flag;
     InvalidateSelection();
+}
+
+void Design::ToggleCenterGuides()
+{
+    FlipSelectionGuides(showCenterGuides_);
 }
 
 void Design::ToggleEdgeGuides()
 {
-    InvalidateSelection();
-    showEdgeGuides_ = !showEdgeGuides_;
-    InvalidateSelection();
+    FlipSelectionGuides(showEdgeGuides_);
 }
 
 void Design::ToggleSelectionFrames()

@@ -62,12 +62,6 @@ bool IsInside(const Design::Element& element, const Design::Element* container)
     return false;
 }
 
-int32_t Held(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 // --- Hit test ----------------------------------------------------------------------------------------
@@ -201,8 +195,8 @@ bool Design::PlaceNewWindow(const Point& point)
     // Relative to the parent that was asked for; a fallback to the root keeps the click as it is.
     const Point offset = newWindowParent_ != nullptr ? newWindowParent_->GetFramePosition() : Point();
     const Point topLeft(point.x - offset.x, point.y - offset.y);
-    const Point bottomRight(Held(int64_t{topLeft.x} + DesignAid::Extent(*created, 0) - 1),
-                            Held(int64_t{topLeft.y} + DesignAid::Extent(*created, 1) - 1));
+    const Point bottomRight(Saturated(int64_t{topLeft.x} + DesignAid::Extent(*created, 0) - 1),
+                            Saturated(int64_t{topLeft.y} + DesignAid::Extent(*created, 1) - 1));
     SetWindowRect(created, topLeft, bottomRight, kMoveHandle);
     SelectOnly(created);
     created->OnLayoutLoaded();
@@ -452,7 +446,7 @@ void Design::OnMove(const Point& point)
             UpdateRubberBandSelection();
     } else if (dragging_) {
         InvalidateSelection();
-        ApplyDrag(Point(Held(int64_t{point.x} - dragStart_.x), Held(int64_t{point.y} - dragStart_.y)),
+        ApplyDrag(Point(Saturated(int64_t{point.x} - dragStart_.x), Saturated(int64_t{point.y} - dragStart_.y)),
                   platform.IsShiftDown());
         InvalidateSelection();
     } else if (pendingCommand_ == kPlaceNewWindow) {
@@ -568,7 +562,8 @@ void Design::ApplyDrag(Point delta, bool shift)
             top += d[1];
         if (movesBottom)
             bottom += d[1];
-        SetWindowRect(element, Point(Held(left), Held(top)), Point(Held(right), Held(bottom)), handle);
+        SetWindowRect(element, Point(Saturated(left), Saturated(top)), Point(Saturated(right), Saturated(bottom)),
+                      handle);
     }
 }
 

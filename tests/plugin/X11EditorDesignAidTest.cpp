@@ -22,6 +22,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/Text.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/shell/DSPFrame.h"
@@ -69,6 +70,16 @@ protected:
             return nullptr;
         frame->GetCanvas()->Tick();
         return frame->GetDesign().IsDesignOn() ? frame : nullptr;
+    }
+
+    // A freely placed window at (300, 120), 80 x 40: the editor's own sit in flex layouts, which
+    // own their bounds.
+    static UI::Window* Probe(UI::DSPFrame* frame)
+    {
+        auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
+        probe->SetBounds(300, 120, 80, 40);
+        probe->Show();
+        return probe;
     }
 
     TestSupport::X11Parent parent_;
@@ -119,10 +130,7 @@ TEST_F(X11EditorDesignAid, ADragThroughTheServerMovesAWindowAndShowsItsFrame)
     UI::DSPFrame* const frame = OpenDesigned();
     ASSERT_NE(frame, nullptr);
 
-    // A freely placed window: the editor's own sit in flex layouts, which own their bounds.
-    auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
-    probe->SetBounds(300, 120, 80, 40);
-    probe->Show();
+    UI::Window* const probe = Probe(frame);
     const X11Client::WindowId x = Win::X11WindowOf(frame->GetHostWindow()->GetNativeHandle());
     ASSERT_NE(x, 0u);
     Quendle::DesignInterface* const picked = probe->GetDesignInterface();
@@ -156,6 +164,33 @@ TEST_F(X11EditorDesignAid, ADragThroughTheServerMovesAWindowAndShowsItsFrame)
     EXPECT_EQ(X11Client::PixelAt(x, top.x, top.y), 0xFFFF00u);
     EXPECT_EQ(X11Client::PixelAt(x, left.x, left.y), 0xFFFF00u);
     EXPECT_NE(X11Client::PixelAt(x, top.x, after.y1), 0xFFFF00u) << "the frame lies outside the window, not on it";
+}
+
+// The developer picks a window with the mouse and nudges it with the arrow keys, as the X server
+// delivers them to the focused editor: a pixel a press, ten with Shift; the message line says
+// where it is.
+TEST_F(X11EditorDesignAid, ArrowKeysThroughTheServerNudgeTheSelectedWindow)
+{
+    UI::DSPFrame* const frame = OpenDesigned();
+    ASSERT_NE(frame, nullptr);
+    UI::Window* const probe = Probe(frame);
+    const X11Client::WindowId x = Win::X11WindowOf(frame->GetHostWindow()->GetNativeHandle());
+    ASSERT_NE(x, 0u);
+    XTestInput::ClickAt(x, 340, 140);
+    XTestInput::Sync();
+    TestSupport::SettleX11(3);
+    ASSERT_EQ(frame->GetDesign().GetSelection(), std::vector<Quendle::DesignInterface*>{probe->GetDesignInterface()});
+
+    constexpr unsigned long kRightKey = 0xFF53;
+    constexpr unsigned long kUpKey = 0xFF52;
+    XTestInput::Key(kRightKey);
+    XTestInput::Key(kUpKey, true);
+    XTestInput::Sync();
+    TestSupport::SettleX11(3);
+    EXPECT_EQ(probe->GetBounds(), UI::Rect(301, 380, 110, 149));
+    UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
+    ASSERT_NE(aid, nullptr);
+    EXPECT_EQ(aid->GetMessageText()->GetText(), String("Design Probe [301,110 80x40]"));
 }
 
 }  // namespace
