@@ -25,8 +25,6 @@ constexpr uint32_t kKey0 = 48;
 constexpr uint32_t kKey1 = 49;
 constexpr uint32_t kKey2 = 50;
 constexpr uint32_t kKey9 = 57;
-constexpr uint32_t kPlusKey = 187;
-constexpr uint32_t kMinusKey = 189;
 constexpr uint32_t kSlashKey = 191;
 
 constexpr uint32_t Letter(char c)
@@ -206,9 +204,8 @@ void Design::OnTableKey(uint32_t key)
         ToggleEdgeGuides();
         keepMessage = false;
     } else {
-        // 0, 9, + and - step and fold the window tree tool's rows, which it does not offer yet.
-        (void)kPlusKey;
-        (void)kMinusKey;
+        // 0, 9, + (187) and - (189) step and fold the window tree tool's rows, which it does not
+        // offer yet: like any other key, they only prompt.
         keepMessage = false;
     }
     if (!keepMessage)
