@@ -10,6 +10,7 @@
 #include "console/ParamCommand.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "tests/support/DispatcherTestElement.h"
+#include "tests/support/MapDSPSet.h"
 
 namespace {
 
@@ -17,23 +18,6 @@ constexpr int kElements = 10;
 constexpr int kFloats = 20;
 constexpr int kBools = 15;
 constexpr int kEnums = 15;
-
-class BenchSet : public DSP::DSPSetBase {
-public:
-    void Prepare(float, DSP::ChannelConfig) override {}
-    void ServiceMainContext() override {}
-    void Refresh() override {}
-    std::shared_ptr<DSP::ElementDispatcher> GetElement(const String& name) override
-    {
-        const auto found = elements.find(name);
-        return found != elements.end() ? found->second : nullptr;
-    }
-    const ElementMap& GetElements() const override { return elements; }
-    DSP::ElementDispatcher* FindElement(const String& name) override { return GetElement(name).get(); }
-    const ElementMap& GetProcessingElements() const override { return elements; }
-
-    ElementMap elements;
-};
 
 String Name(const char* kind, int i)
 {
@@ -43,7 +27,7 @@ String Name(const char* kind, int i)
 // Ten elements of fifty parameters each: floats, switches and enumerations.
 struct Parameters {
     DSPTest::TestHost host;
-    BenchSet set;
+    DSPTest::MapDSPSet set;
     std::vector<float> floats = std::vector<float>(kElements * kFloats);
     std::unique_ptr<bool[]> bools = std::make_unique<bool[]>(kElements * kBools);
     std::vector<unsigned> enums = std::vector<unsigned>(kElements * kEnums);

@@ -13,6 +13,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "tests/console/ConsoleTestFixture.h"
 #include "tests/support/DispatcherTestElement.h"
+#include "tests/support/MapDSPSet.h"
 
 namespace {
 
@@ -105,28 +106,10 @@ TEST(ParamCommandArgs, ASeedThatCannotServeIsAnError)
 
 // --- the commands over a DSP set ----------------------------------------------------------------
 
-// A DSP set of test dispatchers, one map for both sides.
-class ParamSet : public DSP::DSPSetBase {
-public:
-    void Prepare(float, DSP::ChannelConfig) override {}
-    void ServiceMainContext() override {}
-    void Refresh() override {}
-    std::shared_ptr<DSP::ElementDispatcher> GetElement(const String& name) override
-    {
-        const auto found = elements.find(name);
-        return found != elements.end() ? found->second : nullptr;
-    }
-    const ElementMap& GetElements() const override { return elements; }
-    DSP::ElementDispatcher* FindElement(const String& name) override { return GetElement(name).get(); }
-    const ElementMap& GetProcessingElements() const override { return elements; }
-
-    ElementMap elements;
-};
-
 // Every storage kind and type, ranges that hold one value, and an element added out of name order.
 struct Elements {
     DSPTest::TestHost host;
-    ParamSet set;
+    DSPTest::MapDSPSet set;
     std::shared_ptr<DSPTest::DispatcherTestElement> width = Add("Width");
     std::shared_ptr<DSPTest::DispatcherTestElement> gain = Add("Gain");
     float amount = 0, fixed = 0, rate = 0, widthAmount = 0;
