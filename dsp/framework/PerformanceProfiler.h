@@ -43,7 +43,7 @@ public:
     PerformanceProfiler(const String& name, std::optional<int> group, std::optional<float> samplingRate,
                         const String& parentName, int parentValue = 0,
                         PerformanceMonitor& monitor = PerformanceMonitor::Instance(),
-                        const PerformanceClock& clock = PerformanceClock::Steady());
+                        const PerformanceClock& clock = PerformanceClock::HighResolution());
     // [ui-thread] Leaves the monitor's list, so that the monitor never holds a dead profiler.
     ~PerformanceProfiler();
 

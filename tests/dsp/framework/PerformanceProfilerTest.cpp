@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -319,6 +320,31 @@ TEST(ProfilerThreadsTest, CopiesTakenWhileBlocksAreTimedAndClearedAreConsistent)
     done = true;
     processing.join();
     EXPECT_EQ(broken, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The profilers' counter keeps time with the steady clock: its counts over a stretch of steady
+// time, at the rate it reports, give that stretch back.
+TEST(PerformanceClockTest, TheHighResolutionCounterKeepsTimeWithTheSteadyClock)
+{
+    const DSP::PerformanceClock& counter = DSP::PerformanceClock::HighResolution();
+    EXPECT_EQ(&counter, &DSP::PerformanceClock::HighResolution()) << "one counter for the process";
+    double frequency = 0.0;
+    ASSERT_TRUE(counter.ReadFrequency(frequency));
+    EXPECT_GT(frequency, 1.0e6);
+    int64_t first = 0;
+    int64_t last = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(counter.ReadCounter(first));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(counter.ReadCounter(last));
+    const double steady = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double counted = static_cast<double>(last - first) / frequency;
+    EXPECT_GT(counted, 0.0);
+    EXPECT_NEAR(counted / steady, 1.0, 0.05);
 }
 
 }  // namespace
