@@ -64,11 +64,15 @@ endfunction()
 # One GoogleTest program per subsystem, each case registered with CTest. It links the libraries of
 # the layers it tests and what cmake/Layers.cmake lets their tests use beyond them.
 function(qx_test)
-  cmake_parse_arguments(QX "" "NAME" "DIRS;LAYERS;DEPS" ${ARGN})
+  # EXCLUDE: folders below DIRS whose tests make a program of their own.
+  cmake_parse_arguments(QX "" "NAME" "DIRS;LAYERS;DEPS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QX_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS QX_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
   endforeach()
   if(NOT sources)
     message(FATAL_ERROR "${QX_NAME}: no tests in ${QX_DIRS}")

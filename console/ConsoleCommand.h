@@ -10,6 +10,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Object.h"
+#include "platform/win/Window.h"
 
 namespace Controller {
 class KeyValueCoding;
@@ -17,7 +18,8 @@ class KeyValueCoding;
 
 namespace DSP {
 class DSPSetBase;
-}
+class PerformanceMonitor;
+}  // namespace DSP
 
 namespace UI {
 class Canvas;
@@ -114,6 +116,14 @@ public:
 
     // [ui-thread] The instance's DSP set: the delegate's root controller when it is one, else null.
     DSP::DSPSetBase* GetDSPSet() const;
+    // [ui-thread] The editor's native window, which owns the boxes and the clipboard; null while
+    // there is none.
+    Win::HWND GetOwnerWindow() const;
+
+    // [ui-thread] The monitor whose profilers "perf" drives; the process's own until one is set
+    // (null sets it back).
+    void SetPerformanceMonitor(DSP::PerformanceMonitor* monitor) { monitor_ = monitor; }
+    DSP::PerformanceMonitor& GetPerformanceMonitor() const;
 
     // The command handlers; each takes the whole line as typed.
     void CommandHelp(const String& line);
@@ -130,6 +140,11 @@ public:
     void CommandPreset(const String& line);
     void CommandCopyVersions(const String& line);
     void CommandBug(const String& line);
+    // scramble, default, comptodefault, comptoseed and snapshot: sets or compares every
+    // parameter of the DSP set, the table on the clipboard and the result in a deferred box.
+    void CommandParameters(const String& line);
+    // The boxes are owned by the owner window.
+    void CommandPerf(Win::HWND owner, const String& line);
     // Ends the process with a memory fault.
     [[noreturn]] void CommandCrash(const String& line);
 
@@ -149,6 +164,7 @@ private:
     std::unique_ptr<UI::SimpleTimer> resultTimer_;
     String pendingTitle_;
     String pendingText_;
+    DSP::PerformanceMonitor* monitor_ = nullptr;
 };
 
 }  // namespace ConsoleCommand

@@ -27,6 +27,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/crossover/RegionSplitterFilters.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/framework/PerformanceProfiler.h"
 #include "dsp/framework/RegistryParam.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
@@ -89,6 +90,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     Util::ResourceArchive::Instance().Open(PluginModule::Handle(), Util::ResourceArchive::kEmbeddedName);
     settings_ = std::make_unique<Util::ConfigFile>(
         String("SOFTWARE/%1/%2").Arg(Definition().GetCompanyName()).Arg(Definition().GetProductCode()));
+    profiler_ = std::make_unique<DSP::PerformanceProfiler>("Plugin", std::nullopt, sampleRate_, String());
     if (trackAllocations_) {
         diagnostics_.ReserveAllocationEntries();
         Util::GlobalSelection::Set(Util::GlobalSelection::All{});
@@ -465,6 +467,9 @@ void Plugin::PrepareTransform(float sampleRate, int32_t channelConfig)
     channelConfig_ = channelConfig;
     channelCount_ = std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels);
     SetSampleRate(sampleRate);
+    // No block runs meanwhile: the processing lock is held.
+    if (profiler_->GetSamplingRate() != sampleRate)
+        profiler_->SetSamplingRate(sampleRate);
 
     if (transform_) {
         const Util::ScopedFlag preparing(preparingTransform_, true, false);
@@ -868,6 +873,8 @@ void Plugin::PostProcessBlock()
 void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportRecord, uint32_t groupCount, void* groups,
                           void* groupCounts, bool hostFlag1, bool hostFlag2)
 {
+    // Outside everything else, so that it times the whole call.
+    const DSP::ScopedProfilerBlock timed(*profiler_, frames);
     const Util::FloatModeGuard floatMode;
     std::optional<DSP::HostTransport> transport;
     if (transportRecord != nullptr)
@@ -896,7 +903,10 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
                              static_cast<const uint32_t*>(groupCounts));
             while (subBlocks_.Next()) {
                 const uint32_t n = subBlocks_.GetFrames();
-                transform_->ProcessBlock(n, subBlocks_.GetChannels());
+                {
+                    const DSP::ScopedProfilerBlock timedSubBlock(transform_->GetProfiler(), n);
+                    transform_->ProcessBlock(n, subBlocks_.GetChannels());
+                }
                 transform_->AddFramesProcessed(n);
                 AddProcessedFrames(n);
                 SetSubBlockOffset(0);

@@ -37,6 +37,7 @@ class BypassAutoGainController;
 
 namespace DSP {
 class DSPSetBase;
+class PerformanceProfiler;
 class TransformBase;
 }  // namespace DSP
 
@@ -135,6 +136,8 @@ public:
     void RequestDeferredRefresh() override { paramRefreshRequested_.store(true); }
 
     DSP::TransformBase* GetTransform() const { return transform_.get(); }
+    // The "Plugin" profiler that times every processing call, registered while the instance lives.
+    DSP::PerformanceProfiler& GetProfiler() const { return *profiler_; }
     // [ui-thread] The instance context's (made by selector 5 for the transform's DSP set); null
     // before it, without a transform or when its DSP set is not the family's.
     std::shared_ptr<Controller::BypassAutoGainController> GetBypassAutoGainController() const;
@@ -435,6 +438,9 @@ private:
     std::unique_ptr<Context::ContextBase> context_;
     std::unique_ptr<Util::ConfigFile> settings_;
     std::shared_ptr<Analytics::AnalyticsManager> analytics_;
+    // Times every processing call, with the transform's own profiler timing each sub-block within;
+    // both idle, at one flag test per block, unless logging or dropout alerts are on.
+    std::unique_ptr<DSP::PerformanceProfiler> profiler_;
     LatencyReporter latency_;
     BackgroundCursor background_;
     SubBlockCutter subBlocks_;

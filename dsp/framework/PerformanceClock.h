@@ -17,6 +17,10 @@ public:
 
     // [any-thread] The process's steady clock in nanoseconds; never fails, never allocates.
     static const PerformanceClock& Steady();
+    // [any-thread] The cheapest counter that runs at one rate on every core: the processor's cycle
+    // counter where it is invariant (its rate measured against the steady clock once, for about a
+    // millisecond, on the first call), else the steady clock. Never fails, never allocates.
+    static const PerformanceClock& HighResolution();
 };
 
 }  // namespace DSP

@@ -1,6 +1,7 @@
 #include "dsp/framework/PerformanceProfiler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace DSP {
 
@@ -12,12 +13,34 @@ PerformanceProfiler::PerformanceProfiler(const String& name, std::optional<int> 
 {
     // Reserved here, once: the processing thread never grows the log.
     if (monitor_.IsLoggingEnabled() && logRoom_ < kLogCapacity) {
-        log_ = std::make_unique<PerformanceMeasurement[]>(kLogCapacity);
+        log_ = std::make_unique<std::atomic<uint64_t>[]>(kLogCapacity);
         logRoom_ = kLogCapacity;
     }
     if (samplingRate_)
         secondsPerFrame_ = 1.0 / static_cast<double>(*samplingRate_);
     monitor_.Register(*this);
+}
+
+void PerformanceProfiler::SetSamplingRate(float samplingRate)
+{
+    samplingRate_ = samplingRate;
+    secondsPerFrame_ = 1.0 / static_cast<double>(samplingRate);
+}
+
+uint64_t PerformanceProfiler::Pack(const PerformanceMeasurement& measurement)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &measurement.seconds, sizeof bits);
+    return static_cast<uint64_t>(bits) | (static_cast<uint64_t>(measurement.frames) << 32);
+}
+
+PerformanceMeasurement PerformanceProfiler::Unpack(uint64_t word)
+{
+    PerformanceMeasurement measurement;
+    const auto bits = static_cast<uint32_t>(word);
+    std::memcpy(&measurement.seconds, &bits, sizeof bits);
+    measurement.frames = static_cast<uint32_t>(word >> 32);
+    return measurement;
 }
 
 PerformanceProfiler::~PerformanceProfiler()
@@ -61,8 +84,12 @@ void PerformanceProfiler::EndBlock()
 
     lastBlockFrames_ = frames_;
 
-    if (clearLogRequested_.exchange(false, std::memory_order_relaxed))
-        logCount_.store(0, std::memory_order_release);
+    if (clearLogRequested_.exchange(false, std::memory_order_relaxed)) {
+        const uint64_t generation = GenerationOf(logState_.load(std::memory_order_relaxed)) + 1u;
+        logState_.store(generation << 32, std::memory_order_relaxed);
+        // A copy that reads an entry written from here on sees the new generation after it.
+        std::atomic_thread_fence(std::memory_order_release);
+    }
 
     if (samplingRate_ && frames_ > 0) {
         const double limit = static_cast<double>(frames_) * secondsPerFrame_ *
@@ -73,10 +100,10 @@ void PerformanceProfiler::EndBlock()
         }
     }
 
-    const uint32_t count = logCount_.load(std::memory_order_relaxed);
-    if (count < logRoom_) {
-        log_[count] = {elapsed_, frames_};
-        logCount_.store(count + 1, std::memory_order_release);
+    const uint64_t state = logState_.load(std::memory_order_relaxed);
+    if (CountOf(state) < logRoom_) {
+        log_[CountOf(state)].store(Pack({elapsed_, frames_}), std::memory_order_relaxed);
+        logState_.store(state + 1, std::memory_order_release);
     }
 
     frames_ = 0;
@@ -85,10 +112,22 @@ void PerformanceProfiler::EndBlock()
 
 bool PerformanceProfiler::Collect(std::vector<PerformanceMeasurement>& out) const
 {
-    const uint32_t count = logCount_.load(std::memory_order_acquire);
-    if (count > kLogCapacity)
-        return false;
-    out.assign(log_.get(), log_.get() + count);
+    // Only the UI thread asks for clears, so a copy is disturbed at most by the one clear it asked
+    // for before; the bound is a guard, not a wait.
+    uint32_t count = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint64_t state = logState_.load(std::memory_order_acquire);
+        count = CountOf(state);
+        if (count > kLogCapacity || count > logRoom_)
+            return false;
+        out.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = Unpack(log_[i].load(std::memory_order_relaxed));
+        // An entry written after a clear makes the clear's generation visible below.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (GenerationOf(logState_.load(std::memory_order_relaxed)) == GenerationOf(state))
+            break;
+    }
     return count != kLogCapacity;
 }
 

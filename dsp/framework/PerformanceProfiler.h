@@ -43,7 +43,7 @@ public:
     PerformanceProfiler(const String& name, std::optional<int> group, std::optional<float> samplingRate,
                         const String& parentName, int parentValue = 0,
                         PerformanceMonitor& monitor = PerformanceMonitor::Instance(),
-                        const PerformanceClock& clock = PerformanceClock::Steady());
+                        const PerformanceClock& clock = PerformanceClock::HighResolution());
     // [ui-thread] Leaves the monitor's list, so that the monitor never holds a dead profiler.
     ~PerformanceProfiler();
 
@@ -55,8 +55,12 @@ public:
     void EndBlock();
 
     // [ui-thread] Copies the log into out; false when the log is full, so that later measurements
-    // were lost.
+    // were lost. Safe while the processing thread times blocks: the copy never mixes records from
+    // before and after a clear of the log.
     bool Collect(std::vector<PerformanceMeasurement>& out) const;
+    // [ui-thread, while no block runs] The rate of the frames that blocks are counted in, and so
+    // the real-time length that dropouts and the console's CPU figures measure against.
+    void SetSamplingRate(float samplingRate);
     // [ui-thread] The processing thread empties the log at the end of its next block.
     void RequestClearLog() { clearLogRequested_.store(true, std::memory_order_relaxed); }
 
@@ -66,6 +70,11 @@ public:
     const String& GetParentName() const { return parentName_; }
     int GetParentValue() const { return parentValue_; }
     std::optional<float> GetSamplingRate() const { return samplingRate_; }
+    // 1 / the sampling rate; none without a rate.
+    std::optional<double> GetSecondsPerFrame() const
+    {
+        return samplingRate_ ? std::optional<double>(secondsPerFrame_) : std::nullopt;
+    }
     bool IsActive() const { return active_.load(std::memory_order_relaxed); }
     float GetDropoutThreshold() const { return dropoutThreshold_.load(std::memory_order_relaxed); }
     bool GetAlerts() const { return alerts_.load(std::memory_order_relaxed); }
@@ -100,11 +109,21 @@ private:
     std::optional<float> samplingRate_;
     double secondsPerFrame_ = 0.0;
 
+    // A measurement in one word (the seconds' bits low, the frames high), so that the UI thread's
+    // copy never reads half of a record the processing thread is writing.
+    static uint64_t Pack(const PerformanceMeasurement& measurement);
+    static PerformanceMeasurement Unpack(uint64_t word);
+
+    // The count of logged entries (low half) and the number of clears so far (high half), in one
+    // word: a copy reads both at once, so that it can tell a clear that overwrote entries under it.
+    static uint32_t CountOf(uint64_t state) { return static_cast<uint32_t>(state); }
+    static uint32_t GenerationOf(uint64_t state) { return static_cast<uint32_t>(state >> 32); }
+
     // Sized once on the UI thread; the processing thread only writes entries below logRoom_ and
     // then publishes the count.
-    std::unique_ptr<PerformanceMeasurement[]> log_;
+    std::unique_ptr<std::atomic<uint64_t>[]> log_;
     uint32_t logRoom_ = 0;
-    std::atomic<uint32_t> logCount_{0};
+    std::atomic<uint64_t> logState_{0};
     std::atomic<bool> clearLogRequested_{false};
 
     double counterFrequency_ = 0.0;
@@ -126,14 +145,21 @@ private:
 class ScopedProfilerBlock : private boost::noncopyable {
 public:
     // [processing-thread]
-    ScopedProfilerBlock(PerformanceProfiler& profiler, uint32_t frames) : profiler_(profiler)
+    ScopedProfilerBlock(PerformanceProfiler& profiler, uint32_t frames) : ScopedProfilerBlock(&profiler, frames) {}
+    // [processing-thread] Without a profiler nothing is timed.
+    ScopedProfilerBlock(PerformanceProfiler* profiler, uint32_t frames) : profiler_(profiler)
     {
-        profiler_.BeginBlock(frames);
+        if (profiler_ != nullptr)
+            profiler_->BeginBlock(frames);
     }
-    ~ScopedProfilerBlock() { profiler_.EndBlock(); }
+    ~ScopedProfilerBlock()
+    {
+        if (profiler_ != nullptr)
+            profiler_->EndBlock();
+    }
 
 private:
-    PerformanceProfiler& profiler_;
+    PerformanceProfiler* profiler_;
 };
 
 }  // namespace DSP

@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "design/Design.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
+#include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
@@ -708,6 +711,80 @@ TEST_F(InstanceEditor, TheHostsConsoleLinesReachTheCommands)
     EXPECT_EQ(Win::Utf8FromUtf16(boxes[0].caption), "Console Commands List");
     EXPECT_EQ(boxes[0].owner, plugin_->GetHostWindowHandle());
     EXPECT_NE(boxes[0].owner, nullptr);
+}
+
+// The host's console lines reach the parameter commands and the profiler list on the product's
+// instance: its DSP set, its profilers, boxes owned by its editor's window.
+TEST_F(InstanceEditor, TheHostsConsoleSnapshotsTheProductsParamsAndListsItsProfilers)
+{
+    ASSERT_EQ(Open(), 0);
+    std::vector<Win::MessageBoxRequest> boxes;
+    const Win::MessageBoxScript previous = Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return Win::IDOK;
+    });
+    const auto caption = [&](size_t i) { return Win::Utf8FromUtf16(boxes.at(i).caption); };
+    const auto text = [&](size_t i) { return Win::Utf8FromUtf16(boxes.at(i).text); };
+    // The result box comes from a timer after the line's command returned.
+    const auto runAndWait = [&](const char* line) {
+        const size_t before = boxes.size();
+        EXPECT_EQ(ConsoleLine(*plugin_, line), HostProtocol::kDone);
+        EXPECT_EQ(boxes.size(), before) << line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (boxes.size() == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Win::PumpMessages();
+        }
+    };
+
+    runAndWait("snapshot 11");
+    const std::string table = Util::GetClipboardText(nullptr, 1 << 22).Bytes();
+    EXPECT_EQ(table.rfind("Param snapshot\tFilter = session\tRandom seed = 11\nElement Name\t", 0), 0u);
+    // Every session parameter of every element, and nothing else.
+    std::set<std::pair<std::string, std::string>> expected;
+    for (const auto& [key, element] : plugin_->GetTransform()->GetDSPSet().GetElements())
+        for (const auto& [param, handle] : element->GetParams())
+            if (boost::apply_visitor([](const auto& h) { return h.GetInfo().kind; }, handle) == 0)
+                expected.emplace(element->GetName().Bytes(), param.Bytes());
+    std::set<std::pair<std::string, std::string>> listed;
+    std::istringstream lines(table);
+    std::string line;
+    for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
+    }
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        ASSERT_EQ(fields.size(), 13u) << line;
+        EXPECT_EQ(fields[3], "param") << line;
+        EXPECT_EQ(fields[9], "0") << line;
+        listed.emplace(fields[0], fields[2]);
+    }
+    EXPECT_GT(expected.size(), 10u);
+    EXPECT_EQ(listed, expected);
+    const size_t rows = expected.size();
+    EXPECT_NE(table.find("Stereo Imager\tfloat\tStereoizer Delay\tparam\t"), std::string::npos);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(caption(0), "Param Snapshot");
+    EXPECT_EQ(boxes[0].owner, plugin_->GetHostWindowHandle());
+
+    // A scramble that the product's setters keep matches its seed, also after the host's state
+    // went out and came back.
+    runAndWait("scramble 11");
+    std::vector<uint8_t> state = PluginTest::SaveState(*plugin_);
+    runAndWait("default");
+    PluginTest::CallState(*plugin_, 3, &state, 2000);
+    runAndWait("comptoseed 11");
+    ASSERT_EQ(boxes.size(), 4u);
+    const std::string matched = std::to_string(rows) + " of " + std::to_string(rows) + " params match random values";
+    EXPECT_EQ(text(3).rfind(matched, 0), 0u) << text(3);
+
+    EXPECT_EQ(ConsoleLine(*plugin_, "perf list"), HostProtocol::kDone);
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(caption(4), "Profiler List");
+    EXPECT_EQ(text(4), "These are all of the registered profilers.\n\nGlobal: Plugin\nGroup 0: Plugin");
+    Win::SetMessageBoxScript(previous);
 }
 
 // The editor's hidden entry (Alt and a click in the corner) runs what is typed into it; the

@@ -17,6 +17,7 @@
 #include "platform/host/HostSide.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "tests/support/MapDSPSet.h"
 
 namespace PluginTest {
 
@@ -44,7 +45,7 @@ protected:
 
 // One map for both sides: the instance reads the processing one in blocks and the shared one on
 // the UI side.
-class ProbeSet : public DSP::DSPSetBase {
+class ProbeSet : public DSPTest::MapDSPSet {
 public:
     // A rate set as `refusedRate` fails as a set that cannot be built for it would.
     void Prepare(float sampleRate, DSP::ChannelConfig) override
@@ -55,17 +56,8 @@ public:
     }
     void ServiceMainContext() override { ++mainServices; }
     void Refresh() override { ++refreshes; }
-    std::shared_ptr<DSP::ElementDispatcher> GetElement(const String& name) override
-    {
-        const auto found = elements.find(name);
-        return found != elements.end() ? found->second : nullptr;
-    }
-    const ElementMap& GetElements() const override { return elements; }
-    DSP::ElementDispatcher* FindElement(const String& name) override { return GetElement(name).get(); }
-    const ElementMap& GetProcessingElements() const override { return elements; }
     void ServiceProcessingContext() override { ++processingServices; }
 
-    ElementMap elements;
     float refusedRate = 0.0f;
     int prepares = 0;
     int mainServices = 0;

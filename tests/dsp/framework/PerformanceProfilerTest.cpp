@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/framework/PerformanceMonitor.h"
@@ -244,6 +248,103 @@ TEST_F(ProfilerTest, KeepsWhatItWasBuiltWith)
 
     PerformanceProfiler bare("Bare", std::nullopt, std::nullopt, String(), 0, monitor, clock);
     EXPECT_FALSE(bare.GetSamplingRate());
+    EXPECT_FALSE(bare.GetSecondsPerFrame());
+}
+
+TEST_F(ProfilerTest, ASetSamplingRateIsTheRealTimeLengthOfTheNextBlocks)
+{
+    Init(false, true);
+    struct Case {
+        const char* label;
+        std::optional<float> built;
+    };
+    // 512 frames take 10.667 ms at 48 kHz and 5.333 ms at 96 kHz; 6 ms is a dropout only at 96 kHz.
+    const Case cases[] = {{"rate at construction", 48000.0f}, {"no rate at construction", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PerformanceProfiler profiler("Plugin", std::nullopt, c.built, String(), 0, monitor, clock);
+        profiler.SetSamplingRate(96000.0f);
+        EXPECT_EQ(profiler.GetSamplingRate(), 96000.0f);
+        ASSERT_TRUE(profiler.GetSecondsPerFrame());
+        EXPECT_DOUBLE_EQ(*profiler.GetSecondsPerFrame(), 1.0 / 96000.0);
+        Block(profiler, 512, 6000);
+        EXPECT_TRUE(profiler.GetLastDropout().recorded);
+    }
+}
+
+TEST_F(ProfilerTest, AScopedBlockWithoutAProfilerTimesNothing)
+{
+    Init(true, false);
+    PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor, clock);
+    {
+        const DSP::ScopedProfilerBlock none(nullptr, 512);
+        clock.now += 100;
+    }
+    std::vector<PerformanceMeasurement> log;
+    EXPECT_TRUE(profiler.Collect(log));
+    EXPECT_TRUE(log.empty());
+}
+
+// The console copies the log on the UI thread while the processing thread appends to it and
+// carries out the console's clears: every copy must be one run of consecutive blocks, never the
+// start of a cleared log mixed with what came before the clear.
+TEST(ProfilerThreadsTest, CopiesTakenWhileBlocksAreTimedAndClearedAreConsistent)
+{
+    FakeSettings settings;
+    settings.PlantDword("EnablePerfLogging", 1);
+    PerformanceMonitor monitor;
+    monitor.Initialize();
+    PerformanceProfiler profiler("Plugin", std::nullopt, 48000.0f, String(), 0, monitor,
+                                 DSP::PerformanceClock::Steady());
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> blocks{0};
+    std::thread processing([&] {
+        for (uint32_t frames = 1; !done.load(); ++frames) {
+            const DSP::ScopedProfilerBlock block(profiler, frames);
+            blocks.store(frames);
+        }
+    });
+    std::vector<PerformanceMeasurement> log;
+    std::string broken;
+    for (int copy = 0; copy < 3000 && broken.empty(); ++copy) {
+        // Some blocks between copies, so that clears land while copies are taken.
+        while (blocks.load() < static_cast<uint32_t>(copy) * 8)
+            std::this_thread::yield();
+        profiler.Collect(log);
+        for (size_t i = 1; i < log.size() && broken.empty(); ++i)
+            if (log[i].frames != log[i - 1].frames + 1 || log[i].seconds < 0.0f)
+                broken = "entry " + std::to_string(i) + " of a copy of " + std::to_string(log.size());
+        if (copy % 4 == 0)
+            profiler.RequestClearLog();
+    }
+    done = true;
+    processing.join();
+    EXPECT_EQ(broken, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The profilers' counter keeps time with the steady clock: its counts over a stretch of steady
+// time, at the rate it reports, give that stretch back.
+TEST(PerformanceClockTest, TheHighResolutionCounterKeepsTimeWithTheSteadyClock)
+{
+    const DSP::PerformanceClock& counter = DSP::PerformanceClock::HighResolution();
+    EXPECT_EQ(&counter, &DSP::PerformanceClock::HighResolution()) << "one counter for the process";
+    double frequency = 0.0;
+    ASSERT_TRUE(counter.ReadFrequency(frequency));
+    EXPECT_GT(frequency, 1.0e6);
+    int64_t first = 0;
+    int64_t last = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(counter.ReadCounter(first));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(counter.ReadCounter(last));
+    const double steady = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double counted = static_cast<double>(last - first) / frequency;
+    EXPECT_GT(counted, 0.0);
+    EXPECT_NEAR(counted / steady, 1.0, 0.05);
 }
 
 }  // namespace
