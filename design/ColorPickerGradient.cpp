@@ -22,12 +22,10 @@ double Clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
-uint32_t Opaque(double r, double g, double b, bool round)
+// Each channel truncated.
+uint32_t Truncated(double r, double g, double b)
 {
-    const auto channel = [round](double value) {
-        return static_cast<uint32_t>(round ? std::lround(value) : static_cast<long>(value));
-    };
-    return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
 // The window's capture ends with the button.
@@ -139,7 +137,7 @@ void ColorPickerGradient1D::Paint(DrawContext& dc)
             HSVToRGB(firstOther, value, secondOther, r, g, b);
         else
             HSVToRGB(firstOther, secondOther, value, r, g, b);
-        dc.DrawLine(Point(3, h - 1 - i), Point(w - 4, h - 1 - i), Opaque(r, g, b, false), true, alpha, 1.0f);
+        dc.DrawLine(Point(3, h - 1 - i), Point(w - 4, h - 1 - i), Truncated(r, g, b), true, alpha, 1.0f);
     }
     dc.DrawLine(Point(0, h - 1 - position_), Point(w - 1, h - 1 - position_), 0xFFFFFFFFu, false, 255, 1.0f);
 }
@@ -200,23 +198,26 @@ void ColorPickerGradient2D::Paint(DrawContext& dc)
         if (left >= 0 && top >= 0 && m > 0 && n > 0) {
             const double xDivisor = n > 1 ? n - 1 : 1;
             const double yDivisor = m > 1 ? m - 1 : 1;
-            const int fixed = mode;
             const double c = fixedValue;
-            for (int i = 0; i < m; ++i) {
-                uint32_t* row = section->pixels + static_cast<ptrdiff_t>(top + i) * section->stride + left;
-                const double fy = m > 1 ? (s * h - 1 - i) / yDivisor : 0.0;
-                for (int j = 0; j < n; ++j) {
-                    const double fx = j / xDivisor;
-                    double r = 0.0, g = 0.0, b = 0.0;
-                    if (fixed == 0)
-                        HSVToRGB(c, fx, fy, r, g, b);
-                    else if (fixed == 1)
-                        HSVToRGB(fx, c, fy, r, g, b);
-                    else
-                        HSVToRGB(fx, fy, c, r, g, b);
-                    row[j] = Opaque(r, g, b, true);
+            // One loop per mode, so that the inner loop carries no choice of channels.
+            const auto fill = [&](auto place) {
+                for (int i = 0; i < m; ++i) {
+                    uint32_t* const row = section->pixels + static_cast<ptrdiff_t>(top + i) * section->stride + left;
+                    const double fy = m > 1 ? (s * h - 1 - i) / yDivisor : 0.0;
+                    for (int j = 0; j < n; ++j) {
+                        double r = 0.0, g = 0.0, b = 0.0;
+                        place(j / xDivisor, fy, r, g, b);
+                        row[j] = 0xFF000000u | static_cast<uint32_t>(std::lround(r)) << 16 |
+                                 static_cast<uint32_t>(std::lround(g)) << 8 | static_cast<uint32_t>(std::lround(b));
+                    }
                 }
-            }
+            };
+            if (mode == 0)
+                fill([c](double fx, double fy, double& r, double& g, double& b) { HSVToRGB(c, fx, fy, r, g, b); });
+            else if (mode == 1)
+                fill([c](double fx, double fy, double& r, double& g, double& b) { HSVToRGB(fx, c, fy, r, g, b); });
+            else
+                fill([c](double fx, double fy, double& r, double& g, double& b) { HSVToRGB(fx, fy, c, r, g, b); });
         }
     }
     const int x = marker_.x;
