@@ -10,6 +10,7 @@
 #include "design/ColorPickerGradient.h"
 #include "design/Design.h"
 #include "design/RGBASliderGroup.h"
+#include "design/ToolWindow.h"
 #include "platform/win/ScreenPixel.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
@@ -25,7 +26,6 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
-#include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {
 
@@ -220,14 +220,8 @@ void ColorPicker::ShowInHostWindow(Canvas* canvas, const Swatches& swatches, std
     options.resizable = true;
     options.minimizeBox = false;
     options.maximizeBox = false;
-    const Rect place =
-        platform.ClientToWindowRect(Rect(100, 100 + kWidth - 1, 100, 100 + kHeight - 1), false, options, kNativeText);
-    const Win::HWND owner = Native::NativeWindowOf(canvas->GetMainFrame());
     // With a settings store the window keeps its geometry under its name; without one it opens here.
-    if (canvas->GetSettingsStore())
-        window->Open(nullptr, kNativeText, place, false, options, false, owner);
-    else
-        window->OpenAt(nullptr, owner, kNativeText, place, false, options, true);
+    OpenToolHostWindow(*window, *canvas, Rect(100, 100 + kWidth - 1, 100, 100 + kHeight - 1), options, kNativeText);
     // The picker lives as long as its owner wants it: closing only puts it away.
     window->CloseRequested.Connect(*created, [window] {
         window->VetoClose();

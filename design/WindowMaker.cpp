@@ -4,6 +4,7 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/ToolWindow.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ComboBox.h"
@@ -16,7 +17,6 @@
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DrawContext.h"
-#include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {
 
@@ -161,12 +161,7 @@ void WindowMaker::OpenHostWindow()
     // The client area centred at (400, 400).
     const Rect client(400 - kClientWidth / 2, 400 + kClientWidth / 2 - 1, 400 - kClientHeight / 2,
                       400 + kClientHeight / 2 - 1);
-    const Rect place = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options, kTitle);
-    const Win::HWND owner = Native::NativeWindowOf(canvas->GetMainFrame());
-    if (canvas->GetSettingsStore())
-        host->Open(nullptr, kTitle, place, false, options, false, owner);
-    else
-        host->OpenAt(nullptr, owner, kTitle, place, false, options, true);
+    OpenToolHostWindow(*host, *canvas, client, options, kTitle);
     host->SetMinimumSize(kClientWidth, kClientHeight);
     host->SetTitle(kTitle, false);
 }
