@@ -45,6 +45,8 @@ ExampleWindowItem::ExampleWindowItem(Frame* frame, Window* scrollView, const Str
         }
     }
     if (exampleWindow_ != nullptr) {
+        // The example is shown, not used: a click on it, or on any part of it, picks its type.
+        ForwardMouseToItem(exampleWindow_);
         if (exampleWindow_->GetHeight() > kMaxExampleHeight)
             exampleWindow_->ResizeHeight(kMaxExampleHeight);
         if (exampleWindow_->GetWidth() > kMaxExampleWidth)
@@ -55,6 +57,13 @@ ExampleWindowItem::ExampleWindowItem(Frame* frame, Window* scrollView, const Str
     typeText_ = new Text(frame, this, "Window Type Text", typeName);
     typeText_->SetColorProperty(kBlack);
     typeText_->SetPosition(kMargin, (GetHeight() - typeText_->GetHeight()) / 2);
+}
+
+void ExampleWindowItem::ForwardMouseToItem(Window* window)
+{
+    window->SetMouseForwarding(true, this);
+    for (Window* child : window->GetChildren())
+        ForwardMouseToItem(child);
 }
 
 void ExampleWindowItem::Paint(DrawContext& dc)

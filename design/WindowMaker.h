@@ -46,6 +46,8 @@ public:
     bool OnLeftDown(const Point& point, uint32_t modifiers) override;
 
 private:
+    void ForwardMouseToItem(Window* window);
+
     String typeName_;
     bool selected_ = false;
     Window* exampleWindow_ = nullptr;

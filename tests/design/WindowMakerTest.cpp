@@ -34,22 +34,16 @@ using UI::Rect;
 using UI::Window;
 using UI::WindowMaker;
 
-// A creator of plain windows of one size.
-UI::WindowFactory::Creator Sized(int32_t width, int32_t height)
-{
-    return [width, height](Frame* f, Element* parent, String& name) -> Element* {
-        auto* const window = new Window(f, parent != nullptr ? parent->GetWindow() : nullptr, name);
-        window->SetBounds(0, 0, width, height);
-        return window->GetDesignInterface();
-    };
-}
-
 // Distinct classes: the factory takes each class under one name only.
 class ZetaWindow : public Window {
     using Window::Window;
 };
+// A control that takes the clicks over it, as a real button does.
 class MidWindow : public Window {
+public:
     using Window::Window;
+    bool OnLeftDown(const Point&, uint32_t) override { return true; }
+    bool OnLeftUp(const Point&, uint32_t) override { return true; }
 };
 class AppleWindow : public Window {
     using Window::Window;
@@ -58,6 +52,17 @@ class EmptyWindow : public Window {
     using Window::Window;
 };
 
+// A creator of windows of one class and size.
+template <typename W>
+UI::WindowFactory::Creator Sized(int32_t width, int32_t height)
+{
+    return [width, height](Frame* f, Element* parent, String& name) -> Element* {
+        auto* const window = new W(f, parent != nullptr ? parent->GetWindow() : nullptr, name);
+        window->SetBounds(0, 0, width, height);
+        return window->GetDesignInterface();
+    };
+}
+
 class WindowMakerTest : public DesignScene {
 protected:
     WindowMakerTest()
@@ -65,11 +70,11 @@ protected:
         root->SetBounds(0, 0, 400, 300);
         UI::WindowFactory& factory = canvas->GetWindowFactory();
         // Registered out of order; one creator makes nothing.
-        factory.RegisterWindowType("Zeta", Sized(200, 40), typeid(ZetaWindow));
+        factory.RegisterWindowType("Zeta", Sized<ZetaWindow>(200, 40), typeid(ZetaWindow));
         factory.RegisterWindowType(
             "Alpha", [](Frame*, Element*, String&) -> Element* { return nullptr; }, typeid(EmptyWindow));
-        factory.RegisterWindowType("Mid", Sized(30, 20), typeid(MidWindow));
-        factory.RegisterWindowType("apple", Sized(60, 12), typeid(AppleWindow));
+        factory.RegisterWindowType("Mid", Sized<MidWindow>(30, 20), typeid(MidWindow));
+        factory.RegisterWindowType("apple", Sized<AppleWindow>(60, 12), typeid(AppleWindow));
         DesignOn();
         Aid()->ShowWindowMaker();
         maker = Aid()->GetWindowMaker();
@@ -187,9 +192,15 @@ TEST_F(WindowMakerTest, ExamplesAreRealWindowsShrunkIntoTheirItems)
 
 TEST_F(WindowMakerTest, AClickOrTheComboChoosesTheTypeAndShowsItsItem)
 {
+    // A click on the example itself, in the maker's own frame, picks its type.
     ExampleWindowItem* const mid = Item("Mid");
     ASSERT_NE(mid, nullptr);
-    EXPECT_TRUE(mid->OnLeftDown(Point(3, 3), 0));
+    ASSERT_NE(mid->GetExampleWindow(), nullptr);
+    Frame* const tool = maker->GetFrame();
+    const Point on = mid->GetExampleWindow()->GetFrameRect().TopLeft() + Point(2, 2);
+    ASSERT_LT(on.y, maker->GetScrollView()->GetFrameRect().y2) << "inside the viewport";
+    tool->HandleMouseEvent(Frame::kLeftDown, on, 0, 0, 0);
+    tool->HandleMouseEvent(Frame::kLeftUp, on, 0, 0, 0);
     EXPECT_EQ(maker->GetSelectedType(), String("Mid"));
     EXPECT_EQ(Highlighted(), std::vector<std::string>{"Mid"});
     const std::vector<String>& names = maker->GetTypeComboBox()->GetItemNames();
