@@ -513,6 +513,7 @@ TEST_F(ColorPickerWindowTest, OpensHiddenAsAToolWindowAndOnlyHides)
     Win::PumpMessages();
     EXPECT_FALSE(host_->IsVisible());
     EXPECT_NE(host_->GetNativeHandle(), nullptr) << "the picker stays for the next edit";
+    host_.reset();  // Before its canvas.
 }
 
 TEST_F(ColorPickerWindowTest, KeepsItsGeometryUnderItsOwnName)
