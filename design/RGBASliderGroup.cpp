@@ -31,8 +31,7 @@ RGBASliderGroup::RGBASliderGroup(Frame* frame, Window* parent, const String& nam
     label_->SetColorProperty(0xFF000000u);
     if (Quendle::DesignInterface* design = label_->GetDesignInterface())
         design->SetDesignerMode(kDesignToolKind);
-    if (const std::optional<String> tip = GetStringProperty("ToolTip"))
-        label_->SetStringProperty("ToolTip", *tip);
+    label_->SetToolTipSource(this);
     label_->SetEnabled(true);
     label_->GetMouseDownSignal().Connect(*this, [this] { FocusSlider(); });
     UpdateReadoutText();

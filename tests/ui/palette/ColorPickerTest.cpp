@@ -200,6 +200,10 @@ TEST_F(ColorPickerTest, BuildsItsChildrenAndLaysThemOut)
         EXPECT_EQ(label->GetParent(), picker_);
         EXPECT_EQ(label->GetText(), String(std::string(1, "RGBA"[channel]).c_str()));
         EXPECT_EQ(label->GetDesignInterface()->GetDesignerMode(), 4u);
+        group->SetStringProperty("ToolTip", String("Channel %1").Arg(channel));
+        EXPECT_EQ(label->GetToolTipText(), String("Channel %1").Arg(channel)) << "the group's tip";
+        label->GetMouseDownSignal().Emit();
+        EXPECT_EQ(frame_.GetFocusWindow(), group->GetSlider()) << "a click on the letter focuses the slider";
         EXPECT_EQ(label->GetBounds().x1, group->GetBounds().x1 - 15);
         EXPECT_EQ(group->GetSlider()->GetBounds(), Rect(0, group->GetWidth() - 1, 0, group->GetHeight() - 1));
     }
