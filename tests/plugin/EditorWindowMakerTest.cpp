@@ -17,6 +17,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
@@ -92,6 +93,17 @@ TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
         }
     }
     EXPECT_GT(examples, 0u);
+
+    // Taller, as a developer drags it, the list shows the examples one under the other.
+    const UI::Rect outer = host->GetWindowRect();
+    host->SetBounds(outer.x1, outer.y1, static_cast<int32_t>(outer.Width()),
+                    static_cast<int32_t>(outer.Height()) + 300);
+    host->RequestUpdate();
+    Win::PumpMessages();
+    EXPECT_EQ(maker->GetScrollView()->GetHeight(), maker->GetHeight() - 115);
+    EXPECT_EQ(host->WritePresentedImage(String((TestSupport::PictureFolder() / "window-maker-types.png").string())),
+              std::nullopt);
+    host->SetBounds(outer.x1, outer.y1, static_cast<int32_t>(outer.Width()), static_cast<int32_t>(outer.Height()));
     EXPECT_EQ(maker->GetParentText()->GetText(), String(UI::WindowMaker::kNoneSelectedText));
 
     // A push button, named and created, then placed by a click in the editor's frame.
