@@ -1,134 +1,235 @@
 #include "design/ColorPicker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "controller/ParamTypes.h"
+#include "design/ColorPickerGradient.h"
 #include "design/Design.h"
+#include "design/RGBASliderGroup.h"
+#include "design/ToolWindow.h"
 #include "platform/win/ScreenPixel.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/ButtonGroup.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/MultiText.h"
 #include "ui/controls/RGBASlider.h"
+#include "ui/controls/RadioButton.h"
+#include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
-#include "ui/graphics/DrawContext.h"
 
 namespace UI {
 
 namespace {
 
-constexpr int32_t kMargin = 10;
-constexpr int32_t kSliderLeft = 115;
-constexpr int32_t kSliderHeight = 18;
-// The slider's readout shows the channel's value to its right.
-constexpr int32_t kReadoutRoom = 30;
-constexpr int32_t kSliderStep = 22;
-constexpr int32_t kSwatchTop = 104;
-constexpr int32_t kSwatchStep = ColorPicker::kSwatchSize + 2;
-constexpr uint32_t kBackground = 0xFFBBBBBBu;
-const char* const kChannelNames[4] = {"Red", "Green", "Blue", "Alpha"};
+constexpr const char* kChannelNames[3] = {"Hue", "Saturation", "Value"};
+constexpr const char* kInaccurateToolTip =
+    "Not all RGB colors are representable in HSV color space. The RGB edit and color swatch are the only elements "
+    "of this color picker that are guaranteed to be correct.";
+constexpr int kCheckerCount = 100;
+constexpr int32_t kCheckerSize = 6;
+constexpr uint32_t kCheckerLight = 0xFF969696u;
+constexpr uint32_t kCheckerDark = 0xFF646464u;
+constexpr int32_t kComboWidth = 68;
+constexpr int32_t kComboHeight = 20;
 
-// Where red, green, blue and alpha sit in 0xAARRGGBB.
-constexpr int kShift[4] = {16, 8, 0, 24};
-
-uint32_t ChannelValue(uint32_t color, int channel)
+uint32_t RoundedChannel(const Controller::FloatParamMemory& param)
 {
-    return (color >> kShift[channel]) & 0xFFu;
+    return static_cast<uint32_t>(std::clamp(std::lround(param.GetValue()), 0L, 255L));
 }
 
-// The whole travel covers 0 to 255, so that both ends can be reached by a drag.
-uint32_t ValueAtPosition(const RGBASlider& slider, unsigned int position)
+String TwoHexDigits(uint32_t value)
 {
-    const unsigned int travel = slider.GetRange();
-    if (travel == 0)
-        return 0;
-    return std::min(255u, static_cast<uint32_t>(std::lround(255.0 * position / travel)));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return String(text);
 }
 
-unsigned int PositionOfValue(const RGBASlider& slider, uint32_t value)
+// The whole text read in base 16; nothing for an empty text or one with other characters.
+std::optional<unsigned long> ParseHex(const String& text)
 {
-    return static_cast<unsigned int>(std::lround(static_cast<double>(value) * slider.GetRange() / 255.0));
-}
-
-uint32_t WithChannel(uint32_t color, int channel, uint32_t value)
-{
-    const uint32_t mask = 0xFFu << kShift[channel];
-    return (color & ~mask) | ((value & 0xFFu) << kShift[channel]);
+    const std::string& bytes = text.Bytes();
+    if (bytes.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(bytes.c_str(), &end, 16);
+    if (errno != 0 || end != bytes.c_str() + bytes.size() || bytes.front() == '-' || bytes.front() == '+')
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace
 
-ColorPicker::ColorPicker(Frame* frame, Window* parent, const Swatches& swatches)
-    : Window(frame, parent, "ColorPicker"), swatches_(swatches)
+ColorPicker::ColorPicker(Frame* frame, Window* parent, const Swatches& swatches) : Window(frame, parent, kWindowName)
 {
-    SetBounds(0, 0, kWidth, kHeight);
-    preview_ =
-        new Box(frame, this, "Color Preview", Box::kFilled, color_, Rect(kMargin, kMargin + 59, kMargin, kMargin + 39));
-    new Box(frame, preview_, "Preview Border", Box::kOutlined, 0xFF000000u, Rect(0, 59, 0, 39));
-    colorText_ = new Text(frame, this, "Color Text", ColorToString(color_, true));
-    colorText_->SetColorProperty(0xFF000000u);
-    colorText_->SetPosition(kMargin, kMargin + 46);
-    for (int channel = 0; channel < 4; ++channel) {
-        const int32_t top = kMargin + channel * kSliderStep;
-        auto* const label =
-            new Text(frame, this, String("%1 Label").Arg(kChannelNames[channel]), kChannelNames[channel]);
-        label->SetColorProperty(0xFF000000u);
-        label->SetPosition(kSliderLeft - 5 - label->GetWidth(), top + 2);
-        auto* const slider = new RGBASlider(frame, this, String("%1 Slider").Arg(kChannelNames[channel]), channel);
-        slider->SetBounds(kSliderLeft, top, kWidth - kSliderLeft - kMargin - kReadoutRoom, kSliderHeight);
-        slider->GetUserChangeSignal().Connect(*this, [this, channel, slider](unsigned int position) {
-            ChangeColor(WithChannel(color_, channel, ValueAtPosition(*slider, position)));
-        });
-        sliders_[static_cast<size_t>(channel)] = slider;
+    CreateChildren(swatches);
+}
+
+ColorPicker::~ColorPicker()
+{
+    // The slider groups read their parameters until they go.
+    for (RGBASliderGroup*& group : groups_) {
+        delete group;
+        group = nullptr;
     }
-    accept_ = new SimplePushButton(frame, this, "Accept PushButton", String("Accept"));
-    accept_->SetBounds(kWidth - 160, kHeight - 30, 70, 20);
-    accept_->GetClickedSignal().Connect(*this, [this] { accepted.Emit(); });
-    cancel_ = new SimplePushButton(frame, this, "Cancel PushButton", String("Cancel"));
-    cancel_->SetBounds(kWidth - 80, kHeight - 30, 70, 20);
-    cancel_->GetClickedSignal().Connect(*this, [this] { rejected.Emit(); });
-    ShowColor();
+}
+
+void ColorPicker::CreateChildren(const Swatches& swatches)
+{
+    Frame* const frame = GetFrame();
+    strip_ = new ColorPickerGradient1D(frame, this, "ColorPicker Gradient 1D");
+    field_ = new ColorPickerGradient2D(frame, this, "ColorPicker Gradient 2D");
+
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        channels_[i] =
+            std::make_shared<Controller::FloatParamMemory>(i == 3 ? 255.0f : 0.0f, value_range<float>(0.0f, 255.0f));
+        channels_[i]->GetSignal().Connect(*this, [this](float&) { OnChannelChanged(); });
+        groups_[i] = new RGBASliderGroup(frame, this, String("RGBASliderGroup %1").Arg(static_cast<uint32_t>(i)),
+                                         static_cast<int>(i), channels_[i].get());
+    }
+
+    checkers_.reserve(kCheckerCount);
+    for (int j = 0; j < kCheckerCount; ++j) {
+        const bool light = (j + j / 10) % 2 == 1;
+        checkers_.push_back(new Box(frame, this, String("Checker %1").Arg(j), Box::kFilled,
+                                    light ? kCheckerLight : kCheckerDark,
+                                    Rect(0, kCheckerSize - 1, 0, kCheckerSize - 1)));
+    }
+    colorBox_ = new Box(frame, this, "ColorPicker Box", Box::kFilled, 0xFF000000u, Rect(0, 59, 0, 59));
+
+    colorEdit_ = new SimpleEdit(frame, this, "Color Edit", String(""));
+    alphaEdit_ = new SimpleEdit(frame, this, "Alpha Edit", String(""));
+    for (SimpleEdit* edit : {colorEdit_, alphaEdit_})
+        edit->editCommitted.Connect(*this, [this] { OnEdited(); });
+    alphaLabel_ = new Text(frame, this, "Alpha Label", String("Alpha:"));
+    alphaLabel_->SetColorProperty(0xFF000000u);
+
+    accept_ = new SimplePushButton(frame, this, "Accept Button", String("Accept"));
+    accept_->SetBounds(325, 250, 70, 20);
+    accept_->GetClickedSignal().Connect(*this, [this] {
+        wasRejected_ = false;
+        Accepted.Emit();
+    });
+    cancel_ = new SimplePushButton(frame, this, "Reject Button", String("Cancel"));
+    cancel_->SetBounds(325, 275, 70, 20);
+    cancel_->GetClickedSignal().Connect(*this, [this] {
+        wasRejected_ = true;
+        Rejected.Emit();
+    });
+
+    modeGroup_ = new ButtonGroup(this, "HSV ButtonGroup");
+    for (unsigned int id = 0; id < 3; ++id) {
+        auto* const button = new RadioButton(frame, this, String("%1 Button").Arg(kChannelNames[id]), String(""));
+        button->ResizeHeight(14);
+        modeGroup_->AddButton(button, id);
+        modeButtons_[id] = button;
+    }
+    modeGroup_->SelectId(static_cast<unsigned int>(mode_));
+    modeGroup_->GetSelectionSignal().Connect(*this, [this](unsigned int id) { SetMode(static_cast<int>(id)); });
+
+    note_ = new MultiText(frame, this, "Inaccurate HSV Text", String(kInaccurateText));
+    note_->SetStringProperty("ToolTip", String(kInaccurateToolTip));
+    note_->SetColorProperty(0xFF666666u);
+    note_->SetBounds(325, 150, 70, 40);
+
+    swatchCombo_ = new ComboBox(frame, this, "Swatches ComboBox", String("Swatches"));
+    std::vector<String> names;
+    for (const auto& [color, count] : swatches) {
+        (void)count;
+        swatches_.emplace_back(color, count);
+        names.push_back(ColorToString(color, false));
+    }
+    swatchCombo_->SetItemNames(std::move(names));
+    swatchCombo_->SetSelection(std::nullopt);
+    swatchCombo_->SetLabelOffset(60, -20);
+    swatchCombo_->GetChangedSignal().Connect(*this, [this] {
+        const std::optional<unsigned int> index = swatchCombo_->GetSelection();
+        if (!index || *index >= swatches_.size())
+            return;
+        const uint32_t swatch = swatches_[*index].first;
+        SetColor(swatch, true);
+        // The channels change one by one, and each passing colour differs from the swatch.
+        if (GetColor() == swatch)
+            swatchCombo_->SetSelection(*index);
+    });
+
+    modeCombo_ = new ComboBox(frame, this, "Control Mode ComboBox", String(""));
+    modeCombo_->SetItemNames({String("Gradient"), String("Sliders")});
+    modeCombo_->SetSelection(kGradient);
+    modeCombo_->GetChangedSignal().Connect(*this, [this] { ApplyControlMode(); });
+    // Readable on the tool's grey whatever the canvas's palette says.
+    for (ComboBox* combo : {swatchCombo_, modeCombo_}) {
+        combo->SetColorProperty(0xFF000000u);
+        combo->SetUIntProperty(ComboBox::kLabelColor, 0xFF000000u);
+    }
+
+    strip_->ValueChanged.Connect(*this, [this](double value, bool) {
+        field_->fixedValue = value;
+        field_->InvalidateWhole();
+    });
+    field_->PositionChanged.Connect(*this, [this](double x, double y, bool) {
+        strip_->firstOther = x;
+        strip_->secondOther = y;
+        strip_->InvalidateWhole();
+    });
+    strip_->ValueChanged.Connect(*this, [this](double value, bool fromUser) { OnStripChanged(value, fromUser); });
+    field_->PositionChanged.Connect(*this,
+                                    [this](double x, double y, bool fromUser) { OnFieldChanged(x, y, fromUser); });
+    ApplyControlMode();
 }
 
 void ColorPicker::ShowInHostWindow(Canvas* canvas, const Swatches& swatches, std::unique_ptr<Native::HostWindow>& host,
                                    ColorPicker*& picker)
 {
     picker = nullptr;
-    host.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
-        canvas, "ColorPicker Host Window", nullptr, canvas != nullptr ? canvas->GetSettingsStore().get() : nullptr));
-    Frame* const frame = host ? host->GetFrame() : nullptr;
-    if (frame == nullptr) {
+    host.reset();
+    if (canvas == nullptr)
+        return;
+    auto* const frame = new Frame(canvas, Point(0, 0), Rect(0, kWidth - 1, 0, kHeight - 1), kFrameName);
+    auto* const created = new ColorPicker(frame, nullptr, swatches);
+    frame->SetRootWindow(created);
+    frame->SetBackground(kBackgroundColor, true);
+    frame->SetPaintEnabled(true);
+    frame->GetDesign().SetDesignExcluded(true);
+    frame->GetDesign().UpdateDesignModeState();
+
+    Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
+    host.reset(platform.CreateHostWindow(canvas, kHostWindowName, frame, canvas->GetSettingsStore().get()));
+    if (!host || host->GetFrame() != frame) {
+        if (!host)
+            delete frame;
         host.reset();
         return;
     }
-    auto* const root = new Window(frame, nullptr, "ColorPicker Frame");
-    frame->SetRootWindow(root);
-    frame->GetDesign().SetDesignExcluded(true);
-    picker = new ColorPicker(frame, root, swatches);
-    frame->SetPaintEnabled(true);
     Native::HostWindow* const window = host.get();
-    picker->accepted.Connect(*picker, [window] { window->Hide(); });
-    picker->rejected.Connect(*picker, [window] { window->Hide(); });
+    created->Accepted.Connect(*created, [window] { window->Hide(); });
+    created->Rejected.Connect(*created, [window] { window->Hide(); });
+
+    Native::HostWindowOptions options;
+    options.toolWindow = true;
+    options.resizable = true;
+    options.minimizeBox = false;
+    options.maximizeBox = false;
+    // With a settings store the window keeps its geometry under its name; without one it opens here.
+    OpenToolHostWindow(*window, *canvas, Rect(100, 100 + kWidth - 1, 100, 100 + kHeight - 1), options, kNativeText);
     // The picker lives as long as its owner wants it: closing only puts it away.
-    window->CloseRequested.Connect(*picker, [window] {
+    window->CloseRequested.Connect(*created, [window] {
         window->VetoClose();
         window->Hide();
     });
-    Frame* const mainFrame = canvas != nullptr ? canvas->GetMainFrame() : nullptr;
-    const Win::HWND owner = mainFrame != nullptr && mainFrame->GetHostWindow() != nullptr
-                                ? mainFrame->GetHostWindow()->GetNativeHandle()
-                                : nullptr;
-    // The picker's size is that of the client area; the window adds its frame around it.
-    const Rect place = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(
-        Rect(140, 140 + kWidth - 1, 140, 140 + kHeight - 1), false, Native::HostWindowOptions(), "Choose Color");
-    // Without a settings store there is no geometry to keep: the window opens at its default place.
-    if (canvas != nullptr && canvas->GetSettingsStore())
-        window->Open(nullptr, "Choose Color", place, false, Native::HostWindowOptions(), true, owner);
-    else
-        window->OpenAt(nullptr, owner, "Choose Color", place, false, Native::HostWindowOptions(), false);
+    window->SetTitle(kTitle, false);
+    window->SetMinimumSize(kMinimumWidth, kMinimumHeight);
+    picker = created;
 }
 
 uint32_t ColorPicker::ReadScreenPixel(const Point& screen)
@@ -139,75 +240,196 @@ uint32_t ColorPicker::ReadScreenPixel(const Point& screen)
     return color | 0xFF000000u;
 }
 
-void ColorPicker::SetColor(uint32_t color)
+uint32_t ColorPicker::GetColor() const
 {
-    if (color == color_)
+    return RoundedChannel(*channels_[3]) << 24 | RoundedChannel(*channels_[0]) << 16 |
+           RoundedChannel(*channels_[1]) << 8 | RoundedChannel(*channels_[2]);
+}
+
+RGBASlider* ColorPicker::GetChannelSlider(int channel) const
+{
+    RGBASliderGroup* const group = GetSliderGroup(channel);
+    return group != nullptr ? group->GetRGBASlider() : nullptr;
+}
+
+void ColorPicker::Emit(Signal<uint32_t&>& signal)
+{
+    uint32_t color = GetColor();
+    signal.Emit(color);
+}
+
+void ColorPicker::OnChannelChanged()
+{
+    const uint32_t c = GetColor();
+    RGBToHSV((c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu, hsv_[0], hsv_[1], hsv_[2]);
+    SyncGradients();
+    Emit(ColorChanged);
+    Emit(UserColorChanged);
+}
+
+void ColorPicker::SyncGradients()
+{
+    if (strip_->GetWidth() > 0 && strip_->GetHeight() > 0)
+        strip_->SetValue(hsv_[static_cast<size_t>(mode_)]);
+    if (field_->GetWidth() > 0 && field_->GetHeight() > 0)
+        field_->SetValues(hsv_[static_cast<size_t>(XChannel())], hsv_[static_cast<size_t>(YChannel())]);
+}
+
+void ColorPicker::OnStripChanged(double value, bool fromUser)
+{
+    hsv_[static_cast<size_t>(mode_)] = value;
+    UpdateControls(fromUser);
+    Emit(ColorChanged);
+    if (fromUser)
+        Emit(UserColorChanged);
+}
+
+void ColorPicker::OnFieldChanged(double x, double y, bool fromUser)
+{
+    double& hx = hsv_[static_cast<size_t>(XChannel())];
+    double& hy = hsv_[static_cast<size_t>(YChannel())];
+    if (hx == x && hy == y)
         return;
-    color_ = color;
-    ShowColor();
+    hx = x;
+    hy = y;
+    UpdateControls(fromUser);
+    Emit(ColorChanged);
+    if (fromUser)
+        Emit(UserColorChanged);
 }
 
-void ColorPicker::ChangeColor(uint32_t color)
+void ColorPicker::UpdateControls(bool fromHSV)
 {
-    if (color == color_)
-        return;
-    color_ = color;
-    ShowColor();
-    colorChanged.Emit(color);
-}
-
-void ColorPicker::ShowColor()
-{
-    preview_->SetColorProperty(color_);
-    preview_->SetAlpha(static_cast<uint8_t>(color_ >> 24));
-    colorText_->SetText(ColorToString(color_, true));
-    for (int channel = 0; channel < 4; ++channel) {
-        RGBASlider* const slider = sliders_[static_cast<size_t>(channel)];
-        const uint32_t value = ChannelValue(color_, channel);
-        slider->baseColor = color_;
-        slider->SetPosition(PositionOfValue(*slider, value));
-        slider->SetReadoutText(String("%1").Arg(value));
-        slider->InvalidateWhole();
+    if (fromHSV) {
+        double rgb[3] = {};
+        HSVToRGB(hsv_[0], hsv_[1], hsv_[2], rgb[0], rgb[1], rgb[2]);
+        for (size_t i = 0; i < 3; ++i)
+            channels_[i]->SetValue(static_cast<float>(rgb[i]));
     }
-    InvalidateWhole();
-}
-
-Rect ColorPicker::GetSwatchRect(size_t index) const
-{
-    if (index >= swatches_.size() || index >= static_cast<size_t>(kSwatchesPerRow * kSwatchRows))
-        return Rect();
-    const auto column = static_cast<int32_t>(index % kSwatchesPerRow);
-    const auto row = static_cast<int32_t>(index / kSwatchesPerRow);
-    const int32_t left = kMargin + column * kSwatchStep;
-    const int32_t top = kSwatchTop + row * kSwatchStep;
-    return Rect(left, left + kSwatchSize - 1, top, top + kSwatchSize - 1);
-}
-
-void ColorPicker::Paint(DrawContext& dc)
-{
-    dc.DrawRect(Rect(0, GetWidth() - 1, 0, GetHeight() - 1), DrawContext::kFill, kBackground, GetEffectiveAlpha());
-    for (size_t i = 0; i < swatches_.size(); ++i) {
-        const Rect rect = GetSwatchRect(i);
-        if (rect.IsEmpty())
-            break;
-        dc.DrawRect(rect, DrawContext::kFill, swatches_[i].first | 0xFF000000u, GetEffectiveAlpha());
-        dc.DrawRect(rect, DrawContext::kFrame, 0xFF000000u, GetEffectiveAlpha());
-    }
-    Window::Paint(dc);
-}
-
-bool ColorPicker::OnLeftDown(const Point& point, uint32_t)
-{
-    for (size_t i = 0; i < swatches_.size(); ++i) {
-        const Rect rect = GetSwatchRect(i);
-        if (rect.IsEmpty())
-            break;
-        if (rect.Contains(point)) {
-            ChangeColor(swatches_[i].first);
-            return true;
+    const uint32_t c = GetColor();
+    for (RGBASliderGroup* group : groups_) {
+        if (RGBASlider* const slider = group->GetRGBASlider()) {
+            slider->baseColor = c;
+            slider->InvalidateWhole();
         }
     }
-    return false;
+    colorBox_->SetColorProperty(c);
+    colorBox_->SetAlpha(static_cast<uint8_t>(c >> 24));
+    colorEdit_->SetText(ColorToString(c | 0xFF000000u, false));
+    alphaEdit_->SetText(TwoHexDigits(c >> 24));
+    for (size_t i = 0; i < modeButtons_.size(); ++i) {
+        const double shown = hsv_[i] * (i == 0 ? 360.0 : 100.0);
+        modeButtons_[i]->SetStringProperty(
+            RadioButton::kButtonText,
+            String("%1: %2%3").Arg(kChannelNames[i]).Arg(shown, 0).Arg(i == 0 ? "\xC2\xB0" : "%"));
+        modeButtons_[i]->LayoutLabel();
+    }
+    const std::optional<unsigned int> swatch = swatchCombo_->GetSelection();
+    if (swatch && (*swatch >= swatches_.size() || swatches_[*swatch].first != c))
+        swatchCombo_->SetSelection(std::nullopt);
+}
+
+void ColorPicker::SetColor(uint32_t argb, bool notify)
+{
+    if (argb == GetColor())
+        return;
+    RGBToHSV((argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu, hsv_[0], hsv_[1], hsv_[2]);
+    channels_[0]->SetValue(static_cast<float>((argb >> 16) & 0xFFu));
+    channels_[1]->SetValue(static_cast<float>((argb >> 8) & 0xFFu));
+    channels_[2]->SetValue(static_cast<float>(argb & 0xFFu));
+    channels_[3]->SetValue(static_cast<float>(argb >> 24));
+    strip_->SetValue(hsv_[static_cast<size_t>(mode_)]);
+    field_->SetValues(hsv_[static_cast<size_t>(XChannel())], hsv_[static_cast<size_t>(YChannel())]);
+    Emit(ColorChanged);
+    if (notify)
+        Emit(UserColorChanged);
+}
+
+void ColorPicker::SetMode(int mode)
+{
+    if (mode == mode_ || mode < 0 || mode > 2)
+        return;
+    mode_ = mode;
+    strip_->mode = mode;
+    field_->mode = mode;
+    strip_->InvalidateWhole();
+    strip_->SetValue(hsv_[static_cast<size_t>(mode)]);
+    field_->fixedValue = hsv_[static_cast<size_t>(mode)];
+    field_->InvalidateWhole();
+    field_->SetValues(hsv_[static_cast<size_t>(XChannel())], hsv_[static_cast<size_t>(YChannel())]);
+}
+
+void ColorPicker::OnEdited()
+{
+    const checked_value<uint32_t> parsed = ColorFromString(colorEdit_->GetText());
+    if (!parsed) {
+        UpdateControls(true);
+        return;
+    }
+    uint32_t color = parsed.value;
+    if (colorEdit_->GetText().Bytes().size() != 9) {
+        const std::optional<unsigned long> alpha = ParseHex(alphaEdit_->GetText());
+        color = (color & 0x00FFFFFFu) | (alpha ? static_cast<uint32_t>(*alpha & 0xFFu) << 24 : 0xFF000000u);
+    }
+    SetColor(color, true);
+}
+
+void ColorPicker::ApplyControlMode()
+{
+    const bool sliders = modeCombo_->GetSelection().value_or(kGradient) == kSliders;
+    field_->SetVisible(!sliders);
+    for (RGBASliderGroup* group : groups_) {
+        group->SetReadoutVisible(sliders);
+        // The group's letter label follows the group.
+        group->SetVisible(sliders);
+    }
+}
+
+void ColorPicker::Layout()
+{
+    if (strip_ == nullptr || modeCombo_ == nullptr)
+        return;
+    const int32_t w = GetWidth();
+    const int32_t h = GetHeight();
+    field_->SetBounds(5, 5, w - 110, h - 10);
+    const Rect fieldRect = field_->GetBounds();
+    strip_->SetBounds(fieldRect.x2 + 5, 5, 15, field_->GetHeight());
+
+    groups_[0]->SetBounds(30, 72, w - 180, 25);
+    for (size_t i = 1; i < groups_.size(); ++i) {
+        const Rect& previous = groups_[i - 1]->GetBounds();
+        groups_[i]->SetBounds(previous.x1, previous.y2 + 16, w - 180, 25);
+    }
+
+    const Rect& stripRect = strip_->GetBounds();
+    colorBox_->SetBounds(stripRect.x2 + 5, 5, 60, 60);
+    const Rect& box = colorBox_->GetBounds();
+    for (size_t i = 0; i < checkers_.size(); ++i)
+        checkers_[i]->SetBounds(box.x1 + static_cast<int32_t>(i % 10) * kCheckerSize,
+                                box.y1 + static_cast<int32_t>(i / 10) * kCheckerSize, kCheckerSize, kCheckerSize);
+
+    colorEdit_->SetBounds(box.x1 + 5, box.y2 + 11, 60, 18);
+    const Rect& edit = colorEdit_->GetBounds();
+    alphaEdit_->SetBounds(edit.x2 - 20, edit.y2 + 2, 20, 18);
+    const Rect& alpha = alphaEdit_->GetBounds();
+    alphaLabel_->SetPosition(edit.x1 + 2, alpha.y1 + 2);
+
+    int32_t y = alpha.y2 + 6;
+    for (RadioButton* button : modeButtons_) {
+        button->SetPosition(edit.x1, y);
+        y += button->GetHeight() + 2;
+    }
+    const Rect& lastButton = modeButtons_.back()->GetBounds();
+    note_->SetPosition(edit.x1, lastButton.y2 + 5);
+    note_->SetVisible(h > kNoteHeightLimit);
+    const int32_t above = note_->IsVisible() ? note_->GetBounds().y2 : lastButton.y2;
+    swatchCombo_->SetBounds(edit.x1, above + 25, kComboWidth, kComboHeight);
+    const Rect& swatch = swatchCombo_->GetBounds();
+    modeCombo_->SetBounds(swatch.x1, swatch.y2 + 6, kComboWidth, kComboHeight);
+
+    accept_->SetPosition(edit.x1, h - 50);
+    cancel_->SetPosition(edit.x1, accept_->GetBounds().y2 + 3);
+    SyncGradients();
 }
 
 }  // namespace UI

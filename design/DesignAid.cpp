@@ -12,6 +12,8 @@
 #include "design/Design.h"
 #include "design/DesignTools.h"
 #include "design/PixelZoom.h"
+#include "design/ToolWindow.h"
+#include "design/WindowMaker.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/SimpleComboBox.h"
@@ -561,16 +563,13 @@ void DesignAid::ShowTool(std::unique_ptr<Native::HostWindow>& host, Tool*& tool,
             if (window == propertyEditorHost_.get())
                 propertyEditorVisible_->SetValue(false);
         });
+        // A tool that places its own window has opened it already.
         Native::HostWindowOptions options;
         options.toolWindow = true;
-        const Rect place = platform.ClientToWindowRect(
+        OpenToolHostWindow(
+            *window, *canvas,
             Rect(kToolClientX, kToolClientX + kToolClientWidth - 1, kToolClientY, kToolClientY + kToolClientHeight - 1),
-            false, options, hostName);
-        const Win::HWND owner = Native::NativeWindowOf(canvas->GetMainFrame());
-        if (canvas->GetSettingsStore())
-            window->Open(nullptr, title, place, false, options, false, owner);
-        else
-            window->OpenAt(nullptr, owner, title, place, false, options, true);
+            options, title);
     }
     host->RaiseToTop(true, true);
     host->Show(true);

@@ -4,6 +4,7 @@
 
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/Borders.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Splitter.h"
 #include "ui/core/Frame.h"
@@ -366,8 +367,27 @@ void ScrollView::OnSplitterMoved(Splitter* splitter, int coordinate)
     UpdateContentLayout();
 }
 
+ScrollView::~ScrollView() = default;
+
+void ScrollView::SetBorderColor(std::optional<uint32_t> color)
+{
+    if (color == borderColor_)
+        return;
+    borderColor_ = color;
+    if (borderColor_ && !outline_)
+        outline_ = std::make_unique<Borders>(this, Borders::kOutline);
+    InvalidateWhole();
+}
+
 void ScrollView::Paint(DrawContext& dc)
 {
+    if (borderColor_ && borderStyle_ == Borders::kNone && outline_) {
+        Window::Paint(dc);
+        outline_->SetColor(*borderColor_);
+        outline_->SetRect(Rect(0, GetWidth() - 1, 0, GetHeight() - 1));
+        outline_->Draw(dc);
+        return;
+    }
     if (!borderWidth_ || borderInset_ == 0) {
         Window::Paint(dc);
         return;

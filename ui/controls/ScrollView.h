@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "ui/core/Window.h"
 
 namespace UI {
+
+class Borders;
 
 class ScrollBar;
 class Splitter;
@@ -36,6 +39,7 @@ public:
     // [ui-thread] Sized 100 x 100 at its position; without a scroll-bar creator it has no bars.
     ScrollView(Frame* frame, Window* parent, const String& name, int stacking = kVerticalStack,
                int horizontalPolicy = kWhenNeeded, int borderStyle = 0, std::optional<int32_t> borderWidth = {});
+    ~ScrollView() override;
 
     // [ui-thread] Before the item at the index; an index beyond the items changes nothing and is
     // returned, else 0.
@@ -54,6 +58,10 @@ public:
     void ScrollRectIntoView(const Rect& rect);
     void ScrollContentIntoView(Window* window);
     void SetBorders(int style, std::optional<int32_t> width);
+    // [ui-thread] With a colour and no border style of its own, the view outlines itself in that
+    // colour, one pixel wide, over its items; none paints as without a border.
+    void SetBorderColor(std::optional<uint32_t> color);
+    const std::optional<uint32_t>& GetBorderColor() const { return borderColor_; }
     void UpdateScrollBars();
     void UpdateContentLayout();
     Point ClampScrollOffset(int32_t x, int32_t y) const;
@@ -131,6 +139,8 @@ private:
     int borderStyle_;
     std::optional<int32_t> borderWidth_;
     int32_t borderInset_ = 0;
+    std::optional<uint32_t> borderColor_;
+    std::unique_ptr<Borders> outline_;
     int32_t horizontalEndInset_ = 0;
     int32_t verticalEndInset_ = 0;
     int32_t barMargin_ = 0;

@@ -182,9 +182,14 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     ColorPicker::ShowInHostWindow(GetCanvas(), swatches, colorPickerHost_, colorPicker_);
     if (colorPicker_ != nullptr) {
-        colorPicker_->colorChanged.Connect(*this, [this](uint32_t color) { SetSelectedColors(color); });
-        colorPicker_->accepted.Connect(*this, [this] { ForgetRememberedColors(); });
-        colorPicker_->rejected.Connect(*this, [this] { RestoreRememberedColors(); });
+        colorPicker_->UserColorChanged.Connect(*this, [this](uint32_t& color) {
+            // The picker reports the channels that this editor's own SetColor changes as the
+            // user's: they would write one row's colour into every selected row.
+            if (!showingInPicker_)
+                SetSelectedColors(color);
+        });
+        colorPicker_->Accepted.Connect(*this, [this] { ForgetRememberedColors(); });
+        colorPicker_->Rejected.Connect(*this, [this] { RestoreRememberedColors(); });
     }
     if (colorPickerHost_)
         colorPickerHost_->CloseRequested.Connect(*this, [this] { ForgetRememberedColors(); });
@@ -361,8 +366,7 @@ void PaletteEditor::OnSelectionChanged()
         if (entry.color) {
             ++selectedColors;
             remembered_[static_cast<unsigned>(j)] = *entry.color;
-            if (colorPicker_ != nullptr)
-                colorPicker_->SetColor(*entry.color);
+            ShowInPicker(*entry.color);
         }
     }
     setColorButton_->SetEnabled(selectedColors > 0);
@@ -387,13 +391,23 @@ void PaletteEditor::SetCanvasColor(const String& name, uint32_t color)
         palette->SetColor(name, color);
 }
 
+void PaletteEditor::ShowInPicker(uint32_t color)
+{
+    if (colorPicker_ == nullptr)
+        return;
+    const bool outer = !showingInPicker_;
+    showingInPicker_ = true;
+    colorPicker_->SetColor(color);
+    if (outer)
+        showingInPicker_ = false;
+}
+
 void PaletteEditor::EditSelectedColor()
 {
     for (const Entry& entry : entries_) {
         if (!entry.color || !IsRowSelected(entry.name))
             continue;
-        if (colorPicker_ != nullptr)
-            colorPicker_->SetColor(*entry.color);
+        ShowInPicker(*entry.color);
         // Above the editor too when it was left open behind it.
         if (colorPickerHost_)
             colorPickerHost_->RaiseToTop(true, true);
@@ -549,8 +563,8 @@ bool PaletteEditor::OnMouseMove(const Point&, uint32_t)
         }
     } else {
         SetSelectedColors(color);
-        if (colorPicker_ != nullptr && colorPickerHost_ && colorPickerHost_->IsVisible())
-            colorPicker_->SetColor(color);
+        if (colorPickerHost_ && colorPickerHost_->IsVisible())
+            ShowInPicker(color);
     }
     eyedropperSwatch_->SetColorProperty(color);
     eyedropperText_->SetText(String("0x%1%2%3").Arg(Hex2(color >> 16)).Arg(Hex2(color >> 8)).Arg(Hex2(color)));

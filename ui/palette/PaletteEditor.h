@@ -83,6 +83,8 @@ public:
     void OnSelectionChanged();
     // [ui-thread] Colour picker editing.
     void EditSelectedColor();
+    // [ui-thread] The picker shows the colour; what it reports meanwhile is not the user's.
+    void ShowInPicker(uint32_t color);
     void SetSelectedColors(uint32_t color);
     void ForgetRememberedColors();
     void RestoreRememberedColors();
@@ -171,6 +173,7 @@ private:
     Text* countLabel_ = nullptr;
     ColorPicker* colorPicker_ = nullptr;
     std::unique_ptr<Native::HostWindow> colorPickerHost_;
+    bool showingInPicker_ = false;
     std::vector<Entry> entries_;
     std::map<unsigned, uint32_t> remembered_;
     std::shared_ptr<SimpleTimer> refreshTimer_;

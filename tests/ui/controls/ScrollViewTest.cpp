@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/controls/Box.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Splitter.h"
+#include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -241,6 +244,50 @@ TEST_F(ScrollViews, DisablingTheViewDisablesBothBars)
     EXPECT_FALSE(view->GetHorizontalScrollBar()->IsEnabled());
     view->SetEnabled(true);
     EXPECT_TRUE(view->GetVerticalScrollBar()->IsEnabled());
+}
+
+// A border colour without a border style of the view's own: a one-pixel outline over the items,
+// which keep their places; an inset border style keeps its own look, and no colour paints none.
+TEST_F(ScrollViews, ABorderColourOutlinesTheViewOverItsItems)
+{
+    struct Case {
+        const char* what;
+        int style;
+        std::optional<int32_t> width;
+        std::optional<uint32_t> color;
+        bool outlined;
+    };
+    const Case cases[] = {
+        {"a colour", 0, {}, 0xFF000000u, true},
+        {"no colour", 0, {}, std::nullopt, false},
+        {"an inset border of its own", ScrollView::kInsetBorderStyle, 2, 0xFF000000u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* const scrolled = new ScrollView(&f.frame, nullptr, "Bordered", ScrollView::kVerticalStack,
+                                              ScrollView::kWhenNeeded, c.style, c.width);
+        scrolled->SetBounds(0, 0, 30, 20);
+        scrolled->SetBorderColor(c.color);
+        EXPECT_EQ(scrolled->GetBorderColor(), c.color);
+        auto* const item = new Box(&f.frame, scrolled, "Filler", Box::kFilled, 0xFFFFFFFFu, Rect(0, 9, 0, 9));
+        scrolled->InsertContent(0, item);
+        OffscreenMemoryDrawContext dc("View");
+        dc.Resize(Size(30, 20), 1.0f);
+        dc.SetClipRect(Rect(0, 29, 0, 19));
+        Window::PaintChild(dc, scrolled);
+        const auto at = [&dc](int32_t x, int32_t y) {
+            return dc.GetDIBSection()->pixels[y * dc.GetDIBSection()->stride + x];
+        };
+        if (c.outlined) {
+            for (const Point& p : {Point(0, 0), Point(29, 0), Point(0, 19), Point(29, 19), Point(15, 0), Point(0, 5)})
+                EXPECT_EQ(at(p.x, p.y), 0xFF000000u) << p.x << "," << p.y;
+            EXPECT_EQ(at(1, 1), 0xFFFFFFFFu) << "the item inside the outline";
+        } else if (c.style == 0) {
+            EXPECT_EQ(at(0, 0), 0xFFFFFFFFu) << "the item to the edge";
+        }
+        EXPECT_EQ(scrolled->GetBorderInset(), c.style == ScrollView::kInsetBorderStyle ? 2 : 0);
+        delete scrolled;
+    }
 }
 
 }  // namespace

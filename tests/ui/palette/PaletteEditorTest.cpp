@@ -25,6 +25,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/RGBASlider.h"
 #include "ui/controls/ScrollView.h"
@@ -190,6 +191,8 @@ protected:
         return rows.size();
     }
     UI::Palette& Live() const { return *canvas_.GetPalette(); }
+    // The picker reporting a change of the user's.
+    static void UserChange(UI::ColorPicker& picker, uint32_t color) { picker.UserColorChanged.Emit(color); }
     std::string Clipboard() const { return Util::GetClipboardText(nullptr, 1u << 20).Bytes(); }
 
     TestSupport::ManualTickCount clock_{5000};
@@ -466,7 +469,8 @@ TEST_F(PaletteEditorTest, ThePickerWritesLiveAndRejectPutsBackTheColoursOfTheSel
     UI::ColorPicker* const picker = editor_->GetColorPicker();
     EXPECT_EQ(picker->GetColor(), 0xFF202020u);
 
-    // A drag on the picker's red slider: every selected row follows at once.
+    // A drag on the picker's red slider, shown in "Sliders": every selected row follows at once.
+    picker->GetControlModeComboBox()->CommitSelection(UI::ColorPicker::kSliders);
     UI::RGBASlider* const red = picker->GetChannelSlider(0);
     red->OnLeftDown(UI::Point(red->GetWidth() - 1, 5), 0);
     red->OnLeftUp(UI::Point(red->GetWidth() - 1, 5), 0);
@@ -476,25 +480,25 @@ TEST_F(PaletteEditorTest, ThePickerWritesLiveAndRejectPutsBackTheColoursOfTheSel
     EXPECT_EQ(Item("Border")->GetShownText(), String("Border: 0xFF2020"));
     EXPECT_EQ(Live().GetColor("BorderGlass"), 0x80202020u);
 
-    picker->rejected.Emit();
+    picker->Rejected.Emit();
     EXPECT_FALSE(pickerHost->IsVisible());
     EXPECT_EQ(Live().GetColor("Background"), 0xFF202020u);
     EXPECT_EQ(Item("Border")->GetShownText(), String("Border: 0x202020"));
     // The remembered colours stay: a second edit and reject goes back to them again.
-    picker->colorChanged.Emit(0xFF010203u);
+    UserChange(*picker, 0xFF010203u);
     EXPECT_EQ(Live().GetColor("Border"), 0xFF010203u);
-    picker->rejected.Emit();
+    picker->Rejected.Emit();
     EXPECT_EQ(Live().GetColor("Border"), 0xFF202020u);
 
     // Accepting keeps the edit and forgets; so does closing the picker's window, which only hides.
-    picker->colorChanged.Emit(0xFF0A0B0Cu);
-    picker->accepted.Emit();
+    UserChange(*picker, 0xFF0A0B0Cu);
+    picker->Accepted.Emit();
     EXPECT_TRUE(editor_->GetRememberedColors().empty());
-    picker->rejected.Emit();
+    picker->Rejected.Emit();
     EXPECT_EQ(Live().GetColor("Border"), 0xFF0A0B0Cu);
     Click("Blue");
     editor_->EditSelectedColor();
-    picker->colorChanged.Emit(0xFF00FFFFu);
+    UserChange(*picker, 0xFF00FFFFu);
     pickerHost->RequestClose();
     Win::PumpMessages();
     EXPECT_FALSE(pickerHost->IsVisible());
@@ -503,16 +507,54 @@ TEST_F(PaletteEditorTest, ThePickerWritesLiveAndRejectPutsBackTheColoursOfTheSel
     EXPECT_EQ(Live().GetColor("Blue"), 0xFF00FFFFu);
 }
 
+// The editor shows each selected row's colour in the picker, which reports every channel that
+// changes as the user's; none of that may reach the palette, nor what a later Cancel restores.
+TEST_F(PaletteEditorTest, SelectingRowsOfDifferentColoursWritesNothingAndAFieldDragWritesThemAll)
+{
+    Open();
+    other_ = TestSupport::OpenPopupHostWindow(canvas_, *settings_, Rect(600, 699, 0, 99));
+    auto* const probe = new PaletteProbe(other_->GetFrame(), nullptr, "Probe");
+    other_->GetFrame()->SetRootWindow(probe);
+    Click("Zeta");
+    Click("Blue", true);
+    ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Blue", "Zeta"}));
+    EXPECT_EQ(Live().GetColor("Zeta"), 0xFFFF0000u);
+    EXPECT_EQ(Live().GetColor("Blue"), 0xFF0000FFu);
+    EXPECT_FALSE(editor_->IsPaletteChanged());
+
+    UI::ColorPicker* const picker = editor_->GetColorPicker();
+    Child<UI::Button>("Color Set PushButton")->GetClickedSignal().Emit();
+    UI::Window* const field = picker->FindChild("ColorPicker Gradient 2D");
+    ASSERT_NE(field, nullptr);
+    field->OnLeftDown(UI::Point(field->GetWidth() / 2, field->GetHeight() / 4), UI::Frame::kLeftButton);
+    field->OnMouseMove(UI::Point(field->GetWidth() / 3, field->GetHeight() / 5), UI::Frame::kLeftButton);
+    field->OnLeftUp(UI::Point(field->GetWidth() / 3, field->GetHeight() / 5), 0);
+    const uint32_t dragged = picker->GetColor();
+    EXPECT_NE(dragged, 0xFF0000FFu);
+    EXPECT_EQ(Live().GetColor("Zeta"), dragged);
+    EXPECT_EQ(Live().GetColor("Blue"), dragged);
+    EXPECT_EQ(probe->reads, 0);
+    clock_.Advance(PaletteEditor::kRefreshIntervalMs);
+    Win::FlushTimerQueue();
+    Win::PumpMessages();
+    EXPECT_EQ(probe->reads, 1) << "the other windows see the drag within one tick";
+
+    picker->GetCancelButton()->GetClickedSignal().Emit();
+    EXPECT_TRUE(picker->WasRejected());
+    EXPECT_EQ(Live().GetColor("Zeta"), 0xFFFF0000u);
+    EXPECT_EQ(Live().GetColor("Blue"), 0xFF0000FFu);
+}
+
 TEST_F(PaletteEditorTest, ThePickerOffersTheMostUsedColoursFirst)
 {
     Open();
     const UI::ColorPicker::Swatches& swatches = editor_->GetColorPicker()->GetSwatches();
     ASSERT_EQ(swatches.size(), 5u);
     EXPECT_EQ(swatches[0], std::make_pair(0xFF202020u, 2));
-    // A click on a swatch is a change of the user's.
+    EXPECT_EQ(editor_->GetColorPicker()->GetSwatchComboBox()->GetItemNames().front(), String("202020"));
+    // Choosing a swatch is a change of the user's.
     Click("Zeta");
-    const Rect first = editor_->GetColorPicker()->GetSwatchRect(0);
-    editor_->GetColorPicker()->OnLeftDown(UI::Point(first.x1 + 2, first.y1 + 2), 0);
+    editor_->GetColorPicker()->GetSwatchComboBox()->CommitSelection(0);
     EXPECT_EQ(Live().GetColor("Zeta"), 0xFF202020u);
 }
 

@@ -9,6 +9,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "design/ColorPicker.h"
+#include "design/ColorPickerGradient.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/ScreenPixel.h"
@@ -24,6 +25,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/RGBASlider.h"
 #include "ui/controls/SimpleEdit.h"
@@ -169,7 +171,9 @@ TEST_F(PaletteEditorPicture, APickerDragRecoloursTheMainWindowWithinOneTickAndSa
     UI::ColorPicker* const picker = editor->GetColorPicker();
     EXPECT_EQ(picker->GetColor(), original);
 
-    // The red slider dragged from its left end to its right end.
+    // The red slider, shown in "Sliders", dragged from its left end to its right end.
+    picker->GetControlModeComboBox()->CommitSelection(UI::ColorPicker::kSliders);
+    Win::PumpMessages();
     UI::RGBASlider* const red = picker->GetChannelSlider(0);
     Post(pickerHost, Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, At(*red, 0, 9));
     Post(pickerHost, Win::WM_MOUSEMOVE, Win::MK_LBUTTON, At(*red, red->GetWidth() / 2, 9));
@@ -195,7 +199,8 @@ TEST_F(PaletteEditorPicture, APickerDragRecoloursTheMainWindowWithinOneTickAndSa
     EXPECT_TRUE(store.GetBool("Palette/CustomPaletteEnable", false));
     EXPECT_EQ(store.GetString("Palette/Color.DialogBackgroundColor", ""),
               String("#FF%1").Arg((edited & 0xFFFFu), 16, 4));
-    picker->colorChanged.Emit(0xFF000000u);
+    uint32_t black = 0xFF000000u;
+    picker->UserColorChanged.Emit(black);
     Click(editorHost, *editor->FindChild("Load PushButton"), 30, 10);
     EXPECT_EQ(canvas_->GetPalette()->GetColor("DialogBackgroundColor"), edited);
     EXPECT_EQ(Presented(main_.get(), 100, 80), edited | 0xFF000000u) << "Load refreshes at once";
@@ -213,6 +218,68 @@ TEST_F(PaletteEditorPicture, APickerDragRecoloursTheMainWindowWithinOneTickAndSa
     ASSERT_TRUE(alphaRow);
     ASSERT_NE(editor->GetList()->GetItem(*alphaRow)->GetValueCell().window, nullptr);
     WritePicture(editorHost, "palette-editor-dialog.png");
+}
+
+// The picker's window as the palette editor shows it, in both display modes, at display scale 1
+// and 2 (the window twice as many pixels for the same 400 x 300 picker).
+TEST_F(PaletteEditorPicture, ThePickerShowsItsFieldOrItsSlidersAtBothScales)
+{
+    ASSERT_TRUE(canvas_->ShowPaletteEditor(nullptr));
+    UI::Native::HostWindow* const editorHost = canvas_->GetPaletteEditorHostWindow();
+    auto* const editor = dynamic_cast<UI::PaletteEditor*>(editorHost->GetFrame()->GetRootWindow());
+    ASSERT_NE(editor, nullptr);
+    editor->GetSearchField()->SetText("DialogBackground");
+    editor->GetSearchField()->editCommitted.Emit();
+    editor->GetList()->ClickItem(*editor->GetList()->FindItem("DialogBackgroundColor"));
+    Click(editorHost, *editor->FindChild("Color Set PushButton"), 30, 10);
+    auto* const pickerHost = dynamic_cast<UI::Native::HostWindowWindows*>(editor->GetColorPickerHostWindow());
+    ASSERT_NE(pickerHost, nullptr);
+    ASSERT_TRUE(pickerHost->IsVisible());
+    UI::ColorPicker* const picker = editor->GetColorPicker();
+    picker->SetColor(0xC04080E0u);
+
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        if (scale != 1.0f) {
+            const Rect outer = pickerHost->GetWindowRect();
+            const Rect client = pickerHost->GetClientRect();
+            const int32_t frameWidth = static_cast<int32_t>(outer.Width() - client.Width());
+            const int32_t frameHeight = static_cast<int32_t>(outer.Height() - client.Height());
+            pickerHost->SetBounds(outer.x1, outer.y1,
+                                  static_cast<int32_t>(UI::ColorPicker::kWidth * scale) + frameWidth,
+                                  static_cast<int32_t>(UI::ColorPicker::kHeight * scale) + frameHeight);
+            pickerHost->SetDisplayScale(scale);
+        }
+        for (const unsigned int mode : {UI::ColorPicker::kGradient, UI::ColorPicker::kSliders}) {
+            picker->GetControlModeComboBox()->CommitSelection(mode);
+            Win::PumpMessages();
+            EXPECT_EQ(picker->GetWidth(), UI::ColorPicker::kWidth);
+            EXPECT_EQ(picker->GetHeight(), UI::ColorPicker::kHeight);
+            const UI::Native::DIBSection* const image = pickerHost->GetPresentedImage();
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width, static_cast<int32_t>(UI::ColorPicker::kWidth * scale));
+            // The swatch: the colour over the checkerboard, never the bare checker grey.
+            const UI::Point box = picker->GetColorBox()->GetFramePosition();
+            const auto presented = [&](int32_t x, int32_t y) {
+                return image
+                           ->pixels[static_cast<int32_t>(y * scale) * image->stride + static_cast<int32_t>(x * scale)] |
+                       0xFF000000u;
+            };
+            EXPECT_NE(presented(box.x + 1, box.y + 1), 0xFF646464u);
+            // The field's top-right corner: the full colour of the hue; the sliders hide the field.
+            const UI::Point field = picker->GetField()->GetFramePosition();
+            const uint32_t corner = presented(field.x + picker->GetField()->GetWidth() - 1, field.y + 20);
+            if (mode == UI::ColorPicker::kGradient)
+                EXPECT_NE(corner, UI::ColorPicker::kBackgroundColor);
+            else
+                EXPECT_EQ(corner, UI::ColorPicker::kBackgroundColor);
+            WritePicture(pickerHost, String("color-picker-%1-x%2.png")
+                                         .Arg(mode == UI::ColorPicker::kGradient ? "gradient" : "sliders")
+                                         .Arg(static_cast<int32_t>(scale))
+                                         .Bytes()
+                                         .c_str());
+        }
+    }
 }
 
 // Under X11: the editor and its picker are X11 windows of their own, and a grab drag that a second
