@@ -69,14 +69,7 @@ protected:
         ASSERT_TRUE(Design().IsDesignOn());
     }
     // The host's key selector (30), with the modifiers held meanwhile.
-    void Key(uint32_t key, bool shift = false)
-    {
-        Win::SetKeyDown(Win::VK_SHIFT, shift);
-        HostProtocol::KeyBlock block{0, key, static_cast<uint8_t>(key), 0, 0, 0};
-        EXPECT_EQ(editor.Dispatch(PluginTest::DesignedEditor::kKey, &block), 0);
-        Win::SetKeyDown(Win::VK_SHIFT, false);
-        EXPECT_EQ(block.handled, 1u);
-    }
+    void Key(uint32_t key, bool shift = false) { EXPECT_TRUE(editor.PressKey(key, shift)); }
     // A click through the host's mouse selector (31).
     void Click(const UI::Point& point)
     {

@@ -66,7 +66,9 @@ TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
     ASSERT_NE(aid, nullptr);
     ASSERT_EQ(aid->GetLiveDesignFrame(), frame);
 
-    aid->ShowWindowMaker();
+    // M, as the developer presses it in the designed editor, opens the maker.
+    ASSERT_EQ(aid->GetWindowMaker(), nullptr);
+    ASSERT_TRUE(editor.PressKey('M'));
     UI::WindowMaker* const maker = aid->GetWindowMaker();
     ASSERT_NE(maker, nullptr);
     auto* const host = dynamic_cast<UI::Native::HostWindowWindows*>(aid->GetWindowMakerHost());
