@@ -352,8 +352,12 @@ TEST(MessageClientAcrossProcesses, AKilledProcessIsReportedGoneAndBlocksNoLaterO
         firstId = listener.AwaitReady();
         ASSERT_TRUE(firstId.has_value());
         peer.Kill();
-        ASSERT_TRUE(PumpUntil([&] { return !listener.removed.empty(); }));
-        EXPECT_EQ(listener.removed, std::vector<unsigned>{*firstId});
+        // A peer of an earlier test in this program may still be leaving the meeting folder and
+        // be reported gone here too; the killed one must be among the departures, once.
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::find(listener.removed.begin(), listener.removed.end(), *firstId) != listener.removed.end();
+        }));
+        EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *firstId), 1);
     }
     // Sending to a process that is gone neither blocks nor fails.
     EXPECT_TRUE(listener.Client().Send("ping", Payload{"x", 1}));
