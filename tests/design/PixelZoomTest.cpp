@@ -13,6 +13,7 @@
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Menu.h"
 #include "tests/design/DesignScene.h"
+#include "tests/design/PatternWindow.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WindowPixels.h"
@@ -35,31 +36,13 @@ using UI::Window;
 
 constexpr uint32_t kBackground = 0xFFEEEEEEu;
 
-// Every pixel of the frame its own colour: x in green, y in blue, red 0x40.
-uint32_t PatternAt(int32_t x, int32_t y)
-{
-    return 0xFF400000u | (static_cast<uint32_t>(x) & 0xFFu) << 8 | (static_cast<uint32_t>(y) & 0xFFu);
-}
-
-class Pattern : public Window {
-public:
-    using Window::Window;
-    void Paint(UI::DrawContext& dc) override
-    {
-        for (int32_t y = 0; y < GetHeight(); ++y)
-            for (int32_t x = 0; x < GetWidth(); ++x)
-                dc.DrawRect(Rect(x, x, y, y), UI::DrawContext::kFill, PatternAt(x, y), 255);
-        Window::Paint(dc);
-    }
-};
+using DesignTest::PatternAt;
+using Pattern = DesignTest::PatternWindow;
 
 class Solid : public Window {
 public:
     using Window::Window;
-    void Paint(UI::DrawContext& dc) override
-    {
-        dc.FillRect(GetClientRect(), UI::DrawContext::kFill, 0xFFFF8000u, 255);
-    }
+    void Paint(UI::DrawContext& dc) override { dc.FillRect(GetClientRect(), UI::DrawContext::kFill, 0xFFFF8000u, 255); }
 };
 
 // The user picks the menu item of that text, or dismisses the menu with none; what was offered

@@ -13,6 +13,7 @@
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/MessageBox.h"
 #include "tests/design/DesignScene.h"
+#include "tests/design/PatternWindow.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/graphics/DIBits.h"
@@ -28,22 +29,8 @@ using UI::Rect;
 
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 
-// Every pixel of the frame its own colour: x in green, y in blue, red 0x40.
-uint32_t PatternAt(int32_t x, int32_t y)
-{
-    return 0xFF400000u | (static_cast<uint32_t>(x) & 0xFFu) << 8 | (static_cast<uint32_t>(y) & 0xFFu);
-}
-
-class Pattern : public UI::Window {
-public:
-    using Window::Window;
-    void Paint(UI::DrawContext& dc) override
-    {
-        for (int32_t y = 0; y < GetHeight(); ++y)
-            for (int32_t x = 0; x < GetWidth(); ++x)
-                dc.DrawRect(Rect(x, x, y, y), UI::DrawContext::kFill, PatternAt(x, y), 255);
-    }
-};
+using DesignTest::PatternAt;
+using Pattern = DesignTest::PatternWindow;
 
 uint32_t Little(const std::vector<uint8_t>& bytes, size_t at, int count)
 {
