@@ -16,6 +16,7 @@
 #include "tests/design/PatternWindow.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SteppedTimers.h"
 #include "tests/support/WindowPixels.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/SimpleSliderGroup.h"
@@ -156,6 +157,14 @@ protected:
     Pattern* pattern = nullptr;
     PixelZoom* zoom = nullptr;
 };
+
+// The same with a clock the test moves, installed before the loupe and its timer are made.
+struct MovedClock {
+    TestSupport::ManualTickCount clock{5000};
+    Win::ScopedTickClock installed{clock};
+};
+
+class PixelZoomRefresh : public MovedClock, public PixelZoomTest {};
 
 TEST_F(PixelZoomTest, TheControlsAreMadeBoundAndCollectedInFocusOrder)
 {
@@ -537,6 +546,21 @@ TEST_F(PixelZoomTest, AFrozenLoupeAdoptsTheFrameItWasOfferedAndForgetsFramesThat
         EXPECT_EQ(zoom->GetSourceFrame(), pending ? otherFrame : nullptr);
     }
     other->Close();
+}
+
+TEST_F(PixelZoomRefresh, TheRefreshTimerRepaintsTheLoupeOnlyWhileThePanelShows)
+{
+    // Nothing but the timer repaints the panel: the loupe's centre follows the pointer through it.
+    CursorAt(Point(30, 40));
+    TestSupport::RunTimersFor(clock, 120);
+    EXPECT_EQ(zoom->GetCentre(), Point(30, 40));
+    CursorAt(Point(70, 90));
+    TestSupport::RunTimersFor(clock, 120);
+    EXPECT_EQ(zoom->GetCentre(), Point(70, 90));
+    Aid()->HidePanel();
+    CursorAt(Point(10, 10));
+    TestSupport::RunTimersFor(clock, 120);
+    EXPECT_EQ(zoom->GetCentre(), Point(70, 90)) << "a hidden panel is left alone";
 }
 
 // The Design Aid, enlarged, with its loupe over the designed frame: both grids, the pixel grid and
