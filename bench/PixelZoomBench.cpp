@@ -85,7 +85,8 @@ void LoupePaint(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        loupe.zoom->Paint(loupe.target);
+        // As the frame paints it, so that its controls' rendered strings are kept.
+        UI::Window::PaintChild(loupe.target, loupe.zoom.get());
         benchmark::ClobberMemory();
     }
 }

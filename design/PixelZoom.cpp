@@ -95,6 +95,13 @@ PixelZoom::PixelZoom(Frame* frame, std::shared_ptr<Util::ConfigFile> settings)
             std::vector<Controller::FloatParam*>{gridSizes_[grid][0].get(), gridSizes_[grid][1].get()},
             gridLinks_[grid].get());
     CreateControls(frame);
+    // The controls' labels and readouts are drawn again every 50 ms and change little: their
+    // rendered strings are kept. Not the loupe's own readouts, whose texts follow every pixel.
+    if (Canvas* const canvas = GetCanvas()) {
+        textCachingControls_ = GetChildren();
+        for (Window* control : textCachingControls_)
+            canvas->SetWindowTextCaching(control, true);
+    }
     freeze_.GetSignal().Connect(*this, [this](bool& frozen) { OnFreezeChanged(frozen); });
     refreshTimer_ = std::make_unique<SimpleTimer>([this] { OnRefreshTimer(); }, kRefreshIntervalMs, false, nullptr, 0);
 }
@@ -103,6 +110,10 @@ PixelZoom::~PixelZoom()
 {
     // No tick may reach a loupe on its way out.
     refreshTimer_.reset();
+    if (Canvas* const canvas = GetCanvas()) {
+        for (Window* control : textCachingControls_)
+            canvas->SetWindowTextCaching(control, false);
+    }
 }
 
 void PixelZoom::CreateControls(Frame* frame)

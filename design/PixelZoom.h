@@ -143,6 +143,7 @@ private:
     CheckBox* onWindowCheckBox_ = nullptr;
     CheckBox* freezeCheckBox_ = nullptr;
     std::unique_ptr<SimpleTimer> refreshTimer_;
+    std::vector<Window*> textCachingControls_;
 
     // The snapshot the last update of the source rectangle took.
     std::shared_ptr<DIBits> snapshot_;
