@@ -17,7 +17,6 @@
 
 namespace UI {
 
-
 namespace {
 
 constexpr const char* kLastFileNameValue = "LastScreenShotFilename";
