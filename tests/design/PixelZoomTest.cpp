@@ -15,6 +15,7 @@
 #include "tests/design/DesignScene.h"
 #include "tests/design/PatternWindow.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/support/SavedPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SteppedTimers.h"
 #include "tests/support/WindowPixels.h"
@@ -77,11 +78,6 @@ public:
 private:
     Win::PopupMenuScript previous_;
 };
-
-std::u16string Wide(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 // Design mode on over a patterned 400 x 300 frame, the Design Aid shown, its loupe pointed at the
 // frame with its stored settings at their defaults.
@@ -474,18 +470,12 @@ TEST_F(PixelZoomTest, TheZoomAreaMenuCopiesOrSavesTheView)
     ASSERT_EQ(dib.size(), 40u + static_cast<size_t>(view.Width() * view.Height() * 4));
 
     TestSupport::ScratchFolder folder("qx-loupe");
-    Win::SetFileDialogScript([&folder](Win::FileDialog& dialog) {
-        dialog.OpenFolder(Wide(folder.Path().string()));
-        dialog.SetFileName(u"view.png");
-        dialog.PressOk();
-    });
+    TestSupport::SaveDialogsChoose(folder.Path(), "view.png");
     {
         MenuUser user(u"Save zoom area as a PNG");
         EXPECT_TRUE(zoom->OnRightDown(view.TopLeft(), 0));
     }
-    std::ifstream in(folder.Path() / "view.png", std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::shared_ptr<UI::DIBits> bits = UI::DecodePng(static_cast<uint32_t>(png.size()), png.data(), 0.0f);
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(folder.Path() / "view.png");
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits->width, view.Width());
     EXPECT_EQ(bits->height, view.Height());

@@ -15,6 +15,7 @@
 #include "tests/design/DesignScene.h"
 #include "tests/design/PatternWindow.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/support/SavedPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -206,9 +207,7 @@ TEST_F(FrameCapture, AnExportTakesTheChosenNameAddsPngUnlessExactAndRemembersIts
     EXPECT_EQ(proposedFolder, Wide(folder.string()));
 
     // The saved picture is the area, opaque, as the frame shows it.
-    std::ifstream in(folder / "e.png", std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::shared_ptr<UI::DIBits> bits = UI::DecodePng(static_cast<uint32_t>(png.size()), png.data(), 0.0f);
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(folder / "e.png");
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits->width, 20);
     EXPECT_EQ(bits->height, 10);
@@ -279,9 +278,7 @@ TEST_F(FrameCapture, AtDisplayScaleTwoTheCaptureIsTheScaledAreaCutToTheSurface)
     Design().SetCaptureArea(Rect(width - 5, width + 9, height - 5, height + 9));
     SaveAs(shots.Path(), "scaled.png");
     UI::SaveScreenshot(frame);
-    std::ifstream in(shots.Path() / "scaled.png", std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::shared_ptr<UI::DIBits> bits = UI::DecodePng(static_cast<uint32_t>(png.size()), png.data(), 0.0f);
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(shots.Path() / "scaled.png");
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits->width, 10);
     EXPECT_EQ(bits->height, 10);

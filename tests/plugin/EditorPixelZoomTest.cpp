@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "tests/plugin/DesignedEditor.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/support/SavedPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
@@ -44,11 +45,6 @@ public:
 private:
     Win::PopupMenuScript previous_;
 };
-
-std::u16string Wide(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 class EditorPixelZoom : public ::testing::Test {
 protected:
@@ -137,18 +133,12 @@ TEST_F(EditorPixelZoom, TheLoupeShowsTheEditorAndItsMenusCopyAndSaveWhatItShows)
 
     // ... and saves it as a PNG, which holds the panel's pixels of the view.
     TestSupport::ScratchFolder folder("qx-editor-loupe");
-    Win::SetFileDialogScript([&folder](Win::FileDialog& dialog) {
-        dialog.OpenFolder(Wide(folder.Path().string()));
-        dialog.SetFileName(u"loupe");
-        dialog.PressOk();
-    });
+    TestSupport::SaveDialogsChoose(folder.Path(), "loupe");
     {
         MenuChoice choice(u"Save zoom area as a PNG");
         EXPECT_TRUE(zoom->OnRightDown(cell, 0));
     }
-    std::ifstream in(folder.Path() / "loupe.png", std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::shared_ptr<UI::DIBits> bits = UI::DecodePng(static_cast<uint32_t>(png.size()), png.data(), 0.0f);
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(folder.Path() / "loupe.png");
     ASSERT_NE(bits, nullptr);
     ASSERT_EQ(bits->width, view.Width());
     ASSERT_EQ(bits->height, view.Height());
@@ -195,11 +185,7 @@ TEST_F(EditorPixelZoom, PictureOfTheDesignAidLoupeOverTheEditor)
 
     // And the view as the zoom-area menu saves it.
     TestSupport::ScratchFolder folder("qx-editor-loupe");
-    Win::SetFileDialogScript([&folder](Win::FileDialog& dialog) {
-        dialog.OpenFolder(Wide(folder.Path().string()));
-        dialog.SetFileName(u"view.png");
-        dialog.PressOk();
-    });
+    TestSupport::SaveDialogsChoose(folder.Path(), "view.png");
     {
         MenuChoice choice(u"Save zoom area as a PNG");
         EXPECT_TRUE(zoom->OnRightDown(viewPoint(UI::Point(60, 40)), 0));
