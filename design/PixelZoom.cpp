@@ -95,13 +95,11 @@ PixelZoom::PixelZoom(Frame* frame, std::shared_ptr<Util::ConfigFile> settings)
             std::vector<Controller::FloatParam*>{gridSizes_[grid][0].get(), gridSizes_[grid][1].get()},
             gridLinks_[grid].get());
     CreateControls(frame);
-    // The controls' labels and readouts are drawn again every 50 ms and change little: their
-    // rendered strings are kept. Not the loupe's own readouts, whose texts follow every pixel.
-    if (Canvas* const canvas = GetCanvas()) {
-        textCachingControls_ = GetChildren();
-        for (Window* control : textCachingControls_)
-            canvas->SetWindowTextCaching(control, true);
-    }
+    // Everything it draws is drawn again every 50 ms, mostly unchanged: the canvas keeps the
+    // rendered strings. The readouts follow the pixel, so the kept strings are let go whenever
+    // they change (RefreshTextCache), which keeps the cache to one picture's worth.
+    if (Canvas* const canvas = GetCanvas())
+        canvas->SetWindowTextCaching(this, true);
     freeze_.GetSignal().Connect(*this, [this](bool& frozen) { OnFreezeChanged(frozen); });
     refreshTimer_ = std::make_unique<SimpleTimer>([this] { OnRefreshTimer(); }, kRefreshIntervalMs, false, nullptr, 0);
 }
@@ -110,10 +108,8 @@ PixelZoom::~PixelZoom()
 {
     // No tick may reach a loupe on its way out.
     refreshTimer_.reset();
-    if (Canvas* const canvas = GetCanvas()) {
-        for (Window* control : textCachingControls_)
-            canvas->SetWindowTextCaching(control, false);
-    }
+    if (Canvas* const canvas = GetCanvas())
+        canvas->SetWindowTextCaching(this, false);
 }
 
 void PixelZoom::CreateControls(Frame* frame)
@@ -328,6 +324,21 @@ void PixelZoom::Paint(DrawContext& dc)
     PaintMeasurement(dc, zoom);
     PaintReadouts(dc);
     Window::Paint(dc);
+    RefreshTextCache();
+}
+
+void PixelZoom::RefreshTextCache()
+{
+    const std::array<int32_t, 5> texts = {
+        static_cast<int32_t>(pickedColor_ & 0xFFFFFFu), std::min(firstPoint_.x, secondPoint_.x),
+        std::min(firstPoint_.y, secondPoint_.y), std::abs(firstPoint_.x - secondPoint_.x),
+        std::abs(firstPoint_.y - secondPoint_.y)};
+    Canvas* const canvas = GetCanvas();
+    if (texts == drawnTexts_ || canvas == nullptr)
+        return;
+    drawnTexts_ = texts;
+    canvas->SetWindowTextCaching(this, false);
+    canvas->SetWindowTextCaching(this, true);
 }
 
 void PixelZoom::PaintPixels(DrawContext& dc, const std::shared_ptr<DIBits>& snapshot, int32_t zoom)

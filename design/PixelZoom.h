@@ -117,6 +117,8 @@ private:
     // The point (loupe coordinates) as a source pixel.
     Point SourcePixelAt(const Point& point, int32_t zoom) const;
     Win::HWND MenuOwner() const;
+    // Lets the canvas's kept strings go when the readouts changed.
+    void RefreshTextCache();
     std::unique_ptr<Controller::FloatParam> MakeFloat(const String& key, float value, float minimum, float maximum);
     std::unique_ptr<Controller::BoolParam> MakeBool(const String& key, bool value);
 
@@ -143,7 +145,9 @@ private:
     CheckBox* onWindowCheckBox_ = nullptr;
     CheckBox* freezeCheckBox_ = nullptr;
     std::unique_ptr<SimpleTimer> refreshTimer_;
-    std::vector<Window*> textCachingControls_;
+    // The readouts and size label of the last paint: the picked colour, its pixel, the measured
+    // area's extent less one.
+    std::array<int32_t, 5> drawnTexts_{};
 
     // The snapshot the last update of the source rectangle took.
     std::shared_ptr<DIBits> snapshot_;

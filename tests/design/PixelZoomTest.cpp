@@ -25,7 +25,9 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/graphics/PngDecoder.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 
 namespace {
@@ -295,6 +297,30 @@ TEST_F(PixelZoomTest, TheViewMagnifiesTheSourceAroundThePointerAndStaysInsideIt)
     PaintAt(1700, 1474);
     EXPECT_EQ(zoom->GetSourceRect(), Rect(0, 399, 0, 299));
     EXPECT_EQ(zoom->GetViewRect(), Rect(50, 1649, 22, 1221));
+}
+
+TEST_F(PixelZoomTest, RepaintsShowTheReadoutsOfTheMomentNotOnesKeptFromBefore)
+{
+    // The readout rows: swatch, colour texts and position.
+    const Rect readouts(0, 249, 400 - 222, 400 - 192);
+    // Painted as its frame paints it, where the canvas keeps the strings drawn.
+    zoom->SetBounds(0, 0, 250, 400);
+    UI::OffscreenMemoryDrawContext dc("Readouts");
+    dc.Resize(UI::Size(250, 400), 1.0f);
+    const auto readoutPixels = [&](Point pointer) {
+        CursorAt(pointer);
+        Window::PaintChild(dc, zoom);
+        const auto& section = *dc.GetDIBSection();
+        std::vector<uint32_t> row;
+        for (int32_t y = readouts.y1; y <= readouts.y2; ++y)
+            for (int32_t x = readouts.x1; x <= readouts.x2; ++x)
+                row.push_back(section.pixels[y * section.stride + x]);
+        return row;
+    };
+    const std::vector<uint32_t> first = readoutPixels(Point(17, 33));
+    EXPECT_EQ(readoutPixels(Point(17, 33)), first) << "an unchanged repaint";
+    EXPECT_NE(readoutPixels(Point(18, 34)), first);
+    EXPECT_EQ(readoutPixels(Point(17, 33)), first);
 }
 
 TEST_F(PixelZoomTest, TheZoomIsTheRoundedFactorAndTheWheelMovesItWithinItsRange)
