@@ -24,6 +24,7 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/graphics/ResampleBlit.h"
+#include "ui/platform/DIBSection.h"
 #include "ui/platform/Menu.h"
 
 namespace UI {
@@ -250,11 +251,11 @@ bool PixelZoom::UpdateSourceRect()
     int32_t rows = (GetHeight() - 234) / zoom;
     if (cols < 1 || rows < 1 || sourceDrawContext_ == nullptr)
         return false;
-    snapshot_ = sourceDrawContext_->Snapshot();
-    if (snapshot_ == nullptr || snapshot_->pixels == nullptr || snapshot_->width < 1 || snapshot_->height < 1)
+    const std::shared_ptr<Native::DIBSection> surface = sourceDrawContext_->GetDIBSection();
+    if (surface == nullptr || surface->pixels == nullptr || surface->width < 1 || surface->height < 1)
         return false;
-    const int32_t sourceWidth = snapshot_->width;
-    const int32_t sourceHeight = snapshot_->height;
+    const int32_t sourceWidth = surface->width;
+    const int32_t sourceHeight = surface->height;
     cols = std::min(cols, sourceWidth);
     rows = std::min(rows, sourceHeight);
 
@@ -295,6 +296,14 @@ bool PixelZoom::UpdateSourceRect()
     else if (top + rows - 1 >= sourceHeight)
         top = sourceHeight - rows;
     sourceRect_ = Rect(left, left + cols - 1, top, top + rows - 1);
+    // The renderers read the shown pixels alone (the normal one at the source's display scale, the
+    // circle one unscaled): copying the whole surface would make each paint cost as much as the
+    // source is large, for a few thousand pixels.
+    const Rect scaled = sourceRect_.Scale(sourceFrame_ != nullptr ? sourceFrame_->GetDisplayScale() : 1.0f);
+    snapshotArea_ = Rect(std::min(sourceRect_.x1, scaled.x1), std::max(sourceRect_.x2, scaled.x2),
+                         std::min(sourceRect_.y1, scaled.y1), std::max(sourceRect_.y2, scaled.y2))
+                        .Intersect(surface->Bounds());
+    snapshot_ = sourceDrawContext_->Snapshot(snapshotArea_);
     return true;
 }
 
@@ -356,18 +365,22 @@ void PixelZoom::PaintPixels(DrawContext& dc, const std::shared_ptr<DIBits>& snap
         const auto bitsHeight = static_cast<int32_t>(static_cast<float>(viewHeight) * scale);
         std::shared_ptr<DIBits> zoomed = DIBits::Create(Size(bitsWidth, bitsHeight), checked_value<uint32_t>());
         zoomed->scale = scale;
-        ResampleBitsInto(snapshot, sourceRect_.Scale(sourceFrame_->GetDisplayScale()), zoomed,
-                         Rect(0, bitsWidth - 1, 0, bitsHeight - 1));
+        ResampleBitsInto(
+            snapshot,
+            sourceRect_.Scale(sourceFrame_->GetDisplayScale()).Translated(Point(-snapshotArea_.x1, -snapshotArea_.y1)),
+            zoomed, Rect(0, bitsWidth - 1, 0, bitsHeight - 1));
         zoomBitmap_ = zoomed;
         dc.DrawBits(*zoomed, Rect(0, viewWidth - 1, 0, viewHeight - 1), viewRect_.TopLeft(), 255);
         return;
     }
     AGGPainter painter("PixelZoom Circle Renderer", dc);
-    if (!painter.renderHelper)
+    if (!painter.renderHelper || snapshot->pixels == nullptr)
         return;
     const float z = static_cast<float>(zoom);
     for (int32_t j = 0; j < rows; ++j) {
-        const uint32_t* row = snapshot->pixels.get() + int64_t{sourceRect_.y1 + j} * snapshot->stride + sourceRect_.x1;
+        const uint32_t* row = snapshot->pixels.get() +
+                              int64_t{sourceRect_.y1 - snapshotArea_.y1 + j} * snapshot->stride +
+                              (sourceRect_.x1 - snapshotArea_.x1);
         for (int32_t i = 0; i < cols; ++i)
             painter.renderHelper->FillCircle(
                 static_cast<float>(viewRect_.x1) + z * static_cast<float>(i) + 0.5f * z + 0.5f,
@@ -444,11 +457,11 @@ void PixelZoom::PaintMeasurement(DrawContext& dc, int32_t zoom)
 
 void PixelZoom::PaintReadouts(DrawContext& dc)
 {
-    const std::shared_ptr<DIBits> fresh = sourceDrawContext_->Snapshot();
     const Point picked(std::min(firstPoint_.x, secondPoint_.x), std::min(firstPoint_.y, secondPoint_.y));
-    if (fresh != nullptr && fresh->pixels != nullptr && picked.x >= 0 && picked.y >= 0 && picked.x < fresh->width &&
-        picked.y < fresh->height)
-        pickedColor_ = fresh->pixels[int64_t{picked.y} * fresh->stride + picked.x];
+    // The pixel as it is now: the loupe may have drawn over its own source.
+    const std::shared_ptr<DIBits> fresh = sourceDrawContext_->Snapshot(Rect(picked.x, picked.x, picked.y, picked.y));
+    if (fresh != nullptr && fresh->pixels != nullptr)
+        pickedColor_ = fresh->pixels[0];
     const int32_t height = GetHeight();
     dc.FillRect(Rect(6, 19, height - 221, height - 208), DrawContext::kFill, pickedColor_ | 0xFF000000u, 255);
     dc.DrawRect(Rect(5, 20, height - 222, height - 207), DrawContext::kFrame, kBlack, 255);

@@ -149,8 +149,10 @@ private:
     // area's extent less one.
     std::array<int32_t, 5> drawnTexts_{};
 
-    // The snapshot the last update of the source rectangle took.
+    // The shown pixels (and, at a display scale other than 1, what the renderers read besides) as
+    // the last update of the source rectangle copied them, from snapshotArea_ of the source.
     std::shared_ptr<DIBits> snapshot_;
+    Rect snapshotArea_{0, -1, 0, -1};
     std::shared_ptr<DIBits> zoomBitmap_;
     Rect sourceRect_{0, -1, 0, -1};
     Rect viewRect_{0, -1, 0, -1};
