@@ -14,6 +14,8 @@ using WindowHandle = const void*;
 
 // The standard formats of the target platform; private formats are registered by name.
 constexpr uint32_t CF_TEXT = 1;
+// A packed device-independent bitmap: its 40-byte header, then the pixel rows.
+constexpr uint32_t CF_DIB = 8;
 constexpr uint32_t CF_UNICODETEXT = 13;
 constexpr uint32_t kFirstPrivateFormat = 0xC000;
 

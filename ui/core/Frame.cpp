@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "QxBase/Util/Clipboard.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/PixelZoom.h"
+#include "design/Screenshot.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
@@ -25,6 +27,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/HotDraw.h"
+#include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/DIBSection.h"
 
@@ -1279,8 +1282,9 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
 
 void Frame::PaintDesignOverlay(const Rect& area)
 {
-    // The design object draws its selection marks in frame coordinates.
-    if (!design_->IsDesignOn())
+    // The design object draws its selection marks in frame coordinates. An excluded frame that
+    // is still on (a copy of its pixels under way) shows none.
+    if (!design_->IsDesignOn() || design_->IsDesignExcluded())
         return;
     drawContext_->SetClipRect(area);
     drawContext_->SetOrigin(Point(0, 0));
@@ -1572,6 +1576,58 @@ bool Frame::SaveLayout()
     if (layoutKey_.IsEmpty() || canvas_ == nullptr)
         return false;
     return SaveLayoutFile(this, nullptr, layoutKey_, LayoutSaveOptions{false, false, false, false, false});
+}
+
+void Frame::CopyAreaToClipboard()
+{
+    auto* const context = dynamic_cast<BaseMemoryDrawContext*>(drawContext_);
+    if (context == nullptr)
+        return;
+    const Rect whole(0, width_ - 1, 0, height_ - 1);
+    const Rect area = design_->GetCaptureArea().value_or(whole);
+    if (area.IsEmpty())
+        return;
+    // Excluded for the one paint, without switching design off: the selection stays, and shows
+    // again in the paint after.
+    const bool excluded = design_->IsDesignExcluded();
+    design_->SetDesignExcluded(true);
+    InvalidateRect(nullptr, whole, true);
+    Paint(false);
+    const std::shared_ptr<DIBits> snapshot = context->Snapshot();
+    design_->SetDesignExcluded(excluded);
+    InvalidateRect(nullptr, whole, true);
+    Paint(false);
+    if (snapshot == nullptr || snapshot->pixels == nullptr)
+        return;
+
+    const Rect copied = ClampToBits(area, *snapshot);
+    const auto width = static_cast<uint32_t>(copied.Width());
+    const auto height = static_cast<uint32_t>(copied.Height());
+    constexpr uint32_t kHeaderSize = 40;
+    constexpr int32_t kPixelsPerMetre = 72;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kHeaderSize + size_t{width} * height * 4);
+    const auto put = [&bytes](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(kHeaderSize, 4);
+    put(width, 4);
+    put(height, 4);  // positive: bottom row first
+    put(1, 2);
+    put(32, 2);
+    put(0, 4);
+    put(width * height * 4, 4);
+    put(kPixelsPerMetre, 4);
+    put(kPixelsPerMetre, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int32_t y = copied.y2; y >= copied.y1; --y) {
+        const uint32_t* pixel = snapshot->pixels.get() + int64_t{y} * snapshot->stride + copied.x1;
+        for (uint32_t x = 0; x < width; ++x)
+            put(pixel[x], 4);
+    }
+    Util::SetClipboard(nativeHandle_, Win::CF_DIB, bytes, String());
 }
 
 }  // namespace UI

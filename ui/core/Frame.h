@@ -354,6 +354,12 @@ public:
     // [ui-thread] Gives the native window the system focus, when the canvas allows it.
     void ActivateHostWindow();
 
+    // [ui-thread] Puts the design object's capture area (the whole frame when none is set), as the
+    // frame paints it without design drawing, on the clipboard as a device-independent bitmap;
+    // the area is cut to the surface. The frame is painted twice at once: for the copy, then
+    // again as it was.
+    void CopyAreaToClipboard();
+
     // [ui-thread] Inline text entry over a point of the frame (its screen origin (0, 0) without a
     // native window): a native edit box, 29 pixels wide unless given, runs until the user accepts
     // (Enter, Tab, a click elsewhere, the focus leaving) or cancels (Esc, Alt with a key). True

@@ -145,6 +145,7 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, FontDescription& description)
     const auto height = static_cast<FT_F26Dot6>(std::lround(description_.size * 64));
     if (FT_Set_Char_Size(*face, 0, height, 72, 72) != 0)
         return;
+    appliedSize_ = {height, 72};
     size_ = description_.size;
     ascent_ = static_cast<float>((*face)->size->metrics.ascender + 63) / 64;
     descent_ = static_cast<float>(63 - (*face)->size->metrics.descender) / 64;
@@ -171,7 +172,15 @@ void FreeTypeFont::ApplyScale()
     FT_Activate_Size(sizeObject_);
     FreeTypeFaceHandle face(*face_);
     const auto resolution = static_cast<FT_UInt>(scale_ * 72);
-    FT_Set_Char_Size(*face, 0, static_cast<FT_F26Dot6>(std::lround(size_ * 64)), 0, resolution);
+    const auto height = static_cast<FT_F26Dot6>(std::lround(size_ * 64));
+    // Only this font sizes its size object, so a size it already holds stays. Setting it again
+    // would make the face run its hinting setup program anew on the next glyph load, which costs
+    // more than the glyph: every measurement of a text with an unpreloaded glyph paid for it.
+    if (appliedSize_.height == height && appliedSize_.resolution == resolution)
+        return;
+    appliedSize_ = {0, 0};
+    if (FT_Set_Char_Size(*face, 0, height, 0, resolution) == 0)
+        appliedSize_ = {height, resolution};
 }
 
 FT_Face FreeTypeFont::GetFace()

@@ -141,6 +141,11 @@ private:
     std::shared_ptr<freetype_glyph> LoadGlyph(FT_Face face, uint32_t index);
 
     FT_Size sizeObject_ = nullptr;  // done with the font
+    // The character height (26.6) and resolution the size object was last set to; 0 before.
+    struct AppliedSize {
+        FT_F26Dot6 height = 0;
+        FT_UInt resolution = 0;
+    } appliedSize_;
     float size_ = 0;
     float ascent_ = 1;
     float descent_ = 1;

@@ -425,12 +425,19 @@ std::shared_ptr<DIBits> BaseMemoryDrawContext::Snapshot()
     const Native::DIBSection* s = Drawable();
     if (s == nullptr)
         return DIBits::Create(Size(-1, -1), checked_value<uint32_t>());
-    std::shared_ptr<DIBits> bits = DIBits::Create(Size(s->width, s->height), checked_value<uint32_t>());
+    return Snapshot(s->Bounds());
+}
+
+std::shared_ptr<DIBits> BaseMemoryDrawContext::Snapshot(const Rect& area)
+{
+    const Native::DIBSection* s = Drawable();
+    const Rect part = s != nullptr ? area.Intersect(s->Bounds()) : Rect(0, -1, 0, -1);
+    if (part.IsEmpty())
+        return DIBits::Create(Size(-1, -1), checked_value<uint32_t>());
+    std::shared_ptr<DIBits> bits = DIBits::Create(
+        Size(static_cast<int32_t>(part.Width()), static_cast<int32_t>(part.Height())), checked_value<uint32_t>());
     bits->scale = GetScale();
-    Rect part = s->Bounds();
-    Rect target = s->Bounds();
-    ClipBlitRects(part, target, Size(s->width, s->height), Size(bits->width, bits->height), checked_value<Rect>());
-    BlitPixels(false, s->pixels, s->stride, part, bits->pixels.get(), bits->stride, target.TopLeft(), 255);
+    BlitPixels(false, s->pixels, s->stride, part, bits->pixels.get(), bits->stride, Point(0, 0), 255);
     return bits;
 }
 

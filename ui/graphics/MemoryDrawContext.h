@@ -62,6 +62,10 @@ public:
     // [ui-thread] A copy of the whole surface at its scale; an empty bitmap (-1 x -1, no pixels)
     // without a surface.
     virtual std::shared_ptr<DIBits> Snapshot();
+    // [ui-thread] A copy of the area (device pixels) cut to the surface, at its scale, the area's
+    // top-left pixel at (0, 0): for a reader of a few pixels of a large surface. An empty bitmap
+    // without a surface or when the area misses it.
+    std::shared_ptr<DIBits> Snapshot(const Rect& area);
     std::shared_ptr<Native::DIBSection> GetDIBSection() const override { return surface_; }
     // [ui-thread] A new surface of round(side x scale) pixels, opaque black, the AGG helper dropped;
     // none when the system refuses the section.

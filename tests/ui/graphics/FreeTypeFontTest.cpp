@@ -150,5 +150,51 @@ TEST_F(FreeTypeFontTest, MeasuresFromTheFirstInkToTheLastWithRoundedAdvances)
     FT_Done_FreeType(library);
 }
 
+// Fonts on one face keep sizes of their own, and a font kept at one scale is not set again for
+// every text: whatever the order of scales and fonts, a text measures as on a font made for it.
+TEST_F(FreeTypeFontTest, AKeptSizeServesAgainAndAChangedScaleOrFontResizes)
+{
+    FontDescription small("Arial", 12);
+    small.renderMode = 1;
+    FontDescription large("Arial", 24);
+    large.renderMode = 1;
+    FreeTypeFont font(&canvas_, small);
+    FreeTypeFont other(&canvas_, large);
+    ASSERT_TRUE(font.IsValid() && other.IsValid());
+    ASSERT_EQ(font.GetFace(), other.GetFace());
+    // Glyphs outside the preloaded set are loaded at whatever size is current.
+    const std::u16string text = u"#1, \u00e9#";
+    auto measure = [&](FreeTypeFont& on, float scale) {
+        on.SetScale(scale);
+        on.ApplyScale();
+        std::vector<FreeTypeFont::GlyphEntry> entries;
+        on.GetGlyphIndices(text, entries);
+        return on.MeasureRun(text, entries);
+    };
+    auto fresh = [&](FontDescription description, float scale) {
+        FreeTypeFont made(&canvas_, description);
+        return measure(made, scale);
+    };
+    const int32_t smallAt1 = fresh(small, 1.0f);
+    const int32_t smallAt2 = fresh(small, 2.0f);
+    const int32_t largeAt1 = fresh(large, 1.0f);
+    ASSERT_LT(smallAt1, smallAt2);
+    ASSERT_LT(smallAt1, largeAt1);
+
+    struct Use {
+        FreeTypeFont* on;
+        float scale;
+        int32_t width;
+    };
+    const Use uses[] = {{&font, 1.0f, smallAt1}, {&font, 1.0f, smallAt1},  {&font, 2.0f, smallAt2},
+                        {&font, 2.0f, smallAt2}, {&font, 1.0f, smallAt1},  {&other, 1.0f, largeAt1},
+                        {&font, 1.0f, smallAt1}, {&other, 1.0f, largeAt1}, {&font, 2.0f, smallAt2},
+                        {&font, 1.0f, smallAt1}};
+    for (size_t i = 0; i < std::size(uses); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(measure(*uses[i].on, uses[i].scale), uses[i].width);
+    }
+}
+
 }  // namespace
 }  // namespace UI
