@@ -18,9 +18,10 @@
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/PNGWriter.h"
 
-// The pixel loupe's paint over a 1440 x 740 editor frame at zoom 8 (two snapshots of the source,
-// the resampling, both design grids, the pixel grid and the readouts), beside one snapshot of the
-// same source, which is what the paint cannot do without. And the palette PNG writer on a
+// The pixel loupe's paint over a 1440 x 740 editor frame at zoom 8 (its two snapshots of the
+// source, of the shown pixels and of the readout's, the resampling, both design grids, the pixel
+// grid, the readouts and the controls), beside one snapshot of the whole source, the least a
+// picture of the frame costs. And the palette PNG writer on a
 // 400 x 300 screenshot, with and without its size search, beside the presenter's RGBA writer of
 // the same pixels.
 namespace {

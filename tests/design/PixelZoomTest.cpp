@@ -299,6 +299,31 @@ TEST_F(PixelZoomTest, TheViewMagnifiesTheSourceAroundThePointerAndStaysInsideIt)
     EXPECT_EQ(zoom->GetViewRect(), Rect(50, 1649, 22, 1221));
 }
 
+// A source at display scale 2 holds each of its pixels in a block of 2 x 2: the view shows the
+// frame's pixels magnified by the zoom all the same, each in a block of Z x Z.
+TEST_F(PixelZoomTest, ASourceAtDisplayScaleTwoIsMagnifiedFromItsScaledPixels)
+{
+    dynamic_cast<UI::Native::HostWindowWindows*>(main.get())->SetDisplayScale(2.0f);
+    PaintFrame();
+    ASSERT_EQ(frame->GetWidth(), 200);
+    for (const Point pointer : {Point(40, 30), Point(0, 0), Point(150, 120)}) {
+        SCOPED_TRACE(testing::Message() << pointer.x << ", " << pointer.y);
+        CursorAt(pointer);
+        const auto pixels = PaintAt(250, 400);
+        const Rect source = zoom->GetSourceRect();
+        const Rect view = zoom->GetViewRect();
+        ASSERT_EQ(view, Rect(5, 244, 5, 164));
+        ASSERT_LE(source.x2, 199);
+        ASSERT_LE(source.y2, 149);
+        const int32_t z = zoom->GetZoom();
+        for (int32_t y = view.y1 + z / 2; y <= view.y2; y += z)
+            for (int32_t x = view.x1 + z / 2; x <= view.x2; x += z)
+                ASSERT_EQ(pixels->Rgb(x, y),
+                          PatternAt(source.x1 + (x - view.x1) / z, source.y1 + (y - view.y1) / z) & 0xFFFFFFu)
+                    << x << "," << y;
+    }
+}
+
 TEST_F(PixelZoomTest, RepaintsShowTheReadoutsOfTheMomentNotOnesKeptFromBefore)
 {
     // The readout rows: swatch, colour texts and position.

@@ -177,10 +177,29 @@ void ResampleBlit(const uint32_t* source, int32_t sourceStride, int32_t sourceHe
         }
     }
 
+    // A magnified row that reads the same source rows as the one above it comes out the same: when
+    // it replaces what was there, and the target is other memory than the source, it is copied.
+    const bool rowsRepeat = !useSourceAlpha && source != target;
+    const uint32_t* previous = nullptr;
+    Span previousRows{-1, -1};
+    Sample previousYs{-1, -1, 0.0f};
     for (int32_t r = loops.y1; r <= loops.y2; ++r) {
         uint32_t* row = target + int64_t{to.y1 + r} * targetStride + to.x1;
         const Span rows = CoveredSpan(r, dy, pixels.height);
         const Sample ys = BilinearSample(r, dy, pixels.height);
+        if (rowsRepeat) {
+            const bool same =
+                mode == kResampleAreaAverage
+                    ? rows.first == previousRows.first && rows.last == previousRows.last
+                    : ys.first == previousYs.first && ys.second == previousYs.second && ys.weight == previousYs.weight;
+            if (same && previous != nullptr) {
+                std::copy(previous + loops.x1, previous + loops.x2 + 1, row + loops.x1);
+                continue;
+            }
+            previous = row;
+            previousRows = rows;
+            previousYs = ys;
+        }
         for (int32_t c = loops.x1; c <= loops.x2; ++c) {
             const int32_t i = c - loops.x1;
             uint32_t s = 0;

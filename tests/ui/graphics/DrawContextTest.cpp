@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -355,11 +356,57 @@ TEST(BaseMemoryDrawContext, WithoutASurfaceNothingDrawsAndTheSnapshotIsEmpty)
         ASSERT_NE(snapshot, nullptr);
         EXPECT_EQ(snapshot->width, -1);
         EXPECT_EQ(snapshot->pixels, nullptr);
+        EXPECT_EQ(dc->Snapshot(Rect(0, 1, 0, 1))->pixels, nullptr);
         EXPECT_EQ(dc->GetDIBSection(), nullptr);
     }
     EXPECT_EQ(font.calls, 0) << "no font without a surface";
     EXPECT_EQ(hookCalls, 0) << "nor the hook";
     UI::SetTextDrawHook(nullptr, nullptr);
+}
+
+// An area's copy holds the surface's pixels of the part on the surface, from its own (0, 0), at
+// the surface's scale; the whole surface's area gives what the whole snapshot gives.
+TEST(BaseMemoryDrawContext, AnAreaSnapshotCopiesThePartOnTheSurface)
+{
+    UI::OffscreenMemoryDrawContext dc("Area");
+    dc.Resize(Size(5, 4), 2.0f);  // 10 x 8 pixels
+    const auto section = dc.GetDIBSection();
+    for (int32_t y = 0; y < section->height; ++y)
+        for (int32_t x = 0; x < section->width; ++x)
+            section->pixels[int64_t{y} * section->stride + x] = 0xFF000000u | static_cast<uint32_t>(y << 8 | x);
+    struct Case {
+        Rect area;
+        Rect part;  // empty: an empty bitmap
+    };
+    const Case cases[] = {
+        {Rect(2, 4, 1, 5), Rect(2, 4, 1, 5)},     {Rect(7, 14, 6, 12), Rect(7, 9, 6, 7)},
+        {Rect(-3, 1, -2, 0), Rect(0, 1, 0, 0)},   {Rect(3, 3, 7, 7), Rect(3, 3, 7, 7)},
+        {Rect(10, 12, 0, 3), Rect(0, -1, 0, -1)}, {Rect(0, 9, -5, -1), Rect(0, -1, 0, -1)},
+        {Rect(4, 2, 1, 5), Rect(0, -1, 0, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.x1 << ".." << c.area.x2 << ", " << c.area.y1 << ".." << c.area.y2);
+        const std::shared_ptr<UI::DIBits> bits = dc.Snapshot(c.area);
+        ASSERT_NE(bits, nullptr);
+        if (c.part.IsEmpty()) {
+            EXPECT_EQ(bits->width, -1);
+            EXPECT_EQ(bits->pixels, nullptr);
+            continue;
+        }
+        ASSERT_EQ(bits->width, c.part.Width());
+        ASSERT_EQ(bits->height, c.part.Height());
+        EXPECT_EQ(bits->scale, 2.0f);
+        EXPECT_FALSE(bits->hasAlpha);
+        for (int32_t y = 0; y < bits->height; ++y)
+            for (int32_t x = 0; x < bits->width; ++x)
+                ASSERT_EQ(bits->pixels[int64_t{y} * bits->stride + x], At(dc, c.part.x1 + x, c.part.y1 + y))
+                    << x << "," << y;
+    }
+    const std::shared_ptr<UI::DIBits> whole = dc.Snapshot();
+    const std::shared_ptr<UI::DIBits> area = dc.Snapshot(section->Bounds());
+    ASSERT_EQ(whole->width, 10);
+    ASSERT_EQ(whole->height, 8);
+    EXPECT_TRUE(std::equal(whole->pixels.get(), whole->pixels.get() + 80, area->pixels.get()));
 }
 
 TEST(MemoryDrawContext, TheTextHighlightFillsTheLogicalAreaAndKeepsClipAndOrigin)

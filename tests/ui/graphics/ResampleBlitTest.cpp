@@ -214,7 +214,9 @@ TEST(ResampleBlit, VectorArithmeticEqualsThePlainFormulas)
     struct Case {
         int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
-    const Case cases[] = {{7, 5, 11, 13}, {13, 9, 4, 2}, {3, 17, 10, 6}, {2, 2, 9, 9}, {31, 1, 5, 3}};
+    // The last two magnify by whole factors, as the pixel loupe does.
+    const Case cases[] = {{7, 5, 11, 13}, {13, 9, 4, 2},  {3, 17, 10, 6}, {2, 2, 9, 9},
+                          {31, 1, 5, 3},  {4, 3, 32, 24}, {5, 4, 55, 44}};
     for (const auto& c : cases) {
         Memory source(c.sourceWidth, c.sourceHeight, 0);
         for (uint32_t& p : source.pixels)
@@ -229,6 +231,38 @@ TEST(ResampleBlit, VectorArithmeticEqualsThePlainFormulas)
                 for (int32_t x = 0; x < c.targetWidth; ++x)
                     ASSERT_EQ(target.at(x, y), ReferenceSample(source, x, y, c.targetWidth, c.targetHeight, mode))
                         << x << "," << y;
+        }
+    }
+}
+
+// Magnified rows that read the same source rows are alike only as long as nothing under them
+// counts: blended, each lands on its own part of the target.
+TEST(ResampleBlit, BlendedMagnifiedRowsLandOnWhatIsUnderEach)
+{
+    std::mt19937 random(129);
+    Memory source(3, 2, 0);
+    for (uint32_t& p : source.pixels)
+        p = random();
+    for (int mode : {UI::kResampleAreaAverage, UI::kResampleBilinear}) {
+        for (uint8_t alpha : {uint8_t{255}, uint8_t{100}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " alpha " << int{alpha});
+            Memory replaced(12, 8, 0);
+            Resample(source, Rect(0, 2, 0, 1), replaced, Rect(0, 11, 0, 7), mode);
+            Memory under(12, 8, 0);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 12; ++x)
+                    under.at(x, y) = 0xff000000u | static_cast<uint32_t>(y * 30) << 16 | static_cast<uint32_t>(x * 20);
+            Memory blended = under;
+            Resample(source, Rect(0, 2, 0, 1), blended, Rect(0, 11, 0, 7), mode, {}, true, alpha);
+            for (int32_t y = 0; y < 8; ++y) {
+                for (int32_t x = 0; x < 12; ++x) {
+                    const uint32_t s = replaced.at(x, y);
+                    const uint32_t expected =
+                        alpha == 255 ? UI::CompositePixel(under.at(x, y), s)
+                                     : UI::BlendPixel(under.at(x, y), s, UI::PixelDetail::ScaledAlpha(s >> 24, alpha));
+                    ASSERT_EQ(blended.at(x, y), expected) << x << "," << y;
+                }
+            }
         }
     }
 }
