@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "controller/PropertyHolder.h"
 #include "controller/PropertySerializer.h"
@@ -29,11 +30,6 @@ constexpr int32_t kLabelInset = 10;
 constexpr int32_t kTextTop = 2;
 // The gap between the label and the layout key after it.
 constexpr int32_t kSecondaryGap = 20;
-
-bool LabelContains(const String& label, const String& search)
-{
-    return label.ToLower().Contains(search);
-}
 
 Font* DefaultFont(const Window& window)
 {
@@ -78,11 +74,21 @@ String TreeNode::GetSecondaryText() const
     return key->GetLayoutKey().value_or(String());
 }
 
-bool TreeNode::Matches(const TreeFilter& filter) const
+const String& TreeNode::GetLowerLabel() const
 {
-    if (filter.lineage)
+    if (!lowerLabelMade_ || !(lowerLabelOf_ == label)) {
+        lowerLabelOf_ = label;
+        lowerLabel_ = label.ToLower();
+        lowerLabelMade_ = true;
+    }
+    return lowerLabel_;
+}
+
+bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search) const
+{
+    if (lineage)
         return selected;
-    if (!filter.search.IsEmpty() && !LabelContains(label, filter.search))
+    if (search && !LabelContains(filter.search))
         return false;
     if (filter.hasProperty) {
         const std::optional<String> value = GetPropertyValue(filter.propertyName);
@@ -95,31 +101,30 @@ bool TreeNode::Matches(const TreeFilter& filter) const
     return true;
 }
 
-bool TreeNode::SubtreeMatches(const TreeFilter& filter) const
+bool TreeNode::SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const
 {
-    if (Matches(filter))
+    if (Matches(filter, lineage, search))
         return true;
-    return std::any_of(children.begin(), children.end(),
-                       [&filter](const std::shared_ptr<TreeNode>& child) { return child->SubtreeMatches(filter); });
+    return std::any_of(children.begin(), children.end(), [&](const std::shared_ptr<TreeNode>& child) {
+        return child->SubtreeMatches(filter, lineage, search);
+    });
 }
 
-void TreeNode::CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter)
+void TreeNode::CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter,
+                           bool lineage, bool search)
 {
     if (!all && collapsed && !filter.hasProperty)
         return;
     for (const std::shared_ptr<TreeNode>& child : children) {
-        if (!child->SubtreeMatches(filter))
+        if (!child->SubtreeMatches(filter, lineage, search))
             continue;
         out.push_back(child);
         // A property filter expands what it lists, and the expansion stays.
         if (filter.hasProperty)
             child->collapsed = false;
-        TreeFilter below = filter;
         // Below a selected node, or a node whose label matches, everything shows.
-        below.lineage = filter.lineage && !child->selected;
-        if (filter.lineage || filter.search.IsEmpty() || LabelContains(child->label, filter.search))
-            below.search = String();
-        child->CollectRows(out, all, below);
+        const bool searchBelow = search && !lineage && !child->LabelContains(filter.search);
+        child->CollectRows(out, all, filter, lineage && !child->selected, searchBelow);
     }
 }
 
@@ -189,7 +194,7 @@ void TreeListItem::Paint(DrawContext& dc)
     const int32_t labelX = d + kLabelInset;
     const String& search = node->owner != nullptr ? node->owner->GetSearchText() : String();
     if (!search.IsEmpty()) {
-        if (const std::optional<uint32_t> p = node->label.ToLower().IndexOf(search.CString())) {
+        if (const std::optional<uint32_t> p = node->GetLowerLabel().IndexOf(search.CString())) {
             const int32_t a = font->GetStringWidth(node->label.Left(*p + 1), scale);
             const int32_t b = font->GetStringWidth(node->label.Mid(*p, 1), scale);
             const int32_t m = font->GetStringWidth(node->label.Mid(*p, search.Length()), scale);
@@ -302,6 +307,7 @@ TreeList::AddResult TreeList::AddItem(const String& label, Quendle::DesignInterf
     auto* const item = new TreeListItem(GetFrame(), scrollView_, node);
     node->item = item;
     itemsById_[node->id] = item;
+    unplaced_.push_back(node);
     const std::weak_ptr<TreeNode> weak = node;
     item->clicked.Connect(*this, [this, weak] {
         if (std::shared_ptr<TreeNode> locked = weak.lock())
@@ -337,7 +343,12 @@ void TreeList::RemoveItem(uint32_t id)
         nodesByKey_.erase(found);
     scrollView_->RemoveContent(item);
     delete item;
-    lineOverlay_->rows = GetVisibleNodes();
+    // The placed rows less the removed ones, as the scroll view has just closed them up; the
+    // next refresh hides the rows that the overlay still lists and no longer shows.
+    auto& placed = lineOverlay_->rows;
+    placed.erase(std::remove_if(placed.begin(), placed.end(),
+                                [](const std::shared_ptr<TreeNode>& row) { return row->item == nullptr; }),
+                 placed.end());
     lineOverlay_->InvalidateWhole();
 }
 
@@ -359,6 +370,7 @@ void TreeList::Clear()
     itemsById_.clear();
     nodesByKey_.clear();
     lineOverlay_->rows.clear();
+    unplaced_.clear();
     lineOverlay_->InvalidateWhole();
     scrollView_->ForgetAllContent();
     scrollView_->Relayout();
@@ -367,6 +379,7 @@ void TreeList::Clear()
 std::vector<std::shared_ptr<TreeNode>> TreeList::GetAllNodes() const
 {
     std::vector<std::shared_ptr<TreeNode>> nodes;
+    nodes.reserve(itemsById_.size());
     root_->CollectRows(nodes, true, TreeFilter{});
     return nodes;
 }
@@ -374,6 +387,7 @@ std::vector<std::shared_ptr<TreeNode>> TreeList::GetAllNodes() const
 std::vector<std::shared_ptr<TreeNode>> TreeList::GetVisibleNodes() const
 {
     std::vector<std::shared_ptr<TreeNode>> nodes;
+    nodes.reserve(itemsById_.size());
     const TreeFilter filter = Filter();
     if (root_->SubtreeMatches(filter))
         root_->CollectRows(nodes, false, filter);
@@ -517,26 +531,38 @@ void TreeList::Refresh()
     view.SuspendLayout();
     const Point remembered = view.GetScrollOffset();
     view.ForgetAllContent();
-    for (const std::shared_ptr<TreeNode>& node : GetAllNodes()) {
-        if (node->item != nullptr)
-            node->item->Hide();
-    }
-    const std::vector<std::shared_ptr<TreeNode>> rows = GetVisibleNodes();
+    const uint64_t refresh = ++refreshCount_;
+    // Placed under the rows.
+    view.AddContent(lineOverlay_, Point(0, 0));
+    std::vector<std::shared_ptr<TreeNode>> rows = GetVisibleNodes();
     int32_t y = 0;
     for (const std::shared_ptr<TreeNode>& row : rows) {
         if (row->item == nullptr)
             continue;
-        row->item->Show();
+        row->listedIn_ = refresh;
         view.AddContent(row->item, Point(0, y));
         y += kRowHeight;
     }
+    // Only rows that the last refresh placed, and rows added since, can be showing: those left out
+    // now are hidden. The listed ones are shown by the layout below as far as they are in view, so
+    // a refresh that changes little shows and hides little.
+    const auto hideUnlisted = [refresh](TreeNode& node) {
+        if (node.listedIn_ != refresh && node.item != nullptr)
+            node.item->Hide();
+    };
+    for (const std::shared_ptr<TreeNode>& before : lineOverlay_->rows)
+        hideUnlisted(*before);
+    for (const std::weak_ptr<TreeNode>& added : unplaced_) {
+        if (const std::shared_ptr<TreeNode> node = added.lock())
+            hideUnlisted(*node);
+    }
+    unplaced_.clear();
     const Size content(view.GetWidth(), kRowHeight * static_cast<int32_t>(rows.size()));
     if (view.GetContentSize() != content)
         view.SetContentSize(content.width, content.height);
-    lineOverlay_->rows = rows;
+    lineOverlay_->rows = std::move(rows);
     lineOverlay_->InvalidateWhole();
     lineOverlay_->SetBounds(0, 0, content.width, content.height);
-    view.InsertContent(0, lineOverlay_);
     // Scrolls back where it was, as far as the new content reaches; the hover follows a change.
     view.ScrollTo(remembered.x, remembered.y);
     view.Relayout();

@@ -23,7 +23,9 @@ class ScrollView;
 class TreeList;
 class TreeListItem;
 
-// The filters a row collection applies, as the list holds them.
+// The filters a row collection applies, as the list holds them. Below a selected node the lineage
+// filter, and below a node whose label matches the search, no longer apply: the collection passes
+// on whether they still do.
 struct TreeFilter {
     bool lineage = false;
     String search;
@@ -40,16 +42,25 @@ class TreeNode : public Trackable {
 public:
     TreeNode(TreeList* owner, const String& label, Quendle::DesignInterface* key, TreeNode* parent);
 
-    bool Matches(const TreeFilter& filter) const;
-    bool SubtreeMatches(const TreeFilter& filter) const;
+    bool Matches(const TreeFilter& filter) const { return Matches(filter, filter.lineage, !filter.search.IsEmpty()); }
+    bool SubtreeMatches(const TreeFilter& filter) const
+    {
+        return SubtreeMatches(filter, filter.lineage, !filter.search.IsEmpty());
+    }
     // The rows below this node (not the node itself), in display order; with all, every node
     // regardless of collapse and filters.
-    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter);
+    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter)
+    {
+        CollectRows(out, all, filter, filter.lineage, !filter.search.IsEmpty());
+    }
     // The property's text as the layout writer saves it; none when the window has no property of
     // the list's property name.
     std::optional<String> GetPropertyValue(const String& propertyName) const;
     // The window's layout key, or an empty text.
     String GetSecondaryText() const;
+    // The label lower-cased, kept while the label stays.
+    const String& GetLowerLabel() const;
+    bool LabelContains(const String& lowerSearch) const { return GetLowerLabel().Contains(lowerSearch); }
 
     String label;
     Quendle::DesignInterface* key = nullptr;
@@ -61,6 +72,19 @@ public:
     TreeListItem* item = nullptr;
     bool selected = false;
     bool collapsed = true;
+
+private:
+    bool Matches(const TreeFilter& filter, bool lineage, bool search) const;
+    bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const;
+    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter, bool lineage,
+                     bool search);
+
+    friend class TreeList;
+    // The refresh that last placed the node's row.
+    uint64_t listedIn_ = 0;
+    mutable String lowerLabel_;
+    mutable String lowerLabelOf_;
+    mutable bool lowerLabelMade_ = false;
 };
 
 // The window of one row, 600 x 18, a child of the list's scroll view: the expander box, the label
@@ -189,6 +213,9 @@ private:
     std::map<const Quendle::DesignInterface*, TreeNode*> nodesByKey_;
     std::shared_ptr<TreeNode> anchor_;
     std::shared_ptr<TreeNode> current_;
+    // Rows added since the last refresh: shown windows that no refresh has placed yet.
+    std::vector<std::weak_ptr<TreeNode>> unplaced_;
+    uint64_t refreshCount_ = 0;
 };
 
 }  // namespace UI
