@@ -74,7 +74,7 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
     valueFilterEdit_ = new SimpleEdit(frame, this, "Property Value Filter Edit");
     valueFilterEdit_->editCommitted.Connect(*this, [this] { OnPropertyValueFilterChanged(); });
 
-    OpenHostWindow();
+    OpenCentredToolHostWindow(*this, Size(kClientWidth, kClientHeight), Size(kMinimumWidth, kMinimumHeight), kTitle);
 
     frame->GetDesign().SetDesignExcluded(true);
     frame->GetDesign().UpdateDesignModeState();
@@ -99,25 +99,6 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
 }
 
 WindowTree::~WindowTree() = default;
-
-void WindowTree::OpenHostWindow()
-{
-    Native::HostWindow* const host = GetFrame()->GetHostWindow();
-    Canvas* const canvas = GetCanvas();
-    if (host == nullptr || canvas == nullptr || host->GetNativeHandle() != nullptr)
-        return;
-    Native::HostWindowOptions options;
-    options.toolWindow = true;
-    options.resizable = true;
-    options.minimizeBox = false;
-    options.maximizeBox = false;
-    // The client area centred at (400, 400).
-    const Rect client(400 - kClientWidth / 2, 400 + kClientWidth / 2 - 1, 400 - kClientHeight / 2,
-                      400 + kClientHeight / 2 - 1);
-    OpenToolHostWindow(*host, *canvas, client, options, kTitle);
-    host->SetMinimumSize(kMinimumWidth, kMinimumHeight);
-    host->SetTitle(kTitle, false);
-}
 
 std::optional<uint32_t> WindowTree::CategoryColor(const Element& window)
 {

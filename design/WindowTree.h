@@ -79,8 +79,6 @@ public:
     void Layout() override;
 
 private:
-    void OpenHostWindow();
-
     TreeList* treeList_ = nullptr;
     Legend* legend_ = nullptr;
     Text* searchLabel_ = nullptr;

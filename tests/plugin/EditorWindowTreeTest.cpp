@@ -63,21 +63,8 @@ protected:
         }
         ASSERT_TRUE(Design().IsDesignOn());
     }
-    void Key(uint32_t key)
-    {
-        HostProtocol::KeyBlock block{0, key, static_cast<uint8_t>(key), 0, 0, 0};
-        EXPECT_EQ(editor.Dispatch(PluginTest::DesignedEditor::kKey, &block), 0);
-        EXPECT_EQ(block.handled, 1u);
-    }
-    // A click on the editor through the host's mouse selector (31).
-    void Click(const UI::Point& point)
-    {
-        for (const uint32_t kind : {0u, 1u}) {
-            HostProtocol::MouseBlock mouse{point.x, point.y, 0.0f, 0.0f, kind, 0, 0, 0};
-            EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
-            EXPECT_EQ(mouse.handled, 1u);
-        }
-    }
+    void Key(uint32_t key) { EXPECT_TRUE(editor.PressKey(key)) << key; }
+    void Click(const UI::Point& point) { EXPECT_TRUE(editor.Click(point.x, point.y)); }
     // A click on a row as the tool's window delivers it to its frame.
     void ClickRow(const Element* window)
     {
@@ -97,24 +84,7 @@ protected:
                 windows.push_back(node->key);
         return windows;
     }
-    // The first shown, keyed window that places its children at their bounds, large enough to
-    // click into.
-    Element* KeyedContainer() const
-    {
-        Element* found = nullptr;
-        const std::function<void(Element*)> visit = [&](Element* element) {
-            const std::optional<String> key = element->GetLayoutKey();
-            if (found == nullptr && key && !key->IsEmpty() &&
-                element->GetKind() == UI::Window::DesignInterface::kClassicWindowKind &&
-                element->GetWindow()->IsVisibleOnScreen() && UI::DesignAid::Extent(*element, 0) >= 200 &&
-                UI::DesignAid::Extent(*element, 1) >= 100)
-                found = element;
-            for (Element* child : element->GetChildren())
-                visit(child);
-        };
-        visit(Frame()->GetRootWindow()->GetDesignInterface());
-        return found;
-    }
+    Element* KeyedContainer() const { return PluginTest::KeyedContainer(*Frame()); }
 
     PluginTest::DesignedEditor editor;
 };
