@@ -98,7 +98,12 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
     SyncSelectionFromDesign();
 }
 
-WindowTree::~WindowTree() = default;
+WindowTree::~WindowTree()
+{
+    // The children go after this object's members, and a frame tells the Design Aid of each
+    // window that leaves: nothing may reach the maps or the list meanwhile.
+    ResetTracking();
+}
 
 std::optional<uint32_t> WindowTree::CategoryColor(const Element& window)
 {

@@ -271,7 +271,11 @@ TreeList::TreeList(Frame* frame, Window* parent, const String& name)
     scrollView_->InvalidateWhole();
 }
 
-TreeList::~TreeList() = default;
+TreeList::~TreeList()
+{
+    // The rows go after the nodes: their signals must no longer reach the list.
+    ResetTracking();
+}
 
 TreeFilter TreeList::Filter() const
 {
