@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "controller/Trackable.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/WindowTree.h"
@@ -398,3 +399,18 @@ TEST_F(WindowTreeTest, NotificationsRebuildOrRepaint)
 }
 
 }  // namespace
+
+TEST_F(WindowTreeTest, OnlyDesignedFramesReportTheirLeavingWindows)
+{
+    Open();
+    std::vector<Window*> reported;
+    Trackable tracker;
+    Aid()->WindowRemoved.Connect(tracker, [&reported](Window* window) { reported.push_back(window); });
+    Tree()->Rebuild();
+    EXPECT_TRUE(reported.empty()) << "the tool's own rows go unreported";
+    // A designed window whose row goes while its removal is told: the row's own removal must
+    // not be queued behind it with a pointer to a deleted window.
+    delete knob;
+    EXPECT_EQ(reported, std::vector<Window*>{knob});
+    EXPECT_NE(Tree()->FindId(E(label)), 0u);
+}
