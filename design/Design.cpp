@@ -243,11 +243,12 @@ void Design::ForgetWindow(Window* window)
 
 // --- Selection ---------------------------------------------------------------------------------
 
-void Design::ClearSelection()
+void Design::ClearSelection(bool quiet)
 {
     InvalidateSelection();
     selection_.clear();
-    NotifySelectionChanged();
+    if (!quiet)
+        NotifySelectionChanged();
 }
 
 void Design::AddToSelection(Element* element, bool quiet)

@@ -136,8 +136,8 @@ public:
 
     const std::vector<Element*>& GetSelection() const { return selection_; }
     bool HasSelection() const { return !selection_.empty(); }
-    // [ui-thread]
-    void ClearSelection();
+    // [ui-thread] Quiet: no one hears of it, for a caller that notifies once after refilling.
+    void ClearSelection(bool quiet = false);
     // [ui-thread] Nothing for none or a window already selected.
     void AddToSelection(Element* element, bool quiet = false);
     void SelectOnly(Element* element);

@@ -14,6 +14,7 @@
 #include "design/PixelZoom.h"
 #include "design/ToolWindow.h"
 #include "design/WindowMaker.h"
+#include "design/WindowTree.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/SimpleComboBox.h"

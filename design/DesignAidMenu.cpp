@@ -7,6 +7,7 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/WindowTree.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/PlatformSupport.h"
@@ -103,11 +104,20 @@ void DesignAid::ShowCommandMenu()
         [design] { design->ToggleOriginalGeometry(true); });
     add(withControl("Reload layout from layout file (%1L)"), true, false, [design] { design->LoadLayout(); });
     separator();
-    // The window tree tool does not offer its row commands yet: these four have nothing to act on.
-    add("Show children of selected windows in Window Tree (+)", true, false, [] {});
-    add("Hide children of selected windows in Window Tree (-)", true, false, [] {});
-    add("Select previous window in Window Tree (9)", true, false, [] {});
-    add("Select next window in Window Tree (0)", true, false, [] {});
+    // The four act on the window tree tool once it is open.
+    const auto onTree = [this](void (*command)(WindowTree&)) {
+        return [this, command] {
+            if (windowTree_ != nullptr)
+                command(*windowTree_);
+        };
+    };
+    add("Show children of selected windows in Window Tree (+)", true, false,
+        onTree([](WindowTree& tree) { tree.SetSelectionExpanded(true); }));
+    add("Hide children of selected windows in Window Tree (-)", true, false,
+        onTree([](WindowTree& tree) { tree.SetSelectionExpanded(false); }));
+    add("Select previous window in Window Tree (9)", true, false,
+        onTree([](WindowTree& tree) { tree.SelectPrevious(); }));
+    add("Select next window in Window Tree (0)", true, false, onTree([](WindowTree& tree) { tree.SelectNext(); }));
     separator();
     add("Show palette editor (console: 'editpalette')", true, false, [this] {
         if (Canvas* const canvas = GetCanvas())

@@ -9,6 +9,7 @@
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/PixelZoom.h"
+#include "design/WindowTree.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Window.h"
 #include "ui/core/Frame.h"
@@ -25,6 +26,9 @@ constexpr uint32_t kKey0 = 48;
 constexpr uint32_t kKey1 = 49;
 constexpr uint32_t kKey2 = 50;
 constexpr uint32_t kKey9 = 57;
+// The "=" key (with Shift "+") and the "-" key.
+constexpr uint32_t kPlusKey = 187;
+constexpr uint32_t kMinusKey = 189;
 constexpr uint32_t kSlashKey = 191;
 
 constexpr uint32_t Letter(char c)
@@ -203,9 +207,17 @@ void Design::OnTableKey(uint32_t key)
     } else if (key == kEdgeGuidesKey) {
         ToggleEdgeGuides();
         keepMessage = false;
+    } else if (WindowTree* const tree = designAid_ != nullptr ? designAid_->GetWindowTree() : nullptr;
+               tree != nullptr && (key == kKey0 || key == kKey9 || key == kPlusKey || key == kMinusKey)) {
+        // Step and fold the window tree tool's rows, once the tool is open.
+        if (key == kKey0)
+            tree->SelectNext();
+        else if (key == kKey9)
+            tree->SelectPrevious();
+        else
+            tree->SetSelectionExpanded(key == kPlusKey);
+        keepMessage = false;
     } else {
-        // 0, 9, + (187) and - (189) step and fold the window tree tool's rows, which it does not
-        // offer yet: like any other key, they only prompt.
         keepMessage = false;
     }
     if (!keepMessage)

@@ -10,7 +10,7 @@ class DesignAid;
 // What the Design Aid's three tool windows share: each is the root window of the frame of a host
 // window of its own, excluded from design mode, and serves the Design Aid that opened it. The
 // tools themselves (the window maker's type list, the window tree, the property table) grow on
-// these. The window maker lives in WindowMaker.h. UI thread only.
+// these. The window maker lives in WindowMaker.h, the window tree in WindowTree.h. UI thread only.
 class DesignToolWindow : public Window {
 public:
     DesignToolWindow(Frame* frame, DesignAid* designAid, const String& name)
@@ -21,15 +21,6 @@ public:
 
 private:
     DesignAid* designAid_;
-};
-
-// Shows the live design frame's window tree and selects in it.
-class WindowTree : public DesignToolWindow {
-public:
-    static constexpr const char* kWindowName = "WindowTree";
-    static constexpr const char* kTitle = "Window Tree";
-    WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(frame, designAid, kWindowName) {}
-    String GetTypeName() const override { return "WindowTree"; }
 };
 
 // Shows and edits the properties of the selected windows.

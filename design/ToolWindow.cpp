@@ -1,6 +1,7 @@
 #include "design/ToolWindow.h"
 
 #include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -18,6 +19,25 @@ void OpenToolHostWindow(Native::HostWindow& host, Canvas& canvas, const Rect& cl
         host.Open(nullptr, text, place, false, options, false, owner);
     else
         host.OpenAt(nullptr, owner, text, place, false, options, true);
+}
+
+void OpenCentredToolHostWindow(Window& tool, Size client, Size minimum, const char* title)
+{
+    Native::HostWindow* const host = tool.GetFrame() != nullptr ? tool.GetFrame()->GetHostWindow() : nullptr;
+    Canvas* const canvas = tool.GetCanvas();
+    if (host == nullptr || canvas == nullptr || host->GetNativeHandle() != nullptr)
+        return;
+    Native::HostWindowOptions options;
+    options.toolWindow = true;
+    options.resizable = true;
+    options.minimizeBox = false;
+    options.maximizeBox = false;
+    constexpr int32_t kCentre = 400;
+    const Rect place(kCentre - client.width / 2, kCentre + client.width / 2 - 1, kCentre - client.height / 2,
+                     kCentre + client.height / 2 - 1);
+    OpenToolHostWindow(*host, *canvas, place, options, title);
+    host->SetMinimumSize(minimum.width, minimum.height);
+    host->SetTitle(title, false);
 }
 
 }  // namespace UI

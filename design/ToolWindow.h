@@ -6,6 +6,7 @@
 namespace UI {
 
 class Canvas;
+class Window;
 
 namespace Native {
 class HostWindow;
@@ -18,5 +19,11 @@ struct HostWindowOptions;
 // the window is open already.
 void OpenToolHostWindow(Native::HostWindow& host, Canvas& canvas, const Rect& client,
                         const Native::HostWindowOptions& options, const String& text);
+
+// [ui-thread] How a tool that places its own window opens its frame's host window: as a resizable
+// tool window without minimise and maximise buttons, its client area of the size centred on the
+// screen point (400, 400) unless a geometry is stored, no smaller than the minimum, titled. Nothing
+// when the window is open already or the tool has no host window or canvas.
+void OpenCentredToolHostWindow(Window& tool, Size client, Size minimum, const char* title);
 
 }  // namespace UI

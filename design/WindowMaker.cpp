@@ -158,21 +158,7 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(
 
 void WindowMaker::OpenHostWindow()
 {
-    Native::HostWindow* const host = GetFrame()->GetHostWindow();
-    Canvas* const canvas = GetCanvas();
-    if (host == nullptr || canvas == nullptr || host->GetNativeHandle() != nullptr)
-        return;
-    Native::HostWindowOptions options;
-    options.toolWindow = true;
-    options.resizable = true;
-    options.minimizeBox = false;
-    options.maximizeBox = false;
-    // The client area centred at (400, 400).
-    const Rect client(400 - kClientWidth / 2, 400 + kClientWidth / 2 - 1, 400 - kClientHeight / 2,
-                      400 + kClientHeight / 2 - 1);
-    OpenToolHostWindow(*host, *canvas, client, options, kTitle);
-    host->SetMinimumSize(kClientWidth, kClientHeight);
-    host->SetTitle(kTitle, false);
+    OpenCentredToolHostWindow(*this, Size(kClientWidth, kClientHeight), Size(kClientWidth, kClientHeight), kTitle);
 }
 
 void WindowMaker::Layout()

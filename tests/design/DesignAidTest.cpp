@@ -7,6 +7,7 @@
 
 #include "design/DesignTools.h"
 #include "design/PixelZoom.h"
+#include "design/WindowTree.h"
 #include "tests/design/DesignScene.h"
 #include "tests/support/PictureFolder.h"
 #include "ui/controls/Button.h"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/String.h"
@@ -14,7 +16,10 @@
 #include "plugin/PluginEntry.h"
 #include "tests/support/RuntimeDesignSwitches.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
+#include "ui/core/WindowDesignInterface.h"
 
 namespace PluginTest {
 
@@ -25,6 +30,7 @@ class DesignedEditor {
 public:
     static constexpr uint32_t kEditor = 29;
     static constexpr uint32_t kKey = 30;
+    static constexpr uint32_t kMouse = 31;
     static constexpr uint32_t kUI = 1;
 
     DesignedEditor()
@@ -65,6 +71,25 @@ public:
         block.parentWindow = reinterpret_cast<uint64_t>(parent);
         return Dispatch(kEditor, &block);
     }
+    // A key through the host's key selector (30), Shift held meanwhile; whether the editor took it.
+    bool PressKey(uint32_t key, bool shift = false)
+    {
+        Win::SetKeyDown(Win::VK_SHIFT, shift);
+        HostProtocol::KeyBlock block{0, key, static_cast<uint8_t>(key), 0, 0, 0};
+        const bool dispatched = Dispatch(kKey, &block) == 0;
+        Win::SetKeyDown(Win::VK_SHIFT, false);
+        return dispatched && block.handled == 1;
+    }
+    // A press and release through the host's mouse selector (31); whether the editor took both.
+    bool Click(int32_t x, int32_t y)
+    {
+        bool taken = true;
+        for (const uint32_t kind : {0u, 1u}) {
+            HostProtocol::MouseBlock mouse{x, y, 0.0f, 0.0f, kind, 0, 0, 0};
+            taken = Dispatch(kMouse, &mouse) == 0 && mouse.handled == 1 && taken;
+        }
+        return taken;
+    }
     // Ctrl+Shift+Alt+D as the host hands it on; whether the editor took it.
     bool PressDesignKeys()
     {
@@ -93,5 +118,26 @@ public:
     std::unique_ptr<Plugin> plugin;
     bool started = false;
 };
+
+// The editor places nearly every window by flex rules, which a nudge leaves alone. A developer
+// designs inside a keyed container that places its children at their bounds: the first visible
+// one of the frame, large enough for a few new windows.
+inline Quendle::DesignInterface* KeyedContainer(UI::Frame& frame)
+{
+    using Element = Quendle::DesignInterface;
+    Element* found = nullptr;
+    const std::function<void(Element*)> visit = [&](Element* element) {
+        const std::optional<String> key = element->GetLayoutKey();
+        if (found == nullptr && key && !key->IsEmpty() &&
+            element->GetKind() == UI::Window::DesignInterface::kClassicWindowKind &&
+            element->GetWindow()->IsVisibleOnScreen() && UI::DesignAid::Extent(*element, 0) >= 200 &&
+            UI::DesignAid::Extent(*element, 1) >= 100)
+            found = element;
+        for (Element* child : element->GetChildren())
+            visit(child);
+    };
+    visit(frame.GetRootWindow()->GetDesignInterface());
+    return found;
+}
 
 }  // namespace PluginTest

@@ -84,25 +84,7 @@ protected:
         const UI::Rect rect = UI::Design::FrameRect(element);
         return UI::Point((rect.x1 + rect.x2) / 2, (rect.y1 + rect.y2) / 2);
     }
-    // The editor places nearly every window by flex rules, which a nudge leaves alone. A
-    // developer designs inside a keyed container that places its children at their bounds: the
-    // first visible one of the editor, large enough for a few new windows.
-    Element* KeyedContainer() const
-    {
-        Element* found = nullptr;
-        const std::function<void(Element*)> visit = [&](Element* element) {
-            const std::optional<String> key = element->GetLayoutKey();
-            if (found == nullptr && key && !key->IsEmpty() &&
-                element->GetKind() == UI::Window::DesignInterface::kClassicWindowKind &&
-                element->GetWindow()->IsVisibleOnScreen() && UI::DesignAid::Extent(*element, 0) >= 200 &&
-                UI::DesignAid::Extent(*element, 1) >= 100)
-                found = element;
-            for (Element* child : element->GetChildren())
-                visit(child);
-        };
-        visit(Frame()->GetRootWindow()->GetDesignInterface());
-        return found;
-    }
+    Element* KeyedContainer() const { return PluginTest::KeyedContainer(*Frame()); }
     // A new window of the layout files' "Box" type, placed as the window maker has design mode
     // place it: by a click at the point inside the container (the frame without one).
     Element* Place(Element* container, const char* name, const UI::Point& inside)

@@ -83,6 +83,30 @@ std::size_t ScrollView::InsertContent(std::size_t index, Window* window, std::op
     return 0;
 }
 
+void ScrollView::AddContent(Window* window, const Point& position, bool visible)
+{
+    items_.push_back(Item{window, position, {}, {}, visible});
+    UpdateContentLayout();
+}
+
+void ScrollView::RemoveContent(Window* window)
+{
+    const auto found =
+        std::find_if(items_.begin(), items_.end(), [window](const Item& item) { return item.window == window; });
+    if (found == items_.end())
+        return;
+    for (auto later = items_.end() - 1; later != found; --later)
+        later->position = (later - 1)->position;
+    items_.erase(found);
+    UpdateContentLayout();
+}
+
+void ScrollView::Relayout()
+{
+    layoutSuspended_ = false;
+    UpdateContentLayout();
+}
+
 void ScrollView::ForgetAllContent()
 {
     items_.clear();
@@ -222,6 +246,8 @@ int32_t ScrollView::StackedCrossSize(bool vertical, bool barTakesRoom) const
 
 void ScrollView::UpdateContentLayout()
 {
+    if (layoutSuspended_)
+        return;
     const bool stacked = stacking_ == kVerticalStack || stacking_ == kHorizontalStack;
     if (stacked) {
         const bool vertical = stacking_ == kVerticalStack;

@@ -45,6 +45,11 @@ public:
     // returned, else 0.
     std::size_t InsertContent(std::size_t index, Window* window, std::optional<int32_t> minimumSize = {},
                               std::optional<int32_t> maximumSize = {});
+    // [ui-thread] Appends an item at its place in the content (owner placement).
+    void AddContent(Window* window, const Point& position, bool visible = true);
+    // [ui-thread] The window's item leaves the list and every later item takes the place of the
+    // one before it, as rows of a list close up; the window stays where it is.
+    void RemoveContent(Window* window);
     // [ui-thread] Forgets every item at once, leaving their windows where they are.
     void ForgetAllContent();
     void SetContentVisible(Window* window, bool visible);
@@ -63,7 +68,13 @@ public:
     void SetBorderColor(std::optional<uint32_t> color);
     const std::optional<uint32_t>& GetBorderColor() const { return borderColor_; }
     void UpdateScrollBars();
+    // [ui-thread] Nothing while the layout is suspended.
     void UpdateContentLayout();
+    // [ui-thread] While suspended, the calls that change many items lay out nothing; Relayout
+    // ends the suspension and lays out once.
+    void SuspendLayout() { layoutSuspended_ = true; }
+    bool IsLayoutSuspended() const { return layoutSuspended_; }
+    void Relayout();
     Point ClampScrollOffset(int32_t x, int32_t y) const;
 
     // The view less the inset and the shown bars.
@@ -156,6 +167,7 @@ private:
     Point scrollOffset_;
     // While the view places its own windows, their removal and layout calls are its own doing.
     bool placing_ = false;
+    bool layoutSuspended_ = false;
 };
 
 }  // namespace UI

@@ -428,7 +428,10 @@ void Frame::OnWindowRemoved(Window* window)
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
     design_->ForgetWindow(window);
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr)
+    // Only designed frames tell: a tool frame's windows are no design tool's business, and a tool
+    // that deletes its own windows while it hears of a designed one (the window tree its rows)
+    // would have the signal queue pointers to windows already gone.
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !design_->IsDesignExcluded())
         canvas_->GetDesignAid()->GetWindowRemovedSignal().Emit(window);
     if (window->GetParent() == nullptr) {
         auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);

@@ -290,5 +290,47 @@ TEST_F(ScrollViews, ABorderColourOutlinesTheViewOverItsItems)
     }
 }
 
+TEST_F(ScrollViews, OwnerPlacedItemsGoWhereTheyAreAddedAndCloseUpWhenOneLeaves)
+{
+    Make(ScrollView::kOwnerPlaced);
+    view->SetContentSize(100, 200);
+    std::vector<Window*> rows;
+    for (int i = 0; i < 5; ++i) {
+        auto* const row = new Window(&f.frame, view, String("Row %1").Arg(i));
+        row->Resize(100, 40);
+        view->AddContent(row, Point(0, 40 * i));
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows[2]->GetBounds().y1, 80);
+    EXPECT_FALSE(rows[3]->IsVisible()) << "below the view";
+    view->RemoveContent(rows[1]);
+    EXPECT_EQ(view->GetItems().size(), 4u);
+    EXPECT_EQ(view->FindItem(rows[2])->position, Point(0, 40));
+    EXPECT_EQ(view->FindItem(rows[4])->position, Point(0, 120));
+    EXPECT_EQ(rows[2]->GetBounds().y1, 40);
+    EXPECT_TRUE(rows[3]->IsVisible()) << "moved up into the view";
+    EXPECT_EQ(view->FindItem(rows[0])->position, Point(0, 0)) << "the rows before stay";
+    view->RemoveContent(rows[1]);
+    EXPECT_EQ(view->GetItems().size(), 4u) << "no longer an item";
+}
+
+TEST_F(ScrollViews, ASuspendedLayoutPlacesNothingUntilRelayout)
+{
+    Make(ScrollView::kOwnerPlaced);
+    view->SetContentSize(100, 400);
+    view->SuspendLayout();
+    auto* const row = new Window(&f.frame, view, "Row");
+    row->SetBounds(0, 0, 100, 20);
+    view->AddContent(row, Point(0, 300));
+    view->ScrollTo(0, 250);
+    EXPECT_TRUE(row->IsVisible()) << "not hidden below the view yet";
+    EXPECT_EQ(row->GetBounds().y1, 0);
+    EXPECT_TRUE(view->IsLayoutSuspended());
+    view->Relayout();
+    EXPECT_FALSE(view->IsLayoutSuspended());
+    EXPECT_EQ(row->GetBounds().y1, 50);
+    EXPECT_TRUE(row->IsVisible());
+}
+
 }  // namespace
 }  // namespace UI
