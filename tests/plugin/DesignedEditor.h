@@ -102,17 +102,6 @@ public:
         return key.handled == 1;
     }
 
-    // One key through the host's key selector (30), Shift held meanwhile when asked; whether the
-    // editor took it.
-    bool PressKey(uint32_t key, bool shift = false)
-    {
-        Win::SetKeyDown(Win::VK_SHIFT, shift);
-        HostProtocol::KeyBlock block{0, key, static_cast<uint8_t>(key), 0, 0, 0};
-        const int32_t result = Dispatch(kKey, &block);
-        Win::SetKeyDown(Win::VK_SHIFT, false);
-        return result == 0 && block.handled == 1;
-    }
-
     TestSupport::RuntimeDesignSwitches switches;
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin;

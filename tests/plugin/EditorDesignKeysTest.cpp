@@ -71,14 +71,7 @@ protected:
     // The host's key selector (30), with the modifiers held meanwhile.
     void Key(uint32_t key, bool shift = false) { EXPECT_TRUE(editor.PressKey(key, shift)); }
     // A click through the host's mouse selector (31).
-    void Click(const UI::Point& point)
-    {
-        for (const uint32_t kind : {0u, 1u}) {
-            HostProtocol::MouseBlock mouse{point.x, point.y, 0.0f, 0.0f, kind, 0, 0, 0};
-            EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
-            EXPECT_EQ(mouse.handled, 1u);
-        }
-    }
+    void Click(const UI::Point& point) { EXPECT_TRUE(editor.Click(point.x, point.y)); }
     static UI::Point Centre(const Element& element)
     {
         const UI::Rect rect = UI::Design::FrameRect(element);

@@ -43,12 +43,6 @@ protected:
                                      .Arg(UI::DesignAid::kWindowMakerHostName)
                                      .Arg(value));
     }
-    void Mouse(uint32_t kind, int32_t x, int32_t y)
-    {
-        HostProtocol::MouseBlock mouse{x, y, 0.0f, 0.0f, kind, 0, 0, 0};
-        EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
-        EXPECT_EQ(mouse.handled, 1u);
-    }
 
     PluginTest::DesignedEditor editor;
 };
@@ -126,8 +120,7 @@ TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
     EXPECT_EQ(host->WritePresentedImage(String((TestSupport::PictureFolder() / "window-maker-editor.png").string())),
               std::nullopt);
 
-    Mouse(0, 120, 90);
-    Mouse(1, 120, 90);
+    ASSERT_TRUE(editor.Click(120, 90));
     EXPECT_FALSE(frame->GetDesign().GetPendingCommand());
     ASSERT_EQ(frame->GetDesign().GetSelection().size(), 1u) << "the new window is selected";
     UI::Window* const made = frame->GetDesign().GetSelection().front()->GetWindow();
