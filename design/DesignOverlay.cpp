@@ -25,7 +25,6 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kBandColor = 0xFFC8C8C8u;
-constexpr uint32_t kGridColors[PixelZoom::kGridCount] = {0xFF898989u, 0xFFFFFFFFu};
 constexpr uint8_t kGuideLineAlpha = 136;
 constexpr uint8_t kMarkLabelAlpha = 187;
 constexpr uint8_t kBandLabelAlpha = 136;
@@ -129,12 +128,12 @@ void Design::PaintDesignGrids(DrawContext& dc) const
         if (sx > 0) {
             for (int64_t x = 0; x < width; x += sx)
                 dc.DrawLine(Point(static_cast<int32_t>(x), 0), Point(static_cast<int32_t>(x), height),
-                            kGridColors[grid], true, alpha, 1.0f);
+                            PixelZoom::kGridColors[grid], true, alpha, 1.0f);
         }
         if (sy > 0) {
             for (int64_t y = 0; y < height; y += sy)
-                dc.DrawLine(Point(0, static_cast<int32_t>(y)), Point(width, static_cast<int32_t>(y)), kGridColors[grid],
-                            true, alpha, 1.0f);
+                dc.DrawLine(Point(0, static_cast<int32_t>(y)), Point(width, static_cast<int32_t>(y)),
+                            PixelZoom::kGridColors[grid], true, alpha, 1.0f);
         }
     }
 }

@@ -34,7 +34,6 @@ namespace {
 constexpr uint32_t kBackground = 0xFFEEEEEEu;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kGridColors[PixelZoom::kGridCount] = {0xFF898989u, 0xFFFFFFFFu};
 constexpr uint32_t kRefreshIntervalMs = 50;
 // The rows below the view that hold the controls and readouts.
 constexpr int32_t kControlRows = 230;
@@ -416,13 +415,13 @@ void PixelZoom::PaintDesignGrids(DrawContext& dc, int32_t zoom) const
             continue;
         for (int32_t k = 0; int64_t{k} * stepX <= viewRect_.Width(); ++k) {
             const int32_t x = viewRect_.x1 + k * stepX;
-            dc.FillRect(Rect(x, x, viewRect_.y1 - 2, viewRect_.y2 + reach), DrawContext::kFill, kGridColors[grid],
-                        alpha);
+            dc.FillRect(Rect(x, x, viewRect_.y1 - 2, viewRect_.y2 + reach), DrawContext::kFill,
+                        PixelZoom::kGridColors[grid], alpha);
         }
         for (int32_t k = 0; int64_t{k} * stepY <= viewRect_.Height(); ++k) {
             const int32_t y = viewRect_.y1 + k * stepY;
-            dc.FillRect(Rect(viewRect_.x1 - 2, viewRect_.x2 + reach, y, y), DrawContext::kFill, kGridColors[grid],
-                        alpha);
+            dc.FillRect(Rect(viewRect_.x1 - 2, viewRect_.x2 + reach, y, y), DrawContext::kFill,
+                        PixelZoom::kGridColors[grid], alpha);
         }
     }
 }

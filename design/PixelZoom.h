@@ -33,6 +33,8 @@ class PixelZoom : public Window {
 public:
     static constexpr const char* kWindowName = "PixelZoom";
     static constexpr size_t kGridCount = 2;
+    // The two design grids' colours, the same in the loupe and over the designed frame.
+    static constexpr uint32_t kGridColors[kGridCount] = {0xFF898989u, 0xFFFFFFFFu};
 
     // [ui-thread] The settings read and write through the store; without one they stay in memory.
     PixelZoom(Frame* frame, std::shared_ptr<Util::ConfigFile> settings);
