@@ -7,6 +7,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/String.h"
+#include "design/Design.h"
 #include "design/DesignAid.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
@@ -20,6 +21,8 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
 
 namespace PluginTest {
 
@@ -89,6 +92,21 @@ public:
             taken = Dispatch(kMouse, &mouse) == 0 && mouse.handled == 1 && taken;
         }
         return taken;
+    }
+    // The open editor's frame.
+    UI::DSPFrame* Frame() const { return plugin->GetEditor()->GetDSPFrame(); }
+    // Opens the editor and switches design mode on as a developer does (the keys, then the canvas's
+    // tick); whether design mode is on.
+    bool OpenDesigned()
+    {
+        if (Editor(0) != 0)
+            return false;
+        if (!Frame()->GetDesign().IsDesignOn()) {
+            if (!PressDesignKeys())
+                return false;
+            Frame()->GetCanvas()->Tick();
+        }
+        return Frame()->GetDesign().IsDesignOn();
     }
     // Ctrl+Shift+Alt+D as the host hands it on; whether the editor took it.
     bool PressDesignKeys()

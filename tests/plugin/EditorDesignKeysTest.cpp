@@ -55,19 +55,11 @@ private:
 
 class EditorDesignKeys : public ::testing::Test {
 protected:
-    UI::DSPFrame* Frame() const { return editor.plugin->GetEditor()->GetDSPFrame(); }
+    UI::DSPFrame* Frame() const { return editor.Frame(); }
     UI::Design& Design() const { return Frame()->GetDesign(); }
     String Message() const { return Frame()->GetCanvas()->GetDesignAid()->GetMessageText()->GetText(); }
 
-    void OpenDesigned()
-    {
-        ASSERT_EQ(editor.Editor(0), 0);
-        if (!Design().IsDesignOn()) {
-            ASSERT_TRUE(editor.PressDesignKeys());
-            Frame()->GetCanvas()->Tick();
-        }
-        ASSERT_TRUE(Design().IsDesignOn());
-    }
+    void OpenDesigned() { ASSERT_TRUE(editor.OpenDesigned()); }
     // The host's key selector (30), with the modifiers held meanwhile.
     void Key(uint32_t key, bool shift = false) { EXPECT_TRUE(editor.PressKey(key, shift)); }
     // A click through the host's mouse selector (31).

@@ -50,12 +50,9 @@ protected:
 TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
 {
     ASSERT_TRUE(editor.started);
-    ASSERT_EQ(editor.Editor(0), 0);
-    UI::DSPFrame* const frame = editor.plugin->GetEditor()->GetDSPFrame();
+    ASSERT_TRUE(editor.OpenDesigned());
+    UI::DSPFrame* const frame = editor.Frame();
     UI::Canvas* const canvas = frame->GetCanvas();
-    ASSERT_TRUE(editor.PressDesignKeys());
-    canvas->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
     UI::DesignAid* const aid = canvas->GetDesignAid().get();
     ASSERT_NE(aid, nullptr);
     ASSERT_EQ(aid->GetLiveDesignFrame(), frame);

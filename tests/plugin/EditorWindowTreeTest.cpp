@@ -49,20 +49,12 @@ protected:
                                      .Arg(UI::DesignAid::kWindowTreeHostName)
                                      .Arg(value));
     }
-    UI::DSPFrame* Frame() const { return editor.plugin->GetEditor()->GetDSPFrame(); }
+    UI::DSPFrame* Frame() const { return editor.Frame(); }
     UI::Design& Design() const { return Frame()->GetDesign(); }
     UI::DesignAid* Aid() const { return Frame()->GetCanvas()->GetDesignAid().get(); }
     WindowTree* Tree() const { return Aid() != nullptr ? Aid()->GetWindowTree() : nullptr; }
 
-    void OpenDesigned()
-    {
-        ASSERT_EQ(editor.Editor(0), 0);
-        if (!Design().IsDesignOn()) {
-            ASSERT_TRUE(editor.PressDesignKeys());
-            Frame()->GetCanvas()->Tick();
-        }
-        ASSERT_TRUE(Design().IsDesignOn());
-    }
+    void OpenDesigned() { ASSERT_TRUE(editor.OpenDesigned()); }
     void Key(uint32_t key) { EXPECT_TRUE(editor.PressKey(key)) << key; }
     void Click(const UI::Point& point) { EXPECT_TRUE(editor.Click(point.x, point.y)); }
     // A click on a row as the tool's window delivers it to its frame.
