@@ -49,10 +49,7 @@ public:
     }
     // The rows below this node (not the node itself), in display order; with all, every node
     // regardless of collapse and filters.
-    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter)
-    {
-        CollectRows(out, all, filter, filter.lineage, !filter.search.IsEmpty());
-    }
+    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter);
     // The property's text as the layout writer saves it; none when the window has no property of
     // the list's property name.
     std::optional<String> GetPropertyValue(const String& propertyName) const;
@@ -76,8 +73,9 @@ public:
 private:
     bool Matches(const TreeFilter& filter, bool lineage, bool search) const;
     bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const;
-    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter, bool lineage,
-                     bool search);
+    // Hands every collected row to emit, as the child entry of its parent that holds it.
+    template <typename Emit>
+    void VisitRows(const Emit& emit, bool all, const TreeFilter& filter, bool lineage, bool search);
 
     friend class TreeList;
     // The refresh that last placed the node's row.
@@ -198,6 +196,9 @@ private:
     void InvalidateRow(const TreeNode& node) const;
     // Deletes the rows' windows below the node, deepest last, and drops the nodes.
     void ReleaseBelow(TreeNode& node);
+    // Hands the rows to display to emit, in display order.
+    template <typename Emit>
+    void VisitVisibleRows(const Emit& emit) const;
 
     std::shared_ptr<TreeNode> root_;
     ScrollView* scrollView_ = nullptr;
@@ -216,6 +217,10 @@ private:
     // Rows added since the last refresh: shown windows that no refresh has placed yet.
     std::vector<std::weak_ptr<TreeNode>> unplaced_;
     uint64_t refreshCount_ = 0;
+    // The rows a refresh shows, kept between refreshes so that a refresh allocates nothing.
+    std::vector<const std::shared_ptr<TreeNode>*> shownRows_;
+    // The overlay's rows of the refresh before the last, their storage reused by the next one.
+    std::vector<std::shared_ptr<TreeNode>> previousRows_;
 };
 
 }  // namespace UI
