@@ -76,7 +76,7 @@ String TreeNode::GetSecondaryText() const
 
 const String& TreeNode::GetLowerLabel() const
 {
-    if (!lowerLabelMade_ || !(lowerLabelOf_ == label)) {
+    if (!lowerLabelMade_ || lowerLabelOf_.Bytes() != label.Bytes()) {
         lowerLabelOf_ = label;
         lowerLabel_ = label.ToLower();
         lowerLabelMade_ = true;
@@ -84,11 +84,11 @@ const String& TreeNode::GetLowerLabel() const
     return lowerLabel_;
 }
 
-bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search) const
+bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const
 {
     if (lineage)
         return selected;
-    if (search && !LabelContains(filter.search))
+    if (search && !labelHit)
         return false;
     if (filter.hasProperty) {
         const std::optional<String> value = GetPropertyValue(filter.propertyName);
@@ -101,12 +101,12 @@ bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search) cons
     return true;
 }
 
-bool TreeNode::SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const
+bool TreeNode::SubtreeMatches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const
 {
-    if (Matches(filter, lineage, search))
+    if (Matches(filter, lineage, search, labelHit))
         return true;
     return std::any_of(children.begin(), children.end(), [&](const std::shared_ptr<TreeNode>& child) {
-        return child->SubtreeMatches(filter, lineage, search);
+        return child->SubtreeMatches(filter, lineage, search, child->LabelHit(filter, lineage, search));
     });
 }
 
@@ -122,14 +122,15 @@ void TreeNode::VisitRows(const Emit& emit, bool all, const TreeFilter& filter, b
     if (!all && collapsed && !filter.hasProperty)
         return;
     for (const std::shared_ptr<TreeNode>& child : children) {
-        if (!child->SubtreeMatches(filter, lineage, search))
+        const bool labelHit = child->LabelHit(filter, lineage, search);
+        if (!child->SubtreeMatches(filter, lineage, search, labelHit))
             continue;
         emit(child);
         // A property filter expands what it lists, and the expansion stays.
         if (filter.hasProperty)
             child->collapsed = false;
         // Below a selected node, or a node whose label matches, everything shows.
-        const bool searchBelow = search && !lineage && !child->LabelContains(filter.search);
+        const bool searchBelow = search && !lineage && !labelHit;
         child->VisitRows(emit, all, filter, lineage && !child->selected, searchBelow);
     }
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QxBase/Util/String.h"
@@ -42,10 +43,15 @@ class TreeNode : public Trackable {
 public:
     TreeNode(TreeList* owner, const String& label, Quendle::DesignInterface* key, TreeNode* parent);
 
-    bool Matches(const TreeFilter& filter) const { return Matches(filter, filter.lineage, !filter.search.IsEmpty()); }
+    bool Matches(const TreeFilter& filter) const
+    {
+        const bool search = !filter.search.IsEmpty();
+        return Matches(filter, filter.lineage, search, LabelHit(filter, filter.lineage, search));
+    }
     bool SubtreeMatches(const TreeFilter& filter) const
     {
-        return SubtreeMatches(filter, filter.lineage, !filter.search.IsEmpty());
+        const bool search = !filter.search.IsEmpty();
+        return SubtreeMatches(filter, filter.lineage, search, LabelHit(filter, filter.lineage, search));
     }
     // The rows below this node (not the node itself), in display order; with all, every node
     // regardless of collapse and filters.
@@ -57,7 +63,10 @@ public:
     String GetSecondaryText() const;
     // The label lower-cased, kept while the label stays.
     const String& GetLowerLabel() const;
-    bool LabelContains(const String& lowerSearch) const { return GetLowerLabel().Contains(lowerSearch); }
+    bool LabelContains(const String& lowerSearch) const
+    {
+        return GetLowerLabel().Bytes().find(lowerSearch.Bytes()) != std::string::npos;
+    }
 
     String label;
     Quendle::DesignInterface* key = nullptr;
@@ -71,8 +80,14 @@ public:
     bool collapsed = true;
 
 private:
-    bool Matches(const TreeFilter& filter, bool lineage, bool search) const;
-    bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const;
+    // Whether the search still applies here and the label holds it: tested once per node and
+    // visit, for the match and for what shows below.
+    bool LabelHit(const TreeFilter& filter, bool lineage, bool search) const
+    {
+        return search && !lineage && LabelContains(filter.search);
+    }
+    bool Matches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const;
+    bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const;
     // Hands every collected row to emit, as the child entry of its parent that holds it.
     template <typename Emit>
     void VisitRows(const Emit& emit, bool all, const TreeFilter& filter, bool lineage, bool search);
