@@ -85,7 +85,12 @@ std::size_t ScrollView::InsertContent(std::size_t index, Window* window, std::op
 
 void ScrollView::AddContent(Window* window, const Point& position, bool visible)
 {
-    items_.push_back(Item{window, position, {}, {}, visible});
+    // Filled in place: a refresh appends thousands of rows, and a whole item built aside and
+    // copied in costs more than the append itself.
+    Item& item = items_.emplace_back();
+    item.window = window;
+    item.position = position;
+    item.visible = visible;
     UpdateContentLayout();
 }
 

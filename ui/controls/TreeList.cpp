@@ -76,7 +76,7 @@ String TreeNode::GetSecondaryText() const
 
 const String& TreeNode::GetLowerLabel() const
 {
-    if (!lowerLabelMade_ || !(lowerLabelOf_ == label)) {
+    if (!lowerLabelMade_ || lowerLabelOf_.Bytes() != label.Bytes()) {
         lowerLabelOf_ = label;
         lowerLabel_ = label.ToLower();
         lowerLabelMade_ = true;
@@ -84,11 +84,11 @@ const String& TreeNode::GetLowerLabel() const
     return lowerLabel_;
 }
 
-bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search) const
+bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const
 {
     if (lineage)
         return selected;
-    if (search && !LabelContains(filter.search))
+    if (search && !labelHit)
         return false;
     if (filter.hasProperty) {
         const std::optional<String> value = GetPropertyValue(filter.propertyName);
@@ -101,30 +101,37 @@ bool TreeNode::Matches(const TreeFilter& filter, bool lineage, bool search) cons
     return true;
 }
 
-bool TreeNode::SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const
+bool TreeNode::SubtreeMatches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const
 {
-    if (Matches(filter, lineage, search))
+    if (Matches(filter, lineage, search, labelHit))
         return true;
     return std::any_of(children.begin(), children.end(), [&](const std::shared_ptr<TreeNode>& child) {
-        return child->SubtreeMatches(filter, lineage, search);
+        return child->SubtreeMatches(filter, lineage, search, child->LabelHit(filter, lineage, search));
     });
 }
 
-void TreeNode::CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter,
-                           bool lineage, bool search)
+void TreeNode::CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter)
+{
+    VisitRows([&out](const std::shared_ptr<TreeNode>& row) { out.push_back(row); }, all, filter, filter.lineage,
+              !filter.search.IsEmpty());
+}
+
+template <typename Emit>
+void TreeNode::VisitRows(const Emit& emit, bool all, const TreeFilter& filter, bool lineage, bool search)
 {
     if (!all && collapsed && !filter.hasProperty)
         return;
     for (const std::shared_ptr<TreeNode>& child : children) {
-        if (!child->SubtreeMatches(filter, lineage, search))
+        const bool labelHit = child->LabelHit(filter, lineage, search);
+        if (!child->SubtreeMatches(filter, lineage, search, labelHit))
             continue;
-        out.push_back(child);
+        emit(child);
         // A property filter expands what it lists, and the expansion stays.
         if (filter.hasProperty)
             child->collapsed = false;
         // Below a selected node, or a node whose label matches, everything shows.
-        const bool searchBelow = search && !lineage && !child->LabelContains(filter.search);
-        child->CollectRows(out, all, filter, lineage && !child->selected, searchBelow);
+        const bool searchBelow = search && !lineage && !labelHit;
+        child->VisitRows(emit, all, filter, lineage && !child->selected, searchBelow);
     }
 }
 
@@ -349,10 +356,11 @@ void TreeList::RemoveItem(uint32_t id)
     delete item;
     // The placed rows less the removed ones, as the scroll view has just closed them up; the
     // next refresh hides the rows that the overlay still lists and no longer shows.
-    auto& placed = lineOverlay_->rows;
-    placed.erase(std::remove_if(placed.begin(), placed.end(),
-                                [](const std::shared_ptr<TreeNode>& row) { return row->item == nullptr; }),
-                 placed.end());
+    for (std::vector<std::shared_ptr<TreeNode>>* placed : {&lineOverlay_->rows, &previousRows_}) {
+        placed->erase(std::remove_if(placed->begin(), placed->end(),
+                                     [](const std::shared_ptr<TreeNode>& row) { return row->item == nullptr; }),
+                      placed->end());
+    }
     lineOverlay_->InvalidateWhole();
 }
 
@@ -374,6 +382,7 @@ void TreeList::Clear()
     itemsById_.clear();
     nodesByKey_.clear();
     lineOverlay_->rows.clear();
+    previousRows_.clear();
     unplaced_.clear();
     lineOverlay_->InvalidateWhole();
     scrollView_->ForgetAllContent();
@@ -388,13 +397,19 @@ std::vector<std::shared_ptr<TreeNode>> TreeList::GetAllNodes() const
     return nodes;
 }
 
+template <typename Emit>
+void TreeList::VisitVisibleRows(const Emit& emit) const
+{
+    const TreeFilter filter = Filter();
+    if (root_->SubtreeMatches(filter))
+        root_->VisitRows(emit, false, filter, filter.lineage, !filter.search.IsEmpty());
+}
+
 std::vector<std::shared_ptr<TreeNode>> TreeList::GetVisibleNodes() const
 {
     std::vector<std::shared_ptr<TreeNode>> nodes;
     nodes.reserve(itemsById_.size());
-    const TreeFilter filter = Filter();
-    if (root_->SubtreeMatches(filter))
-        root_->CollectRows(nodes, false, filter);
+    VisitVisibleRows([&nodes](const std::shared_ptr<TreeNode>& row) { nodes.push_back(row); });
     return nodes;
 }
 
@@ -538,15 +553,32 @@ void TreeList::Refresh()
     const uint64_t refresh = ++refreshCount_;
     // Placed under the rows.
     view.AddContent(lineOverlay_, Point(0, 0));
-    std::vector<std::shared_ptr<TreeNode>> rows = GetVisibleNodes();
+    // Collected as the tree's own entries: no node changes hands until the overlay takes the rows.
+    shownRows_.clear();
+    VisitVisibleRows([this](const std::shared_ptr<TreeNode>& row) { shownRows_.push_back(&row); });
     int32_t y = 0;
-    for (const std::shared_ptr<TreeNode>& row : rows) {
-        if (row->item == nullptr)
+    for (const std::shared_ptr<TreeNode>* row : shownRows_) {
+        TreeNode& node = **row;
+        if (node.item == nullptr)
             continue;
-        row->listedIn_ = refresh;
-        view.AddContent(row->item, Point(0, y));
+        node.listedIn_ = refresh;
+        view.AddContent(node.item, Point(0, y));
         y += kRowHeight;
     }
+    const Size content(view.GetWidth(), kRowHeight * static_cast<int32_t>(shownRows_.size()));
+    if (view.GetContentSize() != content)
+        view.SetContentSize(content.width, content.height);
+    // The overlay takes the rows into the copy it held two refreshes ago, changing only the
+    // entries that differ; the last refresh's rows stay aside for the hiding below.
+    std::vector<std::shared_ptr<TreeNode>>& placed = lineOverlay_->rows;
+    std::swap(placed, previousRows_);
+    placed.resize(shownRows_.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i] != *shownRows_[i])
+            placed[i] = *shownRows_[i];
+    }
+    // Hiding can run other code, which may change the tree: the collected entries end here.
+    shownRows_.clear();
     // Only rows that the last refresh placed, and rows added since, can be showing: those left out
     // now are hidden. The listed ones are shown by the layout below as far as they are in view, so
     // a refresh that changes little shows and hides little.
@@ -554,17 +586,13 @@ void TreeList::Refresh()
         if (node.listedIn_ != refresh && node.item != nullptr)
             node.item->Hide();
     };
-    for (const std::shared_ptr<TreeNode>& before : lineOverlay_->rows)
+    for (const std::shared_ptr<TreeNode>& before : previousRows_)
         hideUnlisted(*before);
     for (const std::weak_ptr<TreeNode>& added : unplaced_) {
         if (const std::shared_ptr<TreeNode> node = added.lock())
             hideUnlisted(*node);
     }
     unplaced_.clear();
-    const Size content(view.GetWidth(), kRowHeight * static_cast<int32_t>(rows.size()));
-    if (view.GetContentSize() != content)
-        view.SetContentSize(content.width, content.height);
-    lineOverlay_->rows = std::move(rows);
     lineOverlay_->InvalidateWhole();
     lineOverlay_->SetBounds(0, 0, content.width, content.height);
     // Scrolls back where it was, as far as the new content reaches; the hover follows a change.

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QxBase/Util/String.h"
@@ -42,17 +43,19 @@ class TreeNode : public Trackable {
 public:
     TreeNode(TreeList* owner, const String& label, Quendle::DesignInterface* key, TreeNode* parent);
 
-    bool Matches(const TreeFilter& filter) const { return Matches(filter, filter.lineage, !filter.search.IsEmpty()); }
+    bool Matches(const TreeFilter& filter) const
+    {
+        const bool search = !filter.search.IsEmpty();
+        return Matches(filter, filter.lineage, search, LabelHit(filter, filter.lineage, search));
+    }
     bool SubtreeMatches(const TreeFilter& filter) const
     {
-        return SubtreeMatches(filter, filter.lineage, !filter.search.IsEmpty());
+        const bool search = !filter.search.IsEmpty();
+        return SubtreeMatches(filter, filter.lineage, search, LabelHit(filter, filter.lineage, search));
     }
     // The rows below this node (not the node itself), in display order; with all, every node
     // regardless of collapse and filters.
-    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter)
-    {
-        CollectRows(out, all, filter, filter.lineage, !filter.search.IsEmpty());
-    }
+    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter);
     // The property's text as the layout writer saves it; none when the window has no property of
     // the list's property name.
     std::optional<String> GetPropertyValue(const String& propertyName) const;
@@ -60,7 +63,10 @@ public:
     String GetSecondaryText() const;
     // The label lower-cased, kept while the label stays.
     const String& GetLowerLabel() const;
-    bool LabelContains(const String& lowerSearch) const { return GetLowerLabel().Contains(lowerSearch); }
+    bool LabelContains(const String& lowerSearch) const
+    {
+        return GetLowerLabel().Bytes().find(lowerSearch.Bytes()) != std::string::npos;
+    }
 
     String label;
     Quendle::DesignInterface* key = nullptr;
@@ -74,10 +80,17 @@ public:
     bool collapsed = true;
 
 private:
-    bool Matches(const TreeFilter& filter, bool lineage, bool search) const;
-    bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search) const;
-    void CollectRows(std::vector<std::shared_ptr<TreeNode>>& out, bool all, const TreeFilter& filter, bool lineage,
-                     bool search);
+    // Whether the search still applies here and the label holds it: tested once per node and
+    // visit, for the match and for what shows below.
+    bool LabelHit(const TreeFilter& filter, bool lineage, bool search) const
+    {
+        return search && !lineage && LabelContains(filter.search);
+    }
+    bool Matches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const;
+    bool SubtreeMatches(const TreeFilter& filter, bool lineage, bool search, bool labelHit) const;
+    // Hands every collected row to emit, as the child entry of its parent that holds it.
+    template <typename Emit>
+    void VisitRows(const Emit& emit, bool all, const TreeFilter& filter, bool lineage, bool search);
 
     friend class TreeList;
     // The refresh that last placed the node's row.
@@ -198,6 +211,9 @@ private:
     void InvalidateRow(const TreeNode& node) const;
     // Deletes the rows' windows below the node, deepest last, and drops the nodes.
     void ReleaseBelow(TreeNode& node);
+    // Hands the rows to display to emit, in display order.
+    template <typename Emit>
+    void VisitVisibleRows(const Emit& emit) const;
 
     std::shared_ptr<TreeNode> root_;
     ScrollView* scrollView_ = nullptr;
@@ -216,6 +232,10 @@ private:
     // Rows added since the last refresh: shown windows that no refresh has placed yet.
     std::vector<std::weak_ptr<TreeNode>> unplaced_;
     uint64_t refreshCount_ = 0;
+    // The rows a refresh shows, kept between refreshes so that a refresh allocates nothing.
+    std::vector<const std::shared_ptr<TreeNode>*> shownRows_;
+    // The overlay's rows of the refresh before the last, their storage reused by the next one.
+    std::vector<std::shared_ptr<TreeNode>> previousRows_;
 };
 
 }  // namespace UI

@@ -237,6 +237,47 @@ TEST_F(TreeLists, ASearchShowsMatchesWithTheirSubtreesAndTheirAncestors)
     }
 }
 
+// Refreshes reuse what earlier ones built: each must leave the overlay, the scroll view's
+// content and the rows' visibility exactly as its own rows are, whatever came two refreshes before.
+TEST_F(TreeLists, EachRefreshPlacesExactlyItsOwnRowsWhateverCameBefore)
+{
+    list->SetBounds(0, 0, 300, 200);  // every row in view: shown means visible
+    AddSample();
+    ExpandAll();
+    struct Case {
+        const char* search;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"b", {"A", "B", "B1", "B2"}},
+        {"e", {"D", "E"}},
+        {"", {"A", "B", "B1", "B2", "C", "D", "E"}},
+        {"b2", {"A", "B", "B2"}},
+        {"b2", {"A", "B", "B2"}},
+        {"zz", {}},
+        {"c", {"A", "C"}},
+        {"", {"A", "B", "B1", "B2", "C", "D", "E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        list->SetSearchText(c.search);
+        std::vector<std::string> overlay;
+        for (const std::shared_ptr<TreeNode>& row : list->GetLineOverlay()->rows)
+            overlay.push_back(row->label.Bytes());
+        EXPECT_EQ(overlay, c.shown);
+        const std::vector<ScrollView::Item>& items = list->GetScrollView()->GetItems();
+        ASSERT_EQ(items.size(), c.shown.size() + 1) << "the overlay and the rows";
+        for (size_t k = 0; k < c.shown.size(); ++k) {
+            EXPECT_EQ(items[k + 1].window, Item(c.shown[k])) << c.shown[k];
+            EXPECT_EQ(items[k + 1].position, Point(0, 18 * static_cast<int32_t>(k))) << c.shown[k];
+        }
+        for (const auto& [label, id] : ids) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), label) != c.shown.end();
+            EXPECT_EQ(list->FindItem(id)->IsVisible(), shown) << label;
+        }
+    }
+}
+
 TEST_F(TreeLists, APropertyFilterExpandsWhatItListsAndTheValueFilterNarrowsIt)
 {
     AddSample();
