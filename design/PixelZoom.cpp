@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,9 +42,7 @@ constexpr int32_t kLinkBoxSide = 10;
 
 String Hex2(uint32_t value)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value & 0xFFu));
-    return String(text);
+    return String::Number(value & 0xFFu, 16, 2);
 }
 
 SimpleSliderGroup* MakeSlider(Frame* frame, Window* parent, const String& name, const String& label,

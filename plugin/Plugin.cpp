@@ -468,8 +468,7 @@ void Plugin::PrepareTransform(float sampleRate, int32_t channelConfig)
     channelCount_ = std::min<unsigned>(DSP::GetChannelCount(channelConfig), HostProtocol::kMaxChannels);
     SetSampleRate(sampleRate);
     // No block runs meanwhile: the processing lock is held.
-    if (profiler_->GetSamplingRate() != sampleRate)
-        profiler_->SetSamplingRate(sampleRate);
+    profiler_->SetSamplingRate(sampleRate);
 
     if (transform_) {
         const Util::ScopedFlag preparing(preparingTransform_, true, false);

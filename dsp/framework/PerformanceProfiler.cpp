@@ -17,7 +17,7 @@ PerformanceProfiler::PerformanceProfiler(const String& name, std::optional<int> 
         logRoom_ = kLogCapacity;
     }
     if (samplingRate_)
-        secondsPerFrame_ = 1.0 / static_cast<double>(*samplingRate_);
+        SetSamplingRate(*samplingRate_);
     monitor_.Register(*this);
 }
 

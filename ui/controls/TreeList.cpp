@@ -339,10 +339,11 @@ void TreeList::RemoveItem(uint32_t id)
     const std::shared_ptr<TreeNode> node = item->GetNode();
     if (!node)
         return;
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-        if (const TreeNode* keyed = FindNode((*child)->key))
-            RemoveItem(keyed->id);
-    }
+    // Each child's removal takes it out of node->children, so walk a copy; by id, since a key may
+    // name another node.
+    const std::vector<std::shared_ptr<TreeNode>> children = node->children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        RemoveItem((*child)->id);
     DeselectItems({id});
     itemsById_.erase(id);
     if (node->parent != nullptr) {
