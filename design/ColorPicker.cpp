@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "controller/ParamTypes.h"
@@ -49,9 +48,7 @@ uint32_t RoundedChannel(const Controller::FloatParamMemory& param)
 
 String TwoHexDigits(uint32_t value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return String(text);
+    return String::Number(value, 16, 2);
 }
 
 // The whole text read in base 16; nothing for an empty text or one with other characters.

@@ -22,7 +22,6 @@ namespace UI {
 namespace {
 
 // The layout save mode that keeps a window out of every layout file.
-constexpr uint32_t kNoSaveMode = 4;
 // How far a selection frame's repaint reaches beyond the window.
 constexpr int32_t kSelectionFrameMargin = 5;
 

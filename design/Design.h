@@ -59,6 +59,8 @@ public:
     static constexpr const char* kDesignAidVisibleValue = "DesignAidVisible";
     static constexpr const char* kMouseProxyWindowName = "Runtime Design Mouse Proxy Window";
     static constexpr const char* kDesignHostWindowName = "Runtime Design Host Window";
+    // The designer mode of windows that no layout file saves, design mode's own helpers among them.
+    static constexpr uint32_t kNoSaveMode = 4;
     static constexpr const char* kDesignHostWindowTitle = "Dynamic Layout";
     static constexpr uint32_t kHoverIntervalMs = 100;
     // Key codes of the overlay switches.

@@ -26,7 +26,6 @@ constexpr int32_t kGuideHitDistance = 5;
 constexpr int32_t kGuideSnapDistance = 4;
 // A dragged edge or centre jumps onto a candidate within this distance.
 constexpr int64_t kEdgeSnapDistance = 5;
-constexpr uint32_t kNoSaveMode = 4;
 
 bool Contains(const Rect& rect, const Point& point)
 {
@@ -415,7 +414,8 @@ void Design::UpdateRubberBandSelection()
             candidates.push_back(window->GetDesignInterface());
     }
     for (Element* candidate : candidates) {
-        if (candidate != nullptr && candidate->GetDesignerMode() != kNoSaveMode && Overlap(FrameRect(*candidate), band))
+        if (candidate != nullptr && candidate->GetDesignerMode() != Design::kNoSaveMode &&
+            Overlap(FrameRect(*candidate), band))
             AddToSelection(candidate, true);
     }
     NotifySelectionChanged();

@@ -28,7 +28,6 @@ constexpr uint32_t kBandColor = 0xFFC8C8C8u;
 constexpr uint8_t kGuideLineAlpha = 136;
 constexpr uint8_t kMarkLabelAlpha = 187;
 constexpr uint8_t kBandLabelAlpha = 136;
-constexpr uint32_t kNoSaveMode = 4;
 // How far the alignment marks' labels reach beside the windows.
 constexpr int32_t kMarkMargin = 30;
 // The text width the rubber band's repaint allows for its label.
@@ -165,9 +164,9 @@ void Design::PaintSelection(DrawContext& dc) const
         }
         if (!showSelectionFrames_)
             continue;
-        const uint32_t colour = element->GetDesignerMode() == kNoSaveMode ? kRed
-                                : element->IsCreatedByLayout()            ? kCyan
-                                                                          : kYellow;
+        const uint32_t colour = element->GetDesignerMode() == Design::kNoSaveMode ? kRed
+                                : element->IsCreatedByLayout()                    ? kCyan
+                                                                                  : kYellow;
         dc.DrawRect(o, DrawContext::kFrame, colour, 255);
         for (const Rect& handle : {Rect(o.x1, o.x1 + 4, o.y1, o.y1 + 4), Rect(o.x1, o.x1 + 4, o.y2 - 4, o.y2),
                                    Rect(o.x2 - 4, o.x2, o.y2 - 4, o.y2), Rect(o.x2 - 4, o.x2, o.y1, o.y1 + 4)})
