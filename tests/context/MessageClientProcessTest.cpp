@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -431,6 +432,12 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
         ::pause();
         ::_exit(0);
     }
+    // Gone with the test however it ends: a failed assertion must not leave it holding the
+    // program's output open.
+    const std::unique_ptr<void, std::function<void(void*)>> reaper(reinterpret_cast<void*>(1), [sleeper](void*) {
+        ::kill(sleeper, SIGKILL);
+        ::waitpid(sleeper, nullptr, 0);
+    });
     const int deaf = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -467,8 +474,6 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     }
 
     ::close(deaf);
-    ::kill(sleeper, SIGKILL);
-    ::waitpid(sleeper, nullptr, 0);
     std::filesystem::remove(SocketOf(sleeper));
     ::kill(stopped.Pid(), SIGCONT);
 }
