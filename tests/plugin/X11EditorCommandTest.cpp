@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 using HostTest::FindEditorWindow;
 using HostTest::RunningHost;
 using HostTest::WaitForChange;
+using HostTest::WaitForPixel;
 
 class X11EditorCommand : public ::testing::Test {
 protected:
@@ -72,7 +73,7 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
         EXPECT_TRUE(X11Client::Values(editor, name).empty()) << name;
 
     // The header strip, once the editor has painted.
-    const uint32_t header = WaitForChange(editor, 300, 10, 0x000000);
+    const uint32_t header = WaitForPixel(editor, 300, 10, 0x313A42u);
     EXPECT_EQ(header, 0x313A42u) << std::hex << header;
 
     // For a look: what the display shows of the editor.

@@ -81,7 +81,8 @@ protected:
         window_ = HostTest::FindEditorWindow(before, width * scale, height * scale);
         ASSERT_NE(window_, 0u) << "no editor window was mapped";
         editor_ = X11Client::Children(window_).back();
-        ASSERT_EQ(HostTest::WaitForChange(editor_, 300 * scale, 10 * scale, 0), kHeaderColour) << "not painted";
+        ASSERT_EQ(HostTest::WaitForPixel(editor_, 300 * scale, 10 * scale, kHeaderColour), kHeaderColour)
+            << "not painted";
     }
     std::string State() const { return folder_.File("editor.state").string(); }
 

@@ -102,4 +102,17 @@ inline uint32_t WaitForChange(X11Client::WindowId window, int x, int y, uint32_t
     return now;
 }
 
+// The pixel once it shows the colour, or the last one read when it never does: a picture that
+// fades in passes through darker colours first, and a busy machine may show one of them.
+inline uint32_t WaitForPixel(X11Client::WindowId window, int x, int y, uint32_t colour)
+{
+    uint32_t now = X11Client::PixelAt(window, x, y);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (now != colour && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = X11Client::PixelAt(window, x, y);
+    }
+    return now;
+}
+
 }  // namespace HostTest
