@@ -959,71 +959,55 @@ std::shared_ptr<Native::PopupMenu> PropertyEditor::BuildKeyValueMenu(Controller:
     return menu;
 }
 
-void PropertyEditor::ShowMenu(Native::PopupMenu& menu)
-{
-    Win::POINT cursor{};
-    const Point at = Win::GetCursorPos(&cursor) ? Point(cursor.x, cursor.y) : Point(0, 0);
-    menu.Track(OwnerWindow(), at);
-}
-
-void PropertyEditor::ShowKeyPathMenu(unsigned row)
+void PropertyEditor::ShowSelectionMenu(unsigned row, const PropertyTest& accepts, const TextFormat& format)
 {
     if (row >= rowNames_.size() || GetDesignAid() == nullptr)
         return;
     Canvas* const canvas = GetCanvas();
     if (canvas == nullptr)
         return;
-    const String name = rowNames_[row];
-    const std::vector<Element*> selection = GetDesignAid()->GetSelection();
-    const Util::PropertySerializer* const registry = &canvas->GetPropertyTypeRegistry();
-    const AcceptTest accept = [selection, name, registry](const boost::any& value) {
-        return std::all_of(selection.begin(), selection.end(), [&](const Element* window) {
-            const Util::PropertyHolder* const holder = window->GetPropertyHolder();
-            const Util::PropertyHolder::Property* const property =
-                holder != nullptr ? holder->FindProperty(name) : nullptr;
-            if (property == nullptr || !property->second.typeName.IsValid())
-                return false;
-            const String& type = property->second.typeName.value;
-            if (type == "KeyPath")
-                return !property->second.valueTest || property->second.valueTest(value);
-            const auto* const info = registry->FindType(type);
-            const auto* const test = info != nullptr
-                                         ? std::get_if<Util::PropertySerializer::DesignAidKVCPathInfo>(&info->designAid)
-                                         : nullptr;
-            return test != nullptr && (!test->accepts || test->accepts(value));
-        });
-    };
-    const std::shared_ptr<Native::PopupMenu> menu =
-        BuildKeyValueMenu(canvas, row, String(""), accept, [](const String& path) { return path; });
-    if (menu != nullptr)
-        ShowMenu(*menu);
-}
-
-void PropertyEditor::ShowValueReporterMenu(unsigned row)
-{
-    if (row >= rowNames_.size() || GetDesignAid() == nullptr)
-        return;
-    Canvas* const canvas = GetCanvas();
-    if (canvas == nullptr)
-        return;
-    const String name = rowNames_[row];
-    const std::vector<Element*> selection = GetDesignAid()->GetSelection();
-    const Util::PropertySerializer* const registry = &canvas->GetPropertyTypeRegistry();
-    const AcceptTest accept = [selection, name, registry](const boost::any& value) {
+    // A value is offered when every selected window's property of the row, with a declared type,
+    // accepts it.
+    const AcceptTest accept = [selection = GetDesignAid()->GetSelection(), name = rowNames_[row],
+                               registry = &canvas->GetPropertyTypeRegistry(), accepts](const boost::any& value) {
         return std::all_of(selection.begin(), selection.end(), [&](const Element* window) {
             const Util::PropertyHolder* const holder = window->GetPropertyHolder();
             const Util::PropertyHolder::Property* const property =
                 holder != nullptr ? holder->FindProperty(name) : nullptr;
             return property != nullptr && property->second.typeName.IsValid() &&
-                   registry->CanBind(property->second.typeName.value, value);
+                   accepts(*registry, property->second, value);
         });
     };
-    const std::shared_ptr<Native::PopupMenu> menu =
-        BuildKeyValueMenu(canvas, row, String(""), accept, [](const String& path) {
-            return String(Util::PropertySerializer::kReactPrefix) + path + Util::PropertySerializer::kReactSuffix;
-        });
-    if (menu != nullptr)
-        ShowMenu(*menu);
+    const std::shared_ptr<Native::PopupMenu> menu = BuildKeyValueMenu(canvas, row, String(""), accept, format);
+    if (menu == nullptr)
+        return;
+    Win::POINT cursor{};
+    const Point at = Win::GetCursorPos(&cursor) ? Point(cursor.x, cursor.y) : Point(0, 0);
+    menu->Track(OwnerWindow(), at);
+}
+
+void PropertyEditor::ShowKeyPathMenu(unsigned row)
+{
+    const PropertyTest accepts = [](const Util::PropertySerializer& registry, const Util::PropertyHolder::Entry& entry,
+                                    const boost::any& value) {
+        const String& type = entry.typeName.value;
+        if (type == "KeyPath")
+            return !entry.valueTest || entry.valueTest(value);
+        const auto* const info = registry.FindType(type);
+        const auto* const test =
+            info != nullptr ? std::get_if<Util::PropertySerializer::DesignAidKVCPathInfo>(&info->designAid) : nullptr;
+        return test != nullptr && (!test->accepts || test->accepts(value));
+    };
+    ShowSelectionMenu(row, accepts, [](const String& path) { return path; });
+}
+
+void PropertyEditor::ShowValueReporterMenu(unsigned row)
+{
+    const PropertyTest accepts = [](const Util::PropertySerializer& registry, const Util::PropertyHolder::Entry& entry,
+                                    const boost::any& value) { return registry.CanBind(entry.typeName.value, value); };
+    ShowSelectionMenu(row, accepts, [](const String& path) {
+        return String(Util::PropertySerializer::kReactPrefix) + path + Util::PropertySerializer::kReactSuffix;
+    });
 }
 
 String PropertyEditor::OverrideFolderText() const

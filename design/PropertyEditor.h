@@ -12,11 +12,16 @@
 
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/String.h"
+#include "controller/PropertyHolder.h"
 #include "design/DesignTools.h"
 #include "platform/win/Window.h"
 
 namespace Controller {
 class KeyValueCoding;
+}
+
+namespace Util {
+class PropertySerializer;
 }
 
 namespace Quendle {
@@ -186,7 +191,11 @@ private:
     void ApplyPickedColor(uint32_t color);
     // The picker shows the colour without its reports reaching the windows.
     void ShowInPicker(uint32_t color);
-    void ShowMenu(Native::PopupMenu& menu);
+    // (registry, property entry, candidate value): whether one window's property takes the value.
+    using PropertyTest =
+        std::function<bool(const Util::PropertySerializer&, const Util::PropertyHolder::Entry&, const boost::any&)>;
+    // The key-value menu of the canvas for the row's property, shown at the cursor.
+    void ShowSelectionMenu(unsigned row, const PropertyTest& accepts, const TextFormat& format);
     // Text width in the canvas's default font at the frame's display scale.
     int32_t TextWidth(const String& text) const;
     String OverrideFolderText() const;
