@@ -236,12 +236,16 @@ TEST_F(PropertyEditorLayout, SavingAChildWritesTheFileOfItsKeyedAncestorWithTheE
     Type(editor->GetLayoutKeyEdit(), "Panels/Main");
     Select({a});
     Type(Controls("Size").edit, "13");
+    Sheet().SetVariable("accent", "112233");
+    Select({a});
+    Choose(Controls("Color").variable, "accent");
     editor->SaveLayoutFile();
     EXPECT_FALSE(std::filesystem::exists(LayoutFile("Window A")));
     ASSERT_TRUE(std::filesystem::exists(LayoutFile("Panels/Main")));
     const std::string text = Read(LayoutFile("Panels/Main"));
     EXPECT_NE(text.find("Window A"), std::string::npos);
     EXPECT_NE(text.find("13"), std::string::npos) << text;
+    EXPECT_NE(text.find("var(accent)"), std::string::npos) << text;
 }
 
 TEST_F(PropertyEditorLayout, ReparentingHandsTheEditedWindowsToDesignMode)

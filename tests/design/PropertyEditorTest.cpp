@@ -36,6 +36,8 @@ TEST_F(PropertyEditorRows, TheEditorIsTheRootOfAGreyToolFrameInItsOwnHostWindow)
     EXPECT_TRUE(host->GetOptions().resizable);
     EXPECT_FALSE(host->GetOptions().minimizeBox);
     EXPECT_FALSE(host->GetOptions().maximizeBox);
+    // The 200 x 200 client area centred on (400, 400).
+    EXPECT_EQ(host->GetClientOrigin(), UI::Point(300, 300));
     UI::Frame* const tool = editor->GetFrame();
     EXPECT_EQ(tool->GetWidth(), 200);
     EXPECT_EQ(tool->GetHeight(), 200);
