@@ -806,6 +806,9 @@ void PropertyEditor::LayoutRows(unsigned count)
 
 void PropertyEditor::Layout()
 {
+    // A resize while the controls are still being made has no rows to place yet.
+    if (scrollView_ == nullptr || rows_[kRowCount - 1].liveCombo == nullptr)
+        return;
     LayoutRows(static_cast<unsigned>(BuildPropertyMap(Serialized).size()));
 }
 
