@@ -194,14 +194,13 @@ TEST_F(PropertyEditorRows, AnEnumerationShowsADropDownThatKeepsItsSelectionForAn
 TEST_F(PropertyEditorRows, EditingTheClassAppliesTheStyleSheetAgain)
 {
     Sheet().SetClassProperty("Loud", "ToolTip", "String", "from the class");
-    PropertyEditor* const editor = Open();
+    Open();
     Select({a});
     EXPECT_EQ(Serialized("ToolTip"), String(""));
     Type(Controls("Class").edit, "Loud");
     EXPECT_EQ(a->GetStringProperty("ToolTip"), String("from the class"));
     EXPECT_EQ(Serialized("Class"), String("Loud"));
     EXPECT_EQ(Live("ToolTip"), String("from the class"));
-    (void)editor;
 }
 
 TEST_F(PropertyEditorRows, AnEditAcceptedAfterTheSelectionChangedIsDropped)
@@ -224,7 +223,7 @@ TEST_F(PropertyEditorRows, AnEditAcceptedAfterTheSelectionChangedIsDropped)
 TEST_F(PropertyEditorRows, SerializedEditsSaveAndLiveEditsOnlySet)
 {
     a->AddIntProperty("Size", "Int", 4);
-    PropertyEditor* const editor = Open();
+    Open();
     Select({a});
     EXPECT_FALSE(Shown(Controls("Size").clear));
 
@@ -246,7 +245,6 @@ TEST_F(PropertyEditorRows, SerializedEditsSaveAndLiveEditsOnlySet)
     Type(Controls("Size").liveEdit, "nine");
     EXPECT_EQ(Serialized("Size"), String("12"));
     EXPECT_EQ(Live("Size"), String("9"));
-    (void)editor;
 }
 
 TEST_F(PropertyEditorRows, ASerializedEditOfAFollowingPropertyChangesTheWindowToo)
