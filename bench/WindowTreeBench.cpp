@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "QxBase/Util/ConfigFile.h"
+#include "bench/DesignedCanvasBench.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/WindowTree.h"
@@ -28,50 +28,21 @@ constexpr int kChains = 200;
 constexpr int kDepth = 10;
 constexpr int kWindows = kChains * kDepth;
 
-struct DesignedTree {
-    std::unique_ptr<UI::Canvas> canvas = std::make_unique<UI::Canvas>("QXTREEBENCH");
-    std::unique_ptr<UI::Native::HostWindow> host{
-        UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(canvas.get(), "Bench", nullptr, nullptr)};
-    UI::Frame* frame = nullptr;
+struct DesignedTree : BenchSupport::DesignedCanvas {
     UI::WindowTree* tree = nullptr;
 
-    DesignedTree()
+    DesignedTree() : DesignedCanvas("QXTREEBENCH")
     {
-        Util::ConfigFile settings{UI::Canvas::kSettingsKey};
-        settings.SetBool(UI::Design::kRuntimeDesignEnableValue, true);
-        host->OpenAt(nullptr, nullptr, "Bench", UI::Rect(0, 799, 0, 599), true, UI::Native::HostWindowOptions(), false);
-        frame = host->GetFrame();
-        canvas->SetMainFrame(frame);
-        canvas->InstallDefaultFonts();
-        auto* const root = new UI::Window(frame, nullptr, "Root");
-        frame->SetRootWindow(root);
-        root->SetBounds(0, 0, 800, 600);
-        frame->SetPaintEnabled(true);
         for (int chain = 0; chain < kChains; ++chain) {
             UI::Window* parent = new UI::Window(frame, root, String("Match %1").Arg(chain));
             for (int level = 1; level < kDepth; ++level)
                 parent = new UI::Window(frame, parent, String("Window %1-%2").Arg(chain).Arg(level));
         }
-        Design().ReadRuntimeDesignSwitches();
-        canvas->SetDesignMode(true);
-        Design().UpdateDesignModeState();
-        settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
-        if (UI::DesignAid* const aid = canvas->GetDesignAid().get()) {
-            aid->SetLiveDesignFrame(frame);
+        if (UI::DesignAid* const aid = DesignOn()) {
             aid->ShowWindowTree();
             tree = aid->GetWindowTree();
         }
     }
-    ~DesignedTree()
-    {
-        canvas->SetDesignMode(false);
-        Design().UpdateDesignModeState();
-        host->Close();
-        host.reset();
-        canvas.reset();
-        Win::PumpMessages();
-    }
-    UI::Design& Design() { return frame->GetDesign(); }
 };
 
 void WindowTreeRebuild(benchmark::State& state)

@@ -52,6 +52,9 @@ public:
         Signal<> changedSignal;
         // Kept for the design tools; the holder never calls it.
         std::function<void()> designCallback;
+        // Whether a value found by key path may be bound to the property; unset accepts every value.
+        // The design tools ask it; the holder never does.
+        std::function<bool(const boost::any&)> valueTest;
         // The number of properties right after this one was added: unique and increasing.
         uint32_t order = 0;
         // The unresolved layout text ("var(" name ")") a value came from, re-resolved on reloads.

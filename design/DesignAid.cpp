@@ -10,7 +10,7 @@
 #include "QxBase/Util/File.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "design/Design.h"
-#include "design/DesignTools.h"
+#include "design/PropertyEditor.h"
 #include "design/PixelZoom.h"
 #include "design/ToolWindow.h"
 #include "design/WindowMaker.h"

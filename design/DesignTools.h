@@ -23,13 +23,4 @@ private:
     DesignAid* designAid_;
 };
 
-// Shows and edits the properties of the selected windows.
-class PropertyEditor : public DesignToolWindow {
-public:
-    static constexpr const char* kWindowName = "PropertyEditor";
-    static constexpr const char* kTitle = "Property Editor";
-    PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolWindow(frame, designAid, kWindowName) {}
-    String GetTypeName() const override { return "PropertyEditor"; }
-};
-
 }  // namespace UI

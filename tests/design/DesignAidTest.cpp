@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "design/DesignTools.h"
+#include "design/PropertyEditor.h"
 #include "design/PixelZoom.h"
 #include "design/WindowTree.h"
 #include "tests/design/DesignScene.h"

@@ -144,6 +144,9 @@ public:
     void SetPalette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
 
     const String& GetLayoutFolder() const { return layoutFolder_; }
+    // The folder of the image resources below the override folder; null unless given.
+    const String& GetImageRootName() const { return imageRootName_; }
+    void SetImageRootName(const String& name) { imageRootName_ = name; }
 
     // Lives as long as the canvas; the frames hand their windows' commands to it.
     Command::CommandManager& GetCommandManager() { return commandManager_; }
@@ -402,6 +405,7 @@ private:
     std::shared_ptr<Util::StyleSheet> styleSheet_;
     std::shared_ptr<Palette> palette_;
     String layoutFolder_;
+    String imageRootName_;
     Command::CommandManager commandManager_;
     std::vector<Window*> paintStack_;
     std::vector<Frame*> frames_;

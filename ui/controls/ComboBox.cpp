@@ -204,6 +204,12 @@ void ComboBox::EmitUndoText()
     GetUndoTextSignal().Emit(text);
 }
 
+void ComboBox::SetNoSelectionText(const String& text)
+{
+    noSelectionText_ = text;
+    Invalidate();
+}
+
 String ComboBox::GetDisplayedName() const
 {
     if (!selection_)

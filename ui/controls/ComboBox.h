@@ -95,6 +95,9 @@ public:
     void EmitUndoText();
     // The selected name; empty beyond the items; the no-selection text without a selection.
     String GetDisplayedName() const;
+    // [ui-thread] The caption shown while nothing is selected.
+    void SetNoSelectionText(const String& text);
+    const String& GetNoSelectionText() const { return noSelectionText_; }
 
     // [ui-thread] The list, installed into the scroll view; a list installed before stays there.
     void SetPopup(ComboBoxPopup* popup);
