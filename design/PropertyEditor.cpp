@@ -836,7 +836,7 @@ void PropertyEditor::StartColorPicking(unsigned row)
     picking_ = true;
     startColor_ = color;
     // What each window's column held, for a cancel on a row whose windows disagree.
-    startTexts_.clear();
+    pickStarts_.clear();
     if (row < rowNames_.size() && SameText(rows_[row].edit->GetText(), String(kMixedText))) {
         Canvas* const canvas = GetCanvas();
         for (Element* const window : GetEditedWindows()) {
@@ -849,8 +849,7 @@ void PropertyEditor::StartColorPicking(unsigned row)
             String type;
             String text;
             canvas->GetPropertyTypeRegistry().SerializePropertyEntry(*property, name, type, text);
-            startTexts_.push_back({window, text});
-            startFlags_.push_back(property->second.isExplicit);
+            pickStarts_.push_back({window, text, property->second.isExplicit});
         }
     }
     userPicked_ = false;
@@ -884,11 +883,10 @@ void PropertyEditor::OnPickerAccepted()
     if (!picking_ || colorPicker_ == nullptr)
         return;
     // On a row whose windows disagree, only a colour the user chose is one for all of them.
-    if (startTexts_.empty() || userPicked_)
+    if (pickStarts_.empty() || userPicked_)
         ApplyPickedColor(colorPicker_->GetColor());
     picking_ = false;
-    startTexts_.clear();
-    startFlags_.clear();
+    pickStarts_.clear();
 }
 
 void PropertyEditor::OnPickerRejected()
@@ -898,11 +896,10 @@ void PropertyEditor::OnPickerRejected()
     picking_ = false;
     if (!userPicked_) {
         // Nothing was applied since the click: nothing to give back, and nothing to mark saved.
-        startTexts_.clear();
-        startFlags_.clear();
+        pickStarts_.clear();
         return;
     }
-    if (startTexts_.empty()) {
+    if (pickStarts_.empty()) {
         ApplyPickedColor(startColor_);
         return;
     }
@@ -911,24 +908,28 @@ void PropertyEditor::OnPickerRejected()
     Design* const design = LiveDesign();
     const String name = pickingRow_ < rowNames_.size() ? rowNames_[pickingRow_] : String("");
     const String type = pickingRow_ < rowTypes_.size() ? rowTypes_[pickingRow_] : String("");
-    for (size_t i = 0; i < startTexts_.size() && canvas != nullptr; ++i) {
-        Element* const window = startTexts_[i].first;
+    // A window no longer edited (another selection, or a reloaded layout that deleted it) is not
+    // touched: its pointer may be gone.
+    const std::vector<Element*> edited = GetEditedWindows();
+    for (size_t i = 0; i < pickStarts_.size() && canvas != nullptr; ++i) {
+        Element* const window = pickStarts_[i].window;
+        if (std::find(edited.begin(), edited.end(), window) == edited.end())
+            continue;
         Util::PropertyHolder* const holder = window->GetPropertyHolder();
         if (holder == nullptr)
             continue;
         if (design != nullptr)
             design->InvalidateSelectionFrame(window);
         DeferredSignalEmit changed =
-            canvas->GetPropertyTypeRegistry().DeserializeProperty(*holder, name, type, startTexts_[i].second);
-        holder->SetPropertyFlag(name, startFlags_[i]);
+            canvas->GetPropertyTypeRegistry().DeserializeProperty(*holder, name, type, pickStarts_[i].text);
+        holder->SetPropertyFlag(name, pickStarts_[i].saved);
         changed.Emit();
         if (design != nullptr)
             design->InvalidateSelectionFrame(window);
         if (GetDesignAid() != nullptr)
             GetDesignAid()->PropertiesChanged.Emit();
     }
-    startTexts_.clear();
-    startFlags_.clear();
+    pickStarts_.clear();
     RefreshColumn(Serialized);
     RefreshColumn(Live);
 }

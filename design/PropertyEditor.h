@@ -227,8 +227,12 @@ private:
     uint32_t startColor_ = 0;
     // What each edited window's serialized column held at the click, for a cancel on a row whose
     // windows disagreed: their colours differ, so no single colour gives them back.
-    std::vector<std::pair<Element*, String>> startTexts_;
-    std::vector<bool> startFlags_;
+    struct PickStart {
+        Element* window;
+        String text;
+        bool saved;
+    };
+    std::vector<PickStart> pickStarts_;
     // The user changed the colour in the picker since the click.
     bool userPicked_ = false;
     bool showingInPicker_ = false;
