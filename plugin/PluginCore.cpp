@@ -12,32 +12,6 @@
 
 namespace {
 
-// Host selector 13: the host fills all three fields when it answers 0.
-struct HostNameBlock {
-    uint32_t length;
-    uint32_t unused;
-    const char* text;
-    float version;
-    uint32_t padding;
-};
-static_assert(sizeof(HostNameBlock) == 24 && offsetof(HostNameBlock, version) == 16);
-
-// Host selector 1.
-struct ParameterEventBlock {
-    uint32_t kind;
-    uint32_t index;
-    float value;
-};
-static_assert(sizeof(ParameterEventBlock) == 12);
-
-// Host selector 21.
-struct HostRequestBlock {
-    uint32_t code;
-    uint32_t zero;
-    uint64_t value;
-};
-static_assert(sizeof(HostRequestBlock) == 16);
-
 std::optional<Language::UILanguage> ParseLanguageOverride(const String& optionText)
 {
     for (const String& piece : SplitString('|', optionText)) {
@@ -163,7 +137,7 @@ int32_t PluginCore::CallHost(int32_t selector, int32_t threadIndex, void* data)
 
 void PluginCore::SendParameterEvent(ParameterEvent kind, uint32_t hostParameterIndex, float value)
 {
-    ParameterEventBlock block{kind, hostParameterIndex, value};
+    HostProtocol::ParameterEventBlock block{kind, hostParameterIndex, value};
     CallHost(kHostParameterEvent, HostProtocol::kUIThread, &block);
 }
 
@@ -189,13 +163,13 @@ void PluginCore::HostResizeWindow(int32_t width, int32_t height)
         width = std::max(width, *limit);
     if (const auto limit = definition_.GetMinEditorHeight())
         height = std::max(height, *limit);
-    int32_t size[2] = {width, height};
-    CallHost(kHostResizeWindow, HostProtocol::kUIThread, size);
+    HostProtocol::ResizeBlock size{width, height};
+    CallHost(kHostResizeWindow, HostProtocol::kUIThread, &size);
 }
 
 int32_t PluginCore::GetHostName()
 {
-    HostNameBlock block{};
+    HostProtocol::HostNameBlock block{};
     const int32_t result = CallHost(kHostGetName, HostProtocol::kUIThread, &block);
     if (result != 0)
         return result;
@@ -207,7 +181,7 @@ int32_t PluginCore::GetHostName()
 
 void PluginCore::HostRequest(uint32_t code)
 {
-    HostRequestBlock block{code, 0, 0};
+    HostProtocol::HostRequestBlock block{code, 0, 0};
     CallHost(kHostRequest, HostProtocol::kUIThread, &block);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/host/ProductDescription.h"
 
+#include <cstddef>
+
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/PluginLibrary.h"
 
@@ -39,12 +41,15 @@ std::string FourCCText(uint32_t code)
 int32_t DescribeInto(const PluginLibrary& library, const std::string& optionText, int32_t formatKind,
                      ArgumentBlock& record)
 {
-    // Host information (option text, format kind), then the record pointer.
-    ArgumentBlock block(1040);
-    block.PutText(0, 1024, optionText);
-    block.Put<int32_t>(1024, formatKind);
-    block.PutPointer(1032, record.Size() >= ProductDescription::kRecordSize ? record.Data() : nullptr);
-    return library.Call(0, Util::kUIThread, nullptr, block.Data());
+    using HostProtocol::DescriptionBlock;
+    using HostProtocol::HostInfoBlock;
+    ArgumentBlock block(sizeof(DescriptionBlock));
+    block.PutText(offsetof(DescriptionBlock, hostInfo) + offsetof(HostInfoBlock, optionText),
+                  sizeof HostInfoBlock::optionText, optionText);
+    block.Put<int32_t>(offsetof(DescriptionBlock, hostInfo) + offsetof(HostInfoBlock, formatKind), formatKind);
+    block.PutPointer(offsetof(DescriptionBlock, record),
+                     record.Size() >= ProductDescription::kRecordSize ? record.Data() : nullptr);
+    return library.Call(HostProtocol::Selector::Describe, Util::kUIThread, nullptr, block.Data());
 }
 
 }  // namespace Host

@@ -6,7 +6,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -23,7 +23,7 @@ TEST(CreateInstanceTest, CreatingAsksTheHostForItsNameOnTheUIThread)
         Host::PluginInstance instance(*library, host);
         ASSERT_EQ(instance.CreateResult(), 0);
         ASSERT_NE(instance.Get(), nullptr);
-        const auto calls = host.CallsOf(Host::HostSide::kGetName);
+        const auto calls = host.CallsOf(HostProtocol::kHostGetName);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].magic, 1084);
         EXPECT_EQ(calls[0].threadIndex, 1);

@@ -11,7 +11,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
+#include "plugin/SelectorTable.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LoadedLibrary.h"
 

@@ -39,10 +39,10 @@
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPlacement.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
@@ -379,7 +379,7 @@ TEST_F(LibraryEditor, APointOverAFlexControlNamesItsHostParameter)
         mouse.Put<uint32_t>(16, kind);
         EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
     }
-    const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+    const auto notices = host_.CallsOf(HostProtocol::kHostParameterGroupNotice);
     ASSERT_EQ(notices.size(), 2u) << "press and release";
     ArgumentBlock notice(160);
     std::memcpy(notice.Data(), notices[0].data.data(), 160);
@@ -644,7 +644,7 @@ TEST_F(InstanceEditor, MouseEventsOverAHostParameterTellTheHostItsGroup)
         HostProtocol::MouseBlock mouse{610, 310, 0.0f, 0.0f, c.kind, c.flags, 0, 9};
         EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
         EXPECT_LE(mouse.handled, 1u);
-        const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+        const auto notices = host_.CallsOf(HostProtocol::kHostParameterGroupNotice);
         ASSERT_EQ(notices.size(), c.mode ? 1u : 0u);
         if (!c.mode)
             continue;
@@ -1012,7 +1012,7 @@ TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInsta
         std::filesystem::last_write_time(folder.File("layout.txt")) + std::chrono::seconds(5));
     clock.Advance(UI::FileChangeChecker::kIntervalMs);
     Win::PumpMessages();
-    const auto requests = host_.CallsOf(Host::HostSide::kRequest);
+    const auto requests = host_.CallsOf(HostProtocol::kHostRequest);
     ASSERT_EQ(requests.size(), 1u);
     ArgumentBlock request(16);
     std::memcpy(request.Data(), requests[0].data.data(), 16);

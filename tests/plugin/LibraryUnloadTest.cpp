@@ -15,7 +15,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -53,8 +53,8 @@ std::size_t ThreadsOfThisProcessOnceSteady()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     std::size_t count = ThreadsOfThisProcess();
     auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(50)
-           && std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(50) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::size_t now = ThreadsOfThisProcess();
         if (now != count) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dsp/framework/HostTransport.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProbeTransform.h"
 

@@ -12,7 +12,7 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {

@@ -9,18 +9,17 @@
 
 #include "QxBase/Tasks/TaskQueue.h"
 #include "QxBase/Util/ConfigFile.h"
+#include "controller/ControllerSet.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
-#include "plugin/HostParameterBlocks.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -68,7 +67,7 @@ protected:
     std::vector<ParameterEvent> Events() const
     {
         std::vector<ParameterEvent> events;
-        for (const Host::HostSide::Call& call : host_.CallsOf(Host::HostSide::kParameterEvent)) {
+        for (const Host::HostSide::Call& call : host_.CallsOf(HostProtocol::kHostParameterEvent)) {
             EXPECT_EQ(call.threadIndex, 1);
             ParameterEvent event{};
             if (call.data.size() == 12) {

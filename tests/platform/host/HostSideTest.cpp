@@ -51,7 +51,7 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
             for (const Report& report : c.reports) {
                 uint32_t samples = report.samples.value_or(0);
                 TestSupport::AllocationCounter counter;
-                EXPECT_EQ(HostSide::Callback(report.magic, HostSide::kSetLatency, report.threadIndex, &host,
+                EXPECT_EQ(HostSide::Callback(report.magic, HostProtocol::kHostSetLatency, report.threadIndex, &host,
                                              report.samples ? &samples : nullptr),
                           report.result);
                 allocations += counter.Count();
@@ -59,7 +59,7 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
             EXPECT_EQ(host.ReportedLatency(Util::kProcessingThread), c.processing);
             EXPECT_EQ(host.ReportedLatency(Util::kUIThread), c.ui);
             EXPECT_EQ(host.ReportedLatency(2), std::nullopt);
-            EXPECT_EQ(host.CallsOf(HostSide::kSetLatency).size(), recording ? c.reports.size() : 0u);
+            EXPECT_EQ(host.CallsOf(HostProtocol::kHostSetLatency).size(), recording ? c.reports.size() : 0u);
             if (!recording) {
                 EXPECT_EQ(allocations, 0u);
             }
@@ -86,8 +86,8 @@ TEST(HostSideTest, ParameterEventsReachTheListener)
         });
         const Event sent[] = {{0, 3, 0.0f}, {1, 3, -42.5f}, {2, 3, -42.5f}, {1, 0, 1.0f}};
         for (Event event : sent)
-            EXPECT_EQ(HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), &event), 0);
-        EXPECT_EQ(HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), nullptr), 0);
+            EXPECT_EQ(HostSide::Callback(1084, HostProtocol::kHostParameterEvent, 1, made.get(), &event), 0);
+        EXPECT_EQ(HostSide::Callback(1084, HostProtocol::kHostParameterEvent, 1, made.get(), nullptr), 0);
         ASSERT_EQ(heard.size(), std::size(sent));
         for (size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].kind, sent[i].kind);
@@ -96,9 +96,9 @@ TEST(HostSideTest, ParameterEventsReachTheListener)
         }
         made->SetParameterListener({});
         Event late{1, 2, 5.0f};
-        HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), &late);
+        HostSide::Callback(1084, HostProtocol::kHostParameterEvent, 1, made.get(), &late);
         EXPECT_EQ(heard.size(), std::size(sent));
-        EXPECT_EQ(made->CallsOf(HostSide::kParameterEvent).size(), recording ? std::size(sent) + 2 : 0u);
+        EXPECT_EQ(made->CallsOf(HostProtocol::kHostParameterEvent).size(), recording ? std::size(sent) + 2 : 0u);
     }
 }
 

@@ -23,9 +23,9 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 
