@@ -14,6 +14,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/Lv2Host.h"
 
 namespace {
@@ -56,14 +57,14 @@ void ThroughPlatformHost(benchmark::State& state)
     Host::ArgumentBlock layout(8);
     layout.Put<float>(0, kRate);
     layout.Put<int32_t>(4, 1);
-    instance.Call(17, 1, layout.Data());
+    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
     Host::ArgumentBlock words(16);
-    instance.Call(5, 1, words.Data());
+    instance.Call(HostProtocol::Selector::Initialize, 1, words.Data());
     Host::ArgumentBlock value(8);
     for (const auto& [index, v] : {std::pair{3u, 50.0f}, std::pair{1u, 1.0f}}) {
         value.Put<uint32_t>(0, index);
         value.Put<float>(4, v);
-        instance.Call(11, 1, value.Data());
+        instance.Call(HostProtocol::Selector::SetParameterValue, 1, value.Data());
     }
     const Sound& sound = TenSeconds();
     std::vector<float> left(kBlock), right(kBlock);
@@ -86,7 +87,7 @@ void ThroughPlatformHost(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.left.data());
     }
-    instance.Call(6, 1, words.Data());
+    instance.Call(HostProtocol::Selector::Uninitialize, 1, words.Data());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
 BENCHMARK(ThroughPlatformHost)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -19,6 +19,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool StartUp(Host::HostSide& host, Format format, bool withBlock)
     Host::ArgumentBlock layout(8);
     layout.Put<float>(0, kRate);
     layout.Put<int32_t>(4, kStereo);
-    if (instance.Call(17, Util::kUIThread, layout.Data()) != 0)
+    if (instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, layout.Data()) != 0)
         return false;
     std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
     float* channels[2] = {left.data(), right.data()};

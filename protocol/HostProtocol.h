@@ -470,7 +470,79 @@ static_assert(offsetof(SecondaryBlockArgs, second) == 16);
 static_assert(sizeof(SecondaryBlockArgs) == 24);
 
 // Size of the product description record that selector 0 fills.
-constexpr size_t kDescriptionRecordSize = 6768 + 1024;
+constexpr size_t kDescriptionRecordSize = 7792;
+
+// ---- the description record ----
+
+// Byte offsets of the fields of the description record that selector 0 fills (kDescriptionRecordSize
+// bytes, no alignment of its own): 4-byte integers, words and flags, runs of them, and texts of the
+// given sizes with their terminating NUL.
+namespace DescriptionRecord {
+constexpr size_t kCompanyName = 0;
+constexpr size_t kCompanyNameSize = 64;
+constexpr size_t kCompanyFullName = 64;
+constexpr size_t kCompanyFullNameSize = 256;
+constexpr size_t kBundleIdentifierPrefix = 320;
+constexpr size_t kBundleIdentifierPrefixSize = 256;
+constexpr size_t kProductCode = 576;
+constexpr size_t kProductCodeSize = 64;
+constexpr size_t kProductName = 640;
+constexpr size_t kProductNameSize = 64;
+constexpr size_t kProductNameWithVersion = 704;
+constexpr size_t kProductNameWithVersionSize = 256;
+constexpr size_t kVersionText = 960;
+constexpr size_t kVersionTextSize = 64;
+constexpr size_t kVersionNumber = 1024;
+constexpr size_t kBuildNumber = 1028;
+constexpr size_t kStateIdentifier = 1032;
+constexpr size_t kStateFormatVersion = 1036;
+constexpr size_t kHostFormatFlags = 1040;
+constexpr size_t kHostIntegers = 1056;
+constexpr size_t kHostFeatureFlags = 1068;
+constexpr size_t kHostEditorFlag = 1136;
+constexpr size_t kAlternativeEditorSize = 1140;
+constexpr size_t kProductNumber = 1144;
+constexpr size_t kFirstHostIntegerZero = 1148;
+constexpr size_t kHostEditorInteger = 1156;
+constexpr size_t kHostEditorTrailingFlag = 1160;
+constexpr size_t kEditorWidth = 1164;
+constexpr size_t kEditorHeight = 1168;
+constexpr size_t kHelpPathOverride = 1172;
+constexpr size_t kHelpPathOverrideSize = 1024;
+constexpr size_t kHostHelpInteger = 2196;
+constexpr size_t kHostProductCode = 2200;
+constexpr size_t kHostProductCodeSize = 64;
+constexpr size_t kProductFourCC = 2316;
+constexpr size_t kHostCodeInteger = 2320;
+constexpr size_t kCompanyNameVariants = 2324;
+constexpr size_t kCompanyNameVariantsSize = 1024;
+constexpr size_t kCompanyFourCC = 3348;
+constexpr size_t kProductNameVariants = 3352;
+constexpr size_t kProductNameVariantsSize = 1024;
+constexpr size_t kHostExtraText = 4376;
+constexpr size_t kHostExtraTextSize = 1024;
+constexpr size_t kHostProductFourCC = 6424;
+constexpr size_t kHostBufferInteger = 6428;
+constexpr size_t kHostFlags = 6432;
+constexpr size_t kHostZeroIntegers = 6476;
+constexpr size_t kHostZeroIntegersTail = 6516;
+constexpr size_t kHostClosingFlag = 6548;
+constexpr size_t kHostOptionText = 6552;
+constexpr size_t kHostOptionTextSize = 64;
+constexpr size_t kDisplayName = 6616;
+constexpr size_t kDisplayNameSize = 64;
+constexpr size_t kAudioUnitType = 6680;
+constexpr size_t kAudioUnitCompanyFourCC = 6684;
+constexpr size_t kAudioUnitProductFourCC = 6688;
+constexpr size_t kToolWindowName = 6692;
+constexpr size_t kToolWindowNameSize = 64;
+constexpr size_t kHostCompanyFourCC = 6756;
+constexpr size_t kHostSecondProductFourCC = 6760;
+constexpr size_t kHostFinalInteger = 6764;
+constexpr size_t kMapFilePath = 6768;
+constexpr size_t kMapFilePathSize = 1024;
+static_assert(kMapFilePath + kMapFilePathSize == kDescriptionRecordSize);
+}  // namespace DescriptionRecord
 
 // ---- the parameter selectors 8 to 16 and the description entries of 9 and 13 ----
 

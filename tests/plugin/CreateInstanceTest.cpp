@@ -25,7 +25,7 @@ TEST(CreateInstanceTest, CreatingAsksTheHostForItsNameOnTheUIThread)
         ASSERT_NE(instance.Get(), nullptr);
         const auto calls = host.CallsOf(HostProtocol::kHostGetName);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].magic, 1084);
+        EXPECT_EQ(calls[0].magic, HostProtocol::kMagic);
         EXPECT_EQ(calls[0].threadIndex, 1);
         EXPECT_EQ(calls[0].data.size(), 24u);
     }
@@ -43,8 +43,8 @@ TEST(CreateInstanceTest, EveryInstanceIsItsOwn)
     ASSERT_EQ(first.CreateResult(), 0);
     ASSERT_EQ(second.CreateResult(), 0);
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_EQ(first.Call(5, 1, nullptr), 0);
-    EXPECT_EQ(second.Call(6, 0, nullptr), 0);
+    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
+    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, 0, nullptr), 0);
 }
 
 TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)

@@ -158,7 +158,7 @@ TEST(PluginCoreTest, SendersLayOutTheirBlocks)
     EXPECT_EQ(calls[3].selector, 10);
     EXPECT_EQ(calls[3].data, std::vector<uint8_t>{0});
     for (const auto& call : calls)
-        EXPECT_EQ(call.magic, 1084);
+        EXPECT_EQ(call.magic, HostProtocol::kMagic);
 }
 
 TEST(PluginCoreTest, WithoutAHostCallbackEverySenderThrowsAndNothingIsSent)

@@ -28,7 +28,7 @@ int32_t SetFormat(const Host::PluginInstance& instance, float rate)
     Host::ArgumentBlock format(8);
     format.Put<float>(0, rate);
     format.Put<int32_t>(4, 1);
-    return instance.Call(17, kUI, format.Data());
+    return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, format.Data());
 }
 
 // The host's processing thread: runs blocks of a test tone until it is stopped.
@@ -46,7 +46,7 @@ public:
                       left[n] = 0.5f * std::sin(0.01f * static_cast<float>(block * 256 + n));
                       right[n] = -left[n];
                   }
-                  if (instance.Call(23, kProcessing, &args) != 0)
+                  if (instance.Call(HostProtocol::Selector::ProcessBlock, kProcessing, &args) != 0)
                       ++failures_;
                   ++blocks_;
               }

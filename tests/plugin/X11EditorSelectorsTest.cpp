@@ -16,6 +16,7 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/OpenCloseCycles.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -34,7 +35,7 @@ int OpenEditorIn(Host::PluginInstance& instance, X11Client::WindowId window)
 {
     ArgumentBlock open(80);
     open.Put<uint64_t>(8, window);
-    return instance.Call(29, kUI, open.Data());
+    return instance.Call(HostProtocol::Selector::EditorCommand, kUI, open.Data());
 }
 
 int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
@@ -42,7 +43,7 @@ int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
     ArgumentBlock paint(80);
     paint.Put<uint32_t>(0, 7);
     paint.Put<uint32_t>(44, 15);
-    const int result = instance.Call(29, kUI, paint.Data());
+    const int result = instance.Call(HostProtocol::Selector::EditorCommand, kUI, paint.Data());
     if (answered != nullptr)
         *answered = paint.Get<uint32_t>(56);
     return result;
@@ -52,7 +53,7 @@ int CloseEditor(Host::PluginInstance& instance)
 {
     ArgumentBlock close(80);
     close.Put<uint32_t>(0, 1);
-    return instance.Call(29, kUI, close.Data());
+    return instance.Call(HostProtocol::Selector::EditorCommand, kUI, close.Data());
 }
 
 // Forwards a paint to the editor (selector 29, sub-operation 7, message 15) and waits until the
@@ -126,7 +127,7 @@ TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHost
             mouse.Put<uint32_t>(16, kind);
             mouse.Put<uint32_t>(20, kind == 0 ? 1u : 0u);
             mouse.Put<uint32_t>(28, 9);
-            EXPECT_EQ(instance->Call(31, kUI, mouse.Data()), 0);
+            EXPECT_EQ(instance->Call(HostProtocol::Selector::EditorMouseEvent, kUI, mouse.Data()), 0);
             EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
         }
         float after = -1.0f;
@@ -136,7 +137,7 @@ TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHost
         ArgumentBlock key(24);
         key.Put<uint32_t>(0, 0);
         key.Put<uint32_t>(4, 0x41);
-        EXPECT_EQ(instance->Call(30, kUI, key.Data()), 0);
+        EXPECT_EQ(instance->Call(HostProtocol::Selector::EditorKeyEvent, kUI, key.Data()), 0);
 
         EXPECT_EQ(CloseEditor(*instance), 0);
         X11Client::Sync();
@@ -168,7 +169,7 @@ TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTh
             size.Put<uint32_t>(0, 9);
             size.Put<int32_t>(24, kWidth);
             size.Put<int32_t>(28, kHeight);
-            ASSERT_EQ(instance->Call(29, kUI, size.Data()), 0);
+            ASSERT_EQ(instance->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
             X11Client::Sync();
             ASSERT_FALSE(X11Client::Children(parent).empty());
             const X11Client::WindowId editor = X11Client::Children(parent).back();
@@ -323,16 +324,16 @@ TEST_F(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreReque
             size.Put<uint32_t>(0, 9);
             size.Put<int32_t>(24, 800 + round);
             size.Put<int32_t>(28, 400 + round);
-            EXPECT_EQ(orphan->Call(29, kUI, size.Data()), 0);
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
             ArgumentBlock place(80);
             place.Put<uint32_t>(0, 8);
             place.Put<uint32_t>(16, static_cast<uint32_t>(round));
-            EXPECT_EQ(orphan->Call(29, kUI, place.Data()), 0);
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, place.Data()), 0);
             ArgumentBlock mouse(32);
             mouse.Put<int32_t>(0, 100 + round);
             mouse.Put<int32_t>(4, 100);
             mouse.Put<uint32_t>(16, 6);
-            EXPECT_EQ(orphan->Call(31, kUI, mouse.Data()), 0);
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorMouseEvent, kUI, mouse.Data()), 0);
         };
         // The witness's opening asks the server about its parent and waits for the answer: by
         // then the library's connection has read every error of the requests before.

@@ -21,6 +21,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/win/Window.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ int main(int argc, char** argv)
     format.Put<float>(0, 48000.0f);
     format.Put<int32_t>(4, 1);
     Host::ArgumentBlock start(16);
-    if (instance->CreateResult() != 0 || instance->Call(17, 1, format.Data()) != 0 ||
-        instance->Call(5, 1, start.Data()) != 0) {
+    if (instance->CreateResult() != 0 ||
+        instance->Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, format.Data()) != 0 ||
+        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
         std::fprintf(stderr, "the instance could not be made\n");
         return 5;
     }

@@ -11,6 +11,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/StateChunkAccess.h"
+#include "protocol/HostProtocol.h"
 
 namespace PluginTest {
 
@@ -35,7 +36,7 @@ inline int32_t SetFormat(const Host::PluginInstance& instance, uint32_t threadIn
     Host::ArgumentBlock format(8);
     format.Put<float>(0, sampleRate);
     format.Put<int32_t>(4, layout);
-    return instance.Call(17, threadIndex, format.Data());
+    return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, format.Data());
 }
 
 // An instance of the loaded library made as a host makes one and prepared for 48 kHz stereo; null
@@ -49,7 +50,7 @@ inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide&
     // Started (selector 5) as hosts start it: the instance context sets up its controllers then.
     Host::ArgumentBlock start(16);
     if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0 ||
-        instance->Call(5, 1, start.Data()) != 0) {
+        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
         ADD_FAILURE() << "the library's instance could not be made";
         return nullptr;
     }
