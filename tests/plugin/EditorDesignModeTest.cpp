@@ -35,7 +35,7 @@ namespace {
 void Mouse(PluginTest::DesignedEditor& editor, uint32_t kind, int32_t x, int32_t y)
 {
     HostProtocol::MouseBlock mouse{x, y, 0.0f, 0.0f, kind, 0, 0, 0};
-    EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
+    EXPECT_EQ(editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse), 0);
     EXPECT_EQ(mouse.handled, 1u);
 }
 
