@@ -54,9 +54,9 @@ void BM_ThousandEditorOpeningsAndClosings(benchmark::State& state)
 {
     Host::HostSide host;
     Host::PluginInstance instance(Library(), host);
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, 48000.0f);
-    format.Put<int32_t>(4, 1);
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     Host::ArgumentBlock start(16);
     if (instance.CreateResult() != 0 ||
         instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, format.Data()) != 0 ||

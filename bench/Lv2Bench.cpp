@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,9 +55,9 @@ void ThroughPlatformHost(benchmark::State& state)
     settings.sampleRate = kRate;
     settings.channelConfig = 1;
     Host::PluginInstance instance(library, host, settings);
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, kRate);
-    layout.Put<int32_t>(4, 1);
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
     Host::ArgumentBlock words(16);
     instance.Call(HostProtocol::Selector::Initialize, 1, words.Data());

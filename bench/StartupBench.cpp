@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,9 +61,9 @@ bool StartUp(Host::HostSide& host, Format format, bool withBlock)
         return false;
     if (!withBlock)
         return true;
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, kRate);
-    layout.Put<int32_t>(4, kStereo);
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
     if (instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, layout.Data()) != 0)
         return false;
     std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);

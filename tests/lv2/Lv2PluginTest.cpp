@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,9 +154,9 @@ LibraryView ReadLibrary(float rate)
     Host::PluginInstance instance(library, host, settings);
     LibraryView view;
     EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kAutomatable).Describe(view.parameters), 0);
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, rate);
-    layout.Put<int32_t>(4, 1);
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
     Host::ArgumentBlock query(8);
     if (instance.Call(HostProtocol::Selector::GetLatency, 1, query.Data()) == 0)

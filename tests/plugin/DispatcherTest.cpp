@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -314,9 +315,9 @@ TEST_F(DispatcherTest, AnEditorOperationOutsideTheTableIsOutOfRange)
 TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
 {
     constexpr uint32_t kFrames = 256;
-    ArgumentBlock layout(8);
-    layout.Put<float>(0, 48000.0f);
-    layout.Put<int32_t>(4, 1);
+    ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     {
         // The counter sees what the loaded library allocates: preparing the chain does.
         TestSupport::AllocationCounter counter;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +112,9 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
             settings.channelConfig = 2;
             Host::PluginInstance instance(*library, host, settings);
             ASSERT_EQ(instance.CreateResult(), 0);
-            Host::ArgumentBlock layout(8);
-            layout.Put<float>(0, 48000.0f);
-            layout.Put<int32_t>(4, 2);
+            Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+            layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+            layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 2);
             ASSERT_EQ(instance.Call(ToNumber(Selector::SetSampleRateAndLayout), Util::kUIThread, layout.Data()), 0);
             Host::ArgumentBlock words(16);
             ASSERT_EQ(instance.Call(ToNumber(Selector::Initialize), Util::kUIThread, words.Data()), 0);

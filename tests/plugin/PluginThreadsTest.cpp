@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -25,9 +26,9 @@ constexpr uint32_t kUI = Util::kUIThread;
 
 int32_t SetFormat(const Host::PluginInstance& instance, float rate)
 {
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, rate);
-    format.Put<int32_t>(4, 1);
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, format.Data());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +34,9 @@ inline const Host::PluginLibrary* LoadedLibrary()
 inline int32_t SetFormat(const Host::PluginInstance& instance, uint32_t threadIndex, float sampleRate,
                          int32_t layout = 1)
 {
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, sampleRate);
-    format.Put<int32_t>(4, layout);
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), sampleRate);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), layout);
     return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, format.Data());
 }
 
