@@ -7,9 +7,9 @@
 #include "platform/host/HostSide.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/shell/MainPluginWindow.h"
 

@@ -22,6 +22,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -53,12 +54,13 @@ void BM_ThousandEditorOpeningsAndClosings(benchmark::State& state)
 {
     Host::HostSide host;
     Host::PluginInstance instance(Library(), host);
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, 48000.0f);
-    format.Put<int32_t>(4, 1);
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     Host::ArgumentBlock start(16);
-    if (instance.CreateResult() != 0 || instance.Call(17, Util::kUIThread, format.Data()) != 0 ||
-        instance.Call(5, Util::kUIThread, start.Data()) != 0) {
+    if (instance.CreateResult() != 0 ||
+        instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, format.Data()) != 0 ||
+        instance.Call(HostProtocol::Selector::Initialize, Util::kUIThread, start.Data()) != 0) {
         state.SkipWithError("the library's instance could not be made");
         return;
     }
@@ -74,7 +76,7 @@ void BM_ThousandEditorOpeningsAndClosings(benchmark::State& state)
     const auto editor = [&](uint32_t operation) {
         Host::ArgumentBlock arguments(80);
         arguments.Put<uint32_t>(0, operation);
-        return instance.Call(29, Util::kUIThread, arguments.Data()) == 0;
+        return instance.Call(HostProtocol::Selector::EditorCommand, Util::kUIThread, arguments.Data()) == 0;
     };
     constexpr int kFrom = 100;
     constexpr int kLast = 1000;

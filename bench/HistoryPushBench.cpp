@@ -11,9 +11,9 @@
 #include "QxBase/Util/String.h"
 #include "options/HistoryStateController.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/Lv2Host.h"
 
 namespace {
@@ -53,17 +55,17 @@ void ThroughPlatformHost(benchmark::State& state)
     settings.sampleRate = kRate;
     settings.channelConfig = 1;
     Host::PluginInstance instance(library, host, settings);
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, kRate);
-    layout.Put<int32_t>(4, 1);
-    instance.Call(17, 1, layout.Data());
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
     Host::ArgumentBlock words(16);
-    instance.Call(5, 1, words.Data());
+    instance.Call(HostProtocol::Selector::Initialize, 1, words.Data());
     Host::ArgumentBlock value(8);
     for (const auto& [index, v] : {std::pair{3u, 50.0f}, std::pair{1u, 1.0f}}) {
         value.Put<uint32_t>(0, index);
         value.Put<float>(4, v);
-        instance.Call(11, 1, value.Data());
+        instance.Call(HostProtocol::Selector::SetParameterValue, 1, value.Data());
     }
     const Sound& sound = TenSeconds();
     std::vector<float> left(kBlock), right(kBlock);
@@ -86,7 +88,7 @@ void ThroughPlatformHost(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.left.data());
     }
-    instance.Call(6, 1, words.Data());
+    instance.Call(HostProtocol::Selector::Uninitialize, 1, words.Data());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
 BENCHMARK(ThroughPlatformHost)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -27,9 +27,9 @@
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 

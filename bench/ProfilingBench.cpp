@@ -11,9 +11,9 @@
 #include "dsp/framework/PerformanceMonitor.h"
 #include "dsp/framework/PerformanceProfiler.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/PerformanceTestSupport.h"
 
 namespace {

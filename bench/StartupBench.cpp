@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -59,10 +61,10 @@ bool StartUp(Host::HostSide& host, Format format, bool withBlock)
         return false;
     if (!withBlock)
         return true;
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, kRate);
-    layout.Put<int32_t>(4, kStereo);
-    if (instance.Call(17, Util::kUIThread, layout.Data()) != 0)
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+    if (instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, layout.Data()) != 0)
         return false;
     std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
     float* channels[2] = {left.data(), right.data()};

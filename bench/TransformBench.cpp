@@ -8,8 +8,8 @@
 
 #include "dsp/chain/TransformBase.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 

@@ -17,6 +17,11 @@ qx_layer(platform_datamux platform/datamux)
 # The base library; its folder QxBase/Tasks is a layer of its own further up.
 qx_layer(QxBase QxBase USES platform_win platform_registry platform_vmath platform_http)
 
+# The selector protocol between a host and the library, as a plug-in API's headers are: the
+# selectors, their codes and the layouts of their blocks, which both sides include. Headers alone,
+# over the base library's thread numbering.
+qx_layer(protocol protocol USES QxBase)
+
 # The product's fixed values that the layers above share (the module enumeration).
 qx_layer(product product USES QxBase)
 
@@ -67,7 +72,8 @@ qx_layer(ui_options ui/options USES context)
 qx_layer(ui_meters ui/meters USES flex context dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree; the I/O
 # windows hold the I/O panel of ui/meters.
-qx_layer(ui_shell ui/shell USES flex context console ui_meters ui_options)
+# The headless picture's message is the protocol's.
+qx_layer(ui_shell ui/shell USES flex context console ui_meters ui_options protocol)
 # The imager page, over the module page base of the shell; it finds its elements in the DSP set.
 qx_layer(ui_imager ui/imager USES ui_shell ui_meters dsp_chain)
 # The spectrum display over the spectrum results.
@@ -79,12 +85,12 @@ qx_layer(ui_modules ui/modules USES ui_imager ui_spectrum)
 # report goes to the instance's analytics.
 qx_layer(ui_main ui/main USES ui_modules analytics)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
-qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_main)
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_main protocol)
 qx_layer(PelluxImager plugin/library USES plugin)
 
 # Host-side code drives the library from outside, through its exported entry: it may use the
-# base library's headers, never plugin/.
-qx_layer(platform_host platform/host USES QxBase)
+# base library's headers and the protocol's, never plugin/.
+qx_layer(platform_host platform/host USES QxBase protocol)
 # The LV2 plug-in is a host of the library too: it drives the library through its exported entry
 # behind LV2's ports, state and editor, and never sees plugin/.
 qx_layer(pellux_lv2 lv2 USES platform_host)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
 #include "platform/host/StateChunkAccess.h"
+#include "protocol/HostProtocol.h"
 
 namespace Lv2Bridge {
 
@@ -20,11 +22,9 @@ using Util::kUIThread;
 
 // The channel-configuration code of a stereo layout.
 constexpr int32_t kStereo = 1;
-constexpr uint32_t kGetLatency = 18;
-constexpr uint32_t kSetRateAndLayout = 17;
-constexpr uint32_t kStart = 5;
-constexpr uint32_t kStop = 6;
-constexpr uint32_t kResetProcessing = 22;
+using HostProtocol::SampleRateAndLayoutBlock;
+using HostProtocol::WordBlock;
+using enum HostProtocol::Selector;
 
 }  // namespace
 
@@ -60,10 +60,11 @@ std::unique_ptr<Adapter> Adapter::Create(const Host::PluginLibrary& library, dou
         adapter->instance_.reset();
         return nullptr;
     }
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, static_cast<float>(sampleRate));
-    layout.Put<int32_t>(4, kStereo);
-    if (const int32_t result = adapter->instance_->Call(kSetRateAndLayout, kUIThread, layout.Data()); result != 0) {
+    Host::ArgumentBlock layout(sizeof(SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(SampleRateAndLayoutBlock, sampleRate), static_cast<float>(sampleRate));
+    layout.Put<int32_t>(offsetof(SampleRateAndLayoutBlock, channelConfig), kStereo);
+    if (const int32_t result = adapter->instance_->Call(SetSampleRateAndLayout, kUIThread, layout.Data());
+        result != 0) {
         error = "the library refused the sample rate " + std::to_string(sampleRate) + " Hz (code " +
                 std::to_string(result) + ")";
         return nullptr;
@@ -134,17 +135,17 @@ void Adapter::Activate()
     if (active_)
         return;
     Host::ArgumentBlock words(16);
-    if (instance_->Call(kStart, kUIThread, words.Data()) != 0)
+    if (instance_->Call(Initialize, kUIThread, words.Data()) != 0)
         features_.warn("starting the instance failed; it passes silence");
     // What earlier blocks left in delays and filters goes, as after a transport jump. The host
     // runs no block meanwhile, so the processing side's call is safe here.
-    instance_->Call(kResetProcessing, kProcessingThread, nullptr);
+    instance_->Call(ResetProcessing, kProcessingThread, nullptr);
     // The ports' values as the host set them before the first block count from the start, as a
     // host's settings before it plays do: no ramp from the defaults.
     ApplyControls(kUIThread);
     Host::ArgumentBlock query(8);
-    if (instance_->Call(kGetLatency, kUIThread, query.Data()) == 0)
-        latency_.store(query.Get<uint32_t>(0), std::memory_order_relaxed);
+    if (instance_->Call(GetLatency, kUIThread, query.Data()) == 0)
+        latency_.store(query.Get<uint32_t>(offsetof(WordBlock, value)), std::memory_order_relaxed);
     position_ = 0;
     active_ = true;
 }
@@ -154,7 +155,7 @@ void Adapter::Deactivate()
     if (!active_)
         return;
     Host::ArgumentBlock words(16);
-    instance_->Call(kStop, kUIThread, words.Data());
+    instance_->Call(Uninitialize, kUIThread, words.Data());
     active_ = false;
 }
 

@@ -18,7 +18,7 @@ const Host::PluginLibrary* BundleLibrary(const std::string& bundlePath, std::str
 // [any-thread] The windows and timers of the loaded library become this module's, as a program of
 // ours shares its window system with the library it loads: this module's symbols are made global
 // before the library is loaded, so that the library finds the module's window system (see
-// QxWinProcessWindows). Only then can the host's thread pump the library's editor and timers.
+// QxWinShareWindows). Only then can the host's thread pump the library's editor and timers.
 // Called by BundleLibrary before the first load.
 void ShareWindowSystem();
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 
 // The host parameter selectors (8 to 15) as the core hands them on: `args` is the selector's
 // argument block (HostParameterBlocks.h), thread indices are as the entry passes them, and each

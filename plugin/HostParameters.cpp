@@ -14,9 +14,8 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/ParamChangeFlags.h"
-#include "plugin/HostParameterBlocks.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/PluginCore.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "QxBase/Util/String.h"
 #include "dsp/chain/AutomatableParam.h"
 #include "dsp/framework/ElementParamValue.h"
-#include "plugin/HostParameterBlocks.h"
 #include "plugin/HostParameterSelectors.h"
+#include "protocol/HostProtocol.h"
 
 namespace DSP {
 class Element;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QxBase/Atomic/CriticalSection.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 
 // What an instance records for the wrapper's and the user's diagnostics: the allocation record
 // that selector 2 hands over, and the host block sizes the buffer-size dialog captures.

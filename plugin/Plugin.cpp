@@ -1006,10 +1006,10 @@ int32_t Plugin::DebugControl(void* args)
     const DSP::DSPSetBase::ElementMap* elements = transform_ ? &transform_->GetDSPSet().GetElements() : nullptr;
     const uint32_t size = elements != nullptr ? static_cast<uint32_t>(elements->size()) : 0;
     switch (block->operation) {
-    case 0:
+    case HostProtocol::kDebugElementCount:
         block->count = size;
         return HostProtocol::kDone;
-    case 1: {
+    case HostProtocol::kDebugElement: {
         // Count and index must match the map the caller asked about before.
         if (elements == nullptr || block->count != size || block->index >= size)
             return HostProtocol::kOutOfRange;
@@ -1018,7 +1018,7 @@ int32_t Plugin::DebugControl(void* args)
         block->element = element->second.get();
         return HostProtocol::kDone;
     }
-    case 2: {
+    case HostProtocol::kDebugResetCallback: {
         if (!transform_)
             return HostProtocol::kOutOfRange;
         // The element reset reads the callback under the processing section (selectors 21 and
@@ -1027,13 +1027,13 @@ int32_t Plugin::DebugControl(void* args)
         transform_->SetResetCallback(block->resetCallback, block->resetContext, block->fullClear != 0);
         return HostProtocol::kDone;
     }
-    case 3:
+    case HostProtocol::kDebugHotDrawMode:
         UI::SetHotDrawMode(static_cast<uint8_t>(block->hotDrawMode));
         return HostProtocol::kDone;
-    case 4:
+    case HostProtocol::kDebugTextOnly:
         UI::SetOperationHighlight(block->textOnly != 0);
         return HostProtocol::kDone;
-    case 5:
+    case HostProtocol::kDebugDrawCallback:
         UI::SetTextDrawHook(block->drawCallback, block->drawContext);
         return HostProtocol::kDone;
     default:
@@ -1095,7 +1095,7 @@ int32_t Plugin::EditorCommand(void* args)
     auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
     const bool elsewhere = EditorElsewhere();
     switch (block.operation) {
-    case 0: {
+    case HostProtocol::kEditorOpen: {
         if (editor_)
             return HostProtocol::kNoEditor;
         // On a display the host hands its X11 window; without one (and for hosts of this process)
@@ -1126,27 +1126,27 @@ int32_t Plugin::EditorCommand(void* args)
         TellSettingsDamage();
         return HostProtocol::kDone;
     }
-    case 1:
+    case HostProtocol::kEditorClose:
         // A close that cannot happen here says so: its windows stay where the host sees them.
         if (elsewhere)
             return HostProtocol::kNoEditor;
         CloseEditor(true);
         return HostProtocol::kDone;
-    case 2:
-    case 3:
-    case 4:
+    case HostProtocol::kEditorAcknowledge2:
+    case HostProtocol::kEditorAcknowledge3:
+    case HostProtocol::kEditorAcknowledge4:
         return HostProtocol::kDone;
-    case 5:
+    case HostProtocol::kEditorIsMainWindow:
         // This product's main window always answers 1.
         block.answer = 1;
         return HostProtocol::kDone;
-    case 6:
+    case HostProtocol::kEditorGetHostWindow:
         block.hostWindow = reinterpret_cast<uintptr_t>(hostWindow_);
         return HostProtocol::kDone;
-    case 7:
+    case HostProtocol::kEditorHostMessage:
         block.messageResult = editor_ && !elsewhere && editor_->HandleHostMessage(block.message) ? 1 : 0;
         return HostProtocol::kDone;
-    case 8:
+    case HostProtocol::kEditorMove:
         if (editor_ && !elsewhere && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
             // The editor's place inside the host's window, in the host window's client coordinates.
             const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
@@ -1155,7 +1155,7 @@ int32_t Plugin::EditorCommand(void* args)
                                                 client.y2 - client.y1 + 1);
         }
         return HostProtocol::kDone;
-    case 9:
+    case HostProtocol::kEditorResize:
         if (editor_ && !elsewhere && editor_->GetHostWindow() != nullptr) {
             // Held to the window system's range: the size goes on through sums and float roundings.
             const int32_t width = Win::ClampCoordinate(block.width);
@@ -1165,7 +1165,7 @@ int32_t Plugin::EditorCommand(void* args)
             editor_->OnHostResized(width, height);
         }
         return HostProtocol::kDone;
-    case 10: {
+    case HostProtocol::kEditorClampSize: {
         const auto clamp = [](int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) {
             double result = static_cast<double>(value);
             if (low)
@@ -1178,7 +1178,7 @@ int32_t Plugin::EditorCommand(void* args)
         block.height = clamp(block.height, Definition().GetMinEditorHeight(), Definition().GetMaxEditorHeight());
         return HostProtocol::kDone;
     }
-    case 11:
+    case HostProtocol::kEditorClear:
         block.cleared = 0;
         block.answer = 1;
         return HostProtocol::kDone;

@@ -20,7 +20,6 @@
 #include "dsp/framework/ElementHostImpl.h"
 #include "plugin/BackgroundCursor.h"
 #include "plugin/HostParameters.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/InstanceDiagnostics.h"
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
@@ -28,6 +27,7 @@
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
+#include "protocol/HostProtocol.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/UIGuard.h"
 

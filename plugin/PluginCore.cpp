@@ -12,32 +12,6 @@
 
 namespace {
 
-// Host selector 13: the host fills all three fields when it answers 0.
-struct HostNameBlock {
-    uint32_t length;
-    uint32_t unused;
-    const char* text;
-    float version;
-    uint32_t padding;
-};
-static_assert(sizeof(HostNameBlock) == 24 && offsetof(HostNameBlock, version) == 16);
-
-// Host selector 1.
-struct ParameterEventBlock {
-    uint32_t kind;
-    uint32_t index;
-    float value;
-};
-static_assert(sizeof(ParameterEventBlock) == 12);
-
-// Host selector 21.
-struct HostRequestBlock {
-    uint32_t code;
-    uint32_t zero;
-    uint64_t value;
-};
-static_assert(sizeof(HostRequestBlock) == 16);
-
 std::optional<Language::UILanguage> ParseLanguageOverride(const String& optionText)
 {
     for (const String& piece : SplitString('|', optionText)) {
@@ -163,7 +137,7 @@ int32_t PluginCore::CallHost(int32_t selector, int32_t threadIndex, void* data)
 
 void PluginCore::SendParameterEvent(ParameterEvent kind, uint32_t hostParameterIndex, float value)
 {
-    ParameterEventBlock block{kind, hostParameterIndex, value};
+    HostProtocol::ParameterEventBlock block{kind, hostParameterIndex, value};
     CallHost(kHostParameterEvent, HostProtocol::kUIThread, &block);
 }
 
@@ -189,13 +163,13 @@ void PluginCore::HostResizeWindow(int32_t width, int32_t height)
         width = std::max(width, *limit);
     if (const auto limit = definition_.GetMinEditorHeight())
         height = std::max(height, *limit);
-    int32_t size[2] = {width, height};
-    CallHost(kHostResizeWindow, HostProtocol::kUIThread, size);
+    HostProtocol::ResizeBlock size{width, height};
+    CallHost(kHostResizeWindow, HostProtocol::kUIThread, &size);
 }
 
 int32_t PluginCore::GetHostName()
 {
-    HostNameBlock block{};
+    HostProtocol::HostNameBlock block{};
     const int32_t result = CallHost(kHostGetName, HostProtocol::kUIThread, &block);
     if (result != 0)
         return result;
@@ -207,7 +181,7 @@ int32_t PluginCore::GetHostName()
 
 void PluginCore::HostRequest(uint32_t code)
 {
-    HostRequestBlock block{code, 0, 0};
+    HostProtocol::HostRequestBlock block{code, 0, 0};
     CallHost(kHostRequest, HostProtocol::kUIThread, &block);
 }
 
@@ -231,40 +205,45 @@ int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const 
                              !(formatKind == 2 && (hostProgram == 5 || hostProgram == 6 || hostProgram == 35));
     const bool defaultSize = !definition.UsesAlternativeEditorSize() || hostResizes;
 
+    namespace Record = HostProtocol::DescriptionRecord;
     RecordWriter out(block.record);
-    out.Text(0, 64, definition.GetCompanyName());
-    out.Text(64, 256, definition.GetCompanyFullName());
-    out.Text(320, 256, definition.GetBundleIdentifierPrefix());
-    out.Text(576, 64, definition.GetProductCode());
-    out.Text(640, 64, definition.GetProductName());
-    out.Text(704, 256, definition.GetProductNameWithVersion());
-    out.Text(960, 64, definition.GetVersionText());
-    out.Integer(1024, definition.GetVersionNumber());
-    out.Integer(1028, definition.GetBuildNumber());
-    out.Integer(1032, definition.GetStateIdentifier());
-    out.Integer(1036, definition.GetStateFormatVersion());
-    out.Flags(1040, definition.GetHostFormatFlags());
-    out.Integers(1056, definition.GetHostIntegers(), 0, 3);
-    out.Flags(1068, definition.GetHostFeatureFlags());
-    out.Flag(1136, definition.GetHostEditorFlag());
-    out.Flag(1140, definition.UsesAlternativeEditorSize());
-    out.Integer(1144, static_cast<int16_t>(definition.GetProductNumber()));
-    out.Flag(1148, definition.IsFirstHostIntegerZero());
-    out.Integer(1156, hostProgram == HostProgram::kLive ? 1 : definition.GetHostEditorInteger());
-    out.Flag(1160, definition.GetHostEditorTrailingFlag());
-    out.Integer(1164, defaultSize ? definition.GetDefaultEditorWidth() : definition.GetAlternativeEditorWidth());
-    out.Integer(1168, defaultSize ? definition.GetDefaultEditorHeight() : definition.GetAlternativeEditorHeight());
-    out.Text(1172, 1024, definition.GetHelpPathOverride());
-    out.Integer(2196, definition.GetHostHelpInteger());
-    out.Text(2200, 64, definition.GetHostProductCode());
-    out.Word(2316, definition.GetProductFourCC());
-    out.Integer(2320, definition.GetHostCodeInteger());
-    out.Text(2324, 1024, definition.GetCompanyNameVariants());
-    out.Word(3348, definition.GetCompanyFourCC());
-    out.Text(3352, 1024, definition.GetProductNameVariants());
-    out.Text(4376, 1024, definition.GetHostExtraText());
-    out.Word(6424, definition.GetHostProductFourCC());
-    out.Integer(6428, definition.GetHostBufferInteger());
+    out.Text(Record::kCompanyName, Record::kCompanyNameSize, definition.GetCompanyName());
+    out.Text(Record::kCompanyFullName, Record::kCompanyFullNameSize, definition.GetCompanyFullName());
+    out.Text(Record::kBundleIdentifierPrefix, Record::kBundleIdentifierPrefixSize,
+             definition.GetBundleIdentifierPrefix());
+    out.Text(Record::kProductCode, Record::kProductCodeSize, definition.GetProductCode());
+    out.Text(Record::kProductName, Record::kProductNameSize, definition.GetProductName());
+    out.Text(Record::kProductNameWithVersion, Record::kProductNameWithVersionSize,
+             definition.GetProductNameWithVersion());
+    out.Text(Record::kVersionText, Record::kVersionTextSize, definition.GetVersionText());
+    out.Integer(Record::kVersionNumber, definition.GetVersionNumber());
+    out.Integer(Record::kBuildNumber, definition.GetBuildNumber());
+    out.Integer(Record::kStateIdentifier, definition.GetStateIdentifier());
+    out.Integer(Record::kStateFormatVersion, definition.GetStateFormatVersion());
+    out.Flags(Record::kHostFormatFlags, definition.GetHostFormatFlags());
+    out.Integers(Record::kHostIntegers, definition.GetHostIntegers(), 0, 3);
+    out.Flags(Record::kHostFeatureFlags, definition.GetHostFeatureFlags());
+    out.Flag(Record::kHostEditorFlag, definition.GetHostEditorFlag());
+    out.Flag(Record::kAlternativeEditorSize, definition.UsesAlternativeEditorSize());
+    out.Integer(Record::kProductNumber, static_cast<int16_t>(definition.GetProductNumber()));
+    out.Flag(Record::kFirstHostIntegerZero, definition.IsFirstHostIntegerZero());
+    out.Integer(Record::kHostEditorInteger, hostProgram == HostProgram::kLive ? 1 : definition.GetHostEditorInteger());
+    out.Flag(Record::kHostEditorTrailingFlag, definition.GetHostEditorTrailingFlag());
+    out.Integer(Record::kEditorWidth,
+                defaultSize ? definition.GetDefaultEditorWidth() : definition.GetAlternativeEditorWidth());
+    out.Integer(Record::kEditorHeight,
+                defaultSize ? definition.GetDefaultEditorHeight() : definition.GetAlternativeEditorHeight());
+    out.Text(Record::kHelpPathOverride, Record::kHelpPathOverrideSize, definition.GetHelpPathOverride());
+    out.Integer(Record::kHostHelpInteger, definition.GetHostHelpInteger());
+    out.Text(Record::kHostProductCode, Record::kHostProductCodeSize, definition.GetHostProductCode());
+    out.Word(Record::kProductFourCC, definition.GetProductFourCC());
+    out.Integer(Record::kHostCodeInteger, definition.GetHostCodeInteger());
+    out.Text(Record::kCompanyNameVariants, Record::kCompanyNameVariantsSize, definition.GetCompanyNameVariants());
+    out.Word(Record::kCompanyFourCC, definition.GetCompanyFourCC());
+    out.Text(Record::kProductNameVariants, Record::kProductNameVariantsSize, definition.GetProductNameVariants());
+    out.Text(Record::kHostExtraText, Record::kHostExtraTextSize, definition.GetHostExtraText());
+    out.Word(Record::kHostProductFourCC, definition.GetHostProductFourCC());
+    out.Integer(Record::kHostBufferInteger, definition.GetHostBufferInteger());
     const auto options = definition.GetHostOptionFlags();
     const auto extras = definition.GetHostExtraFlags();
     const std::array<bool, 11> flags = {definition.GetHostLegacyFlag(),
@@ -278,21 +257,21 @@ int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const 
                                         extras[2],
                                         extras[3],
                                         definition.GetHostLastFlag()};
-    out.Flags(6432, flags);
+    out.Flags(Record::kHostFlags, flags);
     const auto zeros = definition.GetHostZeroIntegers();
-    out.Integers(6476, zeros, 0, 9);
-    out.Integers(6516, zeros, 9, 6);
-    out.Flag(6548, definition.GetHostClosingFlag());
-    out.Text(6552, 64, definition.GetHostOptionText());
-    out.Text(6616, 64, definition.GetDisplayName());
-    out.Word(6680, definition.GetAudioUnitType());
-    out.Word(6684, definition.GetAudioUnitCompanyFourCC());
-    out.Word(6688, definition.GetAudioUnitProductFourCC());
-    out.Text(6692, 64, definition.GetToolWindowName());
-    out.Word(6756, definition.GetHostCompanyFourCC());
-    out.Word(6760, definition.GetHostSecondProductFourCC());
-    out.Integer(6764, definition.GetHostFinalInteger());
-    out.Text(6768, 1024, definition.GetMapFilePath());
+    out.Integers(Record::kHostZeroIntegers, zeros, 0, 9);
+    out.Integers(Record::kHostZeroIntegersTail, zeros, 9, 6);
+    out.Flag(Record::kHostClosingFlag, definition.GetHostClosingFlag());
+    out.Text(Record::kHostOptionText, Record::kHostOptionTextSize, definition.GetHostOptionText());
+    out.Text(Record::kDisplayName, Record::kDisplayNameSize, definition.GetDisplayName());
+    out.Word(Record::kAudioUnitType, definition.GetAudioUnitType());
+    out.Word(Record::kAudioUnitCompanyFourCC, definition.GetAudioUnitCompanyFourCC());
+    out.Word(Record::kAudioUnitProductFourCC, definition.GetAudioUnitProductFourCC());
+    out.Text(Record::kToolWindowName, Record::kToolWindowNameSize, definition.GetToolWindowName());
+    out.Word(Record::kHostCompanyFourCC, definition.GetHostCompanyFourCC());
+    out.Word(Record::kHostSecondProductFourCC, definition.GetHostSecondProductFourCC());
+    out.Integer(Record::kHostFinalInteger, definition.GetHostFinalInteger());
+    out.Text(Record::kMapFilePath, Record::kMapFilePathSize, definition.GetMapFilePath());
     return HostProtocol::kDone;
 }
 

@@ -9,7 +9,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "plugin/HostParameterSelectors.h"
-#include "plugin/HostProtocol.h"
+#include "plugin/SelectorTable.h"
 #include "plugin/ThreadController.h"
 
 class PluginCore;
@@ -52,25 +52,13 @@ private:
 // says so.
 class PluginCore {
 public:
-    // Host callback selectors the core and the instance send.
-    enum HostSelector : int32_t {
-        kHostParameterEvent = 1,
-        kHostSetLatency = 2,
-        kHostNotice = 3,
-        kHostLeaveUICode = 4,
-        kHostEnterUICode = 5,
-        kHostCanResizeWindow = 10,
-        kHostResizeWindow = 11,
-        kHostGetName = 13,
-        kHostParameterGroupNotice = 15,
-        kHostFlag = 17,
-        kHostRequest = 21,
-    };
-    // Parameter event kinds of host selector 1.
-    enum ParameterEvent : uint32_t { kGestureBegin = 0, kValueChanged = 1, kGestureEnd = 2 };
-
-    // The request code of host selector 21 that asks the wrapper to make the instance anew.
-    static constexpr uint32_t kReinstantiateRequest = 0x800523BB;
+    // Host callback selectors the core and the instance send, and the parameter event kinds of
+    // host selector 1.
+    using HostSelector = HostProtocol::HostSelector;
+    using enum HostProtocol::HostSelector;
+    using ParameterEvent = HostProtocol::ParameterEvent;
+    using enum HostProtocol::ParameterEvent;
+    static constexpr uint32_t kReinstantiateRequest = HostProtocol::kReinstantiateRequest;
 
     // [any-thread] A null callback leaves the core without one: every sender then throws.
     PluginCore(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "QxBase/Util/Exception.h"
-#include "plugin/HostParameterBlocks.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "plugin/SelectorTable.h"
+#include "protocol/HostProtocol.h"
 
 namespace PluginEntry {
 
@@ -68,23 +68,23 @@ int32_t StateOperation(Plugin& plugin, void* args)
     auto& block = BlockOf<StateBlock>(args);
     bool done = true;
     switch (block.operation) {
-    case 0:
+    case kStateSize:
         block.size = plugin.GetStateChunkSize();
         // A state that cannot be made has no size.
         done = block.size != 0;
         break;
-    case 1:
+    case kStateDefaultChunk:
         done = plugin.GetDefaultStateChunk(block.size, block.data);
         break;
-    case 2:
+    case kStateChunk:
         done = plugin.GetStateChunk(block.size, block.data);
         plugin.ClearStillDefault();
         break;
-    case 3:
+    case kStateSetChunk:
         plugin.ClearStillDefault();
         done = plugin.SetStateChunk(block.size, block.data, block.extra);
         break;
-    case 4: {
+    case kStateCompare: {
         bool equal = false;
         done = plugin.CompareStateChunk(block.size, block.data, block.tolerance, equal);
         if (done)
@@ -103,16 +103,16 @@ int32_t DefinitionQuery(const PluginDefinition& definition, void* args)
 {
     auto& block = BlockOf<DefinitionQueryBlock>(args);
     switch (block.operation) {
-    case 0:
+    case kDefinitionCount:
         block.count = static_cast<uint32_t>(definition.GetHostDataCount());
         return kDone;
-    case 1:
+    case kDefinitionFirst:
         block.value = static_cast<uint32_t>(definition.GetHostDataFirst(block.index));
         return kDone;
-    case 2:
+    case kDefinitionSecond:
         block.value = static_cast<uint32_t>(definition.GetHostDataSecond(block.index));
         return kDone;
-    case 3: {
+    case kDefinitionEntry: {
         if (block.text == nullptr || block.bytes == nullptr)
             return kNullBlock;
         const PluginDefinition::HostDataEntry entry = definition.GetHostDataEntry(block.index);
@@ -122,10 +122,10 @@ int32_t DefinitionQuery(const PluginDefinition& definition, void* args)
             std::memcpy(block.bytes, entry.bytes.data(), entry.bytes.size());
         return kDone;
     }
-    case 4:
+    case kDefinitionValue:
         block.value = static_cast<uint32_t>(definition.GetHostDataValue());
         return kDone;
-    case 5: {
+    case kDefinitionText: {
         if (block.text == nullptr)
             return kNullBlock;
         const String text = definition.GetHostDataText();

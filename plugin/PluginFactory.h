@@ -6,7 +6,7 @@
 
 #include "QxBase/Util/String.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 
 class Plugin;
 class PluginDefinition;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 
 // The auxiliary (side-chain) groups of one sub-block as elements read them: each group's channel
 // pointers, already moved to the sub-block's first frame, and how many of them it carries.

@@ -6,6 +6,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,17 +17,15 @@
 #include "lv2/PortLayout.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/ParameterAccess.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
 using Lv2Bridge::PluginHandle;
 using Util::kUIThread;
 
-constexpr uint32_t kEditorSelector = 29;
-constexpr size_t kEditorBlockSize = 80;
-enum EditorOperation : uint32_t { kOpen = 0, kClose = 1, kClampSize = 10 };
-// Selector 1's event kinds.
-enum ParameterEvent : uint32_t { kGestureBegin = 0, kValueChanged = 1, kGestureEnd = 2 };
+using namespace HostProtocol;
+constexpr size_t kEditorBlockSize = sizeof(EditorBlock);
 
 struct Editor {
     PluginHandle* plugin = nullptr;
@@ -36,10 +35,10 @@ struct Editor {
     const LV2UI_Touch* touch = nullptr;
     bool open = false;
 
-    int32_t Call(Host::ArgumentBlock& block, uint32_t operation) const
+    int32_t Call(Host::ArgumentBlock& block, EditorOperation operation) const
     {
-        block.Put<uint32_t>(0, operation);
-        return plugin->adapter->Instance().Call(kEditorSelector, kUIThread, block.Data());
+        block.Put<uint32_t>(offsetof(EditorBlock, operation), operation);
+        return plugin->adapter->Instance().Call(Selector::EditorCommand, kUIThread, block.Data());
     }
 
     // [ui-thread] A change the editor made, to the host's port.
@@ -101,16 +100,17 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     side.SetParameterListener([self](uint32_t kind, uint32_t index, float value) { self->Tell(kind, index, value); });
     side.SetResizeListener([self](int32_t width, int32_t height) {
         Host::ArgumentBlock clamp(kEditorBlockSize);
-        clamp.Put<int32_t>(24, width);
-        clamp.Put<int32_t>(28, height);
-        self->Call(clamp, kClampSize);
+        clamp.Put<int32_t>(offsetof(EditorBlock, width), width);
+        clamp.Put<int32_t>(offsetof(EditorBlock, height), height);
+        self->Call(clamp, kEditorClampSize);
         if (self->resize != nullptr)
-            self->resize->ui_resize(self->resize->handle, clamp.Get<int32_t>(24), clamp.Get<int32_t>(28));
+            self->resize->ui_resize(self->resize->handle, clamp.Get<int32_t>(offsetof(EditorBlock, width)),
+                                    clamp.Get<int32_t>(offsetof(EditorBlock, height)));
     });
 
     Host::ArgumentBlock open(kEditorBlockSize);
-    open.Put<uint64_t>(8, parent);
-    if (editor->Call(open, kOpen) != 0) {
+    open.Put<uint64_t>(offsetof(EditorBlock, parentWindow), parent);
+    if (editor->Call(open, kEditorOpen) != 0) {
         side.SetParameterListener({});
         side.SetResizeListener({});
         std::fprintf(stderr, "Pellux Imager: the editor cannot open in the host's window\n");
@@ -133,7 +133,7 @@ void Cleanup(LV2UI_Handle handle)
     side.SetResizeListener({});
     if (editor->open) {
         Host::ArgumentBlock close(kEditorBlockSize);
-        editor->Call(close, kClose);
+        editor->Call(close, kEditorClose);
         editor->plugin->pumpWindows();
     }
     delete editor;

@@ -1,5 +1,6 @@
 #include "platform/host/HostSide.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "QxBase/Util/ThreadRoles.h"
@@ -8,8 +9,8 @@ namespace Host {
 
 namespace {
 
-constexpr int32_t kMagic = 1084;
-constexpr int32_t kNotHandled = 1;
+using namespace HostProtocol;
+constexpr int32_t kNotHandled = kHostNotHandled;
 
 // The host callback's thread index is signed.
 bool IsHostThread(int32_t threadIndex)
@@ -21,21 +22,21 @@ bool IsHostThread(int32_t threadIndex)
 size_t DataSize(int32_t selector)
 {
     switch (selector) {
-    case HostSide::kParameterEvent:
-        return 12;
-    case HostSide::kSetLatency:
-        return 4;
-    case HostSide::kCanResizeWindow:
-    case HostSide::kFlag:
-        return 1;
-    case HostSide::kResizeWindow:
-        return 8;
-    case HostSide::kGetName:
-        return 24;
-    case HostSide::kParameterGroupNotice:
-        return 160;
-    case HostSide::kRequest:
-        return 16;
+    case kHostParameterEvent:
+        return sizeof(ParameterEventBlock);
+    case kHostSetLatency:
+        return sizeof(LatencyBlock);
+    case kHostCanResizeWindow:
+    case kHostFlag:
+        return sizeof(ByteBlock);
+    case kHostResizeWindow:
+        return sizeof(ResizeBlock);
+    case kHostGetName:
+        return sizeof(HostNameBlock);
+    case kHostParameterGroupNotice:
+        return sizeof(ParameterGroupNoticeBlock);
+    case kHostRequest:
+        return sizeof(HostRequestBlock);
     default:
         return 0;
     }
@@ -52,36 +53,34 @@ int32_t HostSide::Callback(int32_t magic, int32_t selector, int32_t threadIndex,
 
 void HostSide::Tell(int32_t selector, const void* data)
 {
-    if (selector == kResizeWindow) {
+    if (selector == kHostResizeWindow) {
         std::function<void(int32_t, int32_t)> listener;
         {
             const std::lock_guard<std::mutex> guard(lock_);
             listener = resizeListener_;
         }
         if (listener) {
-            int32_t size[2];
-            std::memcpy(size, data, sizeof size);
-            listener(size[0], size[1]);
+            ResizeBlock size;
+            std::memcpy(&size, data, sizeof size);
+            listener(size.width, size.height);
         }
-    } else if (selector == kParameterEvent) {
+    } else if (selector == kHostParameterEvent) {
         std::function<void(uint32_t, uint32_t, float)> listener;
         {
             const std::lock_guard<std::mutex> guard(lock_);
             listener = parameterListener_;
         }
         if (listener) {
-            uint32_t words[2];
-            float value;
-            std::memcpy(words, data, sizeof words);
-            std::memcpy(&value, static_cast<const uint8_t*>(data) + sizeof words, sizeof value);
-            listener(words[0], words[1], value);
+            ParameterEventBlock event;
+            std::memcpy(&event, data, sizeof event);
+            listener(event.kind, event.index, event.value);
         }
     }
 }
 
 int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, void* data)
 {
-    if (magic == kMagic && (selector == kResizeWindow || selector == kParameterEvent) && data != nullptr)
+    if (magic == kMagic && (selector == kHostResizeWindow || selector == kHostParameterEvent) && data != nullptr)
         Tell(selector, data);
     // Unrecorded, what is answered below reads only what was set before the instance existed.
     std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
@@ -99,7 +98,7 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
         return kNotHandled;
 
     switch (selector) {
-    case kSetLatency: {
+    case kHostSetLatency: {
         if (data == nullptr)
             return kNotHandled;
         if (IsHostThread(threadIndex)) {
@@ -109,12 +108,12 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
         }
         return 0;
     }
-    case kCanResizeWindow:
+    case kHostCanResizeWindow:
         if (data == nullptr)
             return kNotHandled;
         *static_cast<uint8_t*>(data) = canResize_;
         return 0;
-    case kGetName: {
+    case kHostGetName: {
         if (data == nullptr)
             return kNotHandled;
         if (nameResult_ != 0)
@@ -123,19 +122,19 @@ int32_t HostSide::Answer(int32_t magic, int32_t selector, int32_t threadIndex, v
         auto* block = static_cast<uint8_t*>(data);
         const uint32_t length = static_cast<uint32_t>(name_.size());
         const uint64_t text = reinterpret_cast<uintptr_t>(name_.c_str());
-        std::memcpy(block, &length, sizeof length);
-        std::memcpy(block + 8, &text, sizeof text);
-        std::memcpy(block + 16, &version_, sizeof version_);
+        std::memcpy(block + offsetof(HostNameBlock, length), &length, sizeof length);
+        std::memcpy(block + offsetof(HostNameBlock, text), &text, sizeof text);
+        std::memcpy(block + offsetof(HostNameBlock, version), &version_, sizeof version_);
         return 0;
     }
-    case kParameterEvent:
-    case kNotice:
-    case kLeaveUICode:
-    case kEnterUICode:
-    case kResizeWindow:
-    case kParameterGroupNotice:
-    case kFlag:
-    case kRequest:
+    case kHostParameterEvent:
+    case kHostNotice:
+    case kHostLeaveUICode:
+    case kHostEnterUICode:
+    case kHostResizeWindow:
+    case kHostParameterGroupNotice:
+    case kHostFlag:
+    case kHostRequest:
         return 0;
     default:
         return kNotHandled;

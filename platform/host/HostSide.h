@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
+#include "protocol/HostProtocol.h"
 
 namespace Host {
 
@@ -18,21 +19,6 @@ namespace Host {
 // thread.
 class HostSide {
 public:
-    // Host callback selectors.
-    enum Selector : int32_t {
-        kParameterEvent = 1,
-        kSetLatency = 2,
-        kNotice = 3,
-        kLeaveUICode = 4,
-        kEnterUICode = 5,
-        kCanResizeWindow = 10,
-        kResizeWindow = 11,
-        kGetName = 13,
-        kParameterGroupNotice = 15,
-        kFlag = 17,
-        kRequest = 21,
-    };
-
     // One call as it arrived, with a copy of its data block (empty without one).
     struct Call {
         int32_t magic;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
@@ -14,19 +16,10 @@ namespace Host {
 
 namespace {
 
-// Offsets of an entry; the full list's entries carry the automatable index at 4372 and their
-// numbers four bytes further on.
-constexpr size_t kNameOffset = 256;
-constexpr size_t kNameSize = 1024;
-constexpr size_t kTextOffset = 1280;
-constexpr size_t kTextSize = 1024;
-constexpr size_t kValueTextsOffset = 2304;
-constexpr size_t kValueTextsSize = 2048;
-constexpr size_t kKindOffset = 4352;
-constexpr size_t kStorageOffset = 4356;
-constexpr size_t kAutomatableOffset = 4360;
-constexpr size_t kAutomatableIndexOffset = 4372;
-constexpr size_t kNumbersOffset = 4372;
+using HostProtocol::FullParameterDescription;
+using HostProtocol::ParameterDescription;
+using HostProtocol::Selector;
+using HostProtocol::ToNumber;
 
 template <typename T>
 T Field(const uint8_t* entry, size_t offset)
@@ -57,6 +50,29 @@ std::vector<std::string> SplitAtTabs(const std::string& joined)
     }
 }
 
+// One entry of either list's layout, read field by field: the entry's bytes may lie anywhere.
+template <typename Entry>
+ParameterInfo FromEntryOf(const uint8_t* entry)
+{
+    ParameterInfo parameter;
+    parameter.name = TextField(entry, offsetof(Entry, name), sizeof Entry::name);
+    parameter.text = TextField(entry, offsetof(Entry, text), sizeof Entry::text);
+    parameter.valueTexts = SplitAtTabs(TextField(entry, offsetof(Entry, valueTexts), sizeof Entry::valueTexts));
+    parameter.kind = Field<int32_t>(entry, offsetof(Entry, kind));
+    parameter.storage = Field<int32_t>(entry, offsetof(Entry, storage));
+    parameter.automatable = Field<int32_t>(entry, offsetof(Entry, automatable)) != 0;
+    if constexpr (std::is_same_v<Entry, FullParameterDescription>) {
+        if (parameter.automatable)
+            parameter.automatableIndex = Field<uint32_t>(entry, offsetof(Entry, automatableIndex));
+    }
+    parameter.minimum = Field<float>(entry, offsetof(Entry, minimum));
+    parameter.maximum = Field<float>(entry, offsetof(Entry, maximum));
+    parameter.defaultValue = Field<float>(entry, offsetof(Entry, defaultValue));
+    parameter.flag = Field<int32_t>(entry, offsetof(Entry, flag)) != 0;
+    parameter.code = Field<int32_t>(entry, offsetof(Entry, code));
+    return parameter;
+}
+
 std::string Number(float value)
 {
     std::ostringstream text;
@@ -67,12 +83,19 @@ std::string Number(float value)
 
 }  // namespace
 
+uint32_t ParameterAccess::ListSelector(HostProtocol::Selector automatable) const
+{
+    // The full list's selectors follow the automatable list's in the same order.
+    constexpr uint32_t kFullListOffset = ToNumber(Selector::FullParameterCount) - ToNumber(Selector::ParameterCount);
+    return ToNumber(automatable) + (list_ == ParameterList::kFull ? kFullListOffset : 0);
+}
+
 int32_t ParameterAccess::Count(uint32_t threadIndex, uint32_t& count) const
 {
-    ArgumentBlock block(8);
-    const int32_t result = instance_.Call(Selector(8), threadIndex, block.Data());
+    ArgumentBlock block(sizeof(HostProtocol::ParameterCountBlock));
+    const int32_t result = instance_.Call(ListSelector(Selector::ParameterCount), threadIndex, block.Data());
     if (result == 0)
-        count = static_cast<uint32_t>(block.Get<int32_t>(0));
+        count = static_cast<uint32_t>(block.Get<int32_t>(offsetof(HostProtocol::ParameterCountBlock, count)));
     return result;
 }
 
@@ -82,14 +105,15 @@ int32_t ParameterAccess::Describe(std::vector<ParameterInfo>& parameters) const
     if (const int32_t result = Count(Util::kUIThread, count); result != 0)
         return result;
     if (count > kMaxCount)
-        return 6;
+        return HostProtocol::kOutOfRange;
     const size_t entrySize = list_ == ParameterList::kFull ? kFullEntrySize : kEntrySize;
     // At least one byte, so that an empty list still gets an address.
     ArgumentBlock entries(std::max<size_t>(1, size_t{count} * entrySize));
-    ArgumentBlock block(16);
-    block.Put<uint32_t>(0, count);
-    block.PutPointer(8, entries.Data());
-    const int32_t result = instance_.Call(Selector(9), Util::kUIThread, block.Data());
+    using HostProtocol::DescribeParametersBlock;
+    ArgumentBlock block(sizeof(DescribeParametersBlock));
+    block.Put<uint32_t>(offsetof(DescribeParametersBlock, count), count);
+    block.PutPointer(offsetof(DescribeParametersBlock, entries), entries.Data());
+    const int32_t result = instance_.Call(ListSelector(Selector::DescribeParameters), Util::kUIThread, block.Data());
     if (result != 0)
         return result;
     parameters.clear();
@@ -100,8 +124,10 @@ int32_t ParameterAccess::Describe(std::vector<ParameterInfo>& parameters) const
 
 int32_t ParameterAccess::Get(uint32_t threadIndex, uint32_t index, float& value) const
 {
-    ValueBlock block{index, 0.0f};
-    const int32_t result = instance_.Call(Selector(10), threadIndex, &block);
+    // On the caller's stack: a host calls this and Set from its audio thread, which must not
+    // allocate.
+    HostProtocol::ParameterValueBlock block{index, 0.0f};
+    const int32_t result = instance_.Call(ListSelector(Selector::GetParameterValue), threadIndex, &block);
     if (result == 0)
         value = block.value;
     return result;
@@ -109,39 +135,26 @@ int32_t ParameterAccess::Get(uint32_t threadIndex, uint32_t index, float& value)
 
 int32_t ParameterAccess::Set(uint32_t threadIndex, uint32_t index, float value) const
 {
-    ValueBlock block{index, value};
-    return instance_.Call(Selector(11), threadIndex, &block);
+    HostProtocol::ParameterValueBlock block{index, value};
+    return instance_.Call(ListSelector(Selector::SetParameterValue), threadIndex, &block);
 }
 
 ParameterInfo ParameterAccess::FromEntry(const uint8_t* entry, ParameterList list)
 {
-    const size_t numbers = kNumbersOffset + (list == ParameterList::kFull ? 4 : 0);
-    ParameterInfo parameter;
-    parameter.name = TextField(entry, kNameOffset, kNameSize);
-    parameter.text = TextField(entry, kTextOffset, kTextSize);
-    parameter.valueTexts = SplitAtTabs(TextField(entry, kValueTextsOffset, kValueTextsSize));
-    parameter.kind = Field<int32_t>(entry, kKindOffset);
-    parameter.storage = Field<int32_t>(entry, kStorageOffset);
-    parameter.automatable = Field<int32_t>(entry, kAutomatableOffset) != 0;
-    if (list == ParameterList::kFull && parameter.automatable)
-        parameter.automatableIndex = Field<uint32_t>(entry, kAutomatableIndexOffset);
-    parameter.minimum = Field<float>(entry, numbers);
-    parameter.maximum = Field<float>(entry, numbers + 4);
-    parameter.defaultValue = Field<float>(entry, numbers + 8);
-    parameter.flag = Field<int32_t>(entry, numbers + 12) != 0;
-    parameter.code = Field<int32_t>(entry, numbers + 16);
-    return parameter;
+    return list == ParameterList::kFull ? FromEntryOf<FullParameterDescription>(entry)
+                                        : FromEntryOf<ParameterDescription>(entry);
 }
 
 ParameterAtPoint FindParameterAtPoint(const PluginInstance& instance, uint32_t threadIndex, int32_t x, int32_t y)
 {
-    ArgumentBlock block(16);
-    block.Put<int32_t>(0, x);
-    block.Put<int32_t>(4, y);
+    using HostProtocol::ParameterPointBlock;
+    ArgumentBlock block(sizeof(ParameterPointBlock));
+    block.Put<int32_t>(offsetof(ParameterPointBlock, x), x);
+    block.Put<int32_t>(offsetof(ParameterPointBlock, y), y);
     ParameterAtPoint answer;
-    answer.result = instance.Call(16, threadIndex, block.Data());
-    if (answer.result == 0 && block.Get<uint32_t>(12) != 0)
-        answer.index = block.Get<uint32_t>(8);
+    answer.result = instance.Call(Selector::FindParameterAtPoint, threadIndex, block.Data());
+    if (answer.result == 0 && block.Get<uint32_t>(offsetof(ParameterPointBlock, found)) != 0)
+        answer.index = block.Get<uint32_t>(offsetof(ParameterPointBlock, index));
     return answer;
 }
 

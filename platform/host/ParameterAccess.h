@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/HostProtocol.h"
+
 namespace Host {
 
 class PluginInstance;
@@ -48,8 +50,8 @@ struct ParameterInfo {
 class ParameterAccess {
 public:
     // Bytes of one description entry of each list.
-    static constexpr size_t kEntrySize = 4392;
-    static constexpr size_t kFullEntrySize = 4396;
+    static constexpr size_t kEntrySize = sizeof(HostProtocol::ParameterDescription);
+    static constexpr size_t kFullEntrySize = sizeof(HostProtocol::FullParameterDescription);
     // Most entries a host makes room for; a larger count is answered 6 without asking for them.
     static constexpr uint32_t kMaxCount = 65536;
 
@@ -68,18 +70,8 @@ public:
     static ParameterInfo FromEntry(const uint8_t* entry, ParameterList list);
 
 private:
-    // The block of one value's get or set (index, then value), on the caller's stack: a host
-    // calls both from its audio thread, which must not allocate.
-    struct ValueBlock {
-        uint32_t index;
-        float value;
-    };
-    static_assert(sizeof(ValueBlock) == 8);
-
-    uint32_t Selector(uint32_t automatable) const
-    {
-        return list_ == ParameterList::kFull ? automatable + 4 : automatable;
-    }
+    // The selector of the list for the automatable list's one.
+    uint32_t ListSelector(HostProtocol::Selector automatable) const;
 
     const PluginInstance& instance_;
     ParameterList list_;

@@ -1,24 +1,31 @@
 #include "platform/host/PluginInstance.h"
 
+#include <cstddef>
+
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginLibrary.h"
+#include "protocol/HostProtocol.h"
 
 namespace Host {
 
 ArgumentBlock MakeCreateBlock(const CreateSettings& settings, HostSide& host, void** instanceOut)
 {
-    ArgumentBlock block(3120);
+    using HostProtocol::CreateBlock;
+    using HostProtocol::HostInfoBlock;
+    ArgumentBlock block(sizeof(CreateBlock));
     if (!settings.withoutCallback)
-        block.Put<uint64_t>(0, reinterpret_cast<uintptr_t>(&HostSide::Callback));
-    block.PutPointer(8, &host);
-    block.PutText(16, 2048, settings.hostText);
-    block.PutText(2064, 1024, settings.optionText);
-    block.Put<int32_t>(2064 + 1024, settings.formatKind);
-    block.PutPointer(3096, instanceOut);
-    block.Put<float>(3104, settings.sampleRate);
-    block.Put<int32_t>(3108, settings.channelConfig);
-    block.Put<uint32_t>(3116, settings.trackAllocations ? 1 : 0);
+        block.Put<uint64_t>(offsetof(CreateBlock, hostCallback), reinterpret_cast<uintptr_t>(&HostSide::Callback));
+    block.PutPointer(offsetof(CreateBlock, hostHandle), &host);
+    block.PutText(offsetof(CreateBlock, hostText), sizeof CreateBlock::hostText, settings.hostText);
+    constexpr size_t kHostInfo = offsetof(CreateBlock, hostInfo);
+    block.PutText(kHostInfo + offsetof(HostInfoBlock, optionText), sizeof HostInfoBlock::optionText,
+                  settings.optionText);
+    block.Put<int32_t>(kHostInfo + offsetof(HostInfoBlock, formatKind), settings.formatKind);
+    block.PutPointer(offsetof(CreateBlock, instanceOut), instanceOut);
+    block.Put<float>(offsetof(CreateBlock, sampleRate), settings.sampleRate);
+    block.Put<int32_t>(offsetof(CreateBlock, channelConfig), settings.channelConfig);
+    block.Put<uint32_t>(offsetof(CreateBlock, trackAllocations), settings.trackAllocations ? 1 : 0);
     return block;
 }
 
@@ -26,7 +33,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, HostSide& host, con
     : library_(library)
 {
     ArgumentBlock block = MakeCreateBlock(settings, host, &instance_);
-    createResult_ = library_.Call(1, Util::kUIThread, nullptr, block.Data());
+    createResult_ = library_.Call(HostProtocol::Selector::Create, Util::kUIThread, nullptr, block.Data());
     if (createResult_ != 0)
         instance_ = nullptr;
 }
@@ -34,7 +41,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, HostSide& host, con
 PluginInstance::~PluginInstance()
 {
     if (instance_ != nullptr)
-        library_.Call(7, Util::kUIThread, instance_, nullptr);
+        library_.Call(HostProtocol::Selector::Destroy, Util::kUIThread, instance_, nullptr);
 }
 
 int32_t PluginInstance::Call(uint32_t selector, uint32_t threadIndex, void* args) const

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/ArgumentBlock.h"
+#include "protocol/HostProtocol.h"
 
 namespace Host {
 
@@ -40,6 +41,10 @@ public:
 
     // [any-thread, the index's] One call on this instance.
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* args) const;
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* args) const
+    {
+        return Call(HostProtocol::ToNumber(selector), threadIndex, args);
+    }
 
 private:
     const PluginLibrary& library_;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "protocol/HostProtocol.h"
+
 namespace Host {
 
 // The plug-in library loaded the way a host loads it, and its exported entry.
@@ -12,7 +14,7 @@ public:
     using Entry = int32_t (*)(int32_t magic, uint32_t selector, uint32_t threadIndex, void* instance, void* args);
 
     // The protocol magic of every call.
-    static constexpr int32_t kMagic = 1084;
+    static constexpr int32_t kMagic = HostProtocol::kMagic;
 
     // [any-thread] Null with `error` set (one line) when the file cannot be loaded or does not
     // export the entry.
@@ -30,6 +32,10 @@ public:
 
     // [any-thread] One call of the entry.
     int32_t Call(uint32_t selector, uint32_t threadIndex, void* instance, void* args, int32_t magic = kMagic) const;
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* instance, void* args) const
+    {
+        return Call(HostProtocol::ToNumber(selector), threadIndex, instance, args);
+    }
 
     Entry GetEntry() const { return entry_; }
     const std::string& GetPath() const { return path_; }

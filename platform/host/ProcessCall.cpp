@@ -1,6 +1,7 @@
 #include "platform/host/ProcessCall.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/PluginInstance.h"
@@ -14,8 +15,8 @@ TransportRecord::TransportRecord() : block_(kSize)
 ProcessCall::ProcessCall() : block_(kBlockSize)
 {
     // The pointers stay where they are: both the array and the record live as long as this.
-    block_.PutPointer(8, channels_.data());
-    block_.PutPointer(16, transport_.Block().Data());
+    block_.PutPointer(offsetof(HostProtocol::ProcessBlockArgs, channels), channels_.data());
+    block_.PutPointer(offsetof(HostProtocol::ProcessBlockArgs, transport), transport_.Block().Data());
     // No auxiliary groups; flags false.
 }
 
@@ -24,7 +25,7 @@ void ProcessCall::Load(uint32_t frames, float* const* channels, size_t channelCo
     const size_t count = std::min(channelCount, kMaxChannels);
     std::fill(channels_.begin(), channels_.end(), nullptr);
     std::copy(channels, channels + count, channels_.begin());
-    block_.Put<uint32_t>(0, frames);
+    block_.Put<uint32_t>(offsetof(HostProtocol::ProcessBlockArgs, frameCount), frames);
     transport_.SetSamplePosition(static_cast<double>(samplePosition));
 }
 
@@ -32,7 +33,7 @@ int32_t ProcessCall::Run(const PluginInstance& instance, uint32_t frames, float*
                          int64_t samplePosition)
 {
     Load(frames, channels, channelCount, samplePosition);
-    return instance.Call(23, Util::kProcessingThread, block_.Data());
+    return instance.Call(HostProtocol::Selector::ProcessBlock, Util::kProcessingThread, block_.Data());
 }
 
 }  // namespace Host

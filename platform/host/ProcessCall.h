@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/host/ArgumentBlock.h"
+#include "protocol/HostProtocol.h"
 
 namespace Host {
 
@@ -14,7 +15,7 @@ class PluginInstance;
 // fills it.
 class TransportRecord {
 public:
-    static constexpr size_t kSize = 136;
+    static constexpr size_t kSize = sizeof(HostProtocol::TransportBlock);
 
     // Transport state codes.
     static constexpr int32_t kStopped = 1;
@@ -22,24 +23,26 @@ public:
 
     TransportRecord();
 
-    void SetTempo(double beatsPerMinute) { block_.Put<double>(0, beatsPerMinute); }
-    void SetState(int32_t state) { block_.Put<int32_t>(8, state); }
+    void SetTempo(double beatsPerMinute) { block_.Put<double>(offsetof(Layout, tempo), beatsPerMinute); }
+    void SetState(int32_t state) { block_.Put<int32_t>(offsetof(Layout, state), state); }
     void SetTimeSignature(int32_t numerator, int32_t denominator)
     {
-        block_.Put<int32_t>(12, numerator);
-        block_.Put<int32_t>(16, denominator);
+        block_.Put<int32_t>(offsetof(Layout, numerator), numerator);
+        block_.Put<int32_t>(offsetof(Layout, denominator), denominator);
     }
     // The position of the block's first frame, marked valid.
     void SetSamplePosition(double position)
     {
-        block_.Put<double>(24, position);
-        block_.Put<int32_t>(32, 1);
+        block_.Put<double>(offsetof(Layout, samplePosition), position);
+        block_.Put<int32_t>(offsetof(Layout, samplePositionValid), 1);
     }
 
     ArgumentBlock& Block() { return block_; }
     const ArgumentBlock& Block() const { return block_; }
 
 private:
+    using Layout = HostProtocol::TransportBlock;
+
     ArgumentBlock block_;
 };
 
@@ -47,9 +50,9 @@ private:
 // record of one block. Made once, before processing; Run allocates nothing.
 class ProcessCall {
 public:
-    static constexpr size_t kBlockSize = 360;
+    static constexpr size_t kBlockSize = sizeof(HostProtocol::ProcessBlockArgs);
     // Channel buffers the block can carry.
-    static constexpr size_t kMaxChannels = 24;
+    static constexpr size_t kMaxChannels = HostProtocol::kMaxChannels;
 
     ProcessCall();
     ProcessCall(const ProcessCall&) = delete;

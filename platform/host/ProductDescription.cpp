@@ -1,5 +1,7 @@
 #include "platform/host/ProductDescription.h"
 
+#include <cstddef>
+
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/PluginLibrary.h"
 
@@ -7,24 +9,25 @@ namespace Host {
 
 ProductDescription ProductDescription::FromRecord(const ArgumentBlock& record)
 {
+    namespace Record = HostProtocol::DescriptionRecord;
     ProductDescription d;
-    d.companyName = record.Text(0, 64);
-    d.companyFullName = record.Text(64, 256);
-    d.productCode = record.Text(576, 64);
-    d.productName = record.Text(640, 64);
-    d.productNameWithVersion = record.Text(704, 256);
-    d.versionText = record.Text(960, 64);
-    d.versionNumber = record.Get<int32_t>(1024);
-    d.buildNumber = record.Get<int32_t>(1028);
-    d.stateIdentifier = record.Get<int32_t>(1032);
-    d.productNumber = record.Get<int32_t>(1144);
-    d.editorWidth = record.Get<int32_t>(1164);
-    d.editorHeight = record.Get<int32_t>(1168);
-    d.productFourCC = record.Get<uint32_t>(2316);
-    d.companyNameVariants = record.Text(2324, 1024);
-    d.companyFourCC = record.Get<uint32_t>(3348);
-    d.productNameVariants = record.Text(3352, 1024);
-    d.displayName = record.Text(6616, 64);
+    d.companyName = record.Text(Record::kCompanyName, Record::kCompanyNameSize);
+    d.companyFullName = record.Text(Record::kCompanyFullName, Record::kCompanyFullNameSize);
+    d.productCode = record.Text(Record::kProductCode, Record::kProductCodeSize);
+    d.productName = record.Text(Record::kProductName, Record::kProductNameSize);
+    d.productNameWithVersion = record.Text(Record::kProductNameWithVersion, Record::kProductNameWithVersionSize);
+    d.versionText = record.Text(Record::kVersionText, Record::kVersionTextSize);
+    d.versionNumber = record.Get<int32_t>(Record::kVersionNumber);
+    d.buildNumber = record.Get<int32_t>(Record::kBuildNumber);
+    d.stateIdentifier = record.Get<int32_t>(Record::kStateIdentifier);
+    d.productNumber = record.Get<int32_t>(Record::kProductNumber);
+    d.editorWidth = record.Get<int32_t>(Record::kEditorWidth);
+    d.editorHeight = record.Get<int32_t>(Record::kEditorHeight);
+    d.productFourCC = record.Get<uint32_t>(Record::kProductFourCC);
+    d.companyNameVariants = record.Text(Record::kCompanyNameVariants, Record::kCompanyNameVariantsSize);
+    d.companyFourCC = record.Get<uint32_t>(Record::kCompanyFourCC);
+    d.productNameVariants = record.Text(Record::kProductNameVariants, Record::kProductNameVariantsSize);
+    d.displayName = record.Text(Record::kDisplayName, Record::kDisplayNameSize);
     return d;
 }
 
@@ -39,12 +42,15 @@ std::string FourCCText(uint32_t code)
 int32_t DescribeInto(const PluginLibrary& library, const std::string& optionText, int32_t formatKind,
                      ArgumentBlock& record)
 {
-    // Host information (option text, format kind), then the record pointer.
-    ArgumentBlock block(1040);
-    block.PutText(0, 1024, optionText);
-    block.Put<int32_t>(1024, formatKind);
-    block.PutPointer(1032, record.Size() >= ProductDescription::kRecordSize ? record.Data() : nullptr);
-    return library.Call(0, Util::kUIThread, nullptr, block.Data());
+    using HostProtocol::DescriptionBlock;
+    using HostProtocol::HostInfoBlock;
+    ArgumentBlock block(sizeof(DescriptionBlock));
+    block.PutText(offsetof(DescriptionBlock, hostInfo) + offsetof(HostInfoBlock, optionText),
+                  sizeof HostInfoBlock::optionText, optionText);
+    block.Put<int32_t>(offsetof(DescriptionBlock, hostInfo) + offsetof(HostInfoBlock, formatKind), formatKind);
+    block.PutPointer(offsetof(DescriptionBlock, record),
+                     record.Size() >= ProductDescription::kRecordSize ? record.Data() : nullptr);
+    return library.Call(HostProtocol::Selector::Describe, Util::kUIThread, nullptr, block.Data());
 }
 
 }  // namespace Host

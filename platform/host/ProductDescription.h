@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/ArgumentBlock.h"
+#include "protocol/HostProtocol.h"
 
 namespace Host {
 
@@ -12,7 +13,7 @@ class PluginLibrary;
 // What selector 0 tells a host about the product, read from the description record.
 struct ProductDescription {
     // Bytes of the record the host hands over.
-    static constexpr size_t kRecordSize = 7792;
+    static constexpr size_t kRecordSize = HostProtocol::kDescriptionRecordSize;
 
     std::string companyName;
     std::string companyFullName;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "protocol/HostProtocol.h"
+
 namespace Host {
 
 class PluginInstance;
@@ -12,12 +14,6 @@ class PluginInstance;
 // the block's error flag after the call.
 class StateChunkAccess {
 public:
-    // Sub-operations of selector 32.
-    static constexpr uint32_t kSize = 0;
-    static constexpr uint32_t kDefaultChunk = 1;
-    static constexpr uint32_t kChunk = 2;
-    static constexpr uint32_t kSetChunk = 3;
-    static constexpr uint32_t kCompare = 4;
     // Largest chunk the host makes room for.
     static constexpr uint32_t kMaxChunkSize = 64u << 20;
 

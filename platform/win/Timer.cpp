@@ -1,9 +1,8 @@
 #include "platform/win/Timer.h"
 
-#include <dlfcn.h>
-
 #include <vector>
 
+#include "platform/win/SharedObject.h"
 #include "platform/win/TickCount.h"
 
 namespace Win {
@@ -175,12 +174,9 @@ TimerRegistry& OwnTimers()
 TimerRegistry& ProcessTimers()
 {
     static TimerRegistry* const registry = [] {
-        using Lookup = TimerRegistry* (*)();
-        // The program's export when it has one; a library loaded with its symbols kept local
-        // never finds its own copy here.
-        const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "QxWinProcessTimers"));
-        TimerRegistry* shared = lookup != nullptr ? lookup() : nullptr;
-        return shared != nullptr ? shared : &OwnTimers();
+        // The program's when it offers one of this layout.
+        void* shared = FindSharedObject("QxWinShareTimers", TimerRegistry::kLayoutVersion, sizeof(TimerRegistry));
+        return shared != nullptr ? static_cast<TimerRegistry*>(shared) : &OwnTimers();
     }();
     return *registry;
 }
@@ -202,7 +198,9 @@ size_t PumpTimers()
 
 }  // namespace Win
 
-Win::TimerRegistry* QxWinProcessTimers()
+const Win::SharedObjectOffer* QxWinShareTimers()
 {
-    return &Win::OwnTimers();
+    static const Win::SharedObjectOffer offer{Win::TimerRegistry::kLayoutVersion, sizeof(Win::TimerRegistry),
+                                              &Win::OwnTimers()};
+    return &offer;
 }

@@ -21,6 +21,10 @@ using TimerProc = std::function<void()>;
 
 class TimerRegistry {
 public:
+    // The layout a library checks before it takes the program's registry (QxWinShareTimers): raise
+    // it with every change to the members below or to what they hold.
+    static constexpr uint32_t kLayoutVersion = 1;
+
     // [any-thread] A timer of the calling thread, first due `intervalMs` after `now`; its id, never
     // 0. An interval of 0 makes it due at every pump.
     uint32_t Set(uint32_t intervalMs, TimerProc proc, uint32_t now);
@@ -83,8 +87,8 @@ private:
 };
 
 // [any-thread] The registry of the process. Every module that carries this code shares the one of
-// the program when the program exports it (see QxWinProcessTimers), as timers are the process's on
-// the target platform; without that each module has its own.
+// the program when the program offers one of the same layout (see QxWinShareTimers), as timers
+// are the process's on the target platform; without that each module has its own.
 TimerRegistry& ProcessTimers();
 
 // [any-thread] ProcessTimers() at the current tick (Win::GetTickCount).
@@ -94,8 +98,11 @@ bool KillTimer(uint32_t id);
 // [any-thread, the timers' own]
 size_t PumpTimers();
 
+struct SharedObjectOffer;
+
 }  // namespace Win
 
-// The program's registry, for the modules it loads. A program that pumps timers for a loaded
-// library exports it ("LINKER:--export-dynamic-symbol=QxWinProcessTimers").
-extern "C" __attribute__((visibility("default"))) Win::TimerRegistry* QxWinProcessTimers();
+// The program's registry offered to the modules it loads, with its layout version and size. A
+// program that pumps timers for a loaded library exports it
+// ("LINKER:--export-dynamic-symbol=QxWinShareTimers").
+extern "C" __attribute__((visibility("default"))) const Win::SharedObjectOffer* QxWinShareTimers();

@@ -1,6 +1,5 @@
 #include "platform/win/Window.h"
 
-#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/LastError.h"
+#include "platform/win/SharedObject.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
 #include "platform/win/WindowPlacement.h"
@@ -1687,12 +1687,9 @@ WindowMessageRegistry& ProcessWindowMessages()
 WindowSystem& ProcessWindows()
 {
     static WindowSystem* const system = [] {
-        using Lookup = WindowSystem* (*)();
-        // The program's export when it has one; a library loaded with its symbols kept local
-        // never finds its own copy here.
-        const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "QxWinProcessWindows"));
-        WindowSystem* shared = lookup != nullptr ? lookup() : nullptr;
-        return shared != nullptr ? shared : &OwnWindows();
+        // The program's when it offers one of this layout.
+        void* shared = FindSharedObject("QxWinShareWindows", WindowSystem::kLayoutVersion, sizeof(WindowSystem));
+        return shared != nullptr ? static_cast<WindowSystem*>(shared) : &OwnWindows();
     }();
     return *system;
 }
@@ -1706,7 +1703,9 @@ size_t CountWindows()
 
 }  // namespace Win
 
-Win::WindowSystem* QxWinProcessWindows()
+const Win::SharedObjectOffer* QxWinShareWindows()
 {
-    return &Win::OwnWindows();
+    static const Win::SharedObjectOffer offer{Win::WindowSystem::kLayoutVersion, sizeof(Win::WindowSystem),
+                                              &Win::OwnWindows()};
+    return &offer;
 }

@@ -17,8 +17,8 @@
 // A window belongs to the thread that created it: its procedure runs only there, when that thread
 // pumps its queue (or at once, for a message the thread sends itself). A thread that ends takes its
 // windows with it and answers every message sent to it with 0. A program shares its window system
-// with the libraries it loads when it exports QxWinProcessWindows and QxWinProcessTimers, as the
-// target platform's is the process's.
+// with the libraries it loads when it exports QxWinShareWindows and QxWinShareTimers, as the
+// target platform's is the process's; a library built with another layout of either keeps its own.
 namespace Win {
 
 struct NativeWindowTag;
@@ -536,14 +536,18 @@ WindowMessageRegistry& ProcessWindowMessages();
 // ---- the whole system ----
 
 class WindowSystem;
-// [any-thread] The process's window system, the program's when it exports QxWinProcessWindows.
+// [any-thread] The process's window system, the program's when it offers one of this layout
+// through QxWinShareWindows.
 WindowSystem& ProcessWindows();
 
 // [any-thread] Windows that exist, message-only ones included (for tests of leaks).
 size_t CountWindows();
 
+struct SharedObjectOffer;
+
 }  // namespace Win
 
-// The program's window system, for the modules it loads. A program that pumps messages for a
-// loaded library exports it ("LINKER:--export-dynamic-symbol=QxWinProcessWindows").
-extern "C" __attribute__((visibility("default"))) Win::WindowSystem* QxWinProcessWindows();
+// The program's window system offered to the modules it loads, with its layout version and size. A
+// program that pumps messages for a loaded library exports it
+// ("LINKER:--export-dynamic-symbol=QxWinShareWindows").
+extern "C" __attribute__((visibility("default"))) const Win::SharedObjectOffer* QxWinShareWindows();

@@ -28,6 +28,10 @@ std::string FoldCase(const char* name);
 
 class WindowSystem {
 public:
+    // The layout a library checks before it takes the program's object (QxWinShareWindows): raise
+    // it with every change to the members below or to what they hold.
+    static constexpr uint32_t kLayoutVersion = 1;
+
     struct Class {
         WNDCLASSEXA info;
         std::string name;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Lv2Host.h"
 #include "tests/support/RunHost.h"
@@ -152,12 +154,12 @@ LibraryView ReadLibrary(float rate)
     Host::PluginInstance instance(library, host, settings);
     LibraryView view;
     EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kAutomatable).Describe(view.parameters), 0);
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, rate);
-    layout.Put<int32_t>(4, 1);
-    instance.Call(17, 1, layout.Data());
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
     Host::ArgumentBlock query(8);
-    if (instance.Call(18, 1, query.Data()) == 0)
+    if (instance.Call(HostProtocol::Selector::GetLatency, 1, query.Data()) == 0)
         view.latency = query.Get<uint32_t>(0);
     return view;
 }

@@ -13,12 +13,12 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AnalyticsHits.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
@@ -131,7 +131,7 @@ std::unique_ptr<Host::PluginInstance> MakeAudioUnit(Host::HostSide& host)
     auto instance = std::make_unique<Host::PluginInstance>(*library, host, create);
     ArgumentBlock start(16);
     if (instance->CreateResult() != 0 || PluginTest::SetFormat(*instance, kUI, 44100.0f) != 0 ||
-        instance->Call(5, kUI, start.Data()) != 0)
+        instance->Call(HostProtocol::Selector::Initialize, kUI, start.Data()) != 0)
         return nullptr;
     return instance;
 }
@@ -150,7 +150,7 @@ TEST_F(AnalyticsProtocol, WithoutTheOptInNothingIsSentButTheIdAndTheDayAreKept)
     ASSERT_EQ(Editor(*instance, 0), 0);
     ASSERT_EQ(Editor(*instance, 1), 0);
     ArgumentBlock stop(16);
-    EXPECT_EQ(instance->Call(6, kUI, stop.Data()), 0);
+    EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_TRUE(server_.Requests().empty());
     instance.reset();
@@ -205,7 +205,7 @@ TEST_F(AnalyticsProtocol, AnOptedInInstanceReportsCreationOpeningAndClosingInTur
 
     // Nothing waits in the queue for the host's stop; a later opening on the same day counts no day.
     ArgumentBlock stop(16);
-    EXPECT_EQ(instance->Call(6, kUI, stop.Data()), 0);
+    EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(server_.Requests().size(), before + closing.size());
 }

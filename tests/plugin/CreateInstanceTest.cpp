@@ -6,7 +6,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -23,9 +23,9 @@ TEST(CreateInstanceTest, CreatingAsksTheHostForItsNameOnTheUIThread)
         Host::PluginInstance instance(*library, host);
         ASSERT_EQ(instance.CreateResult(), 0);
         ASSERT_NE(instance.Get(), nullptr);
-        const auto calls = host.CallsOf(Host::HostSide::kGetName);
+        const auto calls = host.CallsOf(HostProtocol::kHostGetName);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].magic, 1084);
+        EXPECT_EQ(calls[0].magic, HostProtocol::kMagic);
         EXPECT_EQ(calls[0].threadIndex, 1);
         EXPECT_EQ(calls[0].data.size(), 24u);
     }
@@ -43,8 +43,8 @@ TEST(CreateInstanceTest, EveryInstanceIsItsOwn)
     ASSERT_EQ(first.CreateResult(), 0);
     ASSERT_EQ(second.CreateResult(), 0);
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_EQ(first.Call(5, 1, nullptr), 0);
-    EXPECT_EQ(second.Call(6, 0, nullptr), 0);
+    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
+    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, 0, nullptr), 0);
 }
 
 TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)

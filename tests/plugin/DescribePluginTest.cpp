@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/HostProtocol.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinitionImpl.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/TestDefinition.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/ProductDescription.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {

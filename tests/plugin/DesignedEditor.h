@@ -12,9 +12,9 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/RuntimeDesignSwitches.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
@@ -31,10 +31,10 @@ namespace PluginTest {
 // stored geometry goes with it. Header-only.
 class DesignedEditor {
 public:
-    static constexpr uint32_t kEditor = 29;
-    static constexpr uint32_t kKey = 30;
-    static constexpr uint32_t kMouse = 31;
-    static constexpr uint32_t kUI = 1;
+    static constexpr HostProtocol::Selector kEditor = HostProtocol::Selector::EditorCommand;
+    static constexpr HostProtocol::Selector kKey = HostProtocol::Selector::EditorKeyEvent;
+    static constexpr HostProtocol::Selector kMouse = HostProtocol::Selector::EditorMouseEvent;
+    static constexpr uint32_t kUI = HostProtocol::kUIThread;
 
     DesignedEditor()
     {
@@ -43,7 +43,7 @@ public:
         info.formatKind = 11;
         plugin = std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
         Host::ArgumentBlock start(16);
-        started = Dispatch(5, start.Data()) == 0;
+        started = Dispatch(HostProtocol::Selector::Initialize, start.Data()) == 0;
     }
     ~DesignedEditor()
     {
@@ -62,9 +62,9 @@ public:
     DesignedEditor(const DesignedEditor&) = delete;
     DesignedEditor& operator=(const DesignedEditor&) = delete;
 
-    int32_t Dispatch(uint32_t selector, void* block)
+    int32_t Dispatch(HostProtocol::Selector selector, void* block)
     {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, plugin.get(), block);
+        return PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), kUI, plugin.get(), block);
     }
     // Operation 0 opens the editor (inside the parent when one is given), 1 closes it.
     int32_t Editor(uint32_t operation, Win::HWND parent = nullptr)

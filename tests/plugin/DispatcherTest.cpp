@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
+#include "plugin/SelectorTable.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LoadedLibrary.h"
 
@@ -39,7 +40,8 @@ protected:
         ASSERT_NE(instance_->Get(), nullptr);
     }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, bool withInstance, void* block, int32_t magic = 1084)
+    int32_t Call(uint32_t selector, uint32_t threadIndex, bool withInstance, void* block,
+                 int32_t magic = HostProtocol::kMagic)
     {
         return library_->Call(selector, threadIndex, withInstance ? instance_->Get() : nullptr, block, magic);
     }
@@ -68,31 +70,40 @@ TEST_F(DispatcherTest, FaultyCallsGetTheCodeOfTheirFirstFailedCheck)
     const Case cases[] = {
         {"wrong magic before everything", 1083, Number(Selector::Describe), kProcessingThread, true, true, 1},
         {"wrong magic with a bad selector", 1083, HostProtocol::kSelectorCount, 9, false, false, 1},
-        {"selector above 41", 1084, HostProtocol::kSelectorCount, kProcessingThread, true, true, 3},
-        {"largest selector", 1084, 4294967295u, kProcessingThread, true, true, 3},
-        {"null instance of 41", 1084, Number(Selector::HostNotification), kProcessingThread, false, true, 4},
-        {"null instance of 7", 1084, Number(Selector::Destroy), kUIThread, false, false, 4},
-        {"null instance before a bad index", 1084, Number(Selector::ResetProcessing), kUIThread, false, true, 4},
-        {"8 tests the block before the index", 1084, Number(Selector::ParameterCount), 5, true, false, 5},
-        {"2 tests the index before the block", 1084, Number(Selector::AllocationLog), 5, true, false, 2},
-        {"2 with a null block inside the lock", 1084, Number(Selector::AllocationLog), kProcessingThread, true, false,
+        {"selector above 41", HostProtocol::kMagic, HostProtocol::kSelectorCount, kProcessingThread, true, true, 3},
+        {"largest selector", HostProtocol::kMagic, 4294967295u, kProcessingThread, true, true, 3},
+        {"null instance of 41", HostProtocol::kMagic, Number(Selector::HostNotification), kProcessingThread, false,
+         true, 4},
+        {"null instance of 7", HostProtocol::kMagic, Number(Selector::Destroy), kUIThread, false, false, 4},
+        {"null instance before a bad index", HostProtocol::kMagic, Number(Selector::ResetProcessing), kUIThread, false,
+         true, 4},
+        {"8 tests the block before the index", HostProtocol::kMagic, Number(Selector::ParameterCount), 5, true, false,
          5},
-        {"23 only on the processing thread", 1084, Number(Selector::ProcessBlock), kUIThread, true, true, 2},
-        {"23 with a null block", 1084, Number(Selector::ProcessBlock), kProcessingThread, true, false, 5},
-        {"24 with a null block", 1084, Number(Selector::ProcessSecondaryBlock), kProcessingThread, true, false, 5},
-        {"25 with a null block", 1084, Number(Selector::TransformQuery), 7, true, false, 5},
-        {"26 with a null block", 1084, Number(Selector::TransformSetValue), kUIThread, true, false, 5},
-        {"28 with a null block", 1084, Number(Selector::TransformRequest), kProcessingThread, true, false, 5},
-        {"29 only on the UI thread", 1084, Number(Selector::EditorCommand), kProcessingThread, true, true, 2},
-        {"32 with index 2", 1084, Number(Selector::StateChunk), kHostThreadCount, true, true, 2},
-        {"0 with a null block", 1084, Number(Selector::Describe), kProcessingThread, false, false, 5},
-        {"1 with a null block", 1084, Number(Selector::Create), kUIThread, false, false, 5},
-        {"36 is reserved", 1084, Number(Selector::Reserved36), kProcessingThread, true, true, 6},
-        {"37 is reserved", 1084, Number(Selector::Reserved37), kUIThread, true, true, 6},
-        {"27 takes no block", 1084, Number(Selector::TransformNotify), 3, true, false, 0},
-        {"40 takes no block and any index", 1084, Number(Selector::HostSignal), 9, true, false, 0},
-        {"3 is acknowledged", 1084, Number(Selector::Acknowledge3), kUIThread, true, false, 0},
-        {"39 is acknowledged", 1084, Number(Selector::Acknowledge39), kProcessingThread, true, true, 0},
+        {"2 tests the index before the block", HostProtocol::kMagic, Number(Selector::AllocationLog), 5, true, false,
+         2},
+        {"2 with a null block inside the lock", HostProtocol::kMagic, Number(Selector::AllocationLog),
+         kProcessingThread, true, false, 5},
+        {"23 only on the processing thread", HostProtocol::kMagic, Number(Selector::ProcessBlock), kUIThread, true,
+         true, 2},
+        {"23 with a null block", HostProtocol::kMagic, Number(Selector::ProcessBlock), kProcessingThread, true, false,
+         5},
+        {"24 with a null block", HostProtocol::kMagic, Number(Selector::ProcessSecondaryBlock), kProcessingThread, true,
+         false, 5},
+        {"25 with a null block", HostProtocol::kMagic, Number(Selector::TransformQuery), 7, true, false, 5},
+        {"26 with a null block", HostProtocol::kMagic, Number(Selector::TransformSetValue), kUIThread, true, false, 5},
+        {"28 with a null block", HostProtocol::kMagic, Number(Selector::TransformRequest), kProcessingThread, true,
+         false, 5},
+        {"29 only on the UI thread", HostProtocol::kMagic, Number(Selector::EditorCommand), kProcessingThread, true,
+         true, 2},
+        {"32 with index 2", HostProtocol::kMagic, Number(Selector::StateChunk), kHostThreadCount, true, true, 2},
+        {"0 with a null block", HostProtocol::kMagic, Number(Selector::Describe), kProcessingThread, false, false, 5},
+        {"1 with a null block", HostProtocol::kMagic, Number(Selector::Create), kUIThread, false, false, 5},
+        {"36 is reserved", HostProtocol::kMagic, Number(Selector::Reserved36), kProcessingThread, true, true, 6},
+        {"37 is reserved", HostProtocol::kMagic, Number(Selector::Reserved37), kUIThread, true, true, 6},
+        {"27 takes no block", HostProtocol::kMagic, Number(Selector::TransformNotify), 3, true, false, 0},
+        {"40 takes no block and any index", HostProtocol::kMagic, Number(Selector::HostSignal), 9, true, false, 0},
+        {"3 is acknowledged", HostProtocol::kMagic, Number(Selector::Acknowledge3), kUIThread, true, false, 0},
+        {"39 is acknowledged", HostProtocol::kMagic, Number(Selector::Acknowledge39), kProcessingThread, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,9 +315,9 @@ TEST_F(DispatcherTest, AnEditorOperationOutsideTheTableIsOutOfRange)
 TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
 {
     constexpr uint32_t kFrames = 256;
-    ArgumentBlock layout(8);
-    layout.Put<float>(0, 48000.0f);
-    layout.Put<int32_t>(4, 1);
+    ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     {
         // The counter sees what the loaded library allocates: preparing the chain does.
         TestSupport::AllocationCounter counter;

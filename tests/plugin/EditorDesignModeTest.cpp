@@ -12,9 +12,9 @@
 #include "platform/host/HostSide.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/plugin/DesignedEditor.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/RuntimeDesignSwitches.h"
@@ -35,7 +35,7 @@ namespace {
 void Mouse(PluginTest::DesignedEditor& editor, uint32_t kind, int32_t x, int32_t y)
 {
     HostProtocol::MouseBlock mouse{x, y, 0.0f, 0.0f, kind, 0, 0, 0};
-    EXPECT_EQ(editor.Dispatch(31, &mouse), 0);
+    EXPECT_EQ(editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse), 0);
     EXPECT_EQ(mouse.handled, 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,10 +40,10 @@
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPlacement.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManualTickCount.h"
@@ -62,12 +63,12 @@ namespace {
 
 using Host::ArgumentBlock;
 
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kPoint = 16;
-constexpr uint32_t kKey = 30;
-constexpr uint32_t kMouse = 31;
-constexpr uint32_t kUI = 1;
-constexpr size_t kEditorBlock = 80;
+constexpr HostProtocol::Selector kEditor = HostProtocol::Selector::EditorCommand;
+constexpr HostProtocol::Selector kPoint = HostProtocol::Selector::FindParameterAtPoint;
+constexpr HostProtocol::Selector kKey = HostProtocol::Selector::EditorKeyEvent;
+constexpr HostProtocol::Selector kMouse = HostProtocol::Selector::EditorMouseEvent;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
+constexpr size_t kEditorBlock = sizeof(HostProtocol::EditorBlock);
 
 // ---- through the library a host loads ----
 
@@ -83,20 +84,20 @@ protected:
     {
         if (instance_) {
             ArgumentBlock close(kEditorBlock);
-            Editor(close, 1);
+            Editor(close, HostProtocol::kEditorClose);
         }
         instance_.reset();
         Win::PumpMessages();
     }
     int32_t Editor(ArgumentBlock& block, uint32_t operation)
     {
-        block.Put<uint32_t>(0, operation);
+        block.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), operation);
         return instance_->Call(kEditor, kUI, block.Data());
     }
     int32_t Open()
     {
         ArgumentBlock block(kEditorBlock);
-        return Editor(block, 0);
+        return Editor(block, HostProtocol::kEditorOpen);
     }
 
     Host::HostSide host_;
@@ -107,21 +108,21 @@ TEST_F(LibraryEditor, OpenCloseAndTheQuestionsAnswerAsTheTableSays)
 {
     EXPECT_EQ(instance_->Call(kEditor, kUI, nullptr), 5);
     ArgumentBlock block(kEditorBlock);
-    EXPECT_EQ(Editor(block, 12), 6);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorClear + 1), HostProtocol::kOutOfRange);
 
     // Without an editor: 5 answers 1, 7 answers 0, and 6 has no window.
-    EXPECT_EQ(Editor(block, 5), 0);
-    EXPECT_EQ(block.Get<uint32_t>(60), 1u);
-    block.Put<uint32_t>(44, 15);
-    block.Put<uint32_t>(56, 9);
-    EXPECT_EQ(Editor(block, 7), 0);
-    EXPECT_EQ(block.Get<uint32_t>(56), 0u);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorIsMainWindow), 0);
+    EXPECT_EQ(block.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, answer)), 1u);
+    block.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
+    block.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult), 9);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorHostMessage), 0);
+    EXPECT_EQ(block.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult)), 0u);
 
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(Open(), 7) << "opening while open changes nothing";
     ArgumentBlock query(kEditorBlock);
-    EXPECT_EQ(Editor(query, 6), 0);
-    const uint64_t window = query.Get<uint64_t>(64);
+    EXPECT_EQ(Editor(query, HostProtocol::kEditorGetHostWindow), 0);
+    const uint64_t window = query.Get<uint64_t>(offsetof(HostProtocol::EditorBlock, hostWindow));
     EXPECT_NE(window, 0u);
 
     struct Message {
@@ -131,21 +132,21 @@ TEST_F(LibraryEditor, OpenCloseAndTheQuestionsAnswerAsTheTableSays)
     for (const Message m : {Message{15, 1}, Message{20, 1}, Message{32, 1}, Message{16, 0}}) {
         SCOPED_TRACE(m.id);
         ArgumentBlock message(kEditorBlock);
-        message.Put<uint32_t>(44, m.id);
-        message.Put<uint32_t>(56, 7);
-        EXPECT_EQ(Editor(message, 7), 0);
-        EXPECT_EQ(message.Get<uint32_t>(56), m.answer);
+        message.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), m.id);
+        message.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult), 7);
+        EXPECT_EQ(Editor(message, HostProtocol::kEditorHostMessage), 0);
+        EXPECT_EQ(message.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult)), m.answer);
     }
-    EXPECT_EQ(Editor(block, 5), 0);
-    EXPECT_EQ(block.Get<uint32_t>(60), 1u);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorIsMainWindow), 0);
+    EXPECT_EQ(block.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, answer)), 1u);
 
     // 11 writes its two words; 2 to 4 touch nothing.
     ArgumentBlock words(kEditorBlock);
-    words.Put<uint32_t>(32, 5);
-    words.Put<uint32_t>(60, 5);
-    EXPECT_EQ(Editor(words, 11), 0);
-    EXPECT_EQ(words.Get<uint32_t>(32), 0u);
-    EXPECT_EQ(words.Get<uint32_t>(60), 1u);
+    words.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, cleared), 5);
+    words.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, answer), 5);
+    EXPECT_EQ(Editor(words, HostProtocol::kEditorClear), 0);
+    EXPECT_EQ(words.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, cleared)), 0u);
+    EXPECT_EQ(words.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, answer)), 1u);
     for (uint32_t operation : {2u, 3u, 4u}) {
         ArgumentBlock untouched(kEditorBlock);
         for (size_t offset = 8; offset < kEditorBlock; offset += 4)
@@ -156,7 +157,7 @@ TEST_F(LibraryEditor, OpenCloseAndTheQuestionsAnswerAsTheTableSays)
     }
 
     ArgumentBlock close(kEditorBlock);
-    EXPECT_EQ(Editor(close, 1), 0);
+    EXPECT_EQ(Editor(close, HostProtocol::kEditorClose), 0);
     EXPECT_EQ(Open(), 0) << "a closed editor opens again";
 }
 
@@ -172,11 +173,11 @@ TEST_F(LibraryEditor, SizesAreHeldToTheEditorsLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         ArgumentBlock block(kEditorBlock);
-        block.Put<int32_t>(24, c.width);
-        block.Put<int32_t>(28, c.height);
-        EXPECT_EQ(Editor(block, 10), 0);
-        EXPECT_EQ(block.Get<int32_t>(24), c.expectedWidth);
-        EXPECT_EQ(block.Get<int32_t>(28), c.expectedHeight);
+        block.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), c.width);
+        block.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), c.height);
+        EXPECT_EQ(Editor(block, HostProtocol::kEditorClampSize), 0);
+        EXPECT_EQ(block.Get<int32_t>(offsetof(HostProtocol::EditorBlock, width)), c.expectedWidth);
+        EXPECT_EQ(block.Get<int32_t>(offsetof(HostProtocol::EditorBlock, height)), c.expectedHeight);
     }
 }
 
@@ -192,31 +193,31 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
         uint32_t pressHandled = 9, keyHandled = 9, messageResult = 9;
     } answers;
     std::thread other([&] {
-        ArgumentBlock mouse(32);
-        mouse.Put<int32_t>(0, 300);
-        mouse.Put<int32_t>(4, 200);
-        mouse.Put<uint32_t>(16, 0);
-        mouse.Put<uint32_t>(28, 9);
+        ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), 300);
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), 200);
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 0);
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, handled), 9);
         answers.press = instance_->Call(kMouse, kUI, mouse.Data());
-        answers.pressHandled = mouse.Get<uint32_t>(28);
-        mouse.Put<uint32_t>(16, 1);
+        answers.pressHandled = mouse.Get<uint32_t>(offsetof(HostProtocol::MouseBlock, handled));
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 1);
         answers.release = instance_->Call(kMouse, kUI, mouse.Data());
-        ArgumentBlock key(24);
-        key.Put<uint32_t>(4, 'A');
-        key.Put<uint32_t>(20, 9);
+        ArgumentBlock key(sizeof(HostProtocol::KeyBlock));
+        key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, key), 'A');
+        key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, handled), 9);
         answers.key = instance_->Call(kKey, kUI, key.Data());
-        answers.keyHandled = key.Get<uint32_t>(20);
+        answers.keyHandled = key.Get<uint32_t>(offsetof(HostProtocol::KeyBlock, handled));
         ArgumentBlock resize(kEditorBlock);
-        resize.Put<int32_t>(24, 1000);
-        resize.Put<int32_t>(28, 600);
-        answers.resize = Editor(resize, 9);
+        resize.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), 1000);
+        resize.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), 600);
+        answers.resize = Editor(resize, HostProtocol::kEditorResize);
         ArgumentBlock message(kEditorBlock);
-        message.Put<uint32_t>(44, 15);
-        message.Put<uint32_t>(56, 9);
-        answers.message = Editor(message, 7);
-        answers.messageResult = message.Get<uint32_t>(56);
+        message.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
+        message.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult), 9);
+        answers.message = Editor(message, HostProtocol::kEditorHostMessage);
+        answers.messageResult = message.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult));
         ArgumentBlock close(kEditorBlock);
-        answers.close = Editor(close, 1);
+        answers.close = Editor(close, HostProtocol::kEditorClose);
     });
     other.join();
     EXPECT_EQ(answers.press, 0);
@@ -232,14 +233,14 @@ TEST_F(LibraryEditor, CallsFromAnotherThreadTouchNothingAndSaySo)
     // Still open, and still the opener's: its own calls reach it and its close closes it.
     EXPECT_EQ(Open(), 7);
     ArgumentBlock query(kEditorBlock);
-    EXPECT_EQ(Editor(query, 6), 0);
-    EXPECT_NE(query.Get<uint64_t>(64), 0u);
+    EXPECT_EQ(Editor(query, HostProtocol::kEditorGetHostWindow), 0);
+    EXPECT_NE(query.Get<uint64_t>(offsetof(HostProtocol::EditorBlock, hostWindow)), 0u);
     ArgumentBlock message(kEditorBlock);
-    message.Put<uint32_t>(44, 15);
-    EXPECT_EQ(Editor(message, 7), 0);
-    EXPECT_EQ(message.Get<uint32_t>(56), 1u);
+    message.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
+    EXPECT_EQ(Editor(message, HostProtocol::kEditorHostMessage), 0);
+    EXPECT_EQ(message.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult)), 1u);
     ArgumentBlock close(kEditorBlock);
-    EXPECT_EQ(Editor(close, 1), 0);
+    EXPECT_EQ(Editor(close, HostProtocol::kEditorClose), 0);
     EXPECT_EQ(Open(), 0);
 }
 
@@ -256,7 +257,7 @@ TEST_F(LibraryEditor, OpeningsAndClosingsKeepTheLiveHeapFlat)
                                           ASSERT_EQ(Open(), 0) << cycle;
                                           ASSERT_EQ(audio.Block(*instance_), 0);
                                           ArgumentBlock close(kEditorBlock);
-                                          ASSERT_EQ(Editor(close, 1), 0) << cycle;
+                                          ASSERT_EQ(Editor(close, HostProtocol::kEditorClose), 0) << cycle;
                                           ASSERT_EQ(audio.Block(*instance_), 0);
                                       });
 }
@@ -277,62 +278,62 @@ TEST_F(LibraryEditor, ExtremeSizesPositionsAndPointsOverflowNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ", " << c.second);
         ArgumentBlock size(kEditorBlock);
-        size.Put<int32_t>(24, c.first);
-        size.Put<int32_t>(28, c.second);
-        EXPECT_EQ(Editor(size, 9), 0);
+        size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), c.first);
+        size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), c.second);
+        EXPECT_EQ(Editor(size, HostProtocol::kEditorResize), 0);
         ArgumentBlock place(kEditorBlock);
-        place.Put<uint32_t>(16, static_cast<uint32_t>(c.first));
-        place.Put<uint32_t>(20, static_cast<uint32_t>(c.second));
-        EXPECT_EQ(Editor(place, 8), 0);
-        ArgumentBlock mouse(32);
-        mouse.Put<int32_t>(0, c.first);
-        mouse.Put<int32_t>(4, c.second);
-        mouse.Put<uint32_t>(16, 0);
+        place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, firstValue), static_cast<uint32_t>(c.first));
+        place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, secondValue), static_cast<uint32_t>(c.second));
+        EXPECT_EQ(Editor(place, HostProtocol::kEditorMove), 0);
+        ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), c.first);
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), c.second);
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 0);
         EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
-        mouse.Put<uint32_t>(16, 1);
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 1);
         EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
-        ArgumentBlock point(16);
-        point.Put<int32_t>(0, c.first);
-        point.Put<int32_t>(4, c.second);
+        ArgumentBlock point(sizeof(HostProtocol::PointBlock));
+        point.Put<int32_t>(offsetof(HostProtocol::PointBlock, x), c.first);
+        point.Put<int32_t>(offsetof(HostProtocol::PointBlock, y), c.second);
         EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
     }
 }
 
 TEST_F(LibraryEditor, KeysMiceAndPointsWithoutAnEditorAreNotHandled)
 {
-    ArgumentBlock point(16);
-    point.Put<uint32_t>(12, 9);
+    ArgumentBlock point(sizeof(HostProtocol::PointBlock));
+    point.Put<uint32_t>(offsetof(HostProtocol::PointBlock, found), 9);
     EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
-    EXPECT_EQ(point.Get<uint32_t>(12), 0u);
-    ArgumentBlock key(24);
-    key.Put<uint32_t>(20, 9);
+    EXPECT_EQ(point.Get<uint32_t>(offsetof(HostProtocol::PointBlock, found)), 0u);
+    ArgumentBlock key(sizeof(HostProtocol::KeyBlock));
+    key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, handled), 9);
     EXPECT_EQ(instance_->Call(kKey, kUI, key.Data()), 0);
-    EXPECT_EQ(key.Get<uint32_t>(20), 0u);
-    ArgumentBlock mouse(32);
-    mouse.Put<uint32_t>(28, 9);
+    EXPECT_EQ(key.Get<uint32_t>(offsetof(HostProtocol::KeyBlock, handled)), 0u);
+    ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+    mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, handled), 9);
     EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
-    EXPECT_EQ(mouse.Get<uint32_t>(28), 0u);
+    EXPECT_EQ(mouse.Get<uint32_t>(offsetof(HostProtocol::MouseBlock, handled)), 0u);
 
     // With one: both answer 0 and write their flag; a point over the vectorscope is none of the
     // host's.
     ASSERT_EQ(Open(), 0);
     // A press: a move would load the pointer's shape into the library's process-long cursor table,
     // which the leak check counts as lost once the test program unloads the library.
-    mouse.Put<int32_t>(0, 300);
-    mouse.Put<int32_t>(4, 200);
-    mouse.Put<uint32_t>(16, 0);
-    mouse.Put<uint32_t>(28, 9);
+    mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), 300);
+    mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), 200);
+    mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 0);
+    mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, handled), 9);
     EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
-    EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
-    key.Put<uint32_t>(0, 0);
-    key.Put<uint32_t>(4, 'A');
-    key.Put<uint32_t>(20, 9);
+    EXPECT_LE(mouse.Get<uint32_t>(offsetof(HostProtocol::MouseBlock, handled)), 1u);
+    key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, kind), 0);
+    key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, key), 'A');
+    key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, handled), 9);
     EXPECT_EQ(instance_->Call(kKey, kUI, key.Data()), 0);
-    EXPECT_LE(key.Get<uint32_t>(20), 1u);
-    point.Put<int32_t>(0, 300);
-    point.Put<int32_t>(4, 200);
+    EXPECT_LE(key.Get<uint32_t>(offsetof(HostProtocol::KeyBlock, handled)), 1u);
+    point.Put<int32_t>(offsetof(HostProtocol::PointBlock, x), 300);
+    point.Put<int32_t>(offsetof(HostProtocol::PointBlock, y), 200);
     EXPECT_EQ(instance_->Call(kPoint, kUI, point.Data()), 0);
-    EXPECT_EQ(point.Get<uint32_t>(12), 0u);
+    EXPECT_EQ(point.Get<uint32_t>(offsetof(HostProtocol::PointBlock, found)), 0u);
 }
 
 // The imager page's controls are flex views: the host learns the parameter under a slider or a
@@ -342,8 +343,8 @@ TEST_F(LibraryEditor, APointOverAFlexControlNamesItsHostParameter)
     ASSERT_EQ(Open(), 0);
     // The page lays itself out as it first paints, as it does in a host's window.
     ArgumentBlock paint(kEditorBlock);
-    paint.Put<uint32_t>(44, 15);
-    ASSERT_EQ(Editor(paint, 7), 0);
+    paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
+    ASSERT_EQ(Editor(paint, HostProtocol::kEditorHostMessage), 0);
     std::vector<Host::ParameterInfo> parameters;
     ASSERT_EQ(Host::ParameterAccess(*instance_, Host::ParameterList::kAutomatable).Describe(parameters), 0);
     struct Case {
@@ -373,33 +374,33 @@ TEST_F(LibraryEditor, APointOverAFlexControlNamesItsHostParameter)
     ASSERT_TRUE(width.index);
     host_.Clear();
     for (const uint32_t kind : {0u, 1u}) {
-        ArgumentBlock mouse(32);
-        mouse.Put<int32_t>(0, 596);
-        mouse.Put<int32_t>(4, 200);
-        mouse.Put<uint32_t>(16, kind);
+        ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), 596);
+        mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), 200);
+        mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), kind);
         EXPECT_EQ(instance_->Call(kMouse, kUI, mouse.Data()), 0);
     }
-    const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+    const auto notices = host_.CallsOf(HostProtocol::kHostParameterGroupNotice);
     ASSERT_EQ(notices.size(), 2u) << "press and release";
-    ArgumentBlock notice(160);
+    ArgumentBlock notice(sizeof(HostProtocol::ParameterGroupNoticeBlock));
     std::memcpy(notice.Data(), notices[0].data.data(), 160);
-    EXPECT_EQ(notice.Get<uint32_t>(152), 1u);
-    EXPECT_EQ(notice.Get<uint32_t>(24), *width.index);
+    EXPECT_EQ(notice.Get<uint32_t>(offsetof(HostProtocol::ParameterGroupNoticeBlock, count)), 1u);
+    EXPECT_EQ(notice.Get<uint32_t>(offsetof(HostProtocol::ParameterGroupNoticeBlock, indices)), *width.index);
 }
 
 TEST_F(LibraryEditor, AParentThatIsNoWindowIsRefused)
 {
     ArgumentBlock block(kEditorBlock);
-    block.Put<uint64_t>(8, 0x1234);
-    EXPECT_EQ(Editor(block, 0), 7);
+    block.Put<uint64_t>(offsetof(HostProtocol::EditorBlock, parentWindow), 0x1234);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorOpen), 7);
     EXPECT_EQ(Open(), 0);
 }
 
 // ---- the instance linked into the test program ----
 
-int32_t Dispatch(Plugin& plugin, uint32_t selector, void* block)
+int32_t Dispatch(Plugin& plugin, HostProtocol::Selector selector, void* block)
 {
-    return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, &plugin, block);
+    return PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), kUI, &plugin, block);
 }
 
 // The product's instance whose main window can be made to fail, as an expiring canvas fails it.
@@ -470,7 +471,7 @@ protected:
         info.formatKind = 11;
         plugin_ = std::make_unique<FailingPlugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
         ArgumentBlock start(16);
-        EXPECT_EQ(Dispatch(*plugin_, 5, start.Data()), 0);
+        EXPECT_EQ(Dispatch(*plugin_, HostProtocol::Selector::Initialize, start.Data()), 0);
     }
     ~InstanceEditor() override
     {
@@ -487,12 +488,12 @@ protected:
     {
         HostProtocol::EditorBlock block{};
         block.trackAllocations = track ? 1 : 0;
-        return Editor(block, 0);
+        return Editor(block, HostProtocol::kEditorOpen);
     }
     int32_t Close()
     {
         HostProtocol::EditorBlock block{};
-        return Editor(block, 1);
+        return Editor(block, HostProtocol::kEditorClose);
     }
     // Types the line into the hidden entry that Alt and a click in the frame's corner open.
     void TypeInTheCorner(const std::u16string& line)
@@ -561,7 +562,7 @@ TEST_F(InstanceEditor, ATrackedOpeningSelectsAllOnlyWhileItRunsAndRecordsItsCall
     int32_t entrySize = 0;
     uint32_t entryCount = 0;
     HostProtocol::AllocationLogBlock log{&counter, &entrySize, &entryCount, nullptr, 0, 0, 0};
-    EXPECT_EQ(Dispatch(*plugin_, 2, &log), 0);
+    EXPECT_EQ(Dispatch(*plugin_, HostProtocol::Selector::AllocationLog, &log), 0);
     EXPECT_NE(log.editorAddress, 0u);
 }
 
@@ -596,7 +597,7 @@ TEST_F(InstanceEditor, ARatesChangeRebuildsTheEditorOverTheNewElements)
     ASSERT_NE(plugin_->GetEditor(), nullptr);
     HostProtocol::EditorBlock paint{};
     paint.message = 15;
-    EXPECT_EQ(Editor(paint, 7), 0);
+    EXPECT_EQ(Editor(paint, HostProtocol::kEditorHostMessage), 0);
     EXPECT_EQ(paint.messageResult, 1u);
 }
 
@@ -644,15 +645,15 @@ TEST_F(InstanceEditor, MouseEventsOverAHostParameterTellTheHostItsGroup)
         HostProtocol::MouseBlock mouse{610, 310, 0.0f, 0.0f, c.kind, c.flags, 0, 9};
         EXPECT_EQ(Dispatch(*plugin_, kMouse, &mouse), 0);
         EXPECT_LE(mouse.handled, 1u);
-        const auto notices = host_.CallsOf(Host::HostSide::kParameterGroupNotice);
+        const auto notices = host_.CallsOf(HostProtocol::kHostParameterGroupNotice);
         ASSERT_EQ(notices.size(), c.mode ? 1u : 0u);
         if (!c.mode)
             continue;
-        ArgumentBlock notice(160);
+        ArgumentBlock notice(sizeof(HostProtocol::ParameterGroupNoticeBlock));
         std::memcpy(notice.Data(), notices[0].data.data(), 160);
-        EXPECT_EQ(notice.Get<uint32_t>(0), *c.mode);
-        EXPECT_EQ(notice.Get<uint32_t>(152), 1u);
-        EXPECT_EQ(notice.Get<uint32_t>(24), *index);
+        EXPECT_EQ(notice.Get<uint32_t>(offsetof(HostProtocol::ParameterGroupNoticeBlock, mode)), *c.mode);
+        EXPECT_EQ(notice.Get<uint32_t>(offsetof(HostProtocol::ParameterGroupNoticeBlock, count)), 1u);
+        EXPECT_EQ(notice.Get<uint32_t>(offsetof(HostProtocol::ParameterGroupNoticeBlock, indices)), *index);
     }
 }
 
@@ -890,7 +891,7 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         HostProtocol::EditorBlock block{};
         block.width = c.width;
         block.height = c.height;
-        EXPECT_EQ(Editor(block, 9), 0);
+        EXPECT_EQ(Editor(block, HostProtocol::kEditorResize), 0);
         Win::PumpMessages();
         const UI::Frame* frame = plugin_->GetEditor()->GetDSPFrame();
         EXPECT_EQ(frame->GetWidth(), c.frameWidth);
@@ -907,7 +908,7 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
     HostProtocol::EditorBlock block{};
     block.width = 1700;
     block.height = 1100;
-    EXPECT_EQ(Editor(block, 9), 0);
+    EXPECT_EQ(Editor(block, HostProtocol::kEditorResize), 0);
     Win::PumpMessages();
     constexpr uint32_t kPage = 0x13161Au;
     const auto same = [](const Win::RECT& a, const Win::RECT& b) {
@@ -938,7 +939,7 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
         if (paint.forwarded) {
             HostProtocol::EditorBlock forward{};
             forward.message = 15;
-            EXPECT_EQ(Editor(forward, 7), 0);
+            EXPECT_EQ(Editor(forward, HostProtocol::kEditorHostMessage), 0);
         }
         Win::PumpMessages();
         EXPECT_TRUE(filled({1400, 800, 1600, 850}));
@@ -1012,11 +1013,11 @@ TEST_F(InstanceEditor, ATouchedFileOfTheReinstantiateListAsksTheHostForANewInsta
         std::filesystem::last_write_time(folder.File("layout.txt")) + std::chrono::seconds(5));
     clock.Advance(UI::FileChangeChecker::kIntervalMs);
     Win::PumpMessages();
-    const auto requests = host_.CallsOf(Host::HostSide::kRequest);
+    const auto requests = host_.CallsOf(HostProtocol::kHostRequest);
     ASSERT_EQ(requests.size(), 1u);
-    ArgumentBlock request(16);
+    ArgumentBlock request(sizeof(HostProtocol::HostRequestBlock));
     std::memcpy(request.Data(), requests[0].data.data(), 16);
-    EXPECT_EQ(request.Get<uint32_t>(0), PluginCore::kReinstantiateRequest);
+    EXPECT_EQ(request.Get<uint32_t>(offsetof(HostProtocol::HostRequestBlock, code)), PluginCore::kReinstantiateRequest);
     setting->SetValue(String(previousFolder.c_str()));
 }
 

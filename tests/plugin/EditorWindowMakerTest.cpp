@@ -11,7 +11,7 @@
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/WindowMaker.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/plugin/DesignedEditor.h"
 #include "tests/support/PictureFolder.h"
 #include "ui/canvas/Canvas.h"

@@ -17,9 +17,9 @@
 #include "platform/host/HostSide.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
@@ -119,7 +119,7 @@ protected:
     std::vector<HostEvent> WidthEvents() const
     {
         std::vector<HostEvent> events;
-        for (const Host::HostSide::Call& call : hostSide_.CallsOf(Host::HostSide::kParameterEvent)) {
+        for (const Host::HostSide::Call& call : hostSide_.CallsOf(HostProtocol::kHostParameterEvent)) {
             HostEvent event{};
             if (call.data.size() == 12) {
                 std::memcpy(&event.kind, call.data.data(), 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/host/StateChunkAccess.h"
 #include "plugin/HostParameters.h"
 #include "plugin/Plugin.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -112,10 +114,13 @@ TEST_F(HostParametersProtocolTest, ADescriptionCountOneShortLeavesTheArrayUntouc
         ASSERT_GT(count, 0u);
         const size_t entrySize = full ? ParameterAccess::kFullEntrySize : ParameterAccess::kEntrySize;
         Host::ArgumentBlock entries(count * entrySize, 0xAB);
-        Host::ArgumentBlock block(16);
-        block.Put<uint32_t>(0, count - 1);
-        block.PutPointer(8, entries.Data());
-        EXPECT_EQ(instance_->Call(full ? 13 : 9, kUI, block.Data()), kNotServed);
+        using HostProtocol::DescribeParametersBlock;
+        Host::ArgumentBlock block(sizeof(DescribeParametersBlock));
+        block.Put<uint32_t>(offsetof(DescribeParametersBlock, count), count - 1);
+        block.PutPointer(offsetof(DescribeParametersBlock, entries), entries.Data());
+        using S = HostProtocol::Selector;
+        EXPECT_EQ(instance_->Call(full ? S::DescribeFullParameters : S::DescribeParameters, kUI, block.Data()),
+                  kNotServed);
         EXPECT_EQ(std::vector<uint8_t>(entries.Bytes(), entries.Bytes() + entries.Size()),
                   std::vector<uint8_t>(entries.Size(), 0xAB));
     }

@@ -12,10 +12,9 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostParameterBlocks.h"
 #include "plugin/HostParameters.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
@@ -16,6 +15,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/host/StateChunkAccess.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/ForeignChunk.h"
 #include "tests/support/LoadedLibrary.h"
 
@@ -137,7 +137,7 @@ TEST_F(InstanceProtocolTest, AnInstanceIsNotMadeForAnUnusableSampleRate)
         settings.sampleRate = rate;
         void* made = reinterpret_cast<void*>(uintptr_t{1});
         ArgumentBlock block = Host::MakeCreateBlock(settings, host, &made);
-        EXPECT_EQ(library_->Call(1, kUI, nullptr, block.Data()), kRefused);
+        EXPECT_EQ(library_->Call(HostProtocol::Selector::Create, kUI, nullptr, block.Data()), kRefused);
         EXPECT_EQ(made, nullptr);
         // Refused before the instance asked the host anything.
         EXPECT_TRUE(host.Calls().empty());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -53,8 +54,8 @@ std::size_t ThreadsOfThisProcessOnceSteady()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     std::size_t count = ThreadsOfThisProcess();
     auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(50)
-           && std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(50) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::size_t now = ThreadsOfThisProcess();
         if (now != count) {
@@ -111,9 +112,9 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
             settings.channelConfig = 2;
             Host::PluginInstance instance(*library, host, settings);
             ASSERT_EQ(instance.CreateResult(), 0);
-            Host::ArgumentBlock layout(8);
-            layout.Put<float>(0, 48000.0f);
-            layout.Put<int32_t>(4, 2);
+            Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+            layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+            layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 2);
             ASSERT_EQ(instance.Call(ToNumber(Selector::SetSampleRateAndLayout), Util::kUIThread, layout.Data()), 0);
             Host::ArgumentBlock words(16);
             ASSERT_EQ(instance.Call(ToNumber(Selector::Initialize), Util::kUIThread, words.Data()), 0);

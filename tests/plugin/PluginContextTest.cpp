@@ -12,11 +12,11 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/StateChunk.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/TestDefinition.h"
 

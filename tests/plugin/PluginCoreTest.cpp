@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/PluginCore.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(PluginCoreTest, ResizeRequestsAreHeldToTheEditorLimits)
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         CoreWithHost fixture;
         fixture.core.HostResizeWindow(c.width, c.height);
-        const auto calls = fixture.host.CallsOf(Host::HostSide::kResizeWindow);
+        const auto calls = fixture.host.CallsOf(HostProtocol::kHostResizeWindow);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].threadIndex, 1);
         int32_t sent[2];
@@ -158,7 +158,7 @@ TEST(PluginCoreTest, SendersLayOutTheirBlocks)
     EXPECT_EQ(calls[3].selector, 10);
     EXPECT_EQ(calls[3].data, std::vector<uint8_t>{0});
     for (const auto& call : calls)
-        EXPECT_EQ(call.magic, 1084);
+        EXPECT_EQ(call.magic, HostProtocol::kMagic);
 }
 
 TEST(PluginCoreTest, WithoutAHostCallbackEverySenderThrowsAndNothingIsSent)

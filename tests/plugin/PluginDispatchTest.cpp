@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 
 namespace {

@@ -42,11 +42,12 @@ protected:
         host_.Clear();
     }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), threadIndex, plugin_.get(),
+                                     args);
     }
-    uint32_t Ask(uint32_t selector, uint32_t threadIndex)
+    uint32_t Ask(HostProtocol::Selector selector, uint32_t threadIndex)
     {
         uint32_t words[2] = {0xFFFFFFFF, 0};
         EXPECT_EQ(Call(selector, threadIndex, words), 0);
@@ -59,12 +60,12 @@ protected:
         HostProtocol::ProcessBlockArgs args{};
         args.frameCount = 64;
         args.channels = channels;
-        ASSERT_EQ(Call(23, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     }
     void StopProcessing()
     {
         uint32_t stop[2] = {0, 0};
-        ASSERT_EQ(Call(21, 1, stop), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, stop), 0);
     }
 
     LatencySettings settings_;
@@ -100,10 +101,10 @@ TEST_F(PluginLatencyTest, TheSettingsDecideWhatIsReported)
         if (c.frozen)
             settings.Store().SetInt(Plugin::kFrozenDelaySetting, *c.frozen);
         Create();
-        EXPECT_EQ(Ask(18, 0), c.processingLatency) << c.name;
-        EXPECT_EQ(Ask(18, 1), c.uiLatency) << c.name;
-        EXPECT_EQ(Ask(20, 0), c.processingLatency) << c.name;
-        EXPECT_EQ(Ask(20, 1), c.uiLatency) << c.name;
+        EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 0), c.processingLatency) << c.name;
+        EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 1), c.uiLatency) << c.name;
+        EXPECT_EQ(Ask(HostProtocol::Selector::RecalculateLatency, 0), c.processingLatency) << c.name;
+        EXPECT_EQ(Ask(HostProtocol::Selector::RecalculateLatency, 1), c.uiLatency) << c.name;
         // Worked out, never told: the host asks.
         EXPECT_TRUE(LatencyReports(host_).empty()) << c.name;
         plugin_.reset();
@@ -114,9 +115,9 @@ TEST_F(PluginLatencyTest, RecalculatingAppliesWhatIsPendingAndTellsTheHostNothin
 {
     Create();
     first_->latency = 10;
-    EXPECT_EQ(Ask(18, 0), 64u);
-    EXPECT_EQ(Ask(20, 0), 10u);
-    EXPECT_EQ(Ask(18, 1), 138u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 0), 64u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::RecalculateLatency, 0), 10u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 1), 138u);
     EXPECT_GE(first_->zeroFrameCalls, 1);
     EXPECT_TRUE(LatencyReports(host_).empty());
     EXPECT_EQ(plugin_->GetLatency(2), 0u);
@@ -145,10 +146,10 @@ TEST_F(PluginLatencyTest, SwitchingCompensationOffReportsZeroOnBothSides)
 {
     Create();
     plugin_->SetDelayCompensationEnabled(false);
-    EXPECT_EQ(Ask(18, 1), 0u);
-    EXPECT_EQ(Ask(18, 0), 64u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 1), 0u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 0), 64u);
     plugin_->FlushPendingLatency(0);
-    EXPECT_EQ(Ask(18, 0), 0u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetLatency, 0), 0u);
     EXPECT_EQ(LatencyReports(host_), (Reports{{1, 0}, {0, 0}}));
     EXPECT_FALSE(settings_.Store().GetBool(Plugin::kDelayCompensationSetting, true));
     // Nothing is pending any more; an unchanged value is not sent again.
@@ -178,7 +179,7 @@ TEST_F(PluginLatencyTest, TheIdleTimerReportsTheUISideWhenTheUIThreadPumpsAndThe
     Create();
     // What earlier tests left in this thread's queue goes first.
     Win::PumpMessages();
-    ASSERT_EQ(Call(5, 1, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
     ProcessBlock();
     first_->latency = 100;
     plugin_->NotifyLatencyChanged(0);
@@ -209,7 +210,7 @@ TEST_F(PluginLatencyTest, TheIdleTimerReportsTheUISideWhenTheUIThreadPumpsAndThe
 TEST_F(PluginLatencyTest, AChangeWhileBusyLeavesTheOtherSideForLater)
 {
     Create();
-    ASSERT_EQ(Call(5, 1, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
     ProcessBlock();
     ASSERT_TRUE(plugin_->IsBusy());
 
@@ -249,8 +250,8 @@ TEST_F(PluginLatencyTest, TheTailIsTheLongestOfTheActiveElements)
     Create();
     first_->tail = 300;
     second_->tail = 900;
-    EXPECT_EQ(Ask(19, 0), 300u);
-    EXPECT_EQ(Ask(19, 1), 900u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetTailLength, 0), 300u);
+    EXPECT_EQ(Ask(HostProtocol::Selector::GetTailLength, 1), 900u);
 }
 
 TEST(PluginLatencyWithoutTransformTest, NothingIsReported)

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dsp/framework/HostTransport.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ProbeTransform.h"
 
@@ -39,9 +39,10 @@ protected:
         return probe;
     }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::GuardedDispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::GuardedDispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), threadIndex,
+                                            plugin_.get(), args);
     }
 
     int32_t SetFormat(uint32_t threadIndex, float sampleRate, int32_t layout)
@@ -49,7 +50,7 @@ protected:
         uint8_t block[8];
         std::memcpy(block, &sampleRate, 4);
         std::memcpy(block + 4, &layout, 4);
-        return Call(17, threadIndex, block);
+        return Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, block);
     }
 
     // A stereo block over this fixture's buffers.
@@ -77,7 +78,7 @@ TEST_F(PluginProcessingTest, ALongHostBlockIsCutIntoSubBlocksThatMoveThePosition
     transport_.samplePosition = 1000.0;
     transport_.samplePositionValid = 1;
     ProcessBlockArgs args = Block(20000);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
 
     ASSERT_EQ(probe.subBlockCount, 3u);
     const unsigned frames[] = {8192, 8192, 3616};
@@ -99,7 +100,7 @@ TEST_F(PluginProcessingTest, ABlockOfNoFramesRunsNothing)
 {
     ProbeTransform& probe = Install(3);
     ProcessBlockArgs args = Block(0);
-    EXPECT_EQ(Call(23, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 0u);
     EXPECT_EQ(probe.set.processingServices, 0);
 }
@@ -109,12 +110,12 @@ TEST_F(PluginProcessingTest, WithoutBuffersOrTransformNothingRuns)
     // No transform: the block leaves the buffers as they are.
     left_[5] = 0.25f;
     ProcessBlockArgs args = Block(512);
-    EXPECT_EQ(Call(23, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(left_[5], 0.25f);
 
     ProbeTransform& probe = Install();
     args.channels = nullptr;
-    EXPECT_EQ(Call(23, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 0u);
     EXPECT_EQ(probe.set.processingServices, 1);
 }
@@ -152,7 +153,7 @@ TEST_F(PluginProcessingTest, AuxiliaryGroupsAreTakenAsFarAsTheyAreComplete)
         args.groupCount = 1;
         args.groupChannels[0] = c.withArray ? pointers.data() : nullptr;
         args.groupChannelCounts[0] = c.hostCount;
-        ASSERT_EQ(Call(23, 0, &args), 0) << c.name;
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0) << c.name;
         ASSERT_EQ(probe.subBlockCount, 2u) << c.name;
         const PluginTest::SubBlock& later = probe.subBlocks[1];
         EXPECT_EQ(later.groupCount, 1u) << c.name;
@@ -170,7 +171,7 @@ TEST_F(PluginProcessingTest, AGroupCountAboveSixteenIsHeldToSixteen)
     ProbeTransform& probe = Install();
     ProcessBlockArgs args = Block(64);
     args.groupCount = 1000;
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     ASSERT_EQ(probe.subBlockCount, 1u);
     EXPECT_EQ(probe.subBlocks[0].groupCount, HostProtocol::kMaxAuxiliaryGroups);
 }
@@ -182,7 +183,7 @@ TEST_F(PluginProcessingTest, TheBlockAsksTheTransportOfItsOwnRecord)
     transport_.samplePosition = 30000.0;
     transport_.samplePositionValid = 1;
     ProcessBlockArgs args = Block(256);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(probe.subBlocks[0].samplesToNextBeat, 18000.0);
 }
 
@@ -259,7 +260,7 @@ TEST_F(PluginProcessingTest, IdleElementsAreServicedOncePer81920Frames)
     ProbeTransform& probe = Install(10);
     for (int block = 0; block < 160; ++block) {
         ProcessBlockArgs args = Block(512);
-        ASSERT_EQ(Call(23, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     }
     for (const auto& [name, element] : probe.set.elements)
         EXPECT_EQ(static_cast<PluginTest::ProbeElement&>(*element).zeroFrameCalls, 1) << name.CString();
@@ -280,22 +281,22 @@ TEST_F(PluginProcessingTest, ProcessingABlockAllocatesNothing)
     args.groupChannels[0] = group.data();
     args.groupChannelCounts[0] = 2;
     // The first block may set up what the host's clock needs.
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
 
     TestSupport::AllocationCounter counter;
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(Call(23, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     ProcessBlockArgs small = Block(64);
-    ASSERT_EQ(Call(23, 0, &small), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &small), 0);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
 TEST_F(PluginProcessingTest, ProcessingWithoutATransformAllocatesNothing)
 {
     ProcessBlockArgs args = Block(20000);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     TestSupport::AllocationCounter counter;
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
@@ -308,7 +309,7 @@ TEST_F(PluginProcessingTest, AnUnchangedRateAndLayoutDoNothing)
     const int32_t layout = 2;
     std::memcpy(block + 4, &layout, 4);
     for (uint32_t index : {0u, 1u})
-        EXPECT_EQ(Call(17, index, block), 0);
+        EXPECT_EQ(Call(HostProtocol::Selector::SetSampleRateAndLayout, index, block), 0);
     EXPECT_EQ(plugin_->statesTaken, 0);
     EXPECT_EQ(probe.set.prepares, 0);
     EXPECT_EQ(probe.beforeReconfigures, 0);
@@ -335,7 +336,7 @@ TEST_F(PluginProcessingTest, ANewRateOrLayoutRebuildsWithTheStateKept)
         uint8_t block[8];
         std::memcpy(block, &change.sampleRate, 4);
         std::memcpy(block + 4, &change.layout, 4);
-        ASSERT_EQ(Call(17, change.threadIndex, block), 0) << change.name;
+        ASSERT_EQ(Call(HostProtocol::Selector::SetSampleRateAndLayout, change.threadIndex, block), 0) << change.name;
         EXPECT_EQ(plugin_->statesTaken, expected) << change.name;
         EXPECT_EQ(probe.set.prepares, expected) << change.name;
         ASSERT_EQ(plugin_->restored.size(), static_cast<size_t>(expected)) << change.name;
@@ -372,13 +373,13 @@ TEST_F(PluginProcessingTest, RatesAndResetsFromBothThreadsNeverDeadlock)
             uint8_t block[8];
             std::memcpy(block, &rate, 4);
             std::memcpy(block + 4, &layout, 4);
-            Call(17, threadIndex, block);
+            Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, block);
             if (threadIndex == 1) {
                 const uint32_t activate[2] = {1, 0};
-                Call(21, 1, const_cast<uint32_t*>(activate));
+                Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(activate));
             } else {
                 ProcessBlockArgs args = Block(64);
-                Call(23, 0, &args);
+                Call(HostProtocol::Selector::ProcessBlock, 0, &args);
             }
         }
     };
@@ -397,14 +398,14 @@ TEST_F(PluginProcessingTest, ResetForgetsTheFramesProcessed)
 {
     ProbeTransform& probe = Install();
     ProcessBlockArgs args = Block(300);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     ASSERT_EQ(probe.GetFramesProcessed(), 300u);
-    EXPECT_EQ(Call(22, 0, nullptr), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
     EXPECT_EQ(probe.GetFramesProcessed(), 0u);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     // Active without kept state resets too, from either thread.
     const uint32_t activate[2] = {1, 0};
-    EXPECT_EQ(Call(21, 1, const_cast<uint32_t*>(activate)), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(activate)), 0);
     EXPECT_EQ(probe.GetFramesProcessed(), 0u);
     EXPECT_FALSE(plugin_->IsReconfiguring());
 }
@@ -413,13 +414,13 @@ TEST_F(PluginProcessingTest, StoppingWithoutKeptStateEndsTheBusyWindowAtOnce)
 {
     Install();
     ProcessBlockArgs args = Block(64);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_TRUE(plugin_->IsBusy());
     const uint32_t keep[2] = {0, 1};
-    EXPECT_EQ(Call(21, 1, const_cast<uint32_t*>(keep)), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(keep)), 0);
     EXPECT_TRUE(plugin_->IsBusy());
     const uint32_t stop[2] = {0, 0};
-    EXPECT_EQ(Call(21, 1, const_cast<uint32_t*>(stop)), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(stop)), 0);
     EXPECT_FALSE(plugin_->IsBusy());
 }
 
@@ -427,12 +428,12 @@ TEST_F(PluginProcessingTest, BlockSizesAreCapturedInNineteenSlots)
 {
     Install();
     ProcessBlockArgs args = Block(100);
-    ASSERT_EQ(Call(23, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(plugin_->GetDiagnostics().GetBlockSizeLog()[0], -1);
     plugin_->GetDiagnostics().SetBlockSizeCapture(true);
     for (uint32_t frames = 1; frames <= 25; ++frames) {
         ProcessBlockArgs sized = Block(frames);
-        ASSERT_EQ(Call(23, 0, &sized), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &sized), 0);
     }
     const auto log = plugin_->GetDiagnostics().GetBlockSizeLog();
     for (size_t i = 0; i < 19; ++i)
@@ -447,19 +448,19 @@ TEST_F(PluginProcessingTest, DebugControlNamesTheElementsOfTheSet)
     Install(3);
     HostProtocol::DebugControlBlock block{};
     block.operation = 0;
-    ASSERT_EQ(Call(38, 0, &block), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 0);
     EXPECT_EQ(block.count, 3u);
     block.operation = 1;
     block.index = 2;
-    ASSERT_EQ(Call(38, 0, &block), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 0);
     EXPECT_STREQ(block.name, "C");
     EXPECT_NE(block.element, nullptr);
     // A count that is not the map's, or an index past it, is refused.
     block.count = 4;
-    EXPECT_EQ(Call(38, 0, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 6);
     block.count = 3;
     block.index = 3;
-    EXPECT_EQ(Call(38, 0, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 6);
 }
 
 // A rate the transform could never be prepared for is refused before the state is taken or the
@@ -505,7 +506,7 @@ TEST_F(PluginProcessingTest, AFailedRePreparationPutsThePreviousFormatAndStateBa
     EXPECT_FALSE(plugin_->IsReconfiguring());
 
     ProcessBlockArgs args = Block(256);
-    EXPECT_EQ(Call(23, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 1u);
     // The same rate asked again is tried again, and another one works.
     EXPECT_EQ(SetFormat(0, 96000.0f, 1), HostProtocol::kOperationFailed);
@@ -543,15 +544,19 @@ TEST_F(PluginProcessingTest, ParameterSelectorsOnIndexZeroRunOnTheProcessingThre
     transform->set.elements["Noting"] = element;
     plugin_->ReplaceTransform(std::move(transform));
 
+    using S = HostProtocol::Selector;
     struct Case {
-        uint32_t selector;
+        S selector;
         uint32_t threadIndex;
         bool offProcessingThread;
     };
-    const Case cases[] = {{14, 0, false}, {14, 1, true}, {15, 0, false}};
+    const Case cases[] = {{S::GetFullParameterValue, 0, false},
+                          {S::GetFullParameterValue, 1, true},
+                          {S::SetFullParameterValue, 0, false}};
     float value = 0.25f;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " on index " << c.threadIndex);
+        SCOPED_TRACE(testing::Message() << "selector " << HostProtocol::ToNumber(c.selector) << " on index "
+                                        << c.threadIndex);
         element->offProcessingThread.reset();
         HostProtocol::ParameterValueBlock block{0, value};
         value += 0.25f;
@@ -573,8 +578,8 @@ TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
         static_cast<std::vector<std::pair<DSP::Element*, bool>>*>(context)->emplace_back(element, starting);
     };
     block.resetContext = &calls;
-    ASSERT_EQ(Call(38, 1, &block), 0);
-    ASSERT_EQ(Call(22, 0, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 1, &block), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
     ASSERT_EQ(calls.size(), 4u);
     const auto& elements = plugin_->GetTransform()->GetDSPSet().GetProcessingElements();
     EXPECT_EQ(calls[0], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), true));
@@ -582,7 +587,7 @@ TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
     EXPECT_EQ(calls[2].first, elements.at("B").get());
     // Past the drawing switches (3 to 5) nothing answers.
     block.operation = 6;
-    EXPECT_EQ(Call(38, 1, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 1, &block), 6);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "QxBase/Util/GlobalSelection.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/ProbeTransform.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(PluginSelectionTest, ATrackedConstructionSelectsAllUntilItEnds)
         }
         Selection::Set(c.before);
         const std::unique_ptr<Plugin> plugin = Make(c.track);
-        EXPECT_EQ(SelectionsAt(Host::HostSide::kGetName), std::vector<Selection::Choice>{c.during});
+        EXPECT_EQ(SelectionsAt(HostProtocol::kHostGetName), std::vector<Selection::Choice>{c.during});
         EXPECT_EQ(Current(), Selection::Choice(Selection::None{}));
         if (c.track)
             EXPECT_NE(CreationAddress(*plugin), 0u);
@@ -127,7 +127,7 @@ TEST_F(PluginSelectionTest, ALatencyReportSelectsNoneForItsLength)
     Selection::Set(Selection::All{});
     element.latency = 10;
     plugin->NotifyLatencyChanged(0);
-    const std::vector<Selection::Choice> reports = SelectionsAt(Host::HostSide::kSetLatency);
+    const std::vector<Selection::Choice> reports = SelectionsAt(HostProtocol::kHostSetLatency);
     ASSERT_FALSE(reports.empty());
     for (const Selection::Choice& selection : reports)
         EXPECT_EQ(selection, Selection::Choice(Selection::None{}));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
-#include "plugin/HostProtocol.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -25,10 +26,10 @@ constexpr uint32_t kUI = Util::kUIThread;
 
 int32_t SetFormat(const Host::PluginInstance& instance, float rate)
 {
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, rate);
-    format.Put<int32_t>(4, 1);
-    return instance.Call(17, kUI, format.Data());
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, format.Data());
 }
 
 // The host's processing thread: runs blocks of a test tone until it is stopped.
@@ -46,7 +47,7 @@ public:
                       left[n] = 0.5f * std::sin(0.01f * static_cast<float>(block * 256 + n));
                       right[n] = -left[n];
                   }
-                  if (instance.Call(23, kProcessing, &args) != 0)
+                  if (instance.Call(HostProtocol::Selector::ProcessBlock, kProcessing, &args) != 0)
                       ++failures_;
                   ++blocks_;
               }

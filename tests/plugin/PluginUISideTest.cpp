@@ -9,18 +9,17 @@
 
 #include "QxBase/Tasks/TaskQueue.h"
 #include "QxBase/Util/ConfigFile.h"
+#include "controller/ControllerSet.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "controller/ControllerSet.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
-#include "plugin/HostParameterBlocks.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -51,9 +50,10 @@ class PluginUISideTest : public ::testing::Test {
 protected:
     void SetUp() override { plugin_ = PluginTest::MakeInstance(host_); }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::GuardedDispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::GuardedDispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), threadIndex,
+                                            plugin_.get(), args);
     }
 
     DSP::ElementDispatcher& Imager() { return *plugin_->GetTransform()->GetDSPSet().FindElement("Stereo Imager"); }
@@ -68,7 +68,7 @@ protected:
     std::vector<ParameterEvent> Events() const
     {
         std::vector<ParameterEvent> events;
-        for (const Host::HostSide::Call& call : host_.CallsOf(Host::HostSide::kParameterEvent)) {
+        for (const Host::HostSide::Call& call : host_.CallsOf(HostProtocol::kHostParameterEvent)) {
             EXPECT_EQ(call.threadIndex, 1);
             ParameterEvent event{};
             if (call.data.size() == 12) {
@@ -107,7 +107,7 @@ TEST_F(PluginUISideTest, AnEditorSideChangeReachesTheHost)
     // The host's own change is not told back to it; a parameter it cannot automate is not told.
     host_.Clear();
     HostProtocol::ParameterValueBlock set{kWidth, 10.0f};
-    ASSERT_EQ(Call(11, kUI, &set), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::SetParameterValue, kUI, &set), 0);
     Controller::FloatParam* other = Imager().GetControllerSet().GetFloatController("Crossover Q");
     ASSERT_NE(other, nullptr);
     other->SetValue(12.0f);
@@ -117,7 +117,7 @@ TEST_F(PluginUISideTest, AnEditorSideChangeReachesTheHost)
     float format[2] = {44100.0f, 0.0f};
     const int32_t stereo = 1;
     std::memcpy(&format[1], &stereo, sizeof stereo);
-    ASSERT_EQ(Call(17, kUI, format), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, format), 0);
     EXPECT_TRUE(Events().empty());
 }
 
@@ -131,18 +131,18 @@ TEST_F(PluginUISideTest, TheHostSetInterceptorIsAskedBeforeASet)
         return answer;
     });
     HostProtocol::ParameterValueBlock set{kWidth, 64.0f};
-    EXPECT_EQ(Call(11, kUI, &set), 0);
-    EXPECT_EQ(Call(11, kProcessing, &set), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetParameterValue, kUI, &set), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetParameterValue, kProcessing, &set), 0);
     EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{kUI, kWidth}, {kProcessing, kWidth}}));
     EXPECT_FLOAT_EQ(Imager().GetParamValue(kUI, "Band 1 Width Percent").Get<float>(), 0.0f);
 
     answer = 0;
-    EXPECT_EQ(Call(11, kUI, &set), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetParameterValue, kUI, &set), 0);
     EXPECT_FLOAT_EQ(Imager().GetParamValue(kUI, "Band 1 Width Percent").Get<float>(), 64.0f);
 
     plugin_->SetHostSetInterceptor({});
     set.value = 12.0f;
-    EXPECT_EQ(Call(11, kUI, &set), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetParameterValue, kUI, &set), 0);
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_FLOAT_EQ(Imager().GetParamValue(kUI, "Band 1 Width Percent").Get<float>(), 12.0f);
 }
@@ -153,12 +153,12 @@ TEST_F(PluginUISideTest, IdleWorkAndUIThreadSelectorsNeverOverlap)
 {
     TestSupport::ManualTickCount clock(Win::GetTickCount());
     const Win::ScopedTickClock installed(clock);
-    ASSERT_EQ(Call(5, kUI, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, kUI, nullptr), 0);
     std::atomic<bool> done{false};
     std::thread host([&] {
         for (int i = 0; i < 150; ++i) {
             HostProtocol::ParameterValueBlock set{kWidth, static_cast<float>(i % 100)};
-            EXPECT_EQ(Call(11, kUI, &set), 0);
+            EXPECT_EQ(Call(HostProtocol::Selector::SetParameterValue, kUI, &set), 0);
             std::vector<uint8_t> chunk = PluginTest::SaveState(*plugin_);
             if (i % 3 == 0) {
                 EXPECT_EQ(PluginTest::CallState(*plugin_, 3, &chunk, 2000).failed, 0);

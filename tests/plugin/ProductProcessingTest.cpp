@@ -28,9 +28,9 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/host/StateChunkAccess.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ForeignChunk.h"
 #include "tests/support/InProcessInstance.h"
@@ -91,7 +91,7 @@ void SetFull(const Host::PluginInstance& instance, const std::string& name, floa
 uint32_t Latency(const Host::PluginInstance& instance)
 {
     uint32_t words[2] = {0xFFFFFFFF, 0};
-    EXPECT_EQ(instance.Call(18, 0, words), 0);
+    EXPECT_EQ(instance.Call(HostProtocol::Selector::GetLatency, 0, words), 0);
     return words[0];
 }
 
@@ -101,7 +101,7 @@ TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
     std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
     ASSERT_NE(instance, nullptr);
     Host::ArgumentBlock words(16);
-    ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
+    ASSERT_EQ(instance->Call(HostProtocol::Selector::Initialize, kUI, words.Data()), 0);
     Host::ParameterAccess automatable(*instance, Host::ParameterList::kAutomatable);
     ASSERT_EQ(automatable.Set(kUI, kWidth, 50.0f), 0);
     ASSERT_EQ(automatable.Set(kUI, kEnableStereoize, 1.0f), 0);
@@ -137,12 +137,12 @@ TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
 std::vector<void*> ElementsOf(const Host::PluginInstance& instance)
 {
     HostProtocol::DebugControlBlock block{};
-    EXPECT_EQ(instance.Call(38, kUI, &block), 0);
+    EXPECT_EQ(instance.Call(HostProtocol::Selector::DebugControl, kUI, &block), 0);
     std::vector<void*> elements;
     block.operation = 1;
     for (uint32_t index = 0, count = block.count; index < count; ++index) {
         block.index = index;
-        EXPECT_EQ(instance.Call(38, kUI, &block), 0);
+        EXPECT_EQ(instance.Call(HostProtocol::Selector::DebugControl, kUI, &block), 0);
         elements.push_back(block.element);
     }
     return elements;
@@ -356,7 +356,7 @@ TEST(ProductProcessingTest, NonFiniteSamplesLeaveNoTraceInTheImager)
             if (instance == nullptr)
                 return Stereo{};
             Host::ArgumentBlock words(16);
-            EXPECT_EQ(instance->Call(5, kUI, words.Data()), 0);
+            EXPECT_EQ(instance->Call(HostProtocol::Selector::Initialize, kUI, words.Data()), 0);
             // The product's single band: no crossover filter lies in front of the imager.
             float bands = 0.0f;
             EXPECT_EQ(Host::ParameterAccess(*instance, Host::ParameterList::kFull)
@@ -486,7 +486,7 @@ TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample
         std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
         ASSERT_NE(instance, nullptr);
         Host::ArgumentBlock words(16);
-        ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
+        ASSERT_EQ(instance->Call(HostProtocol::Selector::Initialize, kUI, words.Data()), 0);
         Widen(*instance);
         if (c.before != Before::Reset)
             c.bypass(*instance);
@@ -501,7 +501,7 @@ TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample
             ASSERT_EQ(PluginTest::SetFormat(*instance, kUI, 44100.0f), 0);
         }
         if (c.before == Before::Reset) {
-            ASSERT_EQ(instance->Call(22, 0, nullptr), 0);
+            ASSERT_EQ(instance->Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
             c.bypass(*instance);
         }
         Stereo output = input;
@@ -522,7 +522,7 @@ TEST(ProductProcessingTest, ABypassSwitchedWhilePlayingFades)
     std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
     ASSERT_NE(instance, nullptr);
     Host::ArgumentBlock words(16);
-    ASSERT_EQ(instance->Call(5, kUI, words.Data()), 0);
+    ASSERT_EQ(instance->Call(HostProtocol::Selector::Initialize, kUI, words.Data()), 0);
     Host::ParameterAccess automatable(*instance, Host::ParameterList::kAutomatable);
     ASSERT_EQ(automatable.Set(kUI, kWidth, 100.0f), 0);
     const Stereo input{DSPTest::PinkNoise(4096, 33, 0.2), DSPTest::PinkNoise(4096, 34, 0.2)};

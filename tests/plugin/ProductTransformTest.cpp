@@ -10,9 +10,9 @@
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxImager.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/Transform.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 

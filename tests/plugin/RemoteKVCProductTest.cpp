@@ -13,9 +13,9 @@
 #include "controller/Object.h"
 #include "controller/ParamTypes.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/context/DataMuxTestSupport.h"
 #include "tests/support/InProcessInstance.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/HostProtocol.h"
+#include "plugin/SelectorTable.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/OpenCloseCycles.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -26,33 +28,33 @@ namespace {
 
 using Host::ArgumentBlock;
 
-constexpr uint32_t kUI = 1;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
 
 // Selector 29's three editor calls these tests make: open inside an X11 window, forward a paint
 // (sub-operation 7, message 15; `answered` gets the editor's answer) and close.
 int OpenEditorIn(Host::PluginInstance& instance, X11Client::WindowId window)
 {
-    ArgumentBlock open(80);
-    open.Put<uint64_t>(8, window);
-    return instance.Call(29, kUI, open.Data());
+    ArgumentBlock open(sizeof(HostProtocol::EditorBlock));
+    open.Put<uint64_t>(offsetof(HostProtocol::EditorBlock, parentWindow), window);
+    return instance.Call(HostProtocol::Selector::EditorCommand, kUI, open.Data());
 }
 
 int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
 {
-    ArgumentBlock paint(80);
-    paint.Put<uint32_t>(0, 7);
-    paint.Put<uint32_t>(44, 15);
-    const int result = instance.Call(29, kUI, paint.Data());
+    ArgumentBlock paint(sizeof(HostProtocol::EditorBlock));
+    paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 7);
+    paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
+    const int result = instance.Call(HostProtocol::Selector::EditorCommand, kUI, paint.Data());
     if (answered != nullptr)
-        *answered = paint.Get<uint32_t>(56);
+        *answered = paint.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, messageResult));
     return result;
 }
 
 int CloseEditor(Host::PluginInstance& instance)
 {
-    ArgumentBlock close(80);
-    close.Put<uint32_t>(0, 1);
-    return instance.Call(29, kUI, close.Data());
+    ArgumentBlock close(sizeof(HostProtocol::EditorBlock));
+    close.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 1);
+    return instance.Call(HostProtocol::Selector::EditorCommand, kUI, close.Data());
 }
 
 // Forwards a paint to the editor (selector 29, sub-operation 7, message 15) and waits until the
@@ -120,23 +122,23 @@ TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHost
         float before = -1.0f;
         ASSERT_EQ(parameters.Get(kUI, 0, before), 0);
         for (uint32_t kind : {6u, 0u, 1u}) {
-            ArgumentBlock mouse(32);
-            mouse.Put<int32_t>(0, 614 - 50);
-            mouse.Put<int32_t>(4, 25);
-            mouse.Put<uint32_t>(16, kind);
-            mouse.Put<uint32_t>(20, kind == 0 ? 1u : 0u);
-            mouse.Put<uint32_t>(28, 9);
-            EXPECT_EQ(instance->Call(31, kUI, mouse.Data()), 0);
-            EXPECT_LE(mouse.Get<uint32_t>(28), 1u);
+            ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+            mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), 614 - 50);
+            mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), 25);
+            mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), kind);
+            mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, flags), kind == 0 ? 1u : 0u);
+            mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, handled), 9);
+            EXPECT_EQ(instance->Call(HostProtocol::Selector::EditorMouseEvent, kUI, mouse.Data()), 0);
+            EXPECT_LE(mouse.Get<uint32_t>(offsetof(HostProtocol::MouseBlock, handled)), 1u);
         }
         float after = -1.0f;
         ASSERT_EQ(parameters.Get(kUI, 0, after), 0);
         EXPECT_NE(after, before) << "Global Bypass flipped";
 
-        ArgumentBlock key(24);
-        key.Put<uint32_t>(0, 0);
-        key.Put<uint32_t>(4, 0x41);
-        EXPECT_EQ(instance->Call(30, kUI, key.Data()), 0);
+        ArgumentBlock key(sizeof(HostProtocol::KeyBlock));
+        key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, kind), 0);
+        key.Put<uint32_t>(offsetof(HostProtocol::KeyBlock, key), 0x41);
+        EXPECT_EQ(instance->Call(HostProtocol::Selector::EditorKeyEvent, kUI, key.Data()), 0);
 
         EXPECT_EQ(CloseEditor(*instance), 0);
         X11Client::Sync();
@@ -164,11 +166,11 @@ TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTh
             std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
             ASSERT_NE(instance, nullptr);
             ASSERT_EQ(OpenEditorIn(*instance, parent), 0);
-            ArgumentBlock size(80);
-            size.Put<uint32_t>(0, 9);
-            size.Put<int32_t>(24, kWidth);
-            size.Put<int32_t>(28, kHeight);
-            ASSERT_EQ(instance->Call(29, kUI, size.Data()), 0);
+            ArgumentBlock size(sizeof(HostProtocol::EditorBlock));
+            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 9);
+            size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), kWidth);
+            size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), kHeight);
+            ASSERT_EQ(instance->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
             X11Client::Sync();
             ASSERT_FALSE(X11Client::Children(parent).empty());
             const X11Client::WindowId editor = X11Client::Children(parent).back();
@@ -319,20 +321,20 @@ TEST_F(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreReque
         // What a host goes on sending to an editor it forgot it orphaned.
         const auto talk = [&](int round) {
             EXPECT_EQ(PaintEditor(*orphan), 0);
-            ArgumentBlock size(80);
-            size.Put<uint32_t>(0, 9);
-            size.Put<int32_t>(24, 800 + round);
-            size.Put<int32_t>(28, 400 + round);
-            EXPECT_EQ(orphan->Call(29, kUI, size.Data()), 0);
-            ArgumentBlock place(80);
-            place.Put<uint32_t>(0, 8);
-            place.Put<uint32_t>(16, static_cast<uint32_t>(round));
-            EXPECT_EQ(orphan->Call(29, kUI, place.Data()), 0);
-            ArgumentBlock mouse(32);
-            mouse.Put<int32_t>(0, 100 + round);
-            mouse.Put<int32_t>(4, 100);
-            mouse.Put<uint32_t>(16, 6);
-            EXPECT_EQ(orphan->Call(31, kUI, mouse.Data()), 0);
+            ArgumentBlock size(sizeof(HostProtocol::EditorBlock));
+            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 9);
+            size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), 800 + round);
+            size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), 400 + round);
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
+            ArgumentBlock place(sizeof(HostProtocol::EditorBlock));
+            place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 8);
+            place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, firstValue), static_cast<uint32_t>(round));
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, place.Data()), 0);
+            ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));
+            mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, x), 100 + round);
+            mouse.Put<int32_t>(offsetof(HostProtocol::MouseBlock, y), 100);
+            mouse.Put<uint32_t>(offsetof(HostProtocol::MouseBlock, kind), 6);
+            EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorMouseEvent, kUI, mouse.Data()), 0);
         };
         // The witness's opening asks the server about its parent and waits for the answer: by
         // then the library's connection has read every error of the requests before.

@@ -8,6 +8,7 @@
 // output as one line: the name, a blank and the (new) UUID. Once its instance runs it writes "ready".
 // "qx.peer.quit" destroys the instance (selector 7) and ends the process.
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/win/Window.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
@@ -72,12 +74,13 @@ int main(int argc, char** argv)
     const Host::PluginLibrary& library = Host::PluginLibrary::KeepUntilExit(std::move(loaded));
     Host::HostSide host;
     auto instance = std::make_unique<Host::PluginInstance>(library, host);
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, 48000.0f);
-    format.Put<int32_t>(4, 1);
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
     Host::ArgumentBlock start(16);
-    if (instance->CreateResult() != 0 || instance->Call(17, 1, format.Data()) != 0 ||
-        instance->Call(5, 1, start.Data()) != 0) {
+    if (instance->CreateResult() != 0 ||
+        instance->Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, format.Data()) != 0 ||
+        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
         std::fprintf(stderr, "the instance could not be made\n");
         return 5;
     }

@@ -7,6 +7,7 @@
 //   QX_TEST_REPORT  "callback" (host callback 2 from selector 17, the default) or "query" (only
 //                   selector 18 tells)
 //   QX_TEST_FAIL_AT selector 23 answers 9 from this block on (counted from 0)
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,13 @@
 
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
+#include "protocol/HostProtocol.h"
 
 namespace {
 
-using HostCallback = int32_t (*)(int32_t, int32_t, int32_t, void*, void*);
+using namespace HostProtocol;
+using enum HostProtocol::Selector;
 
-constexpr int32_t kMagic = 1084;
 constexpr int32_t kFailed = 9;
 
 struct Instance {
@@ -90,11 +92,11 @@ T Read(const void* block, size_t offset)
     return value;
 }
 
-int32_t Create(void* block)
+int32_t CreateInstance(void* block)
 {
     auto* instance = new Instance;
-    instance->callback = Read<HostCallback>(block, 0);
-    instance->handle = Read<void*>(block, 8);
+    instance->callback = Read<HostCallback>(block, offsetof(CreateBlock, hostCallback));
+    instance->handle = Read<void*>(block, offsetof(CreateBlock, hostHandle));
     instance->delay = EnvironmentNumber("QX_TEST_DELAY", 0);
     const char* report = std::getenv("QX_TEST_REPORT");
     instance->reportByCallback = report == nullptr || std::string(report) != "query";
@@ -102,22 +104,23 @@ int32_t Create(void* block)
         instance->failAt = static_cast<long>(EnvironmentNumber("QX_TEST_FAIL_AT", 0));
     for (auto& channel : instance->history)
         channel.assign(instance->delay, 0.0f);
-    *Read<void**>(block, 3096) = instance;
+    *Read<void**>(block, offsetof(CreateBlock, instanceOut)) = instance;
     return 0;
 }
 
 int32_t Process(Instance& instance, void* block)
 {
-    const uint32_t frames = Read<uint32_t>(block, 0);
+    const uint32_t frames = Read<uint32_t>(block, offsetof(ProcessBlockArgs, frameCount));
     if (frames == 0)
         return 0;
     if (instance.failAt >= 0 && instance.blocks >= instance.failAt)
         return kFailed;
     ++instance.blocks;
-    auto** channels = Read<float**>(block, 8);
-    const void* transport = Read<const void*>(block, 16);
-    if (channels == nullptr || transport == nullptr || Read<int32_t>(transport, 32) == 0 ||
-        Read<double>(transport, 24) != instance.expectedPosition)
+    auto** channels = Read<float**>(block, offsetof(ProcessBlockArgs, channels));
+    const void* transport = Read<const void*>(block, offsetof(ProcessBlockArgs, transport));
+    if (channels == nullptr || transport == nullptr ||
+        Read<int32_t>(transport, offsetof(TransportBlock, samplePositionValid)) == 0 ||
+        Read<double>(transport, offsetof(TransportBlock, samplePosition)) != instance.expectedPosition)
         return kFailed;
     instance.expectedPosition += frames;
     if (instance.delay == 0)
@@ -141,43 +144,43 @@ extern "C" __attribute__((visibility("default"))) int32_t PluginCoreCallback(int
                                                                              void* block)
 {
     if (magic != kMagic)
-        return 1;
-    if (selector == 1)
-        return block != nullptr ? Create(block) : 5;
+        return kWrongMagic;
+    if (selector == ToNumber(Create))
+        return block != nullptr ? CreateInstance(block) : kNullBlock;
     if (plugin == nullptr)
-        return 4;
+        return kNullInstance;
     auto& instance = *static_cast<Instance*>(plugin);
-    switch (selector) {
-    case 5:
+    switch (static_cast<Selector>(selector)) {
+    case Initialize:
         // Due at every pump, so that even a short run sees it tick before it stops.
         instance.timer = Win::SetTimer(0, [&instance] { ++instance.ticks; });
         instance.window = MakeWindow(instance);
         return 0;
-    case 6:
+    case Uninitialize:
         // The host pumps the queue of the thread that created the instance while the processing
         // thread runs.
         Win::KillTimer(instance.timer);
         DestroyWindow(instance);
         return instance.ticks > 0 && instance.handled > 0 ? 0 : kFailed;
-    case 7:
+    case Destroy:
         Win::KillTimer(instance.timer);
         DestroyWindow(instance);
         delete &instance;
         return 0;
-    case 17:
+    case SetSampleRateAndLayout:
         if (instance.reportByCallback && instance.callback != nullptr) {
             uint32_t samples = instance.delay;
-            instance.callback(kMagic, 2, 0, instance.handle, &samples);
+            instance.callback(kMagic, kHostSetLatency, kProcessingThread, instance.handle, &samples);
         }
         return 0;
-    case 18: {
-        const uint32_t samples = threadIndex <= 1 ? instance.delay : 0;
+    case GetLatency: {
+        const uint32_t samples = threadIndex < Util::kHostThreadCount ? instance.delay : 0;
         std::memcpy(block, &samples, sizeof samples);
         return 0;
     }
-    case 23:
-        return threadIndex == 0 ? Process(instance, block) : 2;
+    case ProcessBlock:
+        return threadIndex == kProcessingThread ? Process(instance, block) : kThreadNotAllowed;
     default:
-        return 6;
+        return kOutOfRange;
     }
 }

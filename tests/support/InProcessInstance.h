@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 
 namespace PluginTest {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/host/PluginInstance.h"
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/StateChunkAccess.h"
+#include "protocol/HostProtocol.h"
 
 namespace PluginTest {
 
@@ -32,10 +34,10 @@ inline const Host::PluginLibrary* LoadedLibrary()
 inline int32_t SetFormat(const Host::PluginInstance& instance, uint32_t threadIndex, float sampleRate,
                          int32_t layout = 1)
 {
-    Host::ArgumentBlock format(8);
-    format.Put<float>(0, sampleRate);
-    format.Put<int32_t>(4, layout);
-    return instance.Call(17, threadIndex, format.Data());
+    Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), sampleRate);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), layout);
+    return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, format.Data());
 }
 
 // An instance of the loaded library made as a host makes one and prepared for 48 kHz stereo; null
@@ -49,7 +51,7 @@ inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide&
     // Started (selector 5) as hosts start it: the instance context sets up its controllers then.
     Host::ArgumentBlock start(16);
     if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0 ||
-        instance->Call(5, 1, start.Data()) != 0) {
+        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
         ADD_FAILURE() << "the library's instance could not be made";
         return nullptr;
     }

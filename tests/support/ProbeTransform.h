@@ -15,8 +15,8 @@
 #include "dsp/chain/StudioTransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/MapDSPSet.h"
 
 namespace PluginTest {
@@ -179,7 +179,7 @@ private:
 inline std::vector<std::pair<int32_t, uint32_t>> LatencyReports(const Host::HostSide& host)
 {
     std::vector<std::pair<int32_t, uint32_t>> reports;
-    for (const Host::HostSide::Call& call : host.CallsOf(Host::HostSide::kSetLatency)) {
+    for (const Host::HostSide::Call& call : host.CallsOf(HostProtocol::kHostSetLatency)) {
         uint32_t samples = 0;
         if (call.data.size() >= sizeof samples)
             std::memcpy(&samples, call.data.data(), sizeof samples);

@@ -12,9 +12,9 @@
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "platform/host/ProcessCall.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 
 namespace TestSupport {
 
@@ -41,8 +41,7 @@ public:
                 for (uint32_t i = 0; i < kBlock; ++i)
                     std::tie(left[i], right[i]) = signal(position_ + i);
                 call.Load(kBlock, channels, 2, position_);
-                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin,
-                                      call.Block().Data());
+                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin, call.Block().Data());
                 position_ += kBlock;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <ostream>
 
+#include "protocol/HostProtocol.h"
+
 namespace HostTool {
 
 // The result of a selector the library does not serve; the commands tell it apart from a failure.
-inline constexpr int32_t kNotServed = 6;
+inline constexpr int32_t kNotServed = HostProtocol::kOutOfRange;
 
 // The one line on `err` for a library without host parameters, and the exit code 2 that goes with
 // it: the command line asked for something this library cannot give.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/X11Backend.h"
+#include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"
 #include "tools/host/InstanceOptions.h"
 #include "tools/host/SoundFile.h"
@@ -39,7 +41,6 @@ using Util::kProcessingThread;
 using Util::kUIThread;
 
 constexpr int32_t kStereo = 1;
-constexpr uint32_t kEditorSelector = 29;
 constexpr uint32_t kBlockFrames = 512;
 // How long the headless editor runs its timers after the last block before its picture is taken:
 // long enough for the meters' and the vectorscope's animations to show the signal.
@@ -47,13 +48,8 @@ constexpr auto kSettleTime = std::chrono::milliseconds(700);
 constexpr const char* kWindowClass = "PelluxHostEditorWindow";
 // The product badge's colour (the archive's "UI/png/branding/pellux-logo.png").
 constexpr uint32_t kIconColor = 0x1BAED8;
-// The message the editor answers for a headless picture (see the plug-in's main window).
-constexpr const char* kPictureMessage = "RiDurir_WM_QX_HEADLESS_PICTURE";
-constexpr Win::WPARAM kPictureScale = 0;
-constexpr Win::WPARAM kPictureWrite = 1;
 
-// The editor's sub-operations this host sends.
-enum EditorOperation : uint32_t { kOpen = 0, kClose = 1, kGetHostWindow = 6, kResize = 9, kClampSize = 10 };
+using HostProtocol::EditorBlock;
 
 // A stereo file in memory, as two channel buffers.
 struct StereoSignal {
@@ -130,20 +126,21 @@ private:
     int64_t position_ = 0;
 };
 
-int32_t EditorCall(const Host::PluginInstance& instance, Host::ArgumentBlock& block, uint32_t operation)
+int32_t EditorCall(const Host::PluginInstance& instance, Host::ArgumentBlock& block,
+                   HostProtocol::EditorOperation operation)
 {
-    block.Put<uint32_t>(0, operation);
-    return instance.Call(kEditorSelector, kUIThread, block.Data());
+    block.Put<uint32_t>(offsetof(EditorBlock, operation), operation);
+    return instance.Call(HostProtocol::Selector::EditorCommand, kUIThread, block.Data());
 }
 
 // The size of a resize request held to the editor's limits (sub-operation 10).
 std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, int32_t width, int32_t height)
 {
     Host::ArgumentBlock block(kEditorBlockSize);
-    block.Put<int32_t>(24, width);
-    block.Put<int32_t>(28, height);
-    EditorCall(instance, block, kClampSize);
-    return {block.Get<int32_t>(24), block.Get<int32_t>(28)};
+    block.Put<int32_t>(offsetof(EditorBlock, width), width);
+    block.Put<int32_t>(offsetof(EditorBlock, height), height);
+    EditorCall(instance, block, HostProtocol::kEditorClampSize);
+    return {block.Get<int32_t>(offsetof(EditorBlock, width)), block.Get<int32_t>(offsetof(EditorBlock, height))};
 }
 
 // ---- the window of `pellux-host editor` ----
@@ -270,11 +267,12 @@ bool ShowAtScale(const Host::PluginInstance& instance, Win::HWND window, int sca
     if (scale == 1)
         return true;
     Host::ArgumentBlock query(kEditorBlockSize);
-    EditorCall(instance, query, kGetHostWindow);
-    const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
-    const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
-    if (editorWindow == nullptr ||
-        Win::SendMessageW(editorWindow, pictureMessage, kPictureScale, static_cast<Win::LPARAM>(scale * 100)) != 1)
+    EditorCall(instance, query, HostProtocol::kEditorGetHostWindow);
+    const auto editorWindow =
+        reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(offsetof(EditorBlock, hostWindow))));
+    const uint32_t pictureMessage = Win::RegisterWindowMessageA(HostProtocol::kPictureMessageName);
+    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, HostProtocol::kPictureScale,
+                                                     static_cast<Win::LPARAM>(scale * 100)) != 1)
         return false;
     Win::RECT outer{0, 0, 720 * scale, 370 * scale};
     Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
@@ -317,8 +315,8 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
     // the window before its id is handed over.
     Win::SyncX11Display();
     Host::ArgumentBlock block(kEditorBlockSize);
-    block.Put<uint64_t>(8, x11);
-    if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
+    block.Put<uint64_t>(offsetof(EditorBlock, parentWindow), x11);
+    if (const int32_t result = EditorCall(instance, block, HostProtocol::kEditorOpen); result != 0) {
         host.SetResizeListener({});
         Win::DestroyWindow(window);
         return CallFailed("opening the editor (selector 29)", result, err);
@@ -327,7 +325,7 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         err << "pellux-host: the editor cannot be shown at scale " << scale << "\n";
         host.SetResizeListener({});
         Host::ArgumentBlock close(kEditorBlockSize);
-        EditorCall(instance, close, kClose);
+        EditorCall(instance, close, HostProtocol::kEditorClose);
         Win::DestroyWindow(window);
         return 1;
     }
@@ -389,10 +387,10 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         }
         if (state.resized) {
             Host::ArgumentBlock size(kEditorBlockSize);
-            size.Put<int32_t>(24, state.resized->first);
-            size.Put<int32_t>(28, state.resized->second);
+            size.Put<int32_t>(offsetof(EditorBlock, width), state.resized->first);
+            size.Put<int32_t>(offsetof(EditorBlock, height), state.resized->second);
             state.resized.reset();
-            EditorCall(instance, size, kResize);
+            EditorCall(instance, size, HostProtocol::kEditorResize);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -401,7 +399,7 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         processing.join();
     host.SetResizeListener({});
     Host::ArgumentBlock close(kEditorBlockSize);
-    EditorCall(instance, close, kClose);
+    EditorCall(instance, close, HostProtocol::kEditorClose);
     Win::DestroyWindow(window);
     Win::PumpMessages();
     if (failed.load()) {
@@ -431,16 +429,17 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
         }
     } destroyParent{parent};
     Host::ArgumentBlock block(kEditorBlockSize);
-    block.Put<uint64_t>(8, reinterpret_cast<uintptr_t>(parent));
-    if (const int32_t result = EditorCall(instance, block, kOpen); result != 0) {
+    block.Put<uint64_t>(offsetof(EditorBlock, parentWindow), reinterpret_cast<uintptr_t>(parent));
+    if (const int32_t result = EditorCall(instance, block, HostProtocol::kEditorOpen); result != 0) {
         return CallFailed("opening the editor (selector 29)", result, err);
     }
     Host::ArgumentBlock query(kEditorBlockSize);
-    EditorCall(instance, query, kGetHostWindow);
-    const auto editorWindow = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(64)));
-    const uint32_t pictureMessage = Win::RegisterWindowMessageA(kPictureMessage);
+    EditorCall(instance, query, HostProtocol::kEditorGetHostWindow);
+    const auto editorWindow =
+        reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(offsetof(EditorBlock, hostWindow))));
+    const uint32_t pictureMessage = Win::RegisterWindowMessageA(HostProtocol::kPictureMessageName);
     int code = 0;
-    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, kPictureScale,
+    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, HostProtocol::kPictureScale,
                                                      static_cast<Win::LPARAM>(options.scale * 100)) != 1) {
         err << "pellux-host: the editor cannot be shown at scale " << options.scale << "\n";
         code = 1;
@@ -474,13 +473,13 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
             }
         }
     }
-    if (code == 0 && Win::SendMessageW(editorWindow, pictureMessage, kPictureWrite,
+    if (code == 0 && Win::SendMessageW(editorWindow, pictureMessage, HostProtocol::kPictureWrite,
                                        reinterpret_cast<Win::LPARAM>(options.png.c_str())) != 1) {
         err << "pellux-host: cannot write '" << options.png << "'\n";
         code = 1;
     }
     Host::ArgumentBlock close(kEditorBlockSize);
-    EditorCall(instance, close, kClose);
+    EditorCall(instance, close, HostProtocol::kEditorClose);
     Win::PumpMessages();
     if (code == 0)
         out << "wrote the editor at scale " << options.scale << " to '" << options.png << "'\n";

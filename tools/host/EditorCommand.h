@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "protocol/HostProtocol.h"
 #include "tools/host/InstanceOptions.h"
 
 namespace Host {
@@ -24,7 +25,7 @@ struct EditorOptions {
 };
 
 // The editor selector's block as this host fills it (selector 29).
-constexpr uint32_t kEditorBlockSize = 80;
+constexpr uint32_t kEditorBlockSize = sizeof(HostProtocol::EditorBlock);
 
 // [ui-thread] `pellux-host editor`: one stereo instance at the input's rate (48 kHz without one)
 // opens its editor, through selector 29, in a top-level X11 window of this host's on DISPLAY, and

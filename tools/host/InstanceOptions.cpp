@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProductDescription.h"
 #include "platform/host/StateChunkAccess.h"
+#include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"
 
 namespace HostTool {
@@ -227,13 +229,14 @@ int ListParameters(const Host::PluginInstance& instance, Host::ParameterList lis
 
 int StartStereoInstance(const Host::PluginInstance& instance, float sampleRate, std::ostream& err)
 {
-    Host::ArgumentBlock layout(8);
-    layout.Put<float>(0, sampleRate);
-    layout.Put<int32_t>(4, kStereo);
-    if (const int32_t result = instance.Call(17, kUIThread, layout.Data()); result != 0)
+    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), sampleRate);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+    if (const int32_t result = instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUIThread, layout.Data());
+        result != 0)
         return CallFailed("setting rate and layout (selector 17)", result, err);
     Host::ArgumentBlock words(16);
-    if (const int32_t result = instance.Call(5, kUIThread, words.Data()); result != 0)
+    if (const int32_t result = instance.Call(HostProtocol::Selector::Initialize, kUIThread, words.Data()); result != 0)
         return CallFailed("starting the instance (selector 5)", result, err);
     return 0;
 }
@@ -241,7 +244,8 @@ int StartStereoInstance(const Host::PluginInstance& instance, float sampleRate, 
 int StopInstance(const Host::PluginInstance& instance, int code, std::ostream& err)
 {
     Host::ArgumentBlock words(16);
-    if (const int32_t result = instance.Call(6, kUIThread, words.Data()); result != 0 && code == 0)
+    if (const int32_t result = instance.Call(HostProtocol::Selector::Uninitialize, kUIThread, words.Data());
+        result != 0 && code == 0)
         return CallFailed("stopping the instance (selector 6)", result, err);
     return code;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/host/PluginLibrary.h"
 #include "platform/host/ProcessCall.h"
 #include "platform/win/Window.h"
+#include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"
 #include "tools/host/ChunkPipe.h"
 #include "tools/host/SoundFile.h"
@@ -89,9 +91,9 @@ uint32_t CurrentLatency(const Host::HostSide& host, const Host::PluginInstance& 
 {
     if (const std::optional<uint32_t> reported = host.ReportedLatency(kProcessingThread))
         return *reported;
-    query.Put<uint32_t>(0, 0);
-    if (instance.Call(18, kProcessingThread, query.Data()) == 0)
-        return query.Get<uint32_t>(0);
+    query.Put<uint32_t>(offsetof(HostProtocol::WordBlock, value), 0);
+    if (instance.Call(HostProtocol::Selector::GetLatency, kProcessingThread, query.Data()) == 0)
+        return query.Get<uint32_t>(offsetof(HostProtocol::WordBlock, value));
     return 0;
 }
 
@@ -442,13 +444,16 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         if (!Check(instance.CreateResult(), "creating the instance (selector 1)", err))
             return 1;
 
-        Host::ArgumentBlock layout(8);
-        layout.Put<float>(0, static_cast<float>(format.sampleRate));
-        layout.Put<int32_t>(4, kStereo);
-        if (!Check(instance.Call(17, kUIThread, layout.Data()), "setting rate and layout (selector 17)", err))
+        Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+        layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate),
+                          static_cast<float>(format.sampleRate));
+        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+        if (!Check(instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUIThread, layout.Data()),
+                   "setting rate and layout (selector 17)", err))
             return 1;
         Host::ArgumentBlock words(16);
-        if (!Check(instance.Call(5, kUIThread, words.Data()), "starting the instance (selector 5)", err))
+        if (!Check(instance.Call(HostProtocol::Selector::Initialize, kUIThread, words.Data()),
+                   "starting the instance (selector 5)", err))
             return 1;
         if (const int code = ApplyInstanceOptions(library, instance, options.instance, out, err); code != 0)
             return code;
@@ -483,7 +488,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         }
 
         Host::ArgumentBlock stopWords(16);
-        const int32_t stopped = instance.Call(6, kUIThread, stopWords.Data());
+        const int32_t stopped = instance.Call(HostProtocol::Selector::Uninitialize, kUIThread, stopWords.Data());
         if (failure.empty() && stopped != 0)
             failure = "stopping the instance (selector 6) failed with code " + std::to_string(stopped);
     }

@@ -12,6 +12,7 @@
 #include "controller/Object.h"
 #include "controller/Signal.h"
 #include "platform/win/Window.h"
+#include "protocol/HostProtocol.h"
 #include "ui/core/KeyboardMessageHandler.h"
 #include "ui/shell/EditorPlugin.h"
 
@@ -49,12 +50,11 @@ class MainPluginWindow : public Object, public KeyboardMessageHandler, public Co
 public:
     // The registered message through which the plug-in's other threads reach the editor.
     static constexpr const char* kAudioMessageName = "RiDurir_WM_QX_AUDIO_CUSTOM";
-    // The registered message through which a headless host of this process sets the editor's
-    // display scale (wParam kPictureScale, lParam the scale in percent; the host window takes the
-    // editor's size at that scale) and writes what the editor presented to a PNG file (wParam
-    // kPictureWrite, lParam the path as a NUL-terminated text). Answers 1 when done.
-    static constexpr const char* kPictureMessageName = "RiDurir_WM_QX_HEADLESS_PICTURE";
-    enum PictureRequest : uint32_t { kPictureScale = 0, kPictureWrite = 1 };
+    // The registered message through which a headless host of this process asks for the editor's
+    // picture, and its requests (see the protocol's header).
+    static constexpr const char* kPictureMessageName = HostProtocol::kPictureMessageName;
+    using PictureRequest = HostProtocol::PictureRequest;
+    using enum HostProtocol::PictureRequest;
     enum NotificationType : uint32_t { kEditorNotification = 0, kByteNotification = 3 };
     // The host's forwarded window messages.
     static constexpr uint32_t kHostPaintMessage = Win::WM_PAINT;

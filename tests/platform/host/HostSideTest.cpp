@@ -30,13 +30,19 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
     };
     const Case cases[] = {
         {"nothing reported", {}, std::nullopt, std::nullopt},
-        {"one each", {{1084, 0, 64, 0}, {1084, 1, 128, 0}}, 64, 128},
-        {"the latest counts", {{1084, 0, 64, 0}, {1084, 0, 0, 0}, {1084, 0, 512, 0}}, 512, std::nullopt},
-        {"a report of 0 is a report", {{1084, 1, 0, 0}}, std::nullopt, 0},
-        {"other indices are not kept", {{1084, 2, 64, 0}, {1084, -1, 64, 0}}, std::nullopt, std::nullopt},
+        {"one each", {{HostProtocol::kMagic, 0, 64, 0}, {HostProtocol::kMagic, 1, 128, 0}}, 64, 128},
+        {"the latest counts",
+         {{HostProtocol::kMagic, 0, 64, 0}, {HostProtocol::kMagic, 0, 0, 0}, {HostProtocol::kMagic, 0, 512, 0}},
+         512,
+         std::nullopt},
+        {"a report of 0 is a report", {{HostProtocol::kMagic, 1, 0, 0}}, std::nullopt, 0},
+        {"other indices are not kept",
+         {{HostProtocol::kMagic, 2, 64, 0}, {HostProtocol::kMagic, -1, 64, 0}},
+         std::nullopt,
+         std::nullopt},
         {"a wrong magic is refused", {{1083, 0, 64, 1}}, std::nullopt, std::nullopt},
-        {"a missing block is refused", {{1084, 0, std::nullopt, 1}}, std::nullopt, std::nullopt},
-        {"the largest count", {{1084, 0, 0xFFFFFFFFu, 0}}, 0xFFFFFFFFu, std::nullopt},
+        {"a missing block is refused", {{HostProtocol::kMagic, 0, std::nullopt, 1}}, std::nullopt, std::nullopt},
+        {"the largest count", {{HostProtocol::kMagic, 0, 0xFFFFFFFFu, 0}}, 0xFFFFFFFFu, std::nullopt},
     };
     // A host that keeps no record answers the same, and its reports on the processing thread
     // allocate nothing.
@@ -51,7 +57,7 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
             for (const Report& report : c.reports) {
                 uint32_t samples = report.samples.value_or(0);
                 TestSupport::AllocationCounter counter;
-                EXPECT_EQ(HostSide::Callback(report.magic, HostSide::kSetLatency, report.threadIndex, &host,
+                EXPECT_EQ(HostSide::Callback(report.magic, HostProtocol::kHostSetLatency, report.threadIndex, &host,
                                              report.samples ? &samples : nullptr),
                           report.result);
                 allocations += counter.Count();
@@ -59,7 +65,7 @@ TEST(HostSideTest, TheLatestLatencyOfEachThreadIndexIsKept)
             EXPECT_EQ(host.ReportedLatency(Util::kProcessingThread), c.processing);
             EXPECT_EQ(host.ReportedLatency(Util::kUIThread), c.ui);
             EXPECT_EQ(host.ReportedLatency(2), std::nullopt);
-            EXPECT_EQ(host.CallsOf(HostSide::kSetLatency).size(), recording ? c.reports.size() : 0u);
+            EXPECT_EQ(host.CallsOf(HostProtocol::kHostSetLatency).size(), recording ? c.reports.size() : 0u);
             if (!recording) {
                 EXPECT_EQ(allocations, 0u);
             }
@@ -86,8 +92,10 @@ TEST(HostSideTest, ParameterEventsReachTheListener)
         });
         const Event sent[] = {{0, 3, 0.0f}, {1, 3, -42.5f}, {2, 3, -42.5f}, {1, 0, 1.0f}};
         for (Event event : sent)
-            EXPECT_EQ(HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), &event), 0);
-        EXPECT_EQ(HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), nullptr), 0);
+            EXPECT_EQ(
+                HostSide::Callback(HostProtocol::kMagic, HostProtocol::kHostParameterEvent, 1, made.get(), &event), 0);
+        EXPECT_EQ(HostSide::Callback(HostProtocol::kMagic, HostProtocol::kHostParameterEvent, 1, made.get(), nullptr),
+                  0);
         ASSERT_EQ(heard.size(), std::size(sent));
         for (size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].kind, sent[i].kind);
@@ -96,9 +104,9 @@ TEST(HostSideTest, ParameterEventsReachTheListener)
         }
         made->SetParameterListener({});
         Event late{1, 2, 5.0f};
-        HostSide::Callback(1084, HostSide::kParameterEvent, 1, made.get(), &late);
+        HostSide::Callback(HostProtocol::kMagic, HostProtocol::kHostParameterEvent, 1, made.get(), &late);
         EXPECT_EQ(heard.size(), std::size(sent));
-        EXPECT_EQ(made->CallsOf(HostSide::kParameterEvent).size(), recording ? std::size(sent) + 2 : 0u);
+        EXPECT_EQ(made->CallsOf(HostProtocol::kHostParameterEvent).size(), recording ? std::size(sent) + 2 : 0u);
     }
 }
 

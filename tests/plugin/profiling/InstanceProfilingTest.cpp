@@ -23,9 +23,9 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 
@@ -34,10 +34,10 @@ namespace {
 using DSP::PerformanceMeasurement;
 using DSP::PerformanceMonitor;
 
-constexpr uint32_t kProcess = 23;
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kNotify = 41;
-constexpr uint32_t kUI = 1;
+constexpr HostProtocol::Selector kProcess = HostProtocol::Selector::ProcessBlock;
+constexpr HostProtocol::Selector kEditor = HostProtocol::Selector::EditorCommand;
+constexpr HostProtocol::Selector kNotify = HostProtocol::Selector::HostNotification;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
 
 std::vector<uint32_t> FramesOf(const DSP::PerformanceProfiler& profiler)
 {
@@ -58,7 +58,7 @@ protected:
         Util::ConfigFile(PerformanceMonitor::kSettingsKey).SetBool("EnablePerfLogging", true);
         plugin_ = PluginTest::MakeInstance(host_);
         Host::ArgumentBlock start(16);
-        EXPECT_EQ(Call(5, kUI, start.Data()), 0);
+        EXPECT_EQ(Call(HostProtocol::Selector::Initialize, kUI, start.Data()), 0);
     }
     ~LoggingInstance() override
     {
@@ -67,9 +67,10 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(PerformanceMonitor::Instance().IsLoggingEnabled()); }
 
-    int32_t Call(uint32_t selector, uint32_t threadIndex, void* args)
+    int32_t Call(HostProtocol::Selector selector, uint32_t threadIndex, void* args)
     {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, threadIndex, plugin_.get(), args);
+        return PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(selector), threadIndex, plugin_.get(),
+                                     args);
     }
     int32_t Process(uint32_t frames)
     {
@@ -84,7 +85,7 @@ protected:
         uint8_t block[8];
         std::memcpy(block, &sampleRate, 4);
         std::memcpy(block + 4, &layout, 4);
-        return Call(17, kUI, block);
+        return Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, block);
     }
     // The host's console line, handed to the open editor's console.
     int32_t ConsoleLine(const std::string& line)

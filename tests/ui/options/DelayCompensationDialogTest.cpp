@@ -77,7 +77,7 @@ TEST_F(DelayCompensationTest, UncheckingReportsNothingToCompensateAndDimsWhileTh
     settings_.Store().DeleteValue(Plugin::kDelayCompensationSetting);
     dialog.GetEnableCheckBox()->SetChecked(true);
     dialog.OnEnableChanged();
-    EXPECT_TRUE(host_.CallsOf(Host::HostSide::kSetLatency).empty());
+    EXPECT_TRUE(host_.CallsOf(HostProtocol::kHostSetLatency).empty());
     EXPECT_EQ(settings_.Store().GetInt(Plugin::kDelayCompensationSetting, 77), 77) << "not written";
 }
 
@@ -98,7 +98,7 @@ TEST_F(DelayCompensationTest, FreezingHoldsTheReportedLatencyUntilUnfrozen)
     // Freezing again at the same value does nothing.
     host_.Clear();
     dialog.OnFreeze();
-    EXPECT_TRUE(host_.CallsOf(Host::HostSide::kSetLatency).empty());
+    EXPECT_TRUE(host_.CallsOf(HostProtocol::kHostSetLatency).empty());
 
     dialog.GetUnfreezeButton()->Click();
     EXPECT_EQ(settings_.Store().GetInt(Plugin::kFrozenDelaySetting, 0), -1);

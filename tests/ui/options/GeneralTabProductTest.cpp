@@ -66,7 +66,7 @@ TEST_F(GeneralTabProduct, TheOptInTheResetAndTheSliderReachTheInstanceTheHostAnd
     analytics.Click();
     product_->host.Clear();
     page.ResetToDefaults();
-    const std::vector<Host::HostSide::Call> flags = product_->host.CallsOf(Host::HostSide::kFlag);
+    const std::vector<Host::HostSide::Call> flags = product_->host.CallsOf(HostProtocol::kHostFlag);
     ASSERT_EQ(flags.size(), 1u);
     EXPECT_EQ(flags[0].threadIndex, 1);
     EXPECT_EQ(flags[0].data, (std::vector<uint8_t>{0}));

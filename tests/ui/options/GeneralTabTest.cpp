@@ -174,7 +174,7 @@ protected:
                 tab_->GetButton(General::kCheckUpdatesButton)->IsVisible(),
                 tab_->GetButton(General::kGetUpdatesButton)->IsVisible()};
     }
-    std::vector<Host::HostSide::Call> FlagCalls() { return plugin_->GetHost().CallsOf(Host::HostSide::kFlag); }
+    std::vector<Host::HostSide::Call> FlagCalls() { return plugin_->GetHost().CallsOf(HostProtocol::kHostFlag); }
 
     std::shared_ptr<TestSupport::FakeRegistry> registry_ = std::make_shared<TestSupport::FakeRegistry>();
     std::string reply_ = LoopbackHttpServer::Reply("200 OK", R"({"Data":{"updateAvailable":false}})");

@@ -8,11 +8,11 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/ProbeTransform.h"
 #include "tests/support/StoredProductValues.h"
 #include "ui/canvas/Canvas.h"

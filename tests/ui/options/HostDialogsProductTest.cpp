@@ -12,9 +12,9 @@
 
 #include "platform/host/HostSide.h"
 #include "platform/win/Window.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/PictureFolder.h"

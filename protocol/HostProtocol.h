@@ -10,11 +10,12 @@ namespace DSP {
 class Element;
 }
 
-// The plug-in side of the selector protocol between a host-format wrapper and this library: the
-// constants, the return codes and the argument blocks as far as the entry reads them. The wrapper
-// owns every block; the library only reads and fills fields during the call. Multi-byte fields are
-// little-endian and at their natural alignment, so the structures below match the byte offsets
-// the wrapper uses (checked by the static_asserts).
+// The selector protocol between a host-format wrapper and this library, as both sides speak it: the
+// magic, the return codes, the selectors and their sub-operations, the argument blocks of the
+// library's entry and of the host's callback. The wrapper owns every block; the library only reads
+// and fills fields during the call. Multi-byte fields are little-endian and at their natural
+// alignment, so the structures below match the byte offsets the wrapper uses (checked by the
+// static_asserts). The library's dispatch rules for each selector are its own (plugin/).
 namespace HostProtocol {
 
 // First argument of every call, in both directions.
@@ -92,183 +93,6 @@ constexpr uint32_t ToNumber(Selector selector)
 }
 
 constexpr uint32_t kSelectorCount = ToNumber(Selector::HostNotification) + 1;
-
-// One check of a call before its operation runs. Thread tests the index by the row's ThreadRule;
-// BlockInside tests the block only once the lock is held (and answers kNullBlock after leaving it).
-enum class Check : uint8_t { Instance, Block, BlockInside, Thread };
-
-// Which thread indices a selector accepts.
-enum class ThreadRule : uint8_t {
-    // Either host thread: an index of kHostThreadCount or more is refused.
-    Either,
-    Processing,
-    UI,
-    // The index is not tested.
-    Any,
-};
-
-// The lock a selector runs under.
-enum class Lock : uint8_t {
-    None,
-    // The lock of the thread index (ThreadController::LockOfThread).
-    OfIndex,
-    // The lock of the index; on the UI thread the processing lock is taken first: the operation
-    // takes it inside (recalculating the latency through every element's zero-frame call), and
-    // both locks are always entered processing first, UI second.
-    OfIndexProcessingFirst,
-    // For the selectors that accept every index (ThreadController::LockOfAnyThread).
-    OfAnyIndex,
-    Processing,
-    UI,
-};
-
-// The checks of a selector in the order they run: the order decides which code a call with
-// several faults gets.
-struct CheckOrder {
-    std::array<Check, 3> checks{};
-    uint8_t count = 0;
-
-    constexpr CheckOrder() = default;
-    constexpr CheckOrder(Check a) : checks{a, a, a}, count(1) {}
-    constexpr CheckOrder(Check a, Check b) : checks{a, b, b}, count(2) {}
-    constexpr CheckOrder(Check a, Check b, Check c) : checks{a, b, c}, count(3) {}
-
-    constexpr const Check* begin() const { return checks.data(); }
-    constexpr const Check* end() const { return checks.data() + count; }
-};
-
-// One row of the selector table: what the entry checks, which thread may call, which lock it
-// holds, and what the selector does.
-struct SelectorRow {
-    Selector selector;
-    const char* name;
-    CheckOrder checks;
-    ThreadRule thread;
-    Lock lock;
-    const char* contract;
-};
-
-// [any-thread] Whether the rule lets a call on the index through.
-constexpr bool IsThreadAllowed(ThreadRule rule, Util::HostThreadIndex threadIndex)
-{
-    switch (rule) {
-    case ThreadRule::Either:
-        return threadIndex < Util::kHostThreadCount;
-    case ThreadRule::Processing:
-        return threadIndex == Util::kProcessingThread;
-    case ThreadRule::UI:
-        return threadIndex == Util::kUIThread;
-    case ThreadRule::Any:
-        break;
-    }
-    return true;
-}
-
-namespace SelectorTableDetail {
-constexpr Check I = Check::Instance, A = Check::Block, AIn = Check::BlockInside, T = Check::Thread;
-using enum ThreadRule;
-}  // namespace SelectorTableDetail
-
-// The selector table, one row per selector in selector order. The dispatch runs it; the tests
-// walk it.
-// clang-format off
-inline constexpr std::array<SelectorRow, kSelectorCount> kSelectors = [] {
-    using namespace SelectorTableDetail;
-    using S = Selector;
-    return std::array<SelectorRow, kSelectorCount>{{
-        {S::Describe, "describe", {A}, Any, Lock::None,
-         "Writes the product description into the wrapper's record; no instance is used."},
-        {S::Create, "create", {A}, Any, Lock::None,
-         "Creates an instance from the create block and stores its pointer through the block."},
-        {S::AllocationLog, "allocation log", {I, T, AIn}, Either, Lock::OfIndex,
-         "Hands over the allocations recorded while the instance was built and its editor opened."},
-        {S::Acknowledge3, "acknowledged 3", {I, T}, Either, Lock::OfIndex, "Acknowledged; has no effect."},
-        {S::Acknowledge4, "acknowledged 4", {I, T}, Either, Lock::OfIndex, "Acknowledged; has no effect."},
-        {S::Initialize, "initialize", {I, T}, Either, Lock::OfIndex,
-         "Tells the transform, connects the instance context and marks the instance ready."},
-        {S::Uninitialize, "uninitialize", {I, T}, Either, Lock::OfIndex,
-         "Tells the transform, signals the stop and flushes the analytics."},
-        {S::Destroy, "destroy", {I}, Any, Lock::None,
-         "Destroys the instance; no lock, since the locks die with it."},
-        {S::ParameterCount, "parameter count", {I, A, T}, Either, Lock::OfIndex,
-         "Answers how many host-automatable parameters there are."},
-        {S::DescribeParameters, "describe parameters", {I, A, T}, Either, Lock::OfIndex,
-         "Fills one description entry per automatable parameter."},
-        {S::GetParameterValue, "get parameter value", {I, A, T}, Either, Lock::OfIndex,
-         "Reads an automatable parameter on the side of the calling thread."},
-        {S::SetParameterValue, "set parameter value", {I, A, T}, Either, Lock::OfIndex,
-         "Sets an automatable parameter on the side of the calling thread."},
-        {S::FullParameterCount, "full parameter count", {I, A, T}, Either, Lock::OfIndex,
-         "Answers how many element parameters there are."},
-        {S::DescribeFullParameters, "describe full parameters", {I, A, T}, Either, Lock::OfIndex,
-         "Fills one description entry per element parameter."},
-        {S::GetFullParameterValue, "get full parameter value", {I, A, T}, Either, Lock::OfIndex,
-         "Reads an element parameter on the side of the calling thread."},
-        {S::SetFullParameterValue, "set full parameter value", {I, A, T}, Either, Lock::OfIndex,
-         "Sets an element parameter on the side of the calling thread."},
-        {S::FindParameterAtPoint, "find parameter at point", {I, A, T}, Either, Lock::OfIndex,
-         "Finds the host parameter under an editor point."},
-        {S::SetSampleRateAndLayout, "set sample rate and layout", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
-         "Re-prepares the instance for a sample rate and channel configuration."},
-        {S::GetLatency, "get latency", {I, A, T}, Either, Lock::OfIndex,
-         "Writes the latency the thread's side reports, in samples."},
-        {S::GetTailLength, "get tail length", {I, A, T}, Either, Lock::OfIndex,
-         "Writes the tail length, in samples."},
-        {S::RecalculateLatency, "recalculate latency", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
-         "Sums the latency anew and writes it, in samples."},
-        {S::SetProcessingActive, "set processing active", {I, A, T}, Either, Lock::OfIndexProcessingFirst,
-         "Switches processing on or off, keeping the state when asked to."},
-        {S::ResetProcessing, "reset processing", {I, T}, Processing, Lock::Processing,
-         "Clears what the processing holds from earlier blocks."},
-        {S::ProcessBlock, "process block", {I, T, AIn}, Processing, Lock::Processing,
-         "Processes one host block; a frame count of 0 does nothing."},
-        {S::ProcessSecondaryBlock, "process secondary block", {I, T, AIn}, Processing, Lock::Processing,
-         "Processes one secondary block; a frame count of 0 does nothing."},
-        {S::TransformQuery, "transform query", {I, AIn}, Any, Lock::OfAnyIndex,
-         "Replaces the block's word by the transform's answer to it."},
-        {S::TransformSetValue, "transform set value", {I, A}, Any, Lock::OfAnyIndex,
-         "Hands a value to the transform."},
-        {S::TransformNotify, "transform notify", {I}, Any, Lock::OfAnyIndex, "Notifies the transform; takes no block."},
-        {S::TransformRequest, "transform request", {I, AIn}, Any, Lock::OfAnyIndex,
-         "Hands a request to the transform and writes back its flag and its answer."},
-        {S::EditorCommand, "editor command", {I, A, T}, UI, Lock::UI, "Opens, closes or asks about the editor."},
-        {S::EditorKeyEvent, "editor key event", {I, A, T}, UI, Lock::UI, "Hands a host key event to the editor."},
-        {S::EditorMouseEvent, "editor mouse event", {I, A, T}, UI, Lock::UI,
-         "Hands a host mouse event to the editor."},
-        {S::StateChunk, "state chunk", {I, A, T}, UI, Lock::UI,
-         "Sizes, writes, reads or compares the state chunk; a failure sets the block's failure byte."},
-        {S::ImportTransformData, "import transform data", {I, A, T}, UI, Lock::UI,
-         "Hands imported data to the transform; a refusal sets the block's failure byte."},
-        {S::DefinitionQuery, "definition query", {I, A, T}, Either, Lock::OfIndex,
-         "Answers the product definition's entry queries."},
-        {S::ReservedQuery, "reserved query", {I, A, T}, Either, Lock::OfIndex, "Writes 0."},
-        {S::Reserved36, "reserved 36", {I, A, T}, Either, Lock::OfIndex, "Reserved; answers out of range."},
-        {S::Reserved37, "reserved 37", {I, A, T}, Either, Lock::OfIndex, "Reserved; answers out of range."},
-        {S::DebugControl, "debug control", {I, A, T}, Either, Lock::None,
-         "Lists the elements and installs the transform's per-element reset callback."},
-        {S::Acknowledge39, "acknowledged 39", {I, A, T}, Either, Lock::None, "Acknowledged; has no effect."},
-        {S::HostSignal, "host signal", {I}, Any, Lock::None, "Emits the core's host signal on the calling thread."},
-        {S::HostNotification, "host notification", {I, A, T}, Either, Lock::OfIndex,
-         "Hands a host notification to the instance and answers the instance's code."},
-    }};
-}();
-// clang-format on
-
-// [any-thread] The row of a selector number; null for an unknown one.
-constexpr const SelectorRow* FindSelector(uint32_t selector)
-{
-    return selector < kSelectorCount ? &kSelectors[selector] : nullptr;
-}
-
-static_assert(
-    [] {
-        for (uint32_t i = 0; i < kSelectorCount; ++i) {
-            if (ToNumber(kSelectors[i].selector) != i)
-                return false;
-        }
-        return true;
-    }(),
-    "the selector table is in selector order");
 
 // The host's callback: magic, selector, thread index, host handle, data.
 using HostCallback = int32_t (*)(int32_t, int32_t, int32_t, void*, void*);
@@ -646,6 +470,333 @@ static_assert(offsetof(SecondaryBlockArgs, second) == 16);
 static_assert(sizeof(SecondaryBlockArgs) == 24);
 
 // Size of the product description record that selector 0 fills.
-constexpr size_t kDescriptionRecordSize = 6768 + 1024;
+constexpr size_t kDescriptionRecordSize = 7792;
+
+// ---- the description record ----
+
+// Byte offsets of the fields of the description record that selector 0 fills (kDescriptionRecordSize
+// bytes, no alignment of its own): 4-byte integers, words and flags, runs of them, and texts of the
+// given sizes with their terminating NUL.
+namespace DescriptionRecord {
+constexpr size_t kCompanyName = 0;
+constexpr size_t kCompanyNameSize = 64;
+constexpr size_t kCompanyFullName = 64;
+constexpr size_t kCompanyFullNameSize = 256;
+constexpr size_t kBundleIdentifierPrefix = 320;
+constexpr size_t kBundleIdentifierPrefixSize = 256;
+constexpr size_t kProductCode = 576;
+constexpr size_t kProductCodeSize = 64;
+constexpr size_t kProductName = 640;
+constexpr size_t kProductNameSize = 64;
+constexpr size_t kProductNameWithVersion = 704;
+constexpr size_t kProductNameWithVersionSize = 256;
+constexpr size_t kVersionText = 960;
+constexpr size_t kVersionTextSize = 64;
+constexpr size_t kVersionNumber = 1024;
+constexpr size_t kBuildNumber = 1028;
+constexpr size_t kStateIdentifier = 1032;
+constexpr size_t kStateFormatVersion = 1036;
+constexpr size_t kHostFormatFlags = 1040;
+constexpr size_t kHostIntegers = 1056;
+constexpr size_t kHostFeatureFlags = 1068;
+constexpr size_t kHostEditorFlag = 1136;
+constexpr size_t kAlternativeEditorSize = 1140;
+constexpr size_t kProductNumber = 1144;
+constexpr size_t kFirstHostIntegerZero = 1148;
+constexpr size_t kHostEditorInteger = 1156;
+constexpr size_t kHostEditorTrailingFlag = 1160;
+constexpr size_t kEditorWidth = 1164;
+constexpr size_t kEditorHeight = 1168;
+constexpr size_t kHelpPathOverride = 1172;
+constexpr size_t kHelpPathOverrideSize = 1024;
+constexpr size_t kHostHelpInteger = 2196;
+constexpr size_t kHostProductCode = 2200;
+constexpr size_t kHostProductCodeSize = 64;
+constexpr size_t kProductFourCC = 2316;
+constexpr size_t kHostCodeInteger = 2320;
+constexpr size_t kCompanyNameVariants = 2324;
+constexpr size_t kCompanyNameVariantsSize = 1024;
+constexpr size_t kCompanyFourCC = 3348;
+constexpr size_t kProductNameVariants = 3352;
+constexpr size_t kProductNameVariantsSize = 1024;
+constexpr size_t kHostExtraText = 4376;
+constexpr size_t kHostExtraTextSize = 1024;
+constexpr size_t kHostProductFourCC = 6424;
+constexpr size_t kHostBufferInteger = 6428;
+constexpr size_t kHostFlags = 6432;
+constexpr size_t kHostZeroIntegers = 6476;
+constexpr size_t kHostZeroIntegersTail = 6516;
+constexpr size_t kHostClosingFlag = 6548;
+constexpr size_t kHostOptionText = 6552;
+constexpr size_t kHostOptionTextSize = 64;
+constexpr size_t kDisplayName = 6616;
+constexpr size_t kDisplayNameSize = 64;
+constexpr size_t kAudioUnitType = 6680;
+constexpr size_t kAudioUnitCompanyFourCC = 6684;
+constexpr size_t kAudioUnitProductFourCC = 6688;
+constexpr size_t kToolWindowName = 6692;
+constexpr size_t kToolWindowNameSize = 64;
+constexpr size_t kHostCompanyFourCC = 6756;
+constexpr size_t kHostSecondProductFourCC = 6760;
+constexpr size_t kHostFinalInteger = 6764;
+constexpr size_t kMapFilePath = 6768;
+constexpr size_t kMapFilePathSize = 1024;
+static_assert(kMapFilePath + kMapFilePathSize == kDescriptionRecordSize);
+}  // namespace DescriptionRecord
+
+// ---- the parameter selectors 8 to 16 and the description entries of 9 and 13 ----
+
+// Selectors 8 and 12: the number of host parameters.
+struct ParameterCountBlock {
+    int32_t count;
+};
+static_assert(sizeof(ParameterCountBlock) == 4);
+
+// Selectors 9 and 13: room for `count` entries at `entries`.
+struct DescribeParametersBlock {
+    uint32_t count;
+    void* entries;
+};
+static_assert(offsetof(DescribeParametersBlock, count) == 0);
+static_assert(offsetof(DescribeParametersBlock, entries) == 8);
+static_assert(sizeof(DescribeParametersBlock) == 16);
+
+// Selectors 10, 11, 14 and 15: the value goes out for 10 and 14, in for 11 and 15.
+struct ParameterValueBlock {
+    uint32_t index;
+    float value;
+};
+static_assert(offsetof(ParameterValueBlock, index) == 0);
+static_assert(offsetof(ParameterValueBlock, value) == 4);
+static_assert(sizeof(ParameterValueBlock) == 8);
+
+// Selector 16: the host parameter under an editor point.
+struct ParameterPointBlock {
+    int32_t x;
+    int32_t y;
+    uint32_t index;
+    uint32_t found;
+};
+static_assert(offsetof(ParameterPointBlock, y) == 4);
+static_assert(offsetof(ParameterPointBlock, index) == 8);
+static_assert(offsetof(ParameterPointBlock, found) == 12);
+
+// Text fields of a description entry, with their terminating NUL.
+constexpr size_t kParameterNameSize = 1024;
+constexpr size_t kParameterTextSize = 1024;
+constexpr size_t kParameterValueTextsSize = 2048;
+// The head of an entry belongs to the wrapper; the library never writes it.
+constexpr size_t kParameterHostAreaSize = 256;
+
+// Enumeration codes above this one reach the host as kParameterCodeOther.
+constexpr int32_t kParameterLastCode = 24;
+constexpr int32_t kParameterCodeOther = 25;
+
+// Selector 9: one entry per automatable parameter.
+struct ParameterDescription {
+    uint8_t hostArea[kParameterHostAreaSize];
+    char name[kParameterNameSize];
+    char text[kParameterTextSize];
+    // Enumerations: the value texts joined by TAB.
+    char valueTexts[kParameterValueTextsSize];
+    int32_t kind;
+    int32_t storage;
+    int32_t automatable;
+    int32_t automatableAgain;
+    int32_t reserved;
+    float minimum;
+    float maximum;
+    float defaultValue;
+    int32_t flag;
+    int32_t code;
+};
+static_assert(offsetof(ParameterDescription, name) == 256);
+static_assert(offsetof(ParameterDescription, text) == 1280);
+static_assert(offsetof(ParameterDescription, valueTexts) == 2304);
+static_assert(offsetof(ParameterDescription, kind) == 4352);
+static_assert(offsetof(ParameterDescription, storage) == 4356);
+static_assert(offsetof(ParameterDescription, automatable) == 4360);
+static_assert(offsetof(ParameterDescription, automatableAgain) == 4364);
+static_assert(offsetof(ParameterDescription, reserved) == 4368);
+static_assert(offsetof(ParameterDescription, minimum) == 4372);
+static_assert(offsetof(ParameterDescription, maximum) == 4376);
+static_assert(offsetof(ParameterDescription, defaultValue) == 4380);
+static_assert(offsetof(ParameterDescription, flag) == 4384);
+static_assert(offsetof(ParameterDescription, code) == 4388);
+static_assert(sizeof(ParameterDescription) == 4392);
+
+// Selector 13: one entry per element parameter; it also tells where the parameter sits in the
+// automatable list.
+struct FullParameterDescription {
+    uint8_t hostArea[kParameterHostAreaSize];
+    char name[kParameterNameSize];
+    char text[kParameterTextSize];
+    char valueTexts[kParameterValueTextsSize];
+    int32_t kind;
+    int32_t storage;
+    int32_t automatable;
+    int32_t automatableAgain;
+    int32_t reserved;
+    // Written only for a parameter that is in the automatable list.
+    uint32_t automatableIndex;
+    float minimum;
+    float maximum;
+    float defaultValue;
+    int32_t flag;
+    int32_t code;
+};
+static_assert(offsetof(FullParameterDescription, name) == 256);
+static_assert(offsetof(FullParameterDescription, text) == 1280);
+static_assert(offsetof(FullParameterDescription, valueTexts) == 2304);
+static_assert(offsetof(FullParameterDescription, kind) == 4352);
+static_assert(offsetof(FullParameterDescription, storage) == 4356);
+static_assert(offsetof(FullParameterDescription, automatable) == 4360);
+static_assert(offsetof(FullParameterDescription, automatableAgain) == 4364);
+static_assert(offsetof(FullParameterDescription, reserved) == 4368);
+static_assert(offsetof(FullParameterDescription, automatableIndex) == 4372);
+static_assert(offsetof(FullParameterDescription, minimum) == 4376);
+static_assert(offsetof(FullParameterDescription, maximum) == 4380);
+static_assert(offsetof(FullParameterDescription, defaultValue) == 4384);
+static_assert(offsetof(FullParameterDescription, flag) == 4388);
+static_assert(offsetof(FullParameterDescription, code) == 4392);
+static_assert(sizeof(FullParameterDescription) == 4396);
+
+// ---- sub-operations ----
+
+// Selector 29's operations (EditorBlock::operation).
+enum EditorOperation : uint32_t {
+    kEditorOpen = 0,
+    kEditorClose = 1,
+    // Acknowledged; they have no effect.
+    kEditorAcknowledge2 = 2,
+    kEditorAcknowledge3 = 3,
+    kEditorAcknowledge4 = 4,
+    // Answers whether the editor is the product's main window.
+    kEditorIsMainWindow = 5,
+    kEditorGetHostWindow = 6,
+    // A window message the host forwards to the editor.
+    kEditorHostMessage = 7,
+    kEditorMove = 8,
+    kEditorResize = 9,
+    // Holds a size to the editor's limits.
+    kEditorClampSize = 10,
+    // Clears the block's cleared word and answers 1.
+    kEditorClear = 11,
+};
+
+// Selector 32's operations (StateBlock::operation).
+enum StateOperation : uint32_t {
+    kStateSize = 0,
+    kStateDefaultChunk = 1,
+    kStateChunk = 2,
+    kStateSetChunk = 3,
+    kStateCompare = 4,
+};
+
+// Selector 34's operations (DefinitionQueryBlock::operation).
+enum DefinitionOperation : uint32_t {
+    kDefinitionCount = 0,
+    kDefinitionFirst = 1,
+    kDefinitionSecond = 2,
+    kDefinitionEntry = 3,
+    kDefinitionValue = 4,
+    kDefinitionText = 5,
+};
+
+// Selector 38's operations (DebugControlBlock::operation).
+enum DebugOperation : uint32_t {
+    kDebugElementCount = 0,
+    kDebugElement = 1,
+    kDebugResetCallback = 2,
+    kDebugHotDrawMode = 3,
+    kDebugTextOnly = 4,
+    kDebugDrawCallback = 5,
+};
+
+// ---- the host's callback ----
+
+// The selectors of the host's callback, as the library sends them.
+enum HostSelector : int32_t {
+    kHostParameterEvent = 1,
+    kHostSetLatency = 2,
+    kHostNotice = 3,
+    kHostLeaveUICode = 4,
+    kHostEnterUICode = 5,
+    kHostCanResizeWindow = 10,
+    kHostResizeWindow = 11,
+    kHostGetName = 13,
+    kHostParameterGroupNotice = 15,
+    kHostFlag = 17,
+    kHostRequest = 21,
+};
+
+// What a host answers for a selector it does not serve.
+constexpr int32_t kHostNotHandled = 1;
+
+// Parameter event kinds of host selector 1.
+enum ParameterEvent : uint32_t { kGestureBegin = 0, kValueChanged = 1, kGestureEnd = 2 };
+
+// Host selector 1.
+struct ParameterEventBlock {
+    uint32_t kind;
+    uint32_t index;
+    float value;
+};
+static_assert(offsetof(ParameterEventBlock, index) == 4);
+static_assert(offsetof(ParameterEventBlock, value) == 8);
+static_assert(sizeof(ParameterEventBlock) == 12);
+
+// Host selector 2: the latency in samples.
+struct LatencyBlock {
+    uint32_t samples;
+};
+static_assert(sizeof(LatencyBlock) == 4);
+
+// Host selectors 10 and 17 take one byte.
+struct ByteBlock {
+    uint8_t value;
+};
+static_assert(sizeof(ByteBlock) == 1);
+
+// Host selector 11.
+struct ResizeBlock {
+    int32_t width;
+    int32_t height;
+};
+static_assert(offsetof(ResizeBlock, height) == 4);
+static_assert(sizeof(ResizeBlock) == 8);
+
+// Host selector 13: the host fills all three fields when it answers 0.
+struct HostNameBlock {
+    uint32_t length;
+    uint32_t unused;
+    const char* text;
+    float version;
+    uint32_t padding;
+};
+static_assert(offsetof(HostNameBlock, text) == 8);
+static_assert(offsetof(HostNameBlock, version) == 16);
+static_assert(sizeof(HostNameBlock) == 24);
+
+// Host selector 21.
+struct HostRequestBlock {
+    uint32_t code;
+    uint32_t zero;
+    uint64_t value;
+};
+static_assert(offsetof(HostRequestBlock, value) == 8);
+static_assert(sizeof(HostRequestBlock) == 16);
+
+// The request code of host selector 21 that asks the wrapper to make the instance anew.
+constexpr uint32_t kReinstantiateRequest = 0x800523BB;
+
+// ---- the headless picture ----
+
+// The registered window message through which a headless host of the library's process sets the
+// editor's display scale (wParam kPictureScale, lParam the scale in percent; the host window takes
+// the editor's size at that scale) and writes what the editor presented to a PNG file (wParam
+// kPictureWrite, lParam the path as a NUL-terminated text). The editor answers 1 when done.
+constexpr const char* kPictureMessageName = "RiDurir_WM_QX_HEADLESS_PICTURE";
+enum PictureRequest : uint32_t { kPictureScale = 0, kPictureWrite = 1 };
 
 }  // namespace HostProtocol
