@@ -57,16 +57,21 @@ void CorvelProperPushButton::OnPaletteChanged()
         label->SetColorProperty(color("LabelTextColor"));
 }
 
-void CorvelProperPushButton::Paint(DrawContext& dc)
+void PaintCorvelButtonBox(PushButton& button, DrawContext& dc)
 {
-    RenderCaption();
-    const int32_t right = GetWidth() - 1;
-    const int32_t bottom = GetHeight() - 1;
-    const uint32_t alpha = GetEffectiveAlpha();
-    const uint32_t outline = GetBorderColor();
-    const uint32_t fill = GetFillColor();
+    button.RenderCaption();
+    const int32_t right = button.GetWidth() - 1;
+    const int32_t bottom = button.GetHeight() - 1;
+    const uint32_t alpha = button.GetEffectiveAlpha();
+    const uint32_t outline = button.GetBorderColor();
+    const uint32_t fill = button.GetFillColor();
     dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, ScaleAlpha(outline >> 24, alpha));
     dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, ScaleAlpha(fill >> 24, alpha));
+}
+
+void CorvelProperPushButton::Paint(DrawContext& dc)
+{
+    PaintCorvelButtonBox(*this, dc);
     DrawCaption(dc);
     Window::Paint(dc);
     DrawStateImage(dc);
