@@ -949,4 +949,23 @@ void SliderGroup::OnUnitLabelColorChanged()
     InvalidateWhole();
 }
 
+void SliderGroup::SplitLabelTextOntoLabels(const std::function<Text*(const String& rest)>& makeSecond)
+{
+    const String whole = GetLabelText();
+    const std::string& text = whole.Bytes();
+    const size_t feed = text.find('\n');
+    if (feed == std::string::npos) {
+        label_->SetText(whole);
+        delete secondLabel_;
+        secondLabel_ = nullptr;
+        return;
+    }
+    label_->SetText(String(text.substr(0, feed)));
+    const String rest = feed + 1 < text.size() ? String(text.substr(feed + 1)) : String();
+    if (secondLabel_ == nullptr)
+        secondLabel_ = makeSecond(rest);
+    else
+        secondLabel_->SetText(rest);
+}
+
 }  // namespace UI
