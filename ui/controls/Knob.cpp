@@ -427,14 +427,19 @@ bool Knob::OnRightUp(const Point&, uint32_t)
 
 bool Knob::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / kWheelNotch * wheelSensitivity_;
+    SetPosition(WheelStep(delta, modifiers, wheelSensitivity_), position_);
+    EmitUndoText();
+    return true;
+}
+
+float Knob::WheelStep(int delta, uint32_t modifiers, float sensitivity) const
+{
+    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / kWheelNotch * sensitivity;
     if ((modifiers & kShift) != 0)
         step *= modifierFactor_;
     if ((modifiers & kCtrl) != 0)
         step /= modifierFactor_;
-    SetPosition(step, position_);
-    EmitUndoText();
-    return true;
+    return step;
 }
 
 // Keys.
