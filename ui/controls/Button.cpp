@@ -233,7 +233,7 @@ bool Button::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
 {
     if (key != kKeypadEnterKey && !(returnExecutes_ && key == kReturnKey))
         return false;
-    const bool shift = (modifiers & kShiftFlag) != 0;
+    const bool shift = (modifiers & Frame::kShift) != 0;
     const WindowRef self(this);
     switch (mode_) {
     case MODE_DEFAULT:

@@ -25,9 +25,6 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kControl = 8;
-constexpr uint32_t kShift = 16;
-constexpr int kWheelNotch = 120;
 // What the clipboard may hand over: a value is 4 bytes, a typed number a few characters.
 constexpr uint32_t kMaxPastedBytes = 10000;
 constexpr uint32_t kMaxPastedCharacters = 1000;
@@ -395,10 +392,10 @@ void SliderGroup::SetValueFromText(const String& text)
 
 bool SliderGroup::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float notches = static_cast<float>(delta) / static_cast<float>(kWheelNotch);
-    if ((modifiers & kControl) != 0)
+    float notches = static_cast<float>(delta) / static_cast<float>(Frame::kWheelNotch);
+    if ((modifiers & Frame::kCtrl) != 0)
         notches /= 10.0f;
-    if ((modifiers & kShift) != 0)
+    if ((modifiers & Frame::kShift) != 0)
         notches *= 10.0f;
     const float step = stepFactor_ ? *stepFactor_ : 10.0f * std::pow(10.0f, -static_cast<float>(ReadoutDecimals()));
     const float move = notches * step;
@@ -490,7 +487,7 @@ void SliderGroup::FocusSlider()
 bool SliderGroup::OnLeftDown(const Point&, uint32_t modifiers)
 {
     Controller::FloatParam* const param = GetParam();
-    if ((modifiers & kShift) == 0) {
+    if ((modifiers & Frame::kShift) == 0) {
         rememberedValue_ = param->GetValue();
         return false;
     }
