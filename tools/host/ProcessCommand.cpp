@@ -33,7 +33,6 @@ namespace {
 
 using Util::kProcessingThread;
 using Util::kUIThread;
-// The channel-configuration code of a stereo layout.
 // Files longer than this show a progress bar.
 constexpr int64_t kProgressSeconds = 5;
 constexpr int kBarWidth = 40;
