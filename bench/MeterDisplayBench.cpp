@@ -10,6 +10,7 @@
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/PhaseMeterResults.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
+#include "tests/support/NamedMeterStream.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/meters/ThresholdMeter.h"
 #include "ui/spectrum/SpectrumUI.h"
@@ -78,19 +79,6 @@ BENCHMARK(SpectrumFrame)
 // A stream that names the results it delivers, as the meter sorts them by their stream.
 class Stream final : public DSP::Meter::MeterResultProvider<SingleValueResult> {
 public:
-    struct Holder final : DSP::Meter::MeterDSPHolder {
-        using MeterDSPHolder::MeterDSPHolder;
-        String GetElementName() const override { return "Gate"; }
-        DSP::ElementHost* GetHost() const override { return nullptr; }
-        bool IsActive(bool) override { return true; }
-        bool PostCommand(DSP::DSPCommand*) override { return false; }
-        void SetCommandPoster(CommandPoster) override {}
-        uint32_t GetSampleRate() const override { return 48000; }
-        unsigned GetChannelCount() const override { return 2; }
-        int GetChannelConfig() const override { return 1; }
-        uint32_t GetResultOffset() const override { return 0; }
-        boost::any GetElement() const override { return {}; }
-    };
     explicit Stream(const char* name) : holder(name) {}
     void Subscribe() override {}
     void Unsubscribe() override {}
@@ -98,7 +86,7 @@ public:
     int GetChannelConfig() const override { return 1; }
     float GetSampleRate() const override { return 48000.0f; }
     uint32_t GetResultInterval() const override { return 1; }
-    Holder holder;
+    TestSupport::NamedMeterStream holder;
 };
 
 void ThresholdMeterFrame(benchmark::State& state)

@@ -2,26 +2,22 @@
 
 #include <yoga/Yoga.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "QxBase/Util/ConfigFile.h"
 #include "bench/SteppedClock.h"
-#include "context/PelluxContextBase.h"
-#include "controller/KeyValueCoding.h"
 #include "flex/Flex.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
+#include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/shell/DSPFrame.h"
-#include "ui/shell/EditorPlugin.h"
 #include "ui/shell/EmbeddedView.h"
 #include "ui/shell/FlexMainPluginWindow.h"
 #include "ui/shell/PluginShell.h"
@@ -35,45 +31,6 @@
 // of the same node tree, which the view framework's pass wraps.
 namespace {
 
-class BenchPlugin : public UI::EditorPlugin {
-public:
-    BenchPlugin()
-    {
-        definition_ = {"PELLUXZYQK", 46, "2.0.0", 1364, 720, 370, 720, 370, 1400, 850, "Pellux 9", "", ""};
-        Context::PelluxContextBase::Settings settings;
-        settings.height = {370.0f, 370.0f, 850.0f};
-        settings.width = {720.0f, 720.0f, 1400.0f};
-        context_ = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, settings);
-        context_->Initialize(&root_, &store_);
-    }
-    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return definition_; }
-    int32_t GetFormatNumber() const override { return 2; }
-    String GetFormatName() const override { return "VST"; }
-    String GetPluginVersionText() const override { return "v2.0.0.46"; }
-    String GetEditionSuffix() const override { return ""; }
-    bool IsEditorRebuildPending() const override { return false; }
-    void ClearEditorNotificationPending() override {}
-    Util::ConfigFile* GetSettings() override { return &store_; }
-    Controller::KeyValueCoding* GetRootController() override { return &root_; }
-    void OnEditorCreated() override {}
-    void OnEditorTick() override {}
-    bool HostCanResizeWindow() override { return true; }
-    void HostResizeWindow(int32_t width, int32_t height) override
-    {
-        if (host != nullptr)
-            host->SetBounds(0, 0, std::clamp(width, 720, 1400), std::clamp(height, 370, 850));
-    }
-    Context::PelluxContextBase* GetContext() override { return context_.get(); }
-
-    UI::Native::HostWindow* host = nullptr;
-
-private:
-    UI::EditorProductDefinition definition_;
-    Util::ConfigFile store_{String("SOFTWARE/QxBench/Shell")};
-    Controller::KeyValueCodingMap root_;
-    std::unique_ptr<Context::PelluxContextBase> context_;
-};
-
 class Swatch : public UI::Window {
 public:
     Swatch(UI::Frame* frame, UI::Window* parent, const String& name) : UI::Window(frame, parent, name)
@@ -86,7 +43,7 @@ struct Editor {
     Bench::SteppedClock clock{1000};
     Win::ScopedTickClock installed{clock};
     std::shared_ptr<UI::Canvas> canvas = std::make_shared<UI::Canvas>("UI/Layouts");
-    BenchPlugin plugin;
+    TestSupport::ScriptedEditorPlugin plugin;
     std::unique_ptr<Brisvel::MainPluginWindow> window;
     std::shared_ptr<Brisvel::PluginShell> shell;
 

@@ -40,7 +40,6 @@ namespace {
 using Util::kProcessingThread;
 using Util::kUIThread;
 
-constexpr int32_t kStereo = 1;
 constexpr uint32_t kBlockFrames = 512;
 // How long the headless editor runs its timers after the last block before its picture is taken:
 // long enough for the meters' and the vectorscope's animations to show the signal.
@@ -60,18 +59,10 @@ struct StereoSignal {
 
 bool ReadStereo(const std::string& path, StereoSignal& signal, std::ostream& err)
 {
-    std::string error;
-    std::unique_ptr<SoundFile> file = SoundFile::OpenToRead(path, error);
-    if (!file) {
-        err << "pellux-host: cannot read '" << path << "': " << error << "\n";
+    std::unique_ptr<SoundFile> file = OpenStereoToRead(path, err);
+    if (!file)
         return false;
-    }
     const SoundFile::Format format = file->GetFormat();
-    if (format.channels != 2) {
-        err << "pellux-host: '" << path << "' has " << format.channels
-            << (format.channels == 1 ? " channel" : " channels") << "; the imager processes stereo files only\n";
-        return false;
-    }
     std::vector<float> interleaved(static_cast<size_t>(format.frames) * 2);
     const int64_t read = file->Read(interleaved.data(), format.frames);
     if (read != format.frames) {

@@ -31,7 +31,6 @@ namespace {
 using Util::kUIThread;
 // Value texts up to this long line up the notes after them.
 constexpr size_t kAlignedValueWidth = 24;
-constexpr int32_t kStereo = 1;
 
 // A whole regular file of at most `limit` bytes, its size checked before anything is read.
 bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ class PluginLibrary;
 }  // namespace Host
 
 namespace HostTool {
+
+// The channel configuration of a stereo instance, in its creation settings and in selector 17's
+// layout.
+constexpr int32_t kStereo = 1;
 
 // What the command line asks of an instance around its work: a state to start from, parameters to
 // set after it, and a file to save the state into at the end.

@@ -26,6 +26,7 @@
 #include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"
 #include "tools/host/ChunkPipe.h"
+#include "tools/host/InstanceOptions.h"
 #include "tools/host/SoundFile.h"
 
 namespace HostTool {
@@ -34,8 +35,6 @@ namespace {
 
 using Util::kProcessingThread;
 using Util::kUIThread;
-// The channel-configuration code of a stereo layout.
-constexpr int32_t kStereo = 1;
 // Files longer than this show a progress bar.
 constexpr int64_t kProgressSeconds = 5;
 constexpr int kBarWidth = 40;
@@ -398,19 +397,12 @@ std::string PartialName(const std::string& output)
 
 int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& options, std::ostream& out, std::ostream& err)
 {
-    std::string error;
-    std::unique_ptr<SoundFile> input = SoundFile::OpenToRead(options.input, error);
-    if (!input) {
-        err << "pellux-host: cannot read '" << options.input << "': " << error << "\n";
+    std::unique_ptr<SoundFile> input = OpenStereoToRead(options.input, err);
+    if (!input)
         return 1;
-    }
     const SoundFile::Format format = input->GetFormat();
-    if (format.channels != 2) {
-        err << "pellux-host: '" << options.input << "' has " << format.channels
-            << (format.channels == 1 ? " channel" : " channels") << "; the imager processes stereo files only\n";
-        return 1;
-    }
 
+    std::string error;
     const std::string partial = PartialName(options.output);
     std::unique_ptr<SoundFile> output = SoundFile::OpenToWrite(partial, format, error);
     if (!output) {

@@ -119,4 +119,21 @@ bool SoundFile::Close(std::string& error)
     return true;
 }
 
+std::unique_ptr<SoundFile> OpenStereoToRead(const std::string& path, std::ostream& err)
+{
+    std::string error;
+    std::unique_ptr<SoundFile> file = SoundFile::OpenToRead(path, error);
+    if (!file) {
+        err << "pellux-host: cannot read '" << path << "': " << error << "\n";
+        return nullptr;
+    }
+    const int channels = file->GetFormat().channels;
+    if (channels != 2) {
+        err << "pellux-host: '" << path << "' has " << channels << (channels == 1 ? " channel" : " channels")
+            << "; the imager processes stereo files only\n";
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace HostTool

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace HostTool {
@@ -48,5 +49,9 @@ private:
     // Samples read are multiplied by this; written ones divided (1 for float formats).
     float scale_ = 1.0f;
 };
+
+// The tool's input file: null, with one line on `err` naming the file, when it cannot be read or
+// is not a stereo file, which is all the imager processes.
+std::unique_ptr<SoundFile> OpenStereoToRead(const std::string& path, std::ostream& err);
 
 }  // namespace HostTool

@@ -14,6 +14,7 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/AccessibilityServerRoot.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -232,7 +233,7 @@ bool Button::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
 {
     if (key != kKeypadEnterKey && !(returnExecutes_ && key == kReturnKey))
         return false;
-    const bool shift = (modifiers & kShiftFlag) != 0;
+    const bool shift = (modifiers & Frame::kShift) != 0;
     const WindowRef self(this);
     switch (mode_) {
     case MODE_DEFAULT:
@@ -299,11 +300,6 @@ namespace {
 String UndoProperty(const Window& window, const char* name)
 {
     return window.GetStringProperty(name).value_or(String(""));
-}
-
-uint8_t ScaleAlpha(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
 }
 
 }  // namespace

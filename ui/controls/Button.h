@@ -44,10 +44,9 @@ public:
     static constexpr const char* kCommandID = "CommandID";
     static constexpr const char* kExecuteOnEnter = "Execute on Enter/Return Keypress";
     static constexpr const char* kUnpressOffButton = "Unpress automatically when mouse moves off button";
-    // Key codes and modifier flags as the platform layer reports them.
+    // Key codes as the platform layer reports them.
     static constexpr uint32_t kKeypadEnterKey = UI::kKeypadEnterKey;
     static constexpr uint32_t kReturnKey = UI::kReturnKey;
-    static constexpr uint32_t kShiftFlag = 0x10;
     static constexpr uint8_t kDisabledAlpha = 135;
 
     // [ui-thread]

@@ -66,15 +66,7 @@ void ComboButton::OnParamValueChanged(unsigned int value)
 
 void ComboButton::Paint(DrawContext& dc)
 {
-    RenderCaption();
-    const Rect whole(0, GetWidth() - 1, 0, GetHeight() - 1);
-    const uint32_t fill = GetFillColor();
-    const uint32_t border = GetBorderColor();
-    dc.DrawRect(whole, DrawContext::kFill, fill, static_cast<uint8_t>(fill >> 24));
-    dc.DrawRect(whole, DrawContext::kFrame, border, static_cast<uint8_t>(border >> 24));
-    DrawCaption(dc);
-    DrawStateImage(dc);
-    Window::Paint(dc);
+    PushButton::Paint(dc);
     PaintOverlay(dc);
 }
 

@@ -25,7 +25,6 @@ namespace {
 constexpr uint32_t kRightButton = Frame::kRightButton;
 constexpr uint32_t kCtrl = Frame::kCtrl;
 constexpr uint32_t kShift = Frame::kShift;
-constexpr float kWheelNotch = 120.0f;
 constexpr uint32_t kPageUp = 0x21;
 constexpr uint32_t kPageDown = 0x22;
 constexpr uint32_t kEnd = 0x23;
@@ -427,14 +426,19 @@ bool Knob::OnRightUp(const Point&, uint32_t)
 
 bool Knob::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / kWheelNotch * wheelSensitivity_;
+    SetPosition(WheelStep(delta, modifiers, wheelSensitivity_), position_);
+    EmitUndoText();
+    return true;
+}
+
+float Knob::WheelStep(int delta, uint32_t modifiers, float sensitivity) const
+{
+    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / Frame::kWheelNotch * sensitivity;
     if ((modifiers & kShift) != 0)
         step *= modifierFactor_;
     if ((modifiers & kCtrl) != 0)
         step /= modifierFactor_;
-    SetPosition(step, position_);
-    EmitUndoText();
-    return true;
+    return step;
 }
 
 // Keys.

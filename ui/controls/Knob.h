@@ -145,6 +145,10 @@ protected:
     float PositionSpan() const;
     // The key step before the page multiplier, with Shift and Ctrl applied.
     float KeyStep(uint32_t modifiers) const;
+    // The step of a wheel turn (`delta` in wheel units, 120 a notch): a notch is 2.5% of the span
+    // times the wheel factor and `sensitivity`; Shift multiplies and Ctrl divides it by the
+    // modifier factor.
+    float WheelStep(int delta, uint32_t modifiers, float sensitivity) const;
     // The keys both knobs share (Page Up .. Down); false for any other key.
     bool StepByKey(uint32_t key, float step);
     // Starts the key gesture after a handled key.

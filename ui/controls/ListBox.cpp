@@ -565,7 +565,7 @@ bool ListBox::OnMouseWheelDelta(const Point& point, int delta, uint32_t modifier
     if (!wheelSignals || (modifiers & Frame::kCtrl) == 0 || (modifiers & Frame::kShift) == 0)
         return false;
     if (const std::optional<uint32_t> hit = ItemIndexAtPoint(point))
-        itemWheel.Emit(*hit, static_cast<float>(delta) / 120.0f);
+        itemWheel.Emit(*hit, static_cast<float>(delta) / Frame::kWheelNotch);
     return true;
 }
 

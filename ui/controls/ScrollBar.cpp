@@ -189,7 +189,7 @@ bool ScrollBar::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
     if (IsRangeEmpty())
         return true;
-    double change = -static_cast<double>(delta) / 120.0 * wheelStep_;
+    double change = -static_cast<double>(delta) / Frame::kWheelNotch * wheelStep_;
     if ((modifiers & Frame::kShift) != 0)
         change *= 10.0;
     if ((modifiers & Frame::kCtrl) != 0)

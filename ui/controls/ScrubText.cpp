@@ -28,8 +28,6 @@ namespace {
 constexpr int kKeyF2 = Win::VK_F1 + 1;
 // Keypad Enter, told from Return by the extended-key bit.
 constexpr int kKeyKeypadEnter = 4096;
-// One wheel notch.
-constexpr float kWheelNotch = 120.0f;
 // The pointer must leave this many pixels around the press before the press point is forgotten.
 constexpr int32_t kPressSlack = 2;
 constexpr uint8_t kDisabledTextAlpha = 136;
@@ -397,7 +395,7 @@ bool ScrubText::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
     if (!wheelEnabled)
         return false;
     const float multiplier = GetFloatProperty(kWheelDeltaMultiplier).value_or(1.0f);
-    float step = static_cast<float>(delta) * multiplier / kWheelNotch * dragSensitivity_;
+    float step = static_cast<float>(delta) * multiplier / Frame::kWheelNotch * dragSensitivity_;
     if ((modifiers & Frame::kShift) != 0)
         step *= 10.0f;
     if ((modifiers & Frame::kCtrl) != 0)

@@ -4,6 +4,7 @@
 
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -14,12 +15,6 @@ constexpr int32_t kFlatInsetAlong = 2;
 constexpr int32_t kFlatInsetAcross = 3;
 constexpr int kFlatRadius = 3;
 constexpr int32_t kThumbAlphaRaise = 30;
-
-// The colour's own alpha scaled by the window's.
-uint8_t ScaledAlpha(uint32_t color, uint8_t alpha)
-{
-    return static_cast<uint8_t>(((color >> 24) * alpha + 127) / 255);
-}
 
 }  // namespace
 
@@ -163,7 +158,7 @@ void SimpleScrollBar::PaintFlat(DrawContext& dc)
     const uint8_t alpha = GetEffectiveAlpha();
     const uint32_t trackColor = GetPaletteColor("SliderColor").value_or(kFlatTrackFallback);
     const uint32_t thumbColor = GetPaletteColor("SliderHandleColor").value_or(kFlatThumbFallback);
-    dc.DrawRoundRect(GetTrackRect(), kFlatRadius, DrawContext::kFill, trackColor, ScaledAlpha(trackColor, alpha));
+    dc.DrawRoundRect(GetTrackRect(), kFlatRadius, DrawContext::kFill, trackColor, ScaleAlpha(trackColor >> 24, alpha));
     if (IsRangeEmpty() || GetThumbLength() <= 0)
         return;
     const int32_t from = GetThumbOffset() + kFlatInsetAlong;
@@ -172,7 +167,7 @@ void SimpleScrollBar::PaintFlat(DrawContext& dc)
     const int32_t h = GetHeight();
     const Rect thumb = IsVertical() ? Rect(kFlatInsetAcross, w - 1 - kFlatInsetAcross, from, to)
                                     : Rect(from, to, kFlatInsetAcross, h - 1 - kFlatInsetAcross);
-    dc.DrawRoundRect(thumb, kFlatRadius, DrawContext::kFill, thumbColor, ScaledAlpha(thumbColor, alpha));
+    dc.DrawRoundRect(thumb, kFlatRadius, DrawContext::kFill, thumbColor, ScaleAlpha(thumbColor >> 24, alpha));
 }
 
 }  // namespace UI

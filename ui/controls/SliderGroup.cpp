@@ -25,9 +25,6 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kControl = 8;
-constexpr uint32_t kShift = 16;
-constexpr int kWheelNotch = 120;
 // What the clipboard may hand over: a value is 4 bytes, a typed number a few characters.
 constexpr uint32_t kMaxPastedBytes = 10000;
 constexpr uint32_t kMaxPastedCharacters = 1000;
@@ -395,10 +392,10 @@ void SliderGroup::SetValueFromText(const String& text)
 
 bool SliderGroup::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float notches = static_cast<float>(delta) / static_cast<float>(kWheelNotch);
-    if ((modifiers & kControl) != 0)
+    float notches = static_cast<float>(delta) / static_cast<float>(Frame::kWheelNotch);
+    if ((modifiers & Frame::kCtrl) != 0)
         notches /= 10.0f;
-    if ((modifiers & kShift) != 0)
+    if ((modifiers & Frame::kShift) != 0)
         notches *= 10.0f;
     const float step = stepFactor_ ? *stepFactor_ : 10.0f * std::pow(10.0f, -static_cast<float>(ReadoutDecimals()));
     const float move = notches * step;
@@ -490,7 +487,7 @@ void SliderGroup::FocusSlider()
 bool SliderGroup::OnLeftDown(const Point&, uint32_t modifiers)
 {
     Controller::FloatParam* const param = GetParam();
-    if ((modifiers & kShift) == 0) {
+    if ((modifiers & Frame::kShift) == 0) {
         rememberedValue_ = param->GetValue();
         return false;
     }
@@ -947,6 +944,25 @@ void SliderGroup::OnUnitLabelColorChanged()
         return;
     unitLabel_->SetColorProperty(GetUIntProperty(kUnitLabelColor).value_or(0u));
     InvalidateWhole();
+}
+
+void SliderGroup::SplitLabelTextOntoLabels(const std::function<Text*(const String& rest)>& makeSecond)
+{
+    const String whole = GetLabelText();
+    const std::string& text = whole.Bytes();
+    const size_t feed = text.find('\n');
+    if (feed == std::string::npos) {
+        label_->SetText(whole);
+        delete secondLabel_;
+        secondLabel_ = nullptr;
+        return;
+    }
+    label_->SetText(String(text.substr(0, feed)));
+    const String rest = feed + 1 < text.size() ? String(text.substr(feed + 1)) : String();
+    if (secondLabel_ == nullptr)
+        secondLabel_ = makeSecond(rest);
+    else
+        secondLabel_->SetText(rest);
 }
 
 }  // namespace UI

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "QxBase/Util/String.h"
@@ -189,6 +190,11 @@ protected:
     // group in the parent's coordinates, by orientation and by the offsets. Needs the slider, the
     // label and the unit label.
     void LayoutSliderAndLabels();
+    // [ui-thread] Puts the label text on the label windows, split at its first line feed: the first
+    // line on the label, the rest on the second label, which `makeSecond` creates from the rest
+    // where it is missing (nothing after the line feed is a null text, not an empty one). A text
+    // without a line feed deletes the second label. Needs the label.
+    void SplitLabelTextOntoLabels(const std::function<Text*(const String& rest)>& makeSecond);
     // Whether the clipboard holds the group's own format or a text that reads as a number.
     bool ClipboardOffersPaste() const;
     int ReadoutDecimals() const { return readoutDecimals_ < 0 ? 0 : readoutDecimals_; }

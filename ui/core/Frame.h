@@ -117,6 +117,8 @@ public:
         kShift = 16,
         kAlt = 64,
     };
+    // Wheel amounts arrive in units of this many per notch.
+    static constexpr int kWheelNotch = 120;
     enum KeyEventKind : uint32_t { kKeyDown = 0, kKeyUp = 1, kKeyCharacter = 2 };
     // What is being dispatched: each dispatch sets it and restores the previous value on exit.
     enum InputSource : uint32_t { kMouseInput = 0, kKeyInput = 1, kNoInput = 3 };

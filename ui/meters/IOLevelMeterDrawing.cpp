@@ -4,6 +4,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/meters/IOLevelMeter.h"
+#include "ui/proper/ShapeAlpha.h"
 
 // Where the meter's bars stand (named placeholder children of its layout, with a computed
 // fallback) and how they are copied from the colour strips.
@@ -13,11 +14,6 @@ namespace {
 
 constexpr uint32_t kBracketAbove = 0xFF00C800u;
 constexpr uint32_t kBracketBelow = 0xFF000000u;
-
-uint8_t ScaledAlpha(uint32_t colour, uint8_t alpha)
-{
-    return static_cast<uint8_t>((static_cast<uint32_t>(colour >> 24) * alpha + 127u) / 255u);
-}
 
 }  // namespace
 
@@ -125,7 +121,7 @@ void IOLevelMeter::DrawBars(DrawContext& dc, bool loudness)
             if (!loudness) {
                 const uint32_t colour = Colour(clipLatch_[c] ? kRed : kInactiveClip);
                 dc.DrawRect(Rect(x, x + w - 1, 0, clipLightHeight_ - 1), DrawContext::kFill, colour,
-                            ScaledAlpha(colour, alpha));
+                            ScaleAlpha(colour >> 24, alpha));
             }
         }
     }

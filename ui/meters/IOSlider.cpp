@@ -20,7 +20,8 @@ IOSlider::~IOSlider() = default;
 
 int IOSlider::HandleHalfExtent() const
 {
-    const int32_t extent = IsVertical() ? static_cast<int32_t>(imageRect_.Height()) : static_cast<int32_t>(imageRect_.Width());
+    const int32_t extent =
+        IsVertical() ? static_cast<int32_t>(imageRect_.Height()) : static_cast<int32_t>(imageRect_.Width());
     return std::max(0, extent) / 2;
 }
 
@@ -57,8 +58,7 @@ void IOSlider::UpdatePositionRange()
     if (width <= 0 || height <= 0)
         return;
     const int64_t extent = IsVertical() ? int64_t{height} - imageRect_.Height() : int64_t{width} - imageRect_.Width();
-    const auto range =
-        static_cast<unsigned int>(std::clamp<int64_t>(extent, 0, std::numeric_limits<int32_t>::max()));
+    const auto range = static_cast<unsigned int>(std::clamp<int64_t>(extent, 0, std::numeric_limits<int32_t>::max()));
     const unsigned int old = GetRange();
     if (range == old)
         return;
@@ -79,8 +79,8 @@ void IOSlider::GetHandleExtents(int& before, int& after) const
 
 int IOSlider::PositionFromPoint(const Point& point, bool clamp) const
 {
-    const int64_t q = IsVertical() ? int64_t{GetHeight() - 1} - HandleHalfExtent() - point.y
-                                   : int64_t{point.x} - HandleHalfExtent();
+    const int64_t q =
+        IsVertical() ? int64_t{GetHeight() - 1} - HandleHalfExtent() - point.y : int64_t{point.x} - HandleHalfExtent();
     if (clamp)
         return static_cast<int>(std::clamp<int64_t>(q, 0, GetRange()));
     return static_cast<int>(std::clamp<int64_t>(q, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -162,7 +162,7 @@ bool IOSlider::OnMouseMove(const Point& point, uint32_t)
 
 bool IOSlider::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    const float notches = static_cast<float>(delta) / 120.0f;
+    const float notches = static_cast<float>(delta) / Frame::kWheelNotch;
     int64_t step = 0;
     if ((modifiers & Frame::kCtrl) != 0) {
         wheelRemainder_ += notches / 10.0f;

@@ -467,7 +467,7 @@ bool PelluxDynamicsCurveBase::OnLeftDoubleClick(const Point&, uint32_t)
 
 bool PelluxDynamicsCurveBase::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float d = static_cast<float>(delta) / 120.0f;
+    float d = static_cast<float>(delta) / Frame::kWheelNotch;
     if (d == 0.0f)
         return true;
     if (!jointSelected_ || !HasKnee(selectedJoint_))

@@ -3,6 +3,7 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/ImageCache.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -82,7 +83,7 @@ Rect CorvelProperScrollBar::GetTrackRect() const
 
 uint8_t CorvelProperScrollBar::AlphaOf(uint32_t color) const
 {
-    return static_cast<uint8_t>(((color >> 24) * uint32_t{GetEffectiveAlpha()} + 127u) / 255u);
+    return ScaleAlpha(color >> 24, GetEffectiveAlpha());
 }
 
 void CorvelProperScrollBar::OnPaletteChanged()

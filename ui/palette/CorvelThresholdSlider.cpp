@@ -12,6 +12,7 @@
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -29,11 +30,6 @@ constexpr uint8_t kLineAlphaUnderMarker = 50;
 constexpr uint8_t kLineAlpha = 200;
 // Far beyond any window, well inside int.
 constexpr float kFarPosition = 1.0e6f;
-
-uint8_t Scaled(uint8_t alpha, uint32_t by)
-{
-    return static_cast<uint8_t>((uint32_t{alpha} * by + 127u) / 255u);
-}
 
 }  // namespace
 
@@ -165,7 +161,7 @@ void CorvelThresholdSlider::Paint(DrawContext& dc)
     dc.FillRect(Rect(from, to, h.y1, h.y1), DrawContext::kFill, kTabEdgeColor, a);
     dc.FillRect(Rect(from, to, h.y2, h.y2), DrawContext::kFill, kTabEdgeColor, a);
     dc.FillRect(Rect(closed, closed, h.y1 + 1, h.y2 - 1), DrawContext::kFill, kTabEdgeColor, a);
-    const uint8_t corner = Scaled(a, 120);
+    const uint8_t corner = ScaleAlpha(a, 120);
     dc.FillRect(Rect(closed, closed, h.y1, h.y1), DrawContext::kFill, kTabEdgeColor, corner);
     dc.FillRect(Rect(closed, closed, h.y2, h.y2), DrawContext::kFill, kTabEdgeColor, corner);
     dc.FillRect(Rect(from, to, h.y1 + 1, h.y2 - 1), DrawContext::kFill, kTabFillColor, a);
@@ -313,7 +309,7 @@ void CorvelThresholdSliderGroup::DrawTicks(DrawContext& dc, bool primary)
         x1 = primary ? handle.x2 + 2 : GetWidth() - 3;
     else
         x1 = primary ? handle.x1 - 4 : 0;
-    const uint8_t alpha = Scaled(GetEffectiveAlpha(), 128);
+    const uint8_t alpha = ScaleAlpha(GetEffectiveAlpha(), 128);
     // Counted, not summed, so that no rounding drift adds or loses the last tick; a range too wide
     // to show stops at 10000 ticks.
     for (int i = 0;; ++i) {

@@ -4,8 +4,8 @@
 
 namespace UI {
 
-// The second skin layer: redefines most of the first layer's entries and adds those of the
-// family's meters, spectra, curves and dialogs. Its values are the product's own too.
+// The second skin layer: adds the entries of the family's meters, spectra, curves and dialogs to
+// the first layer's. Its values are the product's own too.
 class IdrelPalette : public CorvelPalette {
 public:
     // [ui-thread] Complete once constructed: the base layers' entries, then this layer's.

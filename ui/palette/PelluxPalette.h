@@ -4,8 +4,8 @@
 
 namespace UI {
 
-// The product's skin, the palette the editor shows: it defines every name the earlier layers
-// define and adds its swatches and the product's own entries.
+// The product's skin, the palette the editor shows: the earlier layers' entries as they stand, with
+// its swatches and the product's own entries added.
 class PelluxPalette : public IdrelPalette {
 public:
     // [ui-thread] Complete once constructed: the base layers' entries, then this layer's.

@@ -7,15 +7,11 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
 namespace {
-
-uint8_t Scale(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
-}
 
 const Palette* PaletteOf(const Window& window)
 {
@@ -126,8 +122,8 @@ void CorvelProperCheckBox::Paint(DrawContext& dc)
         GetPaletteColor(fill_ != nullptr ? "TouchscreenPrimaryColor" : "CheckBoxOutlineColor").value_or(0u);
     const uint32_t fill = GetPaletteColor("CheckBoxFillColor").value_or(0u);
     const uint32_t alpha = GetEffectiveAlpha();
-    const uint8_t outlineAlpha = Scale(checked ? alphaEntry("CheckBoxCheckedOutlineAlpha") : outline >> 24, alpha);
-    const uint8_t fillAlpha = Scale(checked ? alphaEntry("CheckBoxCheckedFillAlpha") : fill >> 24, alpha);
+    const uint8_t outlineAlpha = ScaleAlpha(checked ? alphaEntry("CheckBoxCheckedOutlineAlpha") : outline >> 24, alpha);
+    const uint8_t fillAlpha = ScaleAlpha(checked ? alphaEntry("CheckBoxCheckedFillAlpha") : fill >> 24, alpha);
 
     dc.DrawRect(Rect(0, s, 0, s), DrawContext::kFrame, outline, outlineAlpha);
     if (fill_ == nullptr) {

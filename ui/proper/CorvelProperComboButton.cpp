@@ -2,7 +2,7 @@
 
 #include "ui/controls/MultiText.h"
 #include "ui/graphics/DrawContext.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/proper/CorvelProperPushButton.h"
 
 namespace UI {
 
@@ -50,14 +50,7 @@ void CorvelProperComboButton::Layout()
 
 void CorvelProperComboButton::Paint(DrawContext& dc)
 {
-    RenderCaption();
-    const int32_t right = GetWidth() - 1;
-    const int32_t bottom = GetHeight() - 1;
-    const uint32_t alpha = GetEffectiveAlpha();
-    const uint32_t outline = GetBorderColor();
-    const uint32_t fill = GetFillColor();
-    dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, ScaleAlpha(outline >> 24, alpha));
-    dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, ScaleAlpha(fill >> 24, alpha));
+    PaintCorvelButtonBox(*this, dc);
     DrawCaption(dc);
     Window::Paint(dc);
     PaintOverlay(dc);

@@ -8,18 +8,9 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/PixelOps.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
-
-namespace {
-
-// The colour's own alpha byte scaled by the window's alpha, to the nearest integer.
-uint8_t ScaledAlpha(uint32_t color, uint8_t windowAlpha)
-{
-    return static_cast<uint8_t>(((color >> 24) * windowAlpha + 127) / 255);
-}
-
-}  // namespace
 
 CorvelProperOnOffButton::CorvelProperOnOffButton(Frame* frame, Window* parent, const String& name)
     : OnOffButton(frame, parent, name)
@@ -130,10 +121,11 @@ void CorvelProperOnOffButton::Paint(DrawContext& dc)
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
     if (drawFill_)
-        dc.DrawRect(Rect(1, width - 2, 1, height - 2), DrawContext::kFill, fill, ScaledAlpha(fill, windowAlpha));
+        dc.DrawRect(Rect(1, width - 2, 1, height - 2), DrawContext::kFill, fill, ScaleAlpha(fill >> 24, windowAlpha));
     if (drawOutline_)
-        dc.DrawRect(Rect(0, width - 1, 0, height - 1), DrawContext::kFrame, outline, ScaledAlpha(outline, windowAlpha));
-    const uint8_t captionAlpha = ScaledAlpha(caption, windowAlpha);
+        dc.DrawRect(Rect(0, width - 1, 0, height - 1), DrawContext::kFrame, outline,
+                    ScaleAlpha(outline >> 24, windowAlpha));
+    const uint8_t captionAlpha = ScaleAlpha(caption >> 24, windowAlpha);
     PaintCaption(dc, caption, captionAlpha);
     if (drawCircle_) {
         const auto circleWidth = static_cast<int32_t>(GetUIntProperty(kDrawCircleWidth).value_or(10u));

@@ -8,17 +8,9 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
-
-namespace {
-
-uint8_t Scale(uint32_t colorAlpha, uint32_t alpha)
-{
-    return static_cast<uint8_t>((colorAlpha * alpha + 127u) / 255u);
-}
-
-}  // namespace
 
 CorvelProperPushButton::CorvelProperPushButton(Frame* frame, Window* parent, const String& name, const String& caption)
     : PushButton(frame, parent, name, caption)
@@ -42,7 +34,7 @@ bool CorvelProperPushButton::IsHeld() const
 
 uint8_t CorvelProperPushButton::GetCaptionAlpha() const
 {
-    return Scale(GetCaptionColor() >> 24, GetEffectiveAlpha());
+    return ScaleAlpha(GetCaptionColor() >> 24, GetEffectiveAlpha());
 }
 
 String CorvelProperPushButton::GetValueText() const
@@ -65,16 +57,21 @@ void CorvelProperPushButton::OnPaletteChanged()
         label->SetColorProperty(color("LabelTextColor"));
 }
 
+void PaintCorvelButtonBox(PushButton& button, DrawContext& dc)
+{
+    button.RenderCaption();
+    const int32_t right = button.GetWidth() - 1;
+    const int32_t bottom = button.GetHeight() - 1;
+    const uint32_t alpha = button.GetEffectiveAlpha();
+    const uint32_t outline = button.GetBorderColor();
+    const uint32_t fill = button.GetFillColor();
+    dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, ScaleAlpha(outline >> 24, alpha));
+    dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, ScaleAlpha(fill >> 24, alpha));
+}
+
 void CorvelProperPushButton::Paint(DrawContext& dc)
 {
-    RenderCaption();
-    const int32_t right = GetWidth() - 1;
-    const int32_t bottom = GetHeight() - 1;
-    const uint32_t alpha = GetEffectiveAlpha();
-    const uint32_t outline = GetBorderColor();
-    const uint32_t fill = GetFillColor();
-    dc.DrawRect(Rect(0, right, 0, bottom), DrawContext::kFrame, outline, Scale(outline >> 24, alpha));
-    dc.DrawRect(Rect(1, right - 1, 1, bottom - 1), DrawContext::kFill, fill, Scale(fill >> 24, alpha));
+    PaintCorvelButtonBox(*this, dc);
     DrawCaption(dc);
     Window::Paint(dc);
     DrawStateImage(dc);

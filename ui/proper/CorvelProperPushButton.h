@@ -51,4 +51,9 @@ private:
     uint8_t disabledAlpha_ = kCorvelDisabledAlpha;
 };
 
+// [ui-thread] The family's button box, under the caption of its push and combo buttons alike: the
+// caption rendered first where it is pre-rendered, then the one-pixel outline and the fill inside
+// it, each at its colour's alpha scaled by the window's.
+void PaintCorvelButtonBox(PushButton& button, DrawContext& dc);
+
 }  // namespace UI

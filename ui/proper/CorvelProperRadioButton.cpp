@@ -11,6 +11,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 #include "ui/proper/CorvelRadioButtonView.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -22,7 +23,7 @@ constexpr const char* kReadoutFontTypeName = "Readout Font";
 // The colour with its alpha byte scaled by the window's alpha, to the nearest integer.
 agg::rgba8 ShapeColor(uint32_t color, uint8_t windowAlpha)
 {
-    const uint32_t alpha = ((color >> 24) * windowAlpha + 127) / 255;
+    const uint32_t alpha = ScaleAlpha(color >> 24, windowAlpha);
     return AGGColor((color & 0x00FFFFFFu) | (alpha << 24));
 }
 

@@ -396,23 +396,9 @@ String CorvelProperSliderGroup::GetLabelText() const
 
 void CorvelProperSliderGroup::SplitLabelText()
 {
-    const String whole = GetLabelText();
-    const std::string& text = whole.Bytes();
-    const size_t feed = text.find('\n');
-    if (feed != std::string::npos) {
-        label_->SetText(String(text.substr(0, feed)));
-        // Nothing after the line feed is a null text, not an empty one.
-        const String rest = feed + 1 < text.size() ? String(text.substr(feed + 1)) : String();
-        if (secondLabel_ == nullptr)
-            secondLabel_ = MakeLabel(" Second Label", rest);
-        else
-            secondLabel_->SetText(rest);
+    SplitLabelTextOntoLabels([this](const String& rest) { return MakeLabel(" Second Label", rest); });
+    if (secondLabel_ != nullptr)
         secondLabel_->SetColorProperty(labelColor_);
-    } else {
-        label_->SetText(whole);
-        delete secondLabel_;
-        secondLabel_ = nullptr;
-    }
     Layout();
 }
 

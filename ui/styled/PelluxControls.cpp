@@ -4,6 +4,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/ImageCache.h"
+#include "ui/proper/ShapeAlpha.h"
 
 namespace UI {
 
@@ -72,7 +73,7 @@ void PelluxOnOffButton::Paint(DrawContext& dc)
             dc.DrawImage(*bits, Point(0, 0), GetEffectiveAlpha());
         }
     } else {
-        const auto alpha = static_cast<uint8_t>(((color >> 24) * GetEffectiveAlpha() + 127) / 255);
+        const uint8_t alpha = ScaleAlpha(color >> 24, GetEffectiveAlpha());
         dc.DrawRoundRect(Rect(0, GetWidth() - 1, 0, GetHeight() - 1), 2, DrawContext::kFill, color, alpha);
     }
     Window::Paint(dc);

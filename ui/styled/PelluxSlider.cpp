@@ -524,26 +524,13 @@ void PelluxSliderGroup::SplitLabelText()
 {
     if (label_ == nullptr)
         return;
-    const String whole = GetLabelText();
-    const std::string& text = whole.Bytes();
-    const size_t feed = text.find('\n');
-    if (feed != std::string::npos) {
-        label_->SetText(String(text.substr(0, feed)));
-        // Nothing after the line feed is a null text, not an empty one.
-        const String rest = feed + 1 < text.size() ? String(text.substr(feed + 1)) : String();
-        if (secondLabel_ == nullptr) {
-            secondLabel_ =
-                new Text(GetFrame(), GetParent(), String("%1 Second Label").Arg(GetName()), rest, label_->GetFontId());
-            secondLabel_->SetOwnedByParent(false);
-            secondLabel_->SetToolTipSource(this);
-        } else {
-            secondLabel_->SetText(rest);
-        }
-    } else {
-        label_->SetText(whole);
-        delete secondLabel_;
-        secondLabel_ = nullptr;
-    }
+    SplitLabelTextOntoLabels([this](const String& rest) {
+        Text* const second =
+            new Text(GetFrame(), GetParent(), String("%1 Second Label").Arg(GetName()), rest, label_->GetFontId());
+        second->SetOwnedByParent(false);
+        second->SetToolTipSource(this);
+        return second;
+    });
     Layout();
     OnPaletteChanged();
 }

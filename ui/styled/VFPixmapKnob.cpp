@@ -23,9 +23,6 @@ namespace UI {
 namespace {
 
 constexpr uint32_t kRightButton = Frame::kRightButton;
-constexpr uint32_t kCtrl = Frame::kCtrl;
-constexpr uint32_t kShift = Frame::kShift;
-constexpr float kWheelNotch = 120.0f;
 // Below this a pan value reads as the centre.
 constexpr float kPanCentre = 1e-5f;
 
@@ -545,12 +542,9 @@ bool VFPixmapKnob::OnRightDown(const Point&, uint32_t)
 
 bool VFPixmapKnob::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / kWheelNotch * sensitivity_;
-    if ((modifiers & kShift) != 0)
-        step *= modifierFactor_;
-    if ((modifiers & kCtrl) != 0)
-        step /= modifierFactor_;
-    SetPosition(step, position_);
+    // The film strip's own sensitivity stands for the knob's wheel sensitivity, and a wheel turn
+    // leaves no undo text.
+    SetPosition(WheelStep(delta, modifiers, sensitivity_), position_);
     return true;
 }
 

@@ -140,7 +140,7 @@ TEST_F(Buttons, EachModeActsOnPressesReleasesAndKeysAsItsTableSays)
             EXPECT_TRUE(button->OnKeyDown(Button::kReturnKey, 0, false));
             break;
         case Action::ShiftKeypadEnter:
-            EXPECT_TRUE(button->OnKeyDown(Button::kKeypadEnterKey, Button::kShiftFlag, false));
+            EXPECT_TRUE(button->OnKeyDown(Button::kKeypadEnterKey, Frame::kShift, false));
             break;
         }
         EXPECT_EQ(button->IsPressed(), c.pressed);

@@ -274,6 +274,37 @@ TEST_F(FilmKnobs, ADragUsesTheSensitivityAndTheInversion)
     EXPECT_EQ(undo.size(), 2u) << "each drag that moved";
 }
 
+TEST_F(FilmKnobs, TheWheelStepsByTheStripsSensitivityAloneAndLeavesNoUndoText)
+{
+    struct Case {
+        const char* what;
+        int delta;
+        uint32_t modifiers;
+        const char* property;  // set to `value` before the turn, when named
+        float value;
+        int moved;
+    };
+    // 0.025 x 20000 x 0.4 a notch.
+    const Case cases[] = {
+        {"a notch", 120, 0, nullptr, 0.0f, 200},
+        {"two back with Shift", -240, Frame::kShift, nullptr, 0.0f, -4000},
+        {"a notch with Ctrl", 120, Frame::kCtrl, nullptr, 0.0f, 20},
+        {"the strip's sensitivity", 120, 0, VFPixmapKnob::kSensitivity, 1.0f, 500},
+        {"the knob's wheel sensitivity is not used", 120, 0, Knob::kWheelSensitivity, 2.0f, 200},
+    };
+    param.SetValue(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto knob = Make();
+        if (c.property != nullptr)
+            knob->SetFloatProperty(c.property, c.value);
+        const int before = knob->GetKnobPosition();
+        EXPECT_TRUE(knob->OnMouseWheelDelta(Point(), c.delta, c.modifiers));
+        EXPECT_EQ(knob->GetKnobPosition(), before + c.moved);
+    }
+    EXPECT_TRUE(undo.empty());
+}
+
 TEST_F(FilmKnobs, ShiftClickTogglesAndAltClickResetsUnlessAsked)
 {
     param.SetDefault(0.25f);

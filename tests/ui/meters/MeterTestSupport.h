@@ -7,6 +7,7 @@
 #include "QxBase/Util/String.h"
 #include "dsp/meter/MeterResult.h"
 #include "dsp/meter/MeterResultDelegate.h"
+#include "tests/support/NamedMeterStream.h"
 
 namespace MeterUITest {
 
@@ -42,21 +43,7 @@ private:
     String name_;
 };
 
-// A meter's stream as the threshold meter tells results apart: by the stream's own name. The
-// rest of the holder does nothing.
-class NamedStream final : public DSP::Meter::MeterDSPHolder {
-public:
-    using MeterDSPHolder::MeterDSPHolder;
-    String GetElementName() const override { return "Dynamics"; }
-    DSP::ElementHost* GetHost() const override { return nullptr; }
-    bool IsActive(bool) override { return true; }
-    bool PostCommand(DSP::DSPCommand*) override { return false; }
-    void SetCommandPoster(CommandPoster) override {}
-    uint32_t GetSampleRate() const override { return 48000; }
-    unsigned GetChannelCount() const override { return 2; }
-    int GetChannelConfig() const override { return 1; }
-    uint32_t GetResultOffset() const override { return 0; }
-    boost::any GetElement() const override { return {}; }
-};
+// A meter's stream that the threshold meter tells apart by its name.
+using NamedStream = TestSupport::NamedMeterStream;
 
 }  // namespace MeterUITest

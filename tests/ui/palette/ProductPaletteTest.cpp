@@ -30,8 +30,9 @@
 namespace UI {
 namespace {
 
-// Which earlier layers define a name besides the product's own: none, Corvel, Idrel, both.
-enum Layers : unsigned { P = 0, C = 1, I = 2, CI = C | I };
+// The layer whose own list defines a name: Corvel, Idrel or the product's. A layer sets only what
+// its bases do not, so each name has one; a mask of them selects every name of those layers.
+enum Layers : unsigned { C = 1, I = 2, P = 4, kEveryLayer = C | I | P };
 
 struct Named {
     const char* name;
@@ -56,43 +57,43 @@ struct Single {
 const Group<uint32_t> kColors[] = {
     {0xFFEBEBEBu,
      {{"BaseColor", P},
-      {"ButtonOffTextColor", CI},
-      {"ButtonOnTextColor", CI},
-      {"ButtonTextColor", CI},
-      {"ComboBoxButtonMarkingColor", CI},
-      {"ComboBoxButtonOutlineColor", CI},
-      {"ComboBoxPopupSelectedTextColor", CI},
-      {"ComboBoxPopupTextColor", CI},
-      {"ComboBoxTextColor", CI},
+      {"ButtonOffTextColor", C},
+      {"ButtonOnTextColor", C},
+      {"ButtonTextColor", C},
+      {"ComboBoxButtonMarkingColor", C},
+      {"ComboBoxButtonOutlineColor", C},
+      {"ComboBoxPopupSelectedTextColor", C},
+      {"ComboBoxPopupTextColor", C},
+      {"ComboBoxTextColor", C},
       {"ComboButtonCaptionNormalColor", I},
       {"ComboButtonCaptionPressedColor", I},
       {"DialogHeaderSecondaryColor", P},
       {"DialogSecondaryColor", I},
       {"DialogTextColor", P},
       {"DividerFillColor", P},
-      {"EditBoxTextColor", CI},
-      {"ListBoxItemSelectedTextColor", CI},
-      {"ListBoxItemTextColor", CI},
-      {"MenuTextSelectedColor", CI},
+      {"EditBoxTextColor", C},
+      {"ListBoxItemSelectedTextColor", C},
+      {"ListBoxItemTextColor", C},
+      {"MenuTextSelectedColor", C},
       {"OptionsTabTextColor", P},
       {"PelluxClay", P},
       {"PushButtonTextColor", I},
-      {"ScrubTextTextColor", CI},
-      {"SliderHandleColor", CI},
+      {"ScrubTextTextColor", C},
+      {"SliderHandleColor", C},
       {"SliderReadoutColor", P},
-      {"SliderReadoutTextColor", CI},
-      {"TabTextActiveColor", CI},
-      {"TextColor", CI},
-      {"ThumbScrubTextTextColor", CI},
+      {"SliderReadoutTextColor", C},
+      {"TabTextActiveColor", C},
+      {"TextColor", C},
+      {"ThumbScrubTextTextColor", C},
       {"ThumbScrubTextWheelColor", C},
       {"TrackNameDefaultColor", P}}},
     {0xFF313A42u,
      {{"BoxDividerColor", I},
       {"ComboBoxButtonDownColor", I},
-      {"ComboBoxButtonFillColor", CI},
-      {"ComboBoxFillColor", CI},
-      {"ComboBoxPopupFrameColor", CI},
-      {"ComboBoxPopupUnselectedColor", CI},
+      {"ComboBoxButtonFillColor", C},
+      {"ComboBoxFillColor", C},
+      {"ComboBoxPopupFrameColor", C},
+      {"ComboBoxPopupUnselectedColor", C},
       {"ComboButtonFillNormalColor", I},
       {"ComboButtonFillPressedColor", I},
       {"DialogButtonColor", C},
@@ -103,46 +104,46 @@ const Group<uint32_t> kColors[] = {
       {"FrameInnerBackgroundColor", I},
       {"GridOverlayDottedLineColor", I},
       {"GridOverlayZeroLineColor", I},
-      {"ListBoxItemHighlightedFillColor", CI},
-      {"ListBoxItemSelectedFillColor", CI},
-      {"MenuFrameColor", CI},
-      {"MenuSelectedColor", CI},
+      {"ListBoxItemHighlightedFillColor", C},
+      {"ListBoxItemSelectedFillColor", C},
+      {"MenuFrameColor", C},
+      {"MenuSelectedColor", C},
       {"OptionsVerticalDividersColor", P},
       {"PanelDivLineColor", I},
       {"PushButtonOutlineColor", I},
-      {"SeparatorColor", CI},
-      {"TouchscreenPrimaryColor", CI},
+      {"SeparatorColor", C},
+      {"TouchscreenPrimaryColor", C},
       {"TouchscreenSecondaryColor", I}}},
     {0xFF000000u,
      {{"ComboBoxButtonUpColor", I},
       {"ControlCurvePointUnselectedFillColor", C},
-      {"ControlCurveReadoutColor", CI},
-      {"ControlCurveTargetLineColor", CI},
+      {"ControlCurveReadoutColor", C},
+      {"ControlCurveTargetLineColor", C},
       {"EQInfoForegroundColor", I},
-      {"HistogramBorderColor", CI},
-      {"HistogramTextColor", CI},
-      {"ScrollBarArrowColor", CI},
+      {"HistogramBorderColor", C},
+      {"HistogramTextColor", C},
+      {"ScrollBarArrowColor", C},
       {"ScrollBarForegroundColor", I},
-      {"ScrubTextBackgroundColor", CI},
-      {"SliderColor", CI},
-      {"SliderReadoutFillColor", CI}}},
+      {"ScrubTextBackgroundColor", C},
+      {"SliderColor", C},
+      {"SliderReadoutFillColor", C}}},
     {0xFF566068u,
-     {{"ComboBoxPopupSelectedColor", CI},
-      {"ComboBoxPopupSeparatorColor", CI},
+     {{"ComboBoxPopupSelectedColor", C},
+      {"ComboBoxPopupSeparatorColor", C},
       {"ComboButtonLabelColor", I},
       {"DialogForegroundColor", I},
       {"DialogHeaderColor", P},
-      {"EditBoxBorderColor", CI},
-      {"LabelTextColor", CI},
-      {"MeterLabelColor", CI},
+      {"EditBoxBorderColor", C},
+      {"LabelTextColor", C},
+      {"MeterLabelColor", C},
       {"PelluxDustTan", P},
-      {"ScrollBarTrackColor", CI},
-      {"ScrubTextLabelTextColor", CI}}},
+      {"ScrollBarTrackColor", C},
+      {"ScrubTextLabelTextColor", C}}},
     {0xFFA5ACB2u,
      {{"DivLineSelectedColor", P},
       {"LightMeterColor", P},
       {"MaximizerMeterColor", P},
-      {"MenuTextUnselectedColor", CI},
+      {"MenuTextUnselectedColor", C},
       {"MeteringColor", I},
       {"PelluxLightGrey", P},
       {"SpectrumCriticalOutlineColor", I},
@@ -150,21 +151,21 @@ const Group<uint32_t> kColors[] = {
       {"SpectrumThirdOctaveOutlineColor", I},
       {"StereoWidthBorderColor", P}}},
     {0xFFFFFFFFu,
-     {{"ControlCurveConnectionLineColor", CI},
+     {{"ControlCurveConnectionLineColor", C},
       {"ControlCurveNumberOverlayColor", C},
-      {"HistogramThresholdHandleColor", CI},
+      {"HistogramThresholdHandleColor", C},
       {"KnobHandleColor", C},
       {"KnobLabelColor", C},
       {"KnobOutlineColor", C},
       {"KnobReadoutColor", C},
       {"PanelDividerColor", C},
-      {"RadioButtonColor", CI},
-      {"ScrollBarOutlineColor", CI}}},
+      {"RadioButtonColor", C},
+      {"ScrollBarOutlineColor", C}}},
     {0xFF13161Au,
      {{"DialogBackgroundColor", I},
-      {"ListBoxBorderColor", CI},
+      {"ListBoxBorderColor", C},
       {"ListBoxItemUnselectedFillColor", I},
-      {"MenuUnselectedColor", CI},
+      {"MenuUnselectedColor", C},
       {"PushButtonFillColor", I},
       {"RulerLabelShadowColor", I}}},
     {0xA0A5ACB2u,
@@ -177,70 +178,70 @@ const Group<uint32_t> kColors[] = {
     {0x807FD4FFu,
      {{"ControlCurveHandleColor", C}, {"ControlCurvePointSelectedBorderColor", C}, {"HistogramOutputBarColor", I}}},
     {0xC8313A42u, {{"DisabledButtonColor", P}, {"MenuItemSelectedColor", P}, {"PushButtonInactiveColor", P}}},
-    {0xFF1BAED8u, {{"PelluxBlue", P}, {"SignalChainGainMeterActiveColor", P}, {"SliderFillColor", CI}}},
-    {0xFF808080u, {{"CheckBoxOutlineColor", CI}, {"MeterViewIconNormalColor", I}, {"TabLineInactiveColor", CI}}},
+    {0xFF1BAED8u, {{"PelluxBlue", P}, {"SignalChainGainMeterActiveColor", P}, {"SliderFillColor", C}}},
+    {0xFF808080u, {{"CheckBoxOutlineColor", C}, {"MeterViewIconNormalColor", I}, {"TabLineInactiveColor", C}}},
     {0xFF8ACDD4u, {{"Band2DynEQColor", P}, {"Band2EQColor", P}, {"Band7EQColor", P}}},
     {0xFFFC727Fu, {{"Band5DynEQColor", P}, {"Band5EQColor", P}, {"Band8EQColor", P}}},
-    {0x00000000u, {{"ComboBoxOutlineColor", CI}, {"RulerBackgroundColor", I}}},
-    {0x00566068u, {{"ButtonFillColor", CI}, {"SliderLabelColor", CI}}},
-    {0x33FFFFFFu, {{"ButtonOffOutlineColor", CI}, {"ComboButtonOutlineNormalColor", I}}},
-    {0x66FFFFFFu, {{"ButtonOnOutlineColor", CI}, {"ComboButtonOutlinePressedColor", I}}},
+    {0x00000000u, {{"ComboBoxOutlineColor", C}, {"RulerBackgroundColor", I}}},
+    {0x00566068u, {{"ButtonFillColor", C}, {"SliderLabelColor", C}}},
+    {0x33FFFFFFu, {{"ButtonOffOutlineColor", C}, {"ComboButtonOutlineNormalColor", I}}},
+    {0x66FFFFFFu, {{"ButtonOnOutlineColor", C}, {"ComboButtonOutlinePressedColor", I}}},
     {0x80566068u, {{"SignalChainGainMeterTrackSelectedColor", P}, {"ThresholdMeterBackgroundColor", P}}},
-    {0xC8A5ACB2u, {{"DisabledTextColor", I}, {"FocusIndicatorColor", CI}}},
+    {0xC8A5ACB2u, {{"DisabledTextColor", I}, {"FocusIndicatorColor", C}}},
     {0xDC313A42u, {{"OptionsHorizontalDividersColor", P}, {"OptionsSectionHeadersColor", P}}},
-    {0xFF595959u, {{"HistogramBackgroundColor", CI}, {"TabFillActiveColor", CI}}},
+    {0xFF595959u, {{"HistogramBackgroundColor", C}, {"TabFillActiveColor", C}}},
     {0xFF801313u, {{"EQButtonDeleteColor", I}, {"EQButtonStopCaptureColor", I}}},
-    {0xFFCCCCCCu, {{"ScrollBarFillColor", CI}, {"TabLineActiveColor", CI}}},
+    {0xFFCCCCCCu, {{"ScrollBarFillColor", C}, {"TabLineActiveColor", C}}},
     {0xFFFF0000u, {{"CheckBoxBypassOverlayColor", I}, {"CheckBoxSoloOverlayColor", I}}},
     {0xFFFF8000u, {{"EQButtonMatchColor", I}, {"EQButtonStartCaptureColor", I}}},
-    {0xFFFF9702u, {{"FilterCurveCompositeColor", CI}, {"HistogramBarColor", CI}}},
+    {0xFFFF9702u, {{"FilterCurveCompositeColor", C}, {"HistogramBarColor", C}}},
     {0x00313A42u, {{"RulerOutlineColor", I}}},
     {0x0052585Du, {{"BandViewInactiveButtonColor", P}}},
-    {0x007F7F7Fu, {{"CheckBoxFillColor", CI}}},
+    {0x007F7F7Fu, {{"CheckBoxFillColor", C}}},
     {0x00A5ACB2u, {{"DarkMeterColor", P}}},
-    {0x00EBEBEBu, {{"ComboBoxLabelTextColor", CI}}},
+    {0x00EBEBEBu, {{"ComboBoxLabelTextColor", C}}},
     {0x05566068u, {{"EQInfoBackgroundColor", I}}},
     {0x0D7FD4FFu, {{"TabLargeInactiveColor", C}}},
     {0x1A566068u, {{"ListSeparatorColor", C}}},
     {0x267FD4FFu, {{"TabLargeActiveColor", C}}},
     {0x287FD4FFu, {{"HistogramInputBarColor", I}}},
     {0x330000FFu, {{"SoloButtonOffFillColor", I}}},
-    {0x33313A42u, {{"ButtonOffFillColor", CI}}},
+    {0x33313A42u, {{"ButtonOffFillColor", C}}},
     {0x337FD4FFu, {{"ControlCurvePointUnselectedUnderlayColor", C}}},
     {0x33A09371u, {{"BackgroundFillColor", I}}},
     {0x33FF0000u, {{"BypassButtonOffFillColor", I}}},
     {0x407FD4FFu, {{"HeadingColor", C}}},
     {0x597FD4FFu, {{"ControlCurvePointSelectedUnderlayColor", C}}},
     {0x59A09371u, {{"BackgroundFrameColor", I}}},
-    {0x66313A42u, {{"ButtonOnFillColor", CI}}},
+    {0x66313A42u, {{"ButtonOnFillColor", C}}},
     {0x78566068u, {{"SrubTextDisabledTextColor", C}}},
     {0x7C313A42u, {{"RulerOnDialogWindowBackgroundColor", I}}},
     {0x80000000u, {{"ControlCurvePointSelectedFillColor", C}}},
     {0x801BAED8u, {{"PelluxLightBlue", P}}},
-    {0x80595959u, {{"TabFillInactiveColor", CI}}},
+    {0x80595959u, {{"TabFillInactiveColor", C}}},
     {0x80A5ACB2u, {{"RulerTickColor", I}}},
-    {0x80EBEBEBu, {{"TabTextInactiveColor", CI}}},
+    {0x80EBEBEBu, {{"TabTextInactiveColor", C}}},
     {0x866D6D6Du, {{"InactiveOverlayColor", I}}},
     {0x94566068u, {{"MeteringBackgroundColor", I}}},
     {0x96566068u, {{"SignalChainGainMeterTrackUnselectedColor", P}}},
     {0x96A5ACB2u, {{"SpectrumLinearPeakColor", I}}},
-    {0xA0566068u, {{"EditBoxBackgroundColor", CI}}},
+    {0xA0566068u, {{"EditBoxBackgroundColor", C}}},
     {0xBFA5ACB2u, {{"PrimarySpectrumColor", I}}},
     {0xDEA5ACB2u, {{"RulerLabelColor", I}}},
     {0xE1A5ACB2u, {{"SignalChainGainMeterInactiveColor", P}}},
     {0xE60000FFu, {{"SoloButtonOnFillColor", I}}},
     {0xE6FF0000u, {{"BypassButtonOnFillColor", I}}},
-    {0xFF0000FFu, {{"FilterCurveActiveAuxColor", CI}}},
+    {0xFF0000FFu, {{"FilterCurveActiveAuxColor", C}}},
     {0xFF09B2DEu, {{"Band1Color", P}}},
     {0xFF1D2833u, {{"PelluxDarkBlue", P}}},
     {0xFF212121u, {{"KnobBackingColor", C}}},
-    {0xFF222222u, {{"SliderGroovesPassiveColor", CI}}},
+    {0xFF222222u, {{"SliderGroovesPassiveColor", C}}},
     {0xFF33231Du, {{"PelluxDarkDarkRed", P}}},
-    {0xFF333333u, {{"ButtonOutlineColor", CI}}},
+    {0xFF333333u, {{"ButtonOutlineColor", C}}},
     {0xFF3AD4BEu, {{"Band4Color", P}}},
-    {0xFF444444u, {{"SliderGrooveActiveColor", CI}}},
-    {0xFF5F5F5Fu, {{"FilterCurveShadingColor", CI}}},
-    {0xFF7F4B01u, {{"FilterCurveActiveColor", CI}}},
+    {0xFF444444u, {{"SliderGrooveActiveColor", C}}},
+    {0xFF5F5F5Fu, {{"FilterCurveShadingColor", C}}},
+    {0xFF7F4B01u, {{"FilterCurveActiveColor", C}}},
     {0xFF7FD4FFu, {{"ControlCurvePointUnselectedBorderColor", C}}},
     {0xFFA4A4A4u, {{"ListBoxAlternateBorderColor", I}}},
     {0xFFAAAAAAu, {{"SecondarySpectrumColor", I}}},
@@ -250,64 +251,63 @@ const Group<uint32_t> kColors[] = {
     {0xFFF8A529u, {{"Band2Color", P}}},
     {0xFFFF5766u, {{"ClippingColor", P}}},
     {0xFFFF687Cu, {{"Band3Color", P}}},
-    {0xFFFFD700u, {{"FilterCurveExtraColor", CI}}},
+    {0xFFFFD700u, {{"FilterCurveExtraColor", C}}},
 };
 
 const Group<uint8_t> kAlphas[] = {
     {255,
-     {{"ButtonPressedAlpha", CI},
-      {"ButtonUnpressedAlpha", CI},
-      {"CheckBoxCheckedFillAlpha", CI},
-      {"CheckBoxCheckedOutlineAlpha", CI},
-      {"ComboBoxButtonPressedAlpha", CI},
-      {"ComboBoxButtonUnpressedAlpha", CI},
+     {{"ButtonPressedAlpha", C},
+      {"ButtonUnpressedAlpha", C},
+      {"CheckBoxCheckedFillAlpha", C},
+      {"CheckBoxCheckedOutlineAlpha", C},
+      {"ComboBoxButtonPressedAlpha", C},
+      {"ComboBoxButtonUnpressedAlpha", C},
       {"ControlCurveConnectionLineAlpha", I},
-      {"ControlCurveSelectedNumberOverlayAlpha", CI},
-      {"ControlCurveUnselectedNumberOverlayAlpha", CI},
+      {"ControlCurveSelectedNumberOverlayAlpha", C},
+      {"ControlCurveUnselectedNumberOverlayAlpha", C},
       {"DialogBorderAlpha", C},
       {"DialogTextAlpha", C},
-      {"LabelTextEnabledAlpha", CI},
+      {"LabelTextEnabledAlpha", C},
       {"PanelDivLineAlpha", I}}},
     {215, {{"FilterCurveShadingAlpha", I}}},
     {204, {{"NoteEditorMultiselectAlpha", I}}},
-    {194, {{"SliderVInteriorAlpha", CI}}},
+    {194, {{"SliderVInteriorAlpha", C}}},
     {191, {{"SpectrumActiveAlpha", I}}},
     {175, {{"PushButtonPressedInteriorAlpha", I}}},
     {150, {{"ControlCurveTargetLineAlpha", I}, {"OptionsSectionHeadersAlpha", P}}},
     {148, {{"HistogramBackgroundAlpha", I}}},
     {140, {{"OnOffButtonDisabledAlpha", C}}},
-    {128, {{"LabelTextDisabledAlpha", CI}}},
+    {128, {{"LabelTextDisabledAlpha", C}}},
     {120, {{"PushButtonDisabledAlpha", I}}},
     {102, {{"DialogButtonPressedAlpha", C}}},
     {100, {{"OptionsHorizontalDividersAlpha", P}}},
     {89, {{"WaveformSelectionFillAlpha", P}}},
-    {60, {{"PushButtonInteriorAlpha", I}, {"SliderHInteriorAlpha", CI}, {"SliderReadoutTabAlpha", CI}}},
+    {60, {{"PushButtonInteriorAlpha", I}, {"SliderHInteriorAlpha", C}, {"SliderReadoutTabAlpha", C}}},
     {51, {{"SpectrumBackgroundAlpha", I}}},
     {45, {{"PanelDividerAlpha", C}}},
     {38, {{"DialogButtonUnpressedAlpha", C}}},
-    {15, {{"SliderHHandleAlpha", CI}, {"SliderVHandleAlpha", CI}}},
+    {15, {{"SliderHHandleAlpha", C}, {"SliderVHandleAlpha", C}}},
 };
 
 const Single<int32_t> kInts[] = {
-    {"CheckBoxLabelXOffsetInt", 3, CI},     {"CheckBoxLabelYOffsetInt", -1, CI}, {"PianoRollLabelMaxSize", 12, I},
-    {"PianoRollLabelMinSize", 9, I},        {"SliderHHandleWidthInt", 7, CI},    {"SliderHReadoutHeightInt", 12, CI},
-    {"SliderHReadoutTextOffsetInt", 0, CI}, {"SliderVHandleHeightInt", 7, CI},   {"SliderVReadoutHeightInt", 12, CI},
+    {"CheckBoxLabelXOffsetInt", 3, C},     {"CheckBoxLabelYOffsetInt", -1, C}, {"PianoRollLabelMaxSize", 12, I},
+    {"PianoRollLabelMinSize", 9, I},       {"SliderHHandleWidthInt", 7, C},    {"SliderHReadoutHeightInt", 12, C},
+    {"SliderHReadoutTextOffsetInt", 0, C}, {"SliderVHandleHeightInt", 7, C},   {"SliderVReadoutHeightInt", 12, C},
 };
 
 const Single<bool> kBools[] = {
-    {"CheckBoxFillWhenCheckedBool", false, CI},
-    {"SliderAutoLabelColorBool", true, CI},
+    {"CheckBoxFillWhenCheckedBool", false, C},
+    {"SliderAutoLabelColorBool", true, C},
 };
 
-// The entries of one table that a layer defines: every entry for the product, else those marked
-// with the layer.
+// The entries of one table that the layers of a mask define.
 template <typename V>
 std::map<std::string, V> Expected(const Group<V>* groups, size_t count, unsigned layer)
 {
     std::map<std::string, V> entries;
     for (size_t i = 0; i < count; ++i) {
         for (const Named& named : groups[i].names) {
-            if (layer == P || (named.layers & layer) != 0) {
+            if ((named.layers & layer) != 0) {
                 EXPECT_TRUE(entries.emplace(named.name, groups[i].value).second) << "listed twice: " << named.name;
             }
         }
@@ -326,7 +326,7 @@ std::map<std::string, V> Expected(const Single<V> (&singles)[N], unsigned layer)
 {
     std::map<std::string, V> entries;
     for (const Single<V>& single : singles) {
-        if (layer == P || (single.layers & layer) != 0)
+        if ((single.layers & layer) != 0)
             entries.emplace(single.name, single.value);
     }
     return entries;
@@ -387,10 +387,10 @@ TEST(ProductPalettes, ThePelluxPaletteHoldsExactlyTheProductTable)
     const auto alphas = Actual<uint8_t>(palette, &Palette::GetAlphaNames, &Palette::GetAlpha);
     const auto ints = Actual<int32_t>(palette, &Palette::GetIntNames, &Palette::GetInt);
     const auto bools = Actual<bool>(palette, &Palette::GetBoolNames, &Palette::GetBool);
-    EXPECT_EQ(Differences(colors, Expected(kColors, P), true), std::vector<std::string>{});
-    EXPECT_EQ(Differences(alphas, Expected(kAlphas, P), true), std::vector<std::string>{});
-    EXPECT_EQ(Differences(ints, Expected(kInts, P), true), std::vector<std::string>{});
-    EXPECT_EQ(Differences(bools, Expected(kBools, P), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(colors, Expected(kColors, kEveryLayer), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(alphas, Expected(kAlphas, kEveryLayer), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(ints, Expected(kInts, kEveryLayer), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(bools, Expected(kBools, kEveryLayer), true), std::vector<std::string>{});
     EXPECT_EQ(colors.size() + alphas.size() + ints.size() + bools.size(), 265u);
     EXPECT_TRUE(palette.IsModified());
 }
@@ -443,12 +443,12 @@ Tables SetByOwnList(Palette& palette)
     return set;
 }
 
-void ExpectNames(const Tables& actual, unsigned mark)
+void ExpectEntries(const Tables& actual, unsigned mark)
 {
-    EXPECT_EQ(Differences(actual.colors, Expected(kColors, mark), false), std::vector<std::string>{});
-    EXPECT_EQ(Differences(actual.alphas, Expected(kAlphas, mark), false), std::vector<std::string>{});
-    EXPECT_EQ(Differences(actual.ints, Expected(kInts, mark), false), std::vector<std::string>{});
-    EXPECT_EQ(Differences(actual.bools, Expected(kBools, mark), false), std::vector<std::string>{});
+    EXPECT_EQ(Differences(actual.colors, Expected(kColors, mark), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(actual.alphas, Expected(kAlphas, mark), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(actual.ints, Expected(kInts, mark), true), std::vector<std::string>{});
+    EXPECT_EQ(Differences(actual.bools, Expected(kBools, mark), true), std::vector<std::string>{});
 }
 
 TEST(ProductPalettes, EachLayerDefinesTheNamesItIsMarkedWith)
@@ -463,8 +463,8 @@ TEST(ProductPalettes, EachLayerDefinesTheNamesItIsMarkedWith)
     };
     const Case cases[] = {
         {"Corvel", [] { return std::make_unique<CorvelPalette>(); }, C, C, {100, 21, 7, 2}, 130},
-        {"Idrel", [] { return std::make_unique<IdrelPalette>(); }, I, CI, {144, 26, 9, 2}, 208},
-        {"Pellux", [] { return std::make_unique<PelluxPalette>(); }, P, P, {219, 35, 9, 2}, 265},
+        {"Idrel", [] { return std::make_unique<IdrelPalette>(); }, I, C | I, {65, 11, 2, 0}, 208},
+        {"Pellux", [] { return std::make_unique<PelluxPalette>(); }, P, kEveryLayer, {54, 3, 0, 0}, 265},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);
@@ -473,12 +473,13 @@ TEST(ProductPalettes, EachLayerDefinesTheNamesItIsMarkedWith)
         EXPECT_TRUE(palette->IsModified());
         const Tables held = Held(*palette);
         // Any name marked with this layer or a base: a mask that matches either mark bit.
-        ExpectNames(held, c.held);
+        ExpectEntries(held, c.held);
         EXPECT_EQ(held.colors.size() + held.alphas.size() + held.ints.size() + held.bools.size(), c.heldCount);
 
-        // The earlier layers' values are overwritten in the product, so only their names matter.
+        // No layer overrides a value of its bases: each entry holds the product's value from the layer
+        // that defines it on.
         const Tables own = SetByOwnList(*palette);
-        ExpectNames(own, c.own);
+        ExpectEntries(own, c.own);
         // The counts the product gives for each layer, which also guard the marks written above.
         EXPECT_EQ((std::array<size_t, 4>{own.colors.size(), own.alphas.size(), own.ints.size(), own.bools.size()}),
                   c.ownCounts);
