@@ -63,6 +63,7 @@ protected:
     // [ui-thread] The window as the plug-in's factory makes it.
     UI::MainWindow& Construct()
     {
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<UI::MainWindow>(*canvas_, parent_, 0, 0, &plugin_, nullptr);
         plugin_.host = window_->GetHostWindow();
         return *window_;
@@ -114,7 +115,10 @@ protected:
         return rect;
     }
     // The header's button with the text; null when it has none.
-    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const { return HeaderButtonWithText(*window_, text); }
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
+    {
+        return HeaderButtonWithText(*window_, text);
+    }
 
     // [ui-thread] Starts a processing thread that feeds the instance 512-frame blocks of the signal.
     void StartSignal(Signal signal) { feeder_.Start(&plugin_.GetPlugin(), std::move(signal)); }
