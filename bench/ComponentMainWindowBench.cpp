@@ -5,11 +5,14 @@
 
 #include "bench/SteppedClock.h"
 #include "controller/ParamTypes.h"
+#include "flex/PropertyTypeRegistry.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ProductEditor.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/core/HostWindow.h"
+#include "ui/meters/ThresholdMeter.h"
 #include "ui/shell/DSPFrame.h"
 
 // Opening the product's editor: the component main window's construction plus BuildUI and the first paint on the
@@ -44,6 +47,10 @@ void BM_OpenEditor(benchmark::State& state)
     const auto width = static_cast<float>(state.range(0));
     const auto height = static_cast<float>(state.range(1));
     Win::HWND parent = MakeParent();
+    // The registrations the product runs before it builds an editor.
+    UI::RegisterEditorTypes();
+    Brisvel::RegisterFlexTypes();
+    UI::RegisterMeterTypes();
     for (auto _ : state) {
         StoreSize(plugin, width, height);
         auto canvas = std::make_shared<UI::Canvas>("UI/Layouts");

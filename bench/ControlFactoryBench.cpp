@@ -10,6 +10,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "bench/EditorBenchSupport.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -70,6 +71,7 @@ struct Editor : BenchSupport::HeadlessEditor {
     Editor()
     {
         Util::ResourceArchive::Instance().Open(Util::LibraryModule(), Util::ResourceArchive::kEmbeddedName);
+        UI::RegisterEditorTypes();
         UI::InstallProductCreatorsIntoCanvas(&canvas);
         canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
         canvas.InstallDefaultFonts();

@@ -33,6 +33,7 @@ constexpr int kButtons = 100;
 std::shared_ptr<Util::StyleSheet> ButtonSheet(Util::PropertySerializer& serializer)
 {
     UI::AddCanvasTypes(serializer);
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     auto sheet = std::make_shared<Util::StyleSheet>();
     sheet->AddPropertiesFromJSONString(R"({ "Classes": [

@@ -133,6 +133,7 @@ void BM_Register100StyledViews(benchmark::State& state)
 {
     Util::PropertySerializer serializer;
     UI::AddCanvasTypes(serializer);
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     auto sheet = std::make_shared<Util::StyleSheet>();
     sheet->AddPropertiesFromJSONString(R"({ "Classes": [
@@ -183,6 +184,7 @@ BENCHMARK(BM_DirectWrite);
 std::shared_ptr<Util::StyleSheet> PaneSheet(Util::PropertySerializer& serializer)
 {
     UI::AddCanvasTypes(serializer);
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     auto sheet = std::make_shared<Util::StyleSheet>();
     sheet->AddPropertiesFromJSONString(R"({ "Classes": [

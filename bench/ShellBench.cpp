@@ -10,10 +10,12 @@
 #include "flex/Flex.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
+#include "flex/PropertyTypeRegistry.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
@@ -55,6 +57,9 @@ struct Editor {
         Win::EnsureWindowClass("QxShellBenchParent", &Win::DefWindowProcW);
         parent = Win::CreateWindowExW(0, "QxShellBenchParent", u"", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 1600, 1000,
                                       nullptr, Win::GetModuleHandleA(nullptr), nullptr);
+        // The registrations the product runs before it builds an editor.
+        UI::RegisterEditorTypes();
+        Brisvel::RegisterFlexTypes();
         window = std::make_unique<Brisvel::MainPluginWindow>(canvas, parent, 0, 0, &plugin, nullptr);
         plugin.host = window->GetHostWindow();
         shell = std::make_shared<Brisvel::PluginShell>(Brisvel::View::Rect{0.0f, 0.0f, 720.0f, 370.0f});

@@ -69,7 +69,7 @@ qx_layer(context context USES controller product platform_datamux ui dsp_imager)
 qx_layer(ui_options ui/options USES context)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
-qx_layer(ui_meters ui/meters USES flex context dsp_meter)
+qx_layer(ui_meters ui/meters USES ui dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree; the I/O
 # windows hold the I/O panel of ui/meters.
 # The headless picture's message is the protocol's.

@@ -156,7 +156,7 @@ String BackingView::GetAccessibleLabel() const
     return String();
 }
 
-bool BackingView::ReservedQuery17() const
+bool BackingView::IsContainer() const
 {
     if (const auto* control = dynamic_cast<const Brisvel::UIControl*>(view_))
         return Guarded(view_, "the classic flag", [control] { return control->WantsClassicFlag(); });

@@ -43,7 +43,7 @@ public:
     UI::Rect GetFocusRect() const override;
     UI::Rect GetClientRect() const override;
     String GetAccessibleLabel() const override;
-    bool ReservedQuery17() const override;
+    bool IsContainer() const override;
     void OnFocusIn() override;
     void OnFocusOut() override;
     bool OnLeftDown(const UI::Point& point, uint32_t modifiers) override;

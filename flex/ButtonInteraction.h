@@ -139,12 +139,7 @@ public:
     static Util::PropertySerializer::AdvancedTypeRegistrationInfo OptionalRegistration();
 };
 
-// [loading-thread] Enters both types into the flex type table unless their names are there
-// already.
+// [ui-thread] Enters both types into the flex type table unless their names are there already.
 bool RegisterButtonInteractionType();
-
-// Every unit that sees the declarations enters the type while the library loads, so it is in the
-// table before a canvas copies it, whichever units the link keeps; the first entry stays.
-[[maybe_unused]] static const bool qxButtonInteractionTypeRegistered = RegisterButtonInteractionType();
 
 }  // namespace Brisvel

@@ -80,11 +80,7 @@ public:
 // value and default min, as (scratch holding the text and the parameter, value pointing at it).
 Util::PropertyDeserializationResult MakeRangeController(const String& text, float minimum, float maximum);
 
-// [loading-thread] Enters the type into the flex type table unless its name is there already.
+// [ui-thread] Enters the type into the flex type table unless its name is there already.
 bool RegisterEnumOrFloatControllerType();
-
-// Every unit that sees the declarations enters the type while the library loads, so it is in the
-// table before a canvas copies it, whichever units the link keeps; the first entry stays.
-[[maybe_unused]] static const bool qxEnumOrFloatControllerTypeRegistered = RegisterEnumOrFloatControllerType();
 
 }  // namespace Brisvel

@@ -54,7 +54,7 @@ Util::PropertySerializer::AdvancedTypeRegistrationInfo EnumPropertyType()
     return info;
 }
 
-// [loading-thread] Enters E's text form into the flex type table unless its name is there already.
+// [ui-thread] Enters E's text form into the flex type table unless its name is there already.
 template <ReflectedEnum E>
 bool RegisterEnumPropertyType()
 {

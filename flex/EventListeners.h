@@ -13,8 +13,6 @@ public:
     virtual ~EventListener() = default;
 };
 
-// The slot order is part of the interface: operations the backing window never calls keep their
-// places, so that the called ones stay where views expect them.
 class MouseListener : public EventListener {
 public:
     // [ui-thread] Whether a press at the point (the view's own coordinates) belongs to this view;
@@ -22,7 +20,6 @@ public:
     virtual bool HitTest(Point) { return false; }
     // [ui-thread] A left press, or the second press of a double click (clickCount 2).
     virtual void OnMouseDown(MouseCompositeEvent&) {}
-    virtual void ReservedMouseOperation3(MouseCompositeEvent&) {}
     // [ui-thread] The release that ends a press this view accepted, wherever the mouse is now.
     virtual void OnMouseUp(MouseCompositeEvent&) {}
     virtual void OnMouseMove(MouseCompositeEvent&) {}
@@ -30,11 +27,7 @@ public:
     virtual void OnMouseExit(MouseCompositeEvent&) {}
     // [ui-thread] A right press, or the second press of a double click.
     virtual void OnRightMouseDown(MouseCompositeEvent&) {}
-    virtual void ReservedMouseOperation9(MouseCompositeEvent&) {}
     virtual void OnRightMouseUp(MouseCompositeEvent&) {}
-    virtual void ReservedMouseOperation11(MouseCompositeEvent&) {}
-    virtual void ReservedMouseOperation12(MouseCompositeEvent&) {}
-    virtual void ReservedMouseOperation13(MouseCompositeEvent&) {}
 };
 
 class ScrollListener : public EventListener {

@@ -54,14 +54,4 @@ QX_REFLECTED_ENUM(RulerViewUnitMode, int, PerLabel, Axis)
 QX_REFLECTED_ENUM(RulerViewOrientation, int, Bottom, Top, Left, Right)
 QX_REFLECTED_ENUM(RulerViewBackgroundMode, int, None, Solid, Gradient)
 
-// Like the name tables, every unit that sees the declarations enters the text form while the library
-// loads, so it is in the table before a canvas copies it, whichever units the link keeps; the
-// first entry stays.
-[[maybe_unused]] static const bool qxJustifyContentTypeRegistered = RegisterEnumPropertyType<JustifyContent>();
-[[maybe_unused]] static const bool qxRulerViewUnitModeTypeRegistered = RegisterEnumPropertyType<RulerViewUnitMode>();
-[[maybe_unused]] static const bool qxRulerViewOrientationTypeRegistered =
-    RegisterEnumPropertyType<RulerViewOrientation>();
-[[maybe_unused]] static const bool qxRulerViewBackgroundModeTypeRegistered =
-    RegisterEnumPropertyType<RulerViewBackgroundMode>();
-
 }  // namespace Brisvel

@@ -99,17 +99,12 @@ public:
     ~ShellPane() override;
 
     void OnMouseDown(MouseCompositeEvent& event) override { Consume(event); }
-    void ReservedMouseOperation3(MouseCompositeEvent& event) override { Consume(event); }
     void OnMouseUp(MouseCompositeEvent& event) override { Consume(event); }
     void OnMouseMove(MouseCompositeEvent& event) override { Consume(event); }
     void OnMouseEnter(MouseCompositeEvent& event) override { Consume(event); }
     void OnMouseExit(MouseCompositeEvent& event) override { Consume(event); }
     void OnRightMouseDown(MouseCompositeEvent& event) override { Consume(event); }
-    void ReservedMouseOperation9(MouseCompositeEvent& event) override { Consume(event); }
     void OnRightMouseUp(MouseCompositeEvent& event) override { Consume(event); }
-    void ReservedMouseOperation11(MouseCompositeEvent& event) override { Consume(event); }
-    void ReservedMouseOperation12(MouseCompositeEvent& event) override { Consume(event); }
-    void ReservedMouseOperation13(MouseCompositeEvent& event) override { Consume(event); }
     // Not handed on to a scrollable ancestor, as a plain pane does.
     void OnScroll(ScrollCompositeEvent& event) override { Consume(event); }
 

@@ -1,8 +1,9 @@
 #include "flex/PropertyTypeRegistry.h"
 
-// The controller type's initialiser runs in this unit too: every canvas that gets the flex types
-// copies them here, so layouts can name controllers even before a control that edits one is linked.
+#include "flex/ButtonInteraction.h"
 #include "flex/EnumOrFloatController.h"
+#include "flex/EnumPropertyType.h"
+#include "flex/FlexEnums.h"
 
 namespace Brisvel {
 
@@ -10,6 +11,16 @@ PropertyTypeRegistry& GetPropertyTypeRegistry()
 {
     static PropertyTypeRegistry registry(8);
     return registry;
+}
+
+void RegisterFlexTypes()
+{
+    RegisterEnumOrFloatControllerType();
+    RegisterButtonInteractionType();
+    RegisterEnumPropertyType<JustifyContent>();
+    RegisterEnumPropertyType<RulerViewUnitMode>();
+    RegisterEnumPropertyType<RulerViewOrientation>();
+    RegisterEnumPropertyType<RulerViewBackgroundMode>();
 }
 
 void RegisterPropertyTypesWithCanvas(Util::PropertySerializer& serializer)

@@ -14,9 +14,16 @@ using PropertyTypeRegistry = std::unordered_map<std::string, PropertyTypeFactory
 // The identifier of the flex views' batch of types in a serializer's registered-batch set.
 inline constexpr Util::PropertySerializer::BatchId kPropertyTypeBatchId{};
 
-// [ui-thread] The process-wide table of the flex views' property types, made on first use. Start-up
-// initialisers fill it, each adding its type name only when the name is not there yet.
+// [ui-thread] The process-wide table of the flex views' property types, made on first use and empty
+// until RegisterFlexTypes fills it; each entry keeps the first factory given under its name.
 PropertyTypeRegistry& GetPropertyTypeRegistry();
+
+// [ui-thread] Enters the flex layer's own types into the table: the enum-or-float controller, the
+// button interaction (plain and optional) and the enumerations layouts and style sheets write as
+// names (JustifyContent and the ruler view's three). Call it before the first serializer copies the
+// table (RegisterPropertyTypesWithCanvas); a name already there keeps its entry, so calling it
+// again changes nothing.
+void RegisterFlexTypes();
 
 // [ui-thread] Copies every type of the table into the serializer, once per serializer: a second
 // call finds the batch identifier there and returns at once. A name the serializer knows already

@@ -79,7 +79,7 @@ public:
 
     String GetTypeName() const override { return "FileExplorerView"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
 
 private:
     Signal<> changed_;

@@ -197,7 +197,6 @@ public:
     // The editor's host window while it is open; null without an editor.
     Win::HWND GetHostWindowHandle() const { return hostWindow_; }
     bool IsHostEventPosted() const { return hostEventPosted_; }
-    // [ui-thread] Sets the flag that the idle tick answers with RestorePendingState.
 
     // [ui-thread] The help document, or "Help Not Found" on the editor's host window (the desktop
     // without an editor) when it is missing: false then.

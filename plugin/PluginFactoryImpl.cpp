@@ -5,13 +5,16 @@
 
 #include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "flex/PropertyTypeRegistry.h"
+#include "plugin/Plugin.h"
 #include "plugin/PluginModule.h"
 #include "plugin/Transform.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
-#include "plugin/Plugin.h"
 #include "ui/main/ComponentMainWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/meters/ThresholdMeter.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {
@@ -69,6 +72,11 @@ Context::ContextBase* PluginFactoryImpl::CreateContext(std::shared_ptr<UI::Canva
 
 void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
 {
+    // Every layer's process-wide types, before the first window of the editor is built; each
+    // registration keeps what it entered before, so a later editor changes nothing.
+    UI::RegisterEditorTypes();
+    Brisvel::RegisterFlexTypes();
+    UI::RegisterMeterTypes();
     UI::InstallProductCreatorsIntoCanvas(canvas);
     if (canvas == nullptr)
         return;

@@ -28,9 +28,10 @@ public:
 
     // [ui-thread] The product's context: its editor size and limits are the definition's.
     Context::ContextBase* CreateContext(std::shared_ptr<UI::CanvasUICodeToken> token) override;
-    // [ui-thread] The canvas's focus indicators, scroll bars and combo-box lists become the
-    // product's, and its window factory knows the family's, the layout widgets' and the product's
-    // type names.
+    // [ui-thread] Runs the editor core's, the flex views' and the meters' registrations (the only
+    // place the product runs them), then the canvas's focus indicators, scroll bars and combo-box
+    // lists become the product's, and its window factory knows the family's, the layout widgets',
+    // the product's and the module controls' type names.
     void PrepareCanvas(UI::Canvas* canvas) override;
     // [ui-thread] The product's main window (UI::MainWindow).
     UI::MainPluginWindow* CreateMainWindow(UI::Canvas& canvas, Win::HWND parent, std::pair<int32_t, int32_t> position,

@@ -402,7 +402,7 @@ TEST_F(BackingViewTest, TheControlPartsAnswerTheFramesFocusAndToolTipQuestions)
     EXPECT_FALSE(UI::AsFocusable(plainWindow)->AcceptsFocus());
     EXPECT_EQ(plainWindow->GetClientRect(), UI::Rect(0, 100, 0, 49)) << "the whole window: 101 wide, integral";
     EXPECT_EQ(plainWindow->GetAccessibleLabel(), String());
-    EXPECT_TRUE(plainWindow->ReservedQuery17());
+    EXPECT_TRUE(plainWindow->IsContainer());
 
     // The focus rectangle lies in frame coordinates; the tool-tip area in the window's own.
     EXPECT_EQ(controlWindow->GetFocusRect(), UI::Rect(20, 120, 30, 79)) << "the view's own 20.5 to 120.5";
@@ -410,9 +410,9 @@ TEST_F(BackingViewTest, TheControlPartsAnswerTheFramesFocusAndToolTipQuestions)
     EXPECT_EQ(controlWindow->GetClientRect(), UI::Rect(0, 99, 0, 49));
     EXPECT_EQ(controlWindow->GetAccessibleLabel(), String("Width"));
     EXPECT_EQ(control->GetToolTipText(), String("Width"));
-    EXPECT_FALSE(controlWindow->ReservedQuery17());
+    EXPECT_FALSE(controlWindow->IsContainer());
     control->classicFlag = true;
-    EXPECT_TRUE(controlWindow->ReservedQuery17());
+    EXPECT_TRUE(controlWindow->IsContainer());
 }
 
 TEST_F(BackingViewTest, DisablingAControlDimsItOnceAndEnablingRestoresIt)

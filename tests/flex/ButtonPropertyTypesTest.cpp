@@ -56,6 +56,7 @@ class ButtonInteractionTypeTest : public testing::Test {
 protected:
     ButtonInteractionTypeTest()
     {
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(serializer);
         serializer.SetContext<Controller::KeyValueCoding*>(&root);
         root.SetValueForKey("bypass", AsObject(&bypass));
@@ -263,6 +264,7 @@ TEST_F(ButtonInteractionTypeTest, ABoundPropertyFollowsItsSourceUntilTheSourceDi
 TEST(JustifyContentRecordTest, KeepsTheFlexEntryAndReadsOnlyWholeNames)
 {
     Util::PropertySerializer serializer;
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     EXPECT_EQ(Brisvel::GetPropertyTypeRegistry().count("Enum: JustifyContent"), 1u);
     EXPECT_EQ(Brisvel::GetPropertyTypeRegistry().count(kType), 1u);
@@ -281,6 +283,7 @@ TEST(JustifyContentRecordTest, KeepsTheFlexEntryAndReadsOnlyWholeNames)
 TEST(JustifyContentRecordTest, ABoundJustificationKeepsItsLastValueOnceTheSourceDies)
 {
     Util::PropertySerializer serializer;
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     Util::PropertyHolder holder;
     holder.AddTypedProperty("Justify", "Enum: JustifyContent", JustifyContent::Center);

@@ -69,6 +69,7 @@ class ControllerProperty : public testing::Test {
 protected:
     ControllerProperty()
     {
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(serializer);
         serializer.SetContext<Controller::KeyValueCoding*>(&root);
         root.SetValueForKey("gain", AsObject(&gain));
@@ -268,6 +269,7 @@ TEST_F(ControllerProperty, OtherTextsAreKeyPathsAndAFloatParameterWins)
     }
 
     Util::PropertySerializer noRoot;
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(noRoot);
     EXPECT_FALSE(noRoot.Deserialize(kType, "gain")) << "a key path needs the tree";
     const boost::any nullRoot(static_cast<Controller::KeyValueCoding*>(nullptr));

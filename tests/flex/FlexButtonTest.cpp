@@ -277,6 +277,7 @@ TEST_F(FlexButton, TheInteractionPropertyReadsAndWritesItsText)
     root.SetValueForKey("mode", boost::any(static_cast<Controller::KVCObject*>(&mode)));
     root.SetValueForKey("open", boost::any(&open));
     Util::PropertySerializer serializer;
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     serializer.SetContext<Controller::KeyValueCoding*>(&root);
     Util::PropertyHolder& holder = button->GetPropertyHolder();
@@ -308,6 +309,7 @@ TEST_F(FlexButton, AStyleClassGivesTheButtonItsInteraction)
     Controller::KeyValueCodingMap root;
     root.SetValueForKey("a", boost::any(static_cast<Controller::KVCObject*>(&a)));
     Util::PropertySerializer serializer;
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     serializer.SetContext<Controller::KeyValueCoding*>(&root);
     auto sheet = std::make_shared<Util::StyleSheet>();

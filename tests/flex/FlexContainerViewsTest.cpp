@@ -177,6 +177,7 @@ protected:
     StyledContainers()
     {
         UI::AddCanvasTypes(serializer);
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(serializer);
         const char* json = R"({ "Classes": [
             { "ClassName": "centred", "Properties": [

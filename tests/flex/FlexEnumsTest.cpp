@@ -23,7 +23,11 @@ using Brisvel::JustifyContent;
 
 class JustifyContentTypeTest : public ::testing::Test {
 protected:
-    void SetUp() override { Brisvel::RegisterPropertyTypesWithCanvas(serializer); }
+    void SetUp() override
+    {
+        Brisvel::RegisterFlexTypes();
+        Brisvel::RegisterPropertyTypesWithCanvas(serializer);
+    }
 
     std::optional<JustifyContent> Read(const std::string& text) const
     {
@@ -103,10 +107,12 @@ TEST(FlexEnumsTest, ValuesAreTheLayoutEngines)
     EXPECT_EQ(static_cast<int>(Brisvel::FlexEdge::All), YGEdgeAll);
 }
 
-// Every unit that includes the declarations runs its own initialiser; this one and the library's
-// ran before main, and running one again changes nothing.
+// Every unit that includes the declarations builds the name table in its own initialiser; this one
+// and the library's ran before main, and running one again changes nothing. So does a second
+// registration of the text form.
 TEST(FlexEnumsTest, ALaterInitialiserLeavesTheOneTable)
 {
+    Brisvel::RegisterFlexTypes();
     const char* first = EnumReflection<JustifyContent>::Names()[3];
     EnumReflection<JustifyContent>::EnsureBuilt();
     EXPECT_EQ(EnumReflection<JustifyContent>::Names()[3], first);
@@ -120,6 +126,7 @@ class RulerViewTypesTest : public ::testing::Test {
 protected:
     RulerViewTypesTest()
     {
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(serializer);
         serializer.SetContext<Controller::KeyValueCoding*>(&root);
     }
@@ -207,7 +214,7 @@ TEST_F(RulerViewTypesTest, OfferTheirTrimmedNamesInDeclarationOrder)
     EXPECT_EQ(Offered<Brisvel::RulerViewBackgroundMode>(), (std::vector<String>{"None", "Solid", "Gradient"}));
 }
 
-TEST_F(RulerViewTypesTest, AreRegisteredOnceAtLoadAndTheFirstEntryStays)
+TEST_F(RulerViewTypesTest, AreRegisteredOnceAndTheFirstEntryStays)
 {
     auto& registry = Brisvel::GetPropertyTypeRegistry();
     for (const char* name :

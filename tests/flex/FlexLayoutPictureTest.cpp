@@ -63,6 +63,7 @@ struct Scene {
 
     explicit Scene(UI::Canvas& canvas)
     {
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(canvas.GetPropertyTypeRegistry());
         const char* json = R"({ "Classes": [ { "ClassName": "toolbar", "Properties": [
             { "PropertyName": "justify-content", "PropertyType": "Enum: JustifyContent", "Value": "SpaceBetween" }

@@ -66,6 +66,7 @@ Color ColorOf(uint32_t argb)
 struct StyledRow {
     explicit StyledRow(UI::Canvas& canvas)
     {
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(canvas.GetPropertyTypeRegistry());
         const char* json = R"({ "Classes": [
             { "ClassName": "row", "Properties": [

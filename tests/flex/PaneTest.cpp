@@ -268,6 +268,7 @@ TEST(PaneProperties, AStyleClassAtRegistrationGivesTheBorderWidthTheLaterClassWi
 {
     Util::PropertySerializer serializer;
     UI::AddCanvasTypes(serializer);
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(serializer);
     auto sheet = std::make_shared<Util::StyleSheet>();
     ASSERT_TRUE(sheet->AddPropertiesFromJSONString(R"({ "Classes": [

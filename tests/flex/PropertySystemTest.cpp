@@ -139,7 +139,10 @@ struct OwnedDefault : Brisvel::PropertyDefinition<OwnedDefault, Brisvel::FloatPr
 class OwnsDefault : public Brisvel::HasPropertiesBase,
                     public Brisvel::HasProperties<OwnsDefault, Brisvel::PropertyList<OwnedDefault>> {
 public:
-    OwnsDefault() { RegisterDefinitions<Brisvel::HasProperties<OwnsDefault, Brisvel::PropertyList<OwnedDefault>>>(*this); }
+    OwnsDefault()
+    {
+        RegisterDefinitions<Brisvel::HasProperties<OwnsDefault, Brisvel::PropertyList<OwnedDefault>>>(*this);
+    }
 };
 
 TEST(PropertyRegistration, KeepsTheKeptValueOfADefaultWithIt)
@@ -171,6 +174,7 @@ protected:
     StyledRegistration()
     {
         UI::AddCanvasTypes(serializer);
+        Brisvel::RegisterFlexTypes();
         Brisvel::RegisterPropertyTypesWithCanvas(serializer);
         const char* json = R"({ "Classes": [
             { "ClassName": "thin", "Properties": [
@@ -258,6 +262,7 @@ TEST(PropertyTypeRegistryInitialisers, ACanvasGetsTheTextFormsFromTheFlexTable)
     Util::PropertySerializer canvas;
     UI::AddCanvasTypes(canvas);
     EXPECT_EQ(canvas.FindType("Enum: JustifyContent"), nullptr);
+    Brisvel::RegisterFlexTypes();
     Brisvel::RegisterPropertyTypesWithCanvas(canvas);
     for (const char* name : {"Enum: JustifyContent", "Bool", "Float"})
         EXPECT_NE(canvas.FindType(name), nullptr) << name;

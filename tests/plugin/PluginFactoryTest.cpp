@@ -9,15 +9,23 @@
 #include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/TabDelimitedValues.h"
+#include "platform/host/ArgumentBlock.h"
+#include "platform/host/HostSide.h"
+#include "plugin/HostProtocol.h"
+#include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
+#include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "tests/support/InProcessInstance.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/controls/ThresholdGroup.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
+#include "ui/meters/ThresholdMeter.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/styled/PelluxControls.h"
 
@@ -145,6 +153,47 @@ TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
     ASSERT_NE(made, nullptr);
     std::unique_ptr<UI::Window> button(made->GetWindow());
     EXPECT_NE(dynamic_cast<UI::PelluxPushButton*>(button.get()), nullptr);
+}
+
+// The editor opened through the entry in a process where nothing was registered before (each test
+// runs in a process of its own): opening it registers every layer's process-wide types, so its
+// layouts read the flex types, the product's set is built and threshold groups draw their meter.
+TEST(PluginFactoryTest, AnEditorOpenedThroughTheEntryFindsEveryLayersTypes)
+{
+    constexpr uint32_t kUI = 1;
+    constexpr int32_t kEditor = 29;
+    Host::HostSide host;
+    std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 44100.0f, 1);
+    const auto dispatch = [&plugin](int32_t selector, void* block) {
+        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, kUI, plugin.get(), block);
+    };
+    Host::ArgumentBlock start(16);
+    ASSERT_EQ(dispatch(5, start.Data()), 0);
+    HostProtocol::EditorBlock open{};
+    ASSERT_EQ(dispatch(kEditor, &open), 0);
+    const std::shared_ptr<UI::Canvas> canvas = plugin->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+
+    for (const char* type : {"EnumOrFloatController", "Brisvel::ButtonInteraction",
+                             "Optional: Brisvel::ButtonInteraction", "Enum: JustifyContent", "Enum: RulerViewUnitMode",
+                             "Enum: RulerViewOrientation", "Enum: RulerViewBackgroundMode"})
+        EXPECT_NE(canvas->GetPropertyTypeRegistry().FindType(type), nullptr) << type;
+    const UI::BasicWindowCreators& product = UI::ProductControlFactories();
+    for (const bool filled :
+         {bool(product.toolTip), bool(product.pushButton), bool(product.comboBox), bool(product.checkBox),
+          bool(product.edit), bool(product.splitter), bool(product.sliderGroup)})
+        EXPECT_TRUE(filled);
+    {
+        UI::Frame frame(canvas.get(), UI::Point(0, 0), UI::Rect(0, 99, 0, 99));
+        UI::ThresholdGroup group(&frame, nullptr, "Gate");
+        EXPECT_NE(dynamic_cast<UI::ThresholdMeter*>(group.GetMeter()), nullptr);
+    }
+
+    HostProtocol::EditorBlock close{};
+    close.operation = 1;
+    EXPECT_EQ(dispatch(kEditor, &close), 0);
+    Host::ArgumentBlock stop(16);
+    EXPECT_EQ(dispatch(6, stop.Data()), 0);
 }
 
 }  // namespace

@@ -77,9 +77,6 @@ BasicWindowCreators MakeDefaultCreators()
     return creators;
 }
 
-// Built while the library loads, before any canvas copies it.
-const BasicWindowCreators& defaultCreatorsAtLoad = DefaultBasicWindowCreators();
-
 }  // namespace
 
 const BasicWindowCreators& DefaultBasicWindowCreators()
@@ -91,7 +88,6 @@ const BasicWindowCreators& DefaultBasicWindowCreators()
 BasicWindowCreators::~BasicWindowCreators()
 {
     sliderGroup = nullptr;
-    unused = nullptr;
     splitter = nullptr;
     edit = nullptr;
     checkBox = nullptr;

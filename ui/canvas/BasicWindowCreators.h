@@ -51,8 +51,6 @@ public:
     using CheckBoxCreator = std::function<CheckBox*(Frame*, Window*, const String& name, const String& label)>;
     using EditCreator = std::function<Edit*(Frame*, Window*, const String& name, const String& text)>;
     using SplitterCreator = std::function<Splitter*(Frame*, Window*, const String& name, Orientation, bool)>;
-    // Between the splitter and the slider group: no set fills it and nothing calls it.
-    using UnusedCreator = std::function<void()>;
     using SliderGroupCreator = std::function<SliderGroupBase*(Frame*, Window*, const String& name, const String& label,
                                                               Orientation, Controller::FloatParam*)>;
 
@@ -87,14 +85,13 @@ public:
     // Assigned directly: it has no setter.
     EditCreator edit;
     SplitterCreator splitter;
-    UnusedCreator unused;
     SliderGroupCreator sliderGroup;
 };
 
-// [any-thread, after the library loaded] The process-wide set of the code-drawn controls that
-// exist: the focus indicator, the simple tool tip, the simple push button, the plain combo box and
-// its list, the simple check box, the simple scroll bar (flat, 12 thick), the simple splitter and
-// the simple slider group; every canvas copies it when it is made.
+// [any-thread] The process-wide set of the code-drawn controls that exist: the focus indicator, the
+// simple tool tip, the simple push button, the plain combo box and its list, the simple check box,
+// the simple scroll bar (flat, 12 thick), the simple splitter and the simple slider group; built by
+// the first call (the first canvas made copies it), so it needs no registration.
 const BasicWindowCreators& DefaultBasicWindowCreators();
 
 }  // namespace UI

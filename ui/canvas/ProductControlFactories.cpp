@@ -76,12 +76,6 @@ BasicWindowCreators MakeProductCreators()
     return creators;
 }
 
-// Before the host can ask for an editor.
-const bool installedAtLoad = [] {
-    InstallProductControlFactories();
-    return true;
-}();
-
 }  // namespace
 
 void InstallProductControlFactories()

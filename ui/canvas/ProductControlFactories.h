@@ -8,13 +8,12 @@ class Canvas;
 
 // The product's creator set: the product-styled focus indicator, tool tip, push button, scroll
 // bar, combo box and its list, check box, edit field, splitter (1 pixel high) and slider group.
-// Built once while the library loads, read only afterwards.
+// Empty until RegisterEditorTypes (ui/canvas/EditorTypes.h) fills it, read only afterwards.
 
-// [ui-thread, while the library loads] Fills the process-wide product set; a second call builds it
-// again, the same.
+// [ui-thread] Fills the process-wide product set; a second call builds it again, the same.
 void InstallProductControlFactories();
 
-// [any-thread, after the library loaded]
+// [any-thread, after the set was filled]
 const BasicWindowCreators& ProductControlFactories();
 
 // [ui-thread] Before an editor's windows are built: the canvas's focus indicators, scroll bars and

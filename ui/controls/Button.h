@@ -101,7 +101,7 @@ public:
 
     String GetTypeName() const override { return "Button"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void OnEnabledChanged(bool enabled) override;
     void OnFocusIn() override;
     void OnFocusOut() override;

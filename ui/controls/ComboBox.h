@@ -156,7 +156,7 @@ public:
 
     String GetTypeName() const override { return "ComboBox"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void Paint(DrawContext& dc) override;
     void OnShow() override;
     void OnHide() override;

@@ -85,7 +85,7 @@ public:
 
     String GetTypeName() const override { return "ComboBoxPopup"; }
     // A control: accessibility mirrors the list alone, its rows as items.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void Paint(DrawContext& dc) override;
     bool OnLeftDown(const Point& point, uint32_t modifiers) override;
     bool OnMouseMove(const Point& point, uint32_t modifiers) override;

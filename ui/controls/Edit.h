@@ -115,10 +115,9 @@ public:
     // Only the children: subclasses paint what lies behind them.
     void Paint(DrawContext& dc) override { Window::Paint(dc); }
     String GetTypeName() const override { return "Edit"; }
-    // It takes text input.
-    bool ReservedQuery12() const override { return true; }
+    bool TakesTextInput() const override { return true; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void OnEnabledChanged(bool enabled) override;
     void Layout() override;
     void OnColorChanged() override;

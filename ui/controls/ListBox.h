@@ -180,7 +180,7 @@ public:
     bool OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat) override;
     String GetTypeName() const override { return "ListBox"; }
     // A control: the accessibility tree names its rows as items, not as windows.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
 
     Signal<checked_value<unsigned int>&> selectionChanged;
     Signal<unsigned int> itemDoubleClicked;

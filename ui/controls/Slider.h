@@ -128,9 +128,9 @@ public:
 
     // Window overrides.
     String GetTypeName() const override { return "Slider"; }
-    bool ReservedQuery11() const override { return true; }
+    bool ChangesValueByDragging() const override { return true; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void Paint(DrawContext& dc) override;
     Rect GetFocusRect() const override;
     void OnEnabledChanged(bool enabled) override;

@@ -57,7 +57,7 @@ public:
     String GetTypeName() const override { return "SliderGroupBase"; }
     String GetAccessibleLabel() const override { return GetLabelText(); }
     // A control: the accessibility tree mirrors it but not its children.
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void OnParamValueChanged(float value) override;
 
 private:

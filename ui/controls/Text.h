@@ -90,7 +90,7 @@ public:
     Signal<>& GetFontChangedSignal() { return fontChangedSignal_; }
 
     void Paint(DrawContext& dc) override;
-    bool ReservedQuery17() const override { return false; }
+    bool IsContainer() const override { return false; }
     void OnColorChanged() override;
     void OnAlphaChanged(uint8_t inheritedAlpha, int sum) override;
     void OnPaletteChanged() override;

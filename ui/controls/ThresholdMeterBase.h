@@ -41,8 +41,8 @@ private:
 using ThresholdMeterCreator = std::function<ThresholdMeterBase*(
     Frame*, Window*, const String&, DSP::ElementDispatcher*, DSP::ElementDispatcher*, DSP::ElementDispatcher*, bool)>;
 
-// [ui-thread] The meters' layer installs its creator once, at load; an empty creator brings the base
-// back.
+// [ui-thread] The meters' layer installs its creator in its registration (UI::RegisterMeterTypes);
+// an empty creator brings the base back.
 void SetThresholdMeterCreator(ThresholdMeterCreator creator);
 // [ui-thread] The installed creator's meter, or the base without one.
 ThresholdMeterBase* CreateThresholdMeter(Frame* frame, Window* parent, const String& name,

@@ -99,8 +99,8 @@ public:
     bool GetFlag() const { return flag_; }
     void SetFlag(bool flag) { flag_ = flag; }
 
-    // [ui-thread] The cursor the system shows. The native cursors are not drawn here yet: the
-    // shape shown is what the window core decided, and what tests read.
+    // [ui-thread] The cursor the system shows: the native cursor is set, and the shape is kept for
+    // whoever asks which one the window core chose.
     static void SetSystemCursor(const Cursor& cursor);
     static const Cursor& GetSystemCursor();
 

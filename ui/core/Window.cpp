@@ -6,9 +6,12 @@
 #include "QxBase/Util/FilePath.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/core/ZOrder.h"
 #include "ui/graphics/DrawContext.h"
@@ -669,14 +672,34 @@ void Window::SetCursor(const Cursor& cursor, bool force)
         cursorOverride_ = std::make_unique<Cursor>(cursor);
     if (frame_ == nullptr || frame_->GetNativeHandle() == nullptr)
         return;
-    // The platform does not report the mouse position or the foreground window yet: the mouse
-    // counts as at the frame's origin, and only a forced change is shown.
-    const Point mouse(0, 0);
+    Native::PlatformSupportFactoryImpl* const platform = Native::GetPlatformSupport();
+    const Point screen = GetCursorPosition();
+    const Point mouse = screen - platform->GetFrameScreenOrigin(frame_);
     Window* const capture = frame_->GetCaptureWindow();
     if (capture != this && (capture != nullptr || !GetFrameRect().Contains(mouse)))
         return;
+    const auto apply = [this] { Cursor::SetSystemCursor(cursorOverride_ ? *cursorOverride_ : Cursor()); };
+    // Over the frame's own window in the foreground the cursor shows when this window is the one
+    // that decides it there, as the next mouse move would find; elsewhere only a forced change.
+    const Win::WindowHandle native = frame_->GetNativeHandle();
+    if (static_cast<Win::WindowHandle>(Win::GetForegroundWindow()) == native &&
+        static_cast<Win::WindowHandle>(platform->WindowFromPoint(screen)) == native) {
+        Window* decides = capture;
+        if (decides == nullptr) {
+            const bool own = ownCursor_;
+            ownCursor_ = true;
+            Frame::CursorWindowVisitor visitor;
+            frame_->HitTestVisit(mouse, visitor);
+            ownCursor_ = own;
+            decides = visitor.GetFound();
+        }
+        if (decides == this) {
+            apply();
+            return;
+        }
+    }
     if (force)
-        Cursor::SetSystemCursor(cursorOverride_ ? *cursorOverride_ : Cursor());
+        apply();
 }
 
 void Window::ResetCursor()

@@ -70,57 +70,52 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // 1
     ~Window() override;
-    // 2: after a .layout file was applied through the design interface.
+    // After a .layout file was applied through the design interface.
     virtual void OnLayoutLoaded() {}
-    // 3: the base paints the visible children.
+    // The base paints the visible children.
     virtual void Paint(DrawContext& dc);
-    // 4: 1 when the focus walk visits the children last to first.
+    // 1 when the focus walk visits the children last to first.
     virtual int IsChildOrderReversed() const { return 0; }
-    // 5: frame coordinates; the enabled "Focus Rect Override" shifted by the frame position.
+    // Frame coordinates; the enabled "Focus Rect Override" shifted by the frame position.
     virtual Rect GetFocusRect() const;
-    // 6
     virtual int GetFocusStyle() const { return 0; }
-    // 7: the window that takes the focus in this one's place.
+    // The window that takes the focus in this one's place.
     virtual Window* GetFocusProxy() const { return nullptr; }
-    // 8: adds the windows that belong to this one without being among its children to the list;
+    // Adds the windows that belong to this one without being among its children to the list;
     // a control that wraps another adds the one it wraps.
     virtual void CollectExtraWindows(std::vector<Window*>&) {}
-    // 9 to 12: queries whose meaning lies with the controls.
-    virtual bool ReservedQuery9() const { return false; }
-    virtual bool ReservedQuery10() const { return false; }
-    virtual bool ReservedQuery11() const { return false; }
-    virtual bool ReservedQuery12() const { return false; }
-    // 13: whether the focused window takes the key itself, before a dialog's key handling.
+    // Whether the user changes the control's value by dragging it (sliders and knobs).
+    virtual bool ChangesValueByDragging() const { return false; }
+    // Whether the control takes typed text (edit fields).
+    virtual bool TakesTextInput() const { return false; }
+    // Whether the focused window takes the key itself, before a dialog's key handling.
     virtual bool ClaimsKey(uint32_t key, uint32_t modifiers, bool repeat);
-    // 14: (0, width - 1, 0, height - 1).
+    // (0, width - 1, 0, height - 1).
     virtual Rect GetClientRect() const;
-    // 15
     virtual String GetTypeName() const { return String(); }
-    // 16
     virtual String GetAccessibleLabel() const { return String(); }
-    // 17
-    virtual bool ReservedQuery17() const { return true; }
-    // 18: after the window animator wrote the animation value.
+    // Whether the accessibility tree mirrors the window's children too: true for plain and
+    // container windows, false for the interactive controls, which are mirrored whole.
+    virtual bool IsContainer() const { return true; }
+    // After the window animator wrote the animation value.
     virtual void OnAnimationValue() {}
-    // 19, 20: PostCommand sends an invocation with the given sender to HandleCommand, whose
+    // PostCommand sends an invocation with the given sender to HandleCommand, whose
     // default hands it to the frame; false outside a frame.
     virtual bool PostCommand(const String& name, Window* sender);
     virtual bool HandleCommand(Command::CommandInvocation& invocation);
-    // 21: before every paint pass; calls the hosted-view callback.
+    // Before every paint pass; calls the hosted-view callback.
     virtual void PrePaint();
-    // 22 to 27: tree and state notifications.
+    // Tree and state notifications.
     virtual void OnChildAdded(Window* child);
     virtual void OnChildRemoved(Window* child);
     virtual void OnShow() {}
     virtual void OnHide() {}
     virtual void OnEnabledChanged(bool enabled);
     virtual void Layout() {}
-    // 28, 29: re-read the "Color" and "Alpha" properties.
+    // Re-read the "Color" and "Alpha" properties.
     virtual void ReadColorProperty();
     virtual void ReadAlphaProperty();
-    // 30 to 37
     virtual void OnColorChanged() {}
     virtual void OnAlphaChanged(uint8_t inheritedAlpha, int sum);
     virtual void OnPaletteChanged() {}
@@ -129,7 +124,7 @@ public:
     virtual void OnFocusIndicatorChanged() {}
     virtual void OnTimer(uint32_t id);
     virtual void OnDisplayScaleChanged() {}
-    // 38 to 52: mouse points are in window coordinates; true when handled.
+    // Mouse points are in window coordinates; true when handled.
     virtual bool OnLeftDown(const Point& point, uint32_t modifiers);
     virtual bool OnLeftUp(const Point& point, uint32_t modifiers);
     virtual bool OnLeftDoubleClick(const Point& point, uint32_t modifiers) { return OnLeftDown(point, modifiers); }
@@ -147,13 +142,10 @@ public:
     virtual bool OnMouseWheelDelta(const Point& point, int delta, uint32_t modifiers);
     virtual bool OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat);
     virtual bool OnKeyUp(uint32_t key, uint32_t modifiers);
-    // 53, 54: the lowest bit of the visitor's answer for the value.
+    // The lowest bit of the visitor's answer for the value.
     virtual bool Accept(const boost::any& value, ValueVisitor& visitor);
     virtual bool AcceptValue(const boost::any& value, ValueVisitor& visitor);
-    // 55, 56
-    virtual void ReservedAction55() {}
-    virtual bool ReservedQuery56() const { return false; }
-    // 57: the overlay window this one paints into; the base asks its parent.
+    // The overlay window this one paints into; the base asks its parent.
     virtual Window* GetOverlayHost() const;
     // Drags over the window (frame points): the effect it offers, by default a copy where the
     // source allows one; OnDrop answers whether the window took the drop.

@@ -34,8 +34,6 @@ bool StartsCharacter(uint8_t byte)
 
 Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
 {
-    static const bool lookupInstalled = (InstallFallbackLookup(), true);
-    (void)lookupInstalled;
     ++liveFonts;
     const bool forced = Util::ConfigFile(Canvas::kSettingsKey).GetBool(Canvas::kForceSystemFontRendererValue, false);
     if (!forced && description_.renderer == 0) {

@@ -73,7 +73,7 @@ public:
     static uint32_t GetLiveFontCount();
     static uint32_t GetSystemFontCount();
     // [ui-thread] Lets the FreeType renderers find glyphs in the canvas's fallback fonts; the
-    // first font made installs it.
+    // editor's registration (RegisterEditorTypes) installs it.
     static void InstallFallbackLookup();
 
 private:

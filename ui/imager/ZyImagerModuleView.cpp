@@ -381,8 +381,8 @@ void ZyImagerModuleView::BuildVectorscopeModeButtons()
         };
         for (const auto& [button, value] : bound) {
             m.modeAdaptors.push_back(std::make_unique<Controller::EnumToBool>(m.modeParam, value));
-            button->SetInteraction(
-                Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Radio{m.modeAdaptors.back().get()}));
+            button->SetInteraction(std::optional<Brisvel::ButtonInteraction>(
+                std::in_place, Brisvel::ButtonInteraction::Radio{m.modeAdaptors.back().get()}));
         }
         Impl* impl = impl_.get();
         m.modeParam->GetSignal().Connect(*m.tracker,
@@ -461,7 +461,8 @@ void ZyImagerModuleView::BuildStereoizerPanel()
         Brisvel::Button::SetStateImages(power, *normal, *hover, *active);
     SetAllBackgrounds(power, kTransparent);
     if (enable != nullptr)
-        power.SetInteraction(Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Toggle{enable}));
+        power.SetInteraction(
+            std::optional<Brisvel::ButtonInteraction>(std::in_place, Brisvel::ButtonInteraction::Toggle{enable}));
     power.GetFlex().SetPositionType(FlexPosition::Absolute);
     power.GetFlex().SetPosition(FlexEdge::Top, 4.75f);
     power.GetFlex().SetPosition(FlexEdge::Right, 1.0f);
@@ -501,7 +502,8 @@ void ZyImagerModuleView::BuildStereoizerPanel()
         std::shared_ptr<Brisvel::Button> button = Brisvel::Button::Create(kPlaceholder);
         button->SetProperty(Brisvel::ButtonProperties::Text::kName, std::optional<String>(text));
         if (adaptor != nullptr)
-            button->SetInteraction(Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Radio{adaptor}));
+            button->SetInteraction(
+                std::optional<Brisvel::ButtonInteraction>(std::in_place, Brisvel::ButtonInteraction::Radio{adaptor}));
         button->GetFlex().SetFlexShrink(0.0f);
         button->GetFlex().SetWidth(26.0f);
         button->GetFlex().SetHeight(20.0f);

@@ -50,8 +50,6 @@ public:
         bool showPresets = false;
         String headerLayoutKey;
         int32_t headerHelpTopic = 0;
-        // Kept for the product's main window; not read here.
-        String unused;
     };
 
     // The source of the values written to "Global Dirty Flag": a linear congruential sequence.

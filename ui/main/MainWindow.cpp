@@ -149,8 +149,8 @@ void MainWindow::BuildVersionToggle()
     versionToggle_->GetFlex().SetWidth(kBadgeSize);
     versionToggle_->GetFlex().SetHeight(kBadgeSize);
     PlaceAt(*versionToggle_, {{FlexEdge::Left, 0.0f}, {FlexEdge::Top, 0.0f}});
-    versionToggle_->SetInteraction(
-        Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Toggle{versionVisible_.get()}));
+    versionToggle_->SetInteraction(std::optional<Brisvel::ButtonInteraction>(
+        std::in_place, Brisvel::ButtonInteraction::Toggle{versionVisible_.get()}));
 
     versionLabel_ = Brisvel::Primitive::Label::Create(kPlaceholder);
     versionLabel_->SetText(GetPlugin() != nullptr ? GetPlugin()->GetPluginVersionText() : String(""));
@@ -182,7 +182,8 @@ void MainWindow::BuildBypassButton()
     SetCorners(*bypass, kButtonRadius);
     GetShell()->GetHeaderContentView()->InsertChild(bypass);
     if (Controller::BoolParam* param = GetGlobalBypass())
-        bypass->SetInteraction(Brisvel::ButtonInteraction(Brisvel::ButtonInteraction::Toggle{param}));
+        bypass->SetInteraction(
+            std::optional<Brisvel::ButtonInteraction>(std::in_place, Brisvel::ButtonInteraction::Toggle{param}));
     bypass->SetToolTip(String(kBypassToolTip));
 }
 

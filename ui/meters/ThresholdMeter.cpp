@@ -377,7 +377,7 @@ void ThresholdMeter::Paint(DrawContext& dc)
     ThresholdMeterBase::Paint(dc);
 }
 
-void InstallThresholdMeterCreator()
+void RegisterMeterTypes()
 {
     SetThresholdMeterCreator([](Frame* frame, Window* parent, const String& name, DSP::ElementDispatcher* source1,
                                 DSP::ElementDispatcher* source2, DSP::ElementDispatcher* source3,
@@ -391,9 +391,5 @@ void InstallThresholdMeterCreator()
                                   singleColumn);
     });
 }
-
-namespace {
-[[maybe_unused]] const bool kInstalledAtLoad = (InstallThresholdMeterCreator(), true);
-}  // namespace
 
 }  // namespace UI

@@ -84,8 +84,9 @@ private:
     String readoutText_;
 };
 
-// [ui-thread] Makes threshold groups build this meter; run at load and again by the module
-// control registration, which changes nothing the second time.
-void InstallThresholdMeterCreator();
+// [ui-thread] The meter windows' registration: makes threshold groups built afterwards carry this
+// meter instead of the plain one. Call it before the editor's windows are built; calling it again
+// changes nothing.
+void RegisterMeterTypes();
 
 }  // namespace UI

@@ -5,7 +5,6 @@
 #include "QxBase/Util/String.h"
 #include "ui/controls/ThresholdGroup.h"
 #include "ui/imager/SingleValueMeter.h"
-#include "ui/meters/ThresholdMeter.h"
 #include "ui/modules/BandEnableView.h"
 #include "ui/modules/DynamicsCurve.h"
 #include "ui/modules/ProcessingModeView.h"
@@ -60,8 +59,6 @@ std::span<const ModuleControlType> ModuleControlTypeTable()
 
 void RegisterModuleControlTypes(UI::WindowFactory& factory)
 {
-    // The groups that the threshold rows make carry the drawing meter.
-    UI::InstallThresholdMeterCreator();
     for (const ModuleControlType& row : Table()) {
         const String name(row.name);
         if (!factory.Contains(name))

@@ -21,6 +21,7 @@ struct ModuleControlType {
 std::span<const ModuleControlType> ModuleControlTypeTable();
 
 // [ui-thread] Registers the table's rows with the canvas's factory in order, each only when its
-// name is free (a refused class leaves its row out); running it again changes nothing. It also
-// makes threshold groups build the drawing threshold meter.
+// name is free (a refused class leaves its row out); running it again changes nothing. The
+// threshold rows' groups carry the drawing meter once the meters' registration
+// (UI::RegisterMeterTypes) has run.
 void RegisterModuleControlTypes(UI::WindowFactory& factory);

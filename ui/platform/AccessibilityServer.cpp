@@ -186,7 +186,7 @@ int32_t ChildIdOf(const Window* window)
 
 bool IsContainer(const Window* window)
 {
-    return window != nullptr && window->ReservedQuery17();
+    return window != nullptr && window->IsContainer();
 }
 
 String GetAccessibleName(Window* window)

@@ -18,7 +18,7 @@ constexpr const char* kColorPaletteId = "Color Palette ID";
 }  // namespace
 
 CorvelLabel::CorvelLabel(Frame* frame, Window* parent, const String& name, const String& text,
-                         std::optional<unsigned int> fontId, int, std::optional<Point> position,
+                         std::optional<unsigned int> fontId, std::optional<Point> position,
                          std::optional<uint32_t> color, std::optional<String> paletteColorName)
     : Text(frame, parent, name, text, fontId, 4, position, color, std::move(paletteColorName), true)
 {

@@ -19,11 +19,10 @@ public:
     static constexpr const char* kTextFontTypeName = "Text Font";
     static constexpr const char* kDisabledColorEntry = "SrubTextDisabledTextColor";
 
-    // [ui-thread] The unused integer keeps the family's constructor shape. Shows the disabled state.
+    // [ui-thread] Shows the disabled state.
     CorvelLabel(Frame* frame, Window* parent, const String& name, const String& text,
-                std::optional<unsigned int> fontId = std::nullopt, int unused = 0,
-                std::optional<Point> position = std::nullopt, std::optional<uint32_t> color = std::nullopt,
-                std::optional<String> paletteColorName = std::nullopt);
+                std::optional<unsigned int> fontId = std::nullopt, std::optional<Point> position = std::nullopt,
+                std::optional<uint32_t> color = std::nullopt, std::optional<String> paletteColorName = std::nullopt);
 
     // [ui-thread] Colour, then alpha, of the state the label is now in.
     void OnEnabledChanged(bool enabled) override;

@@ -4,20 +4,20 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "dsp/spectrum/SpectrumSettings.h"
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
 #include "flex/HasPropertiesBase.h"
 #include "flex/Pane.h"
 #include "flex/UIControlProperties.h"
-#include "ui/options/HistoryWindow.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/options/HistoryWindow.h"
 #include "ui/shell/EmbeddedView.h"
-#include "ui/shell/SpectrumSettings.h"
 
 namespace UI {
 namespace {

@@ -48,7 +48,6 @@ public:
         Controller::BoolParam* showPeakHoldController = nullptr;
         Controller::EnumParam* peakHoldTimeController = nullptr;
         DSP::Meter::MeterResultDelegate<Result>* defaultDelegate = nullptr;
-        std::function<void(int)> onReserved;
         std::function<void(int)> onChannelNeeded;
         std::function<void(int)> onChannelReleased;
     };

@@ -14,6 +14,7 @@
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -537,6 +538,7 @@ TEST_F(PelluxSliders, MadeByItsLayoutTypeOrInCodeTheGroupHasItsSize)
     delete group;
 
     // The product's slider-group creator passes the label and the orientation through.
+    RegisterEditorTypes();
     Controller::FloatParamMemory param(0.25f, {0.0f, 1.0f});
     std::unique_ptr<SliderGroupBase> fromCreator(
         ProductControlFactories().sliderGroup(&f.frame, root.get(), "Band", "Band 1\nWidth", kVertical, &param));

@@ -9,6 +9,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -40,7 +41,11 @@ bool Is(const Window* window)
 
 struct ProductCreators : ::testing::Test {
     TestSupport::FrameOnCanvas f;
-    ProductCreators() { InstallProductCreatorsIntoCanvas(&f.canvas); }
+    ProductCreators()
+    {
+        RegisterEditorTypes();
+        InstallProductCreatorsIntoCanvas(&f.canvas);
+    }
 };
 
 TEST_F(ProductCreators, TheCanvasTakesThreeProductCreatorsAndKeepsTheFrameworkOthers)
@@ -72,10 +77,9 @@ TEST_F(ProductCreators, TheCanvasTakesThreeProductCreatorsAndKeepsTheFrameworkOt
     std::unique_ptr<Window> frameworkGroup(framework.sliderGroup(&f.frame, nullptr, "G", "Label", kVertical, nullptr));
     EXPECT_EQ(typeid(*group), typeid(*frameworkGroup)) << "not the product's slider group";
     EXPECT_FALSE(own.edit);
-    EXPECT_FALSE(own.unused);
 }
 
-TEST_F(ProductCreators, TheProductSetMakesTheProductClassesAndLeavesTheTenthSlotEmpty)
+TEST_F(ProductCreators, TheProductSetMakesTheProductClasses)
 {
     const BasicWindowCreators& product = ProductControlFactories();
     std::vector<std::unique_ptr<Window>> made;
@@ -94,7 +98,6 @@ TEST_F(ProductCreators, TheProductSetMakesTheProductClassesAndLeavesTheTenthSlot
     EXPECT_EQ(static_cast<CorvelEditBox*>(edit)->GetOption(), 0);
     EXPECT_TRUE(Is<PelluxSliderGroup>(keep(product.sliderGroup(&f.frame, nullptr, "G", "Label", kVertical, nullptr))));
     EXPECT_TRUE(Is<CorvelSplitter>(keep(product.splitter(&f.frame, nullptr, "S", kHorizontal, false))));
-    EXPECT_FALSE(product.unused);
 }
 
 TEST_F(ProductCreators, APopupHasReadItsPaletteAndFollowsThePointerWithoutAButton)

@@ -89,7 +89,7 @@ TEST_F(Labels, ANewLabelIsADisabledAutoSizedControl)
 {
     Text label(&f.frame, &root, "Gain Label", "Gain");
     EXPECT_FALSE(label.IsEnabled());
-    EXPECT_FALSE(label.ReservedQuery17()) << "a control, not a container";
+    EXPECT_FALSE(label.IsContainer()) << "a control, not a container";
     EXPECT_EQ(label.GetDesignerMode(), 4u);
     EXPECT_EQ(label.GetColor(), 0xFFFFFFFFu) << "the frame's default text colour";
     EXPECT_EQ(label.GetWidth(), Width("Gain"));

@@ -30,6 +30,7 @@ protected:
     // [ui-thread] The test subclass on the instance, as the product's main window constructs it.
     TestMainWindow& Construct(bool showIOWindows = false, std::optional<uint32_t> seed = 1u)
     {
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<TestMainWindow>(canvas_, parent_, &plugin_,
                                                    plugin_.Global<Controller::BoolParam>("Global Bypass"),
                                                    TestMainWindow::ProductOptions(showIOWindows), seed);

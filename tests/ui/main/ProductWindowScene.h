@@ -63,6 +63,7 @@ protected:
     // [ui-thread] The window as the plug-in's factory makes it.
     UI::MainWindow& Construct()
     {
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<UI::MainWindow>(*canvas_, parent_, 0, 0, &plugin_, nullptr);
         plugin_.host = window_->GetHostWindow();
         return *window_;

@@ -11,6 +11,7 @@
 #include "tests/ui/main/EditorWindowAccess.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
+#include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/platform/HostWindowWindows.h"
 
@@ -44,6 +45,7 @@ protected:
         if (!parent_.Open(width, height))
             return false;
         Win::ResetInputState();
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<TestMainWindow>(canvas_, parent_.Handle(), &plugin_,
                                                    plugin_.Global<Controller::BoolParam>("Global Bypass"),
                                                    TestMainWindow::ProductOptions(showIOWindows));

@@ -34,6 +34,7 @@ protected:
         if (!parent_.Open(900, 500))
             GTEST_SKIP() << "no X display";
         Win::ResetInputState();
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<UI::MainWindow>(*canvas_, parent_.Handle(), 0, 0, &plugin_, nullptr);
         plugin_.host = window_->GetHostWindow();
         plugin_.HostResizeWindow(720, 370);
@@ -48,7 +49,10 @@ protected:
         for (const bool press : {true, false})
             TestSupport::SendX11Button(Host(), EditorId(), press, 1, x, y);
     }
-    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const { return MainTest::HeaderButtonWithText(*window_, text); }
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
+    {
+        return MainTest::HeaderButtonWithText(*window_, text);
+    }
 };
 
 TEST_F(X11MainWindow, TheWindowShowsTheHeaderAndThePageAndTakesClicks)

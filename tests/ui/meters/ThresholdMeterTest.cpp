@@ -206,7 +206,7 @@ TEST_F(ThresholdMeterFixture, DeepReductionIsClampedToTheBarArea)
 
 TEST(ThresholdMeterInGroup, AThresholdGroupBuildsTheDrawingMeter)
 {
-    InstallThresholdMeterCreator();
+    RegisterMeterTypes();
     TestSupport::FrameOnCanvas f;
     Window root(&f.frame, nullptr, "Root");
     auto* group = new ThresholdGroup(&f.frame, &root, "Gate", ThresholdGroup::Settings());

@@ -71,7 +71,9 @@ TEST_F(ModuleControlTypes, TheMetersAreLayoutTypesWithTheirLayoutDefaults)
     EXPECT_EQ(meter->GetSubscriptionCount(), 0u);
     EXPECT_NE(meter->FindProperty("Single Value Result Delegate"), nullptr);
     EXPECT_EQ(factory.GetRegisteredTypeName(meter->GetDesignInterface()), String("Single Value Meter"));
-    // A threshold group made after the registration carries the drawing meter.
+    // With the meters' registration run, as the editor runs it, a threshold row carries the drawing
+    // meter.
+    UI::RegisterMeterTypes();
     auto* group = dynamic_cast<UI::ThresholdGroup*>(Create("Threshold Slider", "Gate"));
     ASSERT_NE(group, nullptr);
     EXPECT_NE(dynamic_cast<UI::ThresholdMeter*>(group->GetMeter()), nullptr);

@@ -9,6 +9,7 @@
 #include "tests/support/HistoryDepthElement.h"
 #include "tests/support/HostedFrame.h"
 #include "tests/support/NumberHistoryInstance.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
@@ -28,6 +29,7 @@ class HistoryWindowTest : public ::testing::Test {
 protected:
     HistoryWindowTest()
     {
+        UI::RegisterEditorTypes();
         UI::InstallProductCreatorsIntoCanvas(&hosted.canvas);
         hosted.canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
         hosted.canvas.InstallDefaultFonts();

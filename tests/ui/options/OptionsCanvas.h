@@ -13,6 +13,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -30,6 +31,7 @@ namespace OptionsTest {
 // layouts name, in the main window's order.
 inline void PrepareCanvas(UI::Canvas& canvas)
 {
+    UI::RegisterEditorTypes();
     UI::InstallProductCreatorsIntoCanvas(&canvas);
     canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
     canvas.InstallDefaultFonts();

@@ -26,6 +26,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -83,6 +84,7 @@ const char* const kOptionsLayout =
 // family's registry, the layout widgets' and the product's.
 void PrepareCanvas(UI::Canvas& canvas)
 {
+    UI::RegisterEditorTypes();
     UI::InstallProductCreatorsIntoCanvas(&canvas);
     auto palette = std::make_shared<UI::Palette>();
     palette->SetColor("DialogGreyButtons", kGrey);

@@ -20,6 +20,7 @@
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -68,6 +69,7 @@ std::string EditorLayout()
 // registries that the main window runs, and the archive that holds the editor's layout.
 void PrepareEditorCanvas(UI::Canvas& canvas)
 {
+    UI::RegisterEditorTypes();
     UI::InstallProductCreatorsIntoCanvas(&canvas);
     canvas.SetPalette(std::make_shared<UI::PelluxPalette>());
     UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());

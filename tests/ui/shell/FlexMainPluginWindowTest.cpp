@@ -35,6 +35,7 @@ protected:
 
     Brisvel::MainPluginWindow& Open()
     {
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<Brisvel::MainPluginWindow>(canvas_, parent_, 0, 0, &plugin_, nullptr);
         plugin_.host = window_->GetHostWindow();
         Win::PumpMessages();

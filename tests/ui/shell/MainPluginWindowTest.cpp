@@ -77,6 +77,7 @@ protected:
 
     RecordingWindow& Open(Win::HWND parentWindow, std::shared_ptr<MainPluginWindowNativeState> state = {})
     {
+        ShellTest::RegisterEditorLayers();
         window_ = std::make_unique<RecordingWindow>(canvas_, parentWindow, 0, 0, &plugin_, state);
         Win::PumpMessages();
         return *window_;

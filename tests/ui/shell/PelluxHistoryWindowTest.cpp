@@ -17,6 +17,7 @@
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
@@ -285,6 +286,7 @@ TEST_F(PelluxHistoryWindowTest, TheLayoutStepPlacesTheButtonsFromTheWindowsSize)
 // sheet gives every product bar; the palette pass of a built editor keeps them.
 TEST_F(PelluxHistoryWindowTest, TheListsBarTakesItsLayoutsPlaceAndColours)
 {
+    UI::RegisterEditorTypes();
     UI::InstallProductCreatorsIntoCanvas(canvas_.get());
     Util::StyleSheet& sheet = *canvas_->GetStyleSheet();
     sheet.SetClassProperty("CorvelProperScrollBar", UI::CorvelProperScrollBar::kHandleColor, "Color", "FF0000");

@@ -10,13 +10,13 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "controller/SerializedParamsHolder.h"
+#include "dsp/spectrum/SpectrumSettings.h"
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexWindow.h"
 #include "flex/HasPropertiesBase.h"
 #include "flex/Pane.h"
 #include "flex/UIControlProperties.h"
-#include "ui/options/HistoryWindow.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
@@ -24,10 +24,10 @@
 #include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/options/HistoryWindow.h"
 #include "ui/platform/LumavaneFallbackImpl.h"
 #include "ui/shell/EmbeddedView.h"
 #include "ui/shell/PelluxModuleView.h"
-#include "ui/shell/SpectrumSettings.h"
 
 namespace {
 

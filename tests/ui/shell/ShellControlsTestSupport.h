@@ -7,6 +7,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "tests/support/ProductContextSettings.h"
+#include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
@@ -43,6 +44,7 @@ private:
 // What the editor's canvas knows before a layout names a window type or a font.
 inline void PrepareCanvas(UI::Canvas& canvas)
 {
+    RegisterEditorLayers();
     canvas.InstallDefaultFonts();
     UI::RegisterLayoutWidgetTypes(canvas.GetWindowFactory());
     UI::RegisterProductWindowTypes(canvas.GetWindowFactory());

@@ -38,7 +38,8 @@ constexpr uint32_t kBlue = 0xFF3264C8u;
 struct Editor {
     Editor(std::shared_ptr<UI::Canvas> canvas, Win::HWND parent, ShellTest::FakePlugin& plugin,
            const std::shared_ptr<UI::MainPluginWindowNativeState>& state = {})
-        : window(std::make_unique<Brisvel::MainPluginWindow>(canvas, parent, 0, 0, &plugin, state))
+        : window((ShellTest::RegisterEditorLayers(),
+                  std::make_unique<Brisvel::MainPluginWindow>(canvas, parent, 0, 0, &plugin, state)))
     {
         plugin.host = window->GetHostWindow();
         const UI::Frame* frame = window->GetDSPFrame();

@@ -12,18 +12,30 @@
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "flex/PropertyTypeRegistry.h"
 #include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "tests/support/ProductContextSettings.h"
 #include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/canvas/EditorTypes.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/meters/ThresholdMeter.h"
 #include "ui/shell/EditorPlugin.h"
 
 namespace ShellTest {
+
+// [ui-thread] The registrations the product runs before it builds an editor (the editor core's, the
+// flex views' and the meters'), for scenes that build a main window themselves.
+inline void RegisterEditorLayers()
+{
+    UI::RegisterEditorTypes();
+    Brisvel::RegisterFlexTypes();
+    UI::RegisterMeterTypes();
+}
 
 // The plug-in as the editor sees it, with a scripted host.
 using FakePlugin = TestSupport::ScriptedEditorPlugin;

@@ -1,4 +1,4 @@
-#include "ui/shell/SpectrumSettings.h"
+#include "dsp/spectrum/SpectrumSettings.h"
 
 #include <stdexcept>
 
