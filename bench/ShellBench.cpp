@@ -14,7 +14,7 @@
 #include "flex/Flex.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ResizeButton.h"

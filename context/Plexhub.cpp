@@ -9,7 +9,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/DynamicLibrary.h"
 #include "platform/registry/Registry.h"
-#include "platform/win/ErrorMode.h"
+#include "platform/system/ErrorMode.h"
 #include "platform/win/Folders.h"
 
 namespace Plexhub {

@@ -8,7 +8,7 @@
 #include "context/RemoteParamSubscriptions.h"
 #include "controller/Object.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 namespace RemoteKVC {
 

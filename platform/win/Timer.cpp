@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 
 namespace Win {
 

@@ -16,8 +16,8 @@
 #include "flex/ButtonProperties.h"
 #include "flex/Pane.h"
 #include "platform/host/ProcessCall.h"
-#include "platform/win/Shell.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Shell.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/HostProtocol.h"
 #include "plugin/PluginEntry.h"
@@ -114,7 +114,10 @@ protected:
         return rect;
     }
     // The header's button with the text; null when it has none.
-    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const { return HeaderButtonWithText(*window_, text); }
+    std::shared_ptr<Brisvel::Button> HeaderButton(const char* text) const
+    {
+        return HeaderButtonWithText(*window_, text);
+    }
 
     // [ui-thread] Starts a processing thread that feeds the instance 512-frame blocks of the signal.
     void StartSignal(Signal signal) { feeder_.Start(&plugin_.GetPlugin(), std::move(signal)); }

@@ -12,7 +12,7 @@
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "tests/support/ProductContextSettings.h"
@@ -40,7 +40,8 @@ public:
         definition_.minEditorHeight = 370;
         definition_.maxEditorWidth = 1400;
         definition_.maxEditorHeight = 850;
-        context_ = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
+        context_ =
+            std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
         context_->Initialize(&root_, &store_);
     }
 

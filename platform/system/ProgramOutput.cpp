@@ -1,4 +1,4 @@
-#include "platform/win/ProgramOutput.h"
+#include "platform/system/ProgramOutput.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 
 namespace Win {
 namespace {

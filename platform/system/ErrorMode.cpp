@@ -1,4 +1,4 @@
-#include "platform/win/ErrorMode.h"
+#include "platform/system/ErrorMode.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace Win {
 

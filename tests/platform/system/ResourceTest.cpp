@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 namespace {
 

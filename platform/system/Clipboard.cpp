@@ -1,4 +1,4 @@
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 #include <deque>
 #include <mutex>

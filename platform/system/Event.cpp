@@ -1,4 +1,4 @@
-#include "platform/win/Event.h"
+#include "platform/system/Event.h"
 
 #include <chrono>
 #include <climits>

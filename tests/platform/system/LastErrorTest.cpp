@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 namespace Win {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "tests/support/ManualTickCount.h"
 
 namespace {

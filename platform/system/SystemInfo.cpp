@@ -1,4 +1,4 @@
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 #include <sched.h>
 #include <sys/utsname.h>

@@ -1,4 +1,4 @@
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/win/Process.h"
+#include "platform/system/Process.h"
 
 namespace Win {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/Process.h"
+#include "platform/system/Process.h"
 
 #include <spawn.h>
 #include <sys/types.h>

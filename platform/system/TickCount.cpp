@@ -1,4 +1,4 @@
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 
 #include <atomic>
 #include <thread>

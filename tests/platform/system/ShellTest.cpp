@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/ProgramOutput.h"
-#include "platform/win/Shell.h"
+#include "platform/system/ProgramOutput.h"
+#include "platform/system/Shell.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 

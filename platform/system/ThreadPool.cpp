@@ -1,4 +1,4 @@
-#include "platform/win/ThreadPool.h"
+#include "platform/system/ThreadPool.h"
 
 #include <atomic>
 #include <condition_variable>
