@@ -19,7 +19,7 @@ qx_layer(platform_datamux platform/datamux)
 qx_layer(QxBase QxBase USES platform_system platform_registry platform_vmath platform_http)
 
 # The window system with its X11 backend (X11, Xext, FreeType, fontconfig): only the editor's
-# layers and the hosts that show the editor use it.
+# layers, the hosts that show the editor and the messaging's thread inbox use it.
 qx_layer(platform_win platform/win USES platform_system)
 
 # The product's fixed values that the layers above share (the module enumeration).
@@ -60,10 +60,14 @@ qx_layer(flex flex USES ui)
 # boxes and the design objects, and the DSP set of the instance it serves.
 qx_layer(console console USES ui dsp_chain)
 
+# The messaging between instances, one folder of context's below the editor: the remote key-value
+# coding, the message client over the shared-data library, the transport, whose deliveries reach
+# the instance's thread through the window system's message queue, and the meter publishing.
+qx_layer(context_messaging context/messaging USES controller platform_datamux platform_win dsp_spectrum)
 # The instance context registers its key-value roots with the editor's canvas, makes the
 # instance's bypass and auto-gain controller over the product's DSP set and publishes the
-# spectrum and stream meters' results to siblings.
-qx_layer(context context USES controller product platform_datamux ui dsp_imager)
+# spectrum and stream meters' results to siblings through the messaging.
+qx_layer(context context USES controller product platform_datamux ui dsp_imager context_messaging)
 # The options views (the history window and adaptor, the option tabs and their pages) read the
 # global element and the imager's elements of the DSP set and the instance context.
 qx_layer(ui_options ui/options USES context)
