@@ -6,7 +6,7 @@
 #include "bench/SteppedClock.h"
 #include "controller/ParamTypes.h"
 #include "flex/PropertyTypeRegistry.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ProductEditor.h"
 #include "ui/canvas/Canvas.h"

@@ -6,7 +6,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "bench/DataMuxBenchSupport.h"
 #include "context/PelluxContextBase.h"
-#include "context/Plexhub.h"
+#include "context/messaging/Plexhub.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/ProductContextSettings.h"
@@ -35,7 +35,8 @@ std::shared_ptr<TestSupport::FakeRegistry> BenchRegistry()
 
 std::unique_ptr<Context::PelluxContextBase> StartContext(Util::ConfigFile& store)
 {
-    auto context = std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
+    auto context =
+        std::make_unique<Context::PelluxContextBase>(nullptr, nullptr, TestSupport::ProductContextSettings());
     context->Initialize(nullptr, &store);
     return context;
 }

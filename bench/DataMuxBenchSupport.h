@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "context/MessageClient_Plexhub.h"
-#include "context/Plexhub.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/Plexhub.h"
 #include "platform/datamux/DataMux.h"
 
 namespace BenchSupport {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/DataMuxBenchSupport.h"
-#include "context/MessageClient_Plexhub.h"
+#include "context/messaging/MessageClient_Plexhub.h"
 #include "controller/Object.h"
 #include "platform/datamux/DataMux.h"
 #include "platform/win/Window.h"

@@ -6,7 +6,7 @@
 
 #include <msgpack.h>
 
-#include "context/MeterPublish.h"
+#include "context/messaging/MeterPublish.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
 

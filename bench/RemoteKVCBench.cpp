@@ -11,9 +11,9 @@
 #include <boost/any.hpp>
 
 #include "bench/DataMuxBenchSupport.h"
-#include "context/MessageClient_Plexhub.h"
-#include "context/RemoteKVCMessages.h"
-#include "context/RemoteKVCPublisher.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/RemoteKVCMessages.h"
+#include "context/messaging/RemoteKVCPublisher.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "controller/ParamTypes.h"

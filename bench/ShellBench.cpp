@@ -11,7 +11,7 @@
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
 #include "flex/PropertyTypeRegistry.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"

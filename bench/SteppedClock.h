@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 
 namespace Bench {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "bench/CountedAllocations.h"
-#include "platform/win/TickCount.h"
 #include "bench/SteppedClock.h"
+#include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/TickCount.h"
 #include "bench/SteppedClock.h"
+#include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"

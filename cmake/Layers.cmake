@@ -5,8 +5,9 @@
 # that reaches a layer its file's layer may not use. Tests of a layer may use what the layer may
 # use, and the helpers in tests/support.
 
-# Our stand-ins for the target platform's services.
-qx_layer(platform_win platform/win)
+# Our stand-ins for the target platform's services: the system services every layer may reach
+# (no display, no fonts).
+qx_layer(platform_system platform/system)
 qx_layer(platform_registry platform/registry)
 qx_layer(platform_vmath platform/vmath)
 qx_layer(platform_http platform/http)
@@ -15,7 +16,11 @@ qx_layer(platform_rewire platform/rewire)
 qx_layer(platform_datamux platform/datamux)
 
 # The base library; its folder QxBase/Tasks is a layer of its own further up.
-qx_layer(QxBase QxBase USES platform_win platform_registry platform_vmath platform_http)
+qx_layer(QxBase QxBase USES platform_system platform_registry platform_vmath platform_http)
+
+# The window system with its X11 backend (X11, Xext, FreeType, fontconfig): only the editor's
+# layers, the hosts that show the editor and the messaging's thread inbox use it.
+qx_layer(platform_win platform/win USES platform_system)
 
 # The selector protocol between a host and the library, as a plug-in API's headers are: the
 # selectors, their codes and the layouts of their blocks, which both sides include. Headers alone,
@@ -52,7 +57,7 @@ qx_layer(analytics analytics USES QxBase)
 # controllers, and the file view, which the accessibility servers tell apart by its type); the
 # options views live in ui/options, above the context.
 qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
-         USES controller)
+         USES controller platform_win)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.
 qx_layer(flex flex USES ui)
@@ -60,10 +65,14 @@ qx_layer(flex flex USES ui)
 # boxes and the design objects, and the DSP set of the instance it serves.
 qx_layer(console console USES ui dsp_chain)
 
+# The messaging between instances, one folder of context's below the editor: the remote key-value
+# coding, the message client over the shared-data library, the transport, whose deliveries reach
+# the instance's thread through the window system's message queue, and the meter publishing.
+qx_layer(context_messaging context/messaging USES controller platform_datamux platform_win dsp_spectrum)
 # The instance context registers its key-value roots with the editor's canvas, makes the
 # instance's bypass and auto-gain controller over the product's DSP set and publishes the
-# spectrum and stream meters' results to siblings.
-qx_layer(context context USES controller product platform_datamux ui dsp_imager)
+# spectrum and stream meters' results to siblings through the messaging.
+qx_layer(context context USES controller product platform_datamux ui dsp_imager context_messaging)
 # The options views (the history window and adaptor, the option tabs and their pages) read the
 # global element and the imager's elements of the DSP set and the instance context.
 qx_layer(ui_options ui/options USES context)
@@ -93,7 +102,7 @@ qx_layer(PelluxImager plugin/library USES plugin)
 qx_layer(platform_host platform/host USES QxBase protocol)
 # The LV2 plug-in is a host of the library too: it drives the library through its exported entry
 # behind LV2's ports, state and editor, and never sees plugin/.
-qx_layer(pellux_lv2 lv2 USES platform_host)
+qx_layer(pellux_lv2 lv2 USES platform_host platform_win)
 # The protocol tests drive the shared library through its exported entry, as a host does.
 qx_layer_tests(plugin USES platform_host)
 # The meters' product path: an instance of the product feeding a bound meter window.
@@ -116,7 +125,7 @@ qx_layer(qx_archive_writer tools/archive)
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 # pellux-host drives the library from outside; its window's icon is drawn by the image tool's
 # figures.
-qx_layer(pellux_host tools/host PROGRAMS USES platform_host qx_image_writer)
+qx_layer(pellux_host tools/host PROGRAMS USES platform_host platform_win qx_image_writer)
 # The FFT planner's answers for the stand-in's real transforms, recorded at build time from its
 # header alone.
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)

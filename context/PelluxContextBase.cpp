@@ -5,11 +5,11 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/EnumReflection.h"
-#include "context/IPCPublisherCreator.h"
-#include "context/MessageClient_Plexhub.h"
 #include "context/OutputGainParamStorage.h"
-#include "context/PelluxIPCInterface.h"
-#include "context/RemoteKVCPublisher.h"
+#include "context/messaging/IPCPublisherCreator.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/PelluxIPCInterface.h"
+#include "context/messaging/RemoteKVCPublisher.h"
 #include "controller/AnyToParam.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ValueRange.h"
@@ -484,10 +484,9 @@ void PelluxContextBase::PublishInstanceDescriptions(const Util::QxUUID& uuid)
     Controller::KeyValueCoding* meters = nullptr;
     if (auto* source = dynamic_cast<Controller::MeterKeyValueSource*>(dspRoot_))
         meters = source->GetMeterKeyValueCoding();
-    legacyMap_->SetValueForKey(
-        "audio",
-        boost::any(Controller::KeyValueCoding::FindByKeyPath<AudioProvider>(
-            meters, String("{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
+    legacyMap_->SetValueForKey("audio",
+                               boost::any(Controller::KeyValueCoding::FindByKeyPath<AudioProvider>(
+                                   meters, String("{}.SmoothAudioDataStream").Replace("{}", kAudioStreamerName))));
     rootMap_->SetValueForKey(kLegacyDescriptionKey,
                              boost::any(static_cast<Controller::KeyValueCoding*>(legacyMap_.get())));
     HandRootToCanvas(kLegacyDescriptionKey);

@@ -13,7 +13,7 @@
 #include "controller/Trackable.h"
 #include "flex/Flex.h"
 #include "flex/Pane.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/core/Frame.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 // The handle of the loaded plug-in library, which the resource archive is opened from. The
 // library's load notification stores it; code linked into a program of its own (the test

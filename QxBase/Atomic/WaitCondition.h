@@ -7,7 +7,7 @@
 
 #include "QxBase/Atomic/CriticalSection.h"
 #include "QxBase/Util/String.h"
-#include "platform/win/Event.h"
+#include "platform/system/Event.h"
 
 namespace Tasks {
 

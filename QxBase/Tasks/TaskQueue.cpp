@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/win/ThreadPool.h"
+#include "platform/system/ThreadPool.h"
 
 namespace Util {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 
 namespace Util {
 

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "platform/win/ErrorMode.h"
+#include "platform/system/ErrorMode.h"
 
 namespace Util {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 // The system's own exceptions. They are deliberately outside the runtime library's exception
 // hierarchy: catch sites name the concrete class.

@@ -11,7 +11,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace Util {
 

@@ -14,7 +14,7 @@
 
 #include "QxBase/Util/DirectoryListing.h"
 #include "QxBase/Util/File.h"
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win/Process.h"
+#include "platform/system/Process.h"
 
 namespace Util {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 namespace Util {
 

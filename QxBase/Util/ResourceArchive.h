@@ -8,7 +8,7 @@
 
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/String.h"
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 namespace Util {
 

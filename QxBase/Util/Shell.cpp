@@ -3,7 +3,7 @@
 #include <string>
 
 #include "QxBase/Util/File.h"
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 
 namespace Util {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/registry/MachineStore.h"
-#include "platform/win/ProgramOutput.h"
+#include "platform/system/ProgramOutput.h"
 
 namespace Util {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "QxBase/Util/String.h"
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 // Questions about the machine, the host process and its executable. None throws or fails: each
 // has its fallback. [any-thread] for all; each asks the operating system afresh.

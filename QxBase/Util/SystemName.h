@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 namespace Util {
 

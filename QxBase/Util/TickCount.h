@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 
 namespace Util {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace Win {
 

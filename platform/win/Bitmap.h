@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 // Device-independent bitmap sections as the editor's memory draw contexts make them: one block of
 // 32-bit top-down pixels per bitmap, owned by the bitmap and given back with DeleteObject. Only

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/system/ProgramOutput.h"
 #include "platform/win/Menu.h"
-#include "platform/win/ProgramOutput.h"
 #include "platform/win/Utf8.h"
 
 namespace Win {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace Win {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win::EditBox {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace Win {
 

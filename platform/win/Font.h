@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 // Logical fonts: CreateFontA keeps the description a window's drawing code reads back with
 // GetObjectA. The face name stays the Windows family name; whoever draws resolves it to a free face

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/system/TickCount.h"
 #include "platform/win/SharedObject.h"
-#include "platform/win/TickCount.h"
 
 namespace Win {
 

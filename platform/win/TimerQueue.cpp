@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/LastError.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/LastError.h"
+#include "platform/system/TickCount.h"
 
 struct Win::TimerQueueTimerEntry {
     TimerQueueCallback callback = nullptr;

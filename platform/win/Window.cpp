@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/system/LastError.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
-#include "platform/win/LastError.h"
 #include "platform/win/SharedObject.h"
-#include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"

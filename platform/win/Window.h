@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/LastError.h"
-#include "platform/win/Resource.h"
+#include "platform/system/LastError.h"
+#include "platform/system/Resource.h"
 
 // The window system, headless: window classes, windows with their geometry, styles and user data,
 // one message queue per thread with posted and sent messages, window timers, activation, focus,
@@ -232,7 +232,7 @@ constexpr uint32_t PM_REMOVE = 1;
 
 // The platform's error codes that the window calls leave.
 constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-// ERROR_NOT_ENOUGH_MEMORY and ERROR_INVALID_PARAMETER: platform/win/LastError.h.
+// ERROR_NOT_ENOUGH_MEMORY and ERROR_INVALID_PARAMETER: platform/system/LastError.h.
 constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr uint32_t ERROR_CLASS_DOES_NOT_EXIST = 1411;

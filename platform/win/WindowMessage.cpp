@@ -1,6 +1,6 @@
 #include "platform/win/WindowMessage.h"
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/TickCount.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Ole.h"
-#include "platform/win/TickCount.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"

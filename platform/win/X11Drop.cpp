@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/DroppedData.h"
 #include "platform/win/Utf8.h"
 

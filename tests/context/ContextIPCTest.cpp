@@ -12,12 +12,12 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"
-#include "context/IPCPublisherCreator.h"
-#include "context/MessageClient_Plexhub.h"
 #include "context/PelluxContextBase.h"
-#include "context/PelluxIPCInterface.h"
-#include "context/RemoteKVCMessages.h"
-#include "context/RemoteKVCPublisher.h"
+#include "context/messaging/IPCPublisherCreator.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/PelluxIPCInterface.h"
+#include "context/messaging/RemoteKVCMessages.h"
+#include "context/messaging/RemoteKVCPublisher.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
@@ -25,8 +25,8 @@
 #include "platform/registry/Registry.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/ThreadController.h"
-#include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
@@ -57,7 +57,8 @@ QxUUID UUIDOf(PelluxContextBase& context)
 
 class ContextIPCTest : public ::testing::Test {
 protected:
-    std::unique_ptr<PelluxContextBase> MakeContext(PelluxContextBase::Settings settings = TestSupport::ProductContextSettings())
+    std::unique_ptr<PelluxContextBase> MakeContext(
+        PelluxContextBase::Settings settings = TestSupport::ProductContextSettings())
     {
         auto context = std::make_unique<PelluxContextBase>(nullptr, nullptr, std::move(settings));
         context->Initialize(nullptr, &store_);

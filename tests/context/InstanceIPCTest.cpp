@@ -8,10 +8,10 @@
 
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"
-#include "context/RemoteKVCMessages.h"
+#include "context/messaging/RemoteKVCMessages.h"
 #include "platform/host/HostSide.h"
-#include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/support/LoadedLibrary.h"
 
 // Instances of the plug-in library that a host loads, made and driven through its exported entry,

@@ -13,13 +13,13 @@
 
 #include "QxBase/Util/QxUUID.h"
 #include "context/PelluxContextBase.h"
-#include "context/PelluxIPCInterface.h"
-#include "context/RemoteKVCMessages.h"
-#include "context/RemoteKVCPublisher.h"
-#include "context/RemoteKVCSubscriber.h"
+#include "context/messaging/PelluxIPCInterface.h"
+#include "context/messaging/RemoteKVCMessages.h"
+#include "context/messaging/RemoteKVCPublisher.h"
+#include "context/messaging/RemoteKVCSubscriber.h"
 #include "plugin/PluginEntry.h"
-#include "tests/context/DataMuxTestSupport.h"
 #include "tests/context/InstanceTestSupport.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/support/InProcessInstance.h"
 
 extern char** environ;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "context/Plexhub.h"
+#include "context/messaging/Plexhub.h"
 #include "platform/registry/Registry.h"
 #include "plugin/StateChunk.h"
 

@@ -10,10 +10,10 @@
 
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"
-#include "context/MessageClient_Plexhub.h"
-#include "context/RemoteKVCMessages.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/RemoteKVCMessages.h"
 #include "controller/Object.h"
-#include "tests/context/DataMuxTestSupport.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
 
 namespace TestSupport {
 

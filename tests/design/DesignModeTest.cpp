@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/PixelZoom.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "tests/design/DesignScene.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ManualTickCount.h"

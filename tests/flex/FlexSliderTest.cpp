@@ -8,7 +8,7 @@
 
 #include "controller/ParamTypes.h"
 #include "flex/Slider.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/flex/ViewTestSupport.h"

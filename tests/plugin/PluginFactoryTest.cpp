@@ -11,11 +11,11 @@
 #include "QxBase/Util/TabDelimitedValues.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
-#include "plugin/HostProtocol.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/ProductControlFactories.h"
@@ -161,16 +161,16 @@ TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
 TEST(PluginFactoryTest, AnEditorOpenedThroughTheEntryFindsEveryLayersTypes)
 {
     constexpr uint32_t kUI = 1;
-    constexpr int32_t kEditor = 29;
+    using HostProtocol::Selector;
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 44100.0f, 1);
-    const auto dispatch = [&plugin](int32_t selector, void* block) {
-        return PluginEntry::Dispatch(HostProtocol::kMagic, selector, kUI, plugin.get(), block);
+    const auto dispatch = [&plugin](Selector selector, void* block) {
+        return PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(selector), kUI, plugin.get(), block);
     };
     Host::ArgumentBlock start(16);
-    ASSERT_EQ(dispatch(5, start.Data()), 0);
+    ASSERT_EQ(dispatch(Selector::Initialize, start.Data()), 0);
     HostProtocol::EditorBlock open{};
-    ASSERT_EQ(dispatch(kEditor, &open), 0);
+    ASSERT_EQ(dispatch(Selector::EditorCommand, &open), 0);
     const std::shared_ptr<UI::Canvas> canvas = plugin->GetCanvas();
     ASSERT_NE(canvas, nullptr);
 
@@ -190,10 +190,10 @@ TEST(PluginFactoryTest, AnEditorOpenedThroughTheEntryFindsEveryLayersTypes)
     }
 
     HostProtocol::EditorBlock close{};
-    close.operation = 1;
-    EXPECT_EQ(dispatch(kEditor, &close), 0);
+    close.operation = HostProtocol::kEditorClose;
+    EXPECT_EQ(dispatch(Selector::EditorCommand, &close), 0);
     Host::ArgumentBlock stop(16);
-    EXPECT_EQ(dispatch(6, stop.Data()), 0);
+    EXPECT_EQ(dispatch(Selector::Uninitialize, stop.Data()), 0);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "platform/win/Event.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Event.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginEntry.h"

@@ -14,7 +14,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "platform/host/HostSide.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"

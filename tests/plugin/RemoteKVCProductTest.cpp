@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "context/MessageClient_Plexhub.h"
 #include "context/PelluxContextBase.h"
-#include "context/RemoteKVCMessages.h"
-#include "context/RemoteKVCPublisher.h"
-#include "context/RemoteParams.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/RemoteKVCMessages.h"
+#include "context/messaging/RemoteKVCPublisher.h"
+#include "context/messaging/RemoteParams.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "controller/ParamTypes.h"
@@ -16,7 +16,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"
-#include "tests/context/DataMuxTestSupport.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/support/InProcessInstance.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "context/MessageClient_Plexhub.h"
-#include "context/RemoteKVCMessages.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/RemoteKVCMessages.h"
 #include "controller/Object.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"

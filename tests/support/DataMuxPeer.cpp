@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "context/MessageClient_Plexhub.h"
-#include "context/RemoteKVCPublisher.h"
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "context/messaging/RemoteKVCPublisher.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "platform/win/Window.h"

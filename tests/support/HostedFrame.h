@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "ui/canvas/Canvas.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QxBase/Util/ResourceArchive.h"
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 namespace TestSupport {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/win/ThreadPool.h"
+#include "platform/system/ThreadPool.h"
 
 // Runs `count` items on the pool, each holding a worker for a moment so that several are made,
 // and waits for all of them. Answers how many workers the pool has then.

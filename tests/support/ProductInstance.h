@@ -15,7 +15,7 @@
 #include "context/PelluxContextBase.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ProcessCall.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"

@@ -9,7 +9,7 @@
 #include "controller/ParamConfigFileStorage.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "ui/canvas/CanvasPropertyTypes.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 
 namespace UI {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "QxBase/Util/Clipboard.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/EnumPropertyType.h"
 #include "ui/controls/FloatClipboard.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QxBase/Util/Clipboard.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/EnumPropertyType.h"

@@ -11,7 +11,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "controller/PropertySerializer.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/EnumPropertyType.h"

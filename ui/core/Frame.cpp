@@ -7,7 +7,7 @@
 #include "design/DesignAid.h"
 #include "design/PixelZoom.h"
 #include "design/Screenshot.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DialogBase.h"

@@ -17,7 +17,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "controller/Signal.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/LumavaneInterface.h"

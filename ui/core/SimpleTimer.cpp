@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "QxBase/Atomic/CriticalSection.h"
-#include "platform/win/Event.h"
-#include "platform/win/LastError.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Event.h"
+#include "platform/system/LastError.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/WindowMessage.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 

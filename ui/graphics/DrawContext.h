@@ -6,8 +6,8 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/CheckedValue.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/Bitmap.h"
-#include "platform/win/Clipboard.h"
 #include "ui/core/Geometry.h"
 
 namespace UI {

@@ -1,6 +1,6 @@
 #include "ui/platform/AccessibilityServerRoot.h"
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Slider.h"
 #include "ui/core/Frame.h"

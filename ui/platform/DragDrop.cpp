@@ -5,7 +5,7 @@
 #include <string>
 
 #include "QxBase/Util/FilePath.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/DroppedData.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"

@@ -12,7 +12,7 @@
 #include "QxBase/Util/SystemName.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamConfigFileStorage.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
 #include "ui/canvas/Canvas.h"

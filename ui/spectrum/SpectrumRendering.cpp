@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/controls/MagScale.h"
 #include "ui/graphics/AGGRenderHelper.h"

@@ -6,7 +6,7 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"

@@ -11,7 +11,7 @@
 #include <boost/function.hpp>
 
 #include "QxBase/Tasks/TaskQueue.h"
-#include "platform/win/ThreadPool.h"
+#include "platform/system/ThreadPool.h"
 
 namespace Util {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "QxBase/Util/File.h"
 #include "QxBase/Util/FilePath.h"
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

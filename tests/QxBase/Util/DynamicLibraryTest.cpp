@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "QxBase/Util/DynamicLibrary.h"
-#include "platform/win/ErrorMode.h"
+#include "platform/system/ErrorMode.h"
 
 namespace Util {
 namespace {

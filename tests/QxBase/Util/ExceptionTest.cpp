@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "QxBase/Util/Exception.h"
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 
 namespace {
 

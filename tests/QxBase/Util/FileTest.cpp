@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "QxBase/Util/File.h"
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "platform/win/Resource.h"
+#include "platform/system/Resource.h"
 
 namespace {
 

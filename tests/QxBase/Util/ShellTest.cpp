@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QxBase/Util/Shell.h"
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace Util {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QxBase/Util/SpecialFolders.h"
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedMachineStore.h"
 #include "tests/support/ScratchFolder.h"

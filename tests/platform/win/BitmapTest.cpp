@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/system/LastError.h"
 #include "platform/win/Bitmap.h"
-#include "platform/win/LastError.h"
 
 namespace {
 

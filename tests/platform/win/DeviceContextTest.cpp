@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/system/LastError.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/DeviceContext.h"
-#include "platform/win/LastError.h"
 #include "platform/win/Window.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/DroppedData.h"
 #include "tests/support/TextMutation.h"
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/win/Event.h"
-#include "platform/win/LastError.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Event.h"
+#include "platform/system/LastError.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Timer.h"
 #include "tests/support/ManualTickCount.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/LastError.h"
+#include "platform/system/LastError.h"
 #include "platform/win/WindowMessage.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/LastError.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/DisplayBackend.h"
-#include "platform/win/LastError.h"
-#include "platform/win/TickCount.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

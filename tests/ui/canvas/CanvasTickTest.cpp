@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

@@ -6,7 +6,7 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/WindowPixels.h"

@@ -7,7 +7,7 @@
 
 #include "QxBase/Util/Clipboard.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/Window.h"
 #include "tests/support/GestureCountingParam.h"
 #include "tests/support/WindowPixels.h"

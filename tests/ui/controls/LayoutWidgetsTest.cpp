@@ -6,8 +6,8 @@
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "platform/win/Shell.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Shell.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

@@ -10,7 +10,7 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"

@@ -11,7 +11,7 @@
 #include "QxBase/Util/Clipboard.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"

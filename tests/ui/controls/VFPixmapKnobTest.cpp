@@ -8,7 +8,7 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

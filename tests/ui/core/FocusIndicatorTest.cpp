@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/FocusIndicator.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "QxBase/Atomic/CriticalSection.h"
-#include "platform/win/Event.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/Event.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"

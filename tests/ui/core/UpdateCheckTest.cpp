@@ -13,7 +13,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "options/CommonOptionsController.h"
 #include "platform/registry/Registry.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/LoopbackHttpServer.h"

@@ -7,7 +7,7 @@
 
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/PictureFolder.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/ProductEditor.h"

@@ -17,7 +17,7 @@
 #include "dsp/imager/PelluxLevelMeter.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ProcessCall.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"

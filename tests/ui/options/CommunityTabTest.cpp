@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 #include "tests/support/MemoryArchive.h"
 #include "tests/ui/options/OptionsPageHost.h"
 #include "ui/canvas/Canvas.h"

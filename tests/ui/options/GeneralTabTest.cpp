@@ -23,7 +23,7 @@
 #include "options/CommonOptionsController.h"
 #include "platform/host/HostSide.h"
 #include "platform/registry/Registry.h"
-#include "platform/win/Shell.h"
+#include "platform/system/Shell.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/support/FakeRegistry.h"

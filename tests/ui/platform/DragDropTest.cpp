@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/Ole.h"
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/ManualTickCount.h"

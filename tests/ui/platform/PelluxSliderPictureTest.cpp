@@ -10,7 +10,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"

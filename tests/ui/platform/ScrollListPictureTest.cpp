@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/DisplayBackend.h"
-#include "platform/win/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/FakeRegistry.h"

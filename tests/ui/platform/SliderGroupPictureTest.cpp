@@ -9,7 +9,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/ManualTickCount.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/Clipboard.h"
+#include "platform/system/Clipboard.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Ole.h"
 #include "platform/win/Window.h"

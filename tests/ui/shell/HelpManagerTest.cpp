@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
+#include "platform/system/Shell.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/Shell.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/help/HelpManager.h"

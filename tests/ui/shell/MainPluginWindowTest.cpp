@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/KeyValueCoding.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"

@@ -13,7 +13,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "flex/PropertyTypeRegistry.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "tests/support/ProductContextSettings.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Shell.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageBoxWindow.h"
-#include "platform/win/Shell.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"

@@ -10,7 +10,7 @@
 
 #include "controller/ParamTypes.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
-#include "platform/win/TickCount.h"
+#include "platform/system/TickCount.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/support/PictureFolder.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "QxBase/Util/Thread.h"
-#include "platform/win/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 #include "platform/win/WindowMessage.h"
 
 namespace Lumavane {

@@ -1,0 +1,682 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/messaging/MessageClient_Plexhub.h"
+#include "controller/Object.h"
+#include "platform/datamux/DataMux.h"
+#include "tests/context/messaging/DataMuxTestSupport.h"
+#include "tests/context/messaging/RemoteKVCTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+
+extern char** environ;
+
+namespace {
+
+using IPC::MessageClient_Plexhub;
+using IPC::Payload;
+using TestSupport::PumpUntil;
+
+// The helper process (tests/support/DataMuxPeer.cpp), killed if still running when this goes.
+class Peer {
+public:
+    Peer()
+    {
+        char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
+        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
+            pid_ = -1;
+    }
+    ~Peer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    void Kill()
+    {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+    // The exit status, once the process ended on its own.
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// This process's client, with what it heard.
+class Listener {
+public:
+    Listener() : client_(44100.0f, 2, TestSupport::BuiltRegistry())
+    {
+        for (const char* name : {"ready", "pong", "counted", "published"}) {
+            client_.AddHandler(name, &tracker_, [this, name](const Payload& payload, uint32_t from) {
+                heard.push_back({name,
+                                 payload.data ? std::string(static_cast<const char*>(payload.data), payload.size) : "",
+                                 from, std::this_thread::get_id()});
+            });
+        }
+        client_.AddHandler(IPC::kAudioDataName, &tracker_, [this](const Payload& payload, uint32_t from) {
+            MessageClient_Plexhub::ReceivedAudio received;
+            ASSERT_EQ(payload.size, sizeof(received));
+            std::memcpy(&received, payload.data, sizeof(received));
+            const auto* samples = reinterpret_cast<const float*>(static_cast<uintptr_t>(received.record.samples));
+            audio.assign(samples, samples + 2 * received.record.frameCount);
+            audioRecord = received.record;
+            audioFrom = from;
+        });
+        client_.SourceRemoved.Connect(watcher_, [this](unsigned id) { removed.push_back(id); });
+        client_.SourceAdded.Connect(watcher_, [this](unsigned id) { added.push_back(id); });
+    }
+
+    struct Heard {
+        std::string name;
+        std::string text;
+        uint32_t from;
+        std::thread::id thread;
+    };
+
+    MessageClient_Plexhub& Client() { return client_; }
+    // The source ID of the peer once it said it is ready.
+    std::optional<uint32_t> AwaitReady()
+    {
+        const std::size_t before = readyCount_;
+        if (!PumpUntil([&] { return CountOf("ready") > before; }))
+            return std::nullopt;
+        readyCount_ = CountOf("ready");
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it) {
+            if (it->name == "ready")
+                return it->from;
+        }
+        return std::nullopt;
+    }
+    std::size_t CountOf(const std::string& name) const
+    {
+        std::size_t count = 0;
+        for (const auto& h : heard)
+            count += h.name == name ? 1 : 0;
+        return count;
+    }
+
+    std::vector<Heard> heard;
+    std::vector<float> audio;
+    IPC::AudioDataRecord audioRecord;
+    uint32_t audioFrom = 0;
+    std::vector<unsigned> removed;
+    std::vector<unsigned> added;
+
+private:
+    DestructorObserver tracker_;
+    Trackable watcher_;
+    std::size_t readyCount_ = 0;
+    MessageClient_Plexhub client_;
+};
+
+// The folder in which the processes of this program meet.
+std::filesystem::path MeetingFolder()
+{
+    TestSupport::BuiltRegistry();
+    return std::filesystem::path(std::getenv(DataMux::kFolderVariable)) / "TavrionDataMux-1";
+}
+
+std::filesystem::path SocketOf(pid_t pid)
+{
+    return MeetingFolder() / (std::to_string(pid) + ".sock");
+}
+
+// A connection made from the wire format alone, as a broken or hostile neighbour would make it:
+// a u32 length of what follows the type byte, the type byte, the body.
+class WireClient {
+public:
+    explicit WireClient(const std::filesystem::path& socketPath, bool blocking = true)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+        if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        // A write that the other end never takes fails the test instead of holding it.
+        const timeval timeout{5, 0};
+        if (fd_ >= 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    }
+    ~WireClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WireClient(const WireClient&) = delete;
+    WireClient& operator=(const WireClient&) = delete;
+
+    bool Connected() const { return fd_ >= 0; }
+
+    static std::vector<uint8_t> Frame(uint8_t type, const std::vector<uint8_t>& body)
+    {
+        std::vector<uint8_t> frame(5);
+        const auto length = static_cast<uint32_t>(body.size());
+        std::memcpy(frame.data(), &length, 4);
+        frame[4] = type;
+        frame.insert(frame.end(), body.begin(), body.end());
+        return frame;
+    }
+    static std::vector<uint8_t> SourceAdded(uint32_t id) { return Frame(1, Bytes(id)); }
+    static std::vector<uint8_t> Message(uint32_t source, const std::string& name, const std::string& payload)
+    {
+        std::vector<uint8_t> body = Bytes(source);
+        const auto nameLength = static_cast<uint32_t>(name.size() + 1);
+        const std::vector<uint8_t> length = Bytes(nameLength);
+        body.insert(body.end(), length.begin(), length.end());
+        body.insert(body.end(), name.begin(), name.end());
+        body.push_back(0);
+        body.insert(body.end(), payload.begin(), payload.end());
+        return Frame(3, body);
+    }
+
+    // False once the other end is gone.
+    bool Write(const std::vector<uint8_t>& bytes)
+    {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t written = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            sent += static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+    // Whether the other end closed the connection within the time (what it sends is read and
+    // dropped meanwhile).
+    bool AwaitClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::vector<uint8_t> sink(65536);
+        while (std::chrono::steady_clock::now() < end) {
+            const ssize_t got = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+                return true;
+            if (got < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    static std::vector<uint8_t> Bytes(uint32_t value)
+    {
+        std::vector<uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    }
+
+    int fd_;
+};
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+uint64_t StatusKilobytes(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return 0;
+}
+
+// The processor time the process used, in clock ticks.
+uint64_t CpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i)
+        fields >> skipped;
+    uint64_t user = 0;
+    uint64_t system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// Whether the peer answers a ping (with the text) within the time.
+bool Answers(Listener& listener, const std::string& text,
+             std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+{
+    const std::size_t before = listener.CountOf("pong");
+    listener.Client().Send("ping", Payload{text.data(), text.size()});
+    return PumpUntil([&] { return listener.CountOf("pong") > before; }, timeout);
+}
+
+bool Contains(const std::vector<unsigned>& ids, uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The listening instance of this process and one peer process that has met it.
+class MessageClientWithAPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Started());
+        peerId = listener.AwaitReady();
+        ASSERT_TRUE(peerId.has_value());
+    }
+
+    Listener listener;
+    Peer peer;
+    std::optional<uint32_t> peerId;
+};
+
+TEST_F(MessageClientWithAPeer, MessagesOfAnotherProcessArriveOnTheClientsThread)
+{
+    EXPECT_NE(*peerId, listener.Client().ClientId());
+    EXPECT_EQ(listener.heard.back().thread, std::this_thread::get_id());
+
+    // A request gets no answer inside Send; the answer comes when this thread pumps.
+    ASSERT_TRUE(listener.Client().Send("ping", Payload{"abc", 3}));
+    EXPECT_EQ(listener.CountOf("pong"), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("pong") == 1; }));
+    EXPECT_EQ(listener.heard.back().text, "abc");
+    EXPECT_EQ(listener.heard.back().from, *peerId);
+
+    // Nothing is lost or reordered on the way.
+    for (int i = 0; i < 1000; ++i)
+        listener.Client().Send("count", Payload{&i, sizeof(i)});
+    listener.Client().Send("report", Payload{});
+    ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("counted") == 1; }));
+    EXPECT_EQ(listener.heard.back().text, "1000");
+
+    listener.Client().Send("audio", Payload{});
+    ASSERT_TRUE(PumpUntil([&] { return listener.audioFrom != 0; }));
+    EXPECT_EQ(listener.audioFrom, *peerId);
+    EXPECT_EQ(listener.audio, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(listener.audioRecord.flag, 1u);
+    EXPECT_EQ(listener.audioRecord.stamp, 77u);
+
+    listener.Client().Send("quit", Payload{});
+    EXPECT_EQ(peer.Wait(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.removed.empty(); }));
+    EXPECT_EQ(listener.removed, std::vector<unsigned>{*peerId});
+}
+
+TEST(MessageClientAcrossProcesses, AKilledProcessIsReportedGoneAndBlocksNoLaterOne)
+{
+    Listener listener;
+    std::optional<uint32_t> firstId;
+    {
+        Peer peer;
+        firstId = listener.AwaitReady();
+        ASSERT_TRUE(firstId.has_value());
+        peer.Kill();
+        // A peer of an earlier test in this program may still be leaving the meeting folder and
+        // be reported gone here too; the killed one must be among the departures, once.
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::find(listener.removed.begin(), listener.removed.end(), *firstId) != listener.removed.end();
+        }));
+        EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *firstId), 1);
+    }
+    // Sending to a process that is gone neither blocks nor fails.
+    EXPECT_TRUE(listener.Client().Send("ping", Payload{"x", 1}));
+
+    Peer next;
+    const std::optional<uint32_t> nextId = listener.AwaitReady();
+    ASSERT_TRUE(nextId.has_value());
+    EXPECT_NE(*nextId, *firstId);
+    ASSERT_TRUE(listener.Client().Send("ping", Payload{"y", 1}));
+    ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("pong") == 1; }));
+    EXPECT_EQ(listener.heard.back().from, *nextId);
+}
+
+TEST(MessageClientAcrossProcesses, TheMeetingFolderIsPrivateToTheUser)
+{
+    const char* base = std::getenv(DataMux::kFolderVariable);
+    ASSERT_NE(base, nullptr);
+    // Made by the first registry of this program.
+    TestSupport::BuiltRegistry();
+    const std::filesystem::path folder = std::filesystem::path(base) / "TavrionDataMux-1";
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_TRUE(std::filesystem::exists(folder / (std::to_string(::getpid()) + ".sock")));
+
+    // A folder that others may enter is not used: the registry reaches this process only.
+    TestSupport::ScratchFolder open("qx-datamux-open");
+    std::filesystem::permissions(open.Path(), std::filesystem::perms(0755));
+    ::setenv(DataMux::kFolderVariable, open.Path().c_str(), 1);
+    testing::internal::CaptureStderr();
+    const Plexhub::Registry registry("Open Folder Check", 1, TestSupport::BuiltDataMux());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::setenv(DataMux::kFolderVariable, base, 1);
+    // Said once, naming the path and why: cross-process meeting is off without another sign.
+    EXPECT_EQ(said, "datamux: not meeting other processes: " + open.Path().string() + " is open to other users\n");
+    ASSERT_NE(registry.Handle(), nullptr);
+    uint32_t id = 0;
+    EXPECT_NE(registry.Get().registerSource(registry.Handle(), &id, 2, 44100.0f), 0);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(open.Path()));
+    registry.Get().unregisterSource(registry.Handle(), id);
+}
+
+// Connections are queued by the kernel without an accept until the backlog is full: these fill it.
+std::vector<std::unique_ptr<WireClient>> FillBacklog(const std::filesystem::path& socketPath)
+{
+    std::vector<std::unique_ptr<WireClient>> waiting;
+    for (int i = 0; i < 1000; ++i) {
+        auto client = std::make_unique<WireClient>(socketPath, false);
+        if (!client->Connected())
+            break;
+        waiting.push_back(std::move(client));
+    }
+    return waiting;
+}
+
+TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
+{
+    Listener listener;
+    Peer stopped;
+    ASSERT_TRUE(stopped.Started());
+    ASSERT_TRUE(listener.AwaitReady().has_value());
+    ::kill(stopped.Pid(), SIGSTOP);
+    const auto stoppedBacklog = FillBacklog(SocketOf(stopped.Pid()));
+
+    // A socket that listens and never accepts, under the name of a live process.
+    const pid_t sleeper = ::fork();
+    ASSERT_GE(sleeper, 0);
+    if (sleeper == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    // Gone with the test however it ends: a failed assertion must not leave it holding the
+    // program's output open.
+    const std::unique_ptr<void, std::function<void(void*)>> reaper(reinterpret_cast<void*>(1), [sleeper](void*) {
+        ::kill(sleeper, SIGKILL);
+        ::waitpid(sleeper, nullptr, 0);
+    });
+    const int deaf = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, SocketOf(sleeper).c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(deaf, 1), 0);
+    const auto deafBacklog = FillBacklog(SocketOf(sleeper));
+
+    // Within the join's bound (0.5 s for the lock, 0.3 s for the connections), with room for a
+    // loaded machine; joining once waited on those two for good.
+    const auto start = std::chrono::steady_clock::now();
+    Peer fresh;
+    ASSERT_TRUE(fresh.Started());
+    const std::optional<uint32_t> freshId = listener.AwaitReady();
+    ASSERT_TRUE(freshId.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(Answers(listener, "fresh"));
+
+    // A process that holds the join lock and stopped: the next one listens all the same, and is
+    // reached once the lock is free.
+    {
+        const int lock = ::open((MeetingFolder() / "join.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        Peer late;
+        ASSERT_TRUE(late.Started());
+        EXPECT_TRUE(
+            PumpUntil([&] { return std::filesystem::exists(SocketOf(late.Pid())); }, std::chrono::milliseconds(4000)));
+        ::close(lock);
+        EXPECT_TRUE(PumpUntil([&] { return listener.added.size() >= 3; }));
+        const std::size_t pongs = listener.CountOf("pong");
+        listener.Client().Send("ping", Payload{"x", 1});
+        EXPECT_TRUE(PumpUntil([&] { return listener.CountOf("pong") >= pongs + 2; }));
+    }
+
+    ::close(deaf);
+    std::filesystem::remove(SocketOf(sleeper));
+    ::kill(stopped.Pid(), SIGCONT);
+}
+
+TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
+{
+    ::kill(peer.Pid(), SIGSTOP);
+
+    // Far more than the socket and the outgoing queue hold: the link is cut, the sender never held.
+    const std::vector<uint8_t> block(60000, 7);
+    std::chrono::steady_clock::duration longest{};
+    for (int i = 0; i < 400; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        listener.Client().Send("count", Payload{block.data(), block.size()});
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(longest, std::chrono::milliseconds(200));
+    ASSERT_TRUE(PumpUntil([&] { return Contains(listener.removed, *peerId); }));
+
+    ::kill(peer.Pid(), SIGCONT);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(listener.added.begin(), listener.added.end(), *peerId) == 2; }));
+    EXPECT_TRUE(Answers(listener, "again"));
+}
+
+TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
+{
+    [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+
+    WireClient wire(SocketOf(peer.Pid()));
+    ASSERT_TRUE(wire.Connected());
+    ASSERT_TRUE(wire.Write(WireClient::SourceAdded(0x7FFF0001)));
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        const std::vector<uint8_t> one = WireClient::Message(0x7FFF0001, "count", "12345678");
+        std::vector<uint8_t> batch;
+        for (int i = 0; i < 4096; ++i)
+            batch.insert(batch.end(), one.begin(), one.end());
+        for (int sent = 0; sent < 5'000'000 && wire.Write(batch); sent += 4096) {
+        }
+        done = true;
+    });
+    int asked = 0;
+    int answered = 0;
+    while (!done) {
+        ++asked;
+        answered += Answers(listener, "during", std::chrono::milliseconds(1000)) ? 1 : 0;
+    }
+    flood.join();
+    EXPECT_EQ(answered, asked);
+    // What waits for the instance's thread is bounded per connection; the rest is dropped. Under
+    // the address sanitizer freed memory waits in its quarantine, so the peak says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 100 * 1024);
+#endif
+    EXPECT_TRUE(Answers(listener, "after"));
+}
+
+TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
+{
+    const std::filesystem::path socket = SocketOf(peer.Pid());
+    const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+
+    // A frame longer than any message is refused before its body arrives.
+    {
+        WireClient huge(socket);
+        ASSERT_TRUE(huge.Write({0, 0, 0, 8, 3}));
+        EXPECT_TRUE(huge.AwaitClosed());
+    }
+    // Frames that never end hold what arrived of them only.
+    std::vector<std::unique_ptr<WireClient>> partial;
+    for (int i = 0; i < 3; ++i) {
+        partial.push_back(std::make_unique<WireClient>(socket));
+        std::vector<uint8_t> start = WireClient::Frame(3, std::vector<uint8_t>(1 << 20));
+        const uint32_t claimed = (4u << 20) - 1;
+        std::memcpy(start.data(), &claimed, 4);
+        ASSERT_TRUE(partial.back()->Write(start));
+    }
+    // A frame that speaks for a source its connection did not announce (this process's own)
+    // ends that connection, not the real source's.
+    {
+        WireClient forger(socket);
+        ASSERT_TRUE(forger.Write(WireClient::Message(listener.Client().ClientId(), "rkvc.goodbye", "")));
+        EXPECT_TRUE(forger.AwaitClosed());
+    }
+    EXPECT_TRUE(Answers(listener, "forged"));
+
+    // Many connections: past the cap they are closed as they come.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 22000);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const int wanted = static_cast<int>(std::min<rlim_t>(20000, files.rlim_cur - 500));
+    std::vector<int> idle;
+    for (int attempts = 0; static_cast<int>(idle.size()) < wanted && attempts < 4 * wanted; ++attempts) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            idle.push_back(fd);
+            continue;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_GT(idle.size(), 1000u);
+    EXPECT_TRUE(Answers(listener, "crowded"));
+    EXPECT_LT(StatusKilobytes(peer.Pid(), "VmRSS"), before + 64 * 1024);
+    for (const int fd : idle)
+        ::close(fd);
+    partial.clear();
+
+    // At its descriptor limit the instance rests between accepts instead of spinning on them.
+    const std::size_t open = static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(peer.Pid()) + "/fd"),
+                      std::filesystem::directory_iterator()));
+    rlimit usual{};
+    ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_NOFILE, nullptr, &usual), 0);
+    const rlimit tight{open + 2, usual.rlim_max};
+    ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+    std::vector<std::unique_ptr<WireClient>> refused;
+    for (int i = 0; i < 20; ++i)
+        refused.push_back(std::make_unique<WireClient>(socket, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint64_t ticks = CpuTicks(peer.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(CpuTicks(peer.Pid()) - ticks, static_cast<uint64_t>(::sysconf(_SC_CLK_TCK) / 4));
+    EXPECT_TRUE(Answers(listener, "limited"));
+    refused.clear();
+    ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_NOFILE, &usual, nullptr), 0);
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Out of address space while reading: the connection goes, the instance stays.
+    const rlimit space{StatusKilobytes(peer.Pid(), "VmSize") * 1024 + (24u << 20), RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_AS, &space, nullptr), 0);
+    for (int i = 0; i < 12; ++i) {
+        partial.push_back(std::make_unique<WireClient>(socket));
+        std::vector<uint8_t> start = WireClient::Frame(3, std::vector<uint8_t>((4u << 20) - 64));
+        const uint32_t claimed = 4u << 20;
+        std::memcpy(start.data(), &claimed, 4);
+        partial.back()->Write(start);
+    }
+    partial.clear();
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::prlimit(peer.Pid(), RLIMIT_AS, &unlimited, nullptr);
+    EXPECT_TRUE(Answers(listener, "spaced"));
+#endif
+    int status = 0;
+    EXPECT_EQ(::waitpid(peer.Pid(), &status, WNOHANG), 0);
+}
+
+TEST_F(MessageClientWithAPeer, AnEndedProcessRemovesItsSocketFile)
+{
+    const std::filesystem::path socket = SocketOf(peer.Pid());
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    listener.Client().Send("quit", Payload{});
+    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// Has the peer process send a message of its own.
+void Relay(Listener& listener, const char* name, const RemoteKVC::Packer& payload)
+{
+    std::string relayed = std::string(name) + '\0';
+    const RemoteKVC::ByteView bytes = RemoteKVC::ViewOf(payload.View());
+    relayed.append(bytes.begin(), bytes.end());
+    listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+}
+
+TEST_F(MessageClientWithAPeer, AKilledSubscriberIsForgottenByThePublisher)
+{
+    RemoteKVCTest::Instance here;
+    Relay(listener, RemoteKVC::kSubscribeMessage,
+          RemoteKVC::PackRequest(RemoteKVC::Request{here.UUID(), String("gain"), String("float"), {}}));
+    ASSERT_TRUE(PumpUntil([&] { return here.publisher->GetSubscriptions().size() == 1; }));
+    EXPECT_EQ(here.publisher->GetSubscriptions().at("gain").subscribers, std::set<uint32_t>{*peerId});
+
+    peer.Kill();
+    EXPECT_TRUE(PumpUntil([&] { return here.publisher->GetSubscriptions().empty(); }, std::chrono::seconds(5)));
+}
+
+TEST_F(MessageClientWithAPeer, OfTwoProcessesRestoringOneUUIDOnlyTheFirstTakesIt)
+{
+    const Util::QxUUID saved = RemoteKVCTest::CountingUUID();
+    listener.Client().Send("publish", Payload{saved.GetBytes().data(), saved.GetBytes().size()});
+    ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") == 1; }));
+    EXPECT_EQ(listener.heard.back().text, std::string(saved.GetBytes().begin(), saved.GetBytes().end()));
+
+    // Its answer to the collection comes too late here; the claim holds all the same.
+    RemoteKVCTest::Instance later(saved);
+    EXPECT_NE(later.UUID(), saved);
+    EXPECT_FALSE(later.publisher->SetUUID(saved));
+
+    RemoteKVCTest::Peer asker;
+    asker.Request(RemoteKVC::kGetMessage, saved, "gain", "float");
+    ASSERT_TRUE(PumpUntil([&] { return !asker.Named(RemoteKVC::kGotMessage).empty(); }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(asker.Named(RemoteKVC::kGotMessage).size(), 1u);
+
+    // The claim ends with its process, however it ends.
+    peer.Kill();
+    EXPECT_TRUE(later.publisher->SetUUID(saved));
+}
+
+}  // namespace
