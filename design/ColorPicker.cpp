@@ -326,6 +326,15 @@ void ColorPicker::UpdateControls(bool fromHSV)
         swatchCombo_->SetSelection(std::nullopt);
 }
 
+void ColorPicker::ShowOwnersColor(uint32_t color)
+{
+    const bool outer = !showingOwnersColor_;
+    showingOwnersColor_ = true;
+    SetColor(color);
+    if (outer)
+        showingOwnersColor_ = false;
+}
+
 void ColorPicker::SetColor(uint32_t argb, bool notify)
 {
     if (argb == GetColor())

@@ -82,6 +82,11 @@ public:
     virtual void SetColor(uint32_t color) { SetColor(color, false); }
     // [ui-thread] Nothing for the current colour.
     void SetColor(uint32_t color, bool notify);
+    // [ui-thread] SetColor for an owner that shows a colour of its own: while it runs,
+    // IsShowingOwnersColor() is true, so the owner's handler of UserColorChanged can tell the
+    // picker's reports of that colour from the user's changes.
+    void ShowOwnersColor(uint32_t color);
+    bool IsShowingOwnersColor() const { return showingOwnersColor_; }
     // [ui-thread] The HSV channel on the strip: 0 hue, 1 saturation, 2 value.
     void SetMode(int mode);
     int GetMode() const { return mode_; }
@@ -149,6 +154,7 @@ private:
     std::array<double, 3> hsv_{};
     std::array<std::shared_ptr<Controller::FloatParamMemory>, 4> channels_;
     bool wasRejected_ = false;
+    bool showingOwnersColor_ = false;
     Swatches swatches_;
 };
 

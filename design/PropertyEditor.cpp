@@ -816,15 +816,10 @@ void PropertyEditor::Layout()
 
 void PropertyEditor::ShowInPicker(uint32_t color)
 {
-    if (colorPicker_ == nullptr)
-        return;
     // The picker reports every channel its setter changes as the user's: none of those reach the
     // windows, only what the user picks.
-    const bool outer = !showingInPicker_;
-    showingInPicker_ = true;
-    colorPicker_->SetColor(color);
-    if (outer)
-        showingInPicker_ = false;
+    if (colorPicker_ != nullptr)
+        colorPicker_->ShowOwnersColor(color);
 }
 
 void PropertyEditor::StartColorPicking(unsigned row)
@@ -872,7 +867,7 @@ void PropertyEditor::ApplyPickedColor(uint32_t color)
 
 void PropertyEditor::OnPickerColorChanged()
 {
-    if (!picking_ || showingInPicker_ || colorPicker_ == nullptr)
+    if (!picking_ || colorPicker_ == nullptr || colorPicker_->IsShowingOwnersColor())
         return;
     userPicked_ = true;
     ApplyPickedColor(colorPicker_->GetColor());

@@ -235,7 +235,6 @@ private:
     std::vector<PickStart> pickStarts_;
     // The user changed the colour in the picker since the click.
     bool userPicked_ = false;
-    bool showingInPicker_ = false;
     bool overrideFolderSet_ = false;
     bool saveAllowed_ = false;
     String saveToolTip_ = String("Save all layouts");

@@ -185,7 +185,7 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
         colorPicker_->UserColorChanged.Connect(*this, [this](uint32_t& color) {
             // The picker reports the channels that this editor's own SetColor changes as the
             // user's: they would write one row's colour into every selected row.
-            if (!showingInPicker_)
+            if (!colorPicker_->IsShowingOwnersColor())
                 SetSelectedColors(color);
         });
         colorPicker_->Accepted.Connect(*this, [this] { ForgetRememberedColors(); });
@@ -393,13 +393,8 @@ void PaletteEditor::SetCanvasColor(const String& name, uint32_t color)
 
 void PaletteEditor::ShowInPicker(uint32_t color)
 {
-    if (colorPicker_ == nullptr)
-        return;
-    const bool outer = !showingInPicker_;
-    showingInPicker_ = true;
-    colorPicker_->SetColor(color);
-    if (outer)
-        showingInPicker_ = false;
+    if (colorPicker_ != nullptr)
+        colorPicker_->ShowOwnersColor(color);
 }
 
 void PaletteEditor::EditSelectedColor()

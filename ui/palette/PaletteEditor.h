@@ -173,7 +173,6 @@ private:
     Text* countLabel_ = nullptr;
     ColorPicker* colorPicker_ = nullptr;
     std::unique_ptr<Native::HostWindow> colorPickerHost_;
-    bool showingInPicker_ = false;
     std::vector<Entry> entries_;
     std::map<unsigned, uint32_t> remembered_;
     std::shared_ptr<SimpleTimer> refreshTimer_;
