@@ -1,7 +1,5 @@
 #include "design/PropertyEditor.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -89,13 +87,6 @@ void SetToolTip(Window* window, const String& text)
 bool SameText(const String& a, const String& b)
 {
     return a.Bytes() == b.Bytes();
-}
-
-std::string Demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name != nullptr ? std::string(name.get()) : std::string(type.name());
 }
 
 // Lexically normal, "/"-separated, without a trailing "/".
@@ -333,7 +324,7 @@ void PropertyEditor::OnSelectionChanged()
     if (selection.empty()) {
         selectedWindowText_->SetText(String(kNoSelectionText));
     } else if (selection.size() == 1) {
-        const std::string type = Demangled(selection.front()->GetTypeInfo());
+        const std::string type = Quendle::ReadableTypeName(selection.front()->GetTypeInfo());
         String text = selection.front()->GetName() + "  (Type: ";
         if (!type.empty())
             text += String(std::string(type));

@@ -1,7 +1,5 @@
 #include "flex/ViewDesignInterface.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -24,13 +22,6 @@ constexpr uint32_t kSavedInTheParent = 0;
 constexpr uint32_t kSavedInItsOwnFile = 2;
 constexpr uint32_t kTopOfTree = 3;
 constexpr uint32_t kNeverSaved = 4;
-
-std::string Demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name != nullptr ? std::string(name.get()) : std::string(type.name());
-}
 
 // Half away from zero, held to the classic coordinate range.
 int32_t RoundedCoordinate(float value)
@@ -74,7 +65,7 @@ String ViewDesignInterface::GetDisplayName() const
     const std::string& name = view_.GetName();
     const std::string& description = view_.GetDescription();
     if (name.empty() && description.empty())
-        return String(Demangled(typeid(view_)));
+        return String(Quendle::ReadableTypeName(typeid(view_)));
     if (description.empty())
         return String(std::string(name));
     if (name.empty())

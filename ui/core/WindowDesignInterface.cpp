@@ -1,5 +1,10 @@
 #include "ui/core/WindowDesignInterface.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/DialogBase.h"
@@ -9,6 +14,17 @@
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/SliderGroup.h"
+
+namespace Quendle {
+
+std::string ReadableTypeName(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name != nullptr ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace Quendle
 
 namespace UI {
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     virtual bool IsDialog() const = 0;
     virtual void DeleteWindow() = 0;
 };
+
+// The readable (demangled) name of an element's run-time class; the compiler's own name where it
+// cannot be demangled.
+std::string ReadableTypeName(const std::type_info& type);
 
 }  // namespace Quendle
 
