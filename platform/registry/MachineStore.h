@@ -8,7 +8,8 @@
 #include "platform/registry/Tree.h"
 
 // The local machine's registry, which this system only reads: the one key the editor asks for,
-// the list of installed fonts, made from the fonts fontconfig knows.
+// the list of installed fonts, made from the faces of the query the editor's graphics installs
+// (SetInstalledFaceQuery): the layer knows no font library of its own.
 namespace Registry {
 
 // Value names "<FAMILY>[ BOLD][ ITALIC] (TRUETYPE)" (or " (OPENTYPE)" for CFF outlines), each a
@@ -31,7 +32,7 @@ private:
     const Tree tree_;
 };
 
-// One installed face, as fontconfig describes it.
+// One installed face, as the font library describes it.
 struct InstalledFace {
     std::string family;
     bool bold = false;
@@ -60,19 +61,19 @@ std::string AsciiUpper(std::string text);
 // [any-thread] The list made from faces in this order; a name already listed keeps its first file.
 InstalledFonts MakeInstalledFonts(const std::vector<InstalledFace>& faces);
 
-// [any-thread] Asks fontconfig: first each alias's four styles under its Windows name (a style
-// only when the family has a face of that style of its own, never a synthesised one), then every
-// regular, bold, italic and bold italic face under its own family name, by path. Empty when
-// fontconfig cannot be started.
-std::vector<InstalledFace> QueryInstalledFaces();
+// The installed faces in list order, from the machine's font library.
+using InstalledFaceQuery = std::vector<InstalledFace> (*)();
+// [any-thread] Installs the query the machine's own list is made from (null: an empty list). A list
+// made by another query is made afresh on next use; a store SetLocalMachine planted stays.
+void SetInstalledFaceQuery(InstalledFaceQuery query);
 
-// [any-thread] The machine store: the installed-fonts list made from QueryInstalledFaces on first
-// use, or what SetLocalMachine installed.
+// [any-thread] The machine store: the installed-fonts list made from the installed query on first
+// use (empty without one), or what SetLocalMachine installed.
 std::shared_ptr<Store> LocalMachine();
 // [any-thread] The folders of the installed-fonts list's files, matching LocalMachine().
 std::vector<std::string> LocalMachineFontFolders();
 // [any-thread] Replaces both (tests plant a fake list and folder); a null store returns to the
-// fontconfig list.
+// list made by the installed query.
 void SetLocalMachine(std::shared_ptr<Store> store, std::vector<std::string> fontFolders = {});
 
 }  // namespace Registry

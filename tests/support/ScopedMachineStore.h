@@ -24,7 +24,7 @@ inline Registry::Data RegistryText(const std::u16string& text)
 }
 
 // Plants a machine store (by default an empty installed-fonts list with no folders) for a test's
-// life; afterwards the fontconfig list serves again. Header-only.
+// life; afterwards the list made by the installed query serves again. Header-only.
 class ScopedMachineStore {
 public:
     explicit ScopedMachineStore(std::shared_ptr<Registry::Store> store = nullptr,

@@ -25,6 +25,7 @@
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
+#include "ui/graphics/InstalledFonts.h"
 #include "ui/graphics/RenderedTextCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
@@ -76,6 +77,9 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
       layoutFolder_(layoutFolder), name_(name), versionNumber_(versionNumber), cacheSettings_(cacheSettings)
 {
     (void)canvasMessagesAtLoad;
+    // Every font of the editor is made on a canvas: its families are looked up in the machine's
+    // installed-fonts list, which the graphics fill.
+    RegisterInstalledFonts();
     if (archive != nullptr)
         archive_ = archive;
     if (!name_.IsEmpty()) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,36 +49,53 @@ TEST(MachineStoreTest, IsReadOnly)
     EXPECT_EQ(store.ReadValue(kInstalledFontsKey, "arial (truetype)")->bytes, Utf16(u"a.ttf"));
 }
 
-// The machine's own list, from the faces scripts/setup installs.
-TEST(MachineStoreTest, ListsTheStandInFamiliesThroughFontconfig)
+// The machine's own list is made by the query the font library installs: once, on first use, and
+// afresh only when another query takes its place; a planted store outlives a new query.
+int plainQueries = 0;
+int serifQueries = 0;
+std::vector<InstalledFace> PlainFaces()
 {
+    ++plainQueries;
+    return {{"Arial", false, false, false, "/plain/arial.ttf"}};
+}
+std::vector<InstalledFace> SerifFaces()
+{
+    ++serifQueries;
+    return {{"Times New Roman", false, true, false, "/serif/timesi.ttf"}};
+}
+
+TEST(MachineStoreTest, TheOwnListIsMadeByTheInstalledQuery)
+{
+    plainQueries = serifQueries = 0;
+    Registry::SetInstalledFaceQuery(nullptr);
     Registry::SetLocalMachine(nullptr);
-    const auto store = Registry::LocalMachine();
-    struct Case {
-        const char* name;
-        std::u16string file;
-    };
-    const Case cases[] = {
-        {"ARIAL (TRUETYPE)", u"LiberationSans-Regular.ttf"},
-        {"ARIAL BOLD (TRUETYPE)", u"LiberationSans-Bold.ttf"},
-        {"ARIAL BOLD ITALIC (TRUETYPE)", u"LiberationSans-BoldItalic.ttf"},
-        {"TIMES NEW ROMAN ITALIC (TRUETYPE)", u"LiberationSerif-Italic.ttf"},
-        {"CONSOLAS (TRUETYPE)", u"LiberationMono-Regular.ttf"},
-        {"ARIAL UNICODE MS (TRUETYPE)", u"DejaVuSans.ttf"},
-        {"NEW GULIM (OPENTYPE)", u"NotoSansCJK-Regular.ttc"},
-        {"DEJAVU SANS BOLD (TRUETYPE)", u"DejaVuSans-Bold.ttf"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto value = store->ReadValue(kInstalledFontsKey, c.name);
-        ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(value->bytes, Utf16(c.file));
+    auto names = [] { return Registry::LocalMachine()->ValueNames(kInstalledFontsKey); };
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(Registry::LocalMachineFontFolders().empty());
+
+    // The empty list made without a query gives way to the query's.
+    Registry::SetInstalledFaceQuery(&PlainFaces);
+    EXPECT_EQ(names(), std::vector<std::string>{"ARIAL (TRUETYPE)"});
+    EXPECT_EQ(Registry::LocalMachineFontFolders(), std::vector<std::string>{"/plain/"});
+    Registry::SetInstalledFaceQuery(&PlainFaces);
+    EXPECT_EQ(names(), std::vector<std::string>{"ARIAL (TRUETYPE)"});
+    EXPECT_EQ(plainQueries, 1);
+
+    {
+        const TestSupport::ScopedMachineStore planted(nullptr, {"/planted/"});
+        Registry::SetInstalledFaceQuery(&SerifFaces);
+        EXPECT_TRUE(names().empty());
+        EXPECT_EQ(Registry::LocalMachineFontFolders(), std::vector<std::string>{"/planted/"});
+        EXPECT_EQ(serifQueries, 0);
     }
-    // Noto Sans CJK has no italic face of its own: no name for a synthesised one.
-    EXPECT_FALSE(store->ReadValue(kInstalledFontsKey, "NEW GULIM ITALIC (OPENTYPE)").has_value());
-    EXPECT_FALSE(store->ReadValue(kInstalledFontsKey, "NEW GULIM ITALIC (TRUETYPE)").has_value());
-    const std::vector<std::string> folders = Registry::LocalMachineFontFolders();
-    EXPECT_NE(std::find(folders.begin(), folders.end(), "/usr/share/fonts/truetype/liberation2/"), folders.end());
+    EXPECT_EQ(names(), std::vector<std::string>{"TIMES NEW ROMAN ITALIC (TRUETYPE)"});
+    EXPECT_EQ(Registry::LocalMachineFontFolders(), std::vector<std::string>{"/serif/"});
+
+    Registry::SetInstalledFaceQuery(&PlainFaces);
+    EXPECT_EQ(names(), std::vector<std::string>{"ARIAL (TRUETYPE)"});
+    EXPECT_EQ(plainQueries, 2);
+    EXPECT_EQ(serifQueries, 1);
+    Registry::SetInstalledFaceQuery(nullptr);
 }
 
 }  // namespace

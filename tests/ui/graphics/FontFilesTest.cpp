@@ -10,6 +10,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
+#include "ui/graphics/InstalledFonts.h"
 
 namespace UI {
 namespace {
@@ -126,6 +127,7 @@ TEST_F(FontFilesTest, FontsFolderIsSearchedByFileNameSuffix)
 // The machine's own list, made through fontconfig from the faces scripts/setup installs.
 TEST_F(FontFilesTest, StandInFamiliesResolveToTheirFreeFaces)
 {
+    RegisterInstalledFonts();
     Registry::SetLocalMachine(nullptr);
     EXPECT_EQ(FindInstalledFont("Arial", true, false).Bytes(),
               "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
