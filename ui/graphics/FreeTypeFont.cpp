@@ -6,9 +6,9 @@
 
 #include "QxBase/Util/File.h"
 #include "QxBase/Util/FilePath.h"
-#include "QxBase/Util/SpecialFolders.h"
 #include "platform/registry/MachineStore.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/graphics/FontsDirectory.h"
 #include "ui/graphics/FreeTypeFontFaceCache.h"
 
 namespace UI {

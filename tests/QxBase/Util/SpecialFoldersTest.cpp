@@ -9,7 +9,6 @@
 #include "QxBase/Util/SpecialFolders.h"
 #include "platform/system/Shell.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScopedMachineStore.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace Util {
@@ -35,8 +34,6 @@ protected:
     ScopedEnvironment configHome_{"XDG_CONFIG_HOME", std::nullopt};
     ScopedEnvironment dataHome_{"XDG_DATA_HOME", std::nullopt};
     ScopedEnvironment dataDirs_{"XDG_DATA_DIRS", std::nullopt};
-    // No installed-fonts list unless a case plants one.
-    TestSupport::ScopedMachineStore machine_;
 };
 
 TEST_F(SpecialFoldersTest, DocumentsWithoutAnyFolderIsNull)
@@ -68,44 +65,6 @@ TEST_F(SpecialFoldersTest, DocumentsFollowsTheUsersSetting)
     // The home folder itself is what the setting means by "none".
     WriteUserDirs("$HOME/");
     EXPECT_EQ(DocumentsDirectory(), Folder("Documents"));
-}
-
-TEST_F(SpecialFoldersTest, FontsAreSearchedWhereTheConventionsSay)
-{
-    for (const char* folder : {"data/fonts", ".fonts", "shared/fonts", "local/fonts"})
-        std::filesystem::create_directories(scratch_.File(folder));
-    const std::string root = scratch_.Path().string();
-    const ScopedEnvironment dataHome("XDG_DATA_HOME", root + "/data");
-    const ScopedEnvironment dataDirs(
-        "XDG_DATA_DIRS", root + "/shared:relative:" + root + "/missing:" + root + "/shared/:" + root + "/local");
-
-    const std::vector<FilePath> expected = {Folder("data/fonts"), Folder(".fonts"), Folder("shared/fonts"),
-                                            Folder("local/fonts")};
-    EXPECT_EQ(FontsDirectory(), expected);
-}
-
-TEST_F(SpecialFoldersTest, FontsOfTheInstalledListComeFirst)
-{
-    for (const char* folder : {"list/a", "list/b", "data/fonts"})
-        std::filesystem::create_directories(scratch_.File(folder));
-    const std::string root = scratch_.Path().string();
-    const ScopedEnvironment dataHome("XDG_DATA_HOME", root + "/data");
-    const ScopedEnvironment dataDirs("XDG_DATA_DIRS", root + "/nothing");
-    // A folder that has gone and one the conventions name too are listed once, where they exist.
-    const TestSupport::ScopedMachineStore machine(
-        nullptr, {root + "/list/b/", root + "/gone/", root + "/list/a/", root + "/data/fonts/"});
-    EXPECT_EQ(FontsDirectory(), (std::vector<FilePath>{Folder("list/b"), Folder("list/a"), Folder("data/fonts")}));
-}
-
-TEST_F(SpecialFoldersTest, FontsFallBackToTheSystemFolder)
-{
-    const std::string root = scratch_.Path().string();
-    const ScopedEnvironment dataDirs("XDG_DATA_DIRS", root + "/nothing");
-    std::filesystem::create_directories(scratch_.File(".local/share/fonts"));
-    EXPECT_EQ(FontsDirectory(), std::vector<FilePath>{Folder(".local/share/fonts")});
-
-    std::filesystem::remove_all(scratch_.File(".local"));
-    EXPECT_EQ(FontsDirectory(), std::vector<FilePath>{FilePath::FromDirectoryText("/usr/share/fonts/")});
 }
 
 }  // namespace
