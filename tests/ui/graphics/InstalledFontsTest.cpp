@@ -6,6 +6,8 @@
 
 #include "platform/registry/MachineStore.h"
 #include "tests/support/ScopedMachineStore.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/InstalledFonts.h"
 
 namespace UI {
@@ -42,6 +44,17 @@ TEST(InstalledFontsTest, ListsTheStandInFamiliesThroughFontconfig)
     EXPECT_FALSE(store->ReadValue(Registry::kInstalledFontsKey, "NEW GULIM ITALIC (TRUETYPE)").has_value());
     const std::vector<std::string> folders = Registry::LocalMachineFontFolders();
     EXPECT_NE(std::find(folders.begin(), folders.end(), "/usr/share/fonts/truetype/liberation2/"), folders.end());
+}
+
+// Every font is made on a canvas: once one is made, a family resolves through the machine's own
+// list with no other call.
+TEST(InstalledFontsTest, AMadeCanvasGivesItsFontsTheMachinesList)
+{
+    Registry::SetInstalledFaceQuery(nullptr);
+    Registry::SetLocalMachine(nullptr);
+    EXPECT_TRUE(FindInstalledFont("Arial", false, false).IsNull());
+    const Canvas canvas("UI/Layout");
+    EXPECT_EQ(FindInstalledFont("Arial", false, false).Bytes(), TestSupport::kLiberationSansFile);
 }
 
 }  // namespace
