@@ -2,38 +2,23 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "QxBase/Util/SpecialFolders.h"
 #include "platform/system/Shell.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScratchHomeTest.h"
 
 namespace Util {
 namespace {
 
-using TestSupport::ScopedEnvironment;
-
-// A home folder of the test's own, with no user-folder settings unless a case writes them.
-class SpecialFoldersTest : public ::testing::Test {
+// No user-folder settings unless a case writes them.
+class SpecialFoldersTest : public TestSupport::ScratchHomeTest {
 protected:
     void WriteUserDirs(const std::string& documents)
     {
         std::filesystem::create_directories(scratch_.File(".config"));
         std::ofstream(scratch_.File(".config") / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents << "\"\n";
     }
-    FilePath Folder(const std::string& name) const
-    {
-        return FilePath::FromDirectoryText(scratch_.File(name).string().c_str());
-    }
-
-    TestSupport::ScratchFolder scratch_;
-    ScopedEnvironment home_{"HOME", scratch_.Path().string()};
-    ScopedEnvironment configHome_{"XDG_CONFIG_HOME", std::nullopt};
-    ScopedEnvironment dataHome_{"XDG_DATA_HOME", std::nullopt};
-    ScopedEnvironment dataDirs_{"XDG_DATA_DIRS", std::nullopt};
 };
 
 TEST_F(SpecialFoldersTest, DocumentsWithoutAnyFolderIsNull)

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedMachineStore.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScratchHomeTest.h"
 #include "ui/graphics/FontsDirectory.h"
 
 namespace Util {
@@ -15,18 +14,8 @@ namespace {
 
 using TestSupport::ScopedEnvironment;
 
-// A home folder of the test's own and no XDG settings unless a case gives them.
-class FontsDirectoryTest : public ::testing::Test {
+class FontsDirectoryTest : public TestSupport::ScratchHomeTest {
 protected:
-    FilePath Folder(const std::string& name) const
-    {
-        return FilePath::FromDirectoryText(scratch_.File(name).string().c_str());
-    }
-
-    TestSupport::ScratchFolder scratch_;
-    ScopedEnvironment home_{"HOME", scratch_.Path().string()};
-    ScopedEnvironment dataHome_{"XDG_DATA_HOME", std::nullopt};
-    ScopedEnvironment dataDirs_{"XDG_DATA_DIRS", std::nullopt};
     // No installed-fonts list unless a case plants one.
     TestSupport::ScopedMachineStore machine_;
 };
