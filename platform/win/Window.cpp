@@ -30,21 +30,6 @@ WindowSystem& OwnWindows()
     return system;
 }
 
-std::string ClassKey(HINSTANCE instance, const char* name)
-{
-    return std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + FoldCase(name);
-}
-
-uintptr_t Key(HWND handle)
-{
-    return reinterpret_cast<uintptr_t>(handle);
-}
-
-bool IsTopLevel(const WindowSystem::Window& window)
-{
-    return !window.messageOnly && (window.style & WS_CHILD) == 0;
-}
-
 // The frame around the client area that the style gives.
 RECT Insets(uint32_t style, uint32_t exStyle, bool menu)
 {
@@ -107,7 +92,7 @@ WindowSystem::~WindowSystem()
 
 WindowSystem::Window* WindowSystem::Find(HWND handle)
 {
-    const auto found = windows.find(Key(handle));
+    const auto found = windows.find(WindowKey(handle));
     return found != windows.end() ? found->second.get() : nullptr;
 }
 
@@ -350,7 +335,7 @@ HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* ti
         }
         if (IsTopLevel(*window))
             system.zOrder.insert(system.zOrder.begin(), handle);
-        system.windows.emplace(Key(handle), std::move(window));
+        system.windows.emplace(WindowKey(handle), std::move(window));
     }
     const LPARAM createParam = reinterpret_cast<LPARAM>(param);
     if (system.Call(handle, WM_NCCREATE, 0, createParam) == 0 || system.Call(handle, WM_CREATE, 0, createParam) == -1) {
@@ -416,7 +401,7 @@ bool DestroyWindow(HWND handle)
         }
     }
     std::erase(system.zOrder, handle);
-    system.windows.erase(Key(handle));
+    system.windows.erase(WindowKey(handle));
     // Messages posted during WM_NCDESTROY.
     for (auto& [thread, queue] : system.queues)
         std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
