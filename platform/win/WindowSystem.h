@@ -162,6 +162,9 @@ inline bool IsTopLevel(const WindowSystem::Window& window)
     return !window.messageOnly && (window.style & WS_CHILD) == 0;
 }
 
+// The work area of the monitor nearest to the rectangle, or the rectangle itself. Under the mutex.
+RECT WorkAreaFor(WindowSystem& system, const RECT& rect);
+
 // [at unload, nothing left to show a cursor] Frees this module's cursors (Cursor.cpp), so that a
 // library that hosts load and unload keeps none per load.
 void FreeModuleCursors();
