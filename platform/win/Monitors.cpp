@@ -28,7 +28,6 @@ int64_t Distance(const RECT& a, const RECT& b)
 
 }  // namespace
 
-// The work area of the monitor nearest to the rectangle, or the rectangle itself.
 RECT WorkAreaFor(WindowSystem& system, const RECT& rect)
 {
     int64_t best = -1;

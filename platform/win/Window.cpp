@@ -1436,32 +1436,6 @@ size_t CountQueuedMessages(uint32_t threadId)
     return 0;
 }
 
-// ---- window timers ----
-
-uintptr_t SetTimer(HWND handle, uintptr_t id, uint32_t intervalMs)
-{
-    std::thread::id owner;
-    {
-        WindowSystem& system = ProcessWindows();
-        const std::lock_guard<std::mutex> lock(system.mutex);
-        const WindowSystem::Window* window = system.Find(handle);
-        if (window == nullptr || window->destroying) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        owner = window->thread;
-    }
-    // The platform's shortest interval; it also keeps a pump from running one timer forever.
-    constexpr uint32_t kMinimumInterval = 10;
-    ProcessTimers().SetWindowTimer(handle, id, std::max(intervalMs, kMinimumInterval), owner, GetTickCount());
-    return id == 0 ? 1 : id;
-}
-
-bool KillTimer(HWND handle, uintptr_t id)
-{
-    return ProcessTimers().KillWindowTimer(handle, id);
-}
-
 // ---- the whole system ----
 
 WindowMessageRegistry& ProcessWindowMessages()
