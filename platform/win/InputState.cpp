@@ -1,8 +1,9 @@
 // The input state: the cursor's position and the keyboard's keys, down and toggled.
 
+#include "platform/win/Window.h"
+
 #include "platform/system/LastError.h"
 #include "platform/win/Cursor.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

@@ -1,6 +1,8 @@
 // The message queues: posting and sending across threads, taking messages (WM_PAINT and timers
 // when nothing else waits), dispatching and pumping them.
 
+#include "platform/win/Window.h"
+
 #include <chrono>
 #include <optional>
 
@@ -9,7 +11,6 @@
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/EditBox.h"
 #include "platform/win/Timer.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

@@ -1,11 +1,12 @@
 // Monitors: which one a rectangle or a window lies on, their rectangles and work areas, and the
 // layout a test or the display sets.
 
+#include "platform/win/Window.h"
+
 #include <algorithm>
 #include <climits>
 
 #include "platform/system/LastError.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

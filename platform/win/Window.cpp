@@ -1,24 +1,21 @@
+// The window tree: making and destroying windows, their parents, owners and children, their
+// texts, styles and data, their states (enabled, caption, scale), and listing them.
+
 #include "platform/win/Window.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "platform/system/LastError.h"
-#include "platform/system/TickCount.h"
 #include "platform/win/Coordinates.h"
-#include "platform/win/Cursor.h"
 #include "platform/win/DisplayBackend.h"
-#include "platform/win/EditBox.h"
-#include "platform/win/SharedObject.h"
 #include "platform/win/Timer.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {
-// ---- windows ----
 
 HWND CreateWindowExW(uint32_t exStyle, const char* className, const char16_t* title, uint32_t style, int32_t x,
                      int32_t y, int32_t width, int32_t height, HWND parent, HINSTANCE instance, void* param)

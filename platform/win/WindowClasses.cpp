@@ -1,8 +1,9 @@
 // Window classes: registering, looking up and replacing a class, and the module handle that
 // names the program's classes.
 
-#include "platform/system/LastError.h"
 #include "platform/win/Window.h"
+
+#include "platform/system/LastError.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

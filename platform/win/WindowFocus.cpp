@@ -1,9 +1,10 @@
 // Activation, the foreground window, the keyboard focus and the mouse capture, and the messages
 // that tell windows they gained or lost them.
 
+#include "platform/win/Window.h"
+
 #include "platform/system/LastError.h"
 #include "platform/win/DisplayBackend.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

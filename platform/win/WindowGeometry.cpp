@@ -1,12 +1,13 @@
 // Geometry and placement: window and client rectangles, moving, sizing, showing, minimising and
 // maximising, the stacking order's changes, and which window lies under a point.
 
+#include "platform/win/Window.h"
+
 #include <algorithm>
 
 #include "platform/system/LastError.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/DisplayBackend.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {

@@ -1,12 +1,14 @@
 // The process-wide window system: its object (the program's, offered to the libraries it loads,
 // or this module's own), its lookups, and a thread's end.
 
+#include "platform/win/WindowSystem.h"
+
 #include <algorithm>
 
+#include "platform/system/LastError.h"
 #include "platform/win/SharedObject.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
-#include "platform/win/WindowSystem.h"
 
 namespace Win {
 

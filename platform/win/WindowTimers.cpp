@@ -1,11 +1,12 @@
 // Timers that post WM_TIMER to a window, kept in the process's timer registry (Timer.cpp).
 
+#include "platform/win/Window.h"
+
 #include <algorithm>
 
 #include "platform/system/LastError.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Timer.h"
-#include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 
 namespace Win {
