@@ -143,6 +143,28 @@ public:
     void EndThread();
 };
 
+// Steps on the records above that the window system's files share.
+
+// The key of a class in WindowSystem::classes: its module and its name as the platform compares it.
+inline std::string ClassKey(HINSTANCE instance, const char* name)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + FoldCase(name);
+}
+
+// The key of a window in WindowSystem::windows.
+inline uintptr_t WindowKey(HWND handle)
+{
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+inline bool IsTopLevel(const WindowSystem::Window& window)
+{
+    return !window.messageOnly && (window.style & WS_CHILD) == 0;
+}
+
+// The work area of the monitor nearest to the rectangle, or the rectangle itself. Under the mutex.
+RECT WorkAreaFor(WindowSystem& system, const RECT& rect);
+
 // [at unload, nothing left to show a cursor] Frees this module's cursors (Cursor.cpp), so that a
 // library that hosts load and unload keeps none per load.
 void FreeModuleCursors();
