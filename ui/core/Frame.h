@@ -46,6 +46,10 @@ class Canvas;
 class Design;
 class DrawContext;
 class FocusIndicatorBase;
+class FrameDropTargets;
+class FrameFocus;
+class FrameInput;
+class FrameOverlays;
 class Menu;
 class OverlayWindow;
 class SmoothAnimationWindow;
@@ -55,7 +59,8 @@ struct DIBits;
 
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
-// frame resolve from its canvas.
+// frame resolve from its canvas. The focus and keys, the mouse's routing, the overlay layers and
+// the drop targets are kept by helpers the frame owns; it keeps painting, layout and the host.
 //
 // UI thread only.
 class Frame : public Object, public Controller::KeyValueCoding {
@@ -201,8 +206,8 @@ public:
     // A frame without a host (tests, offscreen frames) is given one here. Every layer is made
     // anew on it and everything is repainted and uploaded whole.
     void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
-    Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
-    SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
+    Lumavane::LumavaneInterface* GetOverlayPlatform() const;
+    SmoothAnimationRenderer& GetRenderer();
     // The rate the service produced animation frames at, as of the last paint.
     float GetAnimationFrameRate() const { return frameRate_; }
     // Emitted when the overlay platform's nominal frame rate changed.
@@ -267,18 +272,18 @@ public:
     // take the system focus and the host window lacks it, only the pending focus is set; the
     // host window applies it when it gains the focus.
     void SetFocusWindow(Window* window);
-    Window* GetFocusWindow() const { return focusedWindow_; }
-    Window* GetPendingFocus() const { return pendingFocus_; }
-    Signal<Window*>& GetFocusSignal() { return focusSignal_; }
+    Window* GetFocusWindow() const;
+    Window* GetPendingFocus() const;
+    Signal<Window*>& GetFocusSignal();
     // [ui-thread] Focuses the window behind the object (or what it redirects to in the direction)
     // and shows the indicator; null takes the focus away.
     void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
     // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
     // longer visible is dropped.
     void SetFocusChain(const std::vector<Window*>& windows);
-    const std::vector<Window*>& GetFocusChain() const { return focusChain_; }
-    void SetUseFocusChain(bool use) { useFocusChain_ = use; }
-    bool GetUseFocusChain() const { return useFocusChain_; }
+    const std::vector<Window*>& GetFocusChain() const;
+    void SetUseFocusChain(bool use);
+    bool GetUseFocusChain() const;
     // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
     // step while the indicator is hidden only shows where the focus is.
     void MoveFocus(bool forward);
@@ -289,16 +294,16 @@ public:
     // after the timeout since the last navigation.
     static constexpr uint32_t kFocusIndicatorTimeoutMs = 3000;
     void ShowFocusIndicator();
-    bool IsFocusIndicatorShown() const { return focusIndicatorShown_; }
-    void SetFocusIndicatorAutoHide(bool autoHide) { focusIndicatorAutoHide_ = autoHide; }
+    bool IsFocusIndicatorShown() const;
+    void SetFocusIndicatorAutoHide(bool autoHide);
     // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
     void CheckFocusIndicatorTimeout();
     // [ui-thread] Puts the indicator over the focused window while it is shown (sliding there when
     // it is visible already), else hides it.
     void UpdateFocusIndicator(bool immediate = false);
-    FocusIndicatorBase* GetFocusIndicator() const { return focusIndicator_; }
+    FocusIndicatorBase* GetFocusIndicator() const;
     // The indicator as a window; null without one.
-    Window* GetFocusIndicatorWindow() const { return focusIndicatorWindow_; }
+    Window* GetFocusIndicatorWindow() const;
 
     // The dialog shown in this frame, written by the dialog's Show and Close. While it is visible
     // and showing or closing, mouse input is dropped unless a window holds the capture, and keys
@@ -315,18 +320,18 @@ public:
     Menu* GetSharedContextMenu() const { return sharedMenuRef_ ? sharedMenu_ : nullptr; }
 
     // Emitted on every Tab key press, with true for Shift+Tab.
-    Signal<bool>& GetTabSignal() { return tabSignal_; }
+    Signal<bool>& GetTabSignal();
     // While on (the default), Tab and Shift+Tab move the keyboard focus to the next or previous
     // focusable window and go no further; off, they travel on like any other key, to the focused
     // window and its ancestors, for a tree that walks its focus itself.
-    void SetTabFocusWalkEnabled(bool enabled) { tabFocusWalk_ = enabled; }
-    bool IsTabFocusWalkEnabled() const { return tabFocusWalk_; }
+    void SetTabFocusWalkEnabled(bool enabled);
+    bool IsTabFocusWalkEnabled() const;
 
     // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0); the
     // native capture follows the frame's.
     void SetMouseCapture(Window* window);
     void ReleaseMouseCapture(Window* window);
-    Window* GetCaptureWindow() const { return captureWindow_; }
+    Window* GetCaptureWindow() const;
 
     // [ui-thread] Input from the window procedure; the point is in the host window's client
     // coordinates. True when a window took the event (for moves and cursor refreshes: when a
@@ -345,10 +350,10 @@ public:
     // the mouse left.
     void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
     static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
-    const std::set<Window*>& GetMouseOverSet() const { return mouseOverSet_; }
+    const std::set<Window*>& GetMouseOverSet() const;
     // [ui-thread, called by the host window] Whether the mouse is over the host window.
-    void SetMouseInside(bool inside) { mouseInside_ = inside; }
-    bool IsMouseInside() const { return mouseInside_; }
+    void SetMouseInside(bool inside);
+    bool IsMouseInside() const;
     // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first; the
     // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
@@ -410,7 +415,7 @@ public:
     void RegisterOverlayWindow(OverlayWindow* window);
     // [ui-thread] The drawing order of the window's layer and animation; nothing without a record.
     void SetOverlayZOrder(float z, OverlayWindow* window);
-    const OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
+    const OverlayTable& GetOverlayRecords() const;
     OverlayRecord* FindOverlayRecord(const Window* window) const;
     // [ui-thread, from the animation window after it registered as an overlay window] Attaches the
     // window to its record as its animation; nothing without a record or when one is attached.
@@ -418,7 +423,7 @@ public:
     // [ui-thread] The window draws its animation with its own callback; it leaves the table when
     // it leaves the frame.
     void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
-    const CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
+    const CustomDrawnTable& GetCustomDrawnAnimations() const;
 
     // Drop formats. [ui-thread] A window joined: its formats replace what it had registered, and
     // the host learns the whole set when anything changed.
@@ -432,8 +437,8 @@ public:
     static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
     // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
     // too when the window leaves the frame.
-    Window* GetDropWindow() const { return dropWindow_; }
-    void SetDropWindow(Window* window) { dropWindow_ = window; }
+    Window* GetDropWindow() const;
+    void SetDropWindow(Window* window);
 
     // [ui-thread] The accessibility root of the tree, made on first use; the frame holds one
     // reference until it is destroyed.
@@ -452,45 +457,29 @@ public:
     Dialog::Base* VisibleActiveDialog() const;
 
 private:
+    friend class FrameDropTargets;
+    friend class FrameFocus;
+    friend class FrameInput;
+    friend class FrameOverlays;
+
     void DrawDirtyRects(const std::vector<Rect>& rects, bool highlight);
-    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight);
     // Within the area: the pixels beyond it keep the overlay they already hold.
     void PaintDesignOverlay(const Rect& area);
-    void ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale);
-    void OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible);
-    // Layers of every record made on the current platform (none without one).
-    void MakeOverlayHandles(OverlayRecord& record);
-    bool RemoveDropTypes(Window* window);
-    void RemoveFromFocusChain(Window* window);
-    // The Tab walk: along the focus chain, or the window tree's walk without one.
-    void MoveFocusByTab(bool backward);
-    // The focus indicator stays the topmost top-level window.
-    void KeepFocusIndicatorOnTop();
-    // Tool-tip bookkeeping for one mouse event, at the frame point.
-    void TrackToolTip(uint32_t kind, const Point& point);
-    bool HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat,
-                        bool& consumedByShortcut);
-    void ReleaseNativeCapture();
-    // Where mouse and key events go first: the forwarding target, unless forwarding has gone
-    // round in a cycle.
-    Window* ForwardTargetOf(const Window* window) const;
-    // The cursor window's cursor, or the arrow.
-    static void ShowCursorOf(const Window* window);
 
     // The visible active dialog while it is showing or closing.
     Dialog::Base* TransitioningDialog() const;
 
+    // First, so that they outlive every other member: what those do as they go may still ask the
+    // frame for its focus or capture. The overlay layers are emptied earlier, in the destructor.
+    std::unique_ptr<FrameFocus> focus_;
+    std::unique_ptr<FrameInput> input_;
+    std::unique_ptr<FrameOverlays> overlays_;
+    std::unique_ptr<FrameDropTargets> dropTargets_;
     Signal<> activeDialogSignal_;
     Signal<> resizedSignal_;
-    Signal<bool> tabSignal_;
-    Signal<Window*> focusSignal_;
     Canvas* canvas_ = nullptr;
     std::unique_ptr<WindowAnimator> animator_;
     std::unique_ptr<Design> design_;
-    FocusIndicatorBase* focusIndicator_ = nullptr;
-    // The same object as a window, kept apart: while the window is destroyed its indicator part
-    // is gone already, and no cast may reach it.
-    Window* focusIndicatorWindow_ = nullptr;
     Native::HostWindow* hostWindow_ = nullptr;
     Win::WindowHandle nativeHandle_ = nullptr;
     DrawContext* drawContext_ = nullptr;
@@ -500,25 +489,13 @@ private:
     bool inputEnabled_ = true;
     uint32_t inputBlockCount_ = 0;
     uint32_t inputSource_ = kNoInput;
-    // How deep mouse or key forwarding has gone: a forwarding cycle ends instead of recursing.
-    uint32_t forwardDepth_ = 0;
     Point drawingOffset_;
     Point origin_;
     Rect rect_;
     bool painting_ = false;
     Window* rootWindow_ = nullptr;
     std::vector<Window*> topLevelWindows_;
-    Window* dropWindow_ = nullptr;
     bool tearingDown_ = false;
-    Window* focusedWindow_ = nullptr;
-    Window* pendingFocus_ = nullptr;
-    std::vector<Window*> focusChain_;
-    bool useFocusChain_ = true;
-    bool tabFocusWalk_ = true;
-    bool focusIndicatorShown_ = false;
-    bool focusIndicatorAutoHide_ = true;
-    uint32_t focusIndicatorTime_ = 0;
-    Window* captureWindow_ = nullptr;
     Dialog::Base* activeDialog_ = nullptr;
     Menu* sharedMenu_ = nullptr;
     WindowRef sharedMenuRef_;
@@ -526,17 +503,10 @@ private:
     bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;
     std::array<uint32_t, kColorSlotCount> colorSlots_{0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
-    std::set<Window*> mouseOverSet_;
-    bool mouseInside_ = false;
-    bool mouseOverPending_ = false;
     bool backgroundDirty_ = true;
     bool fullBackgroundPending_ = true;
     std::shared_ptr<DIBits> backgroundImage_;
     Signal<> refreshRateSignal_;
-    Lumavane::LumavaneInterface* overlayPlatform_ = nullptr;
-    OverlayTable overlayWindows_;
-    CustomDrawnTable customDrawn_;
-    std::unique_ptr<SmoothAnimationRenderer> renderer_;
     bool refreshRateKnown_ = false;
     float refreshRate_ = 60.0f;
     float frameRate_ = 0.0f;
@@ -546,7 +516,6 @@ private:
     bool lastHighlight_ = false;
     bool lastOperationHighlight_ = false;
     uint8_t lastHighlightMode_ = 0;
-    std::set<std::tuple<Window*, bool, String>> dropTypes_;
     Native::AccessibilityServerRoot* accessibilityRoot_ = nullptr;
     String layoutKey_;
 };

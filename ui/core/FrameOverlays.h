@@ -1,0 +1,69 @@
+#pragma once
+
+// The frame's overlay layers: the record of each overlay window, its registration and z order,
+// the smooth-animation windows attached to records and the custom-drawn animations, the overlay
+// platform they are made on, and the drawing of the layers. The frame owns one and forwards its
+// overlay calls here.
+
+#include <memory>
+#include <vector>
+
+#include "ui/core/Frame.h"
+
+namespace UI {
+
+namespace Native {
+struct DIBSection;
+}
+
+// UI thread only.
+class FrameOverlays {
+public:
+    explicit FrameOverlays(Frame& frame);
+    FrameOverlays(const FrameOverlays&) = delete;
+    FrameOverlays& operator=(const FrameOverlays&) = delete;
+    ~FrameOverlays();
+    // The frame goes: every record and animation goes, and the renderer with them. The platform
+    // may outlive the frame: it must not call a renderer that is gone.
+    void Clear();
+
+    // A copy of the section; null when the copy is refused.
+    static std::unique_ptr<Native::DIBSection> CopyOf(const Native::DIBSection& section);
+
+    void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
+    Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
+    Frame::SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
+
+    void RegisterOverlayWindow(OverlayWindow* window);
+    void SetOverlayZOrder(float z, OverlayWindow* window);
+    const Frame::OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
+    Frame::OverlayRecord* FindOverlayRecord(const Window* window) const;
+    void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
+    void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
+    const Frame::CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
+
+    // Every layer repaints at the next paint.
+    void MarkAllDirty();
+    // The paint pass's second half: the dirty layers repainted over the rectangles and uploaded.
+    void DrawDirtyOverlays(const std::vector<Rect>& rects, bool highlight);
+    // After a display-scale change: every layer resized to the scale, placed anew and dirty.
+    void Relayout();
+    // A window leaves the frame: its record and custom-drawn animation go.
+    void ForgetWindow(Window* window);
+
+private:
+    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Frame::OverlayRecord& record,
+                           bool highlight);
+    void ResizeOverlayRecord(Window* window, Frame::OverlayRecord& record, float scale);
+    void OnOverlayVisibilityChanged(Window* window, Frame::OverlayRecord& record, bool visible);
+    // Layers of every record made on the current platform (none without one).
+    void MakeOverlayHandles(Frame::OverlayRecord& record);
+
+    Frame& frame_;
+    Lumavane::LumavaneInterface* overlayPlatform_ = nullptr;
+    Frame::OverlayTable overlayWindows_;
+    Frame::CustomDrawnTable customDrawn_;
+    std::unique_ptr<Frame::SmoothAnimationRenderer> renderer_;
+};
+
+}  // namespace UI
