@@ -819,7 +819,25 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
                               shown->pixels + y * shown->stride + shown->width);
         return pixels;
     };
-    const std::vector<uint32_t> plain = repaintAndWrite("editor_console_before_hotdraw.png");
+    // The vectorscope's picture and the resize overlay reach the presented image through the
+    // animation service's timer, which a busy machine delays: a picture counts once it no longer
+    // changes across several of the service's frames.
+    const auto settledPicture = [&](const char* name) {
+        std::vector<uint32_t> last = repaintAndWrite(name);
+        for (int round = 0; round < 50; ++round) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (std::chrono::steady_clock::now() < until) {
+                Win::PumpMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            std::vector<uint32_t> next = repaintAndWrite(name);
+            if (next == last)
+                break;
+            last = std::move(next);
+        }
+        return last;
+    };
+    const std::vector<uint32_t> plain = settledPicture("editor_console_before_hotdraw.png");
 
     TypeInTheCorner(u"hotdraw on");
     EXPECT_EQ(UI::GetHotDrawMode(), 3);
@@ -829,7 +847,7 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
 
     TypeInTheCorner(u"hotdraw off");
     EXPECT_EQ(UI::GetHotDrawMode(), 0);
-    const std::vector<uint32_t> again = repaintAndWrite("editor_console_hotdraw_off.png");
+    const std::vector<uint32_t> again = settledPicture("editor_console_hotdraw_off.png");
     EXPECT_EQ(again, plain) << "the plain editor again";
 
     std::vector<Win::MessageBoxRequest> boxes;
