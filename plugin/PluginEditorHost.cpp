@@ -419,6 +419,12 @@ UI::MainPluginWindow* PluginEditorHost::EditorOfThisThread() const
     return editor_.get();
 }
 
+UI::DSPFrame* PluginEditorHost::FrameOfThisThread() const
+{
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    return editor != nullptr ? editor->GetDSPFrame() : nullptr;
+}
+
 bool PluginEditorHost::EditorElsewhere() const
 {
     return editor_ && std::this_thread::get_id() != editorThread_.load();
@@ -429,8 +435,7 @@ void PluginEditorHost::EditorKeyEvent(void* args)
     if (args == nullptr)
         return;
     auto& block = *static_cast<HostProtocol::KeyBlock*>(args);
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
+    UI::DSPFrame* frame = FrameOfThisThread();
     if (frame == nullptr) {
         block.handled = 0;
         return;
@@ -446,12 +451,12 @@ void PluginEditorHost::EditorMouseEvent(void* args)
     if (args == nullptr)
         return;
     auto& block = *static_cast<HostProtocol::MouseBlock*>(args);
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
+    UI::DSPFrame* frame = FrameOfThisThread();
     if (frame == nullptr) {
         block.handled = 0;
         return;
     }
+    UI::MainPluginWindow* editor = EditorOfThisThread();
     // A host's coordinates are held to the window system's range before the frame adds to them.
     UI::Point point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y));
     if (block.useCursorPosition != 0 && editor->GetHostWindow() != nullptr &&
@@ -469,8 +474,7 @@ int32_t PluginEditorHost::FindParameterAtPoint(void* args)
         return HostProtocol::kNullBlock;
     auto& block = *static_cast<HostProtocol::PointBlock*>(args);
     block.found = 0;
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
+    UI::DSPFrame* frame = FrameOfThisThread();
     if (frame == nullptr || !plugin_.hostParameters_)
         return HostProtocol::kDone;
     const std::vector<UI::ControllerRecord> records =

@@ -19,6 +19,7 @@ class PluginDefinition;
 
 namespace UI {
 class Canvas;
+class DSPFrame;
 class MainPluginWindow;
 class SimpleTimer;
 struct MainPluginWindowNativeState;
@@ -103,6 +104,8 @@ private:
     void DestroyEditor();
     // [ui-thread] A message box over the new editor when the settings store found its file damaged.
     void TellSettingsDamage();
+    // [any-thread] The frame that the host's input and lookups reach: EditorOfThisThread's.
+    UI::DSPFrame* FrameOfThisThread() const;
     // [any-thread, under the UI lock] An editor is open on another thread than the caller's: the
     // editor selectors then touch nothing (its windows answer only their own thread, and a send to
     // them under the UI lock would wait for a thread that waits for the lock).
