@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <system_error>
 
 #include "QxBase/Language/Translator.h"
@@ -31,28 +30,18 @@
 #include "dsp/framework/RegistryParam.h"
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
-#include "flex/FontFace.h"
-#include "flex/Typeface.h"
 #include "platform/registry/FileStore.h"
-#include "platform/win/Coordinates.h"
-#include "platform/win/DisplayBackend.h"
 #include "platform/win/Folders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
-#include "platform/win/X11Backend.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 #include "plugin/ProductConstants.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/CommandManager.h"
 #include "ui/core/FileChangeChecker.h"
-#include "ui/core/HostWindow.h"
 #include "ui/graphics/HotDraw.h"
-#include "ui/main/AnalyticsStartupReport.h"
-#include "ui/options/EnableAnalyticsCommand.h"
-#include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
 
 namespace {
@@ -82,7 +71,6 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     struct SelectNoneAtEnd {
         ~SelectNoneAtEnd() { Util::GlobalSelection::Set(Util::GlobalSelection::None{}); }
     } selectNoneAtEnd;
-    editorDefinition_ = MakeEditorDefinition(Definition());
     // The editor's token does not exist yet: the context is made without one.
     context_.reset(PluginFactoryImpl::GetInstance()->CreateContext(nullptr));
     context_->SetHistoryDelegate(this);
@@ -143,16 +131,7 @@ Plugin::~Plugin()
     idleTimer_.reset();
     // The watcher, then the editor, then the canvas: each holds on to the next.
     fileWatcher_.reset();
-    if (editor_) {
-        const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-        DestroyEditor();
-    }
-    if (canvas_) {
-        if (Context::PelluxContextBase* context = GetEditorContext())
-            context->UnregisterKeyValueRoots();
-        context_->SetCanvas(nullptr);
-        canvas_.reset();
-    }
+    editorHost_.Teardown();
     SetReconfiguring(true);
     // Settings-kept parameters outlive the instance; a failing store must not stop the teardown.
     try {
@@ -423,14 +402,7 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
         transform_->OnBeforeReconfigure();
     // The editor's controls hold the elements being rebuilt: an editor of this thread closes now
     // and opens again after; one of another thread is opened anew by the idle tick.
-    const bool editorHere = EditorOfThisThread() != nullptr;
-    const OpenValues reopen = openValues_;
-    if (editorHere) {
-        // The host's parent stays for the opening below; should that fail, it goes with the editor.
-        const Util::ScopedFlag keepParent(reopening_, true, false);
-        CloseEditor(false);
-    } else if (editor_)
-        reopenEditor_ = true;
+    const std::optional<PluginEditorHost::OpenValues> reopen = editorHost_.CloseForRebuild();
 
     // A format the transform cannot be prepared for leaves the instance as it was: prepared for
     // the previous format again, with the saved state given back, and the failure passed on.
@@ -454,9 +426,8 @@ void Plugin::Prepare(float sampleRate, int32_t channelConfig, bool force)
                       static_cast<uint32_t>(std::max<int32_t>(0, Definition().GetVersionNumber())));
     if (transform_)
         transform_->OnAfterReconfigure();
-    if (editorHere)
-        OpenEditor(reopen.parent, reopen.firstValue, reopen.secondValue, reopen.hostWindowValue, reopen.frameFlag,
-                   nullptr, false);
+    if (reopen)
+        editorHost_.Reopen(*reopen);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -735,10 +706,7 @@ void Plugin::IdleTick()
 {
     if (!ready_)
         return;
-    if (reopenEditor_) {
-        reopenEditor_ = false;
-        RestorePendingState();
-    }
+    editorHost_.RunPendingRebuild();
     if (paramRefreshRequested_.exchange(false) && transform_)
         transform_->GetDSPSet().Refresh();
     if (transform_) {
@@ -986,7 +954,7 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
         return HostProtocol::kDone;
     // A console line goes to the open editor's console; there is none without one.
     if (code == kNoticeEditorText) {
-        UI::MainPluginWindow* editor = EditorOfThisThread();
+        UI::MainPluginWindow* editor = editorHost_.EditorOfThisThread();
         if (editor == nullptr)
             return HostProtocol::kNoEditor;
         const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
@@ -1041,41 +1009,7 @@ int32_t Plugin::DebugControl(void* args)
     }
 }
 
-// ---- the editor ----
-
-namespace {
-
-// Runs at the end of a scope however it ends.
-template <class F>
-struct AtScopeEnd {
-    F run;
-    ~AtScopeEnd() { run(); }
-};
-template <class F>
-AtScopeEnd(F) -> AtScopeEnd<F>;
-
-}  // namespace
-
-UI::EditorProductDefinition Plugin::MakeEditorDefinition(const PluginDefinition& product)
-{
-    UI::EditorProductDefinition definition;
-    definition.productCode = product.GetProductCode();
-    definition.buildNumber = product.GetBuildNumber();
-    definition.versionText = product.GetVersionText();
-    definition.productId = product.GetProductNumber();
-    // A limit the definition leaves open is the default size itself.
-    definition.editorWidth = product.GetDefaultEditorWidth();
-    definition.editorHeight = product.GetDefaultEditorHeight();
-    definition.minEditorWidth = product.GetMinEditorWidth().value_or(definition.editorWidth);
-    definition.minEditorHeight = product.GetMinEditorHeight().value_or(definition.editorHeight);
-    definition.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition.editorWidth);
-    definition.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition.editorHeight);
-    definition.displayName = product.GetDisplayName();
-    definition.productName = product.GetProductName();
-    const PluginDefinition::AnalyticsSettingsKey key = product.GetAnalyticsSettingsKey();
-    definition.analyticsSettingsKey = key.key;
-    return definition;
-}
+// ---- the editor side's answers (the editor host does the rest) ----
 
 Controller::KeyValueCoding* Plugin::GetRootController()
 {
@@ -1088,244 +1022,12 @@ Context::PelluxContextBase* Plugin::GetEditorContext()
     return dynamic_cast<Context::PelluxContextBase*>(context_.get());
 }
 
-int32_t Plugin::EditorCommand(void* args)
-{
-    if (args == nullptr)
-        return HostProtocol::kNullBlock;
-    auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
-    const bool elsewhere = EditorElsewhere();
-    switch (block.operation) {
-    case HostProtocol::kEditorOpen: {
-        if (editor_)
-            return HostProtocol::kNoEditor;
-        // On a display the host hands its X11 window; without one (and for hosts of this process)
-        // a window of the window system. Anything else is refused rather than used.
-        // Only a record this call adopted is this editor's to destroy: a foreign window another
-        // editor adopted stays that editor's, and a window of our own is never a parent.
-        Win::HWND parent = nullptr;
-        Win::HWND adopted = nullptr;
-        if (block.parentWindow != 0) {
-            Win::X11Parent x11;
-            if (Win::IsX11BackendOn())
-                x11 = Win::AdoptX11Parent(static_cast<Win::X11WindowId>(block.parentWindow));
-            if (x11.refused)
-                return HostProtocol::kNoEditor;
-            adopted = x11.adoptedHere ? x11.window : nullptr;
-            parent = x11.window != nullptr ? x11.window
-                                           : reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(block.parentWindow));
-            if (x11.window == nullptr && !Win::IsWindow(parent))
-                return HostProtocol::kNoEditor;
-        }
-        if (!OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
-                        block.trackAllocations != 0)) {
-            if (adopted != nullptr)
-                Win::DestroyWindow(adopted);
-            return HostProtocol::kNoEditor;
-        }
-        adoptedParent_ = adopted;
-        TellSettingsDamage();
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kEditorClose:
-        // A close that cannot happen here says so: its windows stay where the host sees them.
-        if (elsewhere)
-            return HostProtocol::kNoEditor;
-        CloseEditor(true);
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorAcknowledge2:
-    case HostProtocol::kEditorAcknowledge3:
-    case HostProtocol::kEditorAcknowledge4:
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorIsMainWindow:
-        // This product's main window always answers 1.
-        block.answer = 1;
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorGetHostWindow:
-        block.hostWindow = reinterpret_cast<uintptr_t>(hostWindow_);
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorHostMessage:
-        block.messageResult = editor_ && !elsewhere && editor_->HandleHostMessage(block.message) ? 1 : 0;
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorMove:
-        if (editor_ && !elsewhere && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
-            // The editor's place inside the host's window, in the host window's client coordinates.
-            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
-            editor_->GetHostWindow()->SetBounds(static_cast<int32_t>(block.firstValue),
-                                                static_cast<int32_t>(block.secondValue), client.x2 - client.x1 + 1,
-                                                client.y2 - client.y1 + 1);
-        }
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorResize:
-        if (editor_ && !elsewhere && editor_->GetHostWindow() != nullptr) {
-            // Held to the window system's range: the size goes on through sums and float roundings.
-            const int32_t width = Win::ClampCoordinate(block.width);
-            const int32_t height = Win::ClampCoordinate(block.height);
-            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
-            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, width, height);
-            editor_->OnHostResized(width, height);
-        }
-        return HostProtocol::kDone;
-    case HostProtocol::kEditorClampSize: {
-        const auto clamp = [](int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) {
-            double result = static_cast<double>(value);
-            if (low)
-                result = std::max(static_cast<double>(*low), result);
-            if (high)
-                result = std::min(static_cast<double>(*high), result);
-            return static_cast<int32_t>(result);
-        };
-        block.width = clamp(block.width, Definition().GetMinEditorWidth(), Definition().GetMaxEditorWidth());
-        block.height = clamp(block.height, Definition().GetMinEditorHeight(), Definition().GetMaxEditorHeight());
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kEditorClear:
-        block.cleared = 0;
-        block.answer = 1;
-        return HostProtocol::kDone;
-    default:
-        return HostProtocol::kOutOfRange;
-    }
-}
-
-void Plugin::TellSettingsDamage()
-{
-    // The store read what it could of a damaged file; the user hears of it in the first editor
-    // that opens after, rather than from the error stream alone.
-    auto* files = dynamic_cast<Registry::FileStore*>(&settings_->Root());
-    const std::string notice = files != nullptr ? files->TakeDamageNotice() : std::string();
-    if (notice.empty())
-        return;
-    const std::u16string text = Win::Utf16FromUtf8(notice);
-    const std::u16string title = Win::Utf16FromUtf8(Definition().GetProductName().Bytes());
-    Win::MessageBoxW(hostWindow_, text.c_str(), title.c_str(), Win::MB_OK | Win::MB_ICONWARNING);
-}
-
 UI::MainPluginWindow* Plugin::MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
                                              const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
 {
     return PluginFactoryImpl::GetInstance()->CreateMainWindow(
-        *canvas_, parent, {static_cast<int32_t>(firstValue), static_cast<int32_t>(secondValue)}, *this, nativeState);
-}
-
-bool Plugin::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
-                        uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState,
-                        bool trackAllocations)
-{
-    if (editor_)
-        return false;
-    // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
-    const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-    const UI::GuardUse inside(uiGuard_);
-    // The settings the opening writes (the editor's, the canvas's, the analytics day) go in one save.
-    const Registry::Burst burst(settings_->Root());
-    editorThread_.store(std::this_thread::get_id());
-    insideEditorOpen_ = true;
-    trackAllocations_ = trackAllocations;
-    // However the opening ends: tracking off, nothing selected, out of the opening.
-    const AtScopeEnd end{[this] {
-        trackAllocations_ = false;
-        insideEditorOpen_ = false;
-        Util::GlobalSelection::Set(Util::GlobalSelection::None{});
-    }};
-    if (trackAllocations_) {
-        Util::GlobalSelection::Set(Util::GlobalSelection::All{});
-        void* callers[3] = {};
-        if (Util::CaptureCallerAddresses(callers) >= 2)
-            diagnostics_.SetEditorAddress(reinterpret_cast<uint64_t>(callers[1]));
-    }
-    try {
-        BuildEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState);
-    } catch (...) {
-        // A main window that cannot be built (an expiring canvas, a failed construction) leaves no
-        // editor: a later opening may succeed.
-        DestroyEditor();
-        return false;
-    }
-    return true;
-}
-
-void Plugin::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
-                         uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
-{
-    if (!canvas_)
-        MakeCanvas();
-    // The animation service is chosen when the native window is made: OpenGL where a display
-    // can show it (software when GL cannot start), software without one.
-    std::shared_ptr<UI::MainPluginWindowNativeState> state = nativeState;
-    if (!state) {
-        state = std::make_shared<UI::MainPluginWindowNativeState>();
-        state->animationMode = Win::IsX11BackendOn() ? 0 : 2;
-    }
-    editor_.reset(MakeMainWindow(parent, firstValue, secondValue, state));
-    if (!editor_)
-        throw std::runtime_error("no main window");
-    openValues_ = {parent, firstValue, secondValue, hostWindowValue, frameFlag};
-    editor_->BuildUI();
-    if (UI::DSPFrame* frame = editor_->GetDSPFrame())
-        frame->SetPaintEnabled(true);
-    const int32_t interval = editor_->GetTickInterval();
-    canvas_->SetTickInterval(static_cast<uint32_t>(std::max<int32_t>(1, interval)), true);
-    if (!canvas_->IsTickTimerRunning())
-        canvas_->StartTickTimer();
-    UI::Native::HostWindow* host = editor_->GetHostWindow();
-    if (host != nullptr)
-        host->SetOptionFlag(hostWindowValue != 0);
-    static_cast<void>(frameFlag);
-    hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
-    SetEditorWindow(hostWindow_);
-    editor_->Update();
-    // A host program that loaded the library pumps only its own copy of the display: the
-    // library's windows hear of their display events through this.
-    if (Win::IsX11BackendOn())
-        displayPoll_ = std::make_unique<UI::SimpleTimer>(&Win::PollDisplayBackend, kDisplayPollMs, false, nullptr, 0);
-}
-
-void Plugin::DestroyEditor()
-{
-    displayPoll_.reset();
-    hostWindow_ = nullptr;
-    editor_.reset();
-    SetEditorWindow(nullptr);
-    // The host's own window stays; only the system's record of it goes, after the editor in it.
-    if (adoptedParent_ != nullptr && !reopening_) {
-        Win::DestroyWindow(adoptedParent_);
-        adoptedParent_ = nullptr;
-    }
-}
-
-void Plugin::MakeCanvas()
-{
-    const PluginDefinition& product = Definition();
-    UI::LayoutCacheSettings cache;
-    cache.enabled = false;
-    auto canvas = std::make_shared<UI::Canvas>(product.GetProductCode(), product.GetVersionNumber(),
-                                               String(kLayoutFolder), cache);
-    canvas->SetUIGuard(uiGuard_);
-    Command::CommandManager& commands = canvas->GetCommandManager();
-    ConnectAdaptedSlot(commands.AddCommand(String(Command::EnableAnalyticsCommand::kName)), *this,
-                       [this](Command::CommandInvocation& invocation) {
-                           auto* enable = dynamic_cast<Command::EnableAnalyticsCommand*>(&invocation);
-                           if (enable == nullptr)
-                               return false;
-                           analytics_->SetEnabled(enable->enabled);
-                           return true;
-                       });
-    ConnectAdaptedSlot(commands.AddCommand(String(Command::PostEventCommand::kName)), *this,
-                       [this](Command::CommandInvocation& invocation) {
-                           auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation);
-                           if (post == nullptr)
-                               return false;
-                           analytics_->PostEvent(post->event, post->immediate);
-                           return true;
-                       });
-    if (Controller::StringParamConfigFile* setting = canvas->GetResourceOverrideSetting())
-        setting->GetSignal().Connect(*this, [this](String&) { WatchReinstantiateFiles(); });
-    canvas_ = std::move(canvas);
-    PostOpeningEvents();
-    if (Context::PelluxContextBase* context = GetEditorContext())
-        context->RegisterKeyValueRoots(canvas_.get());
-    else
-        context_->SetCanvas(canvas_.get());
+        *editorHost_.GetCanvas(), parent, {static_cast<int32_t>(firstValue), static_cast<int32_t>(secondValue)}, *this,
+        nativeState);
 }
 
 void Plugin::MakeAnalytics()
@@ -1339,174 +1041,6 @@ void Plugin::MakeAnalytics()
     analytics_ = Analytics::CreateAnalyticsManager(
         product.GetProductCode(), String("%1.%2").Arg(product.GetVersionText()).Arg(product.GetBuildNumber()),
         product.GetAnalyticsTrackingId(), separate ? *separate : *settings_, product.IsAnalyticsAllowed());
-}
-
-void Plugin::PostOpeningEvents()
-{
-    if (analytics_->PostUseFrequencyEvent(*settings_, String("%1 (Days)").Arg(Definition().GetProductCode()))) {
-        if (!HostVersion())
-            GetHostName();
-        const String name = HostName();
-        if (!name.IsEmpty()) {
-            const String label =
-                name.ToLower() + String(" %1").Arg(HostVersion() ? String::Number(*HostVersion()) : String(""));
-            Analytics::Event event("Plugin Host", label, true);
-            event.SetCustomDimension(4, label);
-            analytics_->PostEvent(event, true);
-        }
-        hostEventPosted_ = true;
-    }
-    analytics_->PostEvent(Analytics::Event("Channel Config", DSP::GetChannelConfigName(channelConfig_),
-                                           static_cast<uint32_t>(channelCount_)),
-                          true);
-}
-
-void Plugin::PostClosingEvents()
-{
-    // The host's tempo as the last block gave it; 0 when it gives none.
-    const double tempo = GetTempo().value_or(0.0);
-    analytics_->PostSessionEvents(sampleRate_, static_cast<float>(tempo), GetFormatDisplayName(FormatKind()));
-}
-
-void Plugin::CloseEditor(bool save)
-{
-    if (!editor_)
-        return;
-    if (hostEventPosted_)
-        PostClosingEvents();
-    const Atomic::CriticalSection::ScopedLock ui(*GetThreadController().GetUILock());
-    const UI::GuardUse inside(uiGuard_);
-    const Registry::Burst burst(settings_->Root());
-    if (save)
-        SaveRegistryParams();
-    closedEditorFaces_ = Brisvel::Typeface::OpenFaces();
-    DestroyEditor();
-    if (transform_)
-        transform_->GetDSPSet().Refresh();
-    // No answer of a command the editor started may reach it now.
-    CancelTrackedCommands(false);
-    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
-    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
-    // every opening would leave its own behind.
-    if (transform_)
-        transform_->GetDSPSet().CompleteCommands();
-}
-
-void Plugin::RestorePendingState()
-{
-    if (!editor_)
-        return;
-    const OpenValues values = openValues_;
-    {
-        const Util::ScopedFlag reopening(reopening_, true, false);
-        CloseEditor(false);
-    }
-    LoadRegistryParams();
-    OpenEditor(values.parent, values.firstValue, values.secondValue, values.hostWindowValue, values.frameFlag, nullptr,
-               false);
-}
-
-UI::MainPluginWindow* Plugin::EditorOfThisThread() const
-{
-    // The windows belong to the thread that opened them; the selectors open to the processing
-    // thread as well find no editor there rather than touch it beside its owner, who may be
-    // closing it.
-    if (std::this_thread::get_id() != editorThread_.load())
-        return nullptr;
-    return editor_.get();
-}
-
-bool Plugin::EditorElsewhere() const
-{
-    return editor_ && std::this_thread::get_id() != editorThread_.load();
-}
-
-void Plugin::EditorKeyEvent(void* args)
-{
-    if (args == nullptr)
-        return;
-    auto& block = *static_cast<HostProtocol::KeyBlock*>(args);
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
-    if (frame == nullptr) {
-        block.handled = 0;
-        return;
-    }
-    block.handled = frame->HandleKey(block.kind, block.key, static_cast<char16_t>(block.character), block.modifiers,
-                                     block.repeat != 0)
-                        ? 1
-                        : 0;
-}
-
-void Plugin::EditorMouseEvent(void* args)
-{
-    if (args == nullptr)
-        return;
-    auto& block = *static_cast<HostProtocol::MouseBlock*>(args);
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
-    if (frame == nullptr) {
-        block.handled = 0;
-        return;
-    }
-    // A host's coordinates are held to the window system's range before the frame adds to them.
-    UI::Point point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y));
-    if (block.useCursorPosition != 0 && editor->GetHostWindow() != nullptr &&
-        editor->GetHostWindow()->GetNativeHandle() != nullptr) {
-        Win::POINT cursor{};
-        if (Win::GetCursorPos(&cursor) && Win::ScreenToClient(editor->GetHostWindow()->GetNativeHandle(), &cursor))
-            point = UI::Point(cursor.x, cursor.y);
-    }
-    block.handled = frame->HandleMouseEvent(block.kind, point, block.flags, block.dx, block.dy) ? 1 : 0;
-}
-
-int32_t Plugin::FindParameterAtPoint(void* args)
-{
-    if (args == nullptr)
-        return HostProtocol::kNullBlock;
-    auto& block = *static_cast<HostProtocol::PointBlock*>(args);
-    block.found = 0;
-    UI::MainPluginWindow* editor = EditorOfThisThread();
-    UI::DSPFrame* frame = editor != nullptr ? editor->GetDSPFrame() : nullptr;
-    if (frame == nullptr || !hostParameters_)
-        return HostProtocol::kDone;
-    const std::vector<UI::ControllerRecord> records =
-        frame->CollectControllers(UI::Point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y)));
-    if (records.size() != 1)
-        return HostProtocol::kDone;
-    if (const std::optional<uint32_t> index =
-            hostParameters_->FindAutomatableIndex(records.front().element, records.front().paramName)) {
-        block.parameterIndex = *index;
-        block.found = 1;
-    }
-    return HostProtocol::kDone;
-}
-
-bool Plugin::NotifyParameterGroup(uint32_t kind, uint32_t flags, const std::vector<UI::ControllerRecord>& controllers)
-{
-    const bool sent = kind == 0 || kind == 1 || kind == 3 || kind == 4 ||
-                      (kind == 6 && (flags & (UI::DSPFrame::kFlagBit1 | UI::DSPFrame::kFlagBit4)) != 0);
-    if (!sent || !hostParameters_)
-        return false;
-    HostProtocol::ParameterGroupNoticeBlock notice{};
-    for (const UI::ControllerRecord& record : controllers) {
-        if (notice.count == HostProtocol::ParameterGroupNoticeBlock::kMaxIndices)
-            break;
-        if (const std::optional<uint32_t> index =
-                hostParameters_->FindAutomatableIndex(record.element, record.paramName))
-            notice.indices[notice.count++] = *index;
-    }
-    if (notice.count == 0)
-        return false;
-    notice.mode = kind == 0 || kind == 3 ? 0u : kind == 1 || kind == 4 ? 2u : 1u;
-    notice.secondary = kind == 6 ? ((flags & UI::DSPFrame::kFlagBit1) == 0 ? 1u : 0u) : (kind > 1 ? 1u : 0u);
-    notice.flag16 = flags & 16u;
-    notice.flag8 = flags & 8u;
-    notice.flag64 = flags & 64u;
-    notice.flag32 = flags & 32u;
-    notice.result = 0;
-    const int32_t answer = CallHost(kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
-    return answer == 0 && notice.result != 0;
 }
 
 // ---- help and the developer's re-instantiation ----
@@ -1523,7 +1057,8 @@ bool Plugin::OpenHelpFile()
         const String title(kHelpNotFoundTitle);
         const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
         const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
-        Win::MessageBoxW(editor_ ? hostWindow_ : nullptr, wideText.c_str(), wideTitle.c_str(), 0);
+        Win::MessageBoxW(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr, wideText.c_str(),
+                         wideTitle.c_str(), 0);
         return false;
     }
     return Util::OpenHelpFile(path, std::nullopt, 0, nullptr);
@@ -1532,9 +1067,10 @@ bool Plugin::OpenHelpFile()
 void Plugin::WatchReinstantiateFiles()
 {
     fileWatcher_.reset();
-    if (!canvas_ || canvas_->GetResourceOverrideSetting() == nullptr)
+    const std::shared_ptr<UI::Canvas>& canvas = editorHost_.GetCanvas();
+    if (!canvas || canvas->GetResourceOverrideSetting() == nullptr)
         return;
-    String folder = canvas_->GetResourceOverrideSetting()->GetValue().Replace('\\', '/');
+    String folder = canvas->GetResourceOverrideSetting()->GetValue().Replace('\\', '/');
     if (folder.IsEmpty())
         return;
     const String base = FilePath::AsDirectory(folder);

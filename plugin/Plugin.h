@@ -23,6 +23,7 @@
 #include "plugin/InstanceDiagnostics.h"
 #include "plugin/LatencyReporter.h"
 #include "plugin/PluginCore.h"
+#include "plugin/PluginEditorHost.h"
 #include "plugin/PluginEditorSide.h"
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
@@ -52,10 +53,6 @@ class MainPluginWindow;
 struct MainPluginWindowNativeState;
 }  // namespace UI
 
-namespace Brisvel {
-class FontFace;
-}
-
 namespace Analytics {
 class AnalyticsManager;
 }
@@ -83,8 +80,6 @@ public:
     static constexpr const char* kHelpNotFoundText =
         "The help file (%1) was not found. Please reinstall %2 in order to access its help file.";
     static constexpr const char* kReinstantiateList = "reinstantiate.txt";
-    static constexpr const char* kLayoutFolder = "UI/Layouts";
-    static constexpr uint32_t kDisplayPollMs = 10;
 
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
@@ -125,7 +120,7 @@ public:
     void NotifyLatencyChanged(int kind) override;
     // Runs every task at once on the submitting thread.
     Util::TaskQueue* GetTaskQueue() override { return &taskQueue_; }
-    bool IsEditorOpen() override { return editor_ != nullptr; }
+    bool IsEditorOpen() override { return editorHost_.IsOpen(); }
     // [ui-thread] Host selector 1 with kinds 0, 2 and 1 for an automatable parameter, with its
     // current value; nothing while the instance is built or re-prepared.
     void BeginParamGesture(DSP::Element* element, const String& paramName) override;
@@ -177,26 +172,24 @@ public:
     int32_t HostNotification(uint32_t threadIndex, uint32_t code, uint32_t size, uint64_t data) override;
     int32_t DebugControl(void* args) override;
 
-    // ---- the editor (selectors 29 to 31 and 16) ----
-    int32_t EditorCommand(void* args) override;
-    void EditorKeyEvent(void* args) override;
-    void EditorMouseEvent(void* args) override;
-    int32_t FindParameterAtPoint(void* args) override;
-    // [ui-thread] Opens the editor in the parent (a top-level window of its own for null). False,
-    // with the instance as it was, when an editor is open or the main window cannot be built.
+    // ---- the editor (selectors 29 to 31 and 16): the editor host's ----
+    int32_t EditorCommand(void* args) override { return editorHost_.EditorCommand(args); }
+    void EditorKeyEvent(void* args) override { editorHost_.EditorKeyEvent(args); }
+    void EditorMouseEvent(void* args) override { editorHost_.EditorMouseEvent(args); }
+    int32_t FindParameterAtPoint(void* args) override { return editorHost_.FindParameterAtPoint(args); }
     bool OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
                     uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState,
-                    bool trackAllocations);
-    // [ui-thread] Closes the open editor; with `save` the settings-kept parameters are written back.
-    void CloseEditor(bool save);
-    // [ui-thread] Closes the editor without saving and opens it again in the same parent with the
-    // same values and canvas; nothing without an editor.
-    void RestorePendingState();
-    UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
-    const std::shared_ptr<UI::Canvas>& GetCanvas() const { return canvas_; }
-    // The editor's host window while it is open; null without an editor.
-    Win::HWND GetHostWindowHandle() const { return hostWindow_; }
-    bool IsHostEventPosted() const { return hostEventPosted_; }
+                    bool trackAllocations)
+    {
+        return editorHost_.OpenEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState,
+                                      trackAllocations);
+    }
+    void CloseEditor(bool save) { editorHost_.CloseEditor(save); }
+    void RestorePendingState() { editorHost_.RestorePendingState(); }
+    UI::MainPluginWindow* GetEditor() const { return editorHost_.GetEditor(); }
+    const std::shared_ptr<UI::Canvas>& GetCanvas() const { return editorHost_.GetCanvas(); }
+    Win::HWND GetHostWindowHandle() const { return editorHost_.GetHostWindowHandle(); }
+    bool IsHostEventPosted() const { return editorHost_.IsHostEventPosted(); }
 
     // [ui-thread] The help document, or "Help Not Found" on the editor's host window (the desktop
     // without an editor) when it is missing: false then.
@@ -207,18 +200,24 @@ public:
     UI::FileChangeChecker* GetFileWatcher() const { return fileWatcher_.get(); }
 
     // ---- UI::EditorPlugin ----
-    const UI::EditorProductDefinition& GetEditorProductDefinition() const override { return editorDefinition_; }
+    const UI::EditorProductDefinition& GetEditorProductDefinition() const override
+    {
+        return editorHost_.GetEditorProductDefinition();
+    }
     int32_t GetFormatNumber() const override { return FormatKind(); }
     String GetPluginVersionText() const override { return GetVersionString(); }
     String GetEditionSuffix() const override { return String(""); }
-    bool IsEditorRebuildPending() const override { return reopenEditor_; }
+    bool IsEditorRebuildPending() const override { return editorHost_.IsRebuildPending(); }
     void ClearEditorNotificationPending() override { historyActivityPosted_ = false; }
     Util::ConfigFile* GetSettings() override { return settings_.get(); }
     Controller::KeyValueCoding* GetRootController() override;
     void OnEditorCreated() override {}
     void OnEditorTick() override {}
     bool NotifyParameterGroup(uint32_t kind, uint32_t flags,
-                              const std::vector<UI::ControllerRecord>& controllers) override;
+                              const std::vector<UI::ControllerRecord>& controllers) override
+    {
+        return editorHost_.NotifyParameterGroup(kind, flags, controllers);
+    }
 
     // [ui-thread] Re-prepares the transform with the current rate and layout.
     void Reprepare();
@@ -346,6 +345,9 @@ protected:
                                                  const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
 
 private:
+    // It reaches the locks, the settings, the transform and the host's answers the editor needs.
+    friend class PluginEditorHost;
+
     // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
     // for them, under the processing and then the UI lock, keeping the state across.
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
@@ -369,26 +371,8 @@ private:
     void EditorHostResize(int32_t width, int32_t height) override { PluginCore::HostResizeWindow(width, height); }
     Context::PelluxContextBase* GetEditorContext() override;
 
-    // The editor's canvas, made at the first opening with what it needs of the instance.
-    void MakeCanvas();
     // The instance's analytics manager, over the product's analytics store.
     void MakeAnalytics();
-    // The analytics events of the first opening and of every closing after it.
-    void PostOpeningEvents();
-    void PostClosingEvents();
-    // The work of OpenEditor once it is inside UI code; throws what the main window throws.
-    void BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
-                     uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
-    void DestroyEditor();
-    // [ui-thread] A message box over the new editor when the settings store found its file damaged.
-    void TellSettingsDamage();
-    // [any-thread] The editor when it is open and this is the thread that opened it; null otherwise.
-    UI::MainPluginWindow* EditorOfThisThread() const;
-    // [any-thread, under the UI lock] An editor is open on another thread than the caller's: the
-    // editor selectors then touch nothing (its windows answer only their own thread, and a send to
-    // them under the UI lock would wait for a thread that waits for the lock).
-    bool EditorElsewhere() const;
-    static UI::EditorProductDefinition MakeEditorDefinition(const PluginDefinition& definition);
 
     // Selector 1's events for an automatable parameter; none for another one.
     void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
@@ -453,32 +437,7 @@ private:
     Win::HWND editorWindow_ = nullptr;
     bool historyActivityPosted_ = false;
 
-    // ---- the editor ----
-    UI::EditorProductDefinition editorDefinition_;
-    // Made at the first opening, kept until the instance goes.
-    std::shared_ptr<UI::Canvas> canvas_;
-    // The faces open when the editor last closed, kept for the next opening: it finds them (and
-    // cairo the fonts it scaled from them) instead of opening another set.
-    std::vector<std::shared_ptr<const Brisvel::FontFace>> closedEditorFaces_;
-    std::unique_ptr<UI::MainPluginWindow> editor_;
     std::unique_ptr<UI::FileChangeChecker> fileWatcher_;
-    Win::HWND hostWindow_ = nullptr;
-    // The system's record of the host's X11 parent window while the editor is in it.
-    Win::HWND adoptedParent_ = nullptr;
-    // Set while the editor closes to open again in the same parent.
-    bool reopening_ = false;
-    std::unique_ptr<UI::SimpleTimer> displayPoll_;
-    bool hostEventPosted_ = false;
-    bool reopenEditor_ = false;
-    // The thread that opened the editor, while the open runs and after.
-    std::atomic<std::thread::id> editorThread_{};
-    bool insideEditorOpen_ = false;
-    // What the editor was opened with, for opening it again in place.
-    struct OpenValues {
-        Win::HWND parent = nullptr;
-        uint32_t firstValue = 0;
-        uint32_t secondValue = 0;
-        uint32_t hostWindowValue = 0;
-        uint32_t frameFlag = 0;
-    } openValues_;
+    // The editor and its canvas; goes before everything above.
+    PluginEditorHost editorHost_{*this};
 };

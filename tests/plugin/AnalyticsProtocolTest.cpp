@@ -147,8 +147,8 @@ TEST_F(AnalyticsProtocol, WithoutTheOptInNothingIsSentButTheIdAndTheDayAreKept)
     Host::HostSide host;
     std::unique_ptr<Host::PluginInstance> instance = MakeAudioUnit(host);
     ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(Editor(*instance, 0), 0);
-    ASSERT_EQ(Editor(*instance, 1), 0);
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorOpen), 0);
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorClose), 0);
     ArgumentBlock stop(16);
     EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
@@ -174,14 +174,14 @@ TEST_F(AnalyticsProtocol, AnOptedInInstanceReportsCreationOpeningAndClosingInTur
     ASSERT_TRUE(server_.WaitForRequests(creation.size()));
     EXPECT_EQ(ReceivedHits(server_), creation);
 
-    ASSERT_EQ(Editor(*instance, 0), 0);
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorOpen), 0);
     const std::vector<std::string> opening =
         Joined({"Use Frequency: PELLUXZYQK (Days)", "Plugin Host: pellux-host 1.000000", "Channel Config: Stereo"},
                kStartupReport);
     ASSERT_TRUE(server_.WaitForRequests(creation.size() + opening.size()));
     EXPECT_EQ(ReceivedHits(server_, creation.size()), opening);
 
-    ASSERT_EQ(Editor(*instance, 1), 0);
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorClose), 0);
     const std::vector<std::string> closing =
         Sorted({"Sampling Rate: 44100.000000", "Tempo: 0.000000", "Plugin Format: Audio Unit", "Plugin Bitness: 64"});
     const size_t before = creation.size() + opening.size();
@@ -258,7 +258,7 @@ TEST_F(AnalyticsProtocol, TheEditorsSwitchStartsAndStopsEveryHit)
     ASSERT_TRUE(server_.WaitForRequests(1));
     EXPECT_EQ(ReceivedHits(server_), std::vector<std::string>{"Test: posted"}) << "flushed by the stop, no report";
     HostProtocol::EditorBlock close{};
-    close.operation = 1;
+    close.operation = HostProtocol::kEditorClose;
     ASSERT_EQ(dispatch(kEditor, &close), 0);
     ASSERT_TRUE(server_.WaitForRequests(5));
     EXPECT_EQ(ReceivedHits(server_, 1),

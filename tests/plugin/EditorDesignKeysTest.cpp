@@ -44,7 +44,7 @@ public:
     OverrideFolder& operator=(const OverrideFolder&) = delete;
     std::filesystem::path Layout(const String& key) const
     {
-        return folder_.Path() / Plugin::kLayoutFolder / (key.Bytes() + ".layout");
+        return folder_.Path() / PluginEditorHost::kLayoutFolder / (key.Bytes() + ".layout");
     }
 
 private:

@@ -147,7 +147,8 @@ TEST_F(LibraryEditor, OpenCloseAndTheQuestionsAnswerAsTheTableSays)
     EXPECT_EQ(Editor(words, HostProtocol::kEditorClear), 0);
     EXPECT_EQ(words.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, cleared)), 0u);
     EXPECT_EQ(words.Get<uint32_t>(offsetof(HostProtocol::EditorBlock, answer)), 1u);
-    for (uint32_t operation : {2u, 3u, 4u}) {
+    for (uint32_t operation :
+         {HostProtocol::kEditorAcknowledge2, HostProtocol::kEditorAcknowledge3, HostProtocol::kEditorAcknowledge4}) {
         ArgumentBlock untouched(kEditorBlock);
         for (size_t offset = 8; offset < kEditorBlock; offset += 4)
             untouched.Put<uint32_t>(offset, 0xA5A5A5A5u);

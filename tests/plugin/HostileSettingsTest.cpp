@@ -15,6 +15,7 @@
 #include "platform/registry/FileStore.h"
 #include "platform/registry/StoreText.h"
 #include "platform/registry/Tree.h"
+#include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -76,10 +77,10 @@ protected:
             std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host_);
             if (instance) {
                 ArgumentBlock open(kEditorBlock);
-                open.Put<uint32_t>(0, 0);
+                open.Put<uint32_t>(0, HostProtocol::kEditorOpen);
                 EXPECT_EQ(instance->Call(kEditor, kUI, open.Data()), 0);
                 ArgumentBlock close(kEditorBlock);
-                close.Put<uint32_t>(0, 1);
+                close.Put<uint32_t>(0, HostProtocol::kEditorClose);
                 EXPECT_EQ(instance->Call(kEditor, kUI, close.Data()), 0);
             }
         }

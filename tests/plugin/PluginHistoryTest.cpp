@@ -163,7 +163,7 @@ protected:
             history_->CloseToolWindow();
         if (plugin_ != nullptr) {
             HostProtocol::EditorBlock close{};
-            close.operation = 1;
+            close.operation = HostProtocol::kEditorClose;
             EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &close), 0);
         }
         plugin_.reset();

@@ -42,7 +42,7 @@ int OpenEditorIn(Host::PluginInstance& instance, X11Client::WindowId window)
 int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
 {
     ArgumentBlock paint(sizeof(HostProtocol::EditorBlock));
-    paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 7);
+    paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorHostMessage);
     paint.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, message), 15);
     const int result = instance.Call(HostProtocol::Selector::EditorCommand, kUI, paint.Data());
     if (answered != nullptr)
@@ -53,7 +53,7 @@ int PaintEditor(Host::PluginInstance& instance, uint32_t* answered = nullptr)
 int CloseEditor(Host::PluginInstance& instance)
 {
     ArgumentBlock close(sizeof(HostProtocol::EditorBlock));
-    close.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 1);
+    close.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorClose);
     return instance.Call(HostProtocol::Selector::EditorCommand, kUI, close.Data());
 }
 
@@ -167,7 +167,7 @@ TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTh
             ASSERT_NE(instance, nullptr);
             ASSERT_EQ(OpenEditorIn(*instance, parent), 0);
             ArgumentBlock size(sizeof(HostProtocol::EditorBlock));
-            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 9);
+            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorResize);
             size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), kWidth);
             size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), kHeight);
             ASSERT_EQ(instance->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
@@ -322,12 +322,12 @@ TEST_F(X11EditorSelectors, AnEditorWhoseWindowTheServerDestroyedMakesNoMoreReque
         const auto talk = [&](int round) {
             EXPECT_EQ(PaintEditor(*orphan), 0);
             ArgumentBlock size(sizeof(HostProtocol::EditorBlock));
-            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 9);
+            size.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorResize);
             size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), 800 + round);
             size.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), 400 + round);
             EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, size.Data()), 0);
             ArgumentBlock place(sizeof(HostProtocol::EditorBlock));
-            place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), 8);
+            place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorMove);
             place.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, firstValue), static_cast<uint32_t>(round));
             EXPECT_EQ(orphan->Call(HostProtocol::Selector::EditorCommand, kUI, place.Data()), 0);
             ArgumentBlock mouse(sizeof(HostProtocol::MouseBlock));

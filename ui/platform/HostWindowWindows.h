@@ -14,6 +14,10 @@
 #include "ui/core/KeyCodes.h"
 #include "ui/platform/DIBSection.h"
 
+namespace UI {
+class SimpleTimer;
+}
+
 namespace UI::Native {
 
 // A message the window procedure delivers once it has let go of its host window, so that the
@@ -62,6 +66,28 @@ public:
     void SetUnhandledKeyTarget(Win::HWND target) { unhandledKeyTarget_ = target; }
     // [ui-thread] Owner-draw messages and Ctrl+Alt left clicks go to the root ancestor window.
     void SetForwardToRoot(bool forward) { forwardToRoot_ = forward; }
+
+    // What a host's parent window id stands for when an editor opens in it.
+    struct HostParent {
+        // The window to open in; null when refused.
+        Win::HWND window = nullptr;
+        // The system's record of the host's window, made by this call: its taker destroys it once
+        // the editor in it is gone. Null for a window of the window system, and for a foreign
+        // window another taker adopted (it stays that taker's).
+        Win::HWND adopted = nullptr;
+        // Neither an X11 window that can hold an editor nor a window of the window system.
+        bool refused = false;
+    };
+    // [ui-thread] On a display the host hands its X11 window id; without one (and for hosts of
+    // this process) a window of the window system. Anything else is refused rather than used.
+    static HostParent AdoptHostParent(uint64_t id);
+    // The animation mode of a native window made where its maker names none: OpenGL where a
+    // display can show it (software when GL cannot start), software without one.
+    static int32_t DefaultAnimationMode();
+    // [ui-thread] A host program that loaded the library pumps only its own copy of the display:
+    // the library's windows hear of their display events through this timer of the calling
+    // thread, which polls every `intervalMs`. Null without a display.
+    static std::unique_ptr<SimpleTimer> MakeDisplayPoll(uint32_t intervalMs);
 
     HostWindowWindows(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings);
     ~HostWindowWindows() override;

@@ -54,7 +54,7 @@ protected:
         parent_ = Win::CreateWindowExW(0, "QxOptionsTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 720,
                                        370, nullptr, nullptr, nullptr);
         HostProtocol::EditorBlock open{};
-        open.operation = 0;
+        open.operation = HostProtocol::kEditorOpen;
         open.parentWindow = reinterpret_cast<uint64_t>(parent_);
         EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &open), 0);
         Win::PumpMessages();
@@ -62,7 +62,7 @@ protected:
     ~ProductHostDialogs() override
     {
         HostProtocol::EditorBlock close{};
-        close.operation = 1;
+        close.operation = HostProtocol::kEditorClose;
         PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &close);
         plugin_.reset();
         Win::DestroyWindow(parent_);

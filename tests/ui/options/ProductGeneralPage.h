@@ -51,7 +51,7 @@ public:
     {
         if (opened) {
             HostProtocol::EditorBlock close{};
-            close.operation = 1;
+            close.operation = HostProtocol::kEditorClose;
             PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &close);
         }
         plugin.reset();
@@ -63,7 +63,7 @@ public:
     bool OpenEditor(Win::HWND parent)
     {
         HostProtocol::EditorBlock open{};
-        open.operation = 0;
+        open.operation = HostProtocol::kEditorOpen;
         open.parentWindow = reinterpret_cast<uint64_t>(parent);
         opened = PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &open) == 0 &&
                  plugin->GetEditor() != nullptr;

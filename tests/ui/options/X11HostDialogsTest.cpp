@@ -76,7 +76,7 @@ TEST(X11HostDialogs, TheDialogShowsInTheEditorsWindowAndAClickThereFreezes)
     EXPECT_TRUE(dialog->GetUnfreezeButton()->IsEnabled());
 
     HostProtocol::EditorBlock close{};
-    close.operation = 1;
+    close.operation = HostProtocol::kEditorClose;
     EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 29, 1, plugin.get(), &close), 0);
     plugin.reset();
     XTestInput::Close();

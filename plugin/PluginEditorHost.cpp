@@ -1,0 +1,518 @@
+// The instance's editor host side: the editor selector's operations, the editor's opening and
+// closing in the host's window, its canvas and analytics events, and the host's input on it.
+#include "plugin/PluginEditorHost.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/GlobalSelection.h"
+#include "QxBase/Util/ScopedFlag.h"
+#include "QxBase/Util/SystemInfo.h"
+#include "analytics/AnalyticsManager.h"
+#include "context/PelluxContextBase.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/chain/TransformBase.h"
+#include "flex/FontFace.h"
+#include "flex/Typeface.h"
+#include "platform/registry/FileStore.h"
+#include "platform/win/Coordinates.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Utf8.h"
+#include "plugin/Plugin.h"
+#include "plugin/PluginDefinition.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/CommandManager.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/SimpleTimer.h"
+#include "ui/main/AnalyticsStartupReport.h"
+#include "ui/options/EnableAnalyticsCommand.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
+
+namespace {
+
+// Runs at the end of a scope however it ends.
+template <class F>
+struct AtScopeEnd {
+    F run;
+    ~AtScopeEnd() { run(); }
+};
+template <class F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
+}  // namespace
+
+UI::EditorProductDefinition PluginEditorHost::MakeEditorDefinition(const PluginDefinition& product)
+{
+    UI::EditorProductDefinition definition;
+    definition.productCode = product.GetProductCode();
+    definition.buildNumber = product.GetBuildNumber();
+    definition.versionText = product.GetVersionText();
+    definition.productId = product.GetProductNumber();
+    // A limit the definition leaves open is the default size itself.
+    definition.editorWidth = product.GetDefaultEditorWidth();
+    definition.editorHeight = product.GetDefaultEditorHeight();
+    definition.minEditorWidth = product.GetMinEditorWidth().value_or(definition.editorWidth);
+    definition.minEditorHeight = product.GetMinEditorHeight().value_or(definition.editorHeight);
+    definition.maxEditorWidth = product.GetMaxEditorWidth().value_or(definition.editorWidth);
+    definition.maxEditorHeight = product.GetMaxEditorHeight().value_or(definition.editorHeight);
+    definition.displayName = product.GetDisplayName();
+    definition.productName = product.GetProductName();
+    const PluginDefinition::AnalyticsSettingsKey key = product.GetAnalyticsSettingsKey();
+    definition.analyticsSettingsKey = key.key;
+    return definition;
+}
+
+PluginEditorHost::PluginEditorHost(Plugin& plugin)
+    : plugin_(plugin), editorDefinition_(MakeEditorDefinition(plugin.Definition()))
+{
+}
+
+PluginEditorHost::~PluginEditorHost() = default;
+
+void PluginEditorHost::Teardown()
+{
+    // The editor, then the canvas: each holds on to the next.
+    if (editor_) {
+        const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
+        DestroyEditor();
+    }
+    if (canvas_) {
+        if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
+            context->UnregisterKeyValueRoots();
+        plugin_.context_->SetCanvas(nullptr);
+        canvas_.reset();
+    }
+}
+
+int32_t PluginEditorHost::EditorCommand(void* args)
+{
+    if (args == nullptr)
+        return HostProtocol::kNullBlock;
+    auto& block = *static_cast<HostProtocol::EditorBlock*>(args);
+    const bool elsewhere = EditorElsewhere();
+    switch (block.operation) {
+    case HostProtocol::kEditorOpen: {
+        if (editor_)
+            return HostProtocol::kNoEditor;
+        Win::HWND parent = nullptr;
+        Win::HWND adopted = nullptr;
+        if (block.parentWindow != 0) {
+            const UI::Native::HostWindowWindows::HostParent host =
+                UI::Native::HostWindowWindows::AdoptHostParent(block.parentWindow);
+            if (host.refused)
+                return HostProtocol::kNoEditor;
+            parent = host.window;
+            adopted = host.adopted;
+        }
+        if (!OpenEditor(parent, block.firstValue, block.secondValue, block.hostWindowValue, block.frameFlag, nullptr,
+                        block.trackAllocations != 0)) {
+            if (adopted != nullptr)
+                Win::DestroyWindow(adopted);
+            return HostProtocol::kNoEditor;
+        }
+        adoptedParent_ = adopted;
+        TellSettingsDamage();
+        return HostProtocol::kDone;
+    }
+    case HostProtocol::kEditorClose:
+        // A close that cannot happen here says so: its windows stay where the host sees them.
+        if (elsewhere)
+            return HostProtocol::kNoEditor;
+        CloseEditor(true);
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorAcknowledge2:
+    case HostProtocol::kEditorAcknowledge3:
+    case HostProtocol::kEditorAcknowledge4:
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorIsMainWindow:
+        // This product's main window always answers 1.
+        block.answer = 1;
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorGetHostWindow:
+        block.hostWindow = reinterpret_cast<uintptr_t>(hostWindow_);
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorHostMessage:
+        block.messageResult = editor_ && !elsewhere && editor_->HandleHostMessage(block.message) ? 1 : 0;
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorMove:
+        if (editor_ && !elsewhere && editor_->GetDSPFrame() != nullptr && editor_->GetHostWindow() != nullptr) {
+            // The editor's place inside the host's window, in the host window's client coordinates.
+            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
+            editor_->GetHostWindow()->SetBounds(static_cast<int32_t>(block.firstValue),
+                                                static_cast<int32_t>(block.secondValue), client.x2 - client.x1 + 1,
+                                                client.y2 - client.y1 + 1);
+        }
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorResize:
+        if (editor_ && !elsewhere && editor_->GetHostWindow() != nullptr) {
+            // Held to the window system's range: the size goes on through sums and float roundings.
+            const int32_t width = Win::ClampCoordinate(block.width);
+            const int32_t height = Win::ClampCoordinate(block.height);
+            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
+            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, width, height);
+            editor_->OnHostResized(width, height);
+        }
+        return HostProtocol::kDone;
+    case HostProtocol::kEditorClampSize: {
+        const auto clamp = [](int32_t value, std::optional<int32_t> low, std::optional<int32_t> high) {
+            double result = static_cast<double>(value);
+            if (low)
+                result = std::max(static_cast<double>(*low), result);
+            if (high)
+                result = std::min(static_cast<double>(*high), result);
+            return static_cast<int32_t>(result);
+        };
+        block.width =
+            clamp(block.width, plugin_.Definition().GetMinEditorWidth(), plugin_.Definition().GetMaxEditorWidth());
+        block.height =
+            clamp(block.height, plugin_.Definition().GetMinEditorHeight(), plugin_.Definition().GetMaxEditorHeight());
+        return HostProtocol::kDone;
+    }
+    case HostProtocol::kEditorClear:
+        block.cleared = 0;
+        block.answer = 1;
+        return HostProtocol::kDone;
+    default:
+        return HostProtocol::kOutOfRange;
+    }
+}
+
+void PluginEditorHost::TellSettingsDamage()
+{
+    // The store read what it could of a damaged file; the user hears of it in the first editor
+    // that opens after, rather than from the error stream alone.
+    auto* files = dynamic_cast<Registry::FileStore*>(&plugin_.settings_->Root());
+    const std::string notice = files != nullptr ? files->TakeDamageNotice() : std::string();
+    if (notice.empty())
+        return;
+    const std::u16string text = Win::Utf16FromUtf8(notice);
+    const std::u16string title = Win::Utf16FromUtf8(plugin_.Definition().GetProductName().Bytes());
+    Win::MessageBoxW(hostWindow_, text.c_str(), title.c_str(), Win::MB_OK | Win::MB_ICONWARNING);
+}
+
+bool PluginEditorHost::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
+                                  uint32_t frameFlag,
+                                  const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState,
+                                  bool trackAllocations)
+{
+    if (editor_)
+        return false;
+    // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
+    const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
+    const UI::GuardUse inside(plugin_.uiGuard_);
+    // The settings the opening writes (the editor's, the canvas's, the analytics day) go in one save.
+    const Registry::Burst burst(plugin_.settings_->Root());
+    editorThread_.store(std::this_thread::get_id());
+    insideEditorOpen_ = true;
+    plugin_.trackAllocations_ = trackAllocations;
+    // However the opening ends: tracking off, nothing selected, out of the opening.
+    const AtScopeEnd end{[this] {
+        plugin_.trackAllocations_ = false;
+        insideEditorOpen_ = false;
+        Util::GlobalSelection::Set(Util::GlobalSelection::None{});
+    }};
+    if (plugin_.trackAllocations_) {
+        Util::GlobalSelection::Set(Util::GlobalSelection::All{});
+        void* callers[3] = {};
+        if (Util::CaptureCallerAddresses(callers) >= 2)
+            plugin_.diagnostics_.SetEditorAddress(reinterpret_cast<uint64_t>(callers[1]));
+    }
+    try {
+        BuildEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState);
+    } catch (...) {
+        // A main window that cannot be built (an expiring canvas, a failed construction) leaves no
+        // editor: a later opening may succeed.
+        DestroyEditor();
+        return false;
+    }
+    return true;
+}
+
+void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
+                                   uint32_t hostWindowValue, uint32_t frameFlag,
+                                   const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
+{
+    if (!canvas_)
+        MakeCanvas();
+    // The animation service is chosen when the native window is made.
+    std::shared_ptr<UI::MainPluginWindowNativeState> state = nativeState;
+    if (!state) {
+        state = std::make_shared<UI::MainPluginWindowNativeState>();
+        state->animationMode = UI::Native::HostWindowWindows::DefaultAnimationMode();
+    }
+    editor_.reset(plugin_.MakeMainWindow(parent, firstValue, secondValue, state));
+    if (!editor_)
+        throw std::runtime_error("no main window");
+    openValues_ = {parent, firstValue, secondValue, hostWindowValue, frameFlag};
+    editor_->BuildUI();
+    if (UI::DSPFrame* frame = editor_->GetDSPFrame())
+        frame->SetPaintEnabled(true);
+    const int32_t interval = editor_->GetTickInterval();
+    canvas_->SetTickInterval(static_cast<uint32_t>(std::max<int32_t>(1, interval)), true);
+    if (!canvas_->IsTickTimerRunning())
+        canvas_->StartTickTimer();
+    UI::Native::HostWindow* host = editor_->GetHostWindow();
+    if (host != nullptr)
+        host->SetOptionFlag(hostWindowValue != 0);
+    static_cast<void>(frameFlag);
+    hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
+    plugin_.SetEditorWindow(hostWindow_);
+    editor_->Update();
+    displayPoll_ = UI::Native::HostWindowWindows::MakeDisplayPoll(kDisplayPollMs);
+}
+
+void PluginEditorHost::DestroyEditor()
+{
+    displayPoll_.reset();
+    hostWindow_ = nullptr;
+    editor_.reset();
+    plugin_.SetEditorWindow(nullptr);
+    // The host's own window stays; only the system's record of it goes, after the editor in it.
+    if (adoptedParent_ != nullptr && !reopening_) {
+        Win::DestroyWindow(adoptedParent_);
+        adoptedParent_ = nullptr;
+    }
+}
+
+void PluginEditorHost::MakeCanvas()
+{
+    const PluginDefinition& product = plugin_.Definition();
+    UI::LayoutCacheSettings cache;
+    cache.enabled = false;
+    auto canvas = std::make_shared<UI::Canvas>(product.GetProductCode(), product.GetVersionNumber(),
+                                               String(kLayoutFolder), cache);
+    canvas->SetUIGuard(plugin_.uiGuard_);
+    Command::CommandManager& commands = canvas->GetCommandManager();
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::EnableAnalyticsCommand::kName)), plugin_,
+                       [this](Command::CommandInvocation& invocation) {
+                           auto* enable = dynamic_cast<Command::EnableAnalyticsCommand*>(&invocation);
+                           if (enable == nullptr)
+                               return false;
+                           plugin_.analytics_->SetEnabled(enable->enabled);
+                           return true;
+                       });
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::PostEventCommand::kName)), plugin_,
+                       [this](Command::CommandInvocation& invocation) {
+                           auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation);
+                           if (post == nullptr)
+                               return false;
+                           plugin_.analytics_->PostEvent(post->event, post->immediate);
+                           return true;
+                       });
+    if (Controller::StringParamConfigFile* setting = canvas->GetResourceOverrideSetting())
+        setting->GetSignal().Connect(plugin_, [this](String&) { plugin_.WatchReinstantiateFiles(); });
+    canvas_ = std::move(canvas);
+    PostOpeningEvents();
+    if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
+        context->RegisterKeyValueRoots(canvas_.get());
+    else
+        plugin_.context_->SetCanvas(canvas_.get());
+}
+
+void PluginEditorHost::PostOpeningEvents()
+{
+    if (plugin_.analytics_->PostUseFrequencyEvent(*plugin_.settings_,
+                                                  String("%1 (Days)").Arg(plugin_.Definition().GetProductCode()))) {
+        if (!plugin_.HostVersion())
+            plugin_.GetHostName();
+        const String name = plugin_.HostName();
+        if (!name.IsEmpty()) {
+            const String label =
+                name.ToLower() +
+                String(" %1").Arg(plugin_.HostVersion() ? String::Number(*plugin_.HostVersion()) : String(""));
+            Analytics::Event event("Plugin Host", label, true);
+            event.SetCustomDimension(4, label);
+            plugin_.analytics_->PostEvent(event, true);
+        }
+        hostEventPosted_ = true;
+    }
+    plugin_.analytics_->PostEvent(Analytics::Event("Channel Config", DSP::GetChannelConfigName(plugin_.channelConfig_),
+                                                   static_cast<uint32_t>(plugin_.channelCount_)),
+                                  true);
+}
+
+void PluginEditorHost::PostClosingEvents()
+{
+    // The host's tempo as the last block gave it; 0 when it gives none.
+    const double tempo = plugin_.GetTempo().value_or(0.0);
+    plugin_.analytics_->PostSessionEvents(plugin_.sampleRate_, static_cast<float>(tempo),
+                                          PluginCore::GetFormatDisplayName(plugin_.FormatKind()));
+}
+
+void PluginEditorHost::CloseEditor(bool save)
+{
+    if (!editor_)
+        return;
+    if (hostEventPosted_)
+        PostClosingEvents();
+    const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
+    const UI::GuardUse inside(plugin_.uiGuard_);
+    const Registry::Burst burst(plugin_.settings_->Root());
+    if (save)
+        plugin_.SaveRegistryParams();
+    closedEditorFaces_ = Brisvel::Typeface::OpenFaces();
+    DestroyEditor();
+    if (plugin_.transform_)
+        plugin_.transform_->GetDSPSet().Refresh();
+    // No answer of a command the editor started may reach it now.
+    plugin_.CancelTrackedCommands(false);
+    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
+    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
+    // every opening would leave its own behind.
+    if (plugin_.transform_)
+        plugin_.transform_->GetDSPSet().CompleteCommands();
+}
+
+void PluginEditorHost::RestorePendingState()
+{
+    if (!editor_)
+        return;
+    const OpenValues values = openValues_;
+    {
+        const Util::ScopedFlag reopening(reopening_, true, false);
+        CloseEditor(false);
+    }
+    plugin_.LoadRegistryParams();
+    Reopen(values);
+}
+
+std::optional<PluginEditorHost::OpenValues> PluginEditorHost::CloseForRebuild()
+{
+    const bool editorHere = EditorOfThisThread() != nullptr;
+    const OpenValues reopen = openValues_;
+    if (editorHere) {
+        // The host's parent stays for the opening below; should that fail, it goes with the editor.
+        const Util::ScopedFlag keepParent(reopening_, true, false);
+        CloseEditor(false);
+    } else if (editor_)
+        reopenEditor_ = true;
+    if (!editorHere)
+        return std::nullopt;
+    return reopen;
+}
+
+void PluginEditorHost::Reopen(const OpenValues& values)
+{
+    OpenEditor(values.parent, values.firstValue, values.secondValue, values.hostWindowValue, values.frameFlag, nullptr,
+               false);
+}
+
+void PluginEditorHost::RunPendingRebuild()
+{
+    if (reopenEditor_) {
+        reopenEditor_ = false;
+        RestorePendingState();
+    }
+}
+
+UI::MainPluginWindow* PluginEditorHost::EditorOfThisThread() const
+{
+    // The windows belong to the thread that opened them; the selectors open to the processing
+    // thread as well find no editor there rather than touch it beside its owner, who may be
+    // closing it.
+    if (std::this_thread::get_id() != editorThread_.load())
+        return nullptr;
+    return editor_.get();
+}
+
+UI::DSPFrame* PluginEditorHost::FrameOfThisThread() const
+{
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    return editor != nullptr ? editor->GetDSPFrame() : nullptr;
+}
+
+bool PluginEditorHost::EditorElsewhere() const
+{
+    return editor_ && std::this_thread::get_id() != editorThread_.load();
+}
+
+void PluginEditorHost::EditorKeyEvent(void* args)
+{
+    if (args == nullptr)
+        return;
+    auto& block = *static_cast<HostProtocol::KeyBlock*>(args);
+    UI::DSPFrame* frame = FrameOfThisThread();
+    if (frame == nullptr) {
+        block.handled = 0;
+        return;
+    }
+    block.handled = frame->HandleKey(block.kind, block.key, static_cast<char16_t>(block.character), block.modifiers,
+                                     block.repeat != 0)
+                        ? 1
+                        : 0;
+}
+
+void PluginEditorHost::EditorMouseEvent(void* args)
+{
+    if (args == nullptr)
+        return;
+    auto& block = *static_cast<HostProtocol::MouseBlock*>(args);
+    UI::DSPFrame* frame = FrameOfThisThread();
+    if (frame == nullptr) {
+        block.handled = 0;
+        return;
+    }
+    UI::MainPluginWindow* editor = EditorOfThisThread();
+    // A host's coordinates are held to the window system's range before the frame adds to them.
+    UI::Point point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y));
+    if (block.useCursorPosition != 0 && editor->GetHostWindow() != nullptr &&
+        editor->GetHostWindow()->GetNativeHandle() != nullptr) {
+        Win::POINT cursor{};
+        if (Win::GetCursorPos(&cursor) && Win::ScreenToClient(editor->GetHostWindow()->GetNativeHandle(), &cursor))
+            point = UI::Point(cursor.x, cursor.y);
+    }
+    block.handled = frame->HandleMouseEvent(block.kind, point, block.flags, block.dx, block.dy) ? 1 : 0;
+}
+
+int32_t PluginEditorHost::FindParameterAtPoint(void* args)
+{
+    if (args == nullptr)
+        return HostProtocol::kNullBlock;
+    auto& block = *static_cast<HostProtocol::PointBlock*>(args);
+    block.found = 0;
+    UI::DSPFrame* frame = FrameOfThisThread();
+    if (frame == nullptr || !plugin_.hostParameters_)
+        return HostProtocol::kDone;
+    const std::vector<UI::ControllerRecord> records =
+        frame->CollectControllers(UI::Point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y)));
+    if (records.size() != 1)
+        return HostProtocol::kDone;
+    if (const std::optional<uint32_t> index =
+            plugin_.hostParameters_->FindAutomatableIndex(records.front().element, records.front().paramName)) {
+        block.parameterIndex = *index;
+        block.found = 1;
+    }
+    return HostProtocol::kDone;
+}
+
+bool PluginEditorHost::NotifyParameterGroup(uint32_t kind, uint32_t flags,
+                                            const std::vector<UI::ControllerRecord>& controllers)
+{
+    const bool sent = kind == 0 || kind == 1 || kind == 3 || kind == 4 ||
+                      (kind == 6 && (flags & (UI::DSPFrame::kFlagBit1 | UI::DSPFrame::kFlagBit4)) != 0);
+    if (!sent || !plugin_.hostParameters_)
+        return false;
+    HostProtocol::ParameterGroupNoticeBlock notice{};
+    for (const UI::ControllerRecord& record : controllers) {
+        if (notice.count == HostProtocol::ParameterGroupNoticeBlock::kMaxIndices)
+            break;
+        if (const std::optional<uint32_t> index =
+                plugin_.hostParameters_->FindAutomatableIndex(record.element, record.paramName))
+            notice.indices[notice.count++] = *index;
+    }
+    if (notice.count == 0)
+        return false;
+    notice.mode = kind == 0 || kind == 3 ? 0u : kind == 1 || kind == 4 ? 2u : 1u;
+    notice.secondary = kind == 6 ? ((flags & UI::DSPFrame::kFlagBit1) == 0 ? 1u : 0u) : (kind > 1 ? 1u : 0u);
+    notice.flag16 = flags & 16u;
+    notice.flag8 = flags & 8u;
+    notice.flag64 = flags & 64u;
+    notice.flag32 = flags & 32u;
+    notice.result = 0;
+    const int32_t answer = plugin_.CallHost(HostProtocol::kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
+    return answer == 0 && notice.result != 0;
+}
