@@ -149,7 +149,12 @@ TEST_F(GLPlatformHeadlessTest, ChildWindowFollowsItsResizedParentAtOnce)
 {
     REQUIRE_GL();
     service_->UpdateBackground(TestSupport::FilledPixels(64, 32, 0xFF102030u));
+    // The render thread asks for a picture's size at the start of the frame after the one that
+    // took the picture, which can be the third frame from here: the older picture's ask is made
+    // and handled before the host resizes.
     NextFrames();
+    NextFrames();
+    Win::PumpMessages();
     Win::HWND overlay = nullptr;
     Win::EnumDirectChildWindows(parent_, [&overlay](Win::HWND child) {
         overlay = child;
