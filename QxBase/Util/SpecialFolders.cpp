@@ -9,12 +9,6 @@
 namespace Util {
 namespace {
 
-String Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? String(value) : String();
-}
-
 // What xdg-user-dir names for the Documents folder, when it names one.
 std::optional<String> XdgDocuments()
 {
@@ -29,9 +23,15 @@ std::optional<String> XdgDocuments()
 
 }  // namespace
 
+String EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? String(value) : String();
+}
+
 FilePath DocumentsDirectory()
 {
-    const String home = Environment("HOME");
+    const String home = EnvironmentValue("HOME");
     if (const std::optional<String> named = XdgDocuments()) {
         const FilePath folder = FilePath::FromDirectoryText(*named);
         // Without a setting the program answers the home folder itself, which is not a Documents

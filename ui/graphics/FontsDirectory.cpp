@@ -1,20 +1,11 @@
 #include "ui/graphics/FontsDirectory.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "QxBase/Util/SpecialFolders.h"
 #include "platform/registry/MachineStore.h"
 
 namespace Util {
-namespace {
-
-String Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? String(value) : String();
-}
-
-}  // namespace
 
 std::vector<FilePath> FontsDirectory()
 {
@@ -24,15 +15,15 @@ std::vector<FilePath> FontsDirectory()
     for (const std::string& folder : Registry::LocalMachineFontFolders())
         if (!folder.empty() && folder[0] == '/')
             candidates.push_back(String(folder.c_str()));
-    const String home = Environment("HOME");
-    const String dataHome = Environment("XDG_DATA_HOME");
+    const String home = EnvironmentValue("HOME");
+    const String dataHome = EnvironmentValue("XDG_DATA_HOME");
     if (!dataHome.IsEmpty() && dataHome.StartsWith("/"))
         candidates.push_back(dataHome + "/fonts/");
     else if (!home.IsEmpty())
         candidates.push_back(home + "/.local/share/fonts/");
     if (!home.IsEmpty())
         candidates.push_back(home + "/.fonts/");
-    String dataDirs = Environment("XDG_DATA_DIRS");
+    String dataDirs = EnvironmentValue("XDG_DATA_DIRS");
     if (dataDirs.IsEmpty())
         dataDirs = "/usr/local/share:/usr/share";
     std::vector<String> folders;
