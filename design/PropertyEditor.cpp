@@ -602,10 +602,10 @@ void PropertyEditor::ApplyValue(unsigned row, std::optional<String> text, Column
         }
         value = edit->GetText();
     } else {
-        const std::optional<unsigned int> chosen = combo->GetSelection();
-        if (!chosen || *chosen >= combo->GetItemNames().size())
+        const std::optional<String> chosen = combo->GetSelectedItemName();
+        if (!chosen)
             return;
-        value = combo->GetItemNames()[*chosen];
+        value = *chosen;
     }
     if (SameText(value, String(kMixedText)))
         return;
@@ -653,11 +653,10 @@ void PropertyEditor::ApplyVariable(unsigned row, std::optional<String> name)
     if (name) {
         variable = *name;
     } else {
-        ComboBox* const combo = rows_[row].variable;
-        const std::optional<unsigned int> chosen = combo->GetSelection();
-        if (!chosen || *chosen >= combo->GetItemNames().size())
+        const std::optional<String> chosen = rows_[row].variable->GetSelectedItemName();
+        if (!chosen)
             return;
-        variable = combo->GetItemNames()[*chosen];
+        variable = *chosen;
     }
     if (SameText(variable, String(kMixedText)))
         return;

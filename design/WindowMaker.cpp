@@ -185,10 +185,10 @@ void WindowMaker::UpdateParentText()
 
 void WindowMaker::OnTypeSelected()
 {
-    const std::optional<unsigned int> index = typeCombo_->GetSelection();
-    if (!index || *index >= typeCombo_->GetItemNames().size())
+    const std::optional<String> type = typeCombo_->GetSelectedItemName();
+    if (!type)
         return;
-    selectedType_ = typeCombo_->GetItemNames()[*index];
+    selectedType_ = *type;
     SyncSelection();
 }
 

@@ -86,6 +86,13 @@ public:
     const std::vector<String>& GetItemNames() const { return itemNames_; }
     const std::vector<uint32_t>& GetItemColors() const { return itemColors_; }
     const std::optional<unsigned int>& GetSelection() const { return selection_; }
+    // The selected item's name; none without a selection or for one past the items.
+    std::optional<String> GetSelectedItemName() const
+    {
+        if (!selection_ || *selection_ >= itemNames_.size())
+            return std::nullopt;
+        return itemNames_[*selection_];
+    }
     const std::optional<unsigned int>& GetDefaultIndex() const { return defaultIndex_; }
     // [ui-thread] The user's choice: selection, the three signals, the undo text. Ignored while
     // the box's own signals run.

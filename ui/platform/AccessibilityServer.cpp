@@ -464,9 +464,7 @@ String AccessibilityServer::GetOwnValue() const
         return name ? FilePath(*name).BaseName() : String("No selection");
     }
     if (const auto* box = dynamic_cast<const ComboBox*>(window); box != nullptr) {
-        const std::optional<uint32_t> selection = box->GetSelection();
-        return selection && *selection < box->GetItemNames().size() ? box->GetItemNames()[*selection]
-                                                                    : String("No selection");
+        return box->GetSelectedItemName().value_or(String("No selection"));
     }
     if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
         const float value = group->GetParam() != nullptr ? group->GetParam()->GetValue() : 0.0f;
