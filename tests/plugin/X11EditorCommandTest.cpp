@@ -76,7 +76,10 @@ TEST_F(X11EditorCommand, TheWindowMapsAClickOnBypassFlipsItAndClosingEndsTheProg
     const uint32_t header = WaitForPixel(editor, 300, 10, 0x313A42u);
     EXPECT_EQ(header, 0x313A42u) << std::hex << header;
 
-    // For a look: what the display shows of the editor.
+    // The vectorscope's frame (the top of its arc), which the animation service draws after the
+    // first paint: then, for a look, what the display shows of the editor.
+    const uint32_t arc = WaitForChange(editor, 271, 95, 0x13161Au);
+    EXPECT_NE(arc, 0x13161Au) << "the vectorscope's frame is shown";
     X11Client::SaveCapture(X11Client::Capture(editor, 720, 370), 720, 370, "X11PelluxHostEditor.png");
 
     // Bypass: the header's button 10 from its content's right edge (x 614).
