@@ -203,16 +203,22 @@ TEST_F(EditorPropertyEditor, ThePictureShowsBothColumnsASwatchAVariableAndAClear
     EXPECT_FALSE(Tool()->GetRow(*tip).edit->IsEnabled());
 
     UI::Native::HostWindow* const tool = Aid()->GetPropertyEditorHost();
-    tool->SetBounds(100, 100, 820, 480);
-    Win::PumpMessages();
     UI::Frame* const toolFrame = Tool()->GetFrame();
-    toolFrame->InvalidateRect(nullptr, toolFrame->GetRect(), false);
-    toolFrame->Paint(true);
     auto* const host = dynamic_cast<UI::Native::HostWindowWindows*>(tool);
     ASSERT_NE(host, nullptr);
-    const std::filesystem::path png = TestSupport::PictureFolder() / "property-editor-over-editor.png";
-    EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
-    EXPECT_TRUE(std::filesystem::exists(png)) << png;
+    for (const float scale : {1.0f, 2.0f}) {
+        // The host window's size is in device pixels.
+        host->SetDisplayScale(scale);
+        tool->SetBounds(100, 100, static_cast<int32_t>(820 * scale), static_cast<int32_t>(480 * scale));
+        Win::PumpMessages();
+        toolFrame->InvalidateRect(nullptr, toolFrame->GetRect(), false);
+        toolFrame->Paint(true);
+        const std::filesystem::path png =
+            TestSupport::PictureFolder() /
+            (scale == 1.0f ? "property-editor-over-editor.png" : "property-editor-over-editor@2x.png");
+        EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(png)) << png;
+    }
     EXPECT_EQ(editor.Editor(1), 0);
 }
 
