@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -551,14 +552,20 @@ TEST_F(Lv2Plugin, StateAndWorkRunBesideTheAudioThread)
 
 // ---- Debian's LV2 tools on the bundle ----
 
+// The LV2 specifications' descriptions, as the package that ships them lists its files: other
+// vendors' plug-ins share their folder, and their descriptions are theirs to mend, not ours.
 std::vector<std::string> SpecificationFiles()
 {
+    const HostTest::Outcome listing = HostTest::RunProgram("/usr/bin/dpkg-query", {"-L", "lv2-dev"});
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/lib/lv2")) {
-        if (entry.path().extension() == ".ttl")
-            files.push_back(entry.path().string());
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::filesystem::path path(line);
+        if (path.extension() == ".ttl" && std::filesystem::is_regular_file(path))
+            files.push_back(path.string());
     }
     std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }
 
