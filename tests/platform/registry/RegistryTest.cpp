@@ -590,8 +590,11 @@ TEST_F(DefaultFolderTest, CurrentUserIsTheFileStoreUnlessReplaced)
     const auto* files = dynamic_cast<FileStore*>(Registry::CurrentUser().get());
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->Path(), FileStore::DefaultFolder() + "/" + FileStore::kFileName);
-    // Test programs never reach the settings of the user who runs them.
-    EXPECT_NE(FileStore::DefaultFolder().find("qx-registry"), std::string::npos);
+    // Test programs never reach the settings of the user who runs them: the store lies in the
+    // program's scratch home.
+    const char* scratch = std::getenv("QX_SCRATCH_HOME");
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(FileStore::DefaultFolder().rfind(std::string(scratch) + "/", 0), 0u) << FileStore::DefaultFolder();
 
     auto replacement = std::make_shared<FileStore>(std::string("/nonexistent"));
     Registry::SetCurrentUser(replacement);
