@@ -17,8 +17,10 @@ endif()
 include(${QX_LAYERS})
 
 # The layer a path belongs to, as "<layer>" for a source file of ours and "test:<layer>" for a
-# file of a layer's tests; empty when it belongs to none.
-function(qx_owner out path)
+# file of a layer's tests; empty when it belongs to none. Kept in qx_owner_<path>, which the loop
+# below reads before it calls this: a header is included by many files, and most files are
+# included by others before the loop reaches them.
+function(qx_owner path)
   qx_layer_of(layer "${path}")
   if(NOT layer AND path MATCHES "^tests/(.+)$")
     qx_layer_of(layer "${CMAKE_MATCH_1}")
@@ -26,11 +28,12 @@ function(qx_owner out path)
       set(layer "test:${layer}")
     endif()
   endif()
-  set(${out} "${layer}" PARENT_SCOPE)
+  set("qx_owner_${path}" "${layer}" PARENT_SCOPE)
 endfunction()
 
-# What the files of an owner may include.
-function(qx_allowed out owner)
+# What the files of an owner may include, kept in qx_allowed_<owner> (which the loop reads before
+# it calls this), since every file of an owner may include the same.
+function(qx_allowed owner)
   if(owner MATCHES "^test:(.+)$")
     set(tested ${CMAKE_MATCH_1})
     get_property(reach GLOBAL PROPERTY QX_LAYER_REACH_${tested})
@@ -48,7 +51,7 @@ function(qx_allowed out owner)
   else()
     get_property(allowed GLOBAL PROPERTY QX_LAYER_REACH_${owner})
   endif()
-  set(${out} "${allowed}" PARENT_SCOPE)
+  set("qx_allowed_${owner}" "${allowed}" PARENT_SCOPE)
 endfunction()
 
 # The line of the first occurrence of `text` (which starts with the newline before its line) in
@@ -70,13 +73,21 @@ list(FILTER files EXCLUDE REGEX "^(build[^/]*|\\.[^/]*|cmake|tests/layers)/")
 list(SORT files)
 
 set(faults)
+# The inner loop's body runs for every directive of the tree, so it calls a function only for a path
+# or owner it has not met yet, and works a line out only for a fault.
 foreach(file IN LISTS files)
-  qx_owner(owner "${file}")
+  if(NOT DEFINED "qx_owner_${file}")
+    qx_owner("${file}")
+  endif()
+  set(owner "${qx_owner_${file}}")
   if(NOT owner)
     list(APPEND faults "${file}: belongs to no layer of cmake/Layers.cmake")
     continue()
   endif()
-  qx_allowed(allowed "${owner}")
+  if(NOT DEFINED "qx_allowed_${owner}")
+    qx_allowed("${owner}")
+  endif()
+  set(allowed "${qx_allowed_${owner}}")
   file(READ ${QX_ROOT}/${file} content)
   # A leading newline lets every directive be found as "\n#include", never inside a line.
   set(content "\n${content}")
@@ -85,7 +96,10 @@ foreach(file IN LISTS files)
     string(REGEX REPLACE "^.*include[ \t]*([<\"])([^\">]*)[\">]$" "\\1;\\2" parts "${directive}")
     list(GET parts 0 delimiter)
     list(GET parts 1 included)
-    qx_owner(target "${included}")
+    if(NOT DEFINED "qx_owner_${included}")
+      qx_owner("${included}")
+    endif()
+    set(target "${qx_owner_${included}}")
     if(NOT target)
       # Standard and third-party headers come in angle brackets; ours are quoted and rooted at
       # the repository.

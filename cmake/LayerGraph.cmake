@@ -45,22 +45,23 @@ endfunction()
 
 # qx_layer_of(<out> <path>): the layer of a repository-relative path (longest folder prefix), or
 # empty when no layer's folder holds it.
+# A folder prefix ends where the path does or at one of its slashes, so the path and then each of
+# its parents, deepest first, are looked up: the include check asks this of every path it meets,
+# and a few lookups per path cost it far less than comparing the path with every layer's folder.
 function(qx_layer_of out path)
   set(found "")
-  set(found_length 0)
-  get_property(folders GLOBAL PROPERTY QX_LAYER_FOLDERS)
-  foreach(folder IN LISTS folders)
-    string(LENGTH "${folder}" length)
-    string(LENGTH "${path}" path_length)
-    if(length GREATER found_length AND NOT length GREATER path_length)
-      string(SUBSTRING "${path}/" 0 ${length} head)
-      string(SUBSTRING "${path}/" ${length} 1 after)
-      if(head STREQUAL folder AND after STREQUAL "/")
-        get_property(found GLOBAL PROPERTY QX_LAYER_OF_FOLDER_${folder})
-        set(found_length ${length})
-      endif()
+  set(folder "${path}")
+  while(NOT folder STREQUAL "")
+    get_property(owner GLOBAL PROPERTY "QX_LAYER_OF_FOLDER_${folder}" SET)
+    if(owner)
+      get_property(found GLOBAL PROPERTY "QX_LAYER_OF_FOLDER_${folder}")
+      break()
     endif()
-  endforeach()
+    if(NOT folder MATCHES "^(.*)/[^/]*$")
+      break()
+    endif()
+    set(folder "${CMAKE_MATCH_1}")
+  endwhile()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 

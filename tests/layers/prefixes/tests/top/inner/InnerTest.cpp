@@ -1,0 +1,2 @@
+#include "top/inner/deep/Deeper.h"
+#include "top/Top.h"
