@@ -452,6 +452,10 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     const pid_t sleeper = ::fork();
     ASSERT_GE(sleeper, 0);
     if (sleeper == 0) {
+        // Without this process's descriptors: the link thread may hold the folder's join lock at
+        // the fork, and a copy of its descriptor would keep it held, and every later process from
+        // connecting, for as long as this child lives.
+        ::close_range(3, ~0u, 0);
         ::pause();
         ::_exit(0);
     }
