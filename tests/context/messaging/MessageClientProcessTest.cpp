@@ -412,8 +412,12 @@ TEST(MessageClientAcrossProcesses, TheMeetingFolderIsPrivateToTheUser)
     TestSupport::ScratchFolder open("qx-datamux-open");
     std::filesystem::permissions(open.Path(), std::filesystem::perms(0755));
     ::setenv(DataMux::kFolderVariable, open.Path().c_str(), 1);
+    // A registry name's bus lasts as long as the process: a name of its own each time this runs
+    // (--gtest_repeat), or a later run would find the first run's bus and open no folder.
+    static int runs = 0;
+    const std::string name = "Open Folder Check " + std::to_string(++runs);
     testing::internal::CaptureStderr();
-    const Plexhub::Registry registry("Open Folder Check", 1, TestSupport::BuiltDataMux());
+    const Plexhub::Registry registry(name.c_str(), 1, TestSupport::BuiltDataMux());
     const std::string said = testing::internal::GetCapturedStderr();
     ::setenv(DataMux::kFolderVariable, base, 1);
     // Said once, naming the path and why: cross-process meeting is off without another sign.
