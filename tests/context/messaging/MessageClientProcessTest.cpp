@@ -305,6 +305,26 @@ std::size_t OpenDescriptors(pid_t pid)
                       std::filesystem::directory_iterator()));
 }
 
+// Whether a connection to the socket waits in its backlog, not accepted yet.
+bool ConnectionWaits(const std::filesystem::path& socket)
+{
+    // /proc/net/unix: "Num RefCount Protocol Flags Type St Inode Path"; St 02 is connecting.
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string skipped;
+        std::string state;
+        std::string inode;
+        std::string path;
+        for (int i = 0; i < 5; ++i)
+            fields >> skipped;
+        if (fields >> state >> inode >> path && state == "02" && path == socket.string())
+            return true;
+    }
+    return false;
+}
+
 // Whether the peer answers a ping (with the text).
 bool Answers(Listener& listener, const std::string& text)
 {
@@ -538,9 +558,14 @@ TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsI
     EXPECT_FALSE(released) << "a Send waited for the stopped peer";
     ASSERT_TRUE(PumpUntil([&] { return Contains(listener.removed, *peerId); }));
 
+    // This process connects again while the peer is still stopped: once it reads again, the peer
+    // finds the new connection beside the old one, whose end comes only after all that waited on
+    // it. The new one is the link from then on; the peer was gone once.
+    ASSERT_TRUE(PumpUntil([&] { return ConnectionWaits(SocketOf(peer.Pid())); }));
     ::kill(peer.Pid(), SIGCONT);
     ASSERT_TRUE(PumpUntil([&] { return std::count(listener.added.begin(), listener.added.end(), *peerId) == 2; }));
     EXPECT_TRUE(Answers(listener, "again"));
+    EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *peerId), 1);
 }
 
 TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
