@@ -4,12 +4,17 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +31,11 @@
 // - Two processes: messages per second to the tests' helper process, which counts them and answers
 //   once per batch; beside a plain loop that writes the same frames over a Unix-domain stream
 //   socket to a child process, which reads them and answers once per batch in the same way.
+// - Peers that do not answer: a helper's start until it is ready, with a stopped helper and a
+//   socket that never accepts in the meeting folder (stalled:1) beside a folder without them; 400
+//   Sends of 60 kB to a stopped helper until its link is cut (stopped:1, the longest Send as a
+//   counter) beside the same Sends to one that reads; a ping's round trip while another connection
+//   floods the helper (flooded:1) beside one without the flood.
 
 extern char** environ;
 
@@ -201,5 +211,267 @@ void BM_PlainSocketLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_PlainSocketLoop)->UseRealTime();
+
+// This process's client with what it heard of the helpers: who said ready, the pongs, the
+// sources that came.
+class Watcher {
+public:
+    Watcher() : client(44100.0f, 2, BenchSupport::BuiltRegistry())
+    {
+        client.AddHandler("ready", &tracker_,
+                          [this](const IPC::Payload&, uint32_t from) { readyFrom.push_back(from); });
+        client.AddHandler("pong", &tracker_, [this](const IPC::Payload&, uint32_t) { ++pongs; });
+        client.SourceAdded.Connect(trackable_, [this](unsigned id) { added.push_back(id); });
+    }
+    // The source ID of the next helper to say it is ready.
+    std::optional<uint32_t> AwaitReady()
+    {
+        const std::size_t before = readyFrom.size();
+        if (!PumpUntil([&] { return readyFrom.size() > before; }))
+            return std::nullopt;
+        return readyFrom.back();
+    }
+
+    IPC::MessageClient_Plexhub client;
+    std::vector<uint32_t> readyFrom;
+    std::vector<unsigned> added;
+    int pongs = 0;
+
+private:
+    DestructorObserver tracker_;
+    Trackable trackable_;
+};
+
+// A helper process, killed when this goes.
+class Helper {
+public:
+    Helper()
+    {
+        char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
+        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
+            pid_ = -1;
+    }
+    ~Helper()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::filesystem::path SocketOf(pid_t pid)
+{
+    return std::filesystem::path(sandbox.folder) / "TavrionDataMux-1" / (std::to_string(pid) + ".sock");
+}
+
+int Connect(const std::filesystem::path& path, bool blocking)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Connections the kernel queues without an accept, until the socket's backlog is full.
+std::vector<int> FillBacklog(const std::filesystem::path& path)
+{
+    std::vector<int> waiting;
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = Connect(path, false);
+        if (fd < 0)
+            break;
+        waiting.push_back(fd);
+    }
+    return waiting;
+}
+
+void CloseAll(const std::vector<int>& fds)
+{
+    for (const int fd : fds)
+        ::close(fd);
+}
+
+void BM_StartAmongPeersThatDoNotAnswer(benchmark::State& state)
+{
+    const bool stalled = state.range(0) != 0;
+    Watcher watcher;
+    std::optional<Helper> stopped;
+    std::vector<int> backlogs;
+    pid_t sleeper = -1;
+    int deaf = -1;
+    if (stalled) {
+        // A helper that met this process and stopped, its backlog full; a socket that listens and
+        // never accepts under the name of a live process.
+        stopped.emplace();
+        if (!watcher.AwaitReady()) {
+            state.SkipWithError("no helper process");
+            return;
+        }
+        ::kill(stopped->Pid(), SIGSTOP);
+        backlogs = FillBacklog(SocketOf(stopped->Pid()));
+        sleeper = ::fork();
+        if (sleeper == 0) {
+            // Without this process's descriptors: the link thread may hold the folder's join lock
+            // right now, and a copy of its descriptor would hold it for as long as this child lives.
+            ::close_range(3, ~0u, 0);
+            ::pause();
+            ::_exit(0);
+        }
+        deaf = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, SocketOf(sleeper).c_str(), sizeof(address.sun_path) - 1);
+        ::bind(deaf, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        ::listen(deaf, 1);
+        const std::vector<int> more = FillBacklog(SocketOf(sleeper));
+        backlogs.insert(backlogs.end(), more.begin(), more.end());
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Helper fresh;
+        if (!watcher.AwaitReady()) {
+            state.SkipWithError("the helper never became ready");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    CloseAll(backlogs);
+    if (deaf >= 0) {
+        ::close(deaf);
+        std::filesystem::remove(SocketOf(sleeper));
+    }
+    if (sleeper > 0) {
+        ::kill(sleeper, SIGKILL);
+        ::waitpid(sleeper, nullptr, 0);
+    }
+}
+BENCHMARK(BM_StartAmongPeersThatDoNotAnswer)
+    ->ArgName("stalled")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SendToAStoppedPeer(benchmark::State& state)
+{
+    const bool stop = state.range(0) != 0;
+    Watcher watcher;
+    Helper helper;
+    const std::optional<uint32_t> id = watcher.AwaitReady();
+    if (!id) {
+        state.SkipWithError("no helper process");
+        return;
+    }
+    const std::vector<uint8_t> block(60000, 7);
+    const IPC::Payload payload{block.data(), block.size()};
+    const String count("count");
+    double longest = 0.0;
+    for (auto _ : state) {
+        if (stop)
+            ::kill(helper.Pid(), SIGSTOP);
+        double total = 0.0;
+        for (int i = 0; i < 400; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            watcher.client.Send(count, payload);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            total += took;
+            longest = std::max(longest, took);
+        }
+        state.SetIterationTime(total);
+        if (stop) {
+            // The link was cut; the helper is met again once it reads again.
+            const auto met = std::count(watcher.added.begin(), watcher.added.end(), *id);
+            ::kill(helper.Pid(), SIGCONT);
+            if (!PumpUntil([&] { return std::count(watcher.added.begin(), watcher.added.end(), *id) > met; })) {
+                state.SkipWithError("the helper was not met again");
+                break;
+            }
+        }
+    }
+    state.counters["longest_send_ms"] = longest * 1000.0;
+    state.SetItemsProcessed(state.iterations() * 400);
+}
+BENCHMARK(BM_SendToAStoppedPeer)->ArgName("stopped")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime();
+
+// A "count" message of 8 bytes from the source.
+std::vector<uint8_t> CountFrame(uint32_t source)
+{
+    std::vector<uint8_t> frame = Frame("count", 8);
+    std::memcpy(frame.data() + 5, &source, 4);
+    return frame;
+}
+
+void BM_PingDuringAFlood(benchmark::State& state)
+{
+    const bool flooded = state.range(0) != 0;
+    Watcher watcher;
+    Helper helper;
+    if (!watcher.AwaitReady()) {
+        state.SkipWithError("no helper process");
+        return;
+    }
+    // A connection of its own that announces a source and then sends nothing but its messages,
+    // as fast as the helper reads them.
+    constexpr uint32_t kFlooder = 0x7FFF0001;
+    const int wire = flooded ? Connect(SocketOf(helper.Pid()), true) : -1;
+    std::atomic<bool> stop{false};
+    std::thread flood;
+    if (wire >= 0) {
+        std::vector<uint8_t> announce(9);
+        const uint32_t length = 4;
+        std::memcpy(announce.data(), &length, 4);
+        announce[4] = 1;
+        std::memcpy(announce.data() + 5, &kFlooder, 4);
+        std::vector<uint8_t> batch = announce;
+        const std::vector<uint8_t> one = CountFrame(kFlooder);
+        for (int i = 0; i < 4096; ++i)
+            batch.insert(batch.end(), one.begin(), one.end());
+        flood = std::thread([&stop, wire, batch, skip = announce.size()] {
+            std::size_t from = 0;
+            while (!stop.load()) {
+                const ssize_t written = ::send(wire, batch.data() + from, batch.size() - from, MSG_NOSIGNAL);
+                if (written <= 0)
+                    return;
+                from += static_cast<std::size_t>(written);
+                // After the first batch only the messages again, never the announcement.
+                if (from == batch.size())
+                    from = skip;
+            }
+        });
+    } else if (flooded) {
+        state.SkipWithError("no connection to the helper");
+        return;
+    }
+    const String ping("ping");
+    for (auto _ : state) {
+        const int before = watcher.pongs;
+        watcher.client.Send(ping, IPC::Payload{"x", 1});
+        if (!PumpUntil([&] { return watcher.pongs > before; })) {
+            state.SkipWithError("a ping went unanswered");
+            break;
+        }
+    }
+    stop = true;
+    if (wire >= 0) {
+        ::shutdown(wire, SHUT_RDWR);
+        flood.join();
+        ::close(wire);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PingDuringAFlood)->ArgName("flooded")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

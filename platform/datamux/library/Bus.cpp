@@ -386,9 +386,19 @@ bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
         if (local_.contains(id))
             return false;
         const auto [found, added] = remote_.emplace(id, peer);
-        // A source can be announced twice when it registered while its process connected.
-        if (!added)
-            return found->second == peer;
+        if (!added) {
+            // A source can be announced twice when it registered while its process connected.
+            if (found->second == peer)
+                return true;
+            // Its process connects again only after it cut the older connection, whose end this
+            // side may not have read yet: a process that was stopped first reads what waited on
+            // the old one. The newer connection speaks for the source from now on (what still
+            // comes over the old one for it ends that one); the source never left this side.
+            if (found->second->pid != peer->pid)
+                return false;
+            found->second = peer;
+            return true;
+        }
     }
     NotifySinks(id, kSourceRegistered);
     return true;

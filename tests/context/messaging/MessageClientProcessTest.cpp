@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,7 +43,16 @@ namespace {
 
 using IPC::MessageClient_Plexhub;
 using IPC::Payload;
-using TestSupport::PumpUntil;
+
+// Every wait here is for a state; its bound only ends a test that would hang for good. Processes
+// starved on a loaded machine take many seconds for what takes milliseconds otherwise, so the bound
+// says nothing about speed (MessageClientBench measures that).
+constexpr std::chrono::milliseconds kHangGuard = std::chrono::seconds(60);
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    return TestSupport::PumpUntil(condition, kHangGuard);
+}
 
 // The helper process (tests/support/DataMuxPeer.cpp), killed if still running when this goes.
 class Peer {
@@ -176,7 +188,7 @@ public:
             fd_ = -1;
         }
         // A write that the other end never takes fails the test instead of holding it.
-        const timeval timeout{5, 0};
+        const timeval timeout{std::chrono::duration_cast<std::chrono::seconds>(kHangGuard).count(), 0};
         if (fd_ >= 0)
             ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
     }
@@ -226,18 +238,20 @@ public:
         }
         return true;
     }
-    // Whether the other end closed the connection within the time (what it sends is read and
-    // dropped meanwhile).
-    bool AwaitClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    // Whether the other end closed the connection (what it sends is read and dropped meanwhile);
+    // false only past the hang guard.
+    bool AwaitClosed()
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + kHangGuard;
         std::vector<uint8_t> sink(65536);
         while (std::chrono::steady_clock::now() < end) {
             const ssize_t got = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
                 return true;
-            if (got < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (got < 0) {
+                pollfd readable{fd_, POLLIN, 0};
+                ::poll(&readable, 1, 100);
+            }
         }
         return false;
     }
@@ -283,13 +297,40 @@ uint64_t CpuTicks(pid_t pid)
     return user + system;
 }
 
-// Whether the peer answers a ping (with the text) within the time.
-bool Answers(Listener& listener, const std::string& text,
-             std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+// How many descriptors the process has open.
+std::size_t OpenDescriptors(pid_t pid)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
+// Whether a connection to the socket waits in its backlog, not accepted yet.
+bool ConnectionWaits(const std::filesystem::path& socket)
+{
+    // /proc/net/unix: "Num RefCount Protocol Flags Type St Inode Path"; St 02 is connecting.
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string skipped;
+        std::string state;
+        std::string inode;
+        std::string path;
+        for (int i = 0; i < 5; ++i)
+            fields >> skipped;
+        if (fields >> state >> inode >> path && state == "02" && path == socket.string())
+            return true;
+    }
+    return false;
+}
+
+// Whether the peer answers a ping (with the text).
+bool Answers(Listener& listener, const std::string& text)
 {
     const std::size_t before = listener.CountOf("pong");
     listener.Client().Send("ping", Payload{text.data(), text.size()});
-    return PumpUntil([&] { return listener.CountOf("pong") > before; }, timeout);
+    return PumpUntil([&] { return listener.CountOf("pong") > before; });
 }
 
 bool Contains(const std::vector<unsigned>& ids, uint32_t id)
@@ -340,8 +381,10 @@ TEST_F(MessageClientWithAPeer, MessagesOfAnotherProcessArriveOnTheClientsThread)
 
     listener.Client().Send("quit", Payload{});
     EXPECT_EQ(peer.Wait(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !listener.removed.empty(); }));
-    EXPECT_EQ(listener.removed, std::vector<unsigned>{*peerId});
+    // The peer of an earlier test may be reported gone only now, on a loaded machine: the one that
+    // quit must be among the departures, once.
+    ASSERT_TRUE(PumpUntil([&] { return Contains(listener.removed, *peerId); }));
+    EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *peerId), 1);
 }
 
 TEST(MessageClientAcrossProcesses, AKilledProcessIsReportedGoneAndBlocksNoLaterOne)
@@ -389,8 +432,12 @@ TEST(MessageClientAcrossProcesses, TheMeetingFolderIsPrivateToTheUser)
     TestSupport::ScratchFolder open("qx-datamux-open");
     std::filesystem::permissions(open.Path(), std::filesystem::perms(0755));
     ::setenv(DataMux::kFolderVariable, open.Path().c_str(), 1);
+    // A registry name's bus lasts as long as the process: a name of its own each time this runs
+    // (--gtest_repeat), or a later run would find the first run's bus and open no folder.
+    static int runs = 0;
+    const std::string name = "Open Folder Check " + std::to_string(++runs);
     testing::internal::CaptureStderr();
-    const Plexhub::Registry registry("Open Folder Check", 1, TestSupport::BuiltDataMux());
+    const Plexhub::Registry registry(name.c_str(), 1, TestSupport::BuiltDataMux());
     const std::string said = testing::internal::GetCapturedStderr();
     ::setenv(DataMux::kFolderVariable, base, 1);
     // Said once, naming the path and why: cross-process meeting is off without another sign.
@@ -429,6 +476,10 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     const pid_t sleeper = ::fork();
     ASSERT_GE(sleeper, 0);
     if (sleeper == 0) {
+        // Without this process's descriptors: the link thread may hold the folder's join lock at
+        // the fork, and a copy of its descriptor would keep it held, and every later process from
+        // connecting, for as long as this child lives.
+        ::close_range(3, ~0u, 0);
         ::pause();
         ::_exit(0);
     }
@@ -446,14 +497,13 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     ASSERT_EQ(::listen(deaf, 1), 0);
     const auto deafBacklog = FillBacklog(SocketOf(sleeper));
 
-    // Within the join's bound (0.5 s for the lock, 0.3 s for the connections), with room for a
-    // loaded machine; joining once waited on those two for good.
-    const auto start = std::chrono::steady_clock::now();
+    // Joining once waited on those two for good: now it completes while they still do not
+    // answer, and the newcomer is reached. How long it takes is MessageClientBench's
+    // BM_StartAmongPeersThatDoNotAnswer.
     Peer fresh;
     ASSERT_TRUE(fresh.Started());
     const std::optional<uint32_t> freshId = listener.AwaitReady();
     ASSERT_TRUE(freshId.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_TRUE(Answers(listener, "fresh"));
 
     // A process that holds the join lock and stopped: the next one listens all the same, and is
@@ -464,8 +514,7 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         Peer late;
         ASSERT_TRUE(late.Started());
-        EXPECT_TRUE(
-            PumpUntil([&] { return std::filesystem::exists(SocketOf(late.Pid())); }, std::chrono::milliseconds(4000)));
+        EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(SocketOf(late.Pid())); }));
         ::close(lock);
         EXPECT_TRUE(PumpUntil([&] { return listener.added.size() >= 3; }));
         const std::size_t pongs = listener.CountOf("pong");
@@ -483,19 +532,40 @@ TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsI
     ::kill(peer.Pid(), SIGSTOP);
 
     // Far more than the socket and the outgoing queue hold: the link is cut, the sender never held.
+    // A Send that waited for the reader would wait for good, so all of them return while the peer
+    // stays stopped; only past the hang guard is the peer let go, to end the test. How long one
+    // Send takes is MessageClientBench's BM_SendToAStoppedPeer.
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool sent = false;
+    bool released = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!condition.wait_for(lock, kHangGuard, [&] { return sent; })) {
+            released = true;
+            ::kill(peer.Pid(), SIGCONT);
+        }
+    });
     const std::vector<uint8_t> block(60000, 7);
-    std::chrono::steady_clock::duration longest{};
-    for (int i = 0; i < 400; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 400; ++i)
         listener.Client().Send("count", Payload{block.data(), block.size()});
-        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    {
+        const std::lock_guard lock(mutex);
+        sent = true;
     }
-    EXPECT_LT(longest, std::chrono::milliseconds(200));
+    condition.notify_one();
+    guard.join();
+    EXPECT_FALSE(released) << "a Send waited for the stopped peer";
     ASSERT_TRUE(PumpUntil([&] { return Contains(listener.removed, *peerId); }));
 
+    // This process connects again while the peer is still stopped: once it reads again, the peer
+    // finds the new connection beside the old one, whose end comes only after all that waited on
+    // it. The new one is the link from then on; the peer was gone once.
+    ASSERT_TRUE(PumpUntil([&] { return ConnectionWaits(SocketOf(peer.Pid())); }));
     ::kill(peer.Pid(), SIGCONT);
     ASSERT_TRUE(PumpUntil([&] { return std::count(listener.added.begin(), listener.added.end(), *peerId) == 2; }));
     EXPECT_TRUE(Answers(listener, "again"));
+    EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *peerId), 1);
 }
 
 TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
@@ -505,24 +575,37 @@ TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAn
     WireClient wire(SocketOf(peer.Pid()));
     ASSERT_TRUE(wire.Connected());
     ASSERT_TRUE(wire.Write(WireClient::SourceAdded(0x7FFF0001)));
-    std::atomic<bool> done{false};
+    // The flood goes on until told to stop, so each answer below came while it went on: a peer that
+    // served the flooding connection before the others would leave a ping unanswered for as long
+    // as the flood lasts. How soon a ping is answered during a flood is MessageClientBench's
+    // BM_PingDuringAFlood.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> sent{0};
     std::thread flood([&] {
         const std::vector<uint8_t> one = WireClient::Message(0x7FFF0001, "count", "12345678");
         std::vector<uint8_t> batch;
         for (int i = 0; i < 4096; ++i)
             batch.insert(batch.end(), one.begin(), one.end());
-        for (int sent = 0; sent < 5'000'000 && wire.Write(batch); sent += 4096) {
+        while (!stop.load()) {
+            if (!wire.Write(batch)) {
+                held = true;
+                return;
+            }
+            sent += 4096;
         }
-        done = true;
     });
+    // Pings until the flood has sent as much as the bound must hold against.
+    bool answered = true;
     int asked = 0;
-    int answered = 0;
-    while (!done) {
+    while (answered && !held.load() && sent.load() < 5'000'000) {
         ++asked;
-        answered += Answers(listener, "during", std::chrono::milliseconds(1000)) ? 1 : 0;
+        answered = Answers(listener, "during");
     }
+    stop = true;
     flood.join();
-    EXPECT_EQ(answered, asked);
+    EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
+    EXPECT_FALSE(held.load()) << "the flooding connection was cut or no longer read";
     // What waits for the instance's thread is bounded per connection; the rest is dropped. Under
     // the address sanitizer freed memory waits in its quarantine, so the peak says nothing there.
 #if !defined(__SANITIZE_ADDRESS__)
@@ -535,6 +618,7 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
 {
     const std::filesystem::path socket = SocketOf(peer.Pid());
     const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+    const std::size_t descriptors = OpenDescriptors(peer.Pid());
 
     // A frame longer than any message is refused before its body arrives.
     {
@@ -587,10 +671,11 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
         ::close(fd);
     partial.clear();
 
-    // At its descriptor limit the instance rests between accepts instead of spinning on them.
-    const std::size_t open = static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(peer.Pid()) + "/fd"),
-                      std::filesystem::directory_iterator()));
+    // At its descriptor limit the instance rests between accepts instead of spinning on them. The
+    // limit leaves room for two more connections once the peer has closed all of the ones above,
+    // which it does as it reads their ends.
+    ASSERT_TRUE(PumpUntil([&] { return OpenDescriptors(peer.Pid()) <= descriptors; }));
+    const std::size_t open = OpenDescriptors(peer.Pid());
     rlimit usual{};
     ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_NOFILE, nullptr, &usual), 0);
     const rlimit tight{open + 2, usual.rlim_max};
@@ -598,10 +683,15 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     std::vector<std::unique_ptr<WireClient>> refused;
     for (int i = 0; i < 20; ++i)
         refused.push_back(std::make_unique<WireClient>(socket, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(PumpUntil([&] { return OpenDescriptors(peer.Pid()) >= open + 2; }));
+    // Spinning would take most of a processor over the window; resting takes next to nothing. A
+    // loaded machine only lowers what a spinning peer gets.
     const uint64_t ticks = CpuTicks(peer.Pid());
+    const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_LT(CpuTicks(peer.Pid()) - ticks, static_cast<uint64_t>(::sysconf(_SC_CLK_TCK) / 4));
+    const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
+    EXPECT_LT(CpuTicks(peer.Pid()) - ticks,
+              static_cast<uint64_t>(::sysconf(_SC_CLK_TCK)) * static_cast<uint64_t>(window.count()) / 4000);
     EXPECT_TRUE(Answers(listener, "limited"));
     refused.clear();
     ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_NOFILE, &usual, nullptr), 0);
@@ -653,7 +743,7 @@ TEST_F(MessageClientWithAPeer, AKilledSubscriberIsForgottenByThePublisher)
     EXPECT_EQ(here.publisher->GetSubscriptions().at("gain").subscribers, std::set<uint32_t>{*peerId});
 
     peer.Kill();
-    EXPECT_TRUE(PumpUntil([&] { return here.publisher->GetSubscriptions().empty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(PumpUntil([&] { return here.publisher->GetSubscriptions().empty(); }));
 }
 
 TEST_F(MessageClientWithAPeer, OfTwoProcessesRestoringOneUUIDOnlyTheFirstTakesIt)
@@ -668,11 +758,18 @@ TEST_F(MessageClientWithAPeer, OfTwoProcessesRestoringOneUUIDOnlyTheFirstTakesIt
     EXPECT_NE(later.UUID(), saved);
     EXPECT_FALSE(later.publisher->SetUUID(saved));
 
+    // Answered by the peer process alone. This process's instance would answer on this thread,
+    // before the peer's answer to a second request could come: once that is here, every answer to
+    // the first one is.
     RemoteKVCTest::Peer asker;
-    asker.Request(RemoteKVC::kGetMessage, saved, "gain", "float");
-    ASSERT_TRUE(PumpUntil([&] { return !asker.Named(RemoteKVC::kGotMessage).empty(); }));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(asker.Named(RemoteKVC::kGotMessage).size(), 1u);
+    for (std::size_t asked = 1; asked <= 2; ++asked) {
+        asker.Request(RemoteKVC::kGetMessage, saved, "gain", "float");
+        ASSERT_TRUE(PumpUntil([&] { return asker.Named(RemoteKVC::kGotMessage).size() >= asked; }));
+    }
+    const auto answers = asker.Named(RemoteKVC::kGotMessage);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].from, *peerId);
+    EXPECT_EQ(answers[1].from, *peerId);
 
     // The claim ends with its process, however it ends.
     peer.Kill();

@@ -9,6 +9,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPlacement.h"
+#include "platform/win/X11Backend.h"
 
 namespace {
 
@@ -31,14 +32,24 @@ protected:
         Win::EnsureWindowClass("QxPaintTest", &SilentProc);
         window_ = Win::CreateWindowExW(0, "QxPaintTest", u"", Win::WS_POPUP | Win::WS_VISIBLE, 100, 100, 50, 40,
                                        nullptr, nullptr, nullptr);
-        Win::PumpMessages();
-        seen.clear();
+        Settle(window_);
     }
     ~WindowPaintTest() override
     {
         Win::DestroyWindow(window_);
         Win::PumpMessages();
         Win::ResetInputState();
+    }
+    // Under an X server a shown window is exposed once the server has mapped it, and the exposure
+    // invalidates it whenever it arrives, which may be in the middle of a test. After a round trip
+    // it has arrived and is handled; the window then starts valid with nothing pending, as it does
+    // headless.
+    static void Settle(Win::HWND window)
+    {
+        Win::SyncX11Display();
+        Win::PumpMessages();
+        Win::ValidateRect(window, nullptr);
+        seen.clear();
     }
     size_t Count(uint32_t message) const { return static_cast<size_t>(std::count(seen.begin(), seen.end(), message)); }
 
@@ -134,8 +145,7 @@ TEST_F(WindowPaintTest, ARedrawOfAllChildrenPaintsTheWindowAndItsChildAtOnce)
 {
     const Win::HWND child = Win::CreateWindowExW(0, "QxPaintTest", u"", Win::WS_CHILD | Win::WS_VISIBLE, 5, 5, 20, 10,
                                                  window_, nullptr, nullptr);
-    Win::PumpMessages();
-    seen.clear();
+    Settle(child);
     const uint32_t all = Win::RDW_INVALIDATE | Win::RDW_NOERASE | Win::RDW_ALLCHILDREN | Win::RDW_UPDATENOW;
     ASSERT_TRUE(Win::RedrawWindow(window_, nullptr, all));
     EXPECT_EQ(Count(Win::WM_PAINT), 2u) << "both, before the call returns";

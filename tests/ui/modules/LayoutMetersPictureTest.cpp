@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -172,11 +173,15 @@ TEST(X11LayoutMeters, TheMetersMoveWithTheSignalAndTheSpectrumSettlesAfterIt)
     const X11Client::WindowId x = TestSupport::ShowInX11Parent(*host, parent, Rect(0, 399, 0, 149));
     ASSERT_NE(x, 0u);
 
+    // The spectrum's 300 x 100 pixels as the server shows them, read in one request.
     const auto spectrumPixels = [&] {
+        const std::vector<uint32_t> window = X11Client::Capture(x, 400, 150);
         std::vector<uint32_t> pixels;
-        for (int32_t px = 0; px < 300; px += 3)
-            for (int32_t py = 0; py < 100; py += 5)
-                pixels.push_back(X11Client::PixelAt(x, px, py));
+        if (window.size() != 400u * 150u)
+            return pixels;
+        for (size_t py = 0; py < 100; ++py)
+            pixels.insert(pixels.end(), window.begin() + static_cast<std::ptrdiff_t>(py * 400),
+                          window.begin() + static_cast<std::ptrdiff_t>(py * 400 + 300));
         return pixels;
     };
     const std::vector<uint32_t> before = spectrumPixels();
@@ -199,17 +204,25 @@ TEST(X11LayoutMeters, TheMetersMoveWithTheSignalAndTheSpectrumSettlesAfterIt)
     const int column = scene.spectrum->GetColumnOfBin()[static_cast<size_t>(std::lround(1000.0 / (24000.0 / bins)))];
     EXPECT_EQ(X11Client::PixelAt(x, column, 95), 0xFFFFFFu) << "the sine's column is filled";
 
-    // Silence: the spectrum falls back and, once the analyser's values are all below the
-    // threshold, repaints one last time and then stays as it is.
+    // Silence: the spectrum falls back and then stays as it is. The picture counts as settled once
+    // it has not changed over 40 turns of the UI's clock and 8 spectrum results: on a loaded
+    // machine the processing thread may deliver nothing for many turns, and a picture that merely
+    // waits for its next result must not pass for a settled one. Each result is painted and shown
+    // before the pump that took it returns.
     instance.Start([](int64_t) { return std::make_pair(0.0f, 0.0f); });
-    int stable = 0;
     std::vector<uint32_t> last = spectrumPixels();
-    ASSERT_TRUE(instance.PumpUntil([&] { return stable >= 40; },
+    int turns = 0;
+    int since = processed;
+    ASSERT_TRUE(instance.PumpUntil([&] { return turns >= 40 && processed >= since + 8; },
                                    [&] {
                                        TestSupport::SettleX11();
-                                       const std::vector<uint32_t> now = spectrumPixels();
-                                       stable = now == last ? stable + 1 : 0;
-                                       last = now;
+                                       std::vector<uint32_t> now = spectrumPixels();
+                                       ++turns;
+                                       if (now != last) {
+                                           turns = 0;
+                                           since = processed;
+                                           last = std::move(now);
+                                       }
                                    }));
     EXPECT_NE(last, playing);
     EXPECT_NE(X11Client::PixelAt(x, column, 95), 0xFFFFFFu) << "the last repaint cleared the sine";
