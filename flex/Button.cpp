@@ -145,8 +145,12 @@ void Button::ApplyInteraction(const std::optional<ButtonInteraction>& interactio
         if (selector == nullptr)
             break;
         Chosen(callbacks, time) = [this, selector] {
+            // The choice the parameter already holds: a click that changed nothing is no change
+            // for an undo history to step back over.
+            const bool chosen = selector->GetValue();
             selector->SetValue(true);
-            ReportInteraction("");
+            if (!chosen)
+                ReportInteraction("");
         };
         bindActive(selector);
         break;
