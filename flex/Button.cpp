@@ -2,8 +2,6 @@
 
 #include <iostream>
 
-#include <fmt/format.h>
-
 #include "flex/Flex.h"
 #include "flex/PrimitiveLabel.h"
 #include "ui/core/Window.h"
@@ -147,8 +145,12 @@ void Button::ApplyInteraction(const std::optional<ButtonInteraction>& interactio
         if (selector == nullptr)
             break;
         Chosen(callbacks, time) = [this, selector] {
+            // The choice the parameter already holds: a click that changed nothing is no change
+            // for an undo history to step back over.
+            const bool chosen = selector->GetValue();
             selector->SetValue(true);
-            ReportInteraction("");
+            if (!chosen)
+                ReportInteraction("");
         };
         bindActive(selector);
         break;
@@ -185,14 +187,7 @@ void Button::SyncActiveState(const Controller::ValueReporter<bool>& source)
 
 void Button::ReportInteraction(const std::string& description)
 {
-    const Props& holder = GetPropertyHolder();
-    const String name = holder.GetStringProperty(UIControlProperties::InteractionName::kName).value_or(String(""));
-    const InteractionFinishedWithDesc callback =
-        holder.GetTypedProperty<InteractionFinishedWithDesc>(UIControlProperties::InteractionFinishedWithDesc::kName)
-            .value_or(nullptr);
-    if (name.Bytes().empty() || !callback)
-        return;
-    callback(description.empty() ? name.Bytes() : fmt::format("{} : {}", name.Bytes(), description));
+    ReportFinishedInteraction(GetPropertyHolder(), description);
 }
 
 void Button::SetInteractionFinishedWithDesc(InteractionFinishedWithDesc callback)

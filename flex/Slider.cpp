@@ -5,6 +5,7 @@
 #include <cmath>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -77,6 +78,10 @@ struct Slider::State {
     // The slider's own properties' entries, by their place in the list, once found.
     std::array<const Util::PropertyHolder::Property*, 17> found{};
     std::set<int32_t> keysDown;
+    // The value when the open drag began, and when the first of the keys held went down: what a
+    // finished change is compared with.
+    std::optional<float> gestureStart;
+    std::optional<float> keysStart;
 };
 
 SliderReadout::SliderReadout(const Rect& frame) : Primitive::EditText(frame)
@@ -94,6 +99,7 @@ std::shared_ptr<Slider> Slider::Create(const Rect& frame)
 Slider::Slider(const Rect& frame) : FlexItemView(frame)
 {
     RegisterDefinitions<SliderLevel>(*this);
+    RegisterDefinitions<HasProperties<Slider, UIControlProperties::List>>(*this);
     state_ = std::make_unique<State>();
     primitive_ = std::make_shared<Primitive::Slider>(kChildFrame);
     primitive_->Setup();
@@ -332,6 +338,18 @@ void Slider::Rebind()
 
 void Slider::ValueChanged(float position)
 {
+    // Outside a drag the primitive moves the value only for a wheel notch, a change of its own.
+    if (!state_->gestureStart) {
+        const float before = CurrentValue();
+        SetFromPosition(position);
+        ReportIfChanged(before);
+        return;
+    }
+    SetFromPosition(position);
+}
+
+void Slider::SetFromPosition(float position)
+{
     const EnumOrFloatController controller = CurrentController();
     if (FloatParam* const* param = boost::get<FloatParam*>(&controller)) {
         if (*param != nullptr)
@@ -359,12 +377,16 @@ void Slider::BeginGesture()
     } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
         state.gestureHandle = choice->BeginChange();
     }
+    state.gestureStart = CurrentValue();
     MarkActive();
 }
 
 void Slider::EndGesture()
 {
     state_->gestureHandle = std::monostate{};
+    // After the host heard the gesture end: the report names the value the gesture left.
+    if (const std::optional<float> start = std::exchange(state_->gestureStart, std::nullopt))
+        ReportIfChanged(*start);
     StartActivityEnd();
     UI::Window* window = GetBackingWindow();
     if (window != nullptr && window->IsVisible() && window->IsEnabled() && window->GetFrame() != nullptr)
@@ -373,6 +395,7 @@ void Slider::EndGesture()
 
 void Slider::ResetValue()
 {
+    const float before = CurrentValue();
     const EnumOrFloatController controller = CurrentController();
     if (FloatParam* const* param = boost::get<FloatParam*>(&controller)) {
         if (*param != nullptr)
@@ -380,6 +403,9 @@ void Slider::ResetValue()
     } else if (EnumParam* const choice = boost::get<EnumParam*>(controller)) {
         choice->ResetToDefault();
     }
+    // Inside a drag the drag's end reports what the whole gesture did.
+    if (!state_->gestureStart)
+        ReportIfChanged(before);
 }
 
 namespace {
@@ -441,6 +467,7 @@ std::optional<String> Slider::TextForEditing()
 
 void Slider::Commit(const String& text)
 {
+    const float before = CurrentValue();
     const EnumOrFloatController controller = CurrentController();
     if (FloatParam* const* floatParam = boost::get<FloatParam*>(&controller)) {
         if (FloatParam* const param = *floatParam) {
@@ -460,6 +487,7 @@ void Slider::Commit(const String& text)
             choice->SetValue(static_cast<unsigned int>(std::clamp(*number, static_cast<float>(range.minimum), top)));
         }
     }
+    ReportIfChanged(before);
     StartActivityEnd();
 }
 
@@ -502,6 +530,9 @@ int Slider::OnKeyDown(KeyboardCompositeEvent& event)
     default:
         return 0;
     }
+    // Held keys and their repeats are one change, reported when the last of them goes up.
+    if (!state_->keysStart)
+        state_->keysStart = CurrentValue();
     state_->keysDown.insert(event.key);
     if (floatCommand) {
         const EnumOrFloatController controller = CurrentController();
@@ -514,11 +545,31 @@ int Slider::OnKeyUp(KeyboardCompositeEvent& event)
 {
     if (state_->keysDown.erase(event.key) == 0)
         return 0;
+    if (state_->keysDown.empty()) {
+        if (const std::optional<float> start = std::exchange(state_->keysStart, std::nullopt))
+            ReportIfChanged(*start);
+    }
     if (event.key == kF2 || event.key == kKeypadEnter) {
         readout_->BeginEdit();
         return 0;
     }
     return kHandled;
+}
+
+void Slider::SetInteractionFinishedWithDesc(InteractionFinishedWithDesc callback)
+{
+    SetProperty(UIControlProperties::InteractionFinishedWithDesc::kName, std::move(callback));
+}
+
+void Slider::SetInteractionName(const String& name)
+{
+    SetProperty(UIControlProperties::InteractionName::kName, name);
+}
+
+void Slider::ReportIfChanged(float before)
+{
+    if (CurrentValue() != before)
+        ReportFinishedInteraction(GetPropertyHolder(), ReadoutText());
 }
 
 uint8_t Slider::GetDisplayState() const

@@ -16,6 +16,7 @@
 #include "flex/PrimitiveLabel.h"
 #include "flex/PrimitiveSlider.h"
 #include "flex/SliderProperties.h"
+#include "flex/UIControlProperties.h"
 
 namespace Brisvel {
 
@@ -32,14 +33,18 @@ public:
 // double click or Alt-click resets, the wheel and the arrow, page, Home and End keys step, F2 or
 // the keypad's Enter (or a double click on the readout) types a value; the handle and the readout
 // follow the parameter. With alwaysShowReadout cleared, the label shows while the slider is idle
-// and the readout while the pointer rests on it or the user works it.
+// and the readout while the pointer rests on it or the user works it. Each of the user's changes
+// that left the value other than it found it is reported once, as "name : readout": a drag at
+// its release, a key at the release of the last key held, a reset, a wheel notch, a typed value.
 class Slider : public FlexItemView,
                public KeyboardListener,
                public MouseListener,
                public UIControl,
-               public HasProperties<Slider, SliderProperties::List> {
+               public HasProperties<Slider, SliderProperties::List>,
+               public HasUIControlProperties<Slider> {
 public:
     using SliderLevel = HasProperties<Slider, SliderProperties::List>;
+    using ControlLevel = HasUIControlProperties<Slider>;
 
     enum DisplayState : uint8_t { Idle = 0, Hovered = 1, Active = 2 };
 
@@ -120,6 +125,10 @@ public:
     // [ui-thread] The bound float or enum parameter.
     std::vector<::Controller::KVCObject*> GetControllers() const override;
 
+    void SetInteractionFinishedWithDesc(InteractionFinishedWithDesc callback) override;
+    // [ui-thread] The name the slider's reports begin with; empty, it reports nothing.
+    void SetInteractionName(const String& name);
+
     const std::shared_ptr<Primitive::Slider>& GetPrimitive() const { return primitive_; }
     const std::shared_ptr<SliderReadout>& GetReadout() const { return readout_; }
     const std::shared_ptr<Primitive::Label>& GetLabel() const { return label_; }
@@ -162,6 +171,8 @@ public:
 private:
     struct State;
 
+    // The value at the primitive's position, through the parameter's own setter.
+    void SetFromPosition(float position);
     float ReadFloat(const char* name) const;
     int ReadInt(const char* name, int fallback) const;
     const FloatScale& CurrentScale() const;
@@ -169,6 +180,8 @@ private:
     template <typename Tag>
     const typename Tag::ValueType* Peek() const;
     std::string ReadoutText() const;
+    // Reports the readout when the value is no longer `before`.
+    void ReportIfChanged(float before);
     void SetDisplayState(uint8_t state);
     void MarkActive();
     // Entering: the readout shows after the hover-in delay; leaving: it goes after the hover-out one.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QxBase/Util/String.h"
+#include "controller/PropertyHolder.h"
 #include "flex/PropertyDefinition.h"
 #include "flex/PropertyTypes.h"
 
@@ -34,6 +35,11 @@ struct InteractionFinishedWithDesc
 using List = PropertyList<InteractionName, InteractionFinishedWithDesc>;
 
 }  // namespace UIControlProperties
+
+// [ui-thread] Reports a finished interaction through the holder's control properties: the
+// "InteractionName" alone when the description is empty, else "name : description". Nothing
+// without a name or a callback.
+void ReportFinishedInteraction(const Util::PropertyHolder& holder, const std::string& description);
 
 // What a host window looks for in its view tree to install its report callback on every control.
 class HasUIControlPropertiesBase {

@@ -168,6 +168,8 @@ TEST_F(FlexButton, ExactlyTheRadioWhoseValueTheParameterHoldsIsActive)
     EXPECT_EQ(mode.GetValue(), 2u);
     EXPECT_EQ(activeOnes(), (std::vector<int>{2}));
     EXPECT_EQ(radioReports, (std::vector<std::string>{"Mode 2 -> 2"})) << "the bare name, after selecting";
+    Click(*radios[2]);
+    EXPECT_EQ(radioReports.size(), 1u) << "the choice it holds already: no change to report";
     mode.SetValue(1u);
     EXPECT_EQ(activeOnes(), (std::vector<int>{1})) << "a change made elsewhere";
 }

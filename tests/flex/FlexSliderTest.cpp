@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,6 +255,170 @@ TEST_F(FlexSlider, ADragIsOneGestureOfTheHost)
     EXPECT_EQ(level.GetValue(), 50.0f);
     EXPECT_EQ(level.begins, 3) << "the gesture and the reset's own set";
     EXPECT_EQ(level.ends, 3);
+}
+
+// What the undo history hears: one report per change the user finished, none for a gesture that
+// left the value as it found it, and none for the steps inside a gesture.
+TEST_F(FlexSlider, EachFinishedChangeIsReportedOnceAsNameAndReadout)
+{
+    Bind(level);
+    slider->SetInteractionName(String("Level"));
+    std::vector<std::string> reports;
+    slider->SetInteractionFinishedWithDesc([&reports](std::string text) { reports.push_back(std::move(text)); });
+    const auto primitive = slider->GetPrimitive();
+    primitive->ModifyFrame([](Rect& frame) { frame = Rect{0, 0, 116, 16}; });
+    // The track runs from x 8 to 108 over the range 0 to 100.
+    const auto mouse = [&primitive](float value, int clickCount = 1, uint32_t modifiers = 0) {
+        Brisvel::MouseCompositeEvent event;
+        event.location = {8 + value, 8};
+        event.clickCount = clickCount;
+        event.modifiers = modifiers;
+        event.button = Brisvel::MouseEvent::kLeftButton;
+        return event;
+    };
+    const auto down = [&](float value, int clickCount = 1, uint32_t modifiers = 0) {
+        auto event = mouse(value, clickCount, modifiers);
+        primitive->OnMouseDown(event);
+    };
+    const auto move = [&](float value) {
+        auto event = mouse(value);
+        primitive->OnMouseMove(event);
+    };
+    const auto up = [&](float value) {
+        auto event = mouse(value);
+        primitive->OnMouseUp(event);
+    };
+    const auto wheel = [&primitive] {
+        Brisvel::ScrollCompositeEvent event;
+        event.deltaY = 120.0f;
+        primitive->OnScroll(event);
+    };
+    struct Case {
+        const char* gesture;
+        float from;
+        std::function<void()> play;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"a drag over several moves",
+         70,
+         [&] {
+             down(70);
+             move(20);
+             move(35);
+             move(40);
+             up(40);
+         },
+         {"Level : 40.00 dB"}},
+        {"a drag back to where it began",
+         70,
+         [&] {
+             down(70);
+             move(20);
+             move(70);
+             up(70);
+         },
+         {}},
+        {"a press and release where the value is",
+         70,
+         [&] {
+             down(70);
+             up(70);
+         },
+         {}},
+        {"a click on the track",
+         70,
+         [&] {
+             down(30);
+             up(30);
+         },
+         {"Level : 30.00 dB"}},
+        {"a double click on the handle",
+         70,
+         [&] {
+             down(70);
+             up(70);
+             down(70, 2);
+             up(70);
+         },
+         {"Level : 50.00 dB"}},
+        {"a double click at the default",
+         50,
+         [&] {
+             down(50);
+             up(50);
+             down(50, 2);
+             up(50);
+         },
+         {}},
+        {"an Alt-click",
+         70,
+         [&] {
+             down(10, 1, Brisvel::ModifierEvent::kAlt);
+             up(10);
+         },
+         {"Level : 50.00 dB"}},
+        {"Up held with its repeats",
+         70,
+         [&] {
+             Key(Slider::kUp);
+             Key(Slider::kUp);
+             Key(Slider::kUp);
+             Key(Slider::kUp, 0, false);
+         },
+         {"Level : 73.00 dB"}},
+        {"Up and Down held together",
+         70,
+         [&] {
+             Key(Slider::kUp);
+             Key(Slider::kDown);
+             Key(Slider::kUp, 0, false);
+             Key(Slider::kDown, 0, false);
+         },
+         {}},
+        {"two wheel notches",
+         70,
+         [&] {
+             wheel();
+             wheel();
+         },
+         {"Level : 71.50 dB", "Level : 73.00 dB"}},
+        {"a typed value",
+         70,
+         [&] {
+             slider->TextForEditing();
+             slider->Commit(String("62"));
+         },
+         {"Level : 62.00 dB"}},
+        {"the text the editor opened with",
+         70,
+         [&] {
+             const std::optional<String> text = slider->TextForEditing();
+             slider->Commit(text.value_or(String("")));
+         },
+         {}},
+        {"F2 pressed and released",
+         70,
+         [&] {
+             Key(Slider::kF2);
+             Key(Slider::kF2, 0, false);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        level.SetValue(c.from);
+        reports.clear();
+        c.play();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_FALSE(slider->IsGestureOpen());
+    }
+
+    slider->SetInteractionName(String(""));
+    reports.clear();
+    down(10);
+    up(10);
+    EXPECT_TRUE(reports.empty()) << "a slider without a name reports nothing";
 }
 
 TEST_F(FlexSlider, AParameterGoneDuringADragLeavesAnInertGesture)

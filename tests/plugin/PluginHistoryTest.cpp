@@ -2,13 +2,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "flex/Button.h"
+#include "flex/Slider.h"
 #include "options/HistoryStateController.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/Window.h"
@@ -23,6 +29,7 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/Frame.h"
+#include "ui/imager/ZyImagerModuleView.h"
 #include "ui/main/ComponentMainWindow.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -198,6 +205,147 @@ protected:
     Win::HWND parent_ = nullptr;
     UI::PelluxHistoryWindow* history_ = nullptr;
 };
+
+// What the user does on the imager page, posted to the editor's window as the host's window system
+// delivers it, becomes one history entry per change, named by the control and the value it left;
+// Control+Z and Control+Y step through them, and a snapshot slot holds the entry it was set on.
+TEST_F(ProductHistoryWindow, ThePagesControlsMakeOneEntryEachThatTheKeysStepThrough)
+{
+    auto* editor = dynamic_cast<UI::ComponentMainWindow*>(plugin_->GetEditor());
+    auto* page = dynamic_cast<UI::ZyImagerModuleView*>(editor->GetModuleView().get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetHistoryRecorder(), history_);
+    auto& host = static_cast<UI::Native::HostWindowWindows&>(*editor->GetHostWindow());
+    host.RequestUpdate();
+    Win::PumpMessages();
+    const Win::HWND window = host.GetNativeHandle();
+    const UI::ZyImagerModuleView::Impl& m = page->GetImpl();
+    const auto post = [window](uint32_t message, Win::WPARAM keys, UI::Point at) {
+        Win::PostMessageW(window, message, keys, Win::MAKELPARAM(at.x, at.y));
+    };
+    const auto centre = [](const Brisvel::View& view) {
+        const UI::Point origin = view.GetBackingWindow()->GetFramePosition();
+        return UI::Point(origin.x + static_cast<int32_t>(view.GetFrame().width / 2),
+                         origin.y + static_cast<int32_t>(view.GetFrame().height / 2));
+    };
+    const auto onTrack = [](const Brisvel::Slider& slider, float t) {
+        const UI::Point origin = slider.GetPrimitive()->GetBackingWindow()->GetFramePosition();
+        const Brisvel::Point at = slider.GetPrimitive()->PositionAt(t);
+        return UI::Point(origin.x + static_cast<int32_t>(at.x), origin.y + static_cast<int32_t>(at.y));
+    };
+    const auto click = [&](UI::Point at) {
+        post(Win::WM_MOUSEMOVE, 0, at);
+        post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, at);
+        post(Win::WM_LBUTTONUP, 0, at);
+    };
+    const auto drag = [&](UI::Point from, UI::Point to) {
+        post(Win::WM_MOUSEMOVE, 0, from);
+        post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, from);
+        for (int step = 1; step <= 4; ++step)
+            post(Win::WM_MOUSEMOVE, Win::MK_LBUTTON,
+                 UI::Point(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+        post(Win::WM_LBUTTONUP, 0, to);
+    };
+    const auto doubleClick = [&](UI::Point at) {
+        click(at);
+        post(Win::WM_LBUTTONDBLCLK, Win::MK_LBUTTON, at);
+        post(Win::WM_LBUTTONUP, 0, at);
+    };
+    auto* root = plugin_->GetTransform() != nullptr ? &plugin_->GetTransform()->GetDSPSet() : nullptr;
+    const auto choice = [root](const char* path) {
+        return Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(root, String(path));
+    };
+    auto* width = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+        root, String("Stereo Imager.Band 1 Width Percent"));
+    ASSERT_NE(width, nullptr);
+    const auto names = [this] {
+        std::vector<std::string> all;
+        for (const auto& entry : history_->GetController().GetEntries())
+            all.push_back(entry.name.Bytes());
+        return all;
+    };
+    ASSERT_EQ(names(), std::vector<std::string>{"<Initial State>"});
+
+    struct Gesture {
+        const char* what;
+        std::function<void()> play;
+        const char* entry;
+    };
+    const Gesture gestures[] = {
+        {"a drag of Width",
+         [&] { drag(onTrack(*m.widthSlider, m.widthSlider->NormalisedPosition()), onTrack(*m.widthSlider, 0.7f)); },
+         "Width : 40 %"},
+        {"the stereoizer switch", [&] { click(centre(*m.stereoizerPowerButton)); }, "Stereoize : On"},
+        {"the stereoizer's mode I", [&] { click(centre(*m.stereoizerModeOne)); }, "Stereoizer Mode I"},
+        {"a double click on the Width handle",
+         [&] { doubleClick(onTrack(*m.widthSlider, m.widthSlider->NormalisedPosition())); }, "Width : 0 %"},
+        {"the vectorscope's mode it shows already", [&] { click(centre(*m.polarSampleButton)); }, nullptr},
+        {"the vectorscope's Polar Level", [&] { click(centre(*m.polarLevelButton)); }, "Vectorscope Polar Level"},
+    };
+    std::vector<std::string> expected{"<Initial State>"};
+    float firstDrag = 0.0f;
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.what);
+        gesture.play();
+        Win::PumpMessages();
+        if (gesture.entry != nullptr)
+            expected.push_back(gesture.entry);
+        EXPECT_EQ(names(), expected);
+        if (expected.size() == 2 && firstDrag == 0.0f)
+            firstDrag = width->GetValue();
+    }
+    EXPECT_EQ(history_->GetHistoryList()->GetItemCount(), expected.size()) << "a row per entry";
+    Controller::EnumParam* mode = choice("Stereo Imager.SmoothVectorscope Mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetValue(), 2u) << "Polar Level";
+
+    // The desktop's chords, with the keyboard support that gives the editor every key.
+    Controller::EnumParam* support = choice("Global.Global Keyboard Support");
+    ASSERT_NE(support, nullptr);
+    const unsigned int supportBefore = support->GetValue();
+    support->SetValue(2u);
+    const auto chord = [&](uint32_t key) {
+        Win::SetKeyDown(Win::VK_CONTROL, true);
+        Win::PostMessageW(window, Win::WM_KEYDOWN, key, 1);
+        Win::PumpMessages();
+        Win::SetKeyDown(Win::VK_CONTROL, false);
+    };
+    chord('Z');
+    EXPECT_EQ(mode->GetValue(), 1u) << "Control+Z undid the mode";
+    EXPECT_EQ(history_->GetHistoryList()->GetSelection(), std::optional<uint32_t>(4));
+    chord('Z');
+    EXPECT_FLOAT_EQ(width->GetValue(), firstDrag) << "and then the reset";
+    chord('Y');
+    EXPECT_FLOAT_EQ(width->GetValue(), 0.0f) << "Control+Y redid the reset";
+    EXPECT_EQ(names(), expected) << "stepping adds no entry";
+
+    // The first drag's row picked in the list, "Set" under A, a change, then A.
+    UI::Native::HostWindowWindows& tool = Show();
+    const auto clickTool = [&tool](UI::Point at) {
+        Win::PostMessageW(tool.GetNativeHandle(), Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM(at.x, at.y));
+        Win::PostMessageW(tool.GetNativeHandle(), Win::WM_LBUTTONUP, 0, Win::MAKELPARAM(at.x, at.y));
+        Win::PumpMessages();
+    };
+    const auto middle = [](const UI::Window& button) {
+        const UI::Rect& r = button.GetBounds();
+        return UI::Point((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    };
+    const UI::ListBox& list = *history_->GetHistoryList();
+    clickTool(UI::Point(list.GetBounds().x1 + 100, list.GetBounds().y1 + list.GetCellHeight() * 3 / 2));
+    EXPECT_EQ(list.GetSelection(), std::optional<uint32_t>(1));
+    EXPECT_FLOAT_EQ(width->GetValue(), firstDrag) << "the row picked is restored";
+    clickTool(middle(*history_->GetStoreButton(0)));
+    ASSERT_EQ(history_->GetController().GetSnapshots()[0], std::optional<uint32_t>(1));
+    drag(onTrack(*m.widthSlider, m.widthSlider->NormalisedPosition()), onTrack(*m.widthSlider, 0.25f));
+    Win::PumpMessages();
+    EXPECT_LT(width->GetValue(), 0.0f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"<Initial State>", "Width : 40 %", "Width : -50 %"}))
+        << "a change after a step back drops the entries after it";
+    clickTool(middle(*history_->GetRecallButton(0)));
+    EXPECT_FLOAT_EQ(width->GetValue(), firstDrag) << "A brings back the first drag";
+    // A machine-wide setting: the next test's editor finds it as it was.
+    support->SetValue(supportBefore);
+}
 
 // Once the entries overflow the list, the list's bar shows where and as the window's layout has it.
 TEST_F(ProductHistoryWindow, AnOverflowingListShowsItsLayoutsBar)

@@ -117,6 +117,19 @@ void Key(unsigned long keySym, bool shift)
     Flush();
 }
 
+void KeyWith(unsigned long heldSym, unsigned long keySym)
+{
+    const KeyCode held = XKeysymToKeycode(display, heldSym);
+    const KeyCode code = XKeysymToKeycode(display, keySym);
+    if (held == 0 || code == 0)
+        return;
+    XTestFakeKeyEvent(display, held, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, held, False, CurrentTime);
+    Flush();
+}
+
 void Type(const std::string& text)
 {
     for (const char c : text) {

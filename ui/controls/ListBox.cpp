@@ -47,6 +47,9 @@ ListBoxItem::ListBoxItem(Frame* frame, Window* parent, const String& name, const
 
 void ListBoxItem::SetText(const String& text)
 {
+    // A row retitled on its own (a history's slot letter, say) shows its new text at once.
+    if (!(text_ == text))
+        InvalidateWhole();
     text_ = text;
     if (hasCustomToolTip_) {
         SetStringProperty("ToolTip", customToolTip_);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "controller/EnumToBool.h"
@@ -73,6 +74,16 @@ constexpr const char* kModeOneTip =
 constexpr const char* kModeTwoTip =
     "Selects Velvet Noise-based decorrelation. This mode convolves the mid channel "
     "with a series of decaying Velvet Noise impulses to generate side channel content.";
+
+// The names the controls' finished changes go into the undo history with, each followed by the
+// value it was left at where it has one ("Width : 40 %", "Stereoize : On").
+constexpr const char* kPolarLevelName = "Vectorscope Polar Level";
+constexpr const char* kPolarSampleName = "Vectorscope Polar Sample";
+constexpr const char* kLissajousName = "Vectorscope Lissajous";
+constexpr const char* kWidthName = "Width";
+constexpr const char* kDelayName = "Stereoizer Delay";
+constexpr const char* kPowerName = "Stereoize";
+constexpr const char* kStereoizerModeName = "Stereoizer Mode";
 
 std::shared_ptr<Brisvel::Pane> MakePane()
 {
@@ -355,14 +366,15 @@ void ZyImagerModuleView::BuildVectorscopeModeButtons()
     m.polarLevelButton = Brisvel::Button::Create(kPlaceholder);
     m.polarSampleButton = Brisvel::Button::Create(kPlaceholder);
     m.lissajousButton = Brisvel::Button::Create(kPlaceholder);
-    const std::pair<Brisvel::Button*, const char*> buttons[] = {
-        {m.polarLevelButton.get(), "UI/png/free/vectorscope-icons/polar-level.png"},
-        {m.polarSampleButton.get(), "UI/png/free/vectorscope-icons/polar-sample.png"},
-        {m.lissajousButton.get(), "UI/png/free/vectorscope-icons/lissajou.png"},
+    const std::tuple<Brisvel::Button*, const char*, const char*> buttons[] = {
+        {m.polarLevelButton.get(), "UI/png/free/vectorscope-icons/polar-level.png", kPolarLevelName},
+        {m.polarSampleButton.get(), "UI/png/free/vectorscope-icons/polar-sample.png", kPolarSampleName},
+        {m.lissajousButton.get(), "UI/png/free/vectorscope-icons/lissajou.png", kLissajousName},
     };
     SetCorners(*m.polarLevelButton, 10.0f, 0.0f, 0.0f, 10.0f);
     SetCorners(*m.lissajousButton, 0.0f, 10.0f, 10.0f, 0.0f);
-    for (const auto& [button, icon] : buttons) {
+    for (const auto& [button, icon, name] : buttons) {
+        button->SetInteractionName(String(name));
         Brisvel::Button::ApplyModeButtonStyle(*button, String(icon));
         button->GetFlex().SetHeight(30.0f);
         button->GetFlex().SetWidth(39.0f);
@@ -411,11 +423,12 @@ void ZyImagerModuleView::BuildWidthSliders()
 
     m.widthSlider = Brisvel::Slider::Create(kPlaceholder);
     m.delaySlider = Brisvel::Slider::Create(kPlaceholder);
-    const std::pair<Brisvel::Slider*, String> sliders[] = {
-        {m.widthSlider.get(), String("Band %1 Width Percent").Arg("1")},
-        {m.delaySlider.get(), String("Stereoizer Delay")},
+    const std::tuple<Brisvel::Slider*, String, const char*> sliders[] = {
+        {m.widthSlider.get(), String("Band %1 Width Percent").Arg("1"), kWidthName},
+        {m.delaySlider.get(), String("Stereoizer Delay"), kDelayName},
     };
-    for (const auto& [slider, param] : sliders) {
+    for (const auto& [slider, param, name] : sliders) {
+        slider->SetInteractionName(String(name));
         if (auto* controller = find.operator()<Controller::FloatParam>(param))
             slider->SetProperty(Brisvel::SliderProperties::Controller::kName,
                                 Brisvel::EnumOrFloatController(controller));
@@ -460,6 +473,7 @@ void ZyImagerModuleView::BuildStereoizerPanel()
     if (normal && hover && active)
         Brisvel::Button::SetStateImages(power, *normal, *hover, *active);
     SetAllBackgrounds(power, kTransparent);
+    power.SetInteractionName(String(kPowerName));
     if (enable != nullptr)
         power.SetInteraction(
             std::optional<Brisvel::ButtonInteraction>(std::in_place, Brisvel::ButtonInteraction::Toggle{enable}));
@@ -500,6 +514,7 @@ void ZyImagerModuleView::BuildStereoizerPanel()
     Controller::EnumToBool* adaptorTwo = mode != nullptr ? m.modeAdaptors.back().get() : nullptr;
     const auto style = [&m](const String& text, Controller::EnumToBool* adaptor) {
         std::shared_ptr<Brisvel::Button> button = Brisvel::Button::Create(kPlaceholder);
+        button->SetInteractionName(String(kStereoizerModeName) + " " + text);
         button->SetProperty(Brisvel::ButtonProperties::Text::kName, std::optional<String>(text));
         if (adaptor != nullptr)
             button->SetInteraction(

@@ -420,7 +420,14 @@ void ComponentMainWindow::RegisterAudioCommands()
 
 void ComponentMainWindow::HookUndoHistory()
 {
+    // A page with the recorder connected its own windows when it was attached: hooked here too,
+    // each of their changes would be stored twice.
+    auto* const page = dynamic_cast<PelluxModuleView*>(moduleView_.get());
+    const Window* const hookedByPage =
+        page != nullptr && page->AreWindowHooksConnected() ? page->GetBackingWindow() : nullptr;
     const std::function<void(Window*)> hook = [&](Window* window) {
+        if (window == hookedByPage)
+            return;
         window->GetUndoTextSignal().Connect(*this, [this](String& name) {
             // The tool window goes before the root frame's windows do.
             if (historyWindow_ != nullptr)
@@ -489,6 +496,10 @@ void ComponentMainWindow::BuildUI()
     shell_->GetMainPane()->InsertChild(panelStackView_);
     moduleView_ = CreateModuleView();
     if (moduleView_) {
+        // Before the page enters the window tree: its attach connects every control under it to
+        // the recorder, the flex controls (which have no undo-description signal) included.
+        if (auto* page = dynamic_cast<PelluxModuleView*>(moduleView_.get()))
+            page->SetHistoryRecorder(historyWindow_);
         placeInMainPane(*moduleView_);
         shell_->GetMainPane()->InsertChild(moduleView_);
     }

@@ -37,6 +37,10 @@ PelluxKeyboardHandler::PelluxKeyboardHandler(UI::Native::HostWindow* hostWindow,
     };
     for (const auto& [key, command] : bindings)
         bindings_.emplace(key, String(command));
+    // The desktop's undo and redo chords, for the history's steps: with full support the editor
+    // takes every key, and Control+Z that changed nothing would leave the user no way back by key.
+    bindings_.emplace(kControlBit | 0x5A, String("Edit.Undo"));
+    bindings_.emplace(kControlBit | 0x59, String("Edit.Redo"));
 }
 
 PelluxKeyboardHandler::~PelluxKeyboardHandler() = default;

@@ -19,7 +19,7 @@ class HostWindow;
 namespace Command {
 
 // The editor's single-key commands: H the history, O the options, F1 the help, B the bypass and so
-// on. The user's keyboard-support level ("Global Keyboard Support") decides which keys the editor
+// on, and Control+Z and Control+Y for the history's undo and redo. The user's keyboard-support level ("Global Keyboard Support") decides which keys the editor
 // takes and which go on to the host application. UI thread only.
 class PelluxKeyboardHandler : public Object, public UI::KeyboardMessageHandler {
 public:

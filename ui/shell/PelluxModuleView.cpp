@@ -166,22 +166,39 @@ void PelluxModuleView::CreateBypassOverlay()
     overlayPane_->InsertChild(view);
 }
 
+void PelluxModuleView::SetHistoryRecorder(HistoryWindow* recorder)
+{
+    historyRecorder_ = WindowRef(recorder);
+}
+
+HistoryWindow* PelluxModuleView::GetHistoryRecorder() const
+{
+    return static_cast<HistoryWindow*>(historyRecorder_.Get());
+}
+
 void PelluxModuleView::ConnectHistoryHooks()
 {
-    HistoryWindow* recorder = historyRecorder_;
+    HistoryWindow* recorder = GetHistoryRecorder();
     if (recorder == nullptr)
         return;
     if (!historyHooksDone_) {
+        // Tracked by the recorder: the connections end with it.
         ApplyToWindowTree(GetBackingWindow(), [recorder](Window* window) {
             window->GetUndoTextSignal().Connect(*recorder, [recorder](String& text) { recorder->PushState(text); });
             return Window::TraversalControl::Descend;
         });
+        windowHooksConnected_ = true;
     }
+    // The controls' callbacks live as long as the controls, which may outlive the recorder (the
+    // editor lets its tool windows go before its views): each asks for the recorder again.
     // Installing replaces the callback, so a later attach adds nothing.
-    VisitHierarchy(shared_from_this(), [recorder](const std::shared_ptr<Brisvel::View>& view) {
+    const WindowRef held = historyRecorder_;
+    VisitHierarchy(shared_from_this(), [held](const std::shared_ptr<Brisvel::View>& view) {
         if (auto* control = dynamic_cast<Brisvel::HasUIControlPropertiesBase*>(view.get()))
-            control->SetInteractionFinishedWithDesc(
-                [recorder](std::string text) { recorder->PushState(String(text.c_str())); });
+            control->SetInteractionFinishedWithDesc([held](std::string text) {
+                if (auto* living = static_cast<HistoryWindow*>(held.Get()))
+                    living->PushState(String(text.c_str()));
+            });
     });
 }
 

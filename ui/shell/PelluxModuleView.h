@@ -7,6 +7,7 @@
 #include "controller/Trackable.h"
 #include "flex/View.h"
 #include "flex/ViewListeners.h"
+#include "ui/core/WindowRef.h"
 
 namespace Controller {
 class KeyValueCoding;
@@ -60,7 +61,11 @@ public:
     // [ui-thread] The overlay follows "Bypass" OR "Global Bypass"; without either, nothing is bound.
     void BindBypassOverlay(Controller::KeyValueCoding* module, Controller::KeyValueCoding* global);
 
-    void SetHistoryRecorder(HistoryWindow* recorder) { historyRecorder_ = recorder; }
+    // [ui-thread] Before the page's first attach, which connects its controls to the recorder. The
+    // page holds the recorder weakly: once the recorder is destroyed, finished changes go nowhere.
+    void SetHistoryRecorder(HistoryWindow* recorder);
+    // The recorder while it lives; null when none was given or it has been destroyed.
+    HistoryWindow* GetHistoryRecorder() const;
     void SetSpectrumView(std::weak_ptr<Brisvel::View> view) { spectrumView_ = std::move(view); }
     void SetPreSpectrum(bool pre) { preSpectrum_ = pre; }
 
@@ -74,14 +79,17 @@ public:
     const std::shared_ptr<Brisvel::Pane>& GetOverlayPane() const { return overlayPane_; }
     Canvas* GetCanvas() const { return canvas_; }
     bool AreHistoryHooksDone() const { return historyHooksDone_; }
+    // Whether the classic windows under the page were connected to a recorder (at its first attach).
+    bool AreWindowHooksConnected() const { return windowHooksConnected_; }
 
 private:
     void ShowOverlay(bool shown);
     void CreateBypassOverlay();
     void ConnectHistoryHooks();
 
-    HistoryWindow* historyRecorder_ = nullptr;
+    WindowRef historyRecorder_;
     bool historyHooksDone_ = false;
+    bool windowHooksConnected_ = false;
     std::shared_ptr<Trackable> tracker_;
     std::shared_ptr<Brisvel::Pane> headerPane_;
     std::shared_ptr<Brisvel::Pane> contentPane_;

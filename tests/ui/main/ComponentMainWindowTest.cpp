@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/RuntimeRandom.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "design/Design.h"
+#include "flex/EnumOrFloatController.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
 #include "flex/PrimitiveImageView.h"
+#include "flex/Slider.h"
+#include "flex/SliderProperties.h"
 #include "options/HistoryStateController.h"
 #include "platform/system/Shell.h"
 #include "platform/system/TickCount.h"
@@ -27,6 +31,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/ListBox.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowStack.h"
@@ -41,6 +46,7 @@
 #include "ui/proper/CorvelProperMenu.h"
 #include "ui/proper/CorvelProperOnOffButton.h"
 #include "ui/shell/DSPFrame.h"
+#include "ui/shell/EmbeddedView.h"
 #include "ui/shell/IOMainWindows.h"
 #include "ui/shell/PelluxHistoryWindow.h"
 #include "ui/shell/PluginShell.h"
@@ -602,6 +608,122 @@ TEST_F(ComponentMainWindowTest, EveryClassicWindowsUndoTextBecomesAHistoryEntry)
     const auto& entries = window.GetHistoryWindow()->GetController().GetEntries();
     ASSERT_EQ(entries.size(), before + 1);
     EXPECT_EQ(entries.back().name, String("Width: 50 %"));
+}
+
+// The module page's controls, flex and classic, in the editor as BuildUI builds it: the width
+// slider bound to the instance's Width, and a classic window under the page.
+class PageHistory : public ComponentMainWindowTest {
+protected:
+    TestMainWindow& OpenWithControls()
+    {
+        TestMainWindow& window = Construct();
+        window.duringBuild = [this, &window] {
+            slider = Brisvel::Slider::Create(Brisvel::View::Rect{0.0f, 0.0f, 100.0f, 100.0f});
+            slider->SetInteractionName(String("Width"));
+            slider->SetProperty(Brisvel::SliderProperties::Controller::kName, Brisvel::EnumOrFloatController(Width()));
+            window.page->GetContentPane()->InsertChild(slider);
+            swatch = Quendle::MakeView<ShellTest::SwatchWindow>(*canvas_, String("Swatch"), 0xFF808080u, 40, 20);
+            window.page->GetContentPane()->InsertChild(swatch);
+        };
+        window.BuildUI();
+        Win::PumpMessages();
+        return window;
+    }
+    Controller::FloatParam* Width()
+    {
+        return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+            plugin_.GetRootController(), String("Stereo Imager.Band 1 Width Percent"));
+    }
+    // A drag of the handle through two places to the position.
+    void Drag(float position)
+    {
+        slider->BeginGesture();
+        slider->ValueChanged(0.5f * (position + slider->NormalisedPosition()));
+        slider->ValueChanged(position);
+        slider->EndGesture();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : window_->GetHistoryWindow()->GetController().GetEntries())
+            names.push_back(entry.name.Bytes());
+        return names;
+    }
+
+    std::shared_ptr<Brisvel::Slider> slider;
+    std::shared_ptr<Quendle::View<ShellTest::SwatchWindow>> swatch;
+};
+
+TEST_F(PageHistory, EachFinishedChangeOnThePageIsOneEntryThatUndoAndRedoStepThrough)
+{
+    TestMainWindow& window = OpenWithControls();
+    UI::PelluxHistoryWindow* history = window.GetHistoryWindow();
+    ASSERT_EQ(window.page->GetHistoryRecorder(), history);
+    ASSERT_NE(Width(), nullptr);
+    ASSERT_EQ(Names(), std::vector<std::string>{"<Initial State>"});
+    Controller::FloatParam* dirty = DirtyFlag();
+    ASSERT_NE(dirty, nullptr);
+    std::optional<uint32_t> seed = history->GetDirtyMarkSeed();
+    ASSERT_TRUE(seed.has_value());
+
+    Drag(0.7f);
+    EXPECT_FLOAT_EQ(Width()->GetValue(), 40.0f);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"<Initial State>", "Width : 40.00 %"})) << "one drag, one entry";
+    // Each entry writes the next value of the window's sequence.
+    constexpr float kScale = 1.0f / 32767.0f;
+    uint32_t state = *seed;
+    EXPECT_EQ(dirty->GetValue(), static_cast<float>(Util::NextRuntimeRandom(state)) * kScale);
+    EXPECT_EQ(history->GetDirtyMarkSeed(), std::optional<uint32_t>(state));
+
+    String text("Balance: 3 dB");
+    swatch->GetWindow()->GetUndoTextSignal().Emit(text);
+    EXPECT_EQ(Names().size(), 3u) << "a classic window under the page is hooked once";
+    EXPECT_EQ(Names().back(), "Balance: 3 dB");
+    slider->ResetValue();
+    EXPECT_EQ(Names().back(), "Width : 0.00 %");
+    EXPECT_EQ(Names().size(), 4u);
+    Util::NextRuntimeRandom(state);  // the classic window's entry
+    EXPECT_EQ(dirty->GetValue(), static_cast<float>(Util::NextRuntimeRandom(state)) * kScale);
+    EXPECT_GE(dirty->GetValue(), 0.0f);
+    EXPECT_LE(dirty->GetValue(), 1.0f);
+
+    canvas_->GetCommandManager().InvokeCommand(String(UI::PelluxHistoryWindow::kUndoCommand));
+    EXPECT_FLOAT_EQ(Width()->GetValue(), 40.0f) << "back to the entry before the reset";
+    EXPECT_EQ(history->GetHistoryList()->GetSelection(), std::optional<uint32_t>(2));
+    EXPECT_EQ(slider->GetReadout()->GetText(), String("40.00 %"));
+    canvas_->GetCommandManager().InvokeCommand(String(UI::PelluxHistoryWindow::kRedoCommand));
+    EXPECT_FLOAT_EQ(Width()->GetValue(), 0.0f);
+    EXPECT_EQ(Names().size(), 4u) << "stepping adds no entry";
+}
+
+TEST_F(PageHistory, TheSnapshotSlotsStoreAndRecallWhatThePageSet)
+{
+    TestMainWindow& window = OpenWithControls();
+    UI::PelluxHistoryWindow* history = window.GetHistoryWindow();
+    Drag(0.7f);
+    history->StoreSnapshot(0);
+    Drag(0.25f);
+    EXPECT_FLOAT_EQ(Width()->GetValue(), -50.0f);
+    history->RecallSnapshot(0);
+    EXPECT_FLOAT_EQ(Width()->GetValue(), 40.0f) << "A holds the first drag";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"<Initial State>", "Width : 40.00 %", "Width : -50.00 %"}));
+}
+
+// The page and its controls may outlive the editor's tool windows (something still holds them):
+// a change finished afterwards reaches no recorder, gone or not.
+TEST_F(PageHistory, APageThatOutlivesTheEditorReportsToNoGoneRecorder)
+{
+    TestMainWindow& window = OpenWithControls();
+    const std::shared_ptr<MainTest::TestPage> page = window.page;
+    const std::shared_ptr<Controller::HistoryStateController> controller =
+        window.GetHistoryWindow()->GetSharedController();
+    Drag(0.7f);
+    const std::size_t entries = controller->GetEntries().size();
+    window_.reset();
+    Win::PumpMessages();
+    EXPECT_EQ(page->GetHistoryRecorder(), nullptr);
+    Drag(0.2f);
+    EXPECT_EQ(controller->GetEntries().size(), entries) << "the instance's history is left as it was";
 }
 
 TEST_F(ComponentMainWindowTest, BuildingTheScreensPostsTheStartUpReport)

@@ -22,7 +22,7 @@ protected:
     PelluxKeyboardHandlerTest()
     {
         Win::ResetInputState();
-        for (const char* name : {"File.History", "FIle.Options", "File.Help", "Audio.Bypass"})
+        for (const char* name : {"File.History", "FIle.Options", "File.Help", "Audio.Bypass", "Edit.Undo", "Edit.Redo"})
             ConnectAdaptedSlot(canvas_.GetCommandManager().AddCommand(String(name)), tracker_,
                                [this, name](Command::CommandInvocation&) {
                                    ran.push_back(name);
@@ -63,6 +63,9 @@ TEST_F(PelluxKeyboardHandlerTest, TheSupportLevelDecidesWhichKeysTheEditorTakes)
         {2, 'Z', 0, false, false, nullptr, 0},       {2, 'B', 0, false, false, nullptr, 0, true},
         {2, 0xBE, 0, false, false, nullptr, 0},      {2, 0xBC, 0, false, false, nullptr, 0},
         {2, 'D', 0, false, false, nullptr, 0},       {2, 'F', 0, false, false, nullptr, 0},
+        {2, 'Z', 0x08, true, false, "Edit.Undo", 0}, {2, 'Y', 0x08, true, false, "Edit.Redo", 0},
+        {2, 'Z', 0x18, false, false, nullptr, 0},    {2, 'Y', 0, false, false, nullptr, 0},
+        {1, 'Z', 0x08, false, true, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " key " << c.key << " modifiers " << c.modifiers

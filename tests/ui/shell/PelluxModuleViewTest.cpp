@@ -201,6 +201,35 @@ TEST_F(PelluxModuleViewTest, FinishedChangesReachTheRecorderOnceAlsoAfterASecond
     EXPECT_EQ(recorder.steps, (std::vector<std::string>{"Width 40 %", "Stereoize On"}));
 }
 
+// The editor lets its tool windows go before its views: a control that finishes a change after
+// the recorder went reports to nothing, and the page no longer names a recorder.
+TEST_F(PelluxModuleViewTest, ARecorderDestroyedFirstLeavesNoHookBehind)
+{
+    UI::HistoryAdaptorImpl adaptor(nullptr);
+    auto recorder = std::make_unique<RecordingHistory>(Quendle::GetHoldingFrame(*canvas_), &adaptor);
+    auto swatch = Quendle::MakeView<ShellTest::SwatchWindow>(*canvas_, String("Swatch"), kRed, 100, 50);
+    auto control = std::make_shared<ReportingControl>(Rect{0.0f, 0.0f, 40.0f, 20.0f});
+    control->Setup();
+    page_->GetContentPane()->InsertChild(swatch);
+    page_->GetContentPane()->InsertChild(control);
+    page_->SetHistoryRecorder(recorder.get());
+    Attach();
+    EXPECT_EQ(page_->GetHistoryRecorder(), recorder.get());
+    EXPECT_TRUE(page_->AreWindowHooksConnected());
+    control->Finish("Width : 40 %");
+    EXPECT_EQ(recorder->steps, std::vector<std::string>{"Width : 40 %"});
+
+    recorder.reset();
+    EXPECT_EQ(page_->GetHistoryRecorder(), nullptr);
+    control->Finish("Width : 10 %");
+    String text("Width: 10 %");
+    swatch->GetWindow()->GetUndoTextSignal().Emit(text);
+    // Attached again, the page has no recorder to connect anything to.
+    Detach();
+    Attach();
+    control->Finish("Width : 20 %");
+}
+
 TEST_F(PelluxModuleViewTest, ABypassedPageLiesUnderEightyPercentOfTheOverlayColour)
 {
     auto swatch = Quendle::MakeView<ShellTest::SwatchWindow>(*canvas_, String(""), kRed, 300, 170);
