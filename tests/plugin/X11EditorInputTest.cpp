@@ -461,6 +461,34 @@ TEST_F(X11EditorInput, OOpensTheOptionsWindowBesideTheEditorAndAnOTypedInItClose
     ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
+// With keyboard support "Full", B flips the header's Bypass and G the instance's auto-gain switch;
+// pressed again in a later run they switch both back.
+TEST_F(X11EditorInput, BAndGWithFullKeyboardSupportSwitchBypassAndTheAutoGain)
+{
+    const ScratchHome home("qx-x11-keys");
+    struct Run {
+        const char* bypass;
+        const char* autoGain;
+    };
+    const Run runs[] = {{"On (1)", "On (1)"}, {"Off (0)", "Off (0)"}};
+    bool first = true;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.bypass);
+        std::vector<std::string> arguments = {"--set", "Global Keyboard Support=Full"};
+        if (!first)
+            arguments.insert(arguments.end(), {"--load-state", State()});
+        ASSERT_NO_FATAL_FAILURE(Start(arguments));
+        ClickAt(kAway);
+        XTestInput::Key(XK_b);
+        XTestInput::Key(XK_g);
+        Settle();
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Global Bypass"), run.bypass);
+        EXPECT_EQ(Param("Global AutoGain Enable"), run.autoGain);
+        first = false;
+    }
+}
+
 TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
 {
     int boxWidthAtOne = 0;
