@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -486,6 +487,91 @@ TEST_F(X11EditorInput, BAndGWithFullKeyboardSupportSwitchBypassAndTheAutoGain)
         EXPECT_EQ(Param("Global Bypass"), run.bypass);
         EXPECT_EQ(Param("Global AutoGain Enable"), run.autoGain);
         first = false;
+    }
+}
+
+// The mean luma of the page's vectorscope side, below the header (whose Bypass changes its own
+// look) and left of the sliders (where Width's tip shows), as the display shows it.
+double PageBrightness(X11Client::WindowId editor, int scale)
+{
+    const int width = 720 * scale;
+    const int height = 370 * scale;
+    const std::vector<uint32_t> pixels = X11Client::Capture(editor, width, height);
+    double sum = 0.0;
+    size_t count = 0;
+    for (int y = 55 * scale; y < height; ++y)
+        for (int x = 0; x < 550 * scale; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+            ++count;
+        }
+    return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
+
+// Bypassed by the header's Bypass, the page is dimmed under its layer only while "Dim controls
+// when bypassed" is on; with it off the page looks as the live one does, its Width takes a drag and
+// its tip shows. The setting is machine-wide, so in a home of the test's own.
+TEST_F(X11EditorInput, ABypassedPageIsDimmedAndShieldedOnlyWhileTheDimmingSettingIsOn)
+{
+    struct Case {
+        int scale;
+        bool dimming;
+    };
+    const Case cases[] = {{1, true}, {1, false}, {2, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", dimming " << c.dimming);
+        const ScratchHome home("qx-x11-dimming");
+        ASSERT_NO_FATAL_FAILURE(
+            Start({"--set", std::string("Global Show Panel Inactive Overlay=") + (c.dimming ? "1" : "0")}, c.scale));
+        // The vectorscope's frame comes with the animation service's first frame.
+        HostTest::WaitForChange(editor_, 271 * c.scale, 95 * c.scale, kPageColour);
+        MoveTo(kAway);
+        Settle();
+        const double live = PageBrightness(editor_, c.scale);
+
+        const uint32_t before = X11Client::PixelAt(editor_, (kBypass.x - 30) * c.scale, 14 * c.scale);
+        ClickAt(kBypass);
+        ASSERT_NE(HostTest::WaitForChange(editor_, (kBypass.x - 30) * c.scale, 14 * c.scale, before), before)
+            << "Bypass shows no change";
+        // The tip of Width, where the page takes the pointer.
+        const std::vector<X11Client::WindowId> popups = PopupsShown({});
+        MoveTo(kWidthHandle);
+        XTestInput::MoveBy(1, 0);
+        const std::vector<X11Client::WindowId> tips = WaitForPopups(popups);
+        EXPECT_EQ(tips.empty(), c.dimming) << "Width's tip";
+        MoveTo(kAway);
+        XTestInput::MoveBy(1, 0);
+        const auto gone = std::chrono::steady_clock::now() + 3s;
+        while (!PopupsShown(popups).empty() && std::chrono::steady_clock::now() < gone)
+            Settle(20ms);
+        // Dimmed as soon as the layer shows; the undimmed page is measured after the same wait
+        // for the tip, long past any frame the layer would have come in.
+        double bypassed = PageBrightness(editor_, c.scale);
+        const auto dimmed = std::chrono::steady_clock::now() + 5s;
+        while (c.dimming && bypassed > live - 1.0 && std::chrono::steady_clock::now() < dimmed) {
+            Settle(50ms);
+            bypassed = PageBrightness(editor_, c.scale);
+        }
+        std::cout << "page brightness: live " << live << ", bypassed " << bypassed << "\n";
+        if (c.dimming)
+            EXPECT_LT(bypassed, live - 1.0) << "dimmed";
+        else
+            EXPECT_NEAR(bypassed, live, 0.2) << "as live";
+        SavePicture(std::string("X11EditorBypassed-") + (c.dimming ? "dimmed" : "undimmed") + "@" +
+                        std::to_string(c.scale) + "x.png",
+                    720 * c.scale, 370 * c.scale);
+
+        MoveTo(kWidthHandle);
+        XTestInput::Press(1);
+        XTestInput::MoveBy(0, -60 * c.scale, 12);
+        XTestInput::Release(1);
+        Settle();
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Global Bypass"), "On (1)");
+        if (c.dimming)
+            EXPECT_EQ(Param("Band 1 Width Percent"), "0 %") << "the layer took the drag";
+        else
+            EXPECT_NE(Param("Band 1 Width Percent"), "0 %") << "the drag moved Width";
     }
 }
 
