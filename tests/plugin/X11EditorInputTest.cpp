@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -572,6 +573,86 @@ TEST_F(X11EditorInput, ABypassedPageIsDimmedAndShieldedOnlyWhileTheDimmingSettin
             EXPECT_EQ(Param("Band 1 Width Percent"), "0 %") << "the layer took the drag";
         else
             EXPECT_NE(Param("Band 1 Width Percent"), "0 %") << "the drag moved Width";
+    }
+}
+
+// The property a compositing window manager dims a window by; none for an opaque window.
+std::optional<unsigned long> WindowOpacity(X11Client::WindowId window)
+{
+    const std::vector<unsigned long> values = X11Client::Values(window, "_NET_WM_WINDOW_OPACITY");
+    return values.empty() ? std::nullopt : std::optional<unsigned long>(values[0]);
+}
+
+// Waits up to five seconds for the window's opacity property to be the value.
+std::optional<unsigned long> WaitForOpacity(X11Client::WindowId window, std::optional<unsigned long> value)
+{
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (WindowOpacity(window) != value && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    return WindowOpacity(window);
+}
+
+// The property for "Global Opacity" as the row of `params` shows it: its alpha, never below 51.
+unsigned long OpacityFor(const std::string& percent)
+{
+    const double alpha = std::max(51.0, std::round(std::stod(percent) / 100.0 * 255.0));
+    return static_cast<unsigned long>(alpha) * 0x01010101ul;
+}
+
+// "Window Opacity" on the General page of the options window O opens, moved with the pointer:
+// pellux-host's window, which holds the editor, carries the opacity at once, the value stored comes
+// back when the editor opens again, and back at 100 the window is opaque with no property.
+TEST_F(X11EditorInput, WindowOpacityDimsTheHostsWindowThroughItsOpacityProperty)
+{
+    const ScratchHome home("qx-x11-opacity");
+    // The slider's handle at 100, at its track's right end (the page lies 38 below the tabs).
+    constexpr PagePoint kHandleAtFull{180, 38 + 245 + 11};
+    struct Run {
+        int move;  // the drag's horizontal move from the handle
+        bool opaque;
+    };
+    const Run runs[] = {{-70, false}, {+200, true}};
+    std::optional<unsigned long> stored;
+    bool first = true;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.move);
+        ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}));
+        EXPECT_EQ(WaitForOpacity(window_, stored), stored) << "the stored opacity at the opening";
+        EXPECT_TRUE(X11Client::Values(editor_, "_NET_WM_WINDOW_OPACITY").empty()) << "on the top-level only";
+        const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+        ClickAt(kAway);
+        XTestInput::Key(XK_o);
+        X11Client::Attributes shown;
+        const X11Client::WindowId options = WaitForWindowTitled(before, "Pellux Imager 2 Options", shown);
+        ASSERT_NE(options, 0u) << "no options window on the display";
+        ASSERT_NE(HostTest::WaitForChange(options, 345, 400, 0), 0u) << "the options window is not painted";
+
+        // From where the handle is: at the right end at first, where the first drag left it after.
+        const int from = first ? kHandleAtFull.x : kHandleAtFull.x + runs[0].move;
+        XTestInput::MoveTo(options, from, kHandleAtFull.y);
+        XTestInput::Press(1);
+        XTestInput::MoveBy(run.move, 0, 10);
+        XTestInput::Release(1);
+        XTestInput::Sync();
+        // The value it must have follows from the percentage stored, read after the close.
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (WindowOpacity(window_).has_value() == run.opaque && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        stored = WindowOpacity(window_);
+        EXPECT_EQ(stored.has_value(), !run.opaque) << std::hex << stored.value_or(0);
+        EXPECT_TRUE(X11Client::Values(options, "_NET_WM_WINDOW_OPACITY").empty()) << "the options stay opaque";
+
+        XTestInput::Key(XK_o);
+        EXPECT_TRUE(GoneFromTheScreen(options));
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        const std::string percent = Param("Global Opacity");
+        if (run.opaque) {
+            EXPECT_EQ(percent, "100");
+        } else {
+            EXPECT_NE(percent, "100") << "the drag moved the slider";
+            EXPECT_EQ(stored, std::optional<unsigned long>(OpacityFor(percent))) << percent;
+        }
+        first = false;
     }
 }
 
