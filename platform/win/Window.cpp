@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/system/LastError.h"
 #include "platform/win/Coordinates.h"
@@ -14,6 +15,7 @@
 #include "platform/win/Timer.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/X11Opacity.h"
 
 namespace Win {
 
@@ -169,29 +171,35 @@ uint32_t GetCurrentThreadId()
 
 intptr_t SetWindowLongPtrW(HWND handle, int index, intptr_t value)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    WindowSystem::Window* window = system.FindOrFail(handle);
-    if (window == nullptr)
-        return 0;
     intptr_t previous = 0;
-    switch (index) {
-    case GWLP_USERDATA:
-        previous = window->userData;
-        window->userData = value;
-        break;
-    case GWL_STYLE:
-        previous = static_cast<intptr_t>(window->style);
-        window->style = static_cast<uint32_t>(value);
-        break;
-    case GWL_EXSTYLE:
-        previous = static_cast<intptr_t>(window->exStyle);
-        window->exStyle = static_cast<uint32_t>(value);
-        break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
+            return 0;
+        switch (index) {
+        case GWLP_USERDATA:
+            previous = window->userData;
+            window->userData = value;
+            break;
+        case GWL_STYLE:
+            previous = static_cast<intptr_t>(window->style);
+            window->style = static_cast<uint32_t>(value);
+            break;
+        case GWL_EXSTYLE:
+            previous = static_cast<intptr_t>(window->exStyle);
+            window->exStyle = static_cast<uint32_t>(value);
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
     }
+    // A window that stops being layered is opaque again, on the display too.
+    if (index == GWL_EXSTYLE && (static_cast<uint32_t>(previous) & WS_EX_LAYERED) != 0 &&
+        (static_cast<uint32_t>(value) & WS_EX_LAYERED) == 0)
+        ShowX11Opacity(handle, std::nullopt);
     return previous;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "platform/win/WindowSystem.h"
+#include "platform/win/X11Opacity.h"
 
 namespace Win {
 
@@ -221,17 +223,21 @@ RedrawRecord GetRedrawRecord(HWND handle)
 
 bool SetLayeredWindowAttributes(HWND handle, uint32_t, uint8_t alpha, uint32_t flags)
 {
-    WindowSystem& system = ProcessWindows();
-    const std::lock_guard<std::mutex> lock(system.mutex);
-    WindowSystem::Window* window = system.FindOrFail(handle);
-    if (window == nullptr)
-        return false;
-    if ((window->exStyle & WS_EX_LAYERED) == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
+    {
+        WindowSystem& system = ProcessWindows();
+        const std::lock_guard<std::mutex> lock(system.mutex);
+        WindowSystem::Window* window = system.FindOrFail(handle);
+        if (window == nullptr)
+            return false;
+        if ((window->exStyle & WS_EX_LAYERED) == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        window->layeredAlpha = alpha;
+        window->layeredFlags = flags;
     }
-    window->layeredAlpha = alpha;
-    window->layeredFlags = flags;
+    // The display's backend takes locks of its own that it may hold while asking the window system.
+    ShowX11Opacity(handle, (flags & LWA_ALPHA) != 0 ? std::optional<uint8_t>(alpha) : std::nullopt);
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -459,6 +461,199 @@ TEST_F(X11EditorInput, OOpensTheOptionsWindowBesideTheEditorAndAnOTypedInItClose
     XTestInput::Key(XK_o);
     EXPECT_TRUE(GoneFromTheScreen(options)) << "the options window stayed";
     ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// With keyboard support "Full", B flips the header's Bypass and G the instance's auto-gain switch;
+// pressed again in a later run they switch both back.
+TEST_F(X11EditorInput, BAndGWithFullKeyboardSupportSwitchBypassAndTheAutoGain)
+{
+    const ScratchHome home("qx-x11-keys");
+    struct Run {
+        const char* bypass;
+        const char* autoGain;
+    };
+    const Run runs[] = {{"On (1)", "On (1)"}, {"Off (0)", "Off (0)"}};
+    bool first = true;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.bypass);
+        std::vector<std::string> arguments = {"--set", "Global Keyboard Support=Full"};
+        if (!first)
+            arguments.insert(arguments.end(), {"--load-state", State()});
+        ASSERT_NO_FATAL_FAILURE(Start(arguments));
+        ClickAt(kAway);
+        XTestInput::Key(XK_b);
+        XTestInput::Key(XK_g);
+        Settle();
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Global Bypass"), run.bypass);
+        EXPECT_EQ(Param("Global AutoGain Enable"), run.autoGain);
+        first = false;
+    }
+}
+
+// The mean luma of the page's vectorscope side, below the header (whose Bypass changes its own
+// look) and left of the sliders (where Width's tip shows), as the display shows it.
+double PageBrightness(X11Client::WindowId editor, int scale)
+{
+    const int width = 720 * scale;
+    const int height = 370 * scale;
+    const std::vector<uint32_t> pixels = X11Client::Capture(editor, width, height);
+    double sum = 0.0;
+    size_t count = 0;
+    for (int y = 55 * scale; y < height; ++y)
+        for (int x = 0; x < 550 * scale; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+            ++count;
+        }
+    return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
+
+// Bypassed by the header's Bypass, the page is dimmed under its layer only while "Dim controls
+// when bypassed" is on; with it off the page looks as the live one does, its Width takes a drag and
+// its tip shows. The setting is machine-wide, so in a home of the test's own.
+TEST_F(X11EditorInput, ABypassedPageIsDimmedAndShieldedOnlyWhileTheDimmingSettingIsOn)
+{
+    struct Case {
+        int scale;
+        bool dimming;
+    };
+    const Case cases[] = {{1, true}, {1, false}, {2, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", dimming " << c.dimming);
+        const ScratchHome home("qx-x11-dimming");
+        ASSERT_NO_FATAL_FAILURE(
+            Start({"--set", std::string("Global Show Panel Inactive Overlay=") + (c.dimming ? "1" : "0")}, c.scale));
+        // The vectorscope's frame comes with the animation service's first frame.
+        HostTest::WaitForChange(editor_, 271 * c.scale, 95 * c.scale, kPageColour);
+        MoveTo(kAway);
+        Settle();
+        const double live = PageBrightness(editor_, c.scale);
+
+        const uint32_t before = X11Client::PixelAt(editor_, (kBypass.x - 30) * c.scale, 14 * c.scale);
+        ClickAt(kBypass);
+        ASSERT_NE(HostTest::WaitForChange(editor_, (kBypass.x - 30) * c.scale, 14 * c.scale, before), before)
+            << "Bypass shows no change";
+        // The tip of Width, where the page takes the pointer.
+        const std::vector<X11Client::WindowId> popups = PopupsShown({});
+        MoveTo(kWidthHandle);
+        XTestInput::MoveBy(1, 0);
+        const std::vector<X11Client::WindowId> tips = WaitForPopups(popups);
+        EXPECT_EQ(tips.empty(), c.dimming) << "Width's tip";
+        MoveTo(kAway);
+        XTestInput::MoveBy(1, 0);
+        const auto gone = std::chrono::steady_clock::now() + 3s;
+        while (!PopupsShown(popups).empty() && std::chrono::steady_clock::now() < gone)
+            Settle(20ms);
+        // Dimmed as soon as the layer shows; the undimmed page is measured after the same wait
+        // for the tip, long past any frame the layer would have come in.
+        double bypassed = PageBrightness(editor_, c.scale);
+        const auto dimmed = std::chrono::steady_clock::now() + 5s;
+        while (c.dimming && bypassed > live - 1.0 && std::chrono::steady_clock::now() < dimmed) {
+            Settle(50ms);
+            bypassed = PageBrightness(editor_, c.scale);
+        }
+        std::cout << "page brightness: live " << live << ", bypassed " << bypassed << "\n";
+        if (c.dimming)
+            EXPECT_LT(bypassed, live - 1.0) << "dimmed";
+        else
+            EXPECT_NEAR(bypassed, live, 0.2) << "as live";
+        SavePicture(std::string("X11EditorBypassed-") + (c.dimming ? "dimmed" : "undimmed") + "@" +
+                        std::to_string(c.scale) + "x.png",
+                    720 * c.scale, 370 * c.scale);
+
+        MoveTo(kWidthHandle);
+        XTestInput::Press(1);
+        XTestInput::MoveBy(0, -60 * c.scale, 12);
+        XTestInput::Release(1);
+        Settle();
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        EXPECT_EQ(Param("Global Bypass"), "On (1)");
+        if (c.dimming)
+            EXPECT_EQ(Param("Band 1 Width Percent"), "0 %") << "the layer took the drag";
+        else
+            EXPECT_NE(Param("Band 1 Width Percent"), "0 %") << "the drag moved Width";
+    }
+}
+
+// The property a compositing window manager dims a window by; none for an opaque window.
+std::optional<unsigned long> WindowOpacity(X11Client::WindowId window)
+{
+    const std::vector<unsigned long> values = X11Client::Values(window, "_NET_WM_WINDOW_OPACITY");
+    return values.empty() ? std::nullopt : std::optional<unsigned long>(values[0]);
+}
+
+// Waits up to five seconds for the window's opacity property to be the value.
+std::optional<unsigned long> WaitForOpacity(X11Client::WindowId window, std::optional<unsigned long> value)
+{
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (WindowOpacity(window) != value && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    return WindowOpacity(window);
+}
+
+// The property for "Global Opacity" as the row of `params` shows it: its alpha, never below 51.
+unsigned long OpacityFor(const std::string& percent)
+{
+    const double alpha = std::max(51.0, std::round(std::stod(percent) / 100.0 * 255.0));
+    return static_cast<unsigned long>(alpha) * 0x01010101ul;
+}
+
+// "Window Opacity" on the General page of the options window O opens, moved with the pointer:
+// pellux-host's window, which holds the editor, carries the opacity at once, the value stored comes
+// back when the editor opens again, and back at 100 the window is opaque with no property.
+TEST_F(X11EditorInput, WindowOpacityDimsTheHostsWindowThroughItsOpacityProperty)
+{
+    const ScratchHome home("qx-x11-opacity");
+    // The slider's handle at 100, at its track's right end (the page lies 38 below the tabs).
+    constexpr PagePoint kHandleAtFull{180, 38 + 245 + 11};
+    struct Run {
+        int move;  // the drag's horizontal move from the handle
+        bool opaque;
+    };
+    const Run runs[] = {{-70, false}, {+200, true}};
+    std::optional<unsigned long> stored;
+    bool first = true;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.move);
+        ASSERT_NO_FATAL_FAILURE(Start({"--set", "Global Keyboard Support=Full"}));
+        EXPECT_EQ(WaitForOpacity(window_, stored), stored) << "the stored opacity at the opening";
+        EXPECT_TRUE(X11Client::Values(editor_, "_NET_WM_WINDOW_OPACITY").empty()) << "on the top-level only";
+        const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+        ClickAt(kAway);
+        XTestInput::Key(XK_o);
+        X11Client::Attributes shown;
+        const X11Client::WindowId options = WaitForWindowTitled(before, "Pellux Imager 2 Options", shown);
+        ASSERT_NE(options, 0u) << "no options window on the display";
+        ASSERT_NE(HostTest::WaitForChange(options, 345, 400, 0), 0u) << "the options window is not painted";
+
+        // From where the handle is: at the right end at first, where the first drag left it after.
+        const int from = first ? kHandleAtFull.x : kHandleAtFull.x + runs[0].move;
+        XTestInput::MoveTo(options, from, kHandleAtFull.y);
+        XTestInput::Press(1);
+        XTestInput::MoveBy(run.move, 0, 10);
+        XTestInput::Release(1);
+        XTestInput::Sync();
+        // The value it must have follows from the percentage stored, read after the close.
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (WindowOpacity(window_).has_value() == run.opaque && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        stored = WindowOpacity(window_);
+        EXPECT_EQ(stored.has_value(), !run.opaque) << std::hex << stored.value_or(0);
+        EXPECT_TRUE(X11Client::Values(options, "_NET_WM_WINDOW_OPACITY").empty()) << "the options stay opaque";
+
+        XTestInput::Key(XK_o);
+        EXPECT_TRUE(GoneFromTheScreen(options));
+        ASSERT_EQ(Close(), std::optional<int>(0));
+        const std::string percent = Param("Global Opacity");
+        if (run.opaque) {
+            EXPECT_EQ(percent, "100");
+        } else {
+            EXPECT_NE(percent, "100") << "the drag moved the slider";
+            EXPECT_EQ(stored, std::optional<unsigned long>(OpacityFor(percent))) << percent;
+        }
+        first = false;
+    }
 }
 
 TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)

@@ -15,6 +15,7 @@
 #include "design/Design.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/imager/BypassAutoGainController.h"
 #include "flex/Color.h"
 #include "flex/Flex.h"
 #include "flex/FlexEnums.h"
@@ -392,8 +393,10 @@ void ComponentMainWindow::BuildIOWindows()
 
 void ComponentMainWindow::RegisterAudioCommands()
 {
-    if (!ioBottomView_)
+    if (!ioBottomView_) {
+        RegisterHeaderAudioCommands();
         return;
+    }
     Window* bottom = ioBottomView_->GetWindow();
     const String container("Auditioning View Container");
     Window* first = bottom->FindChild(container);
@@ -416,6 +419,31 @@ void ComponentMainWindow::RegisterAudioCommands()
                                return true;
                            });
     }
+}
+
+void ComponentMainWindow::RegisterHeaderAudioCommands()
+{
+    // Without the I/O area the keys act on what the editor shows instead: the header's Bypass
+    // (bound to "Global Bypass") and the instance's one auto-gain switch, which the auto-gain
+    // controller ties every "Auto Gain Enable" to. The controller is asked at each key: the
+    // context makes a new one whenever it is refreshed.
+    Controller::BoolParam* bypass = globalBypass_;
+    Context::PelluxContextBase* context = GetPlugin() != nullptr ? GetPlugin()->GetContext() : nullptr;
+    const auto flip = [](Controller::BoolParam* param) {
+        if (param == nullptr)
+            return false;
+        param->SetValue(!param->GetValue());
+        return true;
+    };
+    if (bypass != nullptr)
+        ConnectAdaptedSlot(Commands().AddCommand(String(kBypassCommand), {String("Bypass"), true}), *this,
+                           [bypass, flip](Command::CommandInvocation&) { return flip(bypass); });
+    if (context != nullptr)
+        ConnectAdaptedSlot(Commands().AddCommand(String(kAutoGainCommand), {String("Auto Match Effective Gain"), true}),
+                           *this, [context, flip](Command::CommandInvocation&) {
+                               const auto& controller = context->GetBypassAutoGainController();
+                               return flip(controller ? &controller->GetAutoGainFlag() : nullptr);
+                           });
 }
 
 void ComponentMainWindow::HookUndoHistory()

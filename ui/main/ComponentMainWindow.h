@@ -155,6 +155,7 @@ private:
     void BuildOptionsToolWindow();
     void BuildIOWindows();
     void RegisterAudioCommands();
+    void RegisterHeaderAudioCommands();
     void ApplyToolTipSetting();
     void ApplyTickRate();
     void ConnectGlobalParams();

@@ -161,7 +161,12 @@ BufferSize::BufferSize(Frame* frame, OptionsPlugin* plugin) : BufferSizeBase(fra
 
 void BufferSize::OnPaletteChanged()
 {
-    ApplyHostDialogColors({GetListLabel()});
+    const uint32_t text = ApplyHostDialogColors({GetListLabel()});
+    // Over the layout's greys: the sizes read on the background, the selected one on its fill.
+    if (ListBox* list = GetListBox()) {
+        list->SetUIntProperty(PelluxListBox::kTextColor, text);
+        list->SetUIntProperty(PelluxListBox::kSelectedTextColor, text);
+    }
 }
 
 ListBox* BufferSize::CreateListBox(Frame* frame, Window* parent, const String& name)

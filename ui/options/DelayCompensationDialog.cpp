@@ -127,7 +127,9 @@ DelayCompensation::DelayCompensation(Frame* frame, OptionsPlugin* plugin) : Dela
 
 void DelayCompensation::OnPaletteChanged()
 {
-    ApplyHostDialogColors({GetLabel(), GetReadout()});
+    const uint32_t text = ApplyHostDialogColors({GetLabel(), GetReadout()});
+    // Over the layout's grey, which the background made unreadable.
+    GetEnableCheckBox()->SetUIntProperty(CorvelProperCheckBox::kLabelColor, text);
 }
 
 CheckBox* DelayCompensation::CreateCheckBox(Frame* frame, Window* parent, const String& name, const String& caption)

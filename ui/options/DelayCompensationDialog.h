@@ -28,7 +28,7 @@ public:
     static constexpr const char* kFreezeButton = "Freeze Button";
     static constexpr const char* kUnfreezeButton = "Unfreeze Button";
     // The label's and the readout's alpha while compensation is off.
-    static constexpr uint8_t kDimmedAlpha = 120;
+    static constexpr uint8_t kDimmedAlpha = kDimmedTextAlpha;
 
     DelayCompensationBase(Frame* frame, OptionsPlugin* plugin);
     ~DelayCompensationBase() override;

@@ -69,17 +69,20 @@ void HostDialogFrame::OnTimer(uint32_t id)
         Base::OnTimer(id);
 }
 
-void HostDialogFrame::ApplyHostDialogColors(const std::vector<Window*>& ownTexts)
+uint32_t HostDialogFrame::ApplyHostDialogColors(const std::vector<Window*>& ownTexts)
 {
     const uint32_t foreground = GetPaletteColor("DialogForegroundColor").value_or(0);
     const uint32_t background = GetPaletteColor("DialogBackgroundColor").value_or(0);
-    for (Window* box : std::initializer_list<Window*>{GetBorderBox(), GetTopBox(), GetCaptionText(), GetCaptionLine()})
+    const uint32_t text = GetPaletteColor(kTextColorEntry).value_or(kDefaultTextColor);
+    for (Window* box : std::initializer_list<Window*>{GetBorderBox(), GetTopBox(), GetCaptionLine()})
         box->SetColorProperty(foreground);
+    GetCaptionText()->SetColorProperty(text);
     // The interior is painted opaque and faded as a window instead.
     GetInteriorBox()->SetColorProperty(background | 0xFF000000u);
     GetInteriorBox()->SetAlpha(static_cast<uint8_t>(background >> 24));
-    for (Window* text : ownTexts)
-        text->SetColorProperty(kOwnTextColor);
+    for (Window* own : ownTexts)
+        own->SetColorProperty(text);
+    return text;
 }
 
 }  // namespace Dialog

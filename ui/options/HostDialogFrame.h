@@ -22,8 +22,13 @@ public:
     static constexpr int kStyle = 3;
     static constexpr const char* kCloseButton = "Close Button";
     static constexpr const char* kHelpButton = "Help Button";
-    // The dialogs' own texts, whatever the palette says.
-    static constexpr uint32_t kOwnTextColor = 0xFF484C50u;
+    // The dialogs' texts, their caption's included: the options pages' text colour, which reads
+    // on the dialog background (the background's own grey did not: about 2 : 1).
+    static constexpr const char* kTextColorEntry = "DialogSecondaryColor";
+    // The texts' colour where the palette has no entry.
+    static constexpr uint32_t kDefaultTextColor = 0xFFEBEBEBu;
+    // A dimmed line's own alpha: dimmer than a live one, still 4.5 : 1 and more on the background.
+    static constexpr uint8_t kDimmedTextAlpha = 150;
 
     // [ui-thread] The plug-in outlives the dialog.
     HostDialogFrame(Frame* frame, const String& name, const String& caption, OptionsPlugin* plugin, unsigned helpTopic);
@@ -50,8 +55,8 @@ protected:
     // [ui-thread] After the layout: the dialog class's close handler on the child "Close Button".
     void ConnectCloseHandler();
     // [ui-thread] The palette's two dialog colours on the base's boxes (0 for a missing entry),
-    // then the fixed colour on the dialog's own texts.
-    void ApplyHostDialogColors(const std::vector<Window*>& ownTexts);
+    // then the text colour on the caption and the dialog's own texts; answers the text colour.
+    uint32_t ApplyHostDialogColors(const std::vector<Window*>& ownTexts);
 
 private:
     void StartRefresh();

@@ -41,7 +41,7 @@ public:
     static constexpr int32_t kWidth = 185;
     static constexpr int32_t kHeight = 260;
     static constexpr uint8_t kValueAlpha = 255;
-    static constexpr uint8_t kLabelAlpha = 120;
+    static constexpr uint8_t kLabelAlpha = kDimmedTextAlpha;
 
     // One line as the record gives it: its text, and whether it shows a value.
     struct Line {

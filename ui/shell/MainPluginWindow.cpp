@@ -15,6 +15,7 @@
 #include "platform/system/TickCount.h"
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
+#include "platform/win/X11Backend.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/HostWindow.h"
@@ -172,10 +173,16 @@ Win::HWND MainPluginWindow::FindEditorNativeWindow() const
         const auto style = static_cast<uint32_t>(Win::GetWindowLongPtrW(handle, Win::GWL_STYLE));
         return (style & Win::WS_CHILD) != 0 ? Win::GetParent(handle) : handle;
     };
+    // A tool window of the editor (options, history: a top-level another window owns) is not
+    // what the opacity is for; while one is active, the main frame's window stands.
+    const auto isToolWindow = [](Win::HWND handle) {
+        const auto style = static_cast<uint32_t>(Win::GetWindowLongPtrW(handle, Win::GWL_STYLE));
+        return (style & Win::WS_CHILD) == 0 && Win::GetOwner(handle) != nullptr;
+    };
     if (const Win::HWND current = Native::PlatformSupportFactoryImpl::Get().GetActiveNativeWindow()) {
         for (const Frame* frame : canvas_->GetFrames()) {
             const Native::HostWindow* host = frame->GetHostWindow();
-            if (host == nullptr || host->GetNativeHandle() == nullptr)
+            if (host == nullptr || host->GetNativeHandle() == nullptr || isToolWindow(host->GetNativeHandle()))
                 continue;
             if (host->GetNativeHandle() == current || Win::GetParent(host->GetNativeHandle()) == current)
                 return nativeOf(host);
@@ -195,8 +202,12 @@ void MainPluginWindow::SetOpacity(float percent)
         const Win::HWND root = Win::GetAncestor(window, Win::GA_ROOT);
         const Win::HWND owner = Win::GetAncestor(window, Win::GA_ROOTOWNER);
         Win::RECT client{};
-        if (owner != nullptr && owner != root && Win::GetClientRect(owner, &client) &&
-            client.right - client.left >= 1 && client.bottom - client.top >= 1) {
+        const bool owned = owner != nullptr && owner != root && Win::GetClientRect(owner, &client) &&
+                           client.right - client.left >= 1 && client.bottom - client.top >= 1;
+        // An X11 host gives the editor a top-level of its own (pellux-host's window, a host's
+        // plug-in window) whose owner, if any, the window system cannot know: on a display the
+        // top-level that holds the editor takes the opacity, owned or not.
+        if (owned || Win::X11WindowOf(root) != 0) {
             const auto style = static_cast<uint32_t>(Win::GetWindowLongPtrW(root, Win::GWL_EXSTYLE));
             // The native calls' failures change nothing here: the opacity is recorded all the same.
             if (alpha == 255) {

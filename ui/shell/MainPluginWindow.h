@@ -141,7 +141,7 @@ protected:
 
 private:
     // The native window SetOpacity works on: the one of the frame that holds the platform's
-    // active window, else the main frame's.
+    // active window, unless that is a tool window, else the main frame's.
     Win::HWND FindEditorNativeWindow() const;
 
     EditorProductDefinition productDefinition_;

@@ -122,10 +122,15 @@ void PelluxModuleView::BindBypassOverlay(Controller::KeyValueCoding* module, Con
         Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(global, String("Global Bypass"));
     if (bypass == nullptr || globalBypass == nullptr)
         return;
-    auto follow = [this, bypass, globalBypass] { ShowOverlay(bypass->GetValue() || globalBypass->GetValue()); };
+    // The user's "Dim controls when bypassed"; without the setting the page dims as it always has.
+    auto* dimming = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(global, String(kDimmingSetting));
+    auto follow = [this, bypass, globalBypass, dimming] {
+        ShowOverlay((bypass->GetValue() || globalBypass->GetValue()) && (dimming == nullptr || dimming->GetValue()));
+    };
     follow();
-    bypass->GetSignal().Connect(*tracker_, [follow](bool&) { follow(); });
-    globalBypass->GetSignal().Connect(*tracker_, [follow](bool&) { follow(); });
+    for (Controller::BoolParam* param : {bypass, globalBypass, dimming})
+        if (param != nullptr)
+            param->GetSignal().Connect(*tracker_, [follow](bool&) { follow(); });
 }
 
 void PelluxModuleView::OnViewAttached()

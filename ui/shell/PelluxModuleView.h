@@ -32,7 +32,8 @@ public:
 
 // The base of every module's editor page: a header strip 30 points high, the content below it and,
 // over the whole page, a translucent overlay while the module's "Bypass" or the "Global Bypass" is
-// on. It can route every finished control interaction under it to a history recorder and bind
+// on and the user's dimming setting is. The overlay takes the page's pointer and hides its tips, so
+// without it a bypassed page is used as a live one is. It can route every finished control interaction under it to a history recorder and bind
 // the spectrum settings to a spectrum view of the page. Made shared, then set up (Setup inserts
 // the panes; a derived page's Setup calls it first). UI thread only.
 class PelluxModuleView : public Brisvel::View, public Brisvel::ViewHierarchyListener {
@@ -58,7 +59,11 @@ public:
     // The page's module identifier.
     virtual int32_t GetModuleType() const = 0;
 
-    // [ui-thread] The overlay follows "Bypass" OR "Global Bypass"; without either, nothing is bound.
+    // The global bool that lets the overlay show ("Dim controls when bypassed" in the options).
+    static constexpr const char* kDimmingSetting = "Global Show Panel Inactive Overlay";
+
+    // [ui-thread] The overlay follows ("Bypass" OR "Global Bypass") AND the global's dimming
+    // setting, when it has one; without either bypass, nothing is bound.
     void BindBypassOverlay(Controller::KeyValueCoding* module, Controller::KeyValueCoding* global);
 
     // [ui-thread] Before the page's first attach, which connects its controls to the recorder. The

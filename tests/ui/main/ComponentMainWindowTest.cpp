@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "design/Design.h"
+#include "dsp/imager/BypassAutoGainController.h"
 #include "flex/EnumOrFloatController.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
@@ -287,9 +289,49 @@ TEST_F(ComponentMainWindowTest, WithoutTheIOAreaTheShellHoldsTheHeaderTheMainPan
         EXPECT_EQ(view->GetFrame().width, paneWidth - 230.0f);
         EXPECT_EQ(view->GetFrame().height, shell.GetMainPane()->GetFrame().height);
     }
+}
 
-    EXPECT_EQ(canvas_->GetCommandManager().FindCommand(String("Audio.Bypass")), nullptr);
-    EXPECT_FALSE(canvas_->GetCommandManager().InvokeCommand(String("Audio.Bypass")));
+// Without the I/O area the keys' commands act on the header's Bypass ("Global Bypass") and on the
+// instance's auto-gain switch, which every "Auto Gain Enable" follows; each goes with the window.
+TEST_F(ComponentMainWindowTest, WithoutTheIOAreaTheAudioCommandsFlipGlobalBypassAndTheAutoGainSwitch)
+{
+    Open();
+    Command::CommandManager& commands = canvas_->GetCommandManager();
+    auto* context = plugin_.GetContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->GetBypassAutoGainController());
+    struct Case {
+        const char* command;
+        const char* label;
+        std::function<bool()> value;
+    };
+    const Case cases[] = {
+        {"Audio.Bypass", "Bypass",
+         [this] { return plugin_.Global<Controller::BoolParam>("Global Bypass")->GetValue(); }},
+        {"Audio.Auto Match Effective Gain", "Auto Match Effective Gain",
+         [context] { return context->GetBypassAutoGainController()->GetAutoGainFlag().GetValue(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NE(commands.FindCommand(String(c.command)), nullptr);
+        EXPECT_EQ(commands.FindCommand(String(c.command))->label, String(c.label));
+        const bool first = c.value();
+        EXPECT_TRUE(commands.InvokeCommand(String(c.command)));
+        EXPECT_EQ(c.value(), !first);
+        EXPECT_TRUE(commands.InvokeCommand(String(c.command)));
+        EXPECT_EQ(c.value(), first);
+    }
+    // The switch ties the module's own "Auto Gain Enable" to it.
+    auto* moduleSwitch = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(
+        plugin_.GetRootController(), String("Stereo Imager.Auto Gain Enable"));
+    ASSERT_NE(moduleSwitch, nullptr);
+    const bool before = moduleSwitch->GetValue();
+    EXPECT_TRUE(commands.InvokeCommand(String("Audio.Auto Match Effective Gain")));
+    EXPECT_EQ(moduleSwitch->GetValue(), !before);
+
+    window_.reset();
+    for (const Case& c : cases)
+        EXPECT_EQ(commands.FindCommand(String(c.command)), nullptr) << c.command;
 }
 
 TEST_F(ComponentMainWindowTest, WithTheIOAreaTheThreeWindowsLieOverTheShellAndTheAudioCommandsFlipTheirButtons)

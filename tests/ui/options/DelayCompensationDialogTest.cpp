@@ -58,8 +58,8 @@ TEST_F(DelayCompensationTest, UncheckingReportsNothingToCompensateAndDimsWhileTh
     dialog.GetEnableCheckBox()->Click();
     EXPECT_EQ(UIReported(), 0u);
     EXPECT_FALSE(settings_.Store().GetBool(Plugin::kDelayCompensationSetting, true));
-    EXPECT_EQ(dialog.GetLabel()->GetOwnAlpha(), 120);
-    EXPECT_EQ(dialog.GetReadout()->GetOwnAlpha(), 120);
+    EXPECT_EQ(dialog.GetLabel()->GetOwnAlpha(), 150);
+    EXPECT_EQ(dialog.GetReadout()->GetOwnAlpha(), 150);
     EXPECT_FALSE(dialog.GetFreezeButton()->IsEnabled());
     EXPECT_FALSE(dialog.GetUnfreezeButton()->IsEnabled());
     Tick();
@@ -122,7 +122,7 @@ TEST_F(DelayCompensationTest, ADialogBuiltWhileCompensationIsOffStartsUncheckedA
     plugin_->SetDelayCompensationEnabled(false);
     DelayCompensation& dialog = Open();
     EXPECT_FALSE(dialog.GetEnableCheckBox()->IsChecked());
-    EXPECT_EQ(dialog.GetLabel()->GetOwnAlpha(), 120);
+    EXPECT_EQ(dialog.GetLabel()->GetOwnAlpha(), 150);
     EXPECT_FALSE(dialog.GetFreezeButton()->IsEnabled());
     EXPECT_FALSE(dialog.GetUnfreezeButton()->IsEnabled());
 }
@@ -149,7 +149,8 @@ TEST_F(DelayCompensationTest, TheLayoutPlacesTheControlsAndTheToolTipsExplainFre
         EXPECT_EQ(p.window->GetBounds().x1, p.x);
         EXPECT_EQ(p.window->GetBounds().y1, p.y);
     }
-    EXPECT_EQ(dialog.GetEnableCheckBox()->GetUIntProperty("Label Color"), 0xFF484C50u);
+    // The layout's grey gives way to the texts' colour.
+    EXPECT_EQ(dialog.GetEnableCheckBox()->GetUIntProperty("Label Color"), dialog.GetLabel()->GetColor());
     EXPECT_EQ(dialog.GetCloseButton()->GetCaptionText(), String("Close"));
     EXPECT_EQ(dialog.GetHelpButton()->GetCaptionText(), String("?"));
     EXPECT_EQ(dialog.GetEnableCheckBox()->GetToolTipText(),

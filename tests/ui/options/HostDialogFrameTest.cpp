@@ -107,19 +107,21 @@ TEST_F(HostDialogFrameTest, CloseHidesAVisibleDialogOnceAndHelpAsksForTheDialogs
     }
 }
 
-TEST_F(HostDialogFrameTest, WithoutThePalettesEntriesTheFrameIsBlackAndTheOwnTextsKeepTheirGrey)
+TEST_F(HostDialogFrameTest, WithoutThePalettesEntriesTheFrameIsBlackAndTheTextsLight)
 {
     auto* dialog = new UI::Dialog::DelayCompensation(frame_.get(), plugin_.get());
     for (UI::Window* box :
          {static_cast<UI::Window*>(dialog->GetBorderBox()), static_cast<UI::Window*>(dialog->GetTopBox()),
-          static_cast<UI::Window*>(dialog->GetCaptionText()), static_cast<UI::Window*>(dialog->GetCaptionLine())}) {
+          static_cast<UI::Window*>(dialog->GetCaptionLine())}) {
         SCOPED_TRACE(box->GetName().Bytes());
         EXPECT_EQ(box->GetColor(), 0u);
     }
     EXPECT_EQ(dialog->GetInteriorBox()->GetColor(), 0xFF000000u);
     EXPECT_EQ(dialog->GetInteriorBox()->GetOwnAlpha(), 0);
-    EXPECT_EQ(dialog->GetLabel()->GetColor(), HostDialogFrame::kOwnTextColor);
-    EXPECT_EQ(dialog->GetReadout()->GetColor(), HostDialogFrame::kOwnTextColor);
+    for (UI::Window* text :
+         {static_cast<UI::Window*>(dialog->GetCaptionText()), static_cast<UI::Window*>(dialog->GetLabel()),
+          static_cast<UI::Window*>(dialog->GetReadout())})
+        EXPECT_EQ(text->GetColor(), HostDialogFrame::kDefaultTextColor) << text->GetName().Bytes();
 }
 
 TEST_F(HostDialogFrameTest, ADelayChangedWhileHiddenShowsOnTheFirstTickAfterShowing)

@@ -127,10 +127,12 @@ TEST_F(ProductHostDialogs, TheViewersShowWhatTheHostSentAndUncheckingTellsItNoLa
     EXPECT_EQ(plugin_->GetReportedLatency(), total);
     Tick();
 
-    // The list box and its bar in the viewer's fixed colours on the product's canvas.
+    // The list box's sizes in the dialogs' text colour, the selected one on the layout's fill, and
+    // its bar in the viewer's fixed colours on the product's canvas.
+    const uint32_t text = buffers->GetPaletteColor("DialogSecondaryColor").value_or(0);
     const UI::ListBoxItemColors& colors = buffers->GetListBox()->GetItemColors();
-    EXPECT_EQ(colors.text, 0xFF484C50u);
-    EXPECT_EQ(colors.selectedText, 0xFF858D94u);
+    EXPECT_EQ(colors.text, text);
+    EXPECT_EQ(colors.selectedText, text);
     EXPECT_EQ(colors.selectedFill, 0xFF484C50u);
     auto* bar =
         dynamic_cast<UI::CorvelProperScrollBar*>(buffers->GetListBox()->GetScrollView()->GetVerticalScrollBar());

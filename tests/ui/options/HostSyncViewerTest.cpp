@@ -41,7 +41,7 @@ protected:
         for (size_t i = 0; i < HostSyncViewerBase::kLineCount; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(Line(i), labels[i]);
-            EXPECT_EQ(Alpha(i), i == 1 ? 255 : 120);
+            EXPECT_EQ(Alpha(i), i == 1 ? 255 : 150);
         }
     }
 
@@ -82,19 +82,19 @@ TEST_F(HostSyncViewerTest, LinesTheHostLeavesOutShowOnlyTheirDimmedLabel)
         uint8_t alpha;
     };
     const Case cases[] = {
-        {"tempo 0", [](HostProtocol::TransportBlock& r) { r.tempo = 0.0; }, 0, "Tempo:", 120},
+        {"tempo 0", [](HostProtocol::TransportBlock& r) { r.tempo = 0.0; }, 0, "Tempo:", 150},
         {"a numerator without denominator", [](HostProtocol::TransportBlock& r) { r.denominator = 0; }, 2,
-         "Time signature:", 120},
+         "Time signature:", 150},
         {"stopped", [](HostProtocol::TransportBlock& r) { r.state = 1; }, 1, "Transport state: Stopped", 255},
         {"paused", [](HostProtocol::TransportBlock& r) { r.state = 4; }, 1, "Transport state: Paused", 255},
         {"a state the host may not send", [](HostProtocol::TransportBlock& r) { r.state = 9; }, 1,
          "Transport state: Unknown", 255},
         {"pre-roll", [](HostProtocol::TransportBlock& r) { r.samplePosition = -512.0; }, 10, "Position (samples): -512",
          255},
-        {"no loop", [](HostProtocol::TransportBlock& r) { r.loopValid = 0; }, 7, "Looping:", 120},
-        {"no loop end", [](HostProtocol::TransportBlock& r) { r.loopEndValid = 0; }, 9, "Loop end:", 120},
-        {"no ticks", [](HostProtocol::TransportBlock& r) { r.valueAValid = 0; }, 11, "Position (ticks):", 120},
-        {"no bar distance", [](HostProtocol::TransportBlock& r) { r.valueDValid = 0; }, 6, "Samples to next bar:", 120},
+        {"no loop", [](HostProtocol::TransportBlock& r) { r.loopValid = 0; }, 7, "Looping:", 150},
+        {"no loop end", [](HostProtocol::TransportBlock& r) { r.loopEndValid = 0; }, 9, "Loop end:", 150},
+        {"no ticks", [](HostProtocol::TransportBlock& r) { r.valueAValid = 0; }, 11, "Position (ticks):", 150},
+        {"no bar distance", [](HostProtocol::TransportBlock& r) { r.valueDValid = 0; }, 6, "Samples to next bar:", 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,6 +63,17 @@ WindowId CreateWindow(int width, int height)
     return window;
 }
 
+WindowId CreateChildWindow(WindowId parent, int x, int y, int width, int height)
+{
+    const int screen = DefaultScreen(display);
+    const ::Window window =
+        XCreateSimpleWindow(display, parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                            BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 void DestroyWindow(WindowId window)
 {
     XDestroyWindow(display, window);
@@ -187,6 +198,14 @@ std::vector<unsigned long> Values(WindowId window, const char* name)
         XFree(data);
     }
     return values;
+}
+
+void SetValues(WindowId window, const char* name, const std::vector<unsigned long>& values)
+{
+    const Atom atom = XInternAtom(display, name, False);
+    XChangeProperty(display, window, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+    XSync(display, False);
 }
 
 std::string Text(WindowId window, const char* name)

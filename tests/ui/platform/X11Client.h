@@ -26,6 +26,8 @@ bool Open();
 void Close();
 // A mapped top-level window, black.
 WindowId CreateWindow(int width, int height);
+// A mapped child window of the parent at the place, black.
+WindowId CreateChildWindow(WindowId parent, int x, int y, int width, int height);
 void DestroyWindow(WindowId window);
 // A mapped top-level InputOnly window: it takes input and shows nothing.
 WindowId CreateInputOnlyWindow(int width, int height);
@@ -55,6 +57,8 @@ std::vector<WindowId> Children(WindowId window);
 WindowId Property(WindowId window, const char* name);
 // Every 32-bit value of the property; empty without one.
 std::vector<unsigned long> Values(WindowId window, const char* name);
+// Sets the property to 32-bit values, its type the atom of its name (as WM_STATE's is).
+void SetValues(WindowId window, const char* name, const std::vector<unsigned long>& values);
 // The bytes of an 8-bit property (a text, or a list of texts each ending in NUL); empty without one.
 std::string Text(WindowId window, const char* name);
 // Waits until the server has handled every request of this client.

@@ -18,6 +18,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
@@ -282,6 +283,31 @@ TEST_F(MainPluginWindowTest, OpacityIsRecordedAndAppliedToTheOwnedRootWindow)
             EXPECT_EQ(flags, Win::LWA_ALPHA);
         }
     }
+}
+
+// The slider that sets the opacity lies in the options tool window, which is the active window
+// while the user drags it: the editor's window takes the opacity, never the tool window.
+TEST_F(MainPluginWindowTest, WhileAToolWindowIsActiveTheEditorsWindowTakesTheOpacity)
+{
+    const Win::HWND owner = Native(nullptr, Win::WS_POPUP);
+    const Win::HWND root = Native(owner, Win::WS_POPUP);
+    const Win::HWND parent = Native(root, Win::WS_CHILD);
+    RecordingWindow& window = Open(parent);
+    const std::unique_ptr<UI::Native::HostWindow> tool(UI::Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
+        canvas_.get(), String("Tool HostWindow"), nullptr, nullptr));
+    tool->OpenAt(nullptr, window.GetHostWindow()->GetNativeHandle(), String("Tool"), UI::Rect(0, 299, 0, 199), true,
+                 UI::Native::HostWindowOptions(), false);
+    ASSERT_NE(tool->GetNativeHandle(), nullptr);
+    Win::SetActiveWindow(tool->GetNativeHandle());
+    ASSERT_EQ(UI::Native::PlatformSupportFactoryImpl::Get().GetActiveNativeWindow(), tool->GetNativeHandle());
+
+    window.SetOpacity(50.0f);
+    uint8_t alpha = 0;
+    ASSERT_TRUE(Win::GetLayeredWindowAttributes(root, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(
+        static_cast<uint32_t>(Win::GetWindowLongPtrW(tool->GetNativeHandle(), Win::GWL_EXSTYLE)) & Win::WS_EX_LAYERED,
+        0u);
 }
 
 TEST_F(MainPluginWindowTest, WithoutAnOwnerNoWindowChangesButTheOpacityIsRecorded)

@@ -152,6 +152,32 @@ TEST_F(PelluxModuleViewTest, TheOverlayShowsWhileEitherBypassIsOn)
     }
 }
 
+// "Dim controls when bypassed" off keeps the overlay away, bypassed or not; on again, a bypassed
+// page is dimmed at once.
+TEST_F(PelluxModuleViewTest, TheOverlayShowsOnlyWhileBypassedAndTheDimmingSettingIsOn)
+{
+    global_.AddBoolParam(String(PelluxModuleView::kDimmingSetting), true);
+    Attach();
+    page_->BindBypassOverlay(&module_, &global_);
+    Controller::BoolParam* bypass = Param(module_, "Bypass");
+    Controller::BoolParam* globalBypass = Param(global_, "Global Bypass");
+    Controller::BoolParam* dimming = Param(global_, PelluxModuleView::kDimmingSetting);
+    struct Step {
+        bool bypass, global, dimming, shown;
+    };
+    const Step steps[] = {
+        {false, false, true, false}, {true, false, true, true},    {true, false, false, false},
+        {true, true, false, false},  {false, true, false, false},  {false, true, true, true},
+        {false, false, true, false}, {false, false, false, false}, {true, false, true, true},
+    };
+    for (const Step& step : steps) {
+        bypass->SetValue(step.bypass);
+        globalBypass->SetValue(step.global);
+        dimming->SetValue(step.dimming);
+        EXPECT_EQ(OverlayShown(), step.shown) << step.bypass << step.global << step.dimming;
+    }
+}
+
 TEST_F(PelluxModuleViewTest, WithoutAModuleBypassTheOverlayNeverShows)
 {
     Controller::SerializedParamsHolder plain{"Plain"};
