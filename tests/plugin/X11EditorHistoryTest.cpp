@@ -26,7 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using HostTest::RunningHost;
 
 constexpr uint32_t kHeaderColour = 0x313A42u;
 
@@ -71,23 +70,8 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-class X11EditorHistory : public ::testing::Test {
+class X11EditorHistory : public HostTest::X11HostTest {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(X11Client::Open());
-        if (!XTestInput::Open())
-            GTEST_SKIP() << "the X server has no XTest extension";
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        XTestInput::Close();
-        X11Client::Close();
-    }
-
     void Start()
     {
         const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
@@ -205,7 +189,6 @@ protected:
 
     ScratchHome home_{"qx-x11-history"};
     TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
-    std::optional<RunningHost> host_;
     X11Client::WindowId window_ = 0;
     X11Client::WindowId editor_ = 0;
     X11Client::WindowId history_ = 0;

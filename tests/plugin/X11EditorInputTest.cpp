@@ -28,7 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using HostTest::RunningHost;
 
 constexpr uint32_t kHeaderColour = 0x313A42u;
 constexpr uint32_t kPageColour = 0x13161Au;
@@ -53,23 +52,8 @@ constexpr PagePoint kDelayReadout{681, 302};
 constexpr PagePoint kResizeHandle{713, 363};
 constexpr PagePoint kAway{300, 200};
 
-class X11EditorInput : public ::testing::Test {
+class X11EditorInput : public HostTest::X11HostTest {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(X11Client::Open());
-        if (!XTestInput::Open())
-            GTEST_SKIP() << "the X server has no XTest extension";
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        XTestInput::Close();
-        X11Client::Close();
-    }
-
     // pellux-host editor with the state kept in the scratch folder, its window mapped and painted.
     void Start(const std::vector<std::string>& extra = {}, int scale = 1, int width = 720, int height = 370)
     {
@@ -163,7 +147,6 @@ protected:
 
     TestSupport::ScopedEnvironment overlay_{"QX_GL_OVERLAY", std::string("on")};
     TestSupport::ScratchFolder folder_;
-    std::optional<RunningHost> host_;
     X11Client::WindowId window_ = 0;
     X11Client::WindowId editor_ = 0;
     int scale_ = 1;

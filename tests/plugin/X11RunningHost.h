@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/XTestInput.h"
 #include "tests/ui/platform/X11Client.h"
 
 // pellux-host editor run beside an X11 test, and the host's window found on the display.
@@ -114,5 +118,27 @@ inline uint32_t WaitForPixel(X11Client::WindowId window, int x, int y, uint32_t 
     }
     return now;
 }
+
+// A test that plays the user of pellux-host editor through the X server: skipped without a
+// display or XTest, and the host it started ends before the test's connections close.
+class X11HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(X11Client::Open());
+        if (!XTestInput::Open())
+            GTEST_SKIP() << "the X server has no XTest extension";
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        XTestInput::Close();
+        X11Client::Close();
+    }
+
+    std::optional<RunningHost> host_;
+};
 
 }  // namespace HostTest
