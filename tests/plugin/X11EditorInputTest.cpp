@@ -663,27 +663,43 @@ TEST_F(X11EditorInput, F1WithNoHelpOpenerShowsTheFailureInABoxThatOKCloses)
         else
             EXPECT_NEAR(shown.width, 2 * boxWidthAtOne, 4) << "the box at the editor's scale";
 
-        // What the display shows; the OK button is its face's colour.
-        const std::vector<uint32_t> pixels = X11Client::Capture(box, shown.width, shown.height);
+        // What the display shows; the OK button is its face's colour. The window's background
+        // can reach the screen before the box's first picture does: read it again until its
+        // text and button show (a guard of 15 s against a box that never paints).
+        std::vector<uint32_t> pixels;
+        int light = 0;
+        int left = 0;
+        int right = -1;
+        int top = 0;
+        int bottom = -1;
+        const auto read = [&] {
+            pixels = X11Client::Capture(box, shown.width, shown.height);
+            light = 0;
+            left = shown.width;
+            right = -1;
+            top = shown.height;
+            bottom = -1;
+            if (pixels.size() != static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height))
+                return false;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const uint32_t p = pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFFu;
+                    light += (p & 0xFF) > 0xA0 && p != 0x1BAED8u ? 1 : 0;
+                    if (p == 0x313A42u) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            return light > 200 * scale * scale && right >= left;
+        };
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!read() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_EQ(pixels.size(), static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height));
         X11Client::SaveCapture(pixels, shown.width, shown.height,
                                "X11EditorHelpBox@" + std::to_string(scale) + "x.png");
-        int light = 0;
-        int left = shown.width;
-        int right = -1;
-        int top = shown.height;
-        int bottom = -1;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const uint32_t p = pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFFu;
-                light += (p & 0xFF) > 0xA0 && p != 0x1BAED8u ? 1 : 0;
-                if (p == 0x313A42u) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
         EXPECT_GT(light, 200 * scale * scale) << "the text";
         ASSERT_GE(right, left) << "no OK button";
         if (scale == 1)
