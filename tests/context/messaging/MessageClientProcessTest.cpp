@@ -305,26 +305,6 @@ std::size_t OpenDescriptors(pid_t pid)
                       std::filesystem::directory_iterator()));
 }
 
-// Whether a connection to the socket waits in its backlog, not accepted yet.
-bool ConnectionWaits(const std::filesystem::path& socket)
-{
-    // /proc/net/unix: "Num RefCount Protocol Flags Type St Inode Path"; St 02 is connecting.
-    std::ifstream table("/proc/net/unix");
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string skipped;
-        std::string state;
-        std::string inode;
-        std::string path;
-        for (int i = 0; i < 5; ++i)
-            fields >> skipped;
-        if (fields >> state >> inode >> path && state == "02" && path == socket.string())
-            return true;
-    }
-    return false;
-}
-
 // Whether the peer answers a ping (with the text).
 bool Answers(Listener& listener, const std::string& text)
 {
@@ -558,14 +538,42 @@ TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsI
     EXPECT_FALSE(released) << "a Send waited for the stopped peer";
     ASSERT_TRUE(PumpUntil([&] { return Contains(listener.removed, *peerId); }));
 
-    // This process connects again while the peer is still stopped: once it reads again, the peer
-    // finds the new connection beside the old one, whose end comes only after all that waited on
-    // it. The new one is the link from then on; the peer was gone once.
-    ASSERT_TRUE(PumpUntil([&] { return ConnectionWaits(SocketOf(peer.Pid())); }));
     ::kill(peer.Pid(), SIGCONT);
     ASSERT_TRUE(PumpUntil([&] { return std::count(listener.added.begin(), listener.added.end(), *peerId) == 2; }));
     EXPECT_TRUE(Answers(listener, "again"));
     EXPECT_EQ(std::count(listener.removed.begin(), listener.removed.end(), *peerId), 1);
+}
+
+// As after a cut link when the other end was stopped: its process connects again, and the peer
+// finds the new connection beside the old one, whose end comes only after all that waited on it.
+TEST_F(MessageClientWithAPeer, ASourceAnnouncedAgainByItsProcessMovesToTheNewerConnection)
+{
+    constexpr uint32_t kSource = 0x7FFF0002;
+    const auto pongSaid = [&](const std::string& text) {
+        return PumpUntil([&] {
+            return std::any_of(listener.heard.begin(), listener.heard.end(),
+                               [&](const Listener::Heard& h) { return h.name == "pong" && h.text == text; });
+        });
+    };
+    WireClient older(SocketOf(peer.Pid()));
+    ASSERT_TRUE(older.Connected());
+    ASSERT_TRUE(older.Write(WireClient::SourceAdded(kSource)));
+    ASSERT_TRUE(older.Write(WireClient::Message(kSource, "ping", "older")));
+    ASSERT_TRUE(pongSaid("older"));
+
+    // The newer connection speaks for the source from its announcement on.
+    WireClient newer(SocketOf(peer.Pid()));
+    ASSERT_TRUE(newer.Connected());
+    ASSERT_TRUE(newer.Write(WireClient::SourceAdded(kSource)));
+    ASSERT_TRUE(newer.Write(WireClient::Message(kSource, "ping", "newer")));
+    EXPECT_TRUE(pongSaid("newer"));
+
+    // What the older one still says for it ends the older one, and only that.
+    ASSERT_TRUE(older.Write(WireClient::Message(kSource, "ping", "stale")));
+    EXPECT_TRUE(older.AwaitClosed());
+    ASSERT_TRUE(newer.Write(WireClient::Message(kSource, "ping", "still")));
+    EXPECT_TRUE(pongSaid("still"));
+    EXPECT_TRUE(Answers(listener, "after"));
 }
 
 TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)

@@ -207,23 +207,30 @@ TEST(X11LayoutMeters, TheMetersMoveWithTheSignalAndTheSpectrumSettlesAfterIt)
     // Silence: the spectrum falls back and then stays as it is. The picture counts as settled once
     // it has not changed over 40 turns of the UI's clock and 8 spectrum results: on a loaded
     // machine the processing thread may deliver nothing for many turns, and a picture that merely
-    // waits for its next result must not pass for a settled one. Each result is painted and shown
-    // before the pump that took it returns.
+    // waits for its next result must not pass for a settled one. Only a result repaints the
+    // spectrum, painted and shown before the pump that took it returns, so the picture is read
+    // after each result; a turn without one costs no round trip to the server.
     instance.Start([](int64_t) { return std::make_pair(0.0f, 0.0f); });
     std::vector<uint32_t> last = spectrumPixels();
     int turns = 0;
     int since = processed;
+    int read = processed;
     ASSERT_TRUE(instance.PumpUntil([&] { return turns >= 40 && processed >= since + 8; },
                                    [&] {
+                                       ++turns;
+                                       if (processed == read)
+                                           return;
+                                       read = processed;
                                        TestSupport::SettleX11();
                                        std::vector<uint32_t> now = spectrumPixels();
-                                       ++turns;
                                        if (now != last) {
                                            turns = 0;
                                            since = processed;
                                            last = std::move(now);
                                        }
                                    }));
+    TestSupport::SettleX11();
+    EXPECT_EQ(spectrumPixels(), last);
     EXPECT_NE(last, playing);
     EXPECT_NE(X11Client::PixelAt(x, column, 95), 0xFFFFFFu) << "the last repaint cleared the sine";
     instance.Stop();
