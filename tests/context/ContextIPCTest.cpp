@@ -27,6 +27,7 @@
 #include "plugin/ThreadController.h"
 #include "tests/context/InstanceTestSupport.h"
 #include "tests/context/messaging/DataMuxTestSupport.h"
+#include "tests/support/FakeRegistry.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"
@@ -444,8 +445,12 @@ TEST(ContextIPCAlone, AnInstanceThatCannotReachTheLibraryWorksAlone)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // The child's settings of its own: a death test's process shares the program's
+            // settings folder, and its later tests must still reach the library.
+            auto settings = std::make_shared<TestSupport::FakeRegistry>();
+            ::Registry::SetCurrentUser(settings);
             const String key = String("SOFTWARE\\%1\\%2").Arg("Tavrion").Arg("Plexhub3");
-            Util::ConfigFile(key, ::Registry::CurrentUser()).SetString("SharedLibraryPath", "/nonexistent");
+            Util::ConfigFile(key, settings).SetString("SharedLibraryPath", "/nonexistent");
             Util::ConfigFile store(String("SOFTWARE/QxTest/ContextAlone"));
             PelluxContextBase first(nullptr, nullptr, TestSupport::ProductContextSettings());
             first.Initialize(nullptr, &store);
