@@ -117,6 +117,20 @@ void Key(unsigned long keySym, bool shift)
     Flush();
 }
 
+void KeyDown(unsigned long keySym)
+{
+    if (const KeyCode code = XKeysymToKeycode(display, keySym); code != 0)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    Flush();
+}
+
+void KeyUp(unsigned long keySym)
+{
+    if (const KeyCode code = XKeysymToKeycode(display, keySym); code != 0)
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    Flush();
+}
+
 void Type(const std::string& text)
 {
     for (const char c : text) {
