@@ -29,6 +29,14 @@ Win::LRESULT PlainProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, W
     return Win::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A text as a failure shows it: its size and its start, not megabytes of it.
+std::string Shown(const std::optional<std::string>& text)
+{
+    if (!text)
+        return "(no text)";
+    return std::to_string(text->size()) + " bytes: " + testing::PrintToString(text->substr(0, 40));
+}
+
 const std::string kGreeting =
     "Gr\xC3\xBC\xC3\x9F"
     "e \xE2\x82\xAC 37.5\r\n";
@@ -178,8 +186,8 @@ TEST_F(X11Clipboard, ATextLargerThanOneRequestGoesInPieces)
         EXPECT_FALSE(reply->refused);
         EXPECT_TRUE(reply->pieces);
         EXPECT_EQ(reply->type, target);
-        EXPECT_EQ(reply->bytes.size(), expected.size());
-        EXPECT_TRUE(reply->bytes == expected) << "the text arrives whole and in order";
+        EXPECT_TRUE(reply->bytes == expected)
+            << "the text arrives whole and in order: " << Shown(reply->bytes) << " instead of " << Shown(expected);
     }
 }
 
@@ -240,7 +248,8 @@ TEST_F(X11Clipboard, AnotherProgramsTextIsReadAsItsAnswersAllowAndRefusedWholeOt
         Util::SetClipboard(window_, private_, {1, 2, 3, 4}, "ours");
         peer_.Own(c.offers);
         EXPECT_EQ(Win::IsClipboardFormatAvailable(Win::CF_UNICODETEXT), c.text.has_value());
-        EXPECT_EQ(Pasted(), c.text);
+        const std::optional<std::string> pasted = Pasted();
+        EXPECT_TRUE(pasted == c.text) << Shown(pasted) << " instead of " << Shown(c.text);
         EXPECT_FALSE(Win::IsClipboardFormatAvailable(private_));
     }
 }
