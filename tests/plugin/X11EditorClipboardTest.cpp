@@ -138,6 +138,10 @@ protected:
             GTEST_SKIP() << "no X server";
         if (access(kXclip, X_OK) != 0)
             GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+        // A server whose last client left resets before it takes the next one.
+        const auto end = Clock::now() + 10s;
+        while (!X11Client::Open() && Clock::now() < end)
+            std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(X11Client::Open());
         if (!XTestInput::Open())
             GTEST_SKIP() << "the X server has no XTest extension";
@@ -223,6 +227,16 @@ protected:
         }
         return false;
     }
+    // The pixels around the delay's readout, which shows while the pointer rests on the slider.
+    std::vector<uint32_t> ReadoutArea() const
+    {
+        const std::vector<uint32_t> whole = X11Client::Capture(editor_, 720, 370);
+        std::vector<uint32_t> area;
+        for (int y = kDelayReadout.y - 8; y < kDelayReadout.y + 8 && !whole.empty(); ++y)
+            for (int x = kDelayReadout.x - 20; x < kDelayReadout.x + 20; ++x)
+                area.push_back(whole[static_cast<size_t>(y) * 720 + static_cast<size_t>(x)]);
+        return area;
+    }
     void MoveTo(PagePoint p) const { XTestInput::MoveTo(editor_, p.x, p.y); }
     // Ctrl+V, as a person pastes.
     static void Paste()
@@ -299,10 +313,13 @@ TEST_F(X11EditorClipboard, AValueAnotherProgramCopiedIsPastedIntoAnInlineEntry)
     MoveTo(kStereoizePower);
     XTestInput::Click();
     const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
+    const std::vector<uint32_t> unhovered = ReadoutArea();
     MoveTo(kDelayReadout);
     XTestInput::MoveBy(1, 0);
-    XTestInput::Sync();
-    std::this_thread::sleep_for(400ms);
+    const auto end = Clock::now() + 20s;
+    while (ReadoutArea() == unhovered && Clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(ReadoutArea(), unhovered) << "the delay's readout did not show";
     XTestInput::DoubleClick();
     const X11Client::WindowId entry = EntryShown(before);
     ASSERT_NE(entry, 0u) << "no inline entry opened";
