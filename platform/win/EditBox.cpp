@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
+#include "platform/system/Clipboard.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/WindowSystem.h"
 
@@ -44,10 +48,76 @@ void Replace(HWND window, EditState& state, const std::u16string& insert)
     state.anchor = state.caret = start + static_cast<uint32_t>(insert.size());
 }
 
+std::u16string SelectedText(HWND window, const EditState& state)
+{
+    const std::u16string text = TextOf(window);
+    const auto size = static_cast<uint32_t>(text.size());
+    const uint32_t start = std::min(std::min(state.anchor, state.caret), size);
+    const uint32_t end = std::min(std::max(state.anchor, state.caret), size);
+    return text.substr(start, end - start);
+}
+
+// The selection as Unicode text; nothing for an empty one.
+bool Copy(HWND window, const EditState& state)
+{
+    const std::u16string selected = SelectedText(window, state);
+    if (selected.empty() || !OpenClipboard(window))
+        return false;
+    const bool copied = EmptyClipboard() &&
+                        SetClipboardData(CF_UNICODETEXT, selected.c_str(), (selected.size() + 1) * sizeof(char16_t));
+    CloseClipboard();
+    return copied;
+}
+
+void Paste(HWND window, EditState& state)
+{
+    std::vector<uint8_t> block;
+    if (!OpenClipboard(window))
+        return;
+    const bool read = GetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    if (!read)
+        return;
+    std::u16string pasted(block.size() / sizeof(char16_t), u'\0');
+    std::memcpy(pasted.data(), block.data(), pasted.size() * sizeof(char16_t));
+    // The text ends at its terminator, and a one-line box takes its first line.
+    pasted.resize(std::min(pasted.size(), pasted.find_first_of(std::u16string_view(u"\0\r\n", 3))));
+    const size_t kept = TextOf(window).size() - SelectedText(window, state).size();
+    const size_t room = kMostPastedText > kept ? kMostPastedText - kept : 0;
+    if (pasted.size() > room) {
+        pasted.resize(room);
+        // Never half a character.
+        if (!pasted.empty() && pasted.back() >= 0xD800 && pasted.back() < 0xDC00)
+            pasted.pop_back();
+    }
+    if (!pasted.empty())
+        Replace(window, state, pasted);
+}
+
+void Cut(HWND window, EditState& state)
+{
+    if (Copy(window, state))
+        Replace(window, state, std::u16string());
+}
+
 void OnKeyDown(HWND window, EditState& state, int key)
 {
     const uint32_t size = static_cast<uint32_t>(TextOf(window).size());
     const bool extend = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    // The clipboard's keys. Ctrl with a letter types no character here, so the key says it.
+    if ((control && key == 'V') || (extend && !control && key == VK_INSERT)) {
+        Paste(window, state);
+        return;
+    }
+    if ((control && key == 'C') || (control && !extend && key == VK_INSERT)) {
+        Copy(window, state);
+        return;
+    }
+    if ((control && key == 'X') || (extend && !control && key == VK_DELETE)) {
+        Cut(window, state);
+        return;
+    }
     const bool selected = state.anchor != state.caret;
     uint32_t caret = std::min(state.caret, size);
     switch (key) {
@@ -154,6 +224,15 @@ LRESULT EditProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR:
         OnChar(window, *state, static_cast<char16_t>(wParam & 0xFFFFu));
+        break;
+    case WM_CUT:
+        Cut(window, *state);
+        break;
+    case WM_COPY:
+        Copy(window, *state);
+        return 0;
+    case WM_PASTE:
+        Paste(window, *state);
         break;
     case WM_PAINT:
         if (painter != nullptr) {

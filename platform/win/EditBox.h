@@ -7,8 +7,9 @@
 #include "platform/win/Window.h"
 
 // The platform's one-line "Edit" window class, headless: caret, selection and typing over the
-// window's own text (GetWindowTextW reads what was typed), the font it is given and the calls of
-// the inline text entry that the window core lacks. Its messages and fonts are the window system's
+// window's own text (GetWindowTextW reads what was typed), cut, copy and paste through the
+// clipboard (Ctrl+X, Ctrl+C, Ctrl+V, Shift+Delete, Ctrl+Insert, Shift+Insert, or the messages),
+// the font it is given and the calls of the inline text entry that the window core lacks. Its messages and fonts are the window system's
 // own (Window.h, Font.h); the calls only it has live in their own namespace.
 namespace Win::EditBox {
 
@@ -31,6 +32,14 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F4 = 0x73;
+
+// The clipboard's messages of an edit box: the selection to the clipboard (and out of the box),
+// and the clipboard's text in place of the selection.
+constexpr uint32_t WM_CUT = 0x0300;
+constexpr uint32_t WM_COPY = 0x0301;
+constexpr uint32_t WM_PASTE = 0x0302;
+// The most text a box takes from the clipboard, as the target platform's box takes unless told.
+constexpr uint32_t kMostPastedText = 32767;
 
 // [any-thread] Registers the class under the program's module, as the platform's system classes
 // exist for every module; false when that cannot be done.

@@ -21,6 +21,7 @@
 #include "platform/win/Utf8.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/X11Clipboard.h"
 #include "platform/win/X11Drop.h"
 #include "platform/win/X11LegacyKeySyms.h"
 
@@ -130,11 +131,13 @@ public:
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
         drops_ = std::make_unique<X11DropTarget>(display_, mutex_);
+        clipboard_ = std::make_unique<X11Clipboard>(display_, mutex_);
         Missing().display.store(display_);
     }
 
     ~X11Backend() override
     {
+        clipboard_.reset();
         drops_.reset();
         Missing().display.store(nullptr);
         for (const auto& [handle, cursor] : cursors_)
@@ -145,8 +148,10 @@ public:
     void WindowCreated(HWND window) override
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (TakeAdopted(window))
+        if (TakeAdopted(window)) {
+            clipboard_->SetPumped(true);
             return;
+        }
         const Geometry geometry = GeometryOf(window);
         const HWND parent = GetParent(window);
         const ::Window xParent = parent != nullptr ? XOf(parent) : root_;
@@ -169,6 +174,7 @@ public:
             return;
         windows_[window] = Entry{x, false, false, (style & WS_DISABLED) == 0, false, since};
         byX_[x] = window;
+        clipboard_->SetPumped(true);
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
             if (const HWND owner = GetOwner(window); owner != nullptr && XOf(owner) != 0)
@@ -192,6 +198,7 @@ public:
         drops_->WindowDestroyed(window);
         if (found->second.gone) {
             windows_.erase(found);
+            clipboard_->SetPumped(!windows_.empty());
             return;
         }
         if (!found->second.foreign)
@@ -200,6 +207,8 @@ public:
         if (hover_ == found->second.x)
             hover_ = 0;
         windows_.erase(found);
+        // ---- the clipboard: with its last window the backend's events are no longer taken ----
+        clipboard_->SetPumped(!windows_.empty());
         XFlush(display_);
     }
 
@@ -858,6 +867,9 @@ private:
 
     void Translate(XEvent& event)
     {
+        // ---- the clipboard: its own window, and the requestors of its transfers ----
+        if (clipboard_->HandleEvent(event))
+            return;
         const HWND window = WindowOf(event.xany.window);
         // Events of windows that went meanwhile, or that were never ours.
         if (window == nullptr || !IsWindow(window))
@@ -952,6 +964,7 @@ private:
     // Key codes held down, to mark auto-repeats.
     std::vector<unsigned> down_;
     std::unique_ptr<X11DropTarget> drops_;
+    std::unique_ptr<X11Clipboard> clipboard_;
 };
 
 X11Backend* Backend()

@@ -117,17 +117,27 @@ void Key(unsigned long keySym, bool shift)
     Flush();
 }
 
+void KeyDown(unsigned long keySym)
+{
+    if (const KeyCode code = XKeysymToKeycode(display, keySym); code != 0)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    Flush();
+}
+
+void KeyUp(unsigned long keySym)
+{
+    if (const KeyCode code = XKeysymToKeycode(display, keySym); code != 0)
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    Flush();
+}
+
 void KeyWith(unsigned long heldSym, unsigned long keySym)
 {
-    const KeyCode held = XKeysymToKeycode(display, heldSym);
-    const KeyCode code = XKeysymToKeycode(display, keySym);
-    if (held == 0 || code == 0)
+    if (XKeysymToKeycode(display, heldSym) == 0 || XKeysymToKeycode(display, keySym) == 0)
         return;
-    XTestFakeKeyEvent(display, held, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XTestFakeKeyEvent(display, held, False, CurrentTime);
-    Flush();
+    KeyDown(heldSym);
+    Key(keySym);
+    KeyUp(heldSym);
 }
 
 void Type(const std::string& text)

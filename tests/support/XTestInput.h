@@ -30,6 +30,9 @@ void ClickAt(WindowId window, int x, int y);
 void WheelNotch(bool up);
 // A press and release of the key that carries the symbol, with Shift held around it when asked.
 void Key(unsigned long keySym, bool shift = false);
+// The key that carries the symbol pressed, or released, alone: a modifier held around other input.
+void KeyDown(unsigned long keySym);
+void KeyUp(unsigned long keySym);
 // A press and release of the key while another one (a modifier: Control_L, Alt_L) is held.
 void KeyWith(unsigned long heldSym, unsigned long keySym);
 // Each character of plain ASCII text as its key (Shift where the keyboard needs it).
