@@ -117,6 +117,25 @@ void Key(unsigned long keySym, bool shift)
     Flush();
 }
 
+void KeyWith(unsigned long keySym, const std::vector<unsigned long>& held)
+{
+    const KeyCode code = XKeysymToKeycode(display, keySym);
+    if (code == 0)
+        return;
+    std::vector<KeyCode> down;
+    for (const unsigned long symbol : held) {
+        if (const KeyCode modifier = XKeysymToKeycode(display, symbol); modifier != 0) {
+            XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+            down.push_back(modifier);
+        }
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (auto it = down.rbegin(); it != down.rend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    Flush();
+}
+
 void Type(const std::string& text)
 {
     for (const char c : text) {

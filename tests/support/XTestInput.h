@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The user's own input, made by the X server through the XTest extension: the server moves its
 // pointer and picks the window under it, and a key goes to the window that has the X focus, as
@@ -30,6 +31,9 @@ void ClickAt(WindowId window, int x, int y);
 void WheelNotch(bool up);
 // A press and release of the key that carries the symbol, with Shift held around it when asked.
 void Key(unsigned long keySym, bool shift = false);
+// A press and release of the key with the held keys (Control_L, Alt_L...) down around it, pressed
+// in their order and released in the other.
+void KeyWith(unsigned long keySym, const std::vector<unsigned long>& held);
 // Each character of plain ASCII text as its key (Shift where the keyboard needs it).
 void Type(const std::string& text);
 // The window that has the X focus (0 for none, 1 for PointerRoot).
