@@ -18,8 +18,8 @@ qx_layer(platform_datamux platform/datamux)
 # The base library; its folder QxBase/Tasks is a layer of its own further up.
 qx_layer(QxBase QxBase USES platform_system platform_registry platform_vmath platform_http)
 
-# The window system with its X11 backend (X11, Xext, FreeType, fontconfig): only the editor's
-# layers, the hosts that show the editor and the messaging's thread inbox use it.
+# The window system with its X11 backend (X11, Xext, Xrandr, FreeType, fontconfig): only the
+# editor's layers, the hosts that show the editor and the messaging's thread inbox use it.
 qx_layer(platform_win platform/win USES platform_system)
 
 # The selector protocol between a host and the library, as a plug-in API's headers are: the

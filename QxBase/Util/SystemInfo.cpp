@@ -140,7 +140,7 @@ std::pair<int32_t, int32_t> DesktopSize()
     const auto rect = Win::GetDesktopWindowRect();
     if (!rect || rect->first < 0 || rect->second < 0)
         return {0, 0};
-    return {rect->second, rect->first};
+    return {rect->first, rect->second};
 }
 
 }  // namespace Util

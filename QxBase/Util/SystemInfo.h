@@ -43,7 +43,7 @@ unsigned ProcessorCount();
 int64_t PhysicalMemoryMB();
 // Bytes in millions, through single precision as the usage report has always counted them.
 int64_t MegabytesOf(uint64_t bytes);
-// Height and width of the desktop; (0, 0) when there is none.
+// Width and height of the desktop, in that order; (0, 0) when there is none.
 std::pair<int32_t, int32_t> DesktopSize();
 
 }  // namespace Util

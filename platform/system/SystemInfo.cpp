@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -137,9 +138,23 @@ bool QueryPerformanceFrequency(int64_t& frequency)
     return true;
 }
 
+namespace {
+
+// Constant-initialised, so that a source installed by a static initialiser stays whatever the
+// order of the module's initialisers.
+constinit std::atomic<DesktopRectSource> desktopRectSource{nullptr};
+
+}  // namespace
+
 std::optional<std::pair<int32_t, int32_t>> GetDesktopWindowRect()
 {
-    return std::nullopt;
+    const DesktopRectSource source = desktopRectSource.load();
+    return source != nullptr ? source() : std::nullopt;
+}
+
+DesktopRectSource SetDesktopRectSource(DesktopRectSource source)
+{
+    return desktopRectSource.exchange(source);
 }
 
 }  // namespace Win

@@ -64,8 +64,15 @@ std::optional<uint64_t> GlobalMemoryStatusTotal();
 // [any-thread] The monotonic clock as a counter in nanoseconds and its frequency.
 bool QueryPerformanceCounter(int64_t& counter);
 bool QueryPerformanceFrequency(int64_t& frequency);
-// [any-thread] The desktop's right and bottom edges. This platform's processes have no desktop
-// window of their own (a display server may not even run), so there is none.
+// [any-thread] The desktop window's right and bottom edges, in that order: its width and height,
+// as it starts at (0, 0). A process here has a desktop only through a display server, which the
+// window system asks (it installs the source below); nothing while none does (headless, or no
+// window system in the program).
 std::optional<std::pair<int32_t, int32_t>> GetDesktopWindowRect();
+// What GetDesktopWindowRect asks: a function of the module that installs it, which lives as long
+// as this module's copy of these services; null for none.
+using DesktopRectSource = std::optional<std::pair<int32_t, int32_t>> (*)();
+// [any-thread] Installs the source (null: none); the one before.
+DesktopRectSource SetDesktopRectSource(DesktopRectSource source);
 
 }  // namespace Win

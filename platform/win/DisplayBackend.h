@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win/Window.h"
 
@@ -57,6 +58,18 @@ public:
     virtual size_t Poll() = 0;
     // [any-thread] Whether the backend needs polling while a thread waits for messages.
     virtual bool WantsPolling() const = 0;
+    // [any-thread] The display's monitors, the primary one first, each with its work area, as
+    // the display last told them; false when it tells none and the window system's own list
+    // answers. Takes no lock but its own, which it holds for nothing else: the window system asks
+    // under its own lock.
+    virtual bool Monitors(std::vector<MonitorLayout>& monitors) const
+    {
+        (void)monitors;
+        return false;
+    }
+    // [any-thread] Asks the display for its monitors now, for a caller outside every loop that
+    // would have read the display's news of them; Monitors then tells what it said.
+    virtual void RefreshMonitors() {}
     // [at unload] Whether it still mirrors a window: such a window may still go, and whoever made
     // it may still be inside the backend, so the backend must stay.
     virtual bool MirrorsWindows() const { return false; }

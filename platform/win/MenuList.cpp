@@ -1,6 +1,7 @@
 #include "platform/win/MenuList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,7 +81,33 @@ std::vector<Row> ReadRows(HMENU menu)
     return rows;
 }
 
-RECT LayOut(std::vector<Row>& rows)
+constexpr int32_t kListTop = kBorder + kPadding;
+constexpr int32_t kListBelow = kPadding + kBorder;
+
+// Puts the rows down columns of the width, a column going on at the next one's top where its next
+// row would pass `limit`; the list's client rectangle.
+RECT PlaceRows(std::vector<Row>& rows, int32_t width, int32_t limit)
+{
+    int32_t left = 0;
+    int32_t y = kListTop;
+    int32_t bottom = kListTop;
+    for (Row& row : rows) {
+        const int32_t height = row.separator ? kSeparatorHeight : kItemHeight;
+        if (y + height + kListBelow > limit && y > kListTop) {
+            left += width;
+            y = kListTop;
+        }
+        row.rect = RECT{left + kBorder, y, left + width - kBorder, y + height};
+        y += height;
+        bottom = std::max(bottom, y);
+    }
+    return RECT{0, 0, left + width, bottom + kListBelow};
+}
+
+// A list higher than `tallest` (the work area of its monitor) goes on in further columns to the
+// right, each as wide as the widest item, so that every item lies on the screen, where the user
+// can reach it; the columns it needs are filled evenly, none much shorter than the others.
+RECT LayOut(std::vector<Row>& rows, int32_t tallest)
 {
     int32_t textWidth = 0;
     int32_t shortcutWidth = 0;
@@ -90,13 +117,20 @@ RECT LayOut(std::vector<Row>& rows)
     }
     const int32_t width = std::max(
         kMinWidth, kTextLeft + textWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kArrowColumn);
-    int32_t y = kBorder + kPadding;
-    for (Row& row : rows) {
-        const int32_t height = row.separator ? kSeparatorHeight : kItemHeight;
-        row.rect = RECT{kBorder, y, width - kBorder, y + height};
-        y += height;
+    const RECT greedy = PlaceRows(rows, width, tallest);
+    if (greedy.right == width)
+        return greedy;
+    // The lowest limit that needs no more columns than the room does.
+    int32_t low = kListTop + kItemHeight + kListBelow;
+    int32_t high = tallest;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (PlaceRows(rows, width, middle).right <= greedy.right)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return RECT{0, 0, width, y + kPadding + kBorder};
+    return PlaceRows(rows, width, high);
 }
 
 void Fill(const PixelTarget& target, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color)
@@ -145,6 +179,10 @@ struct Level {
         for (size_t i = 0; i < rows.size(); ++i) {
             const Row& row = rows[i];
             const int32_t middle = (row.rect.top + row.rect.bottom) / 2;
+            // Where the row's column begins: the list's left edge, or the line before the column.
+            const int32_t column = row.rect.left - kBorder;
+            if (column > 0 && (i == 0 || rows[i - 1].rect.left != row.rect.left))
+                Fill(target, column, kBorder, column + 1, height - kBorder, kSeparator);
             if (row.separator) {
                 Fill(target, row.rect.left + 3, middle, row.rect.right - 3, middle + 1, kSeparator);
                 continue;
@@ -154,13 +192,13 @@ struct Level {
                 Fill(target, row.rect.left + 1, row.rect.top, row.rect.right - 1, row.rect.bottom, kHighlight);
             const uint32_t ink = row.greyed ? kGreyedText : lit ? kHighlightText : kText;
             const int32_t baseline = row.rect.top + (kItemHeight - lineHeight) / 2 + ascent;
-            DrawGlyphText(target, kTextLeft, baseline, row.text, ink);
+            DrawGlyphText(target, column + kTextLeft, baseline, row.text, ink);
             if (!row.shortcut.empty()) {
                 const int32_t at = row.rect.right - kArrowColumn - MeasureGlyphText(row.shortcut);
                 DrawGlyphText(target, at, baseline, row.shortcut, ink);
             }
             if (row.checked)
-                DrawCheck(target, 7, middle, ink);
+                DrawCheck(target, column + 7, middle, ink);
             if (row.submenu != nullptr)
                 DrawArrow(target, row.rect.right - 13, middle, ink);
         }
@@ -197,11 +235,29 @@ ObserverSlot<MenuListObserver>& TheObserver()
     return slot;
 }
 
+class Tracker;
+// The menu the thread shows, while its loop runs.
+thread_local Tracker* shownTracker = nullptr;
+
 class Tracker {
 public:
-    explicit Tracker(const PopupMenuRequest& request) : request_(request) {}
+    explicit Tracker(const PopupMenuRequest& request) : request_(request), outer_(shownTracker) { shownTracker = this; }
 
-    ~Tracker() { CloseFrom(0); }
+    ~Tracker()
+    {
+        CloseFrom(0);
+        shownTracker = outer_;
+    }
+
+    // The level shown in the window; null for none.
+    const Level* LevelOf(HWND window) const
+    {
+        for (const std::unique_ptr<Level>& level : levels_) {
+            if (level->window == window)
+                return level.get();
+        }
+        return outer_ != nullptr ? outer_->LevelOf(window) : nullptr;
+    }
 
     uint32_t Run()
     {
@@ -234,7 +290,8 @@ public:
 
 private:
     // Shows the menu as the level after the open ones, its top-left at the point (moved to stay
-    // on the point's monitor); beside the parent's row for a submenu.
+    // inside the work area of the point's monitor, in columns where it is too high for it);
+    // beside the parent's row for a submenu.
     bool Open(HMENU menu, POINT point, int32_t parentLeft, bool highlightFirst)
     {
         auto level = std::make_unique<Level>();
@@ -242,12 +299,16 @@ private:
         level->rows = ReadRows(menu);
         if (level->rows.empty())
             return false;
-        level->client = LayOut(level->rows);
+        MONITORINFO monitor;
+        const bool onMonitor =
+            GetMonitorInfoW(MonitorFromRect(RECT{point.x, point.y, point.x + 1, point.y + 1}, MONITOR_DEFAULTTONEAREST),
+                            &monitor) &&
+            monitor.rcWork.bottom > monitor.rcWork.top;
+        level->client = LayOut(level->rows, onMonitor ? monitor.rcWork.bottom - monitor.rcWork.top : INT32_MAX);
         const int32_t width = level->client.right;
         const int32_t height = level->client.bottom;
         RECT placed{point.x, point.y, point.x + width, point.y + height};
-        MONITORINFO monitor;
-        if (GetMonitorInfoW(MonitorFromRect(placed, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        if (onMonitor) {
             const RECT& work = monitor.rcWork;
             if (placed.right > work.right)
                 placed.left = parentLeft >= 0 ? parentLeft - width : work.right - width;
@@ -317,8 +378,10 @@ private:
         if (levels_.size() > index + 1 && levels_[index + 1]->menu == row.submenu)
             return;
         CloseFrom(index + 1);
-        const POINT point{level.origin.x + level.client.right - kPadding, level.origin.y + row.rect.top - kPadding};
-        Open(row.submenu, point, level.origin.x, highlightFirst);
+        // Beside the row's own column.
+        const POINT point{level.origin.x + row.rect.right + kBorder - kPadding,
+                          level.origin.y + row.rect.top - kPadding};
+        Open(row.submenu, point, level.origin.x + row.rect.left - kBorder, highlightFirst);
     }
 
     void Choose(const Row& row)
@@ -421,6 +484,8 @@ private:
     }
 
     const PopupMenuRequest request_;
+    // The menu whose loop runs this one (from one of its commands), if any.
+    Tracker* const outer_;
     std::vector<std::unique_ptr<Level>> levels_;
     bool done_ = false;
     uint32_t chosen_ = 0;
@@ -434,13 +499,24 @@ uint32_t RunMenuList(const PopupMenuRequest& request)
     return tracker.Run();
 }
 
-MenuListLayout LayOutMenuList(HMENU menu)
+MenuListLayout LayOutMenuList(HMENU menu, int32_t tallest)
 {
     std::vector<Row> rows = ReadRows(menu);
     MenuListLayout layout;
-    layout.client = LayOut(rows);
+    layout.client = LayOut(rows, tallest);
     for (const Row& row : rows)
         layout.rows.push_back(row.rect);
+    return layout;
+}
+
+MenuListLayout ShownMenuListLayout(HWND list)
+{
+    MenuListLayout layout{{}, RECT{0, 0, 0, 0}};
+    if (const Level* level = shownTracker != nullptr ? shownTracker->LevelOf(list) : nullptr) {
+        layout.client = level->client;
+        for (const Row& row : level->rows)
+            layout.rows.push_back(row.rect);
+    }
     return layout;
 }
 

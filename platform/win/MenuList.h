@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,12 +25,16 @@ uint32_t RunMenuList(const PopupMenuRequest& request);
 
 // [any-thread] Where the list of the menu puts each item, in the list window's client
 // coordinates (right and bottom outside), one rectangle per item in the menu's order; and the
-// whole list's size as the rectangle of the client area.
+// whole list's size as the rectangle of the client area. A list that would be higher than
+// `tallest` (its monitor's work area, when shown) goes on in columns side by side.
 struct MenuListLayout {
     std::vector<RECT> rows;
     RECT client;
 };
-MenuListLayout LayOutMenuList(HMENU menu);
+MenuListLayout LayOutMenuList(HMENU menu, int32_t tallest = INT32_MAX);
+// [ui-thread, while the menu is shown] The same for a list on the screen, as it was laid out for
+// its monitor; no rows for a window that is no shown list.
+MenuListLayout ShownMenuListLayout(HWND list);
 
 // Called once a list is shown and on the display: level 0 for the menu itself, 1 for the submenu
 // open in it, and so on. What tests use to play the user on the display while the loop runs.

@@ -222,8 +222,8 @@ ObserverSlot<MessageBoxWindowObserver>& TheObserver()
 }
 
 // Centred on the owner's window, else on the thread's front window it stands before (the editor's,
-// whose display is sure to show it), else on the primary monitor's work area; kept inside that
-// work area where it fits.
+// whose display is sure to show it), else on the primary monitor's work area; kept inside the work
+// area of the monitor it is centred on (the one that holds most of that window) where it fits.
 POINT PlaceBox(NativeWindowTag* owner, int32_t width, int32_t height)
 {
     RECT around{0, 0, 0, 0};
@@ -239,9 +239,12 @@ POINT PlaceBox(NativeWindowTag* owner, int32_t width, int32_t height)
     }
     RECT work{0, 0, 0, 0};
     MONITORINFO monitor;
-    if (GetMonitorInfoW(MonitorFromRect(RECT{0, 0, 1, 1}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    const bool centred = around.right > around.left;
+    if (GetMonitorInfoW(centred ? MonitorFromRect(around, MONITOR_DEFAULTTONEAREST)
+                                : MonitorFromRect(RECT{0, 0, 1, 1}, MONITOR_DEFAULTTOPRIMARY),
+                        &monitor))
         work = monitor.rcWork;
-    if (around.right <= around.left)
+    if (!centred)
         around = work;
     POINT at{around.left + (around.right - around.left - width) / 2,
              around.top + (around.bottom - around.top - height) / 2};

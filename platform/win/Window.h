@@ -523,8 +523,11 @@ struct MonitorLayout {
     RECT monitor;
     RECT work;
 };
-// [any-thread] The displays, the first the primary one; an empty list means no monitor
-// information. The default is one 1920 x 1080 display with a 40-pixel task bar at the bottom.
+// [any-thread] The displays headless (tests set them), the first the primary one; an empty list
+// means no monitor information. The default is one 1920 x 1080 display with a 40-pixel task bar
+// at the bottom. With a display the monitor calls answer from the display itself (the X server's
+// RandR monitors, else its screen, each with what a window manager's _NET_WORKAREA leaves of it),
+// as it last told them, and this list is not asked.
 void SetMonitors(std::vector<MonitorLayout> monitors);
 
 // ---- registered messages ----

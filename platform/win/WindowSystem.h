@@ -120,6 +120,7 @@ public:
     HWND mouseTracked = nullptr;
     // Bit 0: down; bit 1: toggled.
     std::array<uint8_t, 256> keys{};
+    // Headless only (SetMonitors): a display tells its own.
     std::vector<MonitorLayout> monitors{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
     WindowMessageRegistry messages;
     MessageBoxScript messageBoxScript;
@@ -162,7 +163,8 @@ inline bool IsTopLevel(const WindowSystem::Window& window)
     return !window.messageOnly && (window.style & WS_CHILD) == 0;
 }
 
-// The work area of the monitor nearest to the rectangle, or the rectangle itself. Under the mutex.
+// The work area of the monitor that holds most of the rectangle, else of the nearest one (the
+// display's monitors when there is a display), or the rectangle itself. Under the mutex.
 RECT WorkAreaFor(WindowSystem& system, const RECT& rect);
 
 // [at unload, nothing left to show a cursor] Frees this module's cursors (Cursor.cpp), so that a

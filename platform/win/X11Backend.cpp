@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -130,9 +132,24 @@ public:
         protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+        netWorkArea_ = XInternAtom(display_, "_NET_WORKAREA", False);
+        netCurrentDesktop_ = XInternAtom(display_, "_NET_CURRENT_DESKTOP", False);
         drops_ = std::make_unique<X11DropTarget>(display_, mutex_);
         clipboard_ = std::make_unique<X11Clipboard>(display_, mutex_);
         Missing().display.store(display_);
+        // The monitors follow the server's changes: RandR's (a change of a monitor alone, such as
+        // a client's RandR monitor, is told as the root window's configure), and a window
+        // manager's work area (a property of the root window) or its current desktop.
+        int error = 0;
+        if (XRRQueryExtension(display_, &randrEvent_, &error) != 0 &&
+            XRRQueryVersion(display_, &randrMajor_, &randrMinor_) != 0) {
+            XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+        } else {
+            randrEvent_ = -1;
+        }
+        XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+        monitors_ = ReadMonitors();
+        XFlush(display_);
     }
 
     ~X11Backend() override
@@ -323,12 +340,18 @@ public:
         std::vector<XEvent> events;
         {
             const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            bool layoutChanged = false;
             while (XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
-                events.push_back(event);
+                if (ChangesLayout(event))
+                    layoutChanged = true;
+                else
+                    events.push_back(event);
             }
             TakeMissing();
+            if (layoutChanged)
+                RefreshMonitors();
         }
         // ---- XDND: drops polled on another thread reach the target on its own ----
         drops_->RunWaiting();
@@ -338,6 +361,21 @@ public:
     }
 
     bool WantsPolling() const override { return true; }
+
+    void RefreshMonitors() override
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::vector<MonitorLayout> monitors = ReadMonitors();
+        const std::lock_guard<std::mutex> layout(monitorsMutex_);
+        monitors_ = std::move(monitors);
+    }
+
+    bool Monitors(std::vector<MonitorLayout>& monitors) const override
+    {
+        const std::lock_guard<std::mutex> lock(monitorsMutex_);
+        monitors = monitors_;
+        return !monitors.empty();
+    }
 
     HWND TopLevelAt(POINT point) override
     {
@@ -617,6 +655,151 @@ private:
         }
         cursors_[cursor] = made;
         return made;
+    }
+
+    // ---- monitors ----
+
+    // [under the lock] Whether the event tells of a change of the monitors or their work areas
+    // (it then needs no other handling); RandR's notify also brings Xlib's idea of the screen's
+    // size up to date.
+    bool ChangesLayout(XEvent& event)
+    {
+        if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&event);
+            return true;
+        }
+        if (event.type == ConfigureNotify && event.xconfigure.window == root_)
+            return true;
+        return event.type == PropertyNotify && event.xproperty.window == root_ &&
+               (event.xproperty.atom == netWorkArea_ || event.xproperty.atom == netCurrentDesktop_);
+    }
+
+    bool HasRandR(int major, int minor) const
+    {
+        return randrEvent_ >= 0 && (randrMajor_ > major || (randrMajor_ == major && randrMinor_ >= minor));
+    }
+
+    // [under the lock] The 32-bit values of a property of the root window; empty without it.
+    std::vector<long> RootValues(Atom name, Atom type)
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        // No window manager's list of desktops is near 1024 values long.
+        if (XGetWindowProperty(display_, root_, name, 0, 1024, False, type, &actualType, &format, &count, &after,
+                               &data) == Success &&
+            actualType == type && format == 32 && data != nullptr) {
+            // Xlib hands 32-bit values over as longs.
+            const long* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data != nullptr)
+            XFree(data);
+        return values;
+    }
+
+    // [under the lock] The window manager's work area on the current desktop (_NET_WORKAREA, one
+    // rectangle per desktop); none without a manager that sets it.
+    std::optional<RECT> ReadWorkArea()
+    {
+        const std::vector<long> areas = RootValues(netWorkArea_, XA_CARDINAL);
+        const std::vector<long> current = RootValues(netCurrentDesktop_, XA_CARDINAL);
+        size_t desktop = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]);
+        if (areas.size() < (desktop + 1) * 4)
+            desktop = 0;
+        if (areas.size() < 4)
+            return std::nullopt;
+        const long* area = areas.data() + desktop * 4;
+        if (area[2] <= 0 || area[3] <= 0)
+            return std::nullopt;
+        const auto x = static_cast<int32_t>(area[0]);
+        const auto y = static_cast<int32_t>(area[1]);
+        return RECT{x, y, x + static_cast<int32_t>(area[2]), y + static_cast<int32_t>(area[3])};
+    }
+
+    // [under the lock] The rectangles of the monitors (RandR's monitors, or the CRTCs that show
+    // an output before RandR 1.5), the primary one first; empty when RandR tells none.
+    std::vector<RECT> ReadRandRMonitors()
+    {
+        std::vector<RECT> rects;
+        size_t primary = 0;
+        if (HasRandR(1, 5)) {
+            int count = 0;
+            if (XRRMonitorInfo* found = XRRGetMonitors(display_, root_, True, &count)) {
+                for (int i = 0; i < count; ++i) {
+                    const XRRMonitorInfo& m = found[i];
+                    if (m.width <= 0 || m.height <= 0)
+                        continue;
+                    if (m.primary != 0)
+                        primary = rects.size();
+                    rects.push_back(RECT{m.x, m.y, m.x + m.width, m.y + m.height});
+                }
+                XRRFreeMonitors(found);
+            }
+        } else if (HasRandR(1, 2)) {
+            if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_)) {
+                const RROutput primaryOutput = HasRandR(1, 3) ? XRRGetOutputPrimary(display_, root_) : None;
+                for (int i = 0; i < resources->ncrtc; ++i) {
+                    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, resources, resources->crtcs[i]);
+                    if (crtc == nullptr)
+                        continue;
+                    const RECT rect{crtc->x, crtc->y, crtc->x + static_cast<int32_t>(crtc->width),
+                                    crtc->y + static_cast<int32_t>(crtc->height)};
+                    // Outputs that show the same picture (a mirrored projector) are one monitor.
+                    const bool shown = crtc->mode != None && crtc->noutput > 0 && rect.right > rect.left &&
+                                       rect.bottom > rect.top &&
+                                       std::find(rects.begin(), rects.end(), rect) == rects.end();
+                    if (shown) {
+                        if (primaryOutput != None && std::find(crtc->outputs, crtc->outputs + crtc->noutput,
+                                                               primaryOutput) != crtc->outputs + crtc->noutput)
+                            primary = rects.size();
+                        rects.push_back(rect);
+                    }
+                    XRRFreeCrtcInfo(crtc);
+                }
+                XRRFreeScreenResources(resources);
+            }
+        }
+        if (primary != 0)
+            std::rotate(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(primary),
+                        rects.begin() + static_cast<std::ptrdiff_t>(primary) + 1);
+        return rects;
+    }
+
+    // [under the lock] The monitors with their work areas as the server tells them now: without
+    // RandR's, the screen is the one monitor. A monitor's work area is what the window manager's
+    // leaves of it, the whole monitor when that is nothing (or there is no manager's).
+    std::vector<MonitorLayout> ReadMonitors()
+    {
+        std::vector<RECT> rects = ReadRandRMonitors();
+        if (rects.empty()) {
+            ::Window root = None;
+            int x = 0;
+            int y = 0;
+            unsigned width = 0;
+            unsigned height = 0;
+            unsigned border = 0;
+            unsigned depth = 0;
+            if (XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth) == 0)
+                return {};
+            rects.push_back(RECT{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
+        }
+        const std::optional<RECT> area = ReadWorkArea();
+        std::vector<MonitorLayout> monitors;
+        for (const RECT& rect : rects) {
+            RECT work = rect;
+            if (area) {
+                const RECT both{std::max(rect.left, area->left), std::max(rect.top, area->top),
+                                std::min(rect.right, area->right), std::min(rect.bottom, area->bottom)};
+                if (both.right > both.left && both.bottom > both.top)
+                    work = both;
+            }
+            monitors.push_back(MonitorLayout{rect, work});
+        }
+        return monitors;
     }
 
     HWND WindowOf(::Window x)
@@ -953,6 +1136,16 @@ private:
     Atom protocols_ = 0;
     Atom netWmName_ = 0;
     Atom utf8String_ = 0;
+    Atom netWorkArea_ = 0;
+    Atom netCurrentDesktop_ = 0;
+    // RandR's first event number, -1 without the extension; its version.
+    int randrEvent_ = -1;
+    int randrMajor_ = 0;
+    int randrMinor_ = 0;
+    // The monitors as the server last told them, under their own lock, which guards nothing else:
+    // the window system asks for them under its lock.
+    mutable std::mutex monitorsMutex_;
+    std::vector<MonitorLayout> monitors_;
     std::map<HWND, Entry> windows_;
     std::map<::Window, HWND> byX_;
     std::map<HCURSOR, Cursor> cursors_;

@@ -13,6 +13,7 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/win/DisplayBackend.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinition.h"
@@ -23,6 +24,7 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/X11Screens.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/main/AnalyticsStartupReport.h"
 #include "ui/options/EnableAnalyticsCommand.h"
@@ -208,6 +210,55 @@ TEST_F(AnalyticsProtocol, AnOptedInInstanceReportsCreationOpeningAndClosingInTur
     EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(server_.Requests().size(), before + closing.size());
+}
+
+// Under an X server (the X11 run of this program), the loaded library's desktop is the display's
+// primary monitor, set here wider than high: the creation's system report tells its width by its
+// height, as does the editor's start-up report.
+class X11AnalyticsProtocol : public AnalyticsProtocol {
+protected:
+    // The program's own display first, as in every X11 test of this program (and as a host that
+    // shows windows of its own has it before it loads the library).
+    void SetUp() override
+    {
+        if (Win::GetDisplayBackend() == nullptr)
+            GTEST_SKIP() << "no X display";
+    }
+};
+
+TEST_F(X11AnalyticsProtocol, TheScreenResolutionIsTheDisplaysWidthByItsHeight)
+{
+    X11Screens::Layout screens;
+    if (!screens.Available())
+        GTEST_SKIP() << "the X server has no RandR 1.5 with an output to change";
+    ASSERT_TRUE(screens.SetScreen(1000, 700));
+    screens.Sync();
+
+    const AnalyticsSettings stores(server_, true);
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = MakeAudioUnit(host);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(server_.WaitForRequests(4));
+    const std::vector<std::string> creation = ReceivedHits(server_);
+    EXPECT_NE(std::find(creation.begin(), creation.end(), "ScreenResolution: 1000 x 700"), creation.end())
+        << ::testing::PrintToString(creation);
+    EXPECT_EQ(stores.analytics.GetUInt(AnalyticsManager::kScreenWidthValue, 0), 1000u);
+    EXPECT_EQ(stores.analytics.GetUInt(AnalyticsManager::kScreenHeightValue, 0), 700u);
+
+    const size_t before = server_.Requests().size();
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorOpen), 0);
+    ASSERT_TRUE(server_.WaitForRequests(before + 6));
+    std::optional<std::string> desktop;
+    for (const std::string& request : server_.Requests()) {
+        const std::string body = LoopbackHttpServer::BodyOf(request);
+        if (TestSupport::FormField(body, "ea") == "Desktop Size")
+            desktop = TestSupport::FormField(body, "el");
+    }
+    EXPECT_EQ(desktop, std::optional<std::string>("1000x700"));
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorClose), 0);
+    ArgumentBlock stop(16);
+    EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
+    instance.reset();
 }
 
 TEST(AnalyticsFormats, TheReportNamesTheFormatInFull)

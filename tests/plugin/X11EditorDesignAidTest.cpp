@@ -11,17 +11,20 @@
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/win/DisplayBackend.h"
+#include "platform/win/MenuList.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"
 #include "tests/plugin/DesignedEditor.h"
+#include "tests/support/X11Screens.h"
 #include "tests/support/XTestInput.h"
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
@@ -191,6 +194,73 @@ TEST_F(X11EditorDesignAid, ArrowKeysThroughTheServerNudgeTheSelectedWindow)
     UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
     ASSERT_NE(aid, nullptr);
     EXPECT_EQ(aid->GetMessageText()->GetText(), String("Design Probe [301,110 80x40]"));
+}
+
+// On a 1280 x 720 screen the panel opens inside it, and so does its command menu ("More
+// options..."), which is higher than the screen: its columns lie inside it, and the pointer
+// reaches its last entry there (which shows the palette editor).
+TEST_F(X11EditorDesignAid, OnASmallScreenThePanelAndEveryEntryOfItsMenuLieInsideIt)
+{
+    X11Screens::Layout screens;
+    if (!screens.Available())
+        GTEST_SKIP() << "the X server has no RandR 1.5 with an output to change";
+    ASSERT_TRUE(screens.SetScreen(1280, 720));
+    screens.Sync();
+    TestSupport::SettleX11();
+    const auto inside = [](const X11Client::Attributes& a) {
+        return a.x >= 0 && a.y >= 0 && a.x + a.width <= 1280 && a.y + a.height <= 720;
+    };
+
+    UI::DSPFrame* const frame = OpenDesigned();
+    ASSERT_NE(frame, nullptr);
+    UI::DesignAid* const aid = frame->GetCanvas()->GetDesignAid().get();
+    ASSERT_NE(aid, nullptr);
+    TestSupport::SettleX11(3);
+    const X11Client::WindowId panel = Win::X11WindowOf(aid->GetHostWindow()->GetNativeHandle());
+    X11Client::Attributes shown;
+    ASSERT_TRUE(X11Client::Query(panel, shown));
+    EXPECT_TRUE(shown.viewable);
+    EXPECT_TRUE(inside(shown)) << shown.x << "," << shown.y << " " << shown.width << " x " << shown.height;
+
+    X11Client::Attributes list;
+    Win::MenuListLayout layout;
+    const Win::MenuListObserver previous = Win::SetMenuListObserver([&](Win::HWND window, size_t level) {
+        if (level != 0)
+            return;
+        const X11Client::WindowId x = Win::X11WindowOf(window);
+        layout = Win::ShownMenuListLayout(window);
+        if (!X11Client::Query(x, list) || layout.rows.empty())
+            return;
+        X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), 1280, 720), 1280, 720,
+                               "X11DesignAidMenuOn1280x720.png");
+        // Where the list lies off the screen the pointer cannot reach its last entry: the menu is
+        // put away with Escape instead, and the checks below fail.
+        if (!inside(list)) {
+            constexpr unsigned long kEscapeKey = 0xFF1B;
+            XTestInput::Key(kEscapeKey);
+            return;
+        }
+        const Win::RECT& last = layout.rows.back();
+        XTestInput::MoveTo(x, (last.left + last.right) / 2, (last.top + last.bottom) / 2);
+        XTestInput::Click();
+    });
+    const std::vector<UI::SimplePushButton*>& buttons = aid->GetCommandButtons();
+    ASSERT_FALSE(buttons.empty());
+    UI::SimplePushButton* const more = buttons.back();
+    ASSERT_EQ(more->GetName(), String("More Options Button"));
+    const UI::Point at = more->GetFramePosition();
+    XTestInput::ClickAt(panel, at.x + more->GetWidth() / 2, at.y + more->GetHeight() / 2);
+    TestSupport::SettleX11(3);
+    Win::SetMenuListObserver(previous);
+
+    ASSERT_FALSE(layout.rows.empty()) << "the menu was shown";
+    EXPECT_EQ(layout.rows.size(), 37u);
+    EXPECT_GT(layout.rows.back().left, layout.rows.front().left) << "in more than one column";
+    EXPECT_EQ(list.width, layout.client.right);
+    EXPECT_EQ(list.height, layout.client.bottom);
+    EXPECT_TRUE(inside(list)) << list.x << "," << list.y << " " << list.width << " x " << list.height;
+    const UI::Native::HostWindow* const palette = frame->GetCanvas()->GetPaletteEditorHostWindow();
+    EXPECT_TRUE(palette != nullptr && palette->IsVisible()) << "the last entry was chosen";
 }
 
 }  // namespace

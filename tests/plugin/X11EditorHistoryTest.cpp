@@ -219,9 +219,9 @@ TEST_F(X11EditorHistory, ARowPerChangeControlZStepsBackAndAHoldsTheFirstDrag)
 
     // Control+Z in the editor, then Control+Y, step one row each way.
     XTestInput::MoveTo(editor_, kAway.x, kAway.y);
-    XTestInput::KeyWith(XK_Control_L, XK_z);
+    XTestInput::KeyWith(XK_z, {XK_Control_L});
     EXPECT_TRUE(WaitUntil([this] { return SelectedRow() == 1; })) << "Control+Z did not step back";
-    XTestInput::KeyWith(XK_Control_L, XK_y);
+    XTestInput::KeyWith(XK_y, {XK_Control_L});
     EXPECT_TRUE(WaitUntil([this] { return SelectedRow() == 2; })) << "Control+Y did not step forward";
     EXPECT_EQ(RowsWithText(), 3) << "stepping adds no row";
 
@@ -237,7 +237,7 @@ TEST_F(X11EditorHistory, ARowPerChangeControlZStepsBackAndAHoldsTheFirstDrag)
     ASSERT_TRUE(WaitUntil([this] { return SelectedRow() == 1; }));
     DragWidth(kWidthHandle.y - kUp, 2 * kUp);
     ASSERT_TRUE(WaitUntil([this] { return SelectedRow() == 2; }));
-    XTestInput::KeyWith(XK_Control_L, XK_z);
+    XTestInput::KeyWith(XK_z, {XK_Control_L});
     ASSERT_TRUE(WaitUntil([this] { return SelectedRow() == 1; })) << "Control+Z did not step back";
     ASSERT_EQ(Close(), std::optional<int>(0));
     EXPECT_EQ(Width(), first);

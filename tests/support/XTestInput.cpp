@@ -131,13 +131,15 @@ void KeyUp(unsigned long keySym)
     Flush();
 }
 
-void KeyWith(unsigned long heldSym, unsigned long keySym)
+void KeyWith(unsigned long keySym, const std::vector<unsigned long>& held)
 {
-    if (XKeysymToKeycode(display, heldSym) == 0 || XKeysymToKeycode(display, keySym) == 0)
+    if (XKeysymToKeycode(display, keySym) == 0)
         return;
-    KeyDown(heldSym);
+    for (const unsigned long symbol : held)
+        KeyDown(symbol);
     Key(keySym);
-    KeyUp(heldSym);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        KeyUp(*it);
 }
 
 void Type(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The user's own input, made by the X server through the XTest extension: the server moves its
 // pointer and picks the window under it, and a key goes to the window that has the X focus, as
@@ -33,8 +34,9 @@ void Key(unsigned long keySym, bool shift = false);
 // The key that carries the symbol pressed, or released, alone: a modifier held around other input.
 void KeyDown(unsigned long keySym);
 void KeyUp(unsigned long keySym);
-// A press and release of the key while another one (a modifier: Control_L, Alt_L) is held.
-void KeyWith(unsigned long heldSym, unsigned long keySym);
+// A press and release of the key with the held keys (Control_L, Alt_L...) down around it, pressed
+// in their order and released in the other.
+void KeyWith(unsigned long keySym, const std::vector<unsigned long>& held);
 // Each character of plain ASCII text as its key (Shift where the keyboard needs it).
 void Type(const std::string& text);
 // The window that has the X focus (0 for none, 1 for PointerRoot).

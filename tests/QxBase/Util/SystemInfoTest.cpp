@@ -158,6 +158,48 @@ TEST(SystemInfo, TheMachineAnswers)
     EXPECT_LT(after - before, 60.0);
 }
 
+// The desktop as the window system's display tells it (a wide screen, a tall one, one it cannot
+// read, none at all): DesktopSize gives its width first, then its height, as the usage report
+// writes "width x height".
+std::optional<std::pair<int32_t, int32_t>> WideDesktop()
+{
+    return std::pair<int32_t, int32_t>{1920, 1080};
+}
+std::optional<std::pair<int32_t, int32_t>> TallDesktop()
+{
+    return std::pair<int32_t, int32_t>{1080, 1920};
+}
+std::optional<std::pair<int32_t, int32_t>> UnreadDesktop()
+{
+    return std::pair<int32_t, int32_t>{-1, 720};
+}
+std::optional<std::pair<int32_t, int32_t>> NoDesktop()
+{
+    return std::nullopt;
+}
+
+TEST(SystemInfo, TheDesktopSizeIsItsWidthThenItsHeight)
+{
+    struct Case {
+        Win::DesktopRectSource source;
+        std::pair<int32_t, int32_t> expected;
+    };
+    const Case cases[] = {
+        {&WideDesktop, {1920, 1080}},
+        {&TallDesktop, {1080, 1920}},
+        {&UnreadDesktop, {0, 0}},
+        {&NoDesktop, {0, 0}},
+        {nullptr, {0, 0}},
+    };
+    const Win::DesktopRectSource before = Win::SetDesktopRectSource(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.first);
+        Win::SetDesktopRectSource(c.source);
+        EXPECT_EQ(DesktopSize(), c.expected);
+    }
+    Win::SetDesktopRectSource(before);
+}
+
 __attribute__((noinline)) unsigned CaptureFromHere(void** output, void*& ownReturn)
 {
     const unsigned count = CaptureCallerAddresses(output);

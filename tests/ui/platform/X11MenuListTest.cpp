@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/win/MenuList.h"
 #include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
+#include "tests/support/X11Screens.h"
 #include "tests/ui/platform/X11Client.h"
 #include "ui/platform/Menu.h"
 
@@ -217,6 +220,41 @@ TEST_F(X11MenuListTest, TheListDrawsItsRowsWhereTheLayoutPutsThem)
         Keys(list, {kEscape});
     });
     EXPECT_EQ(Track(), 0);
+}
+
+// A menu higher than the work area of its screen (the Design Aid's commands on a small display)
+// lies inside it in columns, and the user reaches its last item there.
+TEST_F(X11MenuListTest, AMenuHigherThanTheWorkAreaLiesInsideItInColumns)
+{
+    X11Screens::Layout screens;
+    if (!screens.Available())
+        GTEST_SKIP() << "the X server has no RandR 1.5 with an output to change";
+    ASSERT_TRUE(screens.SetScreen(900, 500));
+    // A panel along the top, as a window manager's.
+    screens.SetWorkAreas({{0, 30, 900, 470}}, std::nullopt);
+    screens.Sync();
+    Win::SyncX11Display();
+
+    Win::HMENU tall = Win::CreatePopupMenu();
+    for (uint32_t id = 1; id <= 30; ++id)
+        Win::AppendMenuW(tall, Win::MF_STRING, id,
+                         (u"Command " + std::u16string(1, static_cast<char16_t>(u'@' + id))).c_str());
+    const Win::MenuListLayout layout = Win::LayOutMenuList(tall, 470);
+    ASSERT_GT(layout.client.right, Win::LayOutMenuList(tall).client.right) << "more than one column";
+    X11Client::Attributes shown;
+    steps_.push_back([&](X11Client::WindowId list, size_t) {
+        ASSERT_TRUE(X11Client::Query(list, shown));
+        Click(list, Middle(layout.rows.back()));
+    });
+    // Opened near the screen's bottom right corner, as from a button there.
+    EXPECT_EQ(Win::TrackPopupMenu(tall, Win::TPM_RETURNCMD, 800, 400, 0, owner_, nullptr), 30);
+    EXPECT_EQ(shown.width, layout.client.right);
+    EXPECT_EQ(shown.height, layout.client.bottom);
+    EXPECT_GE(shown.x, 0);
+    EXPECT_GE(shown.y, 30);
+    EXPECT_LE(shown.x + shown.width, 900);
+    EXPECT_LE(shown.y + shown.height, 500);
+    Win::DestroyMenu(tall);
 }
 
 // The editor's popup menu, as its design tools show it: the item the user clicks in the list
