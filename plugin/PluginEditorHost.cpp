@@ -3,6 +3,7 @@
 #include "plugin/PluginEditorHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "QxBase/Util/ConfigFile.h"
@@ -152,8 +153,14 @@ int32_t PluginEditorHost::EditorCommand(void* args)
             // Held to the window system's range: the size goes on through sums and float roundings.
             const int32_t width = Win::ClampCoordinate(block.width);
             const int32_t height = Win::ClampCoordinate(block.height);
-            const UI::Rect client = editor_->GetHostWindow()->GetClientRect();
-            editor_->GetHostWindow()->SetBounds(client.x1, client.y1, width, height);
+            // The host's size is in the editor's points; its window is sized in pixels.
+            UI::Native::HostWindow* host = editor_->GetHostWindow();
+            const float scale = host->GetDisplayScale() > 0.0f ? host->GetDisplayScale() : 1.0f;
+            const auto pixels = [scale](int32_t points) {
+                return Win::ClampCoordinate(std::llround(static_cast<double>(points) * scale));
+            };
+            const UI::Rect client = host->GetClientRect();
+            host->SetBounds(client.x1, client.y1, pixels(width), pixels(height));
             editor_->OnHostResized(width, height);
         }
         return HostProtocol::kDone;

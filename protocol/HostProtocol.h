@@ -325,6 +325,12 @@ static_assert(offsetof(DebugControlBlock, resetCallback) == 280);
 static_assert(offsetof(DebugControlBlock, resetContext) == 288);
 static_assert(offsetof(DebugControlBlock, fullClear) == 296);
 
+// Editor sizes, wherever the protocol carries one (the description record's editor size, selector
+// 29's sub-operations 9 and 10, host selector 11), are in the editor's points: the units of its
+// layout, which are pixels at display scale 1. A host that shows the editor at another scale
+// (kPictureScale) makes its window the size times that scale, and tells the editor a size of its
+// window divided by it: a size stored at one scale comes back as the same size at another.
+
 // Selector 29.
 struct EditorBlock {
     uint32_t operation;

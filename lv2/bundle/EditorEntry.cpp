@@ -98,6 +98,8 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     Editor* self = editor.get();
     Host::HostSide& side = plugin->adapter->Side();
     side.SetParameterListener([self](uint32_t kind, uint32_t index, float value) { self->Tell(kind, index, value); });
+    // The editor asks for sizes in its points; it shows at display scale 1 here, where they are the
+    // host's pixels, as ui:resize takes them.
     side.SetResizeListener([self](int32_t width, int32_t height) {
         Host::ArgumentBlock clamp(kEditorBlockSize);
         clamp.Put<int32_t>(offsetof(EditorBlock, width), width);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,97 +249,159 @@ struct EditorHost {
     }
 };
 
-TEST(X11Lv2Editor, ADragIsOneGestureOnTheHostsPortAndAHostChangeMovesTheSlider)
-{
-    const char* headless = std::getenv("QX_HEADLESS");
-    if (std::getenv("DISPLAY") == nullptr || (headless != nullptr && *headless != '\0' && *headless != '0'))
-        GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    ASSERT_TRUE(XTestInput::Open());
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 720, 370, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+// The editor's binary instantiated in a window of the test's own, with the instance beside it;
+// pumped through its idle interface.
+class X11Lv2Editor : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        Lv2Test::World world;
-        ASSERT_NE(world.Plugin(), nullptr);
-        Lv2Test::Features features;
-        Lv2Test::Instance instance(world, features, 48000.0);
-        ASSERT_TRUE(instance.Valid());
-        instance.Activate();
+        const char* headless = std::getenv("QX_HEADLESS");
+        if (std::getenv("DISPLAY") == nullptr || (headless != nullptr && *headless != '\0' && *headless != '0'))
+            GTEST_SKIP() << "no X server";
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        ASSERT_TRUE(XTestInput::Open());
+        parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 370, 0, 0, 0);
+        XMapWindow(display_, parent_);
+        XSync(display_, False);
+        ASSERT_NE(world_.Plugin(), nullptr);
+        instance_.emplace(world_, features_, 48000.0);
+        ASSERT_TRUE(instance_->Valid());
+        instance_->Activate();
 
-        void* module = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2ui_descriptor"));
+        module_ = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module_, nullptr) << dlerror();
+        const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module_, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
-        const LV2UI_Descriptor* descriptor = entry(0);
-        ASSERT_NE(descriptor, nullptr);
+        descriptor_ = entry(0);
+        ASSERT_NE(descriptor_, nullptr);
 
-        EditorHost host;
-        LV2UI_Touch touch{&host, &EditorHost::Touch};
-        LV2UI_Resize resize{&host, &EditorHost::Resize};
-        const LV2_Feature access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance.Get())};
-        const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
-        const LV2_Feature touchFeature{LV2_UI__touch, &touch};
-        const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+        const LV2_Feature access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance_->Get())};
+        const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent_))};
+        const LV2_Feature touchFeature{LV2_UI__touch, &touch_};
+        const LV2_Feature resizeFeature{LV2_UI__resize, &resize_};
         const LV2_Feature* list[] = {&access, &parentFeature, &touchFeature, &resizeFeature, nullptr};
         LV2UI_Widget widget = nullptr;
-        LV2UI_Handle ui = descriptor->instantiate(descriptor, Lv2Test::kUri, QX_LV2_PATH, &EditorHost::WriteFunction,
-                                                  &host, &widget, list);
-        ASSERT_NE(ui, nullptr);
-        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
-        ASSERT_NE(idle, nullptr);
-        const auto pump = [&](std::chrono::milliseconds time) {
-            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
-                EXPECT_EQ(idle->idle(ui), 0);
-                std::this_thread::sleep_for(10ms);
-            }
-        };
-        pump(1500ms);
-        EXPECT_NE(widget, nullptr);
-        ASSERT_FALSE(host.sizes.empty());
-        EXPECT_EQ(host.sizes.front(), std::make_pair(720, 370));
-        const Window editor = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
-        const Picture before = Capture(display, editor);
-        ASSERT_EQ(before.width, 720);
-        const int sliderX = 609;
-        const int start = KnobRow(before, sliderX);
-        ASSERT_GT(start, 0);
-
-        // A drag of the Width knob upwards: one gesture around the values.
-        XTestInput::MoveTo(editor, sliderX, start + 5);
-        pump(100ms);
-        XTestInput::Press(1);
-        pump(100ms);
-        for (int step = 0; step < 6; ++step) {
-            XTestInput::MoveBy(0, -10);
-            pump(60ms);
-        }
-        XTestInput::Release(1);
-        pump(300ms);
-        ASSERT_GE(host.touches.size(), 2u);
-        EXPECT_EQ(host.touches.front(), std::make_pair(uint32_t{Lv2Test::kWidth}, true));
-        EXPECT_EQ(host.touches.back(), std::make_pair(uint32_t{Lv2Test::kWidth}, false));
-        EXPECT_EQ(host.touches.size(), 2u) << "one gesture";
-        ASSERT_FALSE(host.writes.empty());
-        for (const EditorHost::Write& write : host.writes)
-            EXPECT_EQ(write.port, static_cast<uint32_t>(Lv2Test::kWidth));
-        EXPECT_GT(host.writes.back().value, 10.0f) << "the knob went up";
-
-        // The host sets Width back to -60 %: the knob goes below the middle.
-        const float value = -60.0f;
-        descriptor->port_event(ui, Lv2Test::kWidth, sizeof value, 0, &value);
-        pump(500ms);
-        const Picture after = Capture(display, editor);
-        SavePng(after, "lv2-editor-host-width.png");
-        EXPECT_GT(KnobRow(after, sliderX), before.height / 2) << "the knob stands for -60 %";
-
-        descriptor->cleanup(ui);
-        dlclose(module);
+        ui_ = descriptor_->instantiate(descriptor_, Lv2Test::kUri, QX_LV2_PATH, &EditorHost::WriteFunction, &host_,
+                                       &widget, list);
+        ASSERT_NE(ui_, nullptr);
+        idle_ = static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+        ASSERT_NE(idle_, nullptr);
+        Pump(1500ms);
+        ASSERT_NE(widget, nullptr);
+        editor_ = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
     }
-    XDestroyWindow(display, parent);
-    XTestInput::Close();
-    XCloseDisplay(display);
+    void TearDown() override
+    {
+        if (ui_ != nullptr)
+            descriptor_->cleanup(ui_);
+        if (module_ != nullptr)
+            dlclose(module_);
+        instance_.reset();
+        if (parent_ != 0)
+            XDestroyWindow(display_, parent_);
+        XTestInput::Close();
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+
+    // The host's idle calls for the time.
+    void Pump(std::chrono::milliseconds time) const
+    {
+        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
+            EXPECT_EQ(idle_->idle(ui_), 0);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    Display* display_ = nullptr;
+    Window parent_ = 0;
+    Lv2Test::World world_;
+    Lv2Test::Features features_;
+    std::optional<Lv2Test::Instance> instance_;
+    void* module_ = nullptr;
+    const LV2UI_Descriptor* descriptor_ = nullptr;
+    EditorHost host_;
+    LV2UI_Touch touch_{&host_, &EditorHost::Touch};
+    LV2UI_Resize resize_{&host_, &EditorHost::Resize};
+    LV2UI_Handle ui_ = nullptr;
+    const LV2UI_Idle_Interface* idle_ = nullptr;
+    Window editor_ = 0;
+};
+
+TEST_F(X11Lv2Editor, ADragIsOneGestureOnTheHostsPortAndAHostChangeMovesTheSlider)
+{
+    ASSERT_FALSE(host_.sizes.empty());
+    EXPECT_EQ(host_.sizes.front(), std::make_pair(720, 370));
+    const Picture before = Capture(display_, editor_);
+    ASSERT_EQ(before.width, 720);
+    const int sliderX = 609;
+    const int start = KnobRow(before, sliderX);
+    ASSERT_GT(start, 0);
+
+    // A drag of the Width knob upwards: one gesture around the values.
+    XTestInput::MoveTo(editor_, sliderX, start + 5);
+    Pump(100ms);
+    XTestInput::Press(1);
+    Pump(100ms);
+    for (int step = 0; step < 6; ++step) {
+        XTestInput::MoveBy(0, -10);
+        Pump(60ms);
+    }
+    XTestInput::Release(1);
+    Pump(300ms);
+    ASSERT_GE(host_.touches.size(), 2u);
+    EXPECT_EQ(host_.touches.front(), std::make_pair(uint32_t{Lv2Test::kWidth}, true));
+    EXPECT_EQ(host_.touches.back(), std::make_pair(uint32_t{Lv2Test::kWidth}, false));
+    EXPECT_EQ(host_.touches.size(), 2u) << "one gesture";
+    ASSERT_FALSE(host_.writes.empty());
+    for (const EditorHost::Write& write : host_.writes)
+        EXPECT_EQ(write.port, static_cast<uint32_t>(Lv2Test::kWidth));
+    EXPECT_GT(host_.writes.back().value, 10.0f) << "the knob went up";
+
+    // The host sets Width back to -60 %: the knob goes below the middle.
+    const float value = -60.0f;
+    descriptor_->port_event(ui_, Lv2Test::kWidth, sizeof value, 0, &value);
+    Pump(500ms);
+    const Picture after = Capture(display_, editor_);
+    SavePng(after, "lv2-editor-host-width.png");
+    EXPECT_GT(KnobRow(after, sliderX), before.height / 2) << "the knob stands for -60 %";
+}
+
+// A drag of the editor's resize handle asks the host (ui:resize) for a window grown by what the
+// pointer moved: an LV2 host shows the editor at display scale 1, where its points, the protocol's
+// unit of sizes, are the host's pixels. The editor takes the size the host then gives its window.
+TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
+{
+    ASSERT_FALSE(host_.sizes.empty());
+    EXPECT_EQ(host_.sizes.front(), std::make_pair(720, 370));
+    XTestInput::MoveTo(editor_, 713, 363);
+    Pump(100ms);
+    XTestInput::Press(1);
+    Pump(100ms);
+    for (int step = 0; step < 4; ++step) {
+        XTestInput::MoveBy(15, 10);
+        Pump(60ms);
+    }
+    XTestInput::Release(1);
+    Pump(300ms);
+    ASSERT_EQ(host_.sizes.back(), std::make_pair(780, 410));
+
+    XResizeWindow(display_, parent_, 780, 410);
+    XSync(display_, False);
+    XWindowAttributes shown{};
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+        Pump(50ms);
+        if (XGetWindowAttributes(display_, editor_, &shown) != 0 && shown.width == 780 && shown.height == 410)
+            break;
+    }
+    EXPECT_EQ(shown.width, 780);
+    EXPECT_EQ(shown.height, 410);
+    Pump(300ms);
+    const Picture resized = Capture(display_, editor_);
+    SavePng(resized, "lv2-editor-resized.png");
+    ASSERT_EQ(resized.width, 780);
+    EXPECT_NE(resized.At(770, 400), 0u) << "the page is drawn out to the new corner";
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
@@ -977,6 +978,48 @@ TEST_F(InstanceEditor, TheFrameKeepsToTheEditorsLimitsInAnyWindow)
     const std::filesystem::path png = TestSupport::PictureFolder() / "editor_in_a_larger_window.png";
     EXPECT_EQ(host->WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
+}
+
+// The host's size (sub-operation 9) is in the editor's points at any display scale: the frame
+// takes it as it is, within the limits, and the editor's window in the host's is that times the
+// scale.
+TEST_F(InstanceEditor, AHostsSizeIsInTheEditorsPointsAtAnyScale)
+{
+    Win::EnsureWindowClass("QxSizeTestParent", &Win::DefWindowProcW);
+    const Win::HWND parent = Win::CreateWindowExW(0, "QxSizeTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0,
+                                                  720, 370, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    struct Case {
+        int32_t scale, width, height, frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {1, 1000, 500, 1000, 500},  {2, 1000, 500, 1000, 500}, {2, 771, 421, 771, 421},
+        {2, 4000, 3000, 1400, 850}, {2, 300, 200, 720, 370},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at scale " << c.scale);
+        HostProtocol::EditorBlock open{};
+        open.parentWindow = reinterpret_cast<uint64_t>(parent);
+        ASSERT_EQ(Editor(open, HostProtocol::kEditorOpen), 0);
+        const uint32_t picture = Win::RegisterWindowMessageA(HostProtocol::kPictureMessageName);
+        ASSERT_EQ(Win::SendMessageW(plugin_->GetHostWindowHandle(), picture, HostProtocol::kPictureScale,
+                                    static_cast<Win::LPARAM>(c.scale * 100)),
+                  1);
+        HostProtocol::EditorBlock block{};
+        block.width = c.width;
+        block.height = c.height;
+        EXPECT_EQ(Editor(block, HostProtocol::kEditorResize), 0);
+        Win::PumpMessages();
+        const UI::Frame* frame = plugin_->GetEditor()->GetDSPFrame();
+        EXPECT_EQ(frame->GetWidth(), c.frameWidth);
+        EXPECT_EQ(frame->GetHeight(), c.frameHeight);
+        Win::RECT client{};
+        ASSERT_TRUE(Win::GetClientRect(plugin_->GetHostWindowHandle(), &client));
+        EXPECT_EQ(client.right - client.left, c.width * c.scale);
+        EXPECT_EQ(client.bottom - client.top, c.height * c.scale);
+        EXPECT_EQ(Close(), 0);
+    }
+    Win::DestroyWindow(parent);
 }
 
 TEST_F(InstanceEditor, AMissingHelpFileSaysSoOnTheEditorsWindow)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/keysym.h>
@@ -778,6 +779,87 @@ TEST_F(X11EditorInput, AtScaleTwoTheSameClicksHitTheSameControls)
     EXPECT_EQ(Param("SmoothVectorscope Mode"), "PolarPeak (2)");
     EXPECT_EQ(Param("Global Bypass"), "On (1)");
     EXPECT_EQ(Param("Enable Stereoizer"), "On (1)");
+}
+
+// The window's sizes at both display scales, on a screen that holds the editor's 1000 x 500 at
+// scale 2 (scripts/test runs these on one of their own).
+class X11EditorSizes : public X11EditorInput {
+protected:
+    // Drags the handle from where it stands in the corner of a window of the size, by pixels.
+    void DragHandle(X11Client::Attributes from, int dx, int dy) const
+    {
+        // The handle's middle, 7 points in from the corner.
+        XTestInput::MoveTo(editor_, from.width - 7 * scale_, from.height - 7 * scale_);
+        XTestInput::Press(1);
+        XTestInput::MoveBy(dx, dy, 10);
+        XTestInput::Release(1);
+    }
+    // The host's window once it has the size, or as it is when the time is up.
+    X11Client::Attributes WaitForSize(int width, int height) const
+    {
+        X11Client::Attributes shown;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (X11Client::Query(window_, shown) && (shown.width != width || shown.height != height) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        return shown;
+    }
+    // The page is drawn out to the window's far corner (not the black of an undrawn window).
+    void ExpectDrawnWhole(int width, int height) const
+    {
+        const std::pair<int, int> pixels[] = {{width - 10, height - 10}, {width * 4 / 5, height * 9 / 10}};
+        for (const auto& [x, y] : pixels)
+            EXPECT_NE(HostTest::WaitForChange(editor_, x, y, 0u), 0u) << x << "," << y;
+    }
+};
+
+// A drag of the handle grows the window by what the pointer moved, at either scale; the handle
+// then stands in the new corner, and a drag back from there gives the window its first size.
+TEST_F(X11EditorSizes, TheHandleGrowsTheWindowByWhatThePointerMoved)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        ASSERT_NO_FATAL_FAILURE(Start({}, scale));
+        X11Client::Attributes opened;
+        ASSERT_TRUE(X11Client::Query(window_, opened));
+        DragHandle(opened, 100, 100);
+        const X11Client::Attributes grown = WaitForSize(opened.width + 100, opened.height + 100);
+        EXPECT_NEAR(grown.width, opened.width + 100, 2);
+        EXPECT_NEAR(grown.height, opened.height + 100, 2);
+        Settle(600ms);
+        ExpectDrawnWhole(grown.width, grown.height);
+        SavePicture("X11EditorSizesGrown@" + std::to_string(scale) + "x.png", grown.width, grown.height);
+        DragHandle(grown, -100, -100);
+        const X11Client::Attributes back = WaitForSize(opened.width, opened.height);
+        EXPECT_EQ(back.width, opened.width) << "the handle was in the grown window's corner";
+        EXPECT_EQ(back.height, opened.height);
+        ASSERT_EQ(Close(), std::optional<int>(0));
+    }
+}
+
+// A size stored at scale 1 opens at scale 2 as the same page, twice as many pixels, with its
+// controls at their places; and the size comes back from there as it went.
+TEST_F(X11EditorSizes, ASizeStoredAtOneScaleOpensAsTheSamePageAtTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    X11Client::Attributes opened;
+    ASSERT_TRUE(X11Client::Query(window_, opened));
+    DragHandle(opened, 280, 130);
+    const X11Client::Attributes stored = WaitForSize(1000, 500);
+    ASSERT_EQ(stored.width, 1000);
+    ASSERT_EQ(stored.height, 500);
+    ASSERT_EQ(Close(), std::optional<int>(0));
+
+    ASSERT_NO_FATAL_FAILURE(Start({"--load-state", State()}, 2, 1000, 500));
+    Settle(600ms);
+    ExpectDrawnWhole(2000, 1000);
+    SavePicture("X11EditorSizesStoredAt1xOpenedAt2x.png", 2000, 1000);
+    ClickAt(BypassAt(1000));
+    ASSERT_EQ(Close(), std::optional<int>(0));
+    EXPECT_EQ(Param("Global Bypass"), "On (1)") << "Bypass stood where the page of 1000 x 500 puts it";
+
+    ASSERT_NO_FATAL_FAILURE(Start({"--load-state", State()}, 1, 1000, 500));
+    ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
@@ -41,6 +42,8 @@ using Util::kProcessingThread;
 using Util::kUIThread;
 
 constexpr uint32_t kBlockFrames = 512;
+// The editor's size when it opens, in its points (the description record's editor size).
+constexpr std::pair<int32_t, int32_t> kOpeningSize{720, 370};
 // How long the headless editor runs its timers after the last block before its picture is taken:
 // long enough for the meters' and the vectorscope's animations to show the signal.
 constexpr auto kSettleTime = std::chrono::milliseconds(700);
@@ -124,7 +127,7 @@ int32_t EditorCall(const Host::PluginInstance& instance, Host::ArgumentBlock& bl
     return instance.Call(HostProtocol::Selector::EditorCommand, kUIThread, block.Data());
 }
 
-// The size of a resize request held to the editor's limits (sub-operation 10).
+// The size of a resize request held to the editor's limits (sub-operation 10), in its points.
 std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, int32_t width, int32_t height)
 {
     Host::ArgumentBlock block(kEditorBlockSize);
@@ -251,9 +254,9 @@ void SetWindowIdentity(Win::HWND topLevel)
     });
 }
 
-// The editor at the display scale: the picture message that the headless picture uses, then the
-// host's window of the editor's size at that scale. False when the editor refuses it.
-bool ShowAtScale(const Host::PluginInstance& instance, Win::HWND window, int scale)
+// The editor at the display scale, through the picture message that the headless picture uses.
+// False when the editor refuses it.
+bool ShowAtScale(const Host::PluginInstance& instance, int scale)
 {
     if (scale == 1)
         return true;
@@ -262,14 +265,24 @@ bool ShowAtScale(const Host::PluginInstance& instance, Win::HWND window, int sca
     const auto editorWindow =
         reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.Get<uint64_t>(offsetof(EditorBlock, hostWindow))));
     const uint32_t pictureMessage = Win::RegisterWindowMessageA(HostProtocol::kPictureMessageName);
-    if (editorWindow == nullptr || Win::SendMessageW(editorWindow, pictureMessage, HostProtocol::kPictureScale,
-                                                     static_cast<Win::LPARAM>(scale * 100)) != 1)
-        return false;
-    Win::RECT outer{0, 0, 720 * scale, 370 * scale};
+    return editorWindow != nullptr && Win::SendMessageW(editorWindow, pictureMessage, HostProtocol::kPictureScale,
+                                                        static_cast<Win::LPARAM>(scale * 100)) == 1;
+}
+
+// The window's client area for an editor size in points (the protocol's unit) at the scale.
+void SizeWindowFor(Win::HWND window, std::pair<int32_t, int32_t> points, int scale)
+{
+    Win::RECT outer{0, 0, points.first * scale, points.second * scale};
     Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
     Win::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                       Win::SWP_NOMOVE | Win::SWP_NOZORDER);
-    return true;
+}
+
+// A size of the window's client area, in pixels, as the editor's points at the scale: halves
+// round up, as the editor rounds its frame's size from its window's.
+int32_t PointsOf(int32_t pixels, int scale)
+{
+    return (pixels + scale / 2) / scale;
 }
 
 int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const StereoSignal* signal, int scale,
@@ -281,7 +294,7 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         ~Forget() { g_window = nullptr; }
     } forget;
     Win::EnsureWindowClass(kWindowClass, &EditorWindowProc);
-    Win::RECT frame{0, 0, 720, 370};
+    Win::RECT frame{0, 0, kOpeningSize.first, kOpeningSize.second};
     Win::AdjustWindowRectEx(&frame, Win::WS_OVERLAPPEDWINDOW, false, 0);
     const Win::HWND window = Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_OVERLAPPEDWINDOW, 0, 0,
                                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
@@ -294,7 +307,8 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         return 1;
     }
 
-    // Selector 11 resizes the window; the editor hears of it from the loop (sub-operation 9).
+    // Selector 11 resizes the window; the editor hears of it from the loop (sub-operation 9). Both
+    // sizes are in the editor's points, the window's are those times the scale.
     std::mutex resizeLock;
     std::optional<std::pair<int32_t, int32_t>> requested;
     host.SetResizeListener([&](int32_t width, int32_t height) {
@@ -312,7 +326,7 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         Win::DestroyWindow(window);
         return CallFailed("opening the editor (selector 29)", result, err);
     }
-    if (!ShowAtScale(instance, window, scale)) {
+    if (!ShowAtScale(instance, scale)) {
         err << "pellux-host: the editor cannot be shown at scale " << scale << "\n";
         host.SetResizeListener({});
         Host::ArgumentBlock close(kEditorBlockSize);
@@ -320,11 +334,17 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         Win::DestroyWindow(window);
         return 1;
     }
-    {
-        // A size the editor asked for while it opened was in its units at scale 1.
+    const auto takeRequest = [&] {
         const std::lock_guard<std::mutex> guard(resizeLock);
-        if (scale != 1)
-            requested.reset();
+        std::optional<std::pair<int32_t, int32_t>> wanted;
+        wanted.swap(requested);
+        return wanted;
+    };
+    // The window maps at the editor's size: the one it asked for while it opened (a stored one),
+    // else the one it opened at, at the scale.
+    {
+        const std::optional<std::pair<int32_t, int32_t>> wanted = takeRequest();
+        SizeWindowFor(window, wanted ? ClampedSize(instance, wanted->first, wanted->second) : kOpeningSize, scale);
     }
     // Before the window is mapped, so that nothing that sees it mapped finds it without its proxy
     // or without its class and icon.
@@ -364,22 +384,12 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
 
     while (!state.closed && !failed.load()) {
         Win::PumpMessages();
-        std::optional<std::pair<int32_t, int32_t>> wanted;
-        {
-            const std::lock_guard<std::mutex> guard(resizeLock);
-            wanted.swap(requested);
-        }
-        if (wanted) {
-            const auto [width, height] = ClampedSize(instance, wanted->first, wanted->second);
-            Win::RECT outer{0, 0, width, height};
-            Win::AdjustWindowRectEx(&outer, Win::WS_OVERLAPPEDWINDOW, false, 0);
-            Win::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                              Win::SWP_NOMOVE | Win::SWP_NOZORDER);
-        }
+        if (const std::optional<std::pair<int32_t, int32_t>> wanted = takeRequest())
+            SizeWindowFor(window, ClampedSize(instance, wanted->first, wanted->second), scale);
         if (state.resized) {
             Host::ArgumentBlock size(kEditorBlockSize);
-            size.Put<int32_t>(offsetof(EditorBlock, width), state.resized->first);
-            size.Put<int32_t>(offsetof(EditorBlock, height), state.resized->second);
+            size.Put<int32_t>(offsetof(EditorBlock, width), PointsOf(state.resized->first, scale));
+            size.Put<int32_t>(offsetof(EditorBlock, height), PointsOf(state.resized->second, scale));
             state.resized.reset();
             EditorCall(instance, size, HostProtocol::kEditorResize);
         }
@@ -408,9 +418,9 @@ int RunPicture(const Host::PluginInstance& instance, const EditorOptions& option
     // The host's own window, headless, holds the editor as a host's window would: its client
     // area is the editor's at the scale.
     Win::EnsureWindowClass(kWindowClass, &Win::DefWindowProcW);
-    const Win::HWND parent = Win::CreateWindowExW(0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0,
-                                                  0, 720 * options.scale, 370 * options.scale, nullptr,
-                                                  Win::GetModuleHandleA(nullptr), nullptr);
+    const Win::HWND parent = Win::CreateWindowExW(
+        0, kWindowClass, u"Pellux Imager", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, kOpeningSize.first * options.scale,
+        kOpeningSize.second * options.scale, nullptr, Win::GetModuleHandleA(nullptr), nullptr);
     struct DestroyParent {
         Win::HWND window;
         ~DestroyParent()
