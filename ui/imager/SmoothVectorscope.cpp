@@ -84,6 +84,9 @@ public:
     float size = 1.0f;
     float x0 = 0.0f;
     float y0 = 0.0f;
+    // The layer holds a picture of a state that is gone (another mode's frame, dots a press
+    // cleared): the next draw without samples starts from an empty layer.
+    bool pictureStale = false;
     // The lit cells of one grid sorted by alpha: counting sort into a buffer sized at layout, so
     // that each alpha is one fill.
     std::vector<uint32_t> sortedCells;
@@ -173,6 +176,9 @@ bool SmoothVectorscope::OnLeftDown(const Point&, uint32_t)
 {
     for (Calculator& calculator : renderer_->calculators)
         calculator.Reset();
+    // No sample may come to draw the cleared picture: the next step draws it anyway.
+    renderer_->pictureStale = true;
+    RequestFullRedraw();
     return false;
 }
 
@@ -180,8 +186,16 @@ void SmoothVectorscope::SetMode(uint32_t mode)
 {
     if (mode > SmoothVectorscopeConstants::PolarPeak)
         return;
-    for (Calculator& calculator : renderer_->calculators)
+    bool changed = false;
+    for (Calculator& calculator : renderer_->calculators) {
+        changed = changed || calculator.GetMode() != static_cast<int>(mode);
         calculator.SetMode(static_cast<int>(mode));
+    }
+    // The new mode's frame shows at the next step, whether or not samples arrive.
+    if (changed) {
+        renderer_->pictureStale = true;
+        RequestFullRedraw();
+    }
 }
 
 int SmoothVectorscope::GetMode() const
@@ -301,12 +315,17 @@ void SmoothVectorscope::DrawWithData(AnimationRenderResult& result, OffscreenMem
     dc.Clear();
     dc.SetClipRect(Rect(0, 9999, 0, 99999));
     DrawPicture(dc);
+    renderer_->pictureStale = false;
     result = WholePicture(*this);
 }
 
 void SmoothVectorscope::DrawWithoutData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc)
 {
+    // Otherwise the layer is empty or holds the picture drawn again here.
+    if (renderer_->pictureStale)
+        dc.Clear();
     DrawPicture(dc);
+    renderer_->pictureStale = false;
     result = WholePicture(*this);
 }
 

@@ -41,11 +41,13 @@ public:
 
     // [ui-thread] Picture geometry from the new size; resizes the grids and the ray directions.
     void Layout() override;
-    // [ui-thread] Clears the picture; the press goes on to other handlers.
+    // [ui-thread] Clears the picture, on the screen at the next step even without samples; the
+    // press goes on to other handlers.
     bool OnLeftDown(const Point& point, uint32_t modifiers) override;
 
-    // [ui-thread] Every calculator takes the mode; one whose mode changed clears its picture.
-    // Values outside 0..2 change nothing.
+    // [ui-thread] Every calculator takes the mode; one whose mode changed clears its picture, and
+    // the next step shows the new mode's frame even without samples. Values outside 0..2 change
+    // nothing.
     void SetMode(uint32_t mode);
     int GetMode() const;
 

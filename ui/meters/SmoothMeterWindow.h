@@ -61,6 +61,9 @@ protected:
     virtual void DrawWithoutData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc) = 0;
     // [ui-thread] After another delegate emptied the FIFO.
     virtual void OnDataStreamReset() {}
+    // [ui-thread] The next step draws, with samples or without: for a change of what the window
+    // shows that no sample brings, so that it reaches the screen while the stream is silent.
+    void RequestFullRedraw() { needsFullRedraw_ = true; }
 
 private:
     bool needsFullRedraw_ = false;

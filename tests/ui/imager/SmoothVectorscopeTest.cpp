@@ -305,6 +305,72 @@ TEST_F(ScopeFixture, EachPressClearsThePictureAndPassesThePressOn)
     }
 }
 
+// While no samples arrive no step draws by itself: a change that no sample brings (another mode,
+// a press) is drawn at the next step, over an empty layer, and only once.
+TEST_F(ScopeFixture, AModeChangeOrAPressIsDrawnAtTheNextStepWithoutSamples)
+{
+    const auto step = [this] {
+        AnimationRenderResult result;
+        scope->RenderAnimation(result, context, 1.0f / 60.0f, false);
+        return result.patches.size();
+    };
+    // Ink near a point: an anti-aliased line or a dot's square straddles pixels.
+    const auto inked = [this](Point at) {
+        uint32_t most = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                most = std::max(most, Pixel(at.x + dx, at.y + dy) >> 24);
+        return most > 40u;
+    };
+    // A point of one frame each (S = 296 at (2, 26)): on the polar base line, and in the middle of
+    // the Lissajous diamond's upper right edge.
+    const Point polar(100, 174);
+    const Point lissajous(187, 63);
+    // As the frame hands a layer's context over: empty.
+    context.Clear();
+    ASSERT_EQ(step(), 1u) << "the first step draws";
+    ASSERT_TRUE(inked(polar));
+    ASSERT_FALSE(inked(lissajous));
+
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        size_t drawn;
+        bool polarFrame;
+    };
+    const Case cases[] = {
+        {"the mode it is in", 1, 0, true}, {"no mode", 3, 0, true},          {"Lissajous", 0, 1, false},
+        {"Polar Level", 2, 1, true},       {"Lissajous again", 0, 1, false}, {"Polar Sample", 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope->SetMode(c.mode);
+        EXPECT_EQ(step(), c.drawn);
+        EXPECT_EQ(inked(polar), c.polarFrame);
+        EXPECT_EQ(inked(lissajous), !c.polarFrame) << "the other frame is gone";
+        EXPECT_EQ(step(), 0u) << "drawn once";
+    }
+
+    // A mono signal's dots rise from the base line's centre; once the stream has stopped, a press
+    // leaves the frame alone on the screen.
+    Deliver(2048, Mono);
+    Drain();
+    const std::vector<Point> lit = MeterUITest::LitCells(scope->GetCalculator(0));
+    ASSERT_FALSE(lit.empty());
+    // The dot nearest the picture's middle height, clear of the arc and the base line.
+    const auto fromMiddle = [](Point cell) { return std::abs(cell.y - 74); };
+    const Point middle =
+        *std::min_element(lit.begin(), lit.end(), [&](Point a, Point b) { return fromMiddle(a) < fromMiddle(b); });
+    const Point dot(2 + middle.x, 26 + middle.y);
+    ASSERT_LT(fromMiddle(middle), 40) << "clear of the frame";
+    ASSERT_TRUE(inked(dot));
+    EXPECT_FALSE(scope->OnLeftDown(dot, 0));
+    EXPECT_EQ(step(), 1u);
+    EXPECT_FALSE(inked(dot));
+    EXPECT_TRUE(inked(polar));
+    EXPECT_EQ(step(), 0u);
+}
+
 TEST_F(ScopeFixture, AStreamTheDataLacksLeavesItsCalculatorAlone)
 {
     // The FIFO counts frames by its first stream in name order: the lacking one sorts after.
