@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -168,6 +169,21 @@ void Canvas::RemoveFrame(Frame* frame)
         keyFrame_ = nullptr;
     if (mainFrame_ == frame)
         mainFrame_ = nullptr;
+}
+
+void Canvas::SetDisplayScale(float scale)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return;
+    displayScale_ = scale;
+    // A window a scale change closes or makes (a relayout's) changes the list: a copy is walked,
+    // and a frame gone meanwhile is passed over.
+    for (Frame* frame : std::vector<Frame*>(frames_)) {
+        if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end())
+            continue;
+        if (Native::HostWindow* host = frame->GetHostWindow())
+            host->FollowDisplayScale(scale);
+    }
 }
 
 boost::any Canvas::ValueForKey(const String& key)
@@ -693,8 +709,11 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         frame->SetRootWindow(editor);
         frame->GetDesign().SetDesignExcluded(true);
         paletteEditorHost_->SetMinimumSize(410, 250);
-        paletteEditorHost_->Open(nullptr, "Palette Editor", Rect(100, 509, 100, 499), false,
-                                 Native::HostWindowOptions(), false, Native::NativeWindowOf(mainFrame_));
+        const Native::HostWindowOptions options;
+        paletteEditorHost_->Open(
+            nullptr, "Palette Editor",
+            paletteEditorHost_->AtDisplayScale(Rect(100, 509, 100, 499), options, "Palette Editor"), false, options,
+            false, Native::NativeWindowOf(mainFrame_));
     }
     paletteEditorHost_->Show(true);
     paletteEditorHost_->RaiseToTop(true, true);
