@@ -687,9 +687,14 @@ void Canvas::ShowToolTipUnderCursor()
     if (host == nullptr)
         return;
     const Point cursor = CursorOnScreen();
-    const Rect placed =
-        Native::ClampRectToMonitor(Rect(cursor.x, cursor.x + tipWindow->GetWidth() - 1, cursor.y + kToolTipCursorOffset,
-                                        cursor.y + kToolTipCursorOffset + tipWindow->GetHeight() - 1));
+    // In the display's pixels: the tip's size and its distance below the pointer at the scale of
+    // its host.
+    const float scale = host->GetDisplayScale();
+    const Rect size = Rect(0, tipWindow->GetWidth() - 1, 0, tipWindow->GetHeight() - 1).Scale(scale);
+    const auto below = static_cast<int32_t>(std::lround(static_cast<float>(kToolTipCursorOffset) * scale));
+    const Rect placed = Native::ClampRectToMonitor(
+        Rect::FromPointAndSize(Point(cursor.x, cursor.y + below),
+                               Size(static_cast<int32_t>(size.Width()), static_cast<int32_t>(size.Height()))));
     host->SetBounds(placed.x1, placed.y1, static_cast<int32_t>(placed.Width()), static_cast<int32_t>(placed.Height()));
     host->RaiseToTop(true, false);
 }
