@@ -10,8 +10,8 @@
 #include "QxBase/Util/File.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "design/Design.h"
-#include "design/PropertyEditor.h"
 #include "design/PixelZoom.h"
+#include "design/PropertyEditor.h"
 #include "design/ToolWindow.h"
 #include "design/WindowMaker.h"
 #include "design/WindowTree.h"
@@ -261,8 +261,8 @@ void DesignAid::Show()
     if (!hostOpened_) {
         Native::HostWindowOptions options;
         options.toolWindow = true;
-        const Rect client(kDefaultClientX, kDefaultClientX + kDefaultClientWidth - 1, kDefaultClientY,
-                          kDefaultClientY + kDefaultClientHeight - 1);
+        const Rect client = Rect::FromPointAndSize(Point(kDefaultClientX, kDefaultClientY),
+                                                   host->PixelSize(Size(kDefaultClientWidth, kDefaultClientHeight)));
         const Rect place =
             Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options, kHostWindowName);
         const Win::HWND owner = Native::NativeWindowOf(canvas->GetMainFrame());

@@ -13,7 +13,11 @@ void OpenToolHostWindow(Native::HostWindow& host, Canvas& canvas, const Rect& cl
 {
     if (host.GetNativeHandle() != nullptr)
         return;
-    const Rect place = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options, text);
+    // The client area's size in the display's pixels, at the canvas's scale that the window has.
+    const Rect pixels = Rect::FromPointAndSize(
+        Point(client.x1, client.y1),
+        host.PixelSize(Size(static_cast<int32_t>(client.Width()), static_cast<int32_t>(client.Height()))));
+    const Rect place = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(pixels, false, options, text);
     const Win::HWND owner = Native::NativeWindowOf(canvas.GetMainFrame());
     if (canvas.GetSettingsStore())
         host.Open(nullptr, text, place, false, options, false, owner);

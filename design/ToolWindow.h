@@ -15,8 +15,9 @@ struct HostWindowOptions;
 
 // [ui-thread] Opens a design tool's host window hidden, owned by the canvas's main window (how this
 // canvas gives its tool windows an owner): with the canvas's settings store at the geometry stored
-// under the window's name, else at the window rectangle around the client rectangle. Nothing when
-// the window is open already.
+// under the window's name, else at the window rectangle around the client rectangle: its top-left
+// corner on the screen, its size in the frame's units (the display scale's times that in pixels).
+// Nothing when the window is open already.
 void OpenToolHostWindow(Native::HostWindow& host, Canvas& canvas, const Rect& client,
                         const Native::HostWindowOptions& options, const String& text);
 

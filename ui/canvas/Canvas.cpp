@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -168,6 +169,21 @@ void Canvas::RemoveFrame(Frame* frame)
         keyFrame_ = nullptr;
     if (mainFrame_ == frame)
         mainFrame_ = nullptr;
+}
+
+void Canvas::SetDisplayScale(float scale)
+{
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        return;
+    displayScale_ = scale;
+    // A window a scale change closes or makes (a relayout's) changes the list: a copy is walked,
+    // and a frame gone meanwhile is passed over.
+    for (Frame* frame : std::vector<Frame*>(frames_)) {
+        if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end())
+            continue;
+        if (Native::HostWindow* host = frame->GetHostWindow())
+            host->FollowDisplayScale(scale);
+    }
 }
 
 boost::any Canvas::ValueForKey(const String& key)
@@ -671,9 +687,14 @@ void Canvas::ShowToolTipUnderCursor()
     if (host == nullptr)
         return;
     const Point cursor = CursorOnScreen();
-    const Rect placed =
-        Native::ClampRectToMonitor(Rect(cursor.x, cursor.x + tipWindow->GetWidth() - 1, cursor.y + kToolTipCursorOffset,
-                                        cursor.y + kToolTipCursorOffset + tipWindow->GetHeight() - 1));
+    // In the display's pixels: the tip's size and its distance below the pointer at the scale of
+    // its host.
+    const float scale = host->GetDisplayScale();
+    const Rect size = Rect(0, tipWindow->GetWidth() - 1, 0, tipWindow->GetHeight() - 1).Scale(scale);
+    const auto below = static_cast<int32_t>(std::lround(static_cast<float>(kToolTipCursorOffset) * scale));
+    const Rect placed = Native::ClampRectToMonitor(
+        Rect::FromPointAndSize(Point(cursor.x, cursor.y + below),
+                               Size(static_cast<int32_t>(size.Width()), static_cast<int32_t>(size.Height()))));
     host->SetBounds(placed.x1, placed.y1, static_cast<int32_t>(placed.Width()), static_cast<int32_t>(placed.Height()));
     host->RaiseToTop(true, false);
 }
@@ -693,8 +714,11 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         frame->SetRootWindow(editor);
         frame->GetDesign().SetDesignExcluded(true);
         paletteEditorHost_->SetMinimumSize(410, 250);
-        paletteEditorHost_->Open(nullptr, "Palette Editor", Rect(100, 509, 100, 499), false,
-                                 Native::HostWindowOptions(), false, Native::NativeWindowOf(mainFrame_));
+        const Native::HostWindowOptions options;
+        paletteEditorHost_->Open(
+            nullptr, "Palette Editor",
+            paletteEditorHost_->AtDisplayScale(Rect(100, 509, 100, 499), options, "Palette Editor"), false, options,
+            false, Native::NativeWindowOf(mainFrame_));
     }
     paletteEditorHost_->Show(true);
     paletteEditorHost_->RaiseToTop(true, true);

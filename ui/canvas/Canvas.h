@@ -380,6 +380,17 @@ public:
     Frame* GetMainFrame() const { return mainFrame_; }
     void SetMainFrame(Frame* frame) { mainFrame_ = frame; }
 
+    // --- Display scale ----------------------------------------------------------------------------
+
+    // The display scale of every window the canvas's frames live in (the editor's, its tool
+    // windows, tips and lists): 1 until the host shows the editor at another.
+    float GetDisplayScale() const { return displayScale_; }
+    // [ui-thread] A new scale (above 0) for every host window of the canvas's frames: an open
+    // top-level window keeps its frame's size in the frame's units, so its pixels follow the
+    // scale; a window inside another keeps its pixels, which its parent's owner gives it. A host
+    // window made later takes the scale when made.
+    void SetDisplayScale(float scale);
+
     // The frame without a host window in which classic windows are built before a view tree
     // places them; null until one is given. The canvas owns it and deletes it first.
     Frame* GetHoldingFrame() const { return holdingFrame_.get(); }
@@ -455,6 +466,7 @@ private:
     std::unique_ptr<Controller::StringParamConfigFile> overrideSetting_;
     Frame* mainFrame_ = nullptr;
     std::unique_ptr<Frame> holdingFrame_;
+    float displayScale_ = 1.0f;
 
     // Window types.
     WindowFactory windowFactory_;

@@ -16,6 +16,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/platform/AccessibilityServerRoot.h"
+#include "ui/platform/HostWindowWindows.h"
 
 namespace UI {
 
@@ -226,7 +227,11 @@ void ComboBox::SetLabelOffset(int x, int y)
 Point ComboBox::ToScreen(const Point& point) const
 {
     const Point origin = Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(GetFrame());
-    return Point(origin.x + GetFramePosition().x + point.x, origin.y + GetFramePosition().y + point.y);
+    // The screen has the display's pixels: the box's units at its frame's scale.
+    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const Point inFrame(GetFramePosition().x + point.x, GetFramePosition().y + point.y);
+    return Point(origin.x + static_cast<int32_t>(std::lround(static_cast<float>(inFrame.x) * scale)),
+                 origin.y + static_cast<int32_t>(std::lround(static_cast<float>(inFrame.y) * scale)));
 }
 
 Point ComboBox::ScreenToPopup(const Point& screen) const
@@ -234,8 +239,9 @@ Point ComboBox::ScreenToPopup(const Point& screen) const
     if (popup_ == nullptr || popupHost_ == nullptr)
         return screen;
     const Point client = popupHost_->GetClientOrigin();
-    return Point(screen.x - client.x - popup_->GetFramePosition().x,
-                 screen.y - client.y - popup_->GetFramePosition().y);
+    const Point inFrame =
+        Native::FramePointOf(Point(screen.x - client.x, screen.y - client.y), popupHost_->GetDisplayScale());
+    return Point(inFrame.x - popup_->GetFramePosition().x, inFrame.y - popup_->GetFramePosition().y);
 }
 
 bool ComboBox::HoldsCapture() const
@@ -252,15 +258,21 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
     const int32_t viewHeight = std::min(h, GetMaxPopupHeight());
     scrollView_->SetSize(w, viewHeight);
 
-    const Point topLeft = ToScreen(Point(0, 0));
+    // In the display's pixels: the list's size at its window's scale, its place at the box's.
+    const float listScale = popupHost_->GetDisplayScale();
+    const auto pixels = [](int32_t units, float scale) {
+        return static_cast<int32_t>(std::lround(static_cast<float>(units) * scale));
+    };
     const auto [dx, dy] = popup_->GetOffset();
-    Rect rect(topLeft.x + dx, topLeft.x + dx + w - 1, topLeft.y + dy, topLeft.y + dy + viewHeight - 1);
+    const Point topLeft = ToScreen(Point(dx, dy));
+    Rect rect = Rect::FromPointAndSize(topLeft, Size(pixels(w, listScale), pixels(viewHeight, listScale)));
     // Without room below the box on its monitor the list opens above it.
     if (const Win::HMONITOR monitor = Win::MonitorFromRect(Native::ToNative(rect), Win::MONITOR_DEFAULTTONEAREST);
         monitor != nullptr) {
         Win::MONITORINFO info;
         if (Win::GetMonitorInfoW(monitor, &info) && info.rcWork.bottom - 1 < rect.y2) {
-            const int32_t shift = static_cast<int32_t>(rect.Height()) + GetHeight();
+            const int32_t shift =
+                ToScreen(Point(0, GetHeight())).y - ToScreen(Point(0, 0)).y + static_cast<int32_t>(rect.Height());
             rect.y1 -= shift;
             rect.y2 -= shift;
         }

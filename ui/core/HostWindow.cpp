@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "platform/win/Coordinates.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -152,23 +154,62 @@ void HostWindow::AttachFrame(bool attach)
         frame_->AttachHost(nullptr, nullptr);
 }
 
-bool HostWindow::ApplyLimits(Rect& client) const
+std::optional<int32_t> HostWindow::PixelLimit(const std::optional<int32_t>& limit)
+{
+    if (!limit)
+        return std::nullopt;
+    return Win::ClampCoordinate(std::llround(static_cast<double>(*limit) * GetDisplayScale()));
+}
+
+bool HostWindow::ApplyLimits(Rect& client)
 {
     int64_t width = client.Width();
     int64_t height = client.Height();
-    if (limits_.minWidth)
-        width = std::max<int64_t>(width, *limits_.minWidth);
-    if (limits_.minHeight)
-        height = std::max<int64_t>(height, *limits_.minHeight);
-    if (limits_.maxWidth)
-        width = std::min<int64_t>(width, *limits_.maxWidth);
-    if (limits_.maxHeight)
-        height = std::min<int64_t>(height, *limits_.maxHeight);
+    if (const std::optional<int32_t> limit = PixelLimit(limits_.minWidth))
+        width = std::max<int64_t>(width, *limit);
+    if (const std::optional<int32_t> limit = PixelLimit(limits_.minHeight))
+        height = std::max<int64_t>(height, *limit);
+    if (const std::optional<int32_t> limit = PixelLimit(limits_.maxWidth))
+        width = std::min<int64_t>(width, *limit);
+    if (const std::optional<int32_t> limit = PixelLimit(limits_.maxHeight))
+        height = std::min<int64_t>(height, *limit);
     if (width == client.Width() && height == client.Height())
         return false;
     client.x2 = static_cast<int32_t>(client.x1 + width - 1);
     client.y2 = static_cast<int32_t>(client.y1 + height - 1);
     return true;
+}
+
+Rect HostWindow::ScaleClientArea(const Rect& outer, float factor, bool child, bool hasMenu,
+                                 const HostWindowOptions& options, const String& title)
+{
+    if (factor == 1.0f || !(factor > 0.0f) || outer.IsEmpty())
+        return outer;
+    PlatformSupportFactoryImpl& platform = PlatformSupportFactoryImpl::Get();
+    const Rect client = child ? outer : platform.WindowToClientRect(outer, hasMenu, options, title);
+    if (client.IsEmpty())
+        return outer;
+    const auto scaled = [factor](int64_t length) {
+        return std::max<int32_t>(1, Win::ClampCoordinate(std::llround(static_cast<double>(length) * factor)));
+    };
+    const Rect grownClient =
+        Rect::FromPointAndSize(Point(client.x1, client.y1), Size(scaled(client.Width()), scaled(client.Height())));
+    const Rect grown = child ? grownClient : platform.ClientToWindowRect(grownClient, hasMenu, options, title);
+    return Rect::FromPointAndSize(Point(outer.x1, outer.y1),
+                                  Size(Win::ClampCoordinate(grown.Width()), Win::ClampCoordinate(grown.Height())));
+}
+
+Size HostWindow::PixelSize(Size units)
+{
+    const auto pixels = [scale = GetDisplayScale()](int32_t length) {
+        return Win::ClampCoordinate(std::llround(static_cast<double>(length) * scale));
+    };
+    return Size(pixels(units.width), pixels(units.height));
+}
+
+Rect HostWindow::AtDisplayScale(const Rect& outer, const HostWindowOptions& options, const String& title)
+{
+    return ScaleClientArea(outer, GetDisplayScale(), false, false, options, title);
 }
 
 void HostWindow::OpenAt(Win::HWND parent, Win::HWND owner, const String& title, const Rect& rect, bool show,
@@ -204,11 +245,16 @@ void HostWindow::Open(Win::HWND parent, const String& title, const Rect& default
     const String stored = settings_->GetString(SettingName("Geometry"), String(""));
     if (!stored.IsEmpty()) {
         if (const std::optional<Rect> rect = ParseGeometry(stored)) {
-            if (fixedSize)
+            if (fixedSize) {
                 windowRect_ = Rect(rect->x1, static_cast<int32_t>(rect->x1 + defaultRect.Width() - 1), rect->y1,
                                    static_cast<int32_t>(rect->y1 + defaultRect.Height() - 1));
-            else
-                windowRect_ = *rect;
+            } else {
+                // The stored size is in the pixels of the scale it was stored at (1 unless said).
+                const float storedScale = settings_->GetFloat(SettingName("Scale"), 1.0f);
+                windowRect_ = storedScale > 0.0f ? ScaleClientArea(*rect, GetDisplayScale() / storedScale,
+                                                                   parent != nullptr, false, options, title)
+                                                 : *rect;
+            }
         }
     }
     const Rect beforeClamp = windowRect_;
@@ -256,6 +302,11 @@ void HostWindow::SaveGeometry()
     if (geometryTracked_ && !IsFullScreen() && settings_ != nullptr) {
         settings_->SetString(SettingName("Geometry"), GetRestoredRect().ToString());
         settings_->SetBool(SettingName("Maximized"), IsMaximized());
+        // The scale the size is in, where it is not 1: a store of scale 1 stays as it was.
+        if (const float scale = GetDisplayScale(); scale != 1.0f)
+            settings_->SetFloat(SettingName("Scale"), scale);
+        else
+            settings_->DeleteValue(SettingName("Scale"));
     }
     if (settings_ != nullptr)
         settings_->SetBool(SettingName("FullScreen"), IsFullScreen());

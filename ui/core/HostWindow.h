@@ -103,19 +103,30 @@ public:
     Win::HWND GetNativeHandle() const { return nativeHandle_; }
     DrawContext* GetDrawContext() const { return drawContext_.get(); }
 
+    // A host window's rectangles are in the display's pixels, the frame's sizes in its own units:
+    // at display scale 2 a frame of 100 units is 200 pixels wide.
+
+    // [ui-thread] A size in the frame's units in the display's pixels at this window's scale.
+    Size PixelSize(Size units);
+    // [ui-thread] An outer rectangle made for a frame at display scale 1, at this window's scale:
+    // its client area the scale times as large, its top-left corner where it was.
+    Rect AtDisplayScale(const Rect& outer, const HostWindowOptions& options, const String& title);
+
     // [ui-thread] Opens at the rectangle, owned by `owner`; geometry is not tracked.
     void OpenAt(Win::HWND parent, Win::HWND owner, const String& title, const Rect& rect, bool show,
                 const HostWindowOptions& options, bool clampToMonitor);
     // [ui-thread] Opens at the stored geometry (or the default), with the size limits applied;
     // geometry is saved when it closes. Nothing without a frame or a settings store, or when open.
-    // An owner keeps a top-level window above it.
+    // An owner keeps a top-level window above it. A geometry stored at another display scale
+    // keeps its size in the frame's units.
     void Open(Win::HWND parent, const String& title, const Rect& defaultRect, bool show,
               const HostWindowOptions& options, bool fixedSize, Win::HWND owner = nullptr);
     // [ui-thread] Applies the size limits to the client area (after a menu bar came or went).
     void ApplySizeLimits();
     // [ui-thread] Writes the geometry (when tracked) and "FullScreen", and detaches the frame.
     void SaveGeometry();
-    // [ui-thread] Both minimum limits; the maximum ones stay.
+    // [ui-thread] Both minimum limits; the maximum ones stay. Limits are client sizes in the
+    // frame's units, the display scale times that in pixels.
     void SetMinimumSize(int32_t width, int32_t height);
     // [ui-thread] Replaces every limit.
     void SetSizeLimits(const SizeLimits& limits);
@@ -153,6 +164,8 @@ public:
     void SetAnimationMode(int32_t mode) { animationMode_ = mode; }
     int32_t GetAnimationMode() const { return animationMode_; }
     virtual float GetDisplayScale() = 0;
+    // [ui-thread] The canvas's display scale, for a window of the canvas (Canvas::SetDisplayScale).
+    virtual void FollowDisplayScale(float scale) = 0;
     virtual bool IsMouseOver();
     virtual void RequestClose() = 0;
     virtual void RequestUpdate() = 0;
@@ -195,8 +208,15 @@ public:
 protected:
     // Attaches the frame to the native window and the draw context (null for both detaches it).
     void AttachFrame(bool attach);
-    // The client rectangle with the limits applied; whether anything changed.
-    bool ApplyLimits(Rect& client) const;
+    // The client rectangle (pixels) with the limits applied at the display scale; whether
+    // anything changed.
+    bool ApplyLimits(Rect& client);
+    // The outer rectangle with its client area `factor` times as large, its top-left corner kept;
+    // a child window has no frame of its own, its whole rectangle is its client area.
+    static Rect ScaleClientArea(const Rect& outer, float factor, bool child, bool hasMenu,
+                                const HostWindowOptions& options, const String& title);
+    // A limit in the display's pixels.
+    std::optional<int32_t> PixelLimit(const std::optional<int32_t>& limit);
     // The close request as the window procedure handles it: true when the window is to close.
     bool HandleCloseRequest();
 

@@ -518,7 +518,9 @@ void Option::OpenToolWindow(uint32_t tab)
     options.resizable = false;
     options.minimizeBox = false;
     options.maximizeBox = false;
-    const Rect client(outer.left, outer.left + kWidth - 1, outer.top, outer.top + kHeight - 1);
+    // The dialog's size in the display's pixels: the editor's display scale is the window's.
+    const Rect client =
+        Rect::FromPointAndSize(Point(outer.left, outer.top), hostWindow_->PixelSize(Size(kWidth, kHeight)));
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options,
                                                                                    String("OptionsToolWindow"));
     hostWindow_->Open(nullptr, ToolWindowTitle(), rect, true, options, true, forwardTarget_);

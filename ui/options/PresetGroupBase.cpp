@@ -101,7 +101,8 @@ void PresetGroupBase::OpenToolWindow()
     std::optional<Rect> rect = ParsePlacement(placement);
     if (!rect) {
         const Point origin = parts_.mainHost != nullptr ? parts_.mainHost->GetClientOrigin() : Point(0, 0);
-        const Size size = parts_.window != nullptr ? parts_.window->GetPreferredSize() : Size(0, 0);
+        // The window's preferred size in the display's pixels.
+        const Size size = tool->PixelSize(parts_.window != nullptr ? parts_.window->GetPreferredSize() : Size(0, 0));
         rect = Rect::FromPointAndSize(Point(origin.x + offsetX, origin.y + offsetY), size);
     }
 

@@ -157,6 +157,10 @@ std::string HostWindowWindows::ClassNameOf(const Canvas* canvas)
 HostWindowWindows::HostWindowWindows(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)
     : HostWindow(canvas, name, frame, settings), lock_(String("%1 critical section").Arg(name))
 {
+    // Every window of the canvas shows its frame at the canvas's scale, from the start.
+    if (canvas != nullptr)
+        displayScale_ = canvas->GetDisplayScale();
+    presented_.scale = displayScale_;
 }
 
 HostWindowWindows::~HostWindowWindows()
@@ -553,8 +557,8 @@ Win::LRESULT HostWindowWindows::HandleSizeLimits(Win::LPARAM lParam)
         const Rect client(100, 100 + width.value_or(500) - 1, 100, 100 + height.value_or(500) - 1);
         return PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options_, title_);
     };
-    const Rect minimum = outer(limits_.minWidth, limits_.minHeight);
-    const Rect maximum = outer(limits_.maxWidth, limits_.maxHeight);
+    const Rect minimum = outer(PixelLimit(limits_.minWidth), PixelLimit(limits_.minHeight));
+    const Rect maximum = outer(PixelLimit(limits_.maxWidth), PixelLimit(limits_.maxHeight));
     if (limits_.minWidth)
         info->ptMinTrackSize.x = static_cast<int32_t>(minimum.Width());
     if (limits_.minHeight)
@@ -916,6 +920,39 @@ void HostWindowWindows::SetDisplayScale(float scale)
     displayScale_ = scale;
     presented_.scale = scale;
     TellPlatformTheScale();
+    UpdateFrameSize();
+    if (frame_ == nullptr)
+        return;
+    frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);
+    // A frame off the display (a tool window not open yet) takes the scale as it stands when it
+    // is attached, without a relayout: its windows, measured at the old scale, hear of it now.
+    if (nativeHandle_ == nullptr)
+        frame_->Relayout();
+}
+
+void HostWindowWindows::FollowDisplayScale(float scale)
+{
+    if (!(scale > 0.0f) || scale == displayScale_)
+        return;
+    const bool child =
+        nativeHandle_ != nullptr &&
+        (static_cast<uint32_t>(Win::GetWindowLongPtrW(nativeHandle_, Win::GWL_STYLE)) & Win::WS_CHILD) != 0;
+    // A window inside another (the editor in its host's window) keeps its pixels: its parent's
+    // owner sizes it. So does a window without a frame to keep the size of.
+    if (nativeHandle_ == nullptr || child || !ownsNativeWindow_ || frame_ == nullptr || frame_->GetRect().IsEmpty()) {
+        SetDisplayScale(scale);
+        return;
+    }
+    // A window of its own keeps its frame's size in the frame's units, as a window taken to a
+    // screen of another scale does: its client area grows by the change, its place stays.
+    const Rect grown =
+        ScaleClientArea(windowRect_, scale / displayScale_, false, menuBar_ != nullptr, options_, title_);
+    displayScale_ = scale;
+    presented_.scale = scale;
+    TellPlatformTheScale();
+    Win::SetWindowPos(nativeHandle_, nullptr, 0, 0, static_cast<int32_t>(grown.Width()),
+                      static_cast<int32_t>(grown.Height()), Win::SWP_NOMOVE | Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+    OnMovedOrResized();
     UpdateFrameSize();
     if (frame_ != nullptr)
         frame_->InvalidateRect(nullptr, Rect(0, frame_->GetWidth() - 1, 0, frame_->GetHeight() - 1), true);

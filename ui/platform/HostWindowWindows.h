@@ -95,9 +95,12 @@ public:
     void Close() override;
     Lumavane::LumavaneInterface* GetAnimationService() override { return animationService_.get(); }
     float GetDisplayScale() override { return displayScale_; }
-    // [ui-thread] The display's scale, as the desktop reports it (1 unless told otherwise); the
-    // frame relays out at its next paint.
+    // [ui-thread] The display's scale for this window (made at its canvas's): the native window
+    // keeps its pixels, the frame takes their size at the scale and relays out at its next paint.
     void SetDisplayScale(float scale);
+    // [ui-thread] A top-level window of its own keeps its frame's size in the frame's units (its pixels
+    // follow the scale); any other window is SetDisplayScale's.
+    void FollowDisplayScale(float scale) override;
     void RequestClose() override;
     void RequestUpdate() override;
     void InvalidateNative(const Rect&) override {}

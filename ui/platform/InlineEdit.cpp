@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/win/Coordinates.h"
 #include "platform/win/DisplayBackend.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
@@ -180,9 +181,11 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 struct PopupPainting {
-    explicit PopupPainting(Canvas* owner) : canvas(owner) {}
+    PopupPainting(Canvas* owner, float displayScale) : canvas(owner), scale(displayScale) {}
 
     Canvas* canvas;
+    // The box draws in the frame's units at this scale.
+    float scale;
     Win::HFONT fontHandle = nullptr;
     std::unique_ptr<Font> font;
     OffscreenMemoryDrawContext dc{String("Inline Edit DrawContext")};
@@ -226,7 +229,10 @@ void PaintPopup(Win::HWND window, const Edit::EditDisplay& display)
     if (found == Paintings().end() || !Win::GetClientRect(window, &client))
         return;
     PopupPainting& painting = *found->second;
-    const Size size(client.right - client.left, client.bottom - client.top);
+    const float scale = painting.scale;
+    // The client area in the frame's units, which the context draws at the scale.
+    const Size size(static_cast<int32_t>(std::lround(static_cast<float>(client.right - client.left) / scale)),
+                    static_cast<int32_t>(std::lround(static_cast<float>(client.bottom - client.top) / scale)));
     if (size.width <= 0 || size.height <= 0)
         return;
     if (painting.font == nullptr || painting.fontHandle != display.font) {
@@ -235,7 +241,7 @@ void PaintPopup(Win::HWND window, const Edit::EditDisplay& display)
     }
     Font& font = *painting.font;
     DrawContext& dc = painting.dc;
-    dc.Resize(size, 1.0f);
+    dc.Resize(size, scale);
     const Rect whole(0, size.width - 1, 0, size.height - 1);
     dc.DrawRect(whole, DrawContext::kFill, kBackground, 255);
 
@@ -259,7 +265,7 @@ void PaintPopup(Win::HWND window, const Edit::EditDisplay& display)
     const auto inside = [&](uint32_t unit) {
         return static_cast<uint32_t>(std::clamp<size_t>(unit, first, first + count) - first);
     };
-    const auto widthTo = [&](uint32_t units) { return font.GetTextWidth(Units(text, units), 1.0f); };
+    const auto widthTo = [&](uint32_t units) { return font.GetTextWidth(Units(text, units), scale); };
     const String shown = Units(text, text.size());
     const int32_t textWidth = widthTo(static_cast<uint32_t>(text.size()));
     int32_t left = display.alignment == Edit::ES_CENTER  ? (size.width - textWidth) / 2
@@ -312,9 +318,15 @@ Win::HWND& OpenTextPopup()
 
 bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 {
-    const int32_t width = state.width.value_or(kInlineEditDefaultWidth);
+    if (!(state.scale > 0.0f) || !std::isfinite(state.scale))
+        state.scale = 1.0f;
+    const auto pixels = [&state](int32_t units) {
+        return std::max<int32_t>(1, Win::ClampCoordinate(std::llround(static_cast<double>(units) * state.scale)));
+    };
+    const int32_t width = pixels(state.width.value_or(kInlineEditDefaultWidth));
+    const int32_t height = pixels(kInlineEditHeight);
     const int32_t left = state.centre.x - width / 2;
-    const int32_t top = state.centre.y - kInlineEditHeight / 2;
+    const int32_t top = state.centre.y - height / 2;
     const uint32_t alignment = state.alignment == 0   ? Edit::ES_LEFT
                                : state.alignment == 1 ? Edit::ES_CENTER
                                                       : Edit::ES_RIGHT;
@@ -322,12 +334,12 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
         return false;
     Edit::SetEditPainter(&PaintPopup);
     const String::Wide title = state.text.ToWide();
-    const Win::HWND popup = Win::CreateWindowExW(
-        0, Edit::kClassName, title.get(), Win::WS_POPUP | Edit::ES_AUTOHSCROLL | Edit::ES_WANTRETURN | alignment, left,
-        top, width, kInlineEditHeight, state.owner, OwnModule(), nullptr);
+    const Win::HWND popup = Win::CreateWindowExW(0, Edit::kClassName, title.get(),
+                                                 Win::WS_POPUP | Edit::ES_AUTOHSCROLL | Edit::ES_WANTRETURN | alignment,
+                                                 left, top, width, height, state.owner, OwnModule(), nullptr);
     if (popup == nullptr)
         return false;
-    Paintings()[popup] = std::make_unique<PopupPainting>(state.canvas);
+    Paintings()[popup] = std::make_unique<PopupPainting>(state.canvas, state.scale);
     Win::SendMessageW(popup, Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(font), 0);
     Win::SendMessageW(popup, Win::EM_SETSEL, 0, -1);
     Win::ShowWindow(popup, Win::SW_SHOWNORMAL);
@@ -400,6 +412,7 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
     const float scale = frame != nullptr ? frame->GetDisplayScale() : 1.0f;
     state.centre = Point(origin.x + static_cast<int32_t>(std::lround(static_cast<float>(point.x) * scale)),
                          origin.y + static_cast<int32_t>(std::lround(static_cast<float>(point.y) * scale)));
+    state.scale = scale;
     state.owner = Native::NativeWindowOf(frame);
     state.canvas = frame != nullptr ? frame->GetCanvas() : nullptr;
     namespace Edit = Win::EditBox;

@@ -27,7 +27,10 @@ struct InlineEditState {
     Canvas* canvas = nullptr;
     // The popup's centre on the screen.
     Point centre;
-    // 29 pixels when not given.
+    // The display scale of the frame it opens over: the popup's size, its text and its margins
+    // are this many pixels to a unit of the frame.
+    float scale = 1.0f;
+    // In the frame's units; 29 when not given.
     std::optional<int32_t> width;
     // The initial text, then the entered one.
     String text;
@@ -42,6 +45,7 @@ struct InlineEditState {
     std::optional<int32_t> key;
 };
 
+// In the frame's units.
 constexpr int32_t kInlineEditDefaultWidth = 29;
 constexpr int32_t kInlineEditHeight = 18;
 // The longest text the popup hands back, in UTF-16 units: a longer one is not taken.

@@ -389,7 +389,8 @@ Win::LRESULT MainPluginWindow::OnPictureRequest(Win::WPARAM request, Win::LPARAM
             return 0;
         const int32_t width = rootFrame_->GetWidth();
         const int32_t height = rootFrame_->GetHeight();
-        host->SetDisplayScale(scale);
+        // The editor's windows all follow: its tool windows, tips and lists are the canvas's.
+        canvas_->SetDisplayScale(scale);
         const int32_t pixelWidth = static_cast<int32_t>(static_cast<float>(width) * scale);
         const int32_t pixelHeight = static_cast<int32_t>(static_cast<float>(height) * scale);
         // The bounds include the window's frame, if it has one: the client area is to get the size.

@@ -396,7 +396,9 @@ void PelluxHistoryWindow::ShowToolWindow()
             title = name + " History";
     }
 
-    const Rect client(outer.left, outer.left + kToolWidth - 1, outer.top, outer.top + kToolHeight - 1);
+    // The window's size in the display's pixels: the editor's display scale is the window's.
+    const Rect client =
+        Rect::FromPointAndSize(Point(outer.left, outer.top), host->PixelSize(Size(kToolWidth, kToolHeight)));
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, *toolOptions_,
                                                                                    String("HistoryToolWindow"));
     host->Open(nullptr, title, rect, true, *toolOptions_, false, editorWindow);

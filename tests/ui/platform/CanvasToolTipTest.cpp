@@ -127,6 +127,24 @@ TEST_F(CanvasToolTip, ATipNearTheScreensEdgeStaysOnTheWorkArea)
     EXPECT_EQ(TipHost()->GetWindowRect(), Rect(1840, 1919, 1020, 1039));
 }
 
+// At the canvas's scale 2 the tip's window is twice the tip's size in the display's pixels and
+// twice as far below the pointer; its frame keeps the tip's size in its own units.
+TEST_F(CanvasToolTip, AtScaleTwoTheTipsWindowIsTwiceItsSizeAndDistance)
+{
+    canvas.SetDisplayScale(2.0f);
+    const Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
+    Win::SetCursorPos(origin.x + 2 * 30, origin.y + 2 * 30);
+    frame->HandleMouseEvent(Frame::kMouseMove, Point(30, 30), 0, 0, 0);
+    Rest(750);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(canvas.GetToolTipState().shownFor, button) << "found under the pointer at the scale";
+    Win::POINT cursor;
+    Win::GetCursorPos(&cursor);
+    EXPECT_EQ(TipHost()->GetWindowRect(), Rect(cursor.x, cursor.x + 159, cursor.y + 40, cursor.y + 79));
+    EXPECT_EQ(tipFrame->GetRect(), Rect(0, 79, 0, 19));
+    EXPECT_EQ(TipHost()->GetDisplayScale(), 2.0f);
+}
+
 TEST_F(CanvasToolTip, ASecondTipWithinASecondOfTheHideShowsAtOnce)
 {
     MoveTo(30, 30);

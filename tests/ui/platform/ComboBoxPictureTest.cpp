@@ -203,6 +203,38 @@ TEST_F(ComboBoxPicture, APostedClickOpensTheListAndADragIntoItChoosesAndWritesTh
               std::nullopt);
 }
 
+// At the canvas's display scale 2 the list opens below the box where the display shows it, twice
+// the list's size in pixels; a drag into its third row, in the display's pixels, chooses that row.
+TEST_F(ComboBoxPicture, AtScaleTwoTheListOpensBelowTheBoxAtTwiceItsSizeAndADragChooses)
+{
+    ASSERT_NE(box_, nullptr);
+    editor_.canvas.SetDisplayScale(2.0f);
+    Win::PumpMessages();
+    ASSERT_EQ(host_->GetFrame()->GetRect(), Rect(0, 299, 0, 199)) << "the editor keeps its size in its units";
+
+    // (70, 40) of the frame; the list below the box's (60, 30), 21 units down.
+    Post(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, 140, 80);
+    UI::ComboBoxPopup& popup = *box_->GetPopup();
+    ASSERT_TRUE(popup.IsOpen());
+    UI::Native::HostWindow& list = *box_->GetPopupHostWindow();
+    EXPECT_EQ(list.GetWindowRect(), Rect(120, 359, 102, 301)) << "120 x 100 at scale 2";
+    EXPECT_EQ(list.GetFrame()->GetRect(), Rect(0, 119, 0, 99));
+    auto* listWindow = static_cast<UI::Native::HostWindowWindows*>(&list);
+    ASSERT_NE(listWindow->GetPresentedImage(), nullptr);
+    EXPECT_EQ(listWindow->GetPresentedImage()->width, 240);
+    EXPECT_EQ(
+        listWindow->WritePresentedImage((TestSupport::PictureFolder() / "ComboBoxPopupPicture2x.png").string().c_str()),
+        std::nullopt);
+
+    // The third row is 40 to 59 units into the list: 88 pixels.
+    Post(Win::WM_MOUSEMOVE, Win::MK_LBUTTON, 140, 102 + 60);
+    Post(Win::WM_MOUSEMOVE, Win::MK_LBUTTON, 140, 102 + 88);
+    EXPECT_EQ(popup.GetHoverIndex(), 2u);
+    Post(Win::WM_LBUTTONUP, 0, 140, 102 + 88);
+    EXPECT_EQ(editor_.mode.GetValue(), 2u);
+    EXPECT_FALSE(popup.IsOpen());
+}
+
 // The same editor inside an X11 parent: the second client's clicks open the list as an X window
 // of its own, below the box or, near the screen's bottom, above it; a click on a row chooses.
 class X11ComboBox : public ::testing::Test {

@@ -20,6 +20,7 @@ namespace {
 namespace Edit = Win::EditBox;
 using UI::Frame;
 using UI::Point;
+using UI::Rect;
 
 // A host window at (100, 100) whose frame the entry opens over; what the user does is queued
 // before the call, and keyboard input reaches the popup once it has the focus.
@@ -271,6 +272,62 @@ bool IsDark(uint32_t pixel)
 bool IsSelection(uint32_t pixel)
 {
     return pixel == 0xFF3399FFu;
+}
+
+// The rectangle round the dark pixels of the popup's last image (the text and the caret).
+Rect DarkBounds()
+{
+    const auto& image = UI::Native::GetLastInlineEditView().image;
+    Rect bounds;
+    for (int32_t y = 0; image != nullptr && y < image->height; ++y) {
+        for (int32_t x = 0; x < image->width; ++x) {
+            if (!IsDark(image->pixels[int64_t{y} * image->stride + x] | 0xFF000000u))
+                continue;
+            bounds = bounds.IsEmpty() ? Rect(x, x, y, y)
+                                      : Rect(std::min(bounds.x1, x), std::max(bounds.x2, x), std::min(bounds.y1, y),
+                                             std::max(bounds.y2, y));
+        }
+    }
+    return bounds;
+}
+
+// Over a frame at display scale 2 the entry is as a user sees it over the 2x readout: twice as
+// wide and high around the point's place in the display's pixels, its text twice as large.
+TEST_F(InlineEdit, AtScaleTwoThePopupAndItsTextAreTwiceTheirSizeAtScaleOne)
+{
+    struct Seen {
+        Win::RECT rect;
+        Rect dark;
+    };
+    std::vector<Seen> seen;
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        canvas.SetDisplayScale(scale);
+        String text("");
+        Type(u"M5");
+        Key(Edit::VK_RETURN);
+        ASSERT_TRUE(EditText(text, 31));
+        const auto& view = UI::Native::GetLastInlineEditView();
+        ASSERT_NE(view.image, nullptr);
+        EXPECT_EQ(view.image->width, static_cast<int32_t>(31 * scale));
+        EXPECT_EQ(view.image->height, static_cast<int32_t>(UI::Native::kInlineEditHeight * scale));
+        seen.push_back({popupRect, DarkBounds()});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    const Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
+    EXPECT_EQ(seen[1].rect,
+              (Win::RECT{origin.x + 100 - 31, origin.y + 80 - 18, origin.x + 100 + 31, origin.y + 80 + 18}))
+        << "62 x 36 round (50, 40) at the scale";
+    EXPECT_EQ(seen[0].rect.right - seen[0].rect.left, 31);
+    ASSERT_FALSE(seen[0].dark.IsEmpty());
+    ASSERT_FALSE(seen[1].dark.IsEmpty());
+    const auto ratio = [](int64_t large, int64_t small) {
+        return static_cast<double>(large) / static_cast<double>(small);
+    };
+    EXPECT_NEAR(ratio(seen[1].dark.Height(), seen[0].dark.Height()), 2.0, 0.2)
+        << "the text and caret are twice as tall";
+    EXPECT_NEAR(ratio(seen[1].dark.Width(), seen[0].dark.Width()), 2.0, 0.25) << "and twice as wide";
+    canvas.SetDisplayScale(1.0f);
 }
 
 TEST_F(InlineEdit, ThePopupDrawsItsTextSelectionAndCaretIntoItsImage)
