@@ -130,6 +130,27 @@ void KeyWith(unsigned long heldSym, unsigned long keySym)
     Flush();
 }
 
+void Chord(const std::vector<unsigned long>& heldSyms, unsigned long keySym)
+{
+    std::vector<KeyCode> held;
+    for (const unsigned long symbol : heldSyms) {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            return;
+        held.push_back(code);
+    }
+    const KeyCode code = XKeysymToKeycode(display, keySym);
+    if (code == 0)
+        return;
+    for (const KeyCode down : held)
+        XTestFakeKeyEvent(display, down, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (auto up = held.rbegin(); up != held.rend(); ++up)
+        XTestFakeKeyEvent(display, *up, False, CurrentTime);
+    Flush();
+}
+
 void Type(const std::string& text)
 {
     for (const char c : text) {

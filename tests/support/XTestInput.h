@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The user's own input, made by the X server through the XTest extension: the server moves its
 // pointer and picks the window under it, and a key goes to the window that has the X focus, as
@@ -32,6 +33,9 @@ void WheelNotch(bool up);
 void Key(unsigned long keySym, bool shift = false);
 // A press and release of the key while another one (a modifier: Control_L, Alt_L) is held.
 void KeyWith(unsigned long heldSym, unsigned long keySym);
+// A press and release of the key while all the others are held (pressed in order, released in
+// reverse), as a hand plays Control+Shift+Alt+D.
+void Chord(const std::vector<unsigned long>& heldSyms, unsigned long keySym);
 // Each character of plain ASCII text as its key (Shift where the keyboard needs it).
 void Type(const std::string& text);
 // The window that has the X focus (0 for none, 1 for PointerRoot).
