@@ -25,6 +25,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
+#include "ui/graphics/Font.h"
 
 namespace UI {
 
@@ -40,6 +41,17 @@ constexpr uint32_t kCheckerLight = 0xFF969696u;
 constexpr uint32_t kCheckerDark = 0xFF646464u;
 constexpr int32_t kComboWidth = 68;
 constexpr int32_t kComboHeight = 20;
+// From the colour edit's left to 5 pixels short of the picker's right edge, at the layout's own
+// field width: the room of the right-hand column's widest items (the note, Accept, Cancel).
+constexpr int32_t kColumnRoom = 72;
+// The most each channel's caption shows.
+constexpr double kCaptionMaxima[3] = {360.0, 100.0, 100.0};
+
+// "Hue: 120°", "Saturation: 50%", "Value: 100%".
+String ModeCaption(size_t channel, double shown)
+{
+    return String("%1: %2%3").Arg(kChannelNames[channel]).Arg(shown, 0).Arg(channel == 0 ? "\xC2\xB0" : "%");
+}
 
 uint32_t RoundedChannel(const Controller::FloatParamMemory& param)
 {
@@ -315,10 +327,7 @@ void ColorPicker::UpdateControls(bool fromHSV)
     colorEdit_->SetText(ColorToString(c | 0xFF000000u, false));
     alphaEdit_->SetText(TwoHexDigits(c >> 24));
     for (size_t i = 0; i < modeButtons_.size(); ++i) {
-        const double shown = hsv_[i] * (i == 0 ? 360.0 : 100.0);
-        modeButtons_[i]->SetStringProperty(
-            RadioButton::kButtonText,
-            String("%1: %2%3").Arg(kChannelNames[i]).Arg(shown, 0).Arg(i == 0 ? "\xC2\xB0" : "%"));
+        modeButtons_[i]->SetStringProperty(RadioButton::kButtonText, ModeCaption(i, hsv_[i] * kCaptionMaxima[i]));
         modeButtons_[i]->LayoutLabel();
     }
     const std::optional<unsigned int> swatch = swatchCombo_->GetSelection();
@@ -391,13 +400,31 @@ void ColorPicker::ApplyControlMode()
     }
 }
 
+int32_t ColorPicker::ColumnShift() const
+{
+    Canvas* const canvas = GetCanvas();
+    Font* const font = canvas != nullptr ? canvas->GetFont() : nullptr;
+    if (font == nullptr)
+        return 0;
+    const float scale =
+        GetFrame() != nullptr && GetFrame()->GetHostWindow() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    int32_t widest = 0;
+    for (size_t i = 0; i < modeButtons_.size(); ++i) {
+        // A button is its square (as high as it is), the gap and the label.
+        const RadioButton* const button = modeButtons_[i];
+        widest = std::max(widest, button->GetHeight() + button->GetLabelGap() +
+                                      font->GetStringWidth(ModeCaption(i, kCaptionMaxima[i]), scale));
+    }
+    return std::max(0, widest - kColumnRoom);
+}
+
 void ColorPicker::Layout()
 {
     if (strip_ == nullptr || modeCombo_ == nullptr)
         return;
     const int32_t w = GetWidth();
     const int32_t h = GetHeight();
-    field_->SetBounds(5, 5, w - 110, h - 10);
+    field_->SetBounds(5, 5, w - 110 - ColumnShift(), h - 10);
     const Rect fieldRect = field_->GetBounds();
     strip_->SetBounds(fieldRect.x2 + 5, 5, 15, field_->GetHeight());
 

@@ -51,8 +51,9 @@ public:
     static constexpr const char* kNativeText = "Color Picker";
     static constexpr const char* kTitle = "Choose Color";
     static constexpr const char* kInaccurateText = "HSV values may be inaccurate.";
-    // The host window's client area when nothing is stored, and its least size.
-    static constexpr int32_t kWidth = 400;
+    // The host window's client area when nothing is stored, and its least size. The default
+    // leaves the colour field the size it has beside a right-hand column of the captions' width.
+    static constexpr int32_t kWidth = 440;
     static constexpr int32_t kHeight = 300;
     static constexpr int32_t kMinimumWidth = 300;
     static constexpr int32_t kMinimumHeight = 300;
@@ -132,6 +133,9 @@ private:
     void OnStripChanged(double value, bool fromUser);
     void OnFieldChanged(double x, double y, bool fromUser);
     void UpdateControls(bool fromHSV);
+    // How far the right-hand column stands left of its place beside a 110-pixel margin: the
+    // radio buttons' widest captions ("Saturation: 100%") need more than that margin leaves.
+    int32_t ColumnShift() const;
     void OnEdited();
     void Emit(Signal<uint32_t&>& signal);
 

@@ -70,6 +70,10 @@ public:
     static constexpr int32_t kInlineFieldWidth = 200;
     static constexpr int32_t kInlineFieldX = 100;
     static constexpr int32_t kInlineFieldAboveBottom = 50;
+    // The extents a placed new window gets where its type makes it without one (a pixel or less),
+    // so that the developer sees it and can take hold of it.
+    static constexpr int32_t kNewWindowWidth = 100;
+    static constexpr int32_t kNewWindowHeight = 25;
 
     // The commands that wait for a key or a click.
     enum PendingKind : int {
@@ -211,7 +215,9 @@ public:
 
     // --- Commands and messages -----------------------------------------------------------------------
 
-    // [ui-thread] The new window waits for a click that places it; the prompt says so.
+    // [ui-thread] The new window waits for a click that places it; the prompt says so. The click
+    // decides where it goes: under the parent when the click lies on it, else on its own (a
+    // top-level window of the frame), as without a parent.
     void BeginPlacement(const String& typeName, const String& windowName, Element* parent);
     // [ui-thread] Ends the waiting command; a placement tells the Design Aid first.
     void EndPendingCommand();

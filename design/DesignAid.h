@@ -60,8 +60,11 @@ public:
     static constexpr uint32_t kBackgroundColor = 0xFFBBBBBBu;
     static constexpr int32_t kDefaultClientX = 200;
     static constexpr int32_t kDefaultClientY = 200;
-    static constexpr int32_t kDefaultClientWidth = 250;
-    static constexpr int32_t kDefaultClientHeight = 550;
+    // Wide enough for the loupe's controls, the settings rows and the pointer row beside "No
+    // selection"; high enough for the loupe to show a useful piece of the designed frame above
+    // its controls.
+    static constexpr int32_t kDefaultClientWidth = 470;
+    static constexpr int32_t kDefaultClientHeight = 680;
     static constexpr int32_t kMinimumWidth = 220;
     static constexpr const char* kSnapToGuidesValue = "DesignSnapToGuides";
     static constexpr const char* kPropertyEditorVisibleValue = "DesignAidPropertyEditorVisible";

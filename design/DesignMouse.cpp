@@ -180,7 +180,11 @@ bool Design::PlaceNewWindow(const Point& point)
     if (canvas == nullptr)
         return false;
     WindowFactory& factory = canvas->GetWindowFactory();
+    // A parent that the click misses would hold the new window at its own edge, or shrink it to
+    // its own size: the window goes where the developer clicked instead.
     Element* parent = newWindowParent_;
+    if (parent != nullptr && !DesignAid::FrameRect(*parent).Contains(point))
+        parent = nullptr;
     Element* created = factory.CreateWindow(newWindowType_, frame_, parent, newWindowName_);
     if (created == nullptr && frame_->GetRootWindow() != nullptr) {
         parent = frame_->GetRootWindow()->GetDesignInterface();
@@ -191,11 +195,18 @@ bool Design::PlaceNewWindow(const Point& point)
     // Saved as a layout file's new child is read back, whatever its type keeps by default (a
     // decoration is never saved): else its file would make it again without its place.
     created->SetDesignerMode(0);
-    // Relative to the parent that was asked for; a fallback to the root keeps the click as it is.
-    const Point offset = newWindowParent_ != nullptr ? newWindowParent_->GetFramePosition() : Point();
-    const Point topLeft(point.x - offset.x, point.y - offset.y);
-    const Point bottomRight(Saturated(int64_t{topLeft.x} + DesignAid::Extent(*created, 0) - 1),
-                            Saturated(int64_t{topLeft.y} + DesignAid::Extent(*created, 1) - 1));
+    // Relative to the parent it was made under (none: the frame's own coordinates).
+    const Element* const holder = created->GetParent();
+    const Point offset = holder != nullptr ? holder->GetFramePosition() : Point();
+    const Point topLeft(Saturated(int64_t{point.x} - offset.x), Saturated(int64_t{point.y} - offset.y));
+    // An extent of a pixel or none is one the type left unset.
+    int64_t width = DesignAid::Extent(*created, 0);
+    int64_t height = DesignAid::Extent(*created, 1);
+    if (width <= 1)
+        width = kNewWindowWidth;
+    if (height <= 1)
+        height = kNewWindowHeight;
+    const Point bottomRight(Saturated(int64_t{topLeft.x} + width - 1), Saturated(int64_t{topLeft.y} + height - 1));
     SetWindowRect(created, topLeft, bottomRight, kMoveHandle);
     SelectOnly(created);
     created->OnLayoutLoaded();

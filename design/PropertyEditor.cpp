@@ -133,7 +133,8 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolW
     for (unsigned row = 0; row < kRowCount; ++row)
         CreateRow(frame, row);
 
-    OpenCentredToolHostWindow(*this, Size(kClientSize, kClientSize), Size(kClientSize, kClientSize), kTitle);
+    OpenCentredToolHostWindow(*this, Size(kDefaultClientWidth, kDefaultClientHeight),
+                              Size(kMinimumClientSize, kMinimumClientSize), kTitle);
 
     frame->GetDesign().SetDesignExcluded(true);
     frame->GetDesign().UpdateDesignModeState();

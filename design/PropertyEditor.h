@@ -61,7 +61,11 @@ public:
     static constexpr const char* kTitle = "Property Editor";
     static constexpr unsigned kRowCount = 96;
     static constexpr int32_t kRowHeight = 19;
-    static constexpr int32_t kClientSize = 200;
+    // The smallest client size; the window opens larger, with room for the layout row and a
+    // property table with its live column.
+    static constexpr int32_t kMinimumClientSize = 200;
+    static constexpr int32_t kDefaultClientWidth = 600;
+    static constexpr int32_t kDefaultClientHeight = 500;
     static constexpr uint32_t kBackgroundColor = 0xFFDDDDDDu;
     // "[", U+2026, "]": the edited windows disagree; never applied.
     static constexpr const char* kMixedText = "[\xE2\x80\xA6]";

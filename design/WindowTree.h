@@ -33,7 +33,9 @@ public:
     static constexpr const char* kWindowName = "WindowTree";
     static constexpr const char* kTitle = "Window Tree";
     static constexpr const char* kShowSelectionOnlyValue = "WindowTreeShowSelectionOnly";
-    static constexpr int32_t kClientWidth = 650;
+    // The width the bottom rows take: the property filters end at the value edit, 160 pixels
+    // right of its check box.
+    static constexpr int32_t kClientWidth = 840;
     static constexpr int32_t kClientHeight = 400;
     static constexpr int32_t kMinimumWidth = 320;
     static constexpr int32_t kMinimumHeight = 200;

@@ -73,12 +73,12 @@ TEST_F(DesignAidPanel, TheFirstShowOpensTheToolWindowAtItsDefaultPlaceAndClosing
     EXPECT_EQ(Win::GetOwner(host->GetNativeHandle()), main->GetNativeHandle());
     const UI::Point origin = host->GetClientOrigin();
     EXPECT_EQ(origin, UI::Point(200, 200));
-    EXPECT_EQ(panelFrame->GetWidth(), 250);
-    EXPECT_EQ(panelFrame->GetHeight(), 550);
+    EXPECT_EQ(panelFrame->GetWidth(), 470);
+    EXPECT_EQ(panelFrame->GetHeight(), 680);
     EXPECT_EQ(host->GetSizeLimits().minWidth, 220);
     EXPECT_EQ(host->GetSizeLimits().minHeight, 0);
-    EXPECT_EQ(aid->GetWidth(), 250);
-    EXPECT_EQ(aid->GetPixelZoom()->GetWidth(), 250);
+    EXPECT_EQ(aid->GetWidth(), 470);
+    EXPECT_EQ(aid->GetPixelZoom()->GetWidth(), 470);
     ASSERT_NE(panelFrame->GetFocusIndicatorWindow(), nullptr);
     EXPECT_EQ(panelFrame->GetFocusIndicatorWindow()->GetUIntProperty("Color"), std::optional<unsigned int>(0xFF000000u))
         << "the panel's focus marks are black, not the palette's";

@@ -373,35 +373,107 @@ TEST_F(DesignMouse, CtrlClickDeselectsOrDragsOneWindowAndARightClickCancels)
     EXPECT_TRUE(Selection().empty());
 }
 
+// The new window lands at the click: under the parent when the click lies on it, on its own
+// (a top-level window of the frame, in frame coordinates) when it misses the parent or there is
+// none; an extent that its type leaves unset gets one the developer can see.
 TEST_F(DesignMouse, APendingWindowIsPlacedAtTheClickUnderItsParentOrStaysPending)
 {
     Window* const panel = Child(root, "panel", 50, 40, 200, 150);
+    // Two types of their own (the factory takes one name a class).
+    struct SizedWindow : Window {
+        using Window::Window;
+    };
+    struct SizelessWindow : Window {
+        using Window::Window;
+    };
+    struct LineWindow : Window {
+        using Window::Window;
+    };
     canvas->GetWindowFactory().RegisterWindowType(
         "Test Window",
         [](UI::Frame* f, Element* parent, String& name) -> Element* {
-            auto* const window = new Window(f, parent != nullptr ? parent->GetWindow() : nullptr, name);
+            auto* const window = new SizedWindow(f, parent != nullptr ? parent->GetWindow() : nullptr, name);
             window->SetBounds(0, 0, 30, 20);
             return window->GetDesignInterface();
         },
-        typeid(Window));
+        typeid(SizedWindow));
+    canvas->GetWindowFactory().RegisterWindowType(
+        "Sizeless Window",
+        [](UI::Frame* f, Element* parent, String& name) -> Element* {
+            return (new SizelessWindow(f, parent != nullptr ? parent->GetWindow() : nullptr, name))
+                ->GetDesignInterface();
+        },
+        typeid(SizelessWindow));
+    canvas->GetWindowFactory().RegisterWindowType(
+        "Empty Text",
+        [](UI::Frame* f, Element* parent, String& name) -> Element* {
+            auto* const window = new LineWindow(f, parent != nullptr ? parent->GetWindow() : nullptr, name);
+            window->SetBounds(0, 0, 1, 14);
+            return window->GetDesignInterface();
+        },
+        typeid(LineWindow));
     int ended = 0;
     Trackable tracker;
     Aid()->NewWindowPlacementEnded.Connect(tracker, [&] { ++ended; });
 
-    Design().BeginPlacement("Test Window", "made", E(panel));
-    Click({100, 90});
-    ASSERT_EQ(Selection().size(), 1u);
-    Window* const made = Selection().front()->GetWindow();
-    EXPECT_EQ(made->GetName(), String("made"));
-    EXPECT_EQ(made->GetParent(), panel);
-    EXPECT_EQ(made->GetBounds(), Rect(50, 79, 50, 69)) << "at the click, relative to the parent";
-    EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(Design().GetPendingCommand());
+    struct Case {
+        const char* what;
+        const char* type;
+        Window* parent;
+        Point click;
+        Window* expectedParent;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"at the click, relative to the parent", "Test Window", panel, {100, 90}, panel, Rect(50, 79, 50, 69)},
+        {"without a parent, in frame coordinates", "Test Window", nullptr, {20, 30}, nullptr, Rect(20, 49, 30, 49)},
+        {"a click beside the parent places it there",
+         "Test Window",
+         panel,
+         {300, 250},
+         nullptr,
+         Rect(300, 329, 250, 269)},
+        {"a click on the parent's last pixel", "Test Window", panel, {249, 189}, panel, Rect(170, 199, 130, 149)},
+        {"a type without a size gets one",
+         "Sizeless Window",
+         panel,
+         {60, 50},
+         panel,
+         Rect(10, 10 + Design::kNewWindowWidth - 1, 10, 10 + Design::kNewWindowHeight - 1)},
+        {"one unset extent",
+         "Empty Text",
+         nullptr,
+         {20, 30},
+         nullptr,
+         Rect(20, 20 + Design::kNewWindowWidth - 1, 30, 43)},
+        {"and stays inside the frame",
+         "Sizeless Window",
+         nullptr,
+         {390, 290},
+         nullptr,
+         Rect(400 - Design::kNewWindowWidth, 399, 300 - Design::kNewWindowHeight, 299)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = ended;
+        Design().BeginPlacement(c.type, "made", c.parent != nullptr ? E(c.parent) : nullptr);
+        Click(c.click);
+        ASSERT_EQ(Selection().size(), 1u);
+        Window* const made = Selection().front()->GetWindow();
+        EXPECT_EQ(made->GetName(), String("made"));
+        EXPECT_EQ(made->GetParent(), c.expectedParent);
+        EXPECT_EQ(made->GetBounds(), c.expected);
+        EXPECT_EQ(ended, before + 1);
+        EXPECT_FALSE(Design().GetPendingCommand());
+        Design().ClearSelection();
+        delete made;
+    }
 
     Design().BeginPlacement("No Such Type", "lost", E(panel));
+    const int before = ended;
     Click({100, 90});
     EXPECT_EQ(Design().GetPendingCommand(), std::optional<int>(Design::kPlaceNewWindow));
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ended, before);
 }
 
 TEST_F(DesignMouse, DoubleClicksAddGuidesThatTheDesignAidNames)

@@ -36,11 +36,13 @@ TEST_F(PropertyEditorRows, TheEditorIsTheRootOfAGreyToolFrameInItsOwnHostWindow)
     EXPECT_TRUE(host->GetOptions().resizable);
     EXPECT_FALSE(host->GetOptions().minimizeBox);
     EXPECT_FALSE(host->GetOptions().maximizeBox);
-    // The 200 x 200 client area centred on (400, 400).
-    EXPECT_EQ(host->GetClientOrigin(), UI::Point(300, 300));
+    // The 600 x 500 client area centred on (400, 400), which may shrink to 200 x 200.
+    EXPECT_EQ(host->GetClientOrigin(), UI::Point(100, 150));
     UI::Frame* const tool = editor->GetFrame();
-    EXPECT_EQ(tool->GetWidth(), 200);
-    EXPECT_EQ(tool->GetHeight(), 200);
+    EXPECT_EQ(tool->GetWidth(), 600);
+    EXPECT_EQ(tool->GetHeight(), 500);
+    EXPECT_EQ(host->GetSizeLimits().minWidth, 200);
+    EXPECT_EQ(host->GetSizeLimits().minHeight, 200);
     EXPECT_EQ(tool->GetRootWindow(), editor);
     EXPECT_EQ(tool->GetBackgroundColor(), UI::ColorFromRGB(221, 221, 221));
     EXPECT_TRUE(tool->GetDesign().IsDesignExcluded());

@@ -131,11 +131,11 @@ TEST_F(WindowTreeTest, TheToolListsTheFramesWindowsInPreOrderInItsOwnHostWindow)
     EXPECT_TRUE(host->GetOptions().resizable);
     EXPECT_FALSE(host->GetOptions().minimizeBox);
     EXPECT_FALSE(host->GetOptions().maximizeBox);
-    EXPECT_EQ(Tree()->GetFrame()->GetWidth(), 650);
+    EXPECT_EQ(Tree()->GetFrame()->GetWidth(), 840);
     EXPECT_EQ(Tree()->GetFrame()->GetHeight(), 400);
     EXPECT_TRUE(Tree()->GetFrame()->GetDesign().IsDesignExcluded());
     // The list over the filters, the legend's own width at the left.
-    EXPECT_EQ(List().GetBounds(), UI::Rect(10, 639, 10, 329));
+    EXPECT_EQ(List().GetBounds(), UI::Rect(10, 829, 10, 329));
     EXPECT_EQ(Tree()->GetLegend()->GetBounds().x1, 10);
     EXPECT_EQ(Tree()->GetLegend()->GetWidth(), Tree()->GetLegend()->GetRequiredWidth());
     Aid()->ShowWindowTree();

@@ -103,8 +103,8 @@ TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHide
     X11Client::Attributes shown;
     ASSERT_TRUE(X11Client::Query(x, shown));
     EXPECT_TRUE(shown.viewable);
-    EXPECT_EQ(shown.width, 250);
-    EXPECT_EQ(shown.height, 550);
+    EXPECT_EQ(shown.width, UI::DesignAid::kDefaultClientWidth);
+    EXPECT_EQ(shown.height, UI::DesignAid::kDefaultClientHeight);
 
     // The developer checks "Force design mode on (D) [?]" with the mouse.
     UI::CheckBox* const force = aid->GetForceCheckBox();

@@ -144,20 +144,22 @@ TEST_F(ColorPickerTest, BuildsItsChildrenAndLaysThemOut)
         const char* name;
         Rect bounds;
     };
-    // 400 x 300: the field, the strip right of it, the box right of that and the column under it.
+    // 440 x 300: the field, the strip right of it, the box right of that and the column under it,
+    // which stands as far from the right edge as "Saturation: 100%" needs (29 pixels more than
+    // a 110-pixel margin leaves).
     const Case cases[] = {
-        {"ColorPicker Gradient 2D", Rect(5, 294, 5, 294)},
-        {"ColorPicker Gradient 1D", Rect(299, 313, 5, 294)},
-        {"RGBASliderGroup 0", Rect(30, 249, 72, 96)},
-        {"RGBASliderGroup 1", Rect(30, 249, 112, 136)},
-        {"RGBASliderGroup 3", Rect(30, 249, 192, 216)},
-        {"ColorPicker Box", Rect(318, 377, 5, 64)},
-        {"Checker 0", Rect(318, 323, 5, 10)},
-        {"Checker 99", Rect(372, 377, 59, 64)},
-        {"Color Edit", Rect(323, 382, 75, 92)},
-        {"Alpha Edit", Rect(362, 381, 94, 111)},
-        {"Accept Button", Rect(323, 392, 250, 269)},
-        {"Reject Button", Rect(323, 392, 272, 291)},
+        {"ColorPicker Gradient 2D", Rect(5, 305, 5, 294)},
+        {"ColorPicker Gradient 1D", Rect(310, 324, 5, 294)},
+        {"RGBASliderGroup 0", Rect(30, 289, 72, 96)},
+        {"RGBASliderGroup 1", Rect(30, 289, 112, 136)},
+        {"RGBASliderGroup 3", Rect(30, 289, 192, 216)},
+        {"ColorPicker Box", Rect(329, 388, 5, 64)},
+        {"Checker 0", Rect(329, 334, 5, 10)},
+        {"Checker 99", Rect(383, 388, 59, 64)},
+        {"Color Edit", Rect(334, 393, 75, 92)},
+        {"Alpha Edit", Rect(373, 392, 94, 111)},
+        {"Accept Button", Rect(334, 403, 250, 269)},
+        {"Reject Button", Rect(334, 403, 272, 291)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,15 +167,15 @@ TEST_F(ColorPickerTest, BuildsItsChildrenAndLaysThemOut)
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->GetBounds(), c.bounds);
     }
-    EXPECT_EQ(picker_->FindChild("Alpha Label")->GetBounds().TopLeft(), Point(325, 96));
+    EXPECT_EQ(picker_->FindChild("Alpha Label")->GetBounds().TopLeft(), Point(336, 96));
     // The radio buttons one under the other below the alpha edit, 2 pixels apart, the note below.
     int32_t top = 117;
     for (int mode = 0; mode < 3; ++mode) {
         const Rect& bounds = picker_->GetModeButton(mode)->GetBounds();
-        EXPECT_EQ(bounds.TopLeft(), Point(323, top)) << mode;
+        EXPECT_EQ(bounds.TopLeft(), Point(334, top)) << mode;
         top = bounds.y2 + 3;
     }
-    EXPECT_EQ(picker_->GetInaccuracyNote()->GetBounds().TopLeft(), Point(323, top + 2));
+    EXPECT_EQ(picker_->GetInaccuracyNote()->GetBounds().TopLeft(), Point(334, top + 2));
     EXPECT_EQ(picker_->GetSwatchComboBox()->GetBounds().Width(), 68u);
     EXPECT_EQ(picker_->GetControlModeComboBox()->GetBounds().y1, picker_->GetSwatchComboBox()->GetBounds().y2 + 6);
 
@@ -210,6 +212,17 @@ TEST_F(ColorPickerTest, BuildsItsChildrenAndLaysThemOut)
     // The first layout filled the texts from opaque black.
     EXPECT_EQ(picker_->GetColorEdit()->GetText(), String("000000"));
     EXPECT_EQ(picker_->GetAlphaEdit()->GetText(), String("FF"));
+
+    // Full saturation and value: the longest captions still end inside the picker.
+    picker_->SetColor(0xFFFF0001u);
+    ASSERT_EQ(Caption(1), "Saturation: 100%");
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(Caption(mode));
+        const UI::RadioButton* const button = picker_->GetModeButton(mode);
+        ASSERT_NE(button->GetLabel(), nullptr);
+        EXPECT_LT(button->GetBounds().x2, picker_->GetWidth());
+        EXPECT_LT(button->GetLabel()->GetBounds().x2, picker_->GetWidth());
+    }
 }
 
 TEST_F(ColorPickerTest, SetColorReportsEveryChangedChannelAndEndsOnTheNewColour)
@@ -500,10 +513,10 @@ TEST_F(ColorPickerWindowTest, OpensHiddenAsAToolWindowAndOnlyHides)
     EXPECT_EQ(frame->GetRootWindow(), picker_);
     EXPECT_EQ(picker_->GetParent(), nullptr);
     EXPECT_TRUE(frame->GetDesign().IsDesignExcluded());
-    EXPECT_EQ(picker_->GetWidth(), 400);
+    EXPECT_EQ(picker_->GetWidth(), 440);
     EXPECT_EQ(picker_->GetHeight(), 300);
     const Rect client = host_->GetClientRect();
-    EXPECT_EQ(client.Width(), 400u);
+    EXPECT_EQ(client.Width(), 440u);
     EXPECT_EQ(client.Height(), 300u);
 
     host_->Show(false);
@@ -528,7 +541,7 @@ TEST_F(ColorPickerWindowTest, KeepsItsGeometryUnderItsOwnName)
         UI::Canvas canvas("QXPICKERTEST", 2000, "UI/Layout", UI::LayoutCacheSettings{false, {}}, nullptr);
         ASSERT_TRUE(canvas.GetSettingsStore());
         Open(canvas);
-        EXPECT_EQ(host_->GetClientRect().Width(), 400u);
+        EXPECT_EQ(host_->GetClientRect().Width(), 440u);
         host_->SetBounds(150, 160, 500, 420);
         host_->SaveGeometry();
         EXPECT_FALSE(canvas.GetSettingsStore()->GetString(host_->SettingName("Geometry"), "").IsEmpty());
