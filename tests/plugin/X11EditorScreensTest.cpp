@@ -258,7 +258,7 @@ TEST_F(X11EditorScreens, OnA1280By720ScreenTheDesignAidOpensInsideIt)
     X11Client::Attributes shown;
     const X11Client::WindowId aid = WaitForWindowTitled(before, "Design Aid", shown);
     ASSERT_NE(aid, 0u) << "no Design Aid on the display";
-    EXPECT_EQ(shown.height, 550);
+    EXPECT_EQ(shown.height, 680);
     EXPECT_TRUE(Inside(shown, Area{0, 0, 1280, 720})) << Describe(shown);
     // Painted, for a look.
     HostTest::WaitForChange(aid, 10, shown.height - 10, 0);
