@@ -27,6 +27,8 @@
 // keys rather than handing them to the host.
 namespace {
 
+using HostTest::WaitUntil;
+
 using namespace std::chrono_literals;
 
 constexpr uint32_t kHeaderColour = 0x313A42u;
@@ -64,18 +66,6 @@ struct ScratchHome {
     TestSupport::ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.Path() / ".config").string()};
     TestSupport::ScopedEnvironment registry{"QX_REGISTRY_FOLDER", (folder.Path() / "registry").string()};
 };
-
-// Polls until the condition holds or the (generous) time is up; whether it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // The top-level window of the title mapped since `before` was listed; 0 for none. `shown` gets its
 // attributes.

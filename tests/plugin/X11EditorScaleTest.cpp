@@ -24,6 +24,8 @@
 // the test's own), so that O and H open the options and the history.
 namespace {
 
+using HostTest::WaitUntil;
+
 using namespace std::chrono_literals;
 
 constexpr uint32_t kHeaderColour = 0x313A42u;
@@ -50,18 +52,6 @@ struct ScratchHome {
     TestSupport::ScopedEnvironment home{"HOME", folder.Path().string()};
     TestSupport::ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.Path() / ".config").string()};
 };
-
-// Polls until the condition holds or the (generous) time is up; whether it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // A window that appeared on the screen, with its size and picture.
 struct Shown {
