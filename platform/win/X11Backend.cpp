@@ -194,6 +194,7 @@ public:
         clipboard_->SetPumped(true);
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
+            PlaceAsAsked(x, geometry);
             if (const HWND owner = GetOwner(window); owner != nullptr && XOf(owner) != 0)
                 XSetTransientForHint(display_, x, XOf(owner));
         }
@@ -585,6 +586,25 @@ private:
         // X11 has no window without area.
         return Geometry{origin.x, origin.y, static_cast<unsigned>(std::max(1, client.right - client.left)),
                         static_cast<unsigned>(std::max(1, client.bottom - client.top))};
+    }
+
+    // A window goes where its program puts it, as on the target platform, and the X11 window is
+    // its client area: a window manager is told that the place is the program's to choose (twm
+    // asks the user for one otherwise) and that it is the client area's (static gravity), so that
+    // the manager's frame goes around it. With the frame's corner there instead, the client area
+    // would land a title bar lower than asked, and the place read back on closing would be that
+    // much lower each time the window opens again.
+    void PlaceAsAsked(::Window x, const Geometry& geometry)
+    {
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints == nullptr)
+            return;
+        hints->flags = USPosition | PPosition | PWinGravity;
+        hints->x = geometry.x;
+        hints->y = geometry.y;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_, x, hints);
+        XFree(hints);
     }
 
     void Map(HWND window, bool visible)
