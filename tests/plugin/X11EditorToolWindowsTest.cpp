@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,8 +24,8 @@
 
 // The editor's tool windows (the options and the history) as pellux-host editor opens them, on a
 // display without a window manager and under twm, which frames every top-level window with a
-// title bar of its own: where they open again once closed. The keys and the pointer come from the
-// X server (XTest).
+// title bar of its own: where they open, and where they open again once closed. The keys and the
+// pointer come from the X server (XTest).
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,6 +38,10 @@ struct ScreenRect {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool Overlaps(const ScreenRect& other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
@@ -54,6 +59,24 @@ std::optional<ScreenRect> AreaOf(X11Client::WindowId window)
     rect.width = shown.width;
     rect.height = shown.height;
     return rect;
+}
+
+// What the user sees of a top-level window: the window manager's frame around it, or the window
+// itself without one, with its border.
+std::optional<ScreenRect> FrameOf(X11Client::WindowId window)
+{
+    const X11Client::WindowId root = X11Client::Root();
+    X11Client::Attributes shown;
+    for (X11Client::WindowId at = window; X11Client::Query(at, shown); at = shown.parent) {
+        if (shown.parent != root)
+            continue;
+        std::optional<ScreenRect> frame = AreaOf(at);
+        if (frame)
+            *frame = ScreenRect{frame->x - shown.border, frame->y - shown.border, frame->width + 2 * shown.border,
+                                frame->height + 2 * shown.border};
+        return frame;
+    }
+    return std::nullopt;
 }
 
 // Every window below the root, down through window managers' frames.
@@ -81,6 +104,17 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds time =
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+ScreenRect Screen()
+{
+    return AreaOf(X11Client::Root()).value_or(ScreenRect{});
+}
+
+bool Inside(const ScreenRect& rect, const ScreenRect& screen)
+{
+    return rect.x >= screen.x && rect.y >= screen.y && rect.x + rect.width <= screen.x + screen.width &&
+           rect.y + rect.height <= screen.y + screen.height;
 }
 
 // The viewable window of the title; 0 for none.
@@ -175,10 +209,12 @@ struct ToolWindow {
     const char* what;
     unsigned long key;
     const char* title;
+    // In the pictures' names.
+    const char* picture;
 };
 constexpr ToolWindow kToolWindows[] = {
-    {"the options", XK_o, "Pellux Imager 2 Options"},
-    {"the history", XK_h, "Pellux Imager 2 History"},
+    {"the options", XK_o, "Pellux Imager 2 Options", "Options"},
+    {"the history", XK_h, "Pellux Imager 2 History", "History"},
 };
 
 enum class Manager { None, Twm };
@@ -270,9 +306,11 @@ protected:
     X11Client::WindowId editor_ = 0;
 };
 
-TEST_P(X11EditorToolWindows, EachToolWindowOpensAgainWhereItWasLeft)
+TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWasLeft)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    const ScreenRect screen = Screen();
+    const ScreenRect editor = *FrameOf(window_);
     for (const ToolWindow& tool : kToolWindows) {
         SCOPED_TRACE(tool.what);
         std::optional<ScreenRect> first;
@@ -281,14 +319,48 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensAgainWhereItWasLeft)
             const X11Client::WindowId window = Open(tool);
             ASSERT_NE(window, 0u) << "not on the display";
             const ScreenRect area = *AreaOf(window);
-            if (!first)
+            const ScreenRect frame = *FrameOf(window);
+            if (!first) {
                 first = area;
+                EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
+                EXPECT_LT(frame.x - (editor.x + editor.width), 40) << "beside it";
+                EXPECT_TRUE(Inside(frame, screen)) << frame;
+                // For a look: the screen down to the lower of the two windows.
+                const int width = std::min(screen.width, std::max(frame.x + frame.width, editor.x + editor.width));
+                const int height = std::min(screen.height, std::max(frame.y + frame.height, editor.y + editor.height));
+                X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), width, height), width, height,
+                                       std::string("X11ToolWindowBesideTheEditor-") + tool.picture +
+                                           (GetParam() == Manager::Twm ? "-twm.png" : ".png"));
+            }
             EXPECT_NEAR(area.x, first->x, 3) << area;
             EXPECT_NEAR(area.y, first->y, 3) << area;
             // Closed by its window manager's close, as a user closes it.
             X11Client::SendDeleteWindow(window);
             ASSERT_TRUE(GoneFromTheScreen(window)) << "the close was refused";
         }
+    }
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// Where the screen has no room on the editor's right, the window opens on its left.
+TEST_P(X11EditorToolWindows, AToolWindowOpensLeftOfAnEditorAtTheScreensRightEdge)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ScreenRect screen = Screen();
+    const int x = screen.width - 720 - 20;
+    X11Client::MoveWindow(window_, x, 200);
+    ASSERT_TRUE(WaitFor([this, x] { return AreaOf(window_) && AreaOf(window_)->x == x; })) << *AreaOf(window_);
+    const ScreenRect editor = *FrameOf(window_);
+    for (const ToolWindow& tool : kToolWindows) {
+        SCOPED_TRACE(tool.what);
+        const X11Client::WindowId window = Open(tool);
+        ASSERT_NE(window, 0u) << "not on the display";
+        const ScreenRect frame = *FrameOf(window);
+        EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
+        EXPECT_LT(frame.x + frame.width, editor.x) << "left of it";
+        EXPECT_TRUE(Inside(frame, screen)) << frame;
+        X11Client::SendDeleteWindow(window);
+        ASSERT_TRUE(GoneFromTheScreen(window));
     }
     ASSERT_EQ(Close(), std::optional<int>(0));
 }

@@ -509,19 +509,17 @@ void Option::OpenToolWindow(uint32_t tab)
 {
     if (hostWindow_ == nullptr)
         return;
-    // At the editor's top-left corner unless the window's stored place says otherwise.
-    Win::RECT outer{};
-    if (forwardTarget_ != nullptr)
-        Win::GetWindowRect(forwardTarget_, &outer);
     Native::HostWindowOptions options;
     options.toolWindow = true;
     options.resizable = false;
     options.minimizeBox = false;
     options.maximizeBox = false;
-    const Rect client(outer.left, outer.left + kWidth - 1, outer.top, outer.top + kHeight - 1);
+    const Rect client(0, kWidth - 1, 0, kHeight - 1);
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options,
                                                                                    String("OptionsToolWindow"));
-    hostWindow_->Open(nullptr, ToolWindowTitle(), rect, true, options, true, forwardTarget_);
+    // Where the user left it; the first time beside the editor, which it must not cover.
+    hostWindow_->Open(nullptr, ToolWindowTitle(), Native::PlaceBesideOwner(forwardTarget_, rect), true, options, true,
+                      forwardTarget_);
     if (Frame* frame = hostWindow_->GetFrame())
         frame->SetPaintEnabled(true);
 

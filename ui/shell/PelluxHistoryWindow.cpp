@@ -385,9 +385,6 @@ void PelluxHistoryWindow::ShowToolWindow()
 
     Native::HostWindow* editor = mainFrame_ != nullptr ? mainFrame_->GetHostWindow() : nullptr;
     Win::HWND editorWindow = editor != nullptr ? editor->GetNativeHandle() : nullptr;
-    Win::RECT outer{};
-    if (editorWindow != nullptr)
-        Win::GetWindowRect(editorWindow, &outer);
 
     String title = String("Pellux %1 History").Arg(static_cast<int32_t>(9));
     if (auto* plugin = dynamic_cast<EditorPlugin*>(delegate_)) {
@@ -396,10 +393,11 @@ void PelluxHistoryWindow::ShowToolWindow()
             title = name + " History";
     }
 
-    const Rect client(outer.left, outer.left + kToolWidth - 1, outer.top, outer.top + kToolHeight - 1);
+    const Rect client(0, kToolWidth - 1, 0, kToolHeight - 1);
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, *toolOptions_,
                                                                                    String("HistoryToolWindow"));
-    host->Open(nullptr, title, rect, true, *toolOptions_, false, editorWindow);
+    // Where the user left it; the first time beside the editor, which it must not cover.
+    host->Open(nullptr, title, Native::PlaceBesideOwner(editorWindow, rect), true, *toolOptions_, false, editorWindow);
     frame->SetPaintEnabled(true);
 
     if (auto* native = dynamic_cast<Native::HostWindowWindows*>(host)) {
