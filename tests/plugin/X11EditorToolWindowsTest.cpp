@@ -24,8 +24,8 @@
 
 // The editor's tool windows (the options and the history) as pellux-host editor opens them, on a
 // display without a window manager and under twm, which frames every top-level window with a
-// title bar of its own: where they open, and where they open again once closed. The keys and the
-// pointer come from the X server (XTest).
+// title bar of its own: where they open, where they open again, and who gets the keys typed
+// right after they open. The keys and the pointer come from the X server (XTest).
 namespace {
 
 using namespace std::chrono_literals;
@@ -334,11 +334,14 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWa
             }
             EXPECT_NEAR(area.x, first->x, 3) << area;
             EXPECT_NEAR(area.y, first->y, 3) << area;
+            EXPECT_TRUE(WaitFor([window] { return XTestInput::FocusWindow() == window; })) << "without the keyboard";
             // Closed by its window manager's close, as a user closes it.
             X11Client::SendDeleteWindow(window);
             ASSERT_TRUE(GoneFromTheScreen(window)) << "the close was refused";
         }
     }
+    // The editor closes with a tool window still open (and the keyboard in it).
+    ASSERT_NE(Open(kToolWindows[1]), 0u);
     ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
@@ -361,6 +364,72 @@ TEST_P(X11EditorToolWindows, AToolWindowOpensLeftOfAnEditorAtTheScreensRightEdge
         EXPECT_TRUE(Inside(frame, screen)) << frame;
         X11Client::SendDeleteWindow(window);
         ASSERT_TRUE(GoneFromTheScreen(window));
+    }
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// The keys typed the moment a tool window shows are its own, however long its window manager
+// takes to give it the keyboard: Escape cancels the options; Shift+Tab goes to the history's
+// last control, Close, which the keypad's Enter presses.
+TEST_P(X11EditorToolWindows, KeysTypedRightAfterAToolWindowOpensAreItsOwn)
+{
+    struct Case {
+        ToolWindow tool;
+        std::vector<std::pair<unsigned long, bool>> keys;
+    };
+    const Case cases[] = {
+        {kToolWindows[0], {{XK_Escape, false}}},
+        {kToolWindows[1], {{XK_Tab, true}, {XK_KP_Enter, false}}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool.what);
+        const X11Client::WindowId window = Open(c.tool);
+        ASSERT_NE(window, 0u) << "not on the display";
+        for (const auto& [key, shift] : c.keys)
+            XTestInput::Key(key, shift);
+        EXPECT_TRUE(GoneFromTheScreen(window)) << "the keys went elsewhere";
+        // And closed, it gives the keyboard back to the editor (a window manager would leave it on
+        // no window).
+        EXPECT_TRUE(WaitFor([this] { return XTestInput::FocusWindow() == editor_; }))
+            << "the keyboard is not the editor's again";
+    }
+    ASSERT_EQ(Close(), std::optional<int>(0));
+}
+
+// Moved by the window manager (asked as a pager or a user's tool asks it; a drag of twm's title
+// bar through XTest would race twm's own pointer grab), a tool window opens again where it was
+// left.
+// Keys typed right after the key that opens a tool window, in one go with it, before the window
+// can be on the display: they are the window's too, as type-ahead follows the focus. The other
+// tool window's key comes last, a mark: once that window shows, every key before it was taken,
+// and the first window, closed by its keys, must go.
+TEST_P(X11EditorToolWindows, KeysTypedInOneGoWithTheKeyThatOpensAToolWindowAreItsOwn)
+{
+    struct Case {
+        ToolWindow tool;
+        std::vector<std::pair<unsigned long, bool>> keys;
+        ToolWindow mark;
+    };
+    const Case cases[] = {
+        {kToolWindows[0], {{XK_Escape, false}}, kToolWindows[1]},
+        {kToolWindows[1], {{XK_Tab, true}, {XK_KP_Enter, false}}, kToolWindows[0]},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool.what);
+        XTestInput::ClickAt(editor_, 300, 200);
+        ASSERT_TRUE(WaitFor([this] { return XTestInput::FocusWindow() == editor_; }));
+        XTestInput::Key(c.tool.key);
+        for (const auto& [key, shift] : c.keys)
+            XTestInput::Key(key, shift);
+        XTestInput::Key(c.mark.key);
+        const X11Client::WindowId mark = WaitForWindowTitled(c.mark.title);
+        ASSERT_NE(mark, 0u) << "the mark's window is not on the display";
+        EXPECT_TRUE(WaitFor([&c] { return ShownWindowTitled(c.tool.title) == 0; }))
+            << "the keys went elsewhere: the window stayed";
+        X11Client::SendDeleteWindow(mark);
+        ASSERT_TRUE(GoneFromTheScreen(mark));
     }
     ASSERT_EQ(Close(), std::optional<int>(0));
 }

@@ -308,6 +308,11 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
             return *handled;
         return DefaultHandling(message, wParam, lParam);
     case Win::WM_DESTROY:
+        // A tool window that has the keyboard gives it back to the window its keys go on to (the
+        // editor's), as the owner of a closing window takes it back on the target platform: else
+        // the keys would go nowhere until a click (a window manager leaves the focus on no window).
+        if (unhandledKeyTarget_ != nullptr && Win::GetFocus() == window && Win::IsWindowVisible(unhandledKeyTarget_))
+            Win::SetFocus(unhandledKeyTarget_);
         RevokeDropTarget();
         // Closed by the platform (the default close, or its thread ended): the geometry is saved
         // here, once.

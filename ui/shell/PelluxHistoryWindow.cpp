@@ -406,6 +406,10 @@ void PelluxHistoryWindow::ShowToolWindow()
         native->SetUnhandledKeyTarget(editorWindow);
     }
     host->RaiseToTop(true, true);
+    // Activated, it takes the keyboard, as an activated window does on the target platform: the
+    // keys typed right after it opens are its own (and the editor's commands through it).
+    if (host->GetNativeHandle() != nullptr)
+        Win::SetFocus(host->GetNativeHandle());
 }
 
 void PelluxHistoryWindow::CloseToolWindow()

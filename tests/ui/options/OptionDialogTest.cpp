@@ -242,8 +242,8 @@ TEST_F(OptionDialogTest, TheProductsRecordGivesFourPagesInATitledToolWindowAndIt
 }
 
 // The first opening puts the window beside the editor (900 x 500 at 40, 30), which it must not
-// cover; once the user has moved it, it opens again where it was left.
-TEST_F(OptionDialogTest, TheWindowOpensBesideTheEditorThenWhereItWasLeft)
+// cover, with the keyboard; once the user has moved it, it opens again where it was left.
+TEST_F(OptionDialogTest, TheWindowOpensBesideTheEditorWithTheKeyboardThenWhereItWasLeft)
 {
     Build();
     ASSERT_TRUE(Launch(0));
@@ -252,6 +252,7 @@ TEST_F(OptionDialogTest, TheWindowOpensBesideTheEditorThenWhereItWasLeft)
     EXPECT_GT(opened.left, 940) << "right of the editor, clear of it";
     EXPECT_LT(opened.left, 960) << "and near it";
     EXPECT_EQ(opened.top, 30);
+    EXPECT_EQ(Win::GetFocus(), tool_->GetNativeHandle()) << "the keys typed next are its own";
 
     const int32_t width = opened.right - opened.left;
     const int32_t height = opened.bottom - opened.top;

@@ -348,7 +348,7 @@ TEST_F(PelluxHistoryWindowTest, TheCommandsLeaveWithTheWindow)
         EXPECT_EQ(canvas_->GetCommandManager().FindCommand(String(name)), nullptr) << name;
 }
 
-TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensBesideTheEditorAndClosesOnTheSecondRequest)
+TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensBesideTheEditorWithTheKeyboardAndClosesOnTheSecondRequest)
 {
     host_->SetBounds(200, 150, 720, 370);
     // No place of its own yet (an earlier opening's would win).
@@ -372,6 +372,7 @@ TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensBesideTheEditorAndClosesOnTheS
     EXPECT_GT(opened.left, editor.right) << "right of the editor, clear of it";
     EXPECT_LT(opened.left, editor.right + 20) << "and near it";
     EXPECT_EQ(opened.top, editor.top);
+    EXPECT_EQ(Win::GetFocus(), tool().GetNativeHandle()) << "the keys typed next are its own";
     EXPECT_TRUE(tool().GetOptions().toolWindow);
     EXPECT_FALSE(tool().GetOptions().minimizeBox);
     EXPECT_FALSE(tool().GetOptions().maximizeBox);
