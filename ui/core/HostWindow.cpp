@@ -155,8 +155,13 @@ Rect PlaceBesideOwner(Win::HWND owner, const Rect& window)
     Win::RECT outer{};
     if (top == nullptr || !Win::GetWindowRect(top, &outer))
         return window;
-    const Rect owned = FromNative(outer);
-    return PlaceBeside(owned, window, GetMonitorWorkArea(owned), kGap);
+    // No monitor known: no work area, rather than the owner's own rectangle (which has no room).
+    Rect work;
+    Win::MONITORINFO info;
+    if (const Win::HMONITOR monitor = Win::MonitorFromRect(outer, Win::MONITOR_DEFAULTTONEAREST);
+        monitor != nullptr && Win::GetMonitorInfoW(monitor, &info))
+        work = FromNative(info.rcWork);
+    return PlaceBeside(FromNative(outer), window, work, kGap);
 }
 
 HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)

@@ -238,6 +238,9 @@ TEST_F(HostWindowTest, AWindowGoesBesideItsOwnersTopLevelWindowOnThatWindowsMoni
     const Rect tool(0, 699, 0, 479);
     EXPECT_EQ(UI::Native::PlaceBesideOwner(editor, tool), Rect(2292, 2991, 100, 579));
     EXPECT_EQ(UI::Native::PlaceBesideOwner(nullptr, tool), tool) << "without an owner it stays as it is";
+    Win::SetMonitors({});
+    EXPECT_EQ(UI::Native::PlaceBesideOwner(editor, tool), Rect(3847, 4546, 100, 579))
+        << "without a monitor: to the right";
     Win::DestroyWindow(top);
     Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
 }
