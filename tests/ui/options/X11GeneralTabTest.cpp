@@ -10,7 +10,6 @@
 #include "analytics/AnalyticsManager.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "platform/win/Window.h"
 #include "platform/win/X11Backend.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/XTestInput.h"
@@ -53,11 +52,6 @@ TEST(X11GeneralTab, ClicksThroughTheServerSwitchAnalyticsAndShowAHostDialog)
         GTEST_SKIP() << "no X server";
     if (!XTestInput::Open())
         GTEST_SKIP() << "the X server has no XTest extension";
-    // The window system's monitor is the test's screen: the options window opens beside the
-    // editor where the screen has room, all of it on the screen, whose pixels are read back.
-    X11Client::Attributes screen;
-    ASSERT_TRUE(X11Client::Query(X11Client::Root(), screen));
-    Win::SetMonitors({{Win::RECT{0, 0, screen.width, screen.height}, Win::RECT{0, 0, screen.width, screen.height}}});
     {
         OptionsTest::ProductGeneralPage product;
         ASSERT_TRUE(product.started);
@@ -95,7 +89,6 @@ TEST(X11GeneralTab, ClicksThroughTheServerSwitchAnalyticsAndShowAHostDialog)
             << X11Client::PixelAt(options, bounds.x2 - 4, bounds.y1 + 30) << " " << interior;
         X11Client::SaveCapture(X11Client::Capture(options, 690, 460), 690, 460, "x11-general-options.png");
     }
-    Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
     XTestInput::Close();
 }
 
