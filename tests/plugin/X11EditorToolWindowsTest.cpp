@@ -325,7 +325,10 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWa
                 EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
                 EXPECT_LT(frame.x - (editor.x + editor.width), 40) << "beside it";
                 EXPECT_TRUE(Inside(frame, screen)) << frame;
-                // For a look: the screen down to the lower of the two windows.
+                // For a look, once it shows its page: the screen down to the lower of the two
+                // windows.
+                EXPECT_NE(HostTest::WaitForChange(window, area.width / 2, area.height / 2, 0x000000u), 0x000000u)
+                    << "not painted";
                 const int width = std::min(screen.width, std::max(frame.x + frame.width, editor.x + editor.width));
                 const int height = std::min(screen.height, std::max(frame.y + frame.height, editor.y + editor.height));
                 X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), width, height), width, height,
@@ -397,9 +400,6 @@ TEST_P(X11EditorToolWindows, KeysTypedRightAfterAToolWindowOpensAreItsOwn)
     ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
-// Moved by the window manager (asked as a pager or a user's tool asks it; a drag of twm's title
-// bar through XTest would race twm's own pointer grab), a tool window opens again where it was
-// left.
 // Keys typed right after the key that opens a tool window, in one go with it, before the window
 // can be on the display: they are the window's too, as type-ahead follows the focus. The other
 // tool window's key comes last, a mark: once that window shows, every key before it was taken,
@@ -437,6 +437,9 @@ TEST_P(X11EditorToolWindows, KeysTypedInOneGoWithTheKeyThatOpensAToolWindowAreIt
 // Without a window manager nobody but the program moves a top-level window.
 using X11EditorToolWindowsManaged = X11EditorToolWindows;
 
+// Moved by the window manager (asked as a pager or a user's tool asks it; a drag of twm's title
+// bar through XTest would race twm's own pointer grab), a tool window opens again where it was
+// left.
 TEST_P(X11EditorToolWindowsManaged, AToolWindowMovedByTheWindowManagerOpensAgainThere)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
