@@ -106,7 +106,7 @@ Rect ClampRectToWorkArea(const Rect& rect, const Rect& work)
     return r;
 }
 
-Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, int32_t gap)
+Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, const Clearance& clearance)
 {
     const int64_t width = window.Width();
     const int64_t height = window.Height();
@@ -118,10 +118,10 @@ Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, int32_
     const auto along = [](int64_t start, int64_t size, int64_t low, int64_t high) {
         return std::max(low, std::min(start, high - size + 1));
     };
-    const int64_t right = int64_t{owner.x2} + 1 + gap;
-    const int64_t left = int64_t{owner.x1} - gap - width;
-    const int64_t below = int64_t{owner.y2} + 1 + gap;
-    const int64_t above = int64_t{owner.y1} - gap - height;
+    const int64_t right = int64_t{owner.x2} + 1 + clearance.right;
+    const int64_t left = int64_t{owner.x1} - clearance.left - width;
+    const int64_t below = int64_t{owner.y2} + 1 + clearance.bottom;
+    const int64_t above = int64_t{owner.y1} - clearance.top - height;
     if (work.IsEmpty())
         return at(right, owner.y1);
     const int64_t y = along(owner.y1, height, work.y1, work.y2);
@@ -132,10 +132,10 @@ Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, int32_
         int64_t needed;
     };
     const Side sides[] = {
-        {at(right, y), int64_t{work.x2} - owner.x2, width + gap},
-        {at(left, y), int64_t{owner.x1} - work.x1, width + gap},
-        {at(x, below), int64_t{work.y2} - owner.y2, height + gap},
-        {at(x, above), int64_t{owner.y1} - work.y1, height + gap},
+        {at(right, y), int64_t{work.x2} - owner.x2, width + clearance.right},
+        {at(left, y), int64_t{owner.x1} - work.x1, width + clearance.left},
+        {at(x, below), int64_t{work.y2} - owner.y2, height + clearance.bottom},
+        {at(x, above), int64_t{owner.y1} - work.y1, height + clearance.top},
     };
     const Side* most = &sides[0];
     for (const Side& side : sides) {
@@ -155,13 +155,27 @@ Rect PlaceBesideOwner(Win::HWND owner, const Rect& window)
     Win::RECT outer{};
     if (top == nullptr || !Win::GetWindowRect(top, &outer))
         return window;
+    Clearance clearance{kGap, kGap, kGap, kGap};
+    // A window without a frame of its own here (a host's window, which its window manager frames)
+    // keeps room for a title bar and borders like ours: the window stays clear of those too, and
+    // in line with the window itself, whose top is on the screen where the frame's may not be.
+    Win::RECT client{};
+    Win::POINT origin{0, 0};
+    if (Win::GetClientRect(top, &client) && Win::ClientToScreen(top, &origin) && origin.x == outer.left &&
+        origin.y == outer.top && client.right == outer.right - outer.left &&
+        client.bottom == outer.bottom - outer.top) {
+        Win::RECT frame = client;
+        Win::AdjustWindowRectEx(&frame, Win::WS_OVERLAPPEDWINDOW, false, 0);
+        clearance = Clearance{kGap - frame.left, kGap - frame.top, kGap + frame.right - client.right,
+                              kGap + frame.bottom - client.bottom};
+    }
     // No monitor known: no work area, rather than the owner's own rectangle (which has no room).
     Rect work;
     Win::MONITORINFO info;
     if (const Win::HMONITOR monitor = Win::MonitorFromRect(outer, Win::MONITOR_DEFAULTTONEAREST);
         monitor != nullptr && Win::GetMonitorInfoW(monitor, &info))
         work = FromNative(info.rcWork);
-    return PlaceBeside(FromNative(outer), window, work, kGap);
+    return PlaceBeside(FromNative(outer), window, work, clearance);
 }
 
 HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)
