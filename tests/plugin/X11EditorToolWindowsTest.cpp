@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -147,6 +148,22 @@ bool GoneFromTheScreen(X11Client::WindowId window)
         5s);
 }
 
+// For a look, once the tool window shows its page: the screen down to the lower of the two
+// windows and across to the one further right, saved as NAME.png, or NAME-twm.png under twm.
+void SaveLook(X11Client::WindowId window, const ScreenRect& frame, const ScreenRect& editor, const std::string& name)
+{
+    X11Client::Attributes shown;
+    ASSERT_TRUE(X11Client::Query(window, shown));
+    EXPECT_NE(HostTest::WaitForChange(window, shown.width / 2, shown.height / 2, 0x000000u), 0x000000u)
+        << "not painted";
+    const ScreenRect screen = Screen();
+    const int width = std::min(screen.width, std::max(frame.x + frame.width, editor.x + editor.width));
+    const int height = std::min(screen.height, std::max(frame.y + frame.height, editor.y + editor.height));
+    const bool managed = X11Client::RootRedirected();
+    X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), width, height), width, height,
+                           name + (managed ? "-twm.png" : ".png"));
+}
+
 // twm on the test's display, with settings of the test's own: title bars on every top-level
 // window, owned ones too (as Debian's own settings have it). A window that does not say where it
 // goes, twm asks the user to place: none of the product's may. Ended with the object.
@@ -256,6 +273,7 @@ protected:
     // window mapped and painted.
     void Start()
     {
+        window_ = 0;
         host_.emplace(std::vector<std::string>{"editor", "--save-state", folder_.File("editor.state").string(), "--set",
                                                "Global Keyboard Support=Full"});
         // Generous: a sanitized host on a busy machine takes seconds to open its editor.
@@ -325,15 +343,7 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWa
                 EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
                 EXPECT_LT(frame.x - (editor.x + editor.width), 40) << "beside it";
                 EXPECT_TRUE(Inside(frame, screen)) << frame;
-                // For a look, once it shows its page: the screen down to the lower of the two
-                // windows.
-                EXPECT_NE(HostTest::WaitForChange(window, area.width / 2, area.height / 2, 0x000000u), 0x000000u)
-                    << "not painted";
-                const int width = std::min(screen.width, std::max(frame.x + frame.width, editor.x + editor.width));
-                const int height = std::min(screen.height, std::max(frame.y + frame.height, editor.y + editor.height));
-                X11Client::SaveCapture(X11Client::Capture(X11Client::Root(), width, height), width, height,
-                                       std::string("X11ToolWindowBesideTheEditor-") + tool.picture +
-                                           (GetParam() == Manager::Twm ? "-twm.png" : ".png"));
+                SaveLook(window, frame, editor, std::string("X11ToolWindowBesideTheEditor-") + tool.picture);
             }
             EXPECT_NEAR(area.x, first->x, 3) << area;
             EXPECT_NEAR(area.y, first->y, 3) << area;
@@ -348,27 +358,54 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWa
     ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
-// Where the screen has no room on the editor's right, the window opens on its left.
-TEST_P(X11EditorToolWindows, AToolWindowOpensLeftOfAnEditorAtTheScreensRightEdge)
+// Where the screen has no room on the editor's right, a tool window opens on a side that has:
+// left of an editor at the screen's right edge, above one at its bottom with no room either side
+// for the options (the history, narrower, would fit on the right of a monitor 1920 pixels wide,
+// the one the window system takes the test's 1600 x 1000 screen for until it asks the server).
+// Each in a home of its own, where the window has no place yet.
+TEST_P(X11EditorToolWindows, AToolWindowOpensOnASideWithRoomWhenTheRightHasNone)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    enum class Side { Left, Above };
+    struct Case {
+        const char* what;
+        int x;
+        int y;
+        Side side;
+        std::vector<ToolWindow> tools;
+    };
     const ScreenRect screen = Screen();
-    const int x = screen.width - 720 - 20;
-    X11Client::MoveWindow(window_, x, 200);
-    ASSERT_TRUE(WaitFor([this, x] { return AreaOf(window_) && AreaOf(window_)->x == x; })) << *AreaOf(window_);
-    const ScreenRect editor = *FrameOf(window_);
-    for (const ToolWindow& tool : kToolWindows) {
-        SCOPED_TRACE(tool.what);
-        const X11Client::WindowId window = Open(tool);
-        ASSERT_NE(window, 0u) << "not on the display";
-        const ScreenRect frame = *FrameOf(window);
-        EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
-        EXPECT_LT(frame.x + frame.width, editor.x) << "left of it";
-        EXPECT_TRUE(Inside(frame, screen)) << frame;
-        X11Client::SendDeleteWindow(window);
-        ASSERT_TRUE(GoneFromTheScreen(window));
+    const Case cases[] = {
+        {"at the screen's right edge", screen.width - 740, 200, Side::Left, {kToolWindows[0], kToolWindows[1]}},
+        {"at the bottom, in the middle", 600, screen.height - 390, Side::Above, {kToolWindows[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder_.Path() / "registry");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        X11Client::MoveWindow(window_, c.x, c.y);
+        ASSERT_TRUE(WaitFor([this, &c] {
+            return AreaOf(window_) && AreaOf(window_)->x == c.x && AreaOf(window_)->y == c.y;
+        })) << *AreaOf(window_);
+        const ScreenRect editor = *FrameOf(window_);
+        for (const ToolWindow& tool : c.tools) {
+            SCOPED_TRACE(tool.what);
+            const X11Client::WindowId window = Open(tool);
+            ASSERT_NE(window, 0u) << "not on the display";
+            const ScreenRect frame = *FrameOf(window);
+            EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
+            if (c.side == Side::Left)
+                EXPECT_LE(frame.x + frame.width, editor.x) << "left of it";
+            else
+                EXPECT_LE(frame.y + frame.height, editor.y) << "above it";
+            EXPECT_TRUE(Inside(frame, screen)) << frame;
+            SaveLook(window, frame, editor,
+                     std::string("X11ToolWindow") + (c.side == Side::Left ? "LeftOf" : "Above") + "TheEditor-" +
+                         tool.picture);
+            X11Client::SendDeleteWindow(window);
+            ASSERT_TRUE(GoneFromTheScreen(window));
+        }
+        ASSERT_EQ(Close(), std::optional<int>(0));
     }
-    ASSERT_EQ(Close(), std::optional<int>(0));
 }
 
 // The keys typed the moment a tool window shows are its own, however long its window manager
