@@ -303,6 +303,15 @@ protected:
         XTestInput::Key(tool.key);
         return WaitForWindowTitled(tool.title);
     }
+    // The editor's window moved as a window manager moves it: under twm by twm, which tells the
+    // host where it went; without one by the test, which tells it too (the host takes its
+    // window's place from a manager alone, and would put it back at its next resize).
+    void MoveEditor(int x, int y)
+    {
+        X11Client::MoveWindow(window_, x, y);
+        if (GetParam() == Manager::None)
+            X11Client::SendMovedNotify(window_);
+    }
     // The window manager's close of the editor; the program's exit code.
     std::optional<int> Close()
     {
@@ -382,7 +391,7 @@ TEST_P(X11EditorToolWindows, AToolWindowOpensOnASideWithRoomWhenTheRightHasNone)
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(folder_.Path() / "registry");
         ASSERT_NO_FATAL_FAILURE(Start());
-        X11Client::MoveWindow(window_, c.x, c.y);
+        MoveEditor(c.x, c.y);
         ASSERT_TRUE(WaitFor([this, &c] {
             return AreaOf(window_) && AreaOf(window_)->x == c.x && AreaOf(window_)->y == c.y;
         })) << *AreaOf(window_);

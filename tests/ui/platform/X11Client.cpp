@@ -337,4 +337,25 @@ void SendDeleteWindow(WindowId window)
     Send(window, event, NoEventMask);
 }
 
+void SendMovedNotify(WindowId window)
+{
+    XWindowAttributes shown;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, window, &shown) == 0 || !ScreenPosition(window, x, y))
+        return;
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = x;
+    event.xconfigure.y = y;
+    event.xconfigure.width = shown.width;
+    event.xconfigure.height = shown.height;
+    event.xconfigure.border_width = shown.border_width;
+    event.xconfigure.above = None;
+    event.xconfigure.override_redirect = False;
+    Send(window, event, StructureNotifyMask);
+}
+
 }  // namespace X11Client

@@ -93,5 +93,8 @@ void SendLeave(WindowId window);
 void SendKeyPress(WindowId window, unsigned long keySym);
 // The window manager's close: WM_PROTOCOLS with WM_DELETE_WINDOW.
 void SendDeleteWindow(WindowId window);
+// What a window manager tells a client whose top-level window it moved: a synthetic
+// ConfigureNotify with the window's place on the screen and its size as they are now.
+void SendMovedNotify(WindowId window);
 
 }  // namespace X11Client
