@@ -368,24 +368,35 @@ TEST_P(X11EditorToolWindows, EachToolWindowOpensBesideTheEditorAndAgainWhereItWa
 }
 
 // Where the screen has no room on the editor's right, a tool window opens on a side that has:
-// left of an editor at the screen's right edge, above one at its bottom with no room either side
-// for the options (the history, narrower, would fit on the right of a monitor 1920 pixels wide,
-// the one the window system takes the test's 1600 x 1000 screen for until it asks the server).
-// Each in a home of its own, where the window has no place yet.
+// left of an editor at the screen's right edge; at its bottom, with no room on either side for
+// the options, above it, and the narrower history on its left. Each in a home of its own, where
+// the windows have no place yet.
 TEST_P(X11EditorToolWindows, AToolWindowOpensOnASideWithRoomWhenTheRightHasNone)
 {
     enum class Side { Left, Above };
+    struct Placed {
+        ToolWindow tool;
+        Side side;
+    };
     struct Case {
         const char* what;
+        const char* picture;
         int x;
         int y;
-        Side side;
-        std::vector<ToolWindow> tools;
+        std::vector<Placed> tools;
     };
     const ScreenRect screen = Screen();
     const Case cases[] = {
-        {"at the screen's right edge", screen.width - 740, 200, Side::Left, {kToolWindows[0], kToolWindows[1]}},
-        {"at the bottom, in the middle", 600, screen.height - 390, Side::Above, {kToolWindows[0]}},
+        {"at the screen's right edge",
+         "AtTheRightEdge",
+         screen.width - 740,
+         200,
+         {{kToolWindows[0], Side::Left}, {kToolWindows[1], Side::Left}}},
+        {"at the bottom, in the middle",
+         "AtTheBottom",
+         600,
+         screen.height - 390,
+         {{kToolWindows[0], Side::Above}, {kToolWindows[1], Side::Left}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,20 +407,18 @@ TEST_P(X11EditorToolWindows, AToolWindowOpensOnASideWithRoomWhenTheRightHasNone)
             return AreaOf(window_) && AreaOf(window_)->x == c.x && AreaOf(window_)->y == c.y;
         })) << *AreaOf(window_);
         const ScreenRect editor = *FrameOf(window_);
-        for (const ToolWindow& tool : c.tools) {
+        for (const auto& [tool, side] : c.tools) {
             SCOPED_TRACE(tool.what);
             const X11Client::WindowId window = Open(tool);
             ASSERT_NE(window, 0u) << "not on the display";
             const ScreenRect frame = *FrameOf(window);
             EXPECT_FALSE(frame.Overlaps(editor)) << frame << " over the editor's " << editor;
-            if (c.side == Side::Left)
+            if (side == Side::Left)
                 EXPECT_LE(frame.x + frame.width, editor.x) << "left of it";
             else
                 EXPECT_LE(frame.y + frame.height, editor.y) << "above it";
             EXPECT_TRUE(Inside(frame, screen)) << frame;
-            SaveLook(window, frame, editor,
-                     std::string("X11ToolWindow") + (c.side == Side::Left ? "LeftOf" : "Above") + "TheEditor-" +
-                         tool.picture);
+            SaveLook(window, frame, editor, std::string("X11ToolWindow") + c.picture + "-" + tool.picture);
             X11Client::SendDeleteWindow(window);
             ASSERT_TRUE(GoneFromTheScreen(window));
         }
