@@ -80,6 +80,11 @@ public:
 // keys as they were with it (the platform's keyboard state follows the input a thread has taken),
 // though the display's later input has been read meanwhile.
 bool PostInputMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// [any-thread] PostInputMessageW for a key the display reported for the window that has the
+// keyboard focus: it goes to the window that has the focus in that window's thread when the thread
+// takes it, as keyboard input does (keys typed right after a key that moved the focus follow it);
+// to `window` itself when that thread then has no focus window.
+bool PostFocusInputMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // [any-thread] This module's backend: on first use, the X11 one when DISPLAY names a display that
 // opens and QX_HEADLESS is not set; else none. Null when headless. When the module unloads (or the

@@ -50,7 +50,7 @@ bool WindowSystem::HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queu
 
 namespace {
 
-bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool input)
+bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool input, bool followsFocus = false)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
@@ -69,6 +69,7 @@ bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool inpu
         queue = found->second.get();
     }
     WindowSystem::Posted& posted = queue->posted.emplace_back(MSG{handle, message, wParam, lParam, GetTickCount()});
+    posted.followsFocus = followsFocus;
     if (input) {
         posted.input = true;
         for (size_t i = 0; i < WindowSystem::kHeldModifiers.size(); ++i)
@@ -88,6 +89,11 @@ bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
 bool PostInputMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     return Post(handle, message, wParam, lParam, true);
+}
+
+bool PostFocusInputMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    return Post(handle, message, wParam, lParam, true, true);
 }
 
 bool PostThreadMessageW(uint32_t threadId, uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -169,8 +175,10 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
         // Keyboard input goes to the window that has the focus when it is taken.
         if (it->hwnd == EditBox::kKeyboardInputTarget)
             it->hwnd = queue->focus;
-        if ((handle == nullptr || it->hwnd == handle) && InRange(it->message, first, last)) {
+        const HWND target = it->followsFocus && queue->focus != nullptr ? queue->focus : it->hwnd;
+        if ((handle == nullptr || target == handle) && InRange(it->message, first, last)) {
             *message = *it;
+            message->hwnd = target;
             if (remove != PM_NOREMOVE) {
                 // The keys as they were with the input: read later, its handler would see keys
                 // pressed or released since (Shift let go after a Tab that held it).

@@ -86,6 +86,8 @@ public:
         // keyboard's while its thread takes it.
         bool input = false;
         std::array<uint8_t, kHeldModifiers.size()> modifiers{};
+        // Keyboard input for whichever window has the focus when it is taken (its hwnd, without one).
+        bool followsFocus = false;
     };
 
     struct Queue {

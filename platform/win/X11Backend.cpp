@@ -194,6 +194,7 @@ public:
         clipboard_->SetPumped(true);
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
+            PlaceAsAsked(x, geometry);
             if (const HWND owner = GetOwner(window); owner != nullptr && XOf(owner) != 0)
                 XSetTransientForHint(display_, x, XOf(owner));
         }
@@ -223,6 +224,8 @@ public:
         byX_.erase(found->second.x);
         if (hover_ == found->second.x)
             hover_ = 0;
+        if (focusAwaited_ == window)
+            focusAwaited_ = nullptr;
         windows_.erase(found);
         // ---- the clipboard: with its last window the backend's events are no longer taken ----
         clipboard_->SetPumped(!windows_.empty());
@@ -260,8 +263,13 @@ public:
         if (found == windows_.end() || found->second.foreign || found->second.gone || !found->second.enabled ||
             !found->second.mapped)
             return;
-        if (XFocus() == found->second.x)
+        if (XFocus() == found->second.x) {
+            focusAwaited_ = nullptr;
             return;
+        }
+        // Until the server has it there: a window a window manager has still to show refuses it,
+        // and keys typed meanwhile still reach the window that had it.
+        focusAwaited_ = window;
         XSetInputFocus(display_, found->second.x, RevertToParent, CurrentTime);
         XFlush(display_);
     }
@@ -585,6 +593,25 @@ private:
         // X11 has no window without area.
         return Geometry{origin.x, origin.y, static_cast<unsigned>(std::max(1, client.right - client.left)),
                         static_cast<unsigned>(std::max(1, client.bottom - client.top))};
+    }
+
+    // A window goes where its program puts it, as on the target platform, and the X11 window is
+    // its client area: a window manager is told that the place is the program's to choose (twm
+    // asks the user for one otherwise) and that it is the client area's (static gravity), so that
+    // the manager's frame goes around it. With the frame's corner there instead, the client area
+    // would land a title bar lower than asked, and the place read back on closing would be that
+    // much lower each time the window opens again.
+    void PlaceAsAsked(::Window x, const Geometry& geometry)
+    {
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints == nullptr)
+            return;
+        hints->flags = USPosition | PPosition | PWinGravity;
+        hints->x = geometry.x;
+        hints->y = geometry.y;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_, x, hints);
+        XFree(hints);
     }
 
     void Map(HWND window, bool visible)
@@ -958,14 +985,56 @@ private:
             flags |= LPARAM{3} << 30;
         }
         const uint32_t message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+        window = KeyTarget(window);
+        // A key for the window with the focus goes where the focus is when it is taken.
+        const auto post = window == GetFocus() ? &PostFocusInputMessageW : &PostInputMessageW;
         // A key without a virtual key of its own (a letter of another script) still types.
         if (key.virtualKey != 0)
-            PostInputMessageW(window, message, key.virtualKey, flags);
+            post(window, message, key.virtualKey, flags);
         if (!press || alt || (event.state & ControlMask) != 0)
             return;
         // The characters follow the key down, one WM_CHAR per UTF-16 unit.
         for (const char16_t unit : TextOfKeySym(keySym))
-            PostInputMessageW(window, WM_CHAR, unit, flags);
+            post(window, WM_CHAR, unit, flags);
+    }
+
+    // The window that takes a key the server reported to `window`: the one the window system gave
+    // the focus to, while the server has yet to move it there. Keys typed after the focus moved
+    // are that window's, as they are on the target platform, however long a window manager takes
+    // to show it.
+    HWND KeyTarget(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (focusAwaited_ == nullptr || focusAwaited_ == window)
+            return window;
+        // The focus moved on (or went) meanwhile without the server's help.
+        if (GetFocus() != focusAwaited_) {
+            focusAwaited_ = nullptr;
+            return window;
+        }
+        return focusAwaited_;
+    }
+
+    // The server has the focus where the window system gave it: keys go by the server's word.
+    void FocusArrived(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (focusAwaited_ == window)
+            focusAwaited_ = nullptr;
+    }
+
+    // The window that awaits the focus is shown (or drawn, once its manager shows it): the
+    // server takes the focus there now.
+    void OfferAwaitedFocus(HWND window)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (focusAwaited_ != window || GetFocus() != window)
+            return;
+        const ::Window x = XOf(window);
+        if (x == 0 || XFocus() == x)
+            return;
+        XSetInputFocus(display_, x, RevertToParent, CurrentTime);
+        XFlush(display_);
     }
 
     void Configure(HWND window, const XConfigureEvent& event)
@@ -1088,6 +1157,7 @@ private:
         // Only while the server's focus is still where the event says: a focus change that a later
         // one has overtaken (a click's focus, then an inline entry's) must not undo the later one.
         case FocusIn:
+            FocusArrived(window);
             if (event.xfocus.mode == NotifyNormal && GetFocus() != window && XFocus() == event.xfocus.window)
                 SetFocus(window);
             break;
@@ -1095,7 +1165,12 @@ private:
             if (event.xfocus.mode == NotifyNormal && GetFocus() == window && XFocus() != event.xfocus.window)
                 SetFocus(nullptr);
             break;
+        case MapNotify:
+            if (event.xmap.window == event.xmap.event)
+                OfferAwaitedFocus(window);
+            break;
         case Expose: {
+            OfferAwaitedFocus(window);
             const RECT part{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                             event.xexpose.y + event.xexpose.height};
             InvalidateRect(window, &part, false);
@@ -1153,6 +1228,8 @@ private:
     ::Window hover_ = 0;
     ::Window adopting_ = 0;
     HWND placingFromDisplay_ = nullptr;
+    // The window the window system gave the keyboard focus to, until the server reports it there.
+    HWND focusAwaited_ = nullptr;
     LastPress lastPress_;
     // Key codes held down, to mark auto-repeats.
     std::vector<unsigned> down_;

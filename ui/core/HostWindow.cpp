@@ -80,7 +80,11 @@ Rect GetMonitorWorkArea(const Rect& rect)
 
 Rect ClampRectToMonitor(const Rect& rect)
 {
-    const Rect work = GetMonitorWorkArea(rect);
+    return ClampRectToWorkArea(rect, GetMonitorWorkArea(rect));
+}
+
+Rect ClampRectToWorkArea(const Rect& rect, const Rect& work)
+{
     if (work.IsEmpty())
         return rect;
     Rect r = rect;
@@ -102,6 +106,78 @@ Rect ClampRectToMonitor(const Rect& rect)
     shift(r.x1, r.x2, work.x1, work.x2);
     shift(r.y1, r.y2, work.y1, work.y2);
     return r;
+}
+
+Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, const Clearance& clearance)
+{
+    const int64_t width = window.Width();
+    const int64_t height = window.Height();
+    const auto at = [&](int64_t x, int64_t y) {
+        return Rect(static_cast<int32_t>(x), static_cast<int32_t>(x + width - 1), static_cast<int32_t>(y),
+                    static_cast<int32_t>(y + height - 1));
+    };
+    // In line with the owner along the side, moved inside the work area where it runs past it.
+    const auto along = [](int64_t start, int64_t size, int64_t low, int64_t high) {
+        return std::max(low, std::min(start, high - size + 1));
+    };
+    const int64_t right = int64_t{owner.x2} + 1 + clearance.right;
+    const int64_t left = int64_t{owner.x1} - clearance.left - width;
+    const int64_t below = int64_t{owner.y2} + 1 + clearance.bottom;
+    const int64_t above = int64_t{owner.y1} - clearance.top - height;
+    if (work.IsEmpty())
+        return at(right, owner.y1);
+    const int64_t y = along(owner.y1, height, work.y1, work.y2);
+    const int64_t x = along(owner.x1, width, work.x1, work.x2);
+    struct Side {
+        Rect rect;
+        int64_t room;
+        int64_t needed;
+    };
+    const Side sides[] = {
+        {at(right, y), int64_t{work.x2} - owner.x2, width + clearance.right},
+        {at(left, y), int64_t{owner.x1} - work.x1, width + clearance.left},
+        {at(x, below), int64_t{work.y2} - owner.y2, height + clearance.bottom},
+        {at(x, above), int64_t{owner.y1} - work.y1, height + clearance.top},
+    };
+    const Side* most = &sides[0];
+    for (const Side& side : sides) {
+        if (side.room >= side.needed)
+            return side.rect;
+        if (side.room > most->room)
+            most = &side;
+    }
+    return ClampRectToWorkArea(most->rect, work);
+}
+
+Rect PlaceBesideOwner(Win::HWND owner, const Rect& window)
+{
+    // A few pixels apart, so that neither window manager's frame runs over the other's.
+    constexpr int32_t kGap = 8;
+    const Win::HWND top = owner != nullptr ? Win::GetAncestor(owner, Win::GA_ROOT) : nullptr;
+    Win::RECT outer{};
+    if (top == nullptr || !Win::GetWindowRect(top, &outer))
+        return window;
+    Clearance clearance{kGap, kGap, kGap, kGap};
+    // A window without a frame of its own here (a host's window, which its window manager frames)
+    // keeps room for a title bar and borders like ours: the window stays clear of those too, and
+    // in line with the window itself, whose top is on the screen where the frame's may not be.
+    Win::RECT client{};
+    Win::POINT origin{0, 0};
+    if (Win::GetClientRect(top, &client) && Win::ClientToScreen(top, &origin) && origin.x == outer.left &&
+        origin.y == outer.top && client.right == outer.right - outer.left &&
+        client.bottom == outer.bottom - outer.top) {
+        Win::RECT frame = client;
+        Win::AdjustWindowRectEx(&frame, Win::WS_OVERLAPPEDWINDOW, false, 0);
+        clearance = Clearance{kGap - frame.left, kGap - frame.top, kGap + frame.right - client.right,
+                              kGap + frame.bottom - client.bottom};
+    }
+    // No monitor known: no work area, rather than the owner's own rectangle (which has no room).
+    Rect work;
+    Win::MONITORINFO info;
+    if (const Win::HMONITOR monitor = Win::MonitorFromRect(outer, Win::MONITOR_DEFAULTTONEAREST);
+        monitor != nullptr && Win::GetMonitorInfoW(monitor, &info))
+        work = FromNative(info.rcWork);
+    return PlaceBeside(FromNative(outer), window, work, clearance);
 }
 
 HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* settings)

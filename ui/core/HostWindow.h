@@ -54,6 +54,26 @@ Rect GetMonitorWorkArea(const Rect& rect);
 // Narrows the rectangle to the work area where it is larger, then moves it inside. An empty work
 // area leaves it as it is.
 Rect ClampRectToMonitor(const Rect& rect);
+// The same on the given work area.
+Rect ClampRectToWorkArea(const Rect& rect, const Rect& work);
+// How far a window placed beside another keeps from each of its edges, in pixels.
+struct Clearance {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+// Where a window without a place of its own opens beside another, so that it covers none of it:
+// `window` (only its size counts) moved to the first side of `owner` where the work area has room
+// for it: right, left, below, above, its top (or left) edge in line with the owner's and kept
+// inside the work area, the side's clearance from the owner. Where no side has room, the side
+// with the most, with the window kept inside the work area. An empty work area: to the right.
+Rect PlaceBeside(const Rect& owner, const Rect& window, const Rect& work, const Clearance& clearance);
+// [ui-thread] PlaceBeside for the top-level window that holds `owner` (the host's, for an
+// embedded editor), on the work area of the monitor nearest to it, 8 pixels from its frame (from
+// where a frame like ours would be, for a window without one here, as a host's window that a
+// window manager frames); the rectangle as it is without an owner.
+Rect PlaceBesideOwner(Win::HWND owner, const Rect& window);
 // The rectangle of a stored geometry text "[(%d,%d)-(%d,%d) %dx%d]", when all six numbers are there
 // and fit 32 bits, the size matches the corners and the corners are in order; none otherwise.
 std::optional<Rect> ParseGeometry(const String& text);

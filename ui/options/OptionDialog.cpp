@@ -509,21 +509,18 @@ void Option::OpenToolWindow(uint32_t tab)
 {
     if (hostWindow_ == nullptr)
         return;
-    // At the editor's top-left corner unless the window's stored place says otherwise.
-    Win::RECT outer{};
-    if (forwardTarget_ != nullptr)
-        Win::GetWindowRect(forwardTarget_, &outer);
     Native::HostWindowOptions options;
     options.toolWindow = true;
     options.resizable = false;
     options.minimizeBox = false;
     options.maximizeBox = false;
-    // The dialog's size in the display's pixels: the editor's display scale is the window's.
-    const Rect client =
-        Rect::FromPointAndSize(Point(outer.left, outer.top), hostWindow_->PixelSize(Size(kWidth, kHeight)));
+    // The window's size in the display's pixels: the editor's display scale is the window's.
+    const Rect client = Rect::FromPointAndSize(Point(0, 0), hostWindow_->PixelSize(Size(kWidth, kHeight)));
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, options,
                                                                                    String("OptionsToolWindow"));
-    hostWindow_->Open(nullptr, ToolWindowTitle(), rect, true, options, true, forwardTarget_);
+    // Where the user left it; the first time beside the editor, which it must not cover.
+    hostWindow_->Open(nullptr, ToolWindowTitle(), Native::PlaceBesideOwner(forwardTarget_, rect), true, options, true,
+                      forwardTarget_);
     if (Frame* frame = hostWindow_->GetFrame())
         frame->SetPaintEnabled(true);
 

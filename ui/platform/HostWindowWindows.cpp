@@ -35,6 +35,8 @@ namespace {
 
 // The canvas registers its messages once per process; the host window answers its update one.
 const uint32_t canvasUpdateMessage = RegisterCanvasMessages().update;
+// A closed tool window's keyboard comes back to the window its keys went on to.
+const uint32_t focusReturnMessage = Win::RegisterWindowMessageA("Qx_HostWindow_FocusReturn");
 
 Rect RectOf(Win::HWND window, bool relativeToParent)
 {
@@ -220,6 +222,12 @@ Win::LRESULT HostWindowWindows::DefaultHandling(uint32_t message, Win::WPARAM wP
             frame_->Paint(true);
         return 0;
     }
+    // Unless the keyboard went elsewhere meanwhile.
+    if (message == focusReturnMessage) {
+        if (Win::GetFocus() == nullptr && Win::IsWindowVisible(nativeHandle_))
+            Win::SetFocus(nativeHandle_);
+        return 0;
+    }
     // The accessibility root answers WM_GETOBJECT and the tree's synchronisation message.
     if (const std::optional<Win::LRESULT> accessibility = HandleAccessibilityMessage(frame_, message, wParam, lParam))
         return *accessibility;
@@ -312,6 +320,12 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
             return *handled;
         return DefaultHandling(message, wParam, lParam);
     case Win::WM_DESTROY:
+        // A tool window that has the keyboard gives it back to the window its keys go on to (the
+        // editor's), as the owner of a closing window takes it back on the target platform: else
+        // the keys would go nowhere until a click (a window manager leaves the focus on no window).
+        // Posted: this window's lock is held here, and the editor's is taken before it elsewhere.
+        if (unhandledKeyTarget_ != nullptr && Win::GetFocus() == window)
+            Win::PostMessageW(unhandledKeyTarget_, focusReturnMessage, 0, 0);
         RevokeDropTarget();
         // Closed by the platform (the default close, or its thread ended): the geometry is saved
         // here, once.

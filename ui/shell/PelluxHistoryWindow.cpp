@@ -385,9 +385,6 @@ void PelluxHistoryWindow::ShowToolWindow()
 
     Native::HostWindow* editor = mainFrame_ != nullptr ? mainFrame_->GetHostWindow() : nullptr;
     Win::HWND editorWindow = editor != nullptr ? editor->GetNativeHandle() : nullptr;
-    Win::RECT outer{};
-    if (editorWindow != nullptr)
-        Win::GetWindowRect(editorWindow, &outer);
 
     String title = String("Pellux %1 History").Arg(static_cast<int32_t>(9));
     if (auto* plugin = dynamic_cast<EditorPlugin*>(delegate_)) {
@@ -397,11 +394,11 @@ void PelluxHistoryWindow::ShowToolWindow()
     }
 
     // The window's size in the display's pixels: the editor's display scale is the window's.
-    const Rect client =
-        Rect::FromPointAndSize(Point(outer.left, outer.top), host->PixelSize(Size(kToolWidth, kToolHeight)));
+    const Rect client = Rect::FromPointAndSize(Point(0, 0), host->PixelSize(Size(kToolWidth, kToolHeight)));
     const Rect rect = Native::PlatformSupportFactoryImpl::Get().ClientToWindowRect(client, false, *toolOptions_,
                                                                                    String("HistoryToolWindow"));
-    host->Open(nullptr, title, rect, true, *toolOptions_, false, editorWindow);
+    // Where the user left it; the first time beside the editor, which it must not cover.
+    host->Open(nullptr, title, Native::PlaceBesideOwner(editorWindow, rect), true, *toolOptions_, false, editorWindow);
     frame->SetPaintEnabled(true);
 
     if (auto* native = dynamic_cast<Native::HostWindowWindows*>(host)) {
@@ -410,6 +407,10 @@ void PelluxHistoryWindow::ShowToolWindow()
         native->SetUnhandledKeyTarget(editorWindow);
     }
     host->RaiseToTop(true, true);
+    // Activated, it takes the keyboard, as an activated window does on the target platform: the
+    // keys typed right after it opens are its own (and the editor's commands through it).
+    if (host->GetNativeHandle() != nullptr)
+        Win::SetFocus(host->GetNativeHandle());
 }
 
 void PelluxHistoryWindow::CloseToolWindow()

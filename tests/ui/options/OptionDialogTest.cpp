@@ -241,6 +241,33 @@ TEST_F(OptionDialogTest, TheProductsRecordGivesFourPagesInATitledToolWindowAndIt
     EXPECT_EQ(Commands().FindCommand(String("Launch Options Dialog")), nullptr);
 }
 
+// The first opening puts the window beside the editor (900 x 500 at 40, 30), which it must not
+// cover, with the keyboard; once the user has moved it, it opens again where it was left.
+TEST_F(OptionDialogTest, TheWindowOpensBesideTheEditorWithTheKeyboardThenWhereItWasLeft)
+{
+    Build();
+    ASSERT_TRUE(Launch(0));
+    Win::RECT opened{};
+    Win::GetWindowRect(tool_->GetNativeHandle(), &opened);
+    EXPECT_GT(opened.left, 940) << "right of the editor, clear of it";
+    EXPECT_LT(opened.left, 960) << "and near it";
+    EXPECT_EQ(opened.top, 30);
+    EXPECT_EQ(Win::GetFocus(), tool_->GetNativeHandle()) << "the keys typed next are its own";
+
+    const int32_t width = opened.right - opened.left;
+    const int32_t height = opened.bottom - opened.top;
+    tool_->SetBounds(300, 420, width, height);
+    ASSERT_TRUE(Launch(0));
+    ASSERT_EQ(tool_->GetNativeHandle(), nullptr) << "closed";
+    ASSERT_TRUE(Launch(0));
+    Win::RECT reopened{};
+    Win::GetWindowRect(tool_->GetNativeHandle(), &reopened);
+    EXPECT_EQ(reopened.left, 300);
+    EXPECT_EQ(reopened.top, 420);
+    EXPECT_EQ(reopened.right - reopened.left, width);
+    EXPECT_EQ(reopened.bottom - reopened.top, height);
+}
+
 TEST_F(OptionDialogTest, WithoutAPlugInTheWindowTakesTheFamilysTitle)
 {
     Option& dialog = Build(ProductConfig(), false);

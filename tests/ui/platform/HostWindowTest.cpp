@@ -192,6 +192,85 @@ TEST_F(HostWindowTest, AWindowLargerThanTheWorkAreaIsNarrowedOrWithKeepSizeOnlyM
     EXPECT_EQ(UI::Native::ClampRectToMonitor(Rect(-5000, 5000, 0, 10)), Rect(-5000, 5000, 0, 10));
 }
 
+// A tool window 700 x 480 (its corner does not count) beside an owner on a 1920 x 1040 work area,
+// or on the second of two side by side, 8 pixels from it unless the case says otherwise.
+TEST(HostWindowPlacementTest, AWindowGoesToTheFirstSideWithRoomAndStaysInTheWorkArea)
+{
+    const Rect tool(-50, 649, -70, 409);
+    const Rect work(0, 1919, 0, 1039);
+    // Room for a frame of 16 pixels and a title bar above: a host's window without a frame here.
+    const UI::Native::Clearance framed{16, 39, 16, 16};
+    struct Case {
+        const char* what;
+        Rect owner;
+        Rect work;
+        Rect expected;
+        UI::Native::Clearance clearance{8, 8, 8, 8};
+    };
+    const Case cases[] = {
+        {"right of an owner at the top left", Rect(0, 719, 0, 369), work, Rect(728, 1427, 0, 479)},
+        {"left of an owner at the right edge", Rect(1200, 1919, 0, 369), work, Rect(492, 1191, 0, 479)},
+        {"no room beside or below: above", Rect(400, 1519, 600, 969), work, Rect(400, 1099, 112, 591)},
+        {"no room beside: below", Rect(400, 1519, 20, 389), work, Rect(400, 1099, 398, 877)},
+        {"beside, lifted to end at the work area's bottom", Rect(0, 719, 800, 1039), work, Rect(728, 1427, 560, 1039)},
+        {"below, moved in from the right edge", Rect(620, 1299, 0, 359), Rect(0, 1299, 0, 1039),
+         Rect(600, 1299, 368, 847)},
+        {"an owner over the whole work area: inside it, on the right", work, work, Rect(1220, 1919, 0, 479)},
+        {"on the second monitor, where the owner is", Rect(3000, 3719, 100, 469), Rect(1920, 3839, 0, 1039),
+         Rect(2292, 2991, 100, 579)},
+        {"no work area known: to the right", Rect(0, 719, 0, 369), Rect(), Rect(728, 1427, 0, 479)},
+        {"right, clear of the owner's frame, in line with the owner", Rect(0, 719, 31, 400), work,
+         Rect(736, 1435, 31, 510), framed},
+        {"above, clear of the owner's title bar", Rect(400, 1519, 600, 969), work, Rect(400, 1099, 81, 560), framed},
+        {"no room left of the frame: below it", Rect(710, 1909, 20, 389), work, Rect(710, 1409, 406, 885), framed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect placed = UI::Native::PlaceBeside(c.owner, tool, c.work, c.clearance);
+        EXPECT_EQ(placed, c.expected) << placed.ToString().Bytes();
+        const Rect clear(c.owner.x1 - c.clearance.left + 1, c.owner.x2 + c.clearance.right - 1,
+                         c.owner.y1 - c.clearance.top + 1, c.owner.y2 + c.clearance.bottom - 1);
+        EXPECT_TRUE(c.owner == c.work || !placed.Overlaps(clear)) << "it covers the owner";
+    }
+}
+
+// The owner's top-level window is the one the window goes beside, on its own monitor's work area,
+// 8 pixels from its frame: from a frame like its own for a window without one (a host's window,
+// which a window manager frames).
+TEST_F(HostWindowTest, AWindowGoesBesideItsOwnersTopLevelWindowOnThatWindowsMonitor)
+{
+    struct Case {
+        const char* what;
+        uint32_t style;
+        Rect expected;
+        Rect expectedWithoutMonitor;
+    };
+    const Case cases[] = {
+        {"a window with a frame", Win::WS_OVERLAPPEDWINDOW | Win::WS_VISIBLE, Rect(2292, 2991, 100, 579),
+         Rect(3847, 4546, 100, 579)},
+        {"a window without one", Win::WS_POPUP | Win::WS_VISIBLE, Rect(2284, 2983, 100, 579),
+         Rect(3855, 4554, 100, 579)},
+    };
+    Win::EnsureWindowClass("QxPlacementOwner", &Win::DefWindowProcW);
+    const Rect tool(0, 699, 0, 479);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}},
+                          {Win::RECT{1920, 0, 3840, 1080}, Win::RECT{1920, 0, 3840, 1040}}});
+        const Win::HWND top = Win::CreateWindowExW(0, "QxPlacementOwner", u"", c.style, 3000, 100, 839, 370, nullptr,
+                                                   Win::GetModuleHandleA(nullptr), nullptr);
+        const Win::HWND editor = Win::CreateWindowExW(0, "QxPlacementOwner", u"", Win::WS_CHILD | Win::WS_VISIBLE, 0, 0,
+                                                      720, 300, top, Win::GetModuleHandleA(nullptr), nullptr);
+        EXPECT_EQ(UI::Native::PlaceBesideOwner(editor, tool), c.expected);
+        EXPECT_EQ(UI::Native::PlaceBesideOwner(nullptr, tool), tool) << "without an owner it stays as it is";
+        Win::SetMonitors({});
+        EXPECT_EQ(UI::Native::PlaceBesideOwner(editor, tool), c.expectedWithoutMonitor)
+            << "without a monitor: to the right";
+        Win::DestroyWindow(top);
+    }
+    Win::SetMonitors({{Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1040}}});
+}
+
 TEST_F(HostWindowTest, AMaximumWidthAloneShrinksTheClientAreaInOpenAndInApplySizeLimits)
 {
     HostWindow::SizeLimits limits;

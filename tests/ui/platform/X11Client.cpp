@@ -35,6 +35,16 @@ void Close()
     display = nullptr;
 }
 
+ErrorsIgnored::ErrorsIgnored()
+    : previous_(reinterpret_cast<void*>(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })))
+{
+}
+
+ErrorsIgnored::~ErrorsIgnored()
+{
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
+}
+
 WindowId CreateInputOnlyWindow(int width, int height)
 {
     const int screen = DefaultScreen(display);
@@ -103,6 +113,7 @@ bool Query(WindowId window, Attributes& attributes)
     attributes.overrideRedirect = x.override_redirect != False;
     attributes.x = x.x;
     attributes.y = x.y;
+    attributes.border = x.border_width;
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
@@ -113,6 +124,19 @@ bool Query(WindowId window, Attributes& attributes)
         XFree(children);
     attributes.parent = parent;
     return true;
+}
+
+bool ScreenPosition(WindowId window, int& x, int& y)
+{
+    ::Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+bool RootRedirected()
+{
+    XWindowAttributes root;
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 WindowId TransientFor(WindowId window)
@@ -311,6 +335,27 @@ void SendDeleteWindow(WindowId window)
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     Send(window, event, NoEventMask);
+}
+
+void SendMovedNotify(WindowId window)
+{
+    XWindowAttributes shown;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, window, &shown) == 0 || !ScreenPosition(window, x, y))
+        return;
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = x;
+    event.xconfigure.y = y;
+    event.xconfigure.width = shown.width;
+    event.xconfigure.height = shown.height;
+    event.xconfigure.border_width = shown.border_width;
+    event.xconfigure.above = None;
+    event.xconfigure.override_redirect = False;
+    Send(window, event, StructureNotifyMask);
 }
 
 }  // namespace X11Client

@@ -20,10 +20,25 @@ struct Attributes {
     bool overrideRedirect = false;
     int x = 0;
     int y = 0;
+    // Drawn around the window, outside its width and height.
+    int border = 0;
 };
 
 bool Open();
 void Close();
+
+// While one lives, an error the server answers a request of the process with (a window that went
+// between two requests, say) fails that request instead of ending the program.
+class ErrorsIgnored {
+public:
+    ErrorsIgnored();
+    ~ErrorsIgnored();
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+private:
+    void* previous_ = nullptr;
+};
 // A mapped top-level window, black.
 WindowId CreateWindow(int width, int height);
 // A mapped child window of the parent at the place, black.
@@ -39,6 +54,12 @@ void ResizeWindow(WindowId window, int width, int height);
 void MoveWindow(WindowId window, int x, int y);
 // False when the window cannot be asked about.
 bool Query(WindowId window, Attributes& attributes);
+// Where the window's top-left pixel is on the screen, through any window manager's frame; false
+// when the window cannot be asked about.
+bool ScreenPosition(WindowId window, int& x, int& y);
+// Whether a client (a window manager) has taken the root window's substructure: it is asked
+// before any other top-level window is mapped, moved or sized.
+bool RootRedirected();
 // The window it is a transient (owned) window of; 0 for none.
 WindowId TransientFor(WindowId window);
 // The pixel's 24-bit colour, 0xRRGGBB.
@@ -72,5 +93,8 @@ void SendLeave(WindowId window);
 void SendKeyPress(WindowId window, unsigned long keySym);
 // The window manager's close: WM_PROTOCOLS with WM_DELETE_WINDOW.
 void SendDeleteWindow(WindowId window);
+// What a window manager tells a client whose top-level window it moved: a synthetic
+// ConfigureNotify with the window's place on the screen and its size as they are now.
+void SendMovedNotify(WindowId window);
 
 }  // namespace X11Client

@@ -348,9 +348,11 @@ TEST_F(PelluxHistoryWindowTest, TheCommandsLeaveWithTheWindow)
         EXPECT_EQ(canvas_->GetCommandManager().FindCommand(String(name)), nullptr) << name;
 }
 
-TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensAtTheEditorAndClosesOnTheSecondRequest)
+TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensBesideTheEditorWithTheKeyboardAndClosesOnTheSecondRequest)
 {
     host_->SetBounds(200, 150, 720, 370);
+    // No place of its own yet (an earlier opening's would win).
+    store_.SetString(tool().SettingName("Geometry"), String(""));
     PelluxHistoryWindow& history = Build();
     int opening = 0, closing = 0;
     Trackable tracker;
@@ -367,10 +369,10 @@ TEST_F(PelluxHistoryWindowTest, TheToolWindowOpensAtTheEditorAndClosesOnTheSecon
     Win::RECT editor{}, opened{};
     Win::GetWindowRect(host().GetNativeHandle(), &editor);
     Win::GetWindowRect(tool().GetNativeHandle(), &opened);
-    Win::POINT corner{0, 0};
-    Win::ClientToScreen(tool().GetNativeHandle(), &corner);
-    EXPECT_EQ(corner.x, editor.left);
-    EXPECT_EQ(corner.y, editor.top);
+    EXPECT_GT(opened.left, editor.right) << "right of the editor, clear of it";
+    EXPECT_LT(opened.left, editor.right + 20) << "and near it";
+    EXPECT_EQ(opened.top, editor.top);
+    EXPECT_EQ(Win::GetFocus(), tool().GetNativeHandle()) << "the keys typed next are its own";
     EXPECT_TRUE(tool().GetOptions().toolWindow);
     EXPECT_FALSE(tool().GetOptions().minimizeBox);
     EXPECT_FALSE(tool().GetOptions().maximizeBox);
