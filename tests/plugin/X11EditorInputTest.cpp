@@ -529,11 +529,13 @@ TEST_F(X11EditorInput, ABypassedPageIsDimmedAndShieldedOnlyWhileTheDimmingSettin
         const auto gone = std::chrono::steady_clock::now() + 3s;
         while (!PopupsShown(popups).empty() && std::chrono::steady_clock::now() < gone)
             Settle(20ms);
-        // Dimmed as soon as the layer shows; the undimmed page is measured after the same wait
-        // for the tip, long past any frame the layer would have come in.
+        // Dimmed as soon as the layer shows. Undimmed, the page looks as the live one once it has
+        // painted the part the tip's window uncovered (the server shows the window's background
+        // there until then); a page the layer dims never comes back to that.
         double bypassed = PageBrightness(editor_, c.scale);
-        const auto dimmed = std::chrono::steady_clock::now() + 5s;
-        while (c.dimming && bypassed > live - 1.0 && std::chrono::steady_clock::now() < dimmed) {
+        const auto settled = std::chrono::steady_clock::now() + 5s;
+        while ((c.dimming ? bypassed > live - 1.0 : std::abs(bypassed - live) > 0.2) &&
+               std::chrono::steady_clock::now() < settled) {
             Settle(50ms);
             bypassed = PageBrightness(editor_, c.scale);
         }
