@@ -25,6 +25,8 @@ PelluxAudioStreamer::PelluxAudioStreamer(ElementHost* host, float sampleRate, Ch
     if (streamerFlag)
         record_->streamTap = std::make_unique<Meter::AudioStreamer::StreamTap>(this, 1);
     record_->phaseMeter = std::make_unique<Meter::Phase::Phase>(host, sampleRate, config, "Phase", true);
+    // The meter is only ever read through its streams: without a subscriber it rests.
+    record_->phaseMeter->MeasureOnDemand(true);
     AddChild(record_->phaseMeter.get());
     // The vectorscope's stream, found under this element. The vectorscope cannot work without
     // it: a phase meter that lacks it is a broken set, refused here rather than shown blank.

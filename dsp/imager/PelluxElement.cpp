@@ -70,6 +70,18 @@ void PelluxElement::OnProcessedAudio(unsigned frames, float* const* channels)
 
 void PelluxElement::OnDryAudio(unsigned frames, float* const* channels)
 {
+    if (autoGain_ && !autoGainEnable_) {
+        // Nothing reads the followers while the ratio is not applied: they rest, and start again
+        // from silence, as in a new element, when "Auto Gain Enable" is switched on.
+        followersResting_ = true;
+        pendingOutput_ = nullptr;
+        pendingFrames_ = 0;
+        return;
+    }
+    if (autoGain_ && followersResting_) {
+        autoGain_->Reset();
+        followersResting_ = false;
+    }
     if (autoGain_ && pendingOutput_ != nullptr && pendingFrames_ == frames) {
         // Both followers in one pass: each waits on its own level, side by side they wait once.
         autoGain_->FollowBoth(frames, channels, pendingOutput_);

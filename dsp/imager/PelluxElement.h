@@ -110,6 +110,8 @@ private:
     bool globalBypass_ = false;
     bool presetChangingBypass_ = false;
     bool autoGainEnable_ = false;
+    // Set while "Auto Gain Enable" is off and the followers skip their blocks.
+    bool followersResting_ = false;
     bool processing_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "dsp/meter/FiniteSamples.h"
 #include "platform/vmath/Cpu.h"
@@ -371,8 +372,23 @@ bool Phase::IsMainPair(unsigned r, unsigned c) const
     return (channels_ == 2 && r == 0 && c == 1) || (channels_ == 1 && r == 0 && c == 0);
 }
 
+bool Phase::IsRead() const
+{
+    if (!onDemand_)
+        return true;
+    return correlationResults_->HasSubscribers() || balanceResults_->HasSubscribers() ||
+           correlationTrace_->HasSubscribers() || correlation_->HasSubscribers() || stereoBalance_->HasSubscribers() ||
+           (smoothDataStream_ != nullptr && smoothDataStream_->HasSubscribers());
+}
+
 void Phase::ProcessInPlace(unsigned frames, float* const* channels)
 {
+    if (!IsRead()) {
+        resting_ = true;
+        return;
+    }
+    if (std::exchange(resting_, false))
+        OnReset();
     if (AllFinite(channels, channels_, frames)) {
         Measure(frames, channels);
         return;

@@ -69,6 +69,13 @@ public:
     enum class Pass { kScalarReference, kBaselineLanes, kWideLanes };
     // [ui-thread] kWideLanes falls back to kBaselineLanes on a processor without AVX2.
     void UsePass(Pass pass);
+    // [ui-thread, while it does not process] On demand, the meter measures only while one of its
+    // streams has a subscriber; a block that nobody would read leaves every average as it is,
+    // and the first block read after such blocks finds the meter reset, as a new one reads.
+    // Off (the default), every block is measured.
+    void MeasureOnDemand(bool onDemand) { onDemand_ = onDemand; }
+    // [processing-thread] Whether a block now is measured.
+    bool IsRead() const;
 
 protected:
     // [processing-thread] Every average back to silence: the meter then reads as a new one.
@@ -133,6 +140,9 @@ private:
     std::vector<float> laneStates_;
     std::vector<float> laneCorrelation_;
     Pass pass_ = Pass::kBaselineLanes;
+    bool onDemand_ = false;
+    // On demand: blocks went unmeasured since the last one measured.
+    bool resting_ = false;
     // Smooth-stream mode only. Declared last: the scope goes first, then the tap, then the
     // stream the tap hands its blocks to.
     std::unique_ptr<MeterResultDelegate<DataStreamResult>> smoothDataStream_;

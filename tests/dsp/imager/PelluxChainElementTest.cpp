@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -242,6 +243,68 @@ TEST(PelluxChainElement, AResetClearsTheAutoGainLevels)
     module.Reset();
     EXPECT_EQ(module.GetAutoGain()->GetInputLevel(), 0.0f);
     EXPECT_EQ(module.GetAutoGain()->GetOutputLevel(), 0.0f);
+}
+
+// A module that doubles its input, so that the auto-gain ratio has something to restore.
+class DoublingModule : public LatencyModule {
+public:
+    using LatencyModule::LatencyModule;
+
+protected:
+    void ProcessModule(unsigned frames, float* const* channels) override
+    {
+        for (unsigned ch = 0; ch < 2; ++ch) {
+            for (unsigned i = 0; i < frames; ++i)
+                channels[ch][i] *= 2.0f;
+        }
+    }
+};
+
+// Blocks of a tone through the module from frame `start` on; the output of every block.
+std::vector<float> RunTone(PelluxChainElement& module, unsigned start, unsigned blocks, unsigned frames)
+{
+    std::vector<float> output;
+    std::vector<float> left(frames), right(frames);
+    for (unsigned b = 0; b < blocks; ++b) {
+        for (unsigned i = 0; i < frames; ++i) {
+            const float t = static_cast<float>(start + b * frames + i);
+            left[i] = 0.3f * std::sin(0.01f * t);
+            right[i] = 0.2f * std::cos(0.013f * t);
+        }
+        float* channels[] = {left.data(), right.data()};
+        module.Process(frames, channels);
+        output.insert(output.end(), left.begin(), left.end());
+        output.insert(output.end(), right.begin(), right.end());
+    }
+    return output;
+}
+
+// While "Auto Gain Enable" is off nothing reads the followers: they rest where they were. Switched
+// on again, the element follows and scales exactly as one that had it on from that block.
+TEST(PelluxChainElement, TheAutoGainFollowersRestWhileItIsOffAndStartAnewWhenSwitchedOn)
+{
+    for (unsigned frames : {32u, 256u, 300u}) {
+        SCOPED_TRACE(frames);
+        DSPTest::TestHost host, freshHost;
+        DoublingModule resting(&host), fresh(&freshHost);
+        const unsigned enable = resting.GetParamIndex("Auto Gain Enable");
+        resting.SetBoolParamValue(0, enable, true);
+        RunTone(resting, 0, 10, frames);
+        resting.SetBoolParamValue(0, enable, false);
+        const float input = resting.GetAutoGain()->GetInputLevel();
+        const float output = resting.GetAutoGain()->GetOutputLevel();
+        ASSERT_GT(output, 0.0f);
+        RunTone(resting, 10 * frames, 20, frames);
+        EXPECT_EQ(resting.GetAutoGain()->GetInputLevel(), input);
+        EXPECT_EQ(resting.GetAutoGain()->GetOutputLevel(), output);
+
+        resting.SetBoolParamValue(0, enable, true);
+        fresh.SetBoolParamValue(0, enable, true);
+        const unsigned start = 30 * frames;
+        EXPECT_EQ(RunTone(resting, start, 40, frames), RunTone(fresh, start, 40, frames));
+        EXPECT_EQ(resting.GetAutoGain()->GetInputLevel(), fresh.GetAutoGain()->GetInputLevel());
+        EXPECT_EQ(resting.GetAutoGain()->GetOutputLevel(), fresh.GetAutoGain()->GetOutputLevel());
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "dsp/meter/MeterSubscriberSentry.h"
@@ -250,15 +251,19 @@ TEST(PhaseMeter, PassesAudioThroughWithoutAllocating)
 // delivered result is copied.
 template <class R>
 struct Listener {
+    // Again after the sentry went: subscribed anew, still connected once.
     void Bind(MeterResultProvider<R>& provider)
     {
-        provider.GetResultsSignal().Connect(tracker, [this](boost::any*, const std::vector<R*>& batch) {
-            for (const R* result : batch)
-                received.push_back(*result);
-        });
+        if (!std::exchange(connected, true)) {
+            provider.GetResultsSignal().Connect(tracker, [this](boost::any*, const std::vector<R*>& batch) {
+                for (const R* result : batch)
+                    received.push_back(*result);
+            });
+        }
         sentry = std::make_shared<MeterSubscriberSentry>(&provider);
     }
     Trackable tracker;
+    bool connected = false;
     std::vector<R> received;
     std::shared_ptr<MeterSubscriberSentry> sentry;
 };
@@ -266,9 +271,19 @@ struct Listener {
 // A phase meter with every stream subscribed and flowing, on a busy host: commands wait for a
 // block, as while the host plays.
 struct PhaseDelivery {
-    PhaseDelivery(DSP::ChannelConfig config, unsigned channels) : phase(&host, 48000.0f, config, "Phase", false)
+    // Without `subscribed` the streams wait for Subscribe.
+    PhaseDelivery(DSP::ChannelConfig config, unsigned channels, bool subscribed = true, bool onDemand = false)
+        : phase(&host, 48000.0f, config, "Phase", false)
     {
         host.busy = true;
+        phase.MeasureOnDemand(onDemand);
+        if (subscribed)
+            Subscribe();
+        for (unsigned ch = 0; ch < channels; ++ch)
+            audio.emplace_back(512);
+    }
+    void Subscribe()
+    {
         correlationResults.Bind(phase.GetCorrelationResults());
         balanceResults.Bind(phase.GetBalanceResults());
         trace.Bind(phase.GetCorrelationTrace());
@@ -276,8 +291,20 @@ struct PhaseDelivery {
         stereoBalance.Bind(phase.GetStereoBalance());
         // Two trips: the pools are issued, then the shuttles reach the element.
         Settle();
-        for (unsigned ch = 0; ch < channels; ++ch)
-            audio.emplace_back(512);
+    }
+    // As the meter windows close: every stream loses its subscriber, and what it received goes.
+    void Unsubscribe()
+    {
+        for (std::shared_ptr<MeterSubscriberSentry>* sentry :
+             {&correlationResults.sentry, &balanceResults.sentry, &trace.sentry, &correlation.sentry,
+              &stereoBalance.sentry})
+            sentry->reset();
+        Settle();
+        correlationResults.received.clear();
+        balanceResults.received.clear();
+        trace.received.clear();
+        correlation.received.clear();
+        stereoBalance.received.clear();
     }
     // Two trips of the shuttles: whatever the blocks so far filled has reached the listeners.
     void Settle()
@@ -476,6 +503,54 @@ TEST(PhaseMeterResults, AfterAResetTheMeterReadsAsANewOne)
     ASSERT_EQ(readings.correlation.size(), 6u);
     EXPECT_NEAR(readings.correlation.back(), 1.0f, 1e-5f);
     EXPECT_NEAR(readings.balance.back(), 0.5f, 0.01f);
+}
+
+// On demand, blocks nobody subscribes to leave the averages alone; the first subscriber reads
+// what a meter started at its subscription reads, and a meter that is always read is measured
+// block by block as before.
+TEST(PhaseMeterResults, OnDemandTheMeterRestsUntilSubscribedAndThenReadsAsANewOne)
+{
+    const auto early = [](unsigned frame, unsigned ch) { return (ch == 0 ? 0.9f : -0.3f) * Tone(frame); };
+    PhaseDelivery resting(kStereo, 2, false, true), fresh(kStereo, 2);
+    for (int b = 0; b < 8; ++b)
+        resting.Block(512, early);
+    EXPECT_EQ(resting.phase.GetPairStats(0, 1).counter, 0u);
+    EXPECT_EQ(resting.phase.GetPairStats(0, 1).meanProduct, 0.0f);
+    EXPECT_EQ(resting.phase.GetBalance(), 0.0f);
+    // Read for a while, then left alone again: the averages stand still.
+    resting.Subscribe();
+    for (int b = 0; b < 4; ++b)
+        resting.Block(512, early);
+    resting.Unsubscribe();
+    const Phase::PairStats before = resting.phase.GetPairStats(0, 1);
+    const float balance = resting.phase.GetBalance();
+    ASSERT_NE(before.meanProduct, 0.0f);
+    for (int b = 0; b < 8; ++b)
+        resting.Block(512, [](unsigned, unsigned) { return 0.5f; });
+    EXPECT_EQ(resting.phase.GetPairStats(0, 1).meanProduct, before.meanProduct);
+    EXPECT_EQ(resting.phase.GetPairStats(0, 1).counter, before.counter);
+    EXPECT_EQ(resting.phase.GetBalance(), balance);
+    EXPECT_EQ(resting.allocations, 0u);
+
+    resting.Subscribe();
+    const auto late = [](unsigned frame, unsigned ch) { return (ch == 0 ? 0.25f : 0.75f) * Tone(frame); };
+    for (PhaseDelivery* meter : {&resting, &fresh}) {
+        const unsigned start = meter->at;
+        for (int b = 0; b < 12; ++b)
+            meter->Block(300, [&](unsigned frame, unsigned ch) { return late(frame - start, ch); });
+    }
+    const Readings readings(resting);
+    readings.ExpectEqual(Readings(fresh));
+    EXPECT_FALSE(readings.correlation.empty());
+    EXPECT_EQ(resting.allocations, 0u);
+
+    // Read from its first block, an on-demand meter is the meter it always was.
+    PhaseDelivery read(kStereo, 2, true, true), always(kStereo, 2);
+    for (PhaseDelivery* meter : {&read, &always}) {
+        for (int b = 0; b < 12; ++b)
+            meter->Block(b % 2 == 0 ? 512 : 77, early);
+    }
+    Readings(read).ExpectEqual(Readings(always));
 }
 
 TEST(PhaseMeterResults, FourChannelsPostEveryPairButNoMainPairValues)
