@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/host/HostSide.h"
+#include "platform/host/ProcessCall.h"
+#include "tests/support/LoadedLibrary.h"
+
+namespace {
+
+// The shared objects of this process whose path names `part`.
+std::vector<std::string> LoadedObjectsNaming(const std::string& part)
+{
+    struct Search {
+        std::string part;
+        std::vector<std::string> found;
+    } search{part, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find(s->part) != std::string::npos)
+                s->found.push_back(name);
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// [child process] Exits with 0 when a block went through an instance of the library and no
+// libcurl is loaded then, with 1 when one is, with 2 when the block failed.
+[[noreturn]] void ProcessAndLookForTheNetworkLibrary()
+{
+    Host::HostSide host;
+    const auto instance = PluginTest::MakeLibraryInstance(host);
+    std::vector<float> left(512, 0.25f), right(512, -0.25f);
+    float* channels[] = {left.data(), right.data()};
+    Host::ProcessCall call;
+    const bool processed = instance != nullptr && call.Run(*instance, 512, channels, 2, 0) == 0;
+    const std::vector<std::string> curl = LoadedObjectsNaming("libcurl");
+    for (const std::string& name : curl)
+        std::fprintf(stderr, "loaded: %s\n", name.c_str());
+    std::_Exit(!processed ? 2 : curl.empty() ? 0 : 1);
+}
+
+// A host that loads the library, makes an instance and processes a block has not loaded the
+// network library: libcurl and its twenty-odd dependencies come only with the first request. In a
+// process of its own, since other tests of this program may make requests.
+TEST(LibraryFootprint, ProcessingLoadsNoNetworkLibrary)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ProcessAndLookForTheNetworkLibrary(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
