@@ -234,21 +234,30 @@ TEST_F(ImagingTest, TheHaasPathRunsWhenItsElementParametersAreSet)
     EXPECT_NE(haasOutput.left, outputs.back().left) << "the Haas path differs from the Velvet default";
 }
 
+// The host's block size changes nothing: with the default settings not a bit, widened and
+// stereoized no more than the rounding of a different split of the blocks.
 TEST_F(ImagingTest, BlockSizeDoesNotChangeTheOutput)
 {
+    struct Case {
+        std::vector<std::string> settings;
+        double tolerance;
+    };
+    const Case cases[] = {{{}, 0.0}, {{"Width=50", "Enable Stereoize=1"}, 1e-6}};
     const Stereo input = MidAndSide(kRate / 2);
-    const std::vector<std::string> settings = {"Width=50", "Enable Stereoize=1"};
-    const Stereo reference = Process(input, settings, 512);
-    for (uint32_t block : {1u, 64u, 4096u}) {
-        SCOPED_TRACE(block);
-        const Stereo output = Process(input, settings, block);
-        ASSERT_EQ(output.left.size(), reference.left.size());
-        double largest = 0.0;
-        for (size_t i = 0; i < output.left.size(); ++i) {
-            largest = std::max(largest, double(std::fabs(output.left[i] - reference.left[i])));
-            largest = std::max(largest, double(std::fabs(output.right[i] - reference.right[i])));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings.empty() ? "default settings" : "widened");
+        const Stereo reference = Process(input, c.settings, 512);
+        for (uint32_t block : {1u, 32u, 64u, 4096u}) {
+            SCOPED_TRACE(block);
+            const Stereo output = Process(input, c.settings, block);
+            ASSERT_EQ(output.left.size(), reference.left.size());
+            double largest = 0.0;
+            for (size_t i = 0; i < output.left.size(); ++i) {
+                largest = std::max(largest, double(std::fabs(output.left[i] - reference.left[i])));
+                largest = std::max(largest, double(std::fabs(output.right[i] - reference.right[i])));
+            }
+            EXPECT_LE(largest, c.tolerance);
         }
-        EXPECT_LT(largest, 1e-6);
     }
 }
 
