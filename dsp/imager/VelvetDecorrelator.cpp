@@ -231,10 +231,11 @@ void RunStretchesBaseline(const uint32_t* stretches, uint32_t count, const uint3
 
 }  // namespace
 
-const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uint32_t span, uint32_t segments)
+const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uint32_t span, uint32_t segments,
+                                                            bool sparse)
 {
     Plan& plan = plan_;
-    if (plan.valid && plan.frames == frames && plan.span == span && plan.segments == segments)
+    if (plan.valid && plan.frames == frames && plan.span == span && plan.segments == segments && plan.sparse == sparse)
         return plan;
     plan.edges.clear();
     plan.stretches.clear();
@@ -294,6 +295,13 @@ const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uin
                     ++run.tapCount;
                 }
             }
+            // Where none of the list's taps reaches, its sum is +0 and, with a finite gain, adding
+            // the sum times the gain (+0 or -0) leaves every history value as it is: the history
+            // never holds -0, since it starts at +0 and a sum is -0 only of two -0. Such a stretch
+            // of the list is left out, so that a short block costs the taps' reach, not the
+            // filter's length, per list. An infinite gain makes NaN of the +0 there.
+            if (sparse && run.tapCount == 0)
+                continue;
             plan.runs.push_back(run);
             ++stretch.runCount;
         }
@@ -303,6 +311,7 @@ const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uin
     plan.frames = frames;
     plan.span = span;
     plan.segments = segments;
+    plan.sparse = sparse;
     plan.valid = true;
     return plan;
 }
@@ -315,12 +324,14 @@ void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, u
     const uint32_t filterSamples = std::min(FilterSamples(lengthMs_, sampleRate_), historyLength_ + 1 - frames);
     const uint32_t span = std::max(filterSamples, 1u) - 1 + frames;
     const uint32_t segments = std::clamp<uint32_t>(segmentCount_, 1, kMaxSegments);
-    const Plan& plan = PlanFor(frames, span, segments);
     std::array<float, 2 * kMaxSegments> gains;
+    bool finite = true;
     for (uint32_t k = 0; k < segments; ++k) {
         gains[2 * k] = segmentGains_[k];
         gains[2 * k + 1] = -segmentGains_[k];
+        finite = finite && std::isfinite(segmentGains_[k]);
     }
+    const Plan& plan = PlanFor(frames, span, segments, finite);
     static_assert(sizeof(Stretch) == 4 * sizeof(uint32_t) && sizeof(TapRun) == 3 * sizeof(uint32_t));
     const auto* stretches = reinterpret_cast<const uint32_t*>(plan.stretches.data());
     const auto* runs = reinterpret_cast<const uint32_t*>(plan.runs.data());

@@ -106,12 +106,16 @@ private:
         uint32_t frames = 0;
         uint32_t span = 0;
         uint32_t segments = 0;
+        // Made for finite gains only: the lists' runs where none of their taps reaches are left
+        // out.
+        bool sparse = false;
         bool valid = false;
     };
 
     void ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount);
-    // The plan for pieces of `frames` whose taps reach `span` samples.
-    const Plan& PlanFor(uint32_t frames, uint32_t span, uint32_t segments);
+    // The plan for pieces of `frames` whose taps reach `span` samples; `sparse` while every gain
+    // is finite.
+    const Plan& PlanFor(uint32_t frames, uint32_t span, uint32_t segments, bool sparse);
 
     uint32_t maxBlock_;
     uint32_t historyLength_;
