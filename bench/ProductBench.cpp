@@ -51,7 +51,7 @@ void SubscribeEveryStream(DSP::Element& element, std::vector<std::unique_ptr<DSP
         SubscribeEveryStream(*element.GetChild(i), out);
 }
 
-enum class Path { kTransform, kTransformSubscribed, kEntrySubscribed };
+enum class Path { kTransform, kTransformSubscribed, kEntry, kEntrySubscribed };
 
 struct ProductRun {
     ProductRun()
@@ -87,7 +87,7 @@ struct ProductRun {
     void Process(Path path, unsigned frames)
     {
         std::array<float*, 2> channels{left.data(), right.data()};
-        if (path != Path::kEntrySubscribed) {
+        if (path != Path::kEntrySubscribed && path != Path::kEntry) {
             plugin.GetTransform()->ProcessBlock(frames, channels.data());
             return;
         }
@@ -129,7 +129,7 @@ void RunProductBlocks(benchmark::State& state, Path path, const std::function<vo
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     ProductRun run;
-    if (path != Path::kTransform)
+    if (path != Path::kTransform && path != Path::kEntry)
         run.SubscribeEveryMeter();
     if (setUp)
         setUp(run);
@@ -185,6 +185,80 @@ void BM_ProductEntryBlockSubscribed(benchmark::State& state)
 BENCHMARK(BM_ProductBlock)->Arg(1)->Arg(16)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 BENCHMARK(BM_ProductEntryBlockSubscribed)->Arg(1)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+
+// The block path as `pellux-host process` and an LV2 host drive it: selector 23 through the entry,
+// nothing subscribed. Beside it, the reference: a plain loop over the same frames doing the same
+// kind of arithmetic per sample (the width on mid and side, a sparse decorrelating filter of the
+// stereoizer's size on the side, the output's peak and mean square), whose cost per second of
+// audio does not depend on the block. The ratio of the two at one block size is what the
+// library's work per block adds; its change from 4096 to 32 frames is what a small host buffer
+// costs.
+void BM_ProductEntryBlock(benchmark::State& state)
+{
+    RunProductBlocks(state, Path::kEntry);
+}
+BENCHMARK(BM_ProductEntryBlock)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+
+void BM_PlainImagerLoop(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    // Taps at the stereoizer's density (about 2.1 per ms over 7 ms), signs alternating.
+    constexpr unsigned kTaps = 14;
+    constexpr size_t kRing = 1024;  // more than 7 ms at 48 kHz, a power of two
+    std::array<unsigned, kTaps> taps{};
+    std::array<float, kTaps> gains{};
+    for (unsigned k = 0; k < kTaps; ++k) {
+        taps[k] = 7 + k * 23 + (k * k) % 11;
+        gains[k] = (k % 2 == 0 ? 0.25f : -0.25f) / static_cast<float>(1 + k / 4);
+    }
+    const std::vector<float> sourceLeft = Bench::Noise(kSourceFrames, 1, -0.5f, 0.5f);
+    const std::vector<float> sourceRight = Bench::Noise(kSourceFrames, 2, -0.5f, 0.5f);
+    std::vector<float> left(8192), right(8192), ring(kRing, 0.0f);
+    size_t position = 0, write = 0;
+    float peak = 0.0f;
+    double meanSquare = 0.0;
+    std::vector<double> seconds;
+    seconds.reserve(1 << 20);
+    for (auto _ : state) {
+        if (position + frames > kSourceFrames)
+            position = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::copy_n(sourceLeft.begin() + static_cast<std::ptrdiff_t>(position), frames, left.begin());
+        std::copy_n(sourceRight.begin() + static_cast<std::ptrdiff_t>(position), frames, right.begin());
+        for (unsigned i = 0; i < frames; ++i) {
+            const float mid = 0.5f * (left[i] + right[i]);
+            float side = 0.5f * (left[i] - right[i]);
+            ring[write] = side;
+            for (unsigned k = 0; k < kTaps; ++k)
+                side += gains[k] * ring[(write - taps[k]) & (kRing - 1)];
+            write = (write + 1) & (kRing - 1);
+            side *= 1.5f;
+            left[i] = mid + side;
+            right[i] = mid - side;
+            peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+            meanSquare += double(left[i]) * left[i] + double(right[i]) * right[i];
+        }
+        const auto end = std::chrono::steady_clock::now();
+        position += frames;
+        const double elapsed = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(elapsed);
+        if (seconds.size() < seconds.capacity())
+            seconds.push_back(elapsed);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(peak);
+        benchmark::DoNotOptimize(meanSquare);
+    }
+    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
+    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    if (!seconds.empty()) {
+        const size_t middle = seconds.size() / 2;
+        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(middle), seconds.end());
+        state.counters["p50_us"] = seconds[middle] * 1e6;
+        state.counters["RTF_p50"] = frames / kRate / seconds[middle];
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
+}
+BENCHMARK(BM_PlainImagerLoop)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
 
 // What the host dialogs cost the block path: the block-size capture kept on with its slots full
 // (the longest scan) and a host record with every field, copied for the UI thread; against the
