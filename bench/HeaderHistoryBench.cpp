@@ -110,8 +110,10 @@ void FillHistoryList(benchmark::State& state)
 }
 BENCHMARK(FillHistoryList)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// The family's window refilling its list with 500 entries (the largest finite depth), beside
-// filling the same list box with the same 500 texts in a plain loop.
+// The family's window refilling its list with 500 entries (the largest finite depth), beside a
+// plain loop doing the same work on the same list box: the 500 rows are there already, so each
+// row's text is compared with its entry's and kept, every row deselected, the current row
+// selected and the list invalidated once.
 struct BaseHistory : HistoryOf<UI::HistoryWindow, UI::HistoryAdaptorImpl> {
     explicit BaseHistory(Editor& editor)
         : HistoryOf(500, [&editor](NumberInstance& number, UI::HistoryAdaptorImpl& depthAdaptor) {
@@ -144,10 +146,14 @@ void PlainListFill(benchmark::State& state)
     UI::ListBox& list = *history.window->GetHistoryList();
     const auto& entries = history.window->GetController().GetEntries();
     for (auto _ : state) {
-        list.Clear();
-        for (const auto& entry : entries)
-            list.InsertItem(entry.name);
+        for (uint32_t row = 0; row < entries.size(); ++row) {
+            UI::ListBoxItem* item = list.GetItem(row);
+            if (!(item->GetText() == entries[row].name))
+                item->SetText(entries[row].name);
+            item->SetSelected(false);
+        }
         list.SelectItem(static_cast<uint32_t>(entries.size() - 1), false);
+        list.InvalidateWhole();
     }
     state.SetItemsProcessed(state.iterations() * 500);
 }
