@@ -1,13 +1,17 @@
 // The same 10 s of stereo audio in host blocks of 512 frames through the library two ways: a host
 // of ours driving the exported entry (platform/host), and an LV2 host (lilv) running the bundle's
-// plug-in, which drives the same entry behind LV2's ports. What the adapter adds is the difference.
+// plug-in, which drives the same entry behind LV2's ports. What the adapter adds is the difference,
+// measured best by the pair of them in turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/ArgumentBlock.h"
@@ -44,80 +48,158 @@ const Sound& TenSeconds()
     return sound;
 }
 
-// Width 50 % with the stereoizer on, in both.
+// Width 50 % with the stereoizer on, in both. One pass is the ten seconds, block by block, with
+// the output collected.
+class PlatformHostRun {
+public:
+    PlatformHostRun() : host_(Host::HostSide::Unrecorded{}), instance_(Library(), host_, Settings())
+    {
+        Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
+        layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
+        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+        instance_.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
+        instance_.Call(HostProtocol::Selector::Initialize, 1, words_.Data());
+        Host::ArgumentBlock value(8);
+        for (const auto& [index, v] : {std::pair{3u, 50.0f}, std::pair{1u, 1.0f}}) {
+            value.Put<uint32_t>(0, index);
+            value.Put<float>(4, v);
+            instance_.Call(HostProtocol::Selector::SetParameterValue, 1, value.Data());
+        }
+        out_.left.reserve(kFrames);
+        out_.right.reserve(kFrames);
+    }
+    ~PlatformHostRun() { instance_.Call(HostProtocol::Selector::Uninitialize, 1, words_.Data()); }
+    bool Valid() const { return true; }
+    void Pass()
+    {
+        const Sound& sound = TenSeconds();
+        out_.left.clear();
+        out_.right.clear();
+        for (size_t done = 0; done < kFrames; done += kBlock) {
+            std::copy_n(sound.left.begin() + static_cast<std::ptrdiff_t>(done), kBlock, left_.begin());
+            std::copy_n(sound.right.begin() + static_cast<std::ptrdiff_t>(done), kBlock, right_.begin());
+            float* channels[2] = {left_.data(), right_.data()};
+            call_->Run(instance_, kBlock, channels, 2, position_);
+            position_ += kBlock;
+            out_.left.insert(out_.left.end(), left_.begin(), left_.end());
+            out_.right.insert(out_.right.end(), right_.begin(), right_.end());
+        }
+        benchmark::DoNotOptimize(out_.left.data());
+    }
+
+private:
+    static const Host::PluginLibrary& Library()
+    {
+        std::string error;
+        static const Host::PluginLibrary& library =
+            Host::PluginLibrary::KeepUntilExit(Host::PluginLibrary::Load(QX_LV2_PRODUCT_LIBRARY, error));
+        return library;
+    }
+    static Host::CreateSettings Settings()
+    {
+        Host::CreateSettings settings;
+        settings.sampleRate = kRate;
+        settings.channelConfig = 1;
+        return settings;
+    }
+    Host::HostSide host_;
+    Host::PluginInstance instance_;
+    Host::ArgumentBlock words_{16};
+    std::vector<float> left_ = std::vector<float>(kBlock), right_ = std::vector<float>(kBlock);
+    Sound out_;
+    std::unique_ptr<Host::ProcessCall> call_ = std::make_unique<Host::ProcessCall>();
+    int64_t position_ = 0;
+};
+
+class Lv2Run {
+public:
+    Lv2Run() : features_(kBlock), instance_(World(), features_, kRate, kBlock)
+    {
+        if (!instance_.Valid())
+            return;
+        instance_.Control(Lv2Test::kWidth) = 50.0f;
+        instance_.Control(Lv2Test::kStereoize) = 1.0f;
+        instance_.Activate();
+        out_.left.reserve(kFrames);
+        out_.right.reserve(kFrames);
+    }
+    bool Valid() const { return instance_.Valid(); }
+    void Pass()
+    {
+        const Sound& sound = TenSeconds();
+        out_.left.clear();
+        out_.right.clear();
+        for (size_t done = 0; done < kFrames; done += kBlock)
+            instance_.Run(sound.left, sound.right, done, kBlock, out_.left, out_.right);
+        benchmark::DoNotOptimize(out_.left.data());
+    }
+
+private:
+    static Lv2Test::World& World()
+    {
+        static Lv2Test::World world;
+        return world;
+    }
+    Lv2Test::Features features_;
+    Lv2Test::Instance instance_;
+    Sound out_;
+};
+
+template <class Run>
+void Through(benchmark::State& state)
+{
+    Run run;
+    if (!run.Valid()) {
+        state.SkipWithError("the bundle is not on LV2_PATH");
+        return;
+    }
+    for (auto _ : state)
+        run.Pass();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
+}
+
 void ThroughPlatformHost(benchmark::State& state)
 {
-    std::string error;
-    static const Host::PluginLibrary& library =
-        Host::PluginLibrary::KeepUntilExit(Host::PluginLibrary::Load(QX_LV2_PRODUCT_LIBRARY, error));
-    Host::HostSide host(Host::HostSide::Unrecorded{});
-    Host::CreateSettings settings;
-    settings.sampleRate = kRate;
-    settings.channelConfig = 1;
-    Host::PluginInstance instance(library, host, settings);
-    Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
-    layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
-    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
-    Host::ArgumentBlock words(16);
-    instance.Call(HostProtocol::Selector::Initialize, 1, words.Data());
-    Host::ArgumentBlock value(8);
-    for (const auto& [index, v] : {std::pair{3u, 50.0f}, std::pair{1u, 1.0f}}) {
-        value.Put<uint32_t>(0, index);
-        value.Put<float>(4, v);
-        instance.Call(HostProtocol::Selector::SetParameterValue, 1, value.Data());
-    }
-    const Sound& sound = TenSeconds();
-    std::vector<float> left(kBlock), right(kBlock);
-    Sound out;
-    out.left.reserve(kFrames);
-    out.right.reserve(kFrames);
-    auto call = std::make_unique<Host::ProcessCall>();
-    int64_t position = 0;
-    for (auto _ : state) {
-        out.left.clear();
-        out.right.clear();
-        for (size_t done = 0; done < kFrames; done += kBlock) {
-            std::copy_n(sound.left.begin() + static_cast<std::ptrdiff_t>(done), kBlock, left.begin());
-            std::copy_n(sound.right.begin() + static_cast<std::ptrdiff_t>(done), kBlock, right.begin());
-            float* channels[2] = {left.data(), right.data()};
-            call->Run(instance, kBlock, channels, 2, position);
-            position += kBlock;
-            out.left.insert(out.left.end(), left.begin(), left.end());
-            out.right.insert(out.right.end(), right.begin(), right.end());
-        }
-        benchmark::DoNotOptimize(out.left.data());
-    }
-    instance.Call(HostProtocol::Selector::Uninitialize, 1, words.Data());
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
+    Through<PlatformHostRun>(state);
 }
 BENCHMARK(ThroughPlatformHost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void ThroughLv2Adapter(benchmark::State& state)
 {
-    static Lv2Test::World world;
-    Lv2Test::Features features(kBlock);
-    Lv2Test::Instance instance(world, features, kRate, kBlock);
-    if (!instance.Valid()) {
+    Through<Lv2Run>(state);
+}
+BENCHMARK(ThroughLv2Adapter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The two in turn, a pass of each per iteration, so that both see the same machine: "lv2_ratio"
+// is the median of the pairs' ratios (adapter over our own host), the figure to quote; the time
+// is the adapter's.
+void AdapterAgainstPlatformHost(benchmark::State& state)
+{
+    PlatformHostRun reference;
+    Lv2Run adapter;
+    if (!adapter.Valid()) {
         state.SkipWithError("the bundle is not on LV2_PATH");
         return;
     }
-    instance.Control(Lv2Test::kWidth) = 50.0f;
-    instance.Control(Lv2Test::kStereoize) = 1.0f;
-    instance.Activate();
-    const Sound& sound = TenSeconds();
-    Sound out;
-    out.left.reserve(kFrames);
-    out.right.reserve(kFrames);
+    reference.Pass();
+    adapter.Pass();
+    std::vector<double> ratios;
     for (auto _ : state) {
-        out.left.clear();
-        out.right.clear();
-        for (size_t done = 0; done < kFrames; done += kBlock)
-            instance.Run(sound.left, sound.right, done, kBlock, out.left, out.right);
-        benchmark::DoNotOptimize(out.left.data());
+        const auto start = std::chrono::steady_clock::now();
+        reference.Pass();
+        const auto middle = std::chrono::steady_clock::now();
+        adapter.Pass();
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(seconds);
+        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
     }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["lv2_ratio"] = ratios[ratios.size() / 2];
+    state.counters["lv2_ratio_min"] = ratios.front();
+    state.counters["lv2_ratio_max"] = ratios.back();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
-BENCHMARK(ThroughLv2Adapter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(21)->UseManualTime();
 
 }  // namespace
