@@ -31,9 +31,13 @@ std::vector<std::string> LoadedObjectsNaming(const std::string& part)
     return search.found;
 }
 
-// [child process] Exits with 0 when a block went through an instance of the library and no
-// libcurl is loaded then, with 1 when one is, with 2 when the block failed.
-[[noreturn]] void ProcessAndLookForTheNetworkLibrary()
+// What only a request or the OpenGL overlay needs: none of it is loaded before either is used.
+const char* const kLoadedOnFirstUse[] = {"libcurl", "libGLEW", "libEGL", "libGLU", "libOpenGL", "libGL.so"};
+
+// [child process] Exits with 0 when a block went through an instance of the library and nothing
+// of kLoadedOnFirstUse is loaded then, with 1 when something is (named on stderr), with 2 when the
+// block failed.
+[[noreturn]] void ProcessAndLookForLibrariesOfFirstUse()
 {
     Host::HostSide host;
     const auto instance = PluginTest::MakeLibraryInstance(host);
@@ -41,19 +45,24 @@ std::vector<std::string> LoadedObjectsNaming(const std::string& part)
     float* channels[] = {left.data(), right.data()};
     Host::ProcessCall call;
     const bool processed = instance != nullptr && call.Run(*instance, 512, channels, 2, 0) == 0;
-    const std::vector<std::string> curl = LoadedObjectsNaming("libcurl");
-    for (const std::string& name : curl)
-        std::fprintf(stderr, "loaded: %s\n", name.c_str());
-    std::_Exit(!processed ? 2 : curl.empty() ? 0 : 1);
+    bool loaded = false;
+    for (const char* part : kLoadedOnFirstUse) {
+        for (const std::string& name : LoadedObjectsNaming(part)) {
+            std::fprintf(stderr, "loaded: %s\n", name.c_str());
+            loaded = true;
+        }
+    }
+    std::_Exit(!processed ? 2 : loaded ? 1 : 0);
 }
 
-// A host that loads the library, makes an instance and processes a block has not loaded the
-// network library: libcurl and its twenty-odd dependencies come only with the first request. In a
-// process of its own, since other tests of this program may make requests.
-TEST(LibraryFootprint, ProcessingLoadsNoNetworkLibrary)
+// A host that loads the library, makes an instance and processes a block has loaded neither the
+// network library (libcurl and its twenty-odd dependencies) nor the OpenGL ones: they come with
+// the first request and the first overlay. In a process of its own, since other tests of this
+// program make requests and open editors.
+TEST(LibraryFootprint, ProcessingLoadsNoNetworkOrOpenGLLibrary)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ProcessAndLookForTheNetworkLibrary(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ProcessAndLookForLibrariesOfFirstUse(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
