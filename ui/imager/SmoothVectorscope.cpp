@@ -72,6 +72,9 @@ public:
         std::array<float, kBins> scratch{};
         std::array<float, kBins> x{};
         std::array<float, kBins> y{};
+        // The rays and the peak hold as the layer shows them (ShownLength).
+        std::array<int32_t, kBins> shownRays{};
+        std::array<int32_t, kBins> shownHold{};
     };
 
     std::vector<String> streamNames;
@@ -93,6 +96,14 @@ public:
     // Every cell's fill (its alpha bucket, 0 when dark) and each fill's pixel, for the dots
     // written straight into the layer.
     std::vector<uint16_t> cellFills;
+    // What the layer shows, to tell a picture that the samples left as it was: every
+    // calculator's fills one grid after the other (or its rays), and the colours drawn with.
+    std::vector<uint16_t> shownFills;
+    std::vector<uint32_t> shownMeterColors;
+    uint32_t shownBorderColor = 0;
+    uint32_t shownClipColor = 0;
+    int shownMode = -1;
+    bool shownValid = false;
     std::array<uint32_t, kClipBucket + 1> dotSources{};
     std::array<uint32_t, kClipBucket + 2> bucketStart{};
 };
@@ -161,6 +172,8 @@ void SmoothVectorscope::Layout()
         calculator.SetGridWidth(width);
     r.sortedCells.resize(static_cast<size_t>(width) * static_cast<size_t>(width / 2));
     r.cellFills.resize(r.sortedCells.size());
+    r.shownFills.resize(r.cellFills.size() * r.calculators.size());
+    r.shownValid = false;
     const float radius = r.size / 2.0f;
     for (SmoothVectorscopeRenderer::RayTable& table : r.rays) {
         for (int k = 0; k < kBins; ++k) {
@@ -308,10 +321,74 @@ AnimationRenderResult WholePicture(const SmoothAnimationWindow& window)
 
 }  // namespace
 
+namespace {
+
+// A ray's length where the layer can show its change: the polygons' vertices lie within the radius
+// of the centre, and a change of less than 1/1024 pixel there is finer than the rasteriser's
+// coordinates.
+int32_t ShownLength(float v, float radius)
+{
+    return static_cast<int32_t>(std::lround(std::min(v, 1.0f) * radius * 1024.0f));
+}
+
+}  // namespace
+
+bool SmoothVectorscope::ShowsPicture(bool note)
+{
+    SmoothVectorscopeRenderer& r = *renderer_;
+    const int mode = r.calculators.empty() ? -1 : r.calculators.front().GetMode();
+    bool same = r.shownValid && r.shownMode == mode && r.shownBorderColor == r.borderColor &&
+                r.shownClipColor == r.clipColor && r.shownMeterColors == r.meterColors;
+    if (note) {
+        r.shownMode = mode;
+        r.shownBorderColor = r.borderColor;
+        r.shownClipColor = r.clipColor;
+        if (r.shownMeterColors.size() != r.meterColors.size())
+            r.shownMeterColors.resize(r.meterColors.size());
+        std::copy(r.meterColors.begin(), r.meterColors.end(), r.shownMeterColors.begin());
+        r.shownValid = true;
+    }
+    const float radius = r.size / 2.0f;
+    for (size_t i = 0; i < r.calculators.size() && (same || note); ++i) {
+        const Calculator& calculator = r.calculators[i];
+        if (calculator.GetMode() == Calculator::kPolarLevel) {
+            SmoothVectorscopeRenderer::RayTable& table = r.rays[i];
+            for (const auto& [values, shown] : {std::pair{&calculator.GetRayLengths(), &table.shownRays},
+                                                std::pair{&calculator.GetPeakHold(), &table.shownHold}}) {
+                for (size_t k = 0; k < static_cast<size_t>(kBins); ++k) {
+                    const int32_t length = ShownLength((*values)[k], radius);
+                    same = same && length == (*shown)[k];
+                    if (note)
+                        (*shown)[k] = length;
+                }
+            }
+            continue;
+        }
+        const int gridWidth = calculator.GetGridWidth();
+        const int gridHeight = calculator.GetGridHeight();
+        const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(std::max(gridHeight, 0));
+        if (cells == 0 || r.cellFills.size() < cells || r.shownFills.size() < (i + 1) * r.cellFills.size())
+            continue;
+        uint16_t* const shown = r.shownFills.data() + i * r.cellFills.size();
+        for (int row = 0; row < gridHeight; ++row)
+            DotFills(calculator.GetGridRow(row),
+                     r.cellFills.data() + static_cast<size_t>(row) * static_cast<size_t>(gridWidth), gridWidth);
+        same = same && std::equal(r.cellFills.begin(), r.cellFills.begin() + static_cast<std::ptrdiff_t>(cells), shown);
+        if (note)
+            std::copy_n(r.cellFills.begin(), cells, shown);
+    }
+    return same;
+}
+
 void SmoothVectorscope::DrawWithData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc,
                                      const StreamViews& streams)
 {
     ConsumeData(streams);
+    // Samples that change nothing the layer shows (silence over a dark grid, a steady dot) give
+    // the renderer nothing to present.
+    if (!renderer_->pictureStale && !IsRedrawDue() && ShowsPicture(false))
+        return;
+    ShowsPicture(true);
     dc.Clear();
     dc.SetClipRect(Rect(0, 9999, 0, 99999));
     DrawPicture(dc);
@@ -324,6 +401,7 @@ void SmoothVectorscope::DrawWithoutData(AnimationRenderResult& result, Offscreen
     // Otherwise the layer is empty or holds the picture drawn again here.
     if (renderer_->pictureStale)
         dc.Clear();
+    ShowsPicture(true);
     DrawPicture(dc);
     renderer_->pictureStale = false;
     result = WholePicture(*this);

@@ -82,6 +82,9 @@ protected:
     void DrawWithoutData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc) override;
 
 private:
+    // [ui-thread] Whether the layer shows the picture that the current state draws; with `note`
+    // the current state is noted as the one shown, for a step that draws it.
+    bool ShowsPicture(bool note);
     void RegisterProperties();
 
     std::unique_ptr<SmoothVectorscopeRenderer> renderer_;

@@ -59,7 +59,9 @@ void SmoothMeterWindow::RenderAnimation(AnimationRenderResult& result, Offscreen
     if (full || needsFull) {
         lastDrawn_ = geometry;
         needsFullRedraw_ = false;
+        redrawDue_ = needsFull;
         DrawWithData(result, dc, *frames);
+        redrawDue_ = false;
         return;
     }
     ConsumeData(*frames);

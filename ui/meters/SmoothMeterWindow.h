@@ -51,7 +51,9 @@ public:
     bool NeedsFullRedraw() const { return needsFullRedraw_; }
 
 protected:
-    // [ui-thread] Analyses the new frames and draws a complete picture; reports what changed.
+    // [ui-thread] Analyses the new frames and draws a complete picture; reports what changed. A
+    // window whose picture the frames left as it was may draw nothing and report nothing, unless
+    // IsRedrawDue(): then the layer needs the picture whatever it shows.
     virtual void DrawWithData(AnimationRenderResult& result, OffscreenMemoryDrawContext& dc,
                               const StreamViews& streams) = 0;
     // [ui-thread] Analyses frames without drawing: the steps that do not draw, and what the FIFO
@@ -64,9 +66,12 @@ protected:
     // [ui-thread] The next step draws, with samples or without: for a change of what the window
     // shows that no sample brings, so that it reaches the screen while the stream is silent.
     void RequestFullRedraw() { needsFullRedraw_ = true; }
+    // [ui-thread, within DrawWithData] The step draws for a new geometry or a requested redraw.
+    bool IsRedrawDue() const { return redrawDue_; }
 
 private:
     bool needsFullRedraw_ = false;
+    bool redrawDue_ = false;
     // Declared before the receiver, which keeps a pointer to it, so that it outlives it.
     Signal<> resetSignal_;
     std::unique_ptr<SmoothDataStreamMeterUI::Impl> receiver_;

@@ -292,6 +292,40 @@ TEST_F(ScopeFixture, AStepAllocatesAtMostThePolygonsTwoVectorsInAnyMode)
     }
 }
 
+// A host playing silence keeps the samples coming: once the picture has faded to what silence
+// shows, a step reports nothing, so that the renderer presents nothing new; a sound that moves
+// the picture is drawn again within a block or two, a press at once.
+TEST_F(ScopeFixture, SilenceDrawsUntilThePictureStandsStillAndThenNothing)
+{
+    const auto step = [this](Signal signal) {
+        Deliver(800, signal);
+        AnimationRenderResult result;
+        scope->RenderAnimation(result, context, 1.0f / 60.0f, true);
+        return result.patches.size();
+    };
+    for (const uint32_t mode : {0u, 1u, 2u}) {
+        SCOPED_TRACE(mode);
+        scope->SetMode(mode);
+        for (int k = 0; k < 10; ++k)
+            ASSERT_EQ(step(Mono), 1u) << "a moving picture draws at every step";
+        // Two minutes of silence at most (the polar peak hold falls for more than one), until ten
+        // steps in a row report nothing.
+        int quiet = 0;
+        for (int k = 0; k < 7200 && quiet < 10; ++k)
+            quiet = step(Silence) == 0 ? quiet + 1 : 0;
+        EXPECT_EQ(quiet, 10) << "the picture of silence stands still";
+        // Within the next blocks the sound reaches the picture.
+        size_t drawn = 0;
+        for (int k = 0; k < 4; ++k)
+            drawn += step(Mono);
+        EXPECT_GE(drawn, 3u) << "a sound draws again";
+        for (int k = 0; k < 7200 && quiet < 20; ++k)
+            quiet = step(Silence) == 0 ? quiet + 1 : 0;
+        scope->OnLeftDown(Point(10, 10), 0);
+        EXPECT_EQ(step(Silence), 1u) << "a press draws the cleared picture";
+    }
+}
+
 TEST_F(ScopeFixture, EachPressClearsThePictureAndPassesThePressOn)
 {
     scope->SetUIntProperty("Mode", 0);
