@@ -5,6 +5,7 @@
 // format that differs from the creation's (44.1 kHz and another layout at creation), so that
 // selector 17 rebuilds the elements, and creating and destroying alone.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstddef>
@@ -114,5 +115,48 @@ void BM_CreateAndDestroy(benchmark::State& state)
     RunStartUps(state, {kRate, kStereo}, false);
 }
 BENCHMARK(BM_CreateAndDestroy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library loaded and unloaded at every iteration, as a new process of a host meets it: dlopen,
+// an instance through to its first block, dlclose. Beside it, the reference: dlopen and dlclose of
+// a small library of the build (the shared-data library the message client loads, under a
+// megabyte, on the C and C++ run-time libraries alone), what loading a shared object costs at all.
+void BM_LoadToFirstBlock(benchmark::State& state)
+{
+    Host::HostSide host;
+    for (auto _ : state) {
+        std::string error;
+        const std::unique_ptr<Host::PluginLibrary> library = Host::PluginLibrary::Load(QX_PLUGIN_LIBRARY, error);
+        if (!library) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        Host::CreateSettings settings;
+        settings.sampleRate = kRate;
+        settings.channelConfig = kStereo;
+        Host::PluginInstance instance(*library, host, settings);
+        std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
+        float* channels[2] = {left.data(), right.data()};
+        Host::ProcessCall call;
+        if (instance.CreateResult() != 0 || call.Run(instance, kFrames, channels, 2, 0) != 0) {
+            state.SkipWithError("a selector failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadToFirstBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadSmallLibrary(benchmark::State& state)
+{
+    for (auto _ : state) {
+        void* handle = dlopen(QX_SMALL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            state.SkipWithError(dlerror());
+            return;
+        }
+        benchmark::DoNotOptimize(dlsym(handle, "GetSources"));
+        dlclose(handle);
+    }
+}
+BENCHMARK(BM_LoadSmallLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
