@@ -95,38 +95,66 @@ void BM_DirectHandlerCall(benchmark::State& state)
 }
 BENCHMARK(BM_DirectHandlerCall);
 
+// Batches of "count" messages to the helper process through the message client, each batch
+// answered by the helper's count.
+class PeerRun {
+public:
+    PeerRun() : client_(44100.0f, 2, BenchSupport::BuiltRegistry())
+    {
+        client_.AddHandler("ready", &tracker_, [this](const IPC::Payload&, uint32_t) { ++ready_; });
+        client_.AddHandler("counted", &tracker_, [this](const IPC::Payload& payload, uint32_t) {
+            counted_.assign(static_cast<const char*>(payload.data), payload.size);
+        });
+        char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
+        if (::posix_spawn(&peer_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
+            peer_ = -1;
+        else if (!PumpUntil([this] { return ready_ > 0; }))
+            Stop();
+    }
+    ~PeerRun() { Stop(); }
+    bool Valid() const { return peer_ > 0; }
+    // False when messages were lost.
+    bool Batch()
+    {
+        for (int i = 0; i < kBatch; ++i)
+            client_.Send(count_, payload_);
+        counted_.clear();
+        client_.Send("report", IPC::Payload{});
+        return PumpUntil([this] { return !counted_.empty(); }) && counted_ == std::to_string(kBatch);
+    }
+
+private:
+    void Stop()
+    {
+        if (peer_ <= 0)
+            return;
+        client_.Send("quit", IPC::Payload{});
+        ::waitpid(peer_, nullptr, 0);
+        peer_ = -1;
+    }
+    IPC::MessageClient_Plexhub client_;
+    DestructorObserver tracker_;
+    int ready_ = 0;
+    std::string counted_;
+    pid_t peer_ = -1;
+    const std::vector<uint8_t> bytes_ = std::vector<uint8_t>(kPayload, 0x5A);
+    const IPC::Payload payload_{bytes_.data(), bytes_.size()};
+    const String count_ = String("count");
+};
+
 void BM_MessagesToAnotherProcess(benchmark::State& state)
 {
-    IPC::MessageClient_Plexhub client(44100.0f, 2, BenchSupport::BuiltRegistry());
-    DestructorObserver tracker;
-    int ready = 0;
-    std::string counted;
-    client.AddHandler("ready", &tracker, [&](const IPC::Payload&, uint32_t) { ++ready; });
-    client.AddHandler("counted", &tracker, [&](const IPC::Payload& payload, uint32_t) {
-        counted.assign(static_cast<const char*>(payload.data), payload.size);
-    });
-    char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
-    pid_t peer = -1;
-    if (::posix_spawn(&peer, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0 ||
-        !PumpUntil([&] { return ready > 0; })) {
+    PeerRun run;
+    if (!run.Valid()) {
         state.SkipWithError("no helper process");
         return;
     }
-    const std::vector<uint8_t> bytes(kPayload, 0x5A);
-    const IPC::Payload payload{bytes.data(), bytes.size()};
-    const String count("count");
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            client.Send(count, payload);
-        counted.clear();
-        client.Send("report", IPC::Payload{});
-        if (!PumpUntil([&] { return !counted.empty(); }) || counted != std::to_string(kBatch)) {
+        if (!run.Batch()) {
             state.SkipWithError("messages were lost");
             break;
         }
     }
-    client.Send("quit", IPC::Payload{});
-    ::waitpid(peer, nullptr, 0);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_MessagesToAnotherProcess)->UseRealTime();
@@ -179,38 +207,105 @@ std::vector<uint8_t> Frame(const char* name, std::size_t payload)
     }
 }
 
+// The same batches as plain frames over a socket pair to a forked child that counts them.
+class SocketRun {
+public:
+    SocketRun()
+    {
+        int sockets[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(sockets[0]);
+            CountFrames(sockets[1]);
+        }
+        ::close(sockets[1]);
+        socket_ = sockets[0];
+    }
+    ~SocketRun()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+        if (child_ > 0)
+            ::waitpid(child_, nullptr, 0);
+    }
+    bool Valid() const { return socket_ >= 0 && child_ > 0; }
+    // False when a write failed or frames were lost.
+    bool Batch()
+    {
+        for (int i = 0; i < kBatch; ++i) {
+            if (::send(socket_, message_.data(), message_.size(), MSG_NOSIGNAL) != ssize_t(message_.size()))
+                return false;
+        }
+        uint32_t counted = 0;
+        return ::send(socket_, report_.data(), report_.size(), MSG_NOSIGNAL) == ssize_t(report_.size()) &&
+               ::read(socket_, &counted, sizeof(counted)) == ssize_t(sizeof(counted)) && counted == kBatch;
+    }
+
+private:
+    int socket_ = -1;
+    pid_t child_ = -1;
+    const std::vector<uint8_t> message_ = Frame("count", kPayload);
+    const std::vector<uint8_t> report_ = Frame("report", 0);
+};
+
 void BM_PlainSocketLoop(benchmark::State& state)
 {
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) {
+    SocketRun run;
+    if (!run.Valid()) {
         state.SkipWithError("no socket pair");
         return;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(sockets[0]);
-        CountFrames(sockets[1]);
-    }
-    ::close(sockets[1]);
-    const std::vector<uint8_t> message = Frame("count", kPayload);
-    const std::vector<uint8_t> report = Frame("report", 0);
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            if (::send(sockets[0], message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size()))
-                state.SkipWithError("write failed");
-        }
-        uint32_t counted = 0;
-        if (::send(sockets[0], report.data(), report.size(), MSG_NOSIGNAL) != ssize_t(report.size()) ||
-            ::read(sockets[0], &counted, sizeof(counted)) != ssize_t(sizeof(counted)) || counted != kBatch) {
+        if (!run.Batch()) {
             state.SkipWithError("messages were lost");
             break;
         }
     }
-    ::close(sockets[0]);
-    ::waitpid(child, nullptr, 0);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_PlainSocketLoop)->UseRealTime();
+
+// The two in turn, a batch of each per iteration, so that both meet the same machine: the two
+// runs above, minutes apart on a shared machine, gave ratios from 1.7 to 4. "ratio" is the median
+// of the pairs' ratios (the message client over the plain loop), the figure to quote; the time
+// is the message client's.
+void BM_MessagesAgainstPlainSocket(benchmark::State& state)
+{
+    PeerRun messages;
+    SocketRun plain;
+    if (!messages.Valid() || !plain.Valid()) {
+        state.SkipWithError("no helper process");
+        return;
+    }
+    // The first batches warm both paths up.
+    if (!messages.Batch() || !plain.Batch()) {
+        state.SkipWithError("messages were lost");
+        return;
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool sent = plain.Batch();
+        const auto middle = std::chrono::steady_clock::now();
+        const bool delivered = messages.Batch();
+        const auto end = std::chrono::steady_clock::now();
+        if (!sent || !delivered) {
+            state.SkipWithError("messages were lost");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(seconds);
+        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_MessagesAgainstPlainSocket)->Iterations(201)->UseManualTime();
 
 // This process's client with what it heard of the helpers: who said ready, the pongs, the
 // sources that came.
