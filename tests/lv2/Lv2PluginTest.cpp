@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <lv2/ui/ui.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -550,6 +552,38 @@ TEST_F(Lv2Plugin, StateAndWorkRunBesideTheAudioThread)
     worker.join();
 }
 
+// A host may leave an entry without a URI in its feature array (lv2file does): both binaries pass
+// over it and still find the features behind it.
+TEST_F(Lv2Plugin, AFeatureWithoutAUriIsPassedOver)
+{
+    Features features;
+    const LV2_Feature nameless{nullptr, nullptr};
+    std::vector<const LV2_Feature*> list{&nameless};
+    for (const LV2_Feature* const* f = features.List(); *f != nullptr; ++f)
+        list.push_back(*f);
+    list.push_back(nullptr);
+
+    LilvInstance* instance = lilv_plugin_instantiate(world_.Plugin(), 48000.0, list.data());
+    ASSERT_NE(instance, nullptr);
+    lilv_instance_free(instance);
+    // The host's log, found behind the nameless entry, hears why a rate is refused.
+    EXPECT_EQ(lilv_plugin_instantiate(world_.Plugin(), 1000.0, list.data()), nullptr);
+    EXPECT_NE(features.Logged().find("sample rate"), std::string::npos) << features.Logged();
+
+    // The editor's binary, given the nameless entry and nothing it needs, declines.
+    void* editor = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(editor, nullptr) << dlerror();
+    const auto descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(editor, "lv2ui_descriptor"));
+    ASSERT_NE(descriptorOf, nullptr);
+    const LV2UI_Descriptor* descriptor = descriptorOf(0);
+    ASSERT_NE(descriptor, nullptr);
+    const LV2_Feature* const onlyNameless[] = {&nameless, nullptr};
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ(descriptor->instantiate(descriptor, kUri, QX_LV2_PATH, nullptr, nullptr, &widget, onlyNameless),
+              nullptr);
+    dlclose(editor);
+}
+
 // ---- Debian's LV2 tools on the bundle ----
 
 // The LV2 specifications' descriptions, as the package that ships them lists its files: other
@@ -613,6 +647,29 @@ TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
         "/usr/bin/lv2apply",
         {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-c", "width", "50", kUri});
     ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+    const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
+    const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
+    ASSERT_TRUE(a && b);
+    ExpectSameSound(*a, *b);
+}
+
+// lv2file, which hands the plug-in a feature without a URI, writes what pellux-host writes.
+TEST_F(Lv2Plugin, Lv2FileWritesWhatPelluxHostWrites)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2file is not";
+#endif
+    setenv("LV2_PATH", QX_LV2_PATH, 1);
+    const ScratchFolder folder("lv2-file");
+    WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, 71), 44100);
+    const HostTest::Outcome ours =
+        HostTest::RunHost({"--library", QX_LV2_PRODUCT_LIBRARY, "process", folder.File("in.wav").string(),
+                           folder.File("host.wav").string(), "--set", "Width=-30", "--set", "Enable Stereoize=1"});
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    const HostTest::Outcome theirs = HostTest::RunProgram(
+        "/usr/bin/lv2file", {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-b", "512",
+                             "-p", "width:-30", "-p", "enable_stereoize:1", kUri});
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.out << theirs.err;
     const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
     const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
     ASSERT_TRUE(a && b);
