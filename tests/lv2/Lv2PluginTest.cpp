@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <lv2/ui/ui.h>
 #include <sndfile.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/PluginHandle.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
@@ -582,6 +584,90 @@ TEST_F(Lv2Plugin, AFeatureWithoutAUriIsPassedOver)
     EXPECT_EQ(descriptor->instantiate(descriptor, kUri, QX_LV2_PATH, nullptr, nullptr, &widget, onlyNameless),
               nullptr);
     dlclose(editor);
+}
+
+// The text of an instance's saved state, as the library keeps it: a length word, then deflated text.
+std::string SavedStateText(Instance& instance)
+{
+    const auto* iface =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance.Get(), LV2_STATE__interface));
+    if (iface == nullptr)
+        return {};
+    std::vector<uint8_t> chunk;
+    const auto store = [](LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t,
+                          uint32_t) -> LV2_State_Status {
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        static_cast<std::vector<uint8_t>*>(handle)->assign(bytes, bytes + size);
+        return LV2_STATE_SUCCESS;
+    };
+    if (iface->save(lilv_instance_get_handle(instance.Get()), store, &chunk, 0, nullptr) != LV2_STATE_SUCCESS ||
+        chunk.size() <= 4)
+        return {};
+    uLongf length = chunk[0] | chunk[1] << 8 | chunk[2] << 16 | static_cast<uLongf>(chunk[3]) << 24;
+    std::string text(length, '\0');
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, chunk.data() + 4,
+                   static_cast<uLong>(chunk.size() - 4)) != Z_OK)
+        return {};
+    text.resize(length);
+    return text;
+}
+
+// The instance's name in its saved state text: the value of its first "Plugin Name" entry.
+std::optional<std::string> SavedPluginName(const std::string& text)
+{
+    const size_t entry = text.find("\"Plugin Name\"");
+    const std::string value = "\"Value\" : \"";
+    const size_t start = entry == std::string::npos ? entry : text.find(value, entry);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const size_t end = text.find('"', start + value.size());
+    if (end == std::string::npos)
+        return std::nullopt;
+    return text.substr(start + value.size(), end - start - value.size());
+}
+
+// Whether the process loaded a file whose path ends so.
+bool Mapped(const std::string& ending)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Two instances of the bundle in one host meet through the shared-data library that the bundle
+// carries beside the product library: the second takes a name the first does not use, as
+// instances of one pellux-host process do.
+TEST_F(Lv2Plugin, TwoInstancesInOneHostMeetThroughTheBundlesSharedDataLibrary)
+{
+    Features features;
+    Instance first(world_, features, 48000.0);
+    Instance second(world_, features, 48000.0);
+    ASSERT_TRUE(first.Valid() && second.Valid()) << features.Logged();
+    const Stereo sound = TestSound(512, 48000, 81);
+    Stereo out;
+    for (Instance* instance : {&first, &second}) {
+        instance->Activate();
+        instance->Run(sound.left, sound.right, 0, 512, out.left, out.right);
+    }
+    EXPECT_TRUE(Mapped("/PelluxImager.lv2/x64/libTavrionDataMux.so"));
+    const auto pump = static_cast<Lv2Bridge::PluginHandle*>(lilv_instance_get_handle(first.Get()))->pumpWindows;
+    ASSERT_NE(pump, nullptr);
+    // The names settle on the host's thread, which an editor's idle calls (or a host's) pump.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::optional<std::string> a, b;
+    do {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        a = SavedPluginName(SavedStateText(first));
+        b = SavedPluginName(SavedStateText(second));
+    } while (!(a && b && *a != *b) && std::chrono::steady_clock::now() < end);
+    ASSERT_TRUE(a && b);
+    // Alone, each would keep the base name.
+    EXPECT_NE(*a, *b);
+    EXPECT_TRUE(a->ends_with(" 2") || b->ends_with(" 2")) << "'" << *a << "', '" << *b << "'";
 }
 
 // ---- Debian's LV2 tools on the bundle ----
