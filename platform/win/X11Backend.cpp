@@ -69,10 +69,20 @@ constexpr uint32_t CS_DBLCLKS = 0x0008;
 // The class of the windows that stand for foreign X11 windows: they answer nothing themselves.
 constexpr const char* kForeignClass = "QxForeignX11Window";
 
+void HandKeyToHost(HWND window, uint32_t message, LPARAM lParam);
+
 LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     // A close asked of a host's window is the host's to decide.
     if (message == WM_CLOSE)
+        return 0;
+    // A key the editor inside did not use: the host's window gets it as the server's key event,
+    // the way an embedded editor hands keys back. The characters travel with it.
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
+        HandKeyToHost(window, message, lParam);
+        return 0;
+    }
+    if (message == WM_CHAR || message == WM_SYSCHAR)
         return 0;
     // The host sized its window: what it embeds keeps its place and reaches the new right and
     // bottom edges, as an editor that fills its host's window should.
@@ -267,6 +277,27 @@ public:
             focusAwaited_ = nullptr;
             return;
         }
+        // Inside a host's window the keyboard stays the host's: the server brings the editor the
+        // keys typed over it, and what the editor does not use goes back to the host. Only a
+        // window of ours that types (an inline entry, the console: top-level windows) takes it;
+        // once the focus is back in the editor, the keyboard is the host's again.
+        if (const HWND host = ForeignRootOf(window); host != nullptr) {
+            focusAwaited_ = nullptr;
+            const ::Window focus = XFocus();
+            if (byX_.contains(focus) && !IsForeign(byX_.at(focus))) {
+                const ::Window back = hostFocus_ ? *hostFocus_ : XOf(host);
+                if (back != 0 || hostFocus_) {
+                    XSetInputFocus(display_, back, RevertToParent, CurrentTime);
+                    XFlush(display_);
+                }
+            }
+            hostFocus_.reset();
+            return;
+        }
+        // Where the keyboard was (another client's window, or the pointer's), to give back when
+        // the keys come home to an editor inside a host's window.
+        if (const ::Window focus = XFocus(); !byX_.contains(focus))
+            hostFocus_ = focus;
         // Until the server has it there: a window a window manager has still to show refuses it,
         // and keys typed meanwhile still reach the window that had it.
         focusAwaited_ = window;
@@ -537,6 +568,53 @@ public:
         byX_[adopting_] = window;
         XSelectInput(display_, adopting_, StructureNotifyMask);
         return true;
+    }
+
+    // A key message that reached a host's window: sent to its X window as the server's key event,
+    // with the key code, modifiers and time of the event it came from, propagating to the nearest
+    // window of the host that takes keys.
+    void HandKey(HWND window, uint32_t message, LPARAM lParam)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const ::Window x = XOf(window);
+        if (x == 0)
+            return;
+        const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        const auto keycode = static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 16) & 0xFF);
+        if (keycode == 0)
+            return;
+        const bool wasDown = std::find(handedDown_.begin(), handedDown_.end(), keycode) != handedDown_.end();
+        if (press && !wasDown)
+            handedDown_.push_back(keycode);
+        if (!press) {
+            if (!wasDown)
+                return;
+            std::erase(handedDown_, keycode);
+        }
+        XEvent event{};
+        XKeyEvent& key = event.xkey;
+        key.type = press ? KeyPress : KeyRelease;
+        key.display = display_;
+        key.window = x;
+        key.root = root_;
+        key.subwindow = None;
+        key.same_screen = True;
+        key.keycode = keycode;
+        if (lastKey_.keycode == keycode && (lastKey_.type == KeyPress) == press) {
+            key.time = lastKey_.time;
+            key.state = lastKey_.state;
+            key.x_root = lastKey_.x_root;
+            key.y_root = lastKey_.y_root;
+            ::Window child = None;
+            XTranslateCoordinates(display_, root_, x, key.x_root, key.y_root, &key.x, &key.y, &child);
+        } else {
+            key.time = CurrentTime;
+            key.state = ((GetKeyState(VK_SHIFT) & 0x8000) != 0 ? ShiftMask : 0u) |
+                        ((GetKeyState(VK_CONTROL) & 0x8000) != 0 ? ControlMask : 0u) |
+                        ((GetKeyState(VK_MENU) & 0x8000) != 0 ? Mod1Mask : 0u);
+        }
+        XSendEvent(display_, x, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display_);
     }
 
 private:
@@ -829,6 +907,13 @@ private:
         return monitors;
     }
 
+    // The host's window that the window's chain of parents ends in; null for a chain of ours.
+    static HWND ForeignRootOf(HWND window)
+    {
+        const HWND root = GetAncestor(window, GA_ROOT);
+        return root != nullptr && root != window && IsForeign(root) ? root : nullptr;
+    }
+
     HWND WindowOf(::Window x)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -950,8 +1035,9 @@ private:
             } else {
                 lastPress_ = LastPress{event.window, event.button, event.time, event.x, event.y};
             }
-            // A click in an embedded window gives it the keyboard, as the host's own widgets do.
-            if (GetParent(window) != nullptr)
+            // A click in a window embedded in one of ours gives it the keyboard, as our own
+            // program's widgets do; inside a host's window the keyboard stays the host's.
+            if (GetParent(window) != nullptr && ForeignRootOf(window) == nullptr)
                 XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
         }
         PostInputMessageW(window, message, flags, point);
@@ -959,6 +1045,10 @@ private:
 
     void Key(HWND window, XKeyEvent& event, bool press)
     {
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            lastKey_ = event;
+        }
         SyncModifiers(event.state);
         KeySym keySym = 0;
         char latin[8];
@@ -1035,6 +1125,14 @@ private:
             return;
         XSetInputFocus(display_, x, RevertToParent, CurrentTime);
         XFlush(display_);
+    }
+
+    // A host showed or hid its window: the windows inside are shown or hidden with it for the
+    // window system too (a tip shown over them goes, say).
+    static void ShowForeign(HWND window, bool shown)
+    {
+        if (IsForeign(window) && IsWindowVisible(window) != shown)
+            ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
     }
 
     void Configure(HWND window, const XConfigureEvent& event)
@@ -1166,8 +1264,14 @@ private:
                 SetFocus(nullptr);
             break;
         case MapNotify:
-            if (event.xmap.window == event.xmap.event)
+            if (event.xmap.window == event.xmap.event) {
                 OfferAwaitedFocus(window);
+                ShowForeign(window, true);
+            }
+            break;
+        case UnmapNotify:
+            if (event.xunmap.window == event.xunmap.event)
+                ShowForeign(window, false);
             break;
         case Expose: {
             OfferAwaitedFocus(window);
@@ -1230,6 +1334,13 @@ private:
     HWND placingFromDisplay_ = nullptr;
     // The window the window system gave the keyboard focus to, until the server reports it there.
     HWND focusAwaited_ = nullptr;
+    // The window of another client that had the keyboard when a window of ours took it, while
+    // ours has it.
+    std::optional<::Window> hostFocus_;
+    // The last key event the server brought, and the keys handed to a host's window that are
+    // still down there (a release goes only after its press).
+    XKeyEvent lastKey_{};
+    std::vector<unsigned> handedDown_;
     LastPress lastPress_;
     // Key codes held down, to mark auto-repeats.
     std::vector<unsigned> down_;
@@ -1240,6 +1351,12 @@ private:
 X11Backend* Backend()
 {
     return dynamic_cast<X11Backend*>(GetDisplayBackend());
+}
+
+void HandKeyToHost(HWND window, uint32_t message, LPARAM lParam)
+{
+    if (X11Backend* backend = Backend())
+        backend->HandKey(window, message, lParam);
 }
 
 }  // namespace
