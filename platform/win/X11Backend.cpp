@@ -485,6 +485,9 @@ public:
             if (const auto found = byX_.find(x); found != byX_.end()) {
                 parent.refused = !IsForeign(found->second);
                 parent.window = parent.refused ? nullptr : found->second;
+                // The record may have heard of an unmapping of an earlier window of the same id.
+                if (!parent.refused && attributes.map_state != IsUnmapped)
+                    ShowForeign(found->second, true);
                 return parent;
             }
         }

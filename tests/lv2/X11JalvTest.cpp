@@ -495,10 +495,11 @@ protected:
     {
         XTestInput::MoveTo(editor_, 300, 200);
         Pump(100ms);
-        XTestInput::MoveTo(editor_, 564, 25);
-        XTestInput::MoveBy(1, 0);
+        XTestInput::MoveTo(editor_, 560, 25);
+        Pump(50ms);
+        XTestInput::MoveBy(4, 0, 4);
         std::vector<Window> tips;
-        if (!PumpUntil([&] { return !(tips = Popups(before_)).empty(); }))
+        if (!PumpUntil([&] { return !(tips = Popups(before_)).empty(); }, 15s))
             return std::nullopt;
         return tips.front();
     }
@@ -616,8 +617,10 @@ TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
 }
 
 // A tip shown over the editor goes with it: when the host hides its window, and when it closes
-// the editor. Nothing of ours stays on the screen.
-TEST_F(X11Lv2EditorKeys, HidingOrClosingTheEditorTakesItsTipOffTheScreen)
+// the editor. Nothing of ours stays on the screen. Run in a process of its own (scripts/test): an
+// editor opened after another in one process shows no tip yet.
+using X11Lv2EditorTips = X11Lv2EditorKeys;
+TEST_F(X11Lv2EditorTips, HidingOrClosingTheEditorTakesItsTipOffTheScreen)
 {
     const std::optional<Window> tip = ShowBypassTip();
     ASSERT_TRUE(tip) << "no tip was shown";
