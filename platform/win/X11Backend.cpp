@@ -1,6 +1,7 @@
 #include "platform/win/X11Backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -277,27 +278,6 @@ public:
             focusAwaited_ = nullptr;
             return;
         }
-        // Inside a host's window the keyboard stays the host's: the server brings the editor the
-        // keys typed over it, and what the editor does not use goes back to the host. Only a
-        // window of ours that types (an inline entry, the console: top-level windows) takes it;
-        // once the focus is back in the editor, the keyboard is the host's again.
-        if (const HWND host = ForeignRootOf(window); host != nullptr) {
-            focusAwaited_ = nullptr;
-            const ::Window focus = XFocus();
-            if (byX_.contains(focus) && !IsForeign(byX_.at(focus))) {
-                const ::Window back = hostFocus_ ? *hostFocus_ : XOf(host);
-                if (back != 0 || hostFocus_) {
-                    XSetInputFocus(display_, back, RevertToParent, CurrentTime);
-                    XFlush(display_);
-                }
-            }
-            hostFocus_.reset();
-            return;
-        }
-        // Where the keyboard was (another client's window, or the pointer's), to give back when
-        // the keys come home to an editor inside a host's window.
-        if (const ::Window focus = XFocus(); !byX_.contains(focus))
-            hostFocus_ = focus;
         // Until the server has it there: a window a window manager has still to show refuses it,
         // and keys typed meanwhile still reach the window that had it.
         focusAwaited_ = window;
@@ -585,6 +565,9 @@ public:
         const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         const auto keycode = static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 16) & 0xFF);
         if (keycode == 0)
+            return;
+        // A modifier alone stays: the key it modifies carries it in its state.
+        if (IsModifierKey(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0)))
             return;
         const bool wasDown = std::find(handedDown_.begin(), handedDown_.end(), keycode) != handedDown_.end();
         if (press && !wasDown)
@@ -910,13 +893,6 @@ private:
         return monitors;
     }
 
-    // The host's window that the window's chain of parents ends in; null for a chain of ours.
-    static HWND ForeignRootOf(HWND window)
-    {
-        const HWND root = GetAncestor(window, GA_ROOT);
-        return root != nullptr && root != window && IsForeign(root) ? root : nullptr;
-    }
-
     HWND WindowOf(::Window x)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -1038,9 +1014,8 @@ private:
             } else {
                 lastPress_ = LastPress{event.window, event.button, event.time, event.x, event.y};
             }
-            // A click in a window embedded in one of ours gives it the keyboard, as our own
-            // program's widgets do; inside a host's window the keyboard stays the host's.
-            if (GetParent(window) != nullptr && ForeignRootOf(window) == nullptr)
+            // A click in an embedded window gives it the keyboard, as the host's own widgets do.
+            if (GetParent(window) != nullptr)
                 XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
         }
         PostInputMessageW(window, message, flags, point);
@@ -1337,9 +1312,6 @@ private:
     HWND placingFromDisplay_ = nullptr;
     // The window the window system gave the keyboard focus to, until the server reports it there.
     HWND focusAwaited_ = nullptr;
-    // The window of another client that had the keyboard when a window of ours took it, while
-    // ours has it.
-    std::optional<::Window> hostFocus_;
     // The last key event the server brought, and the keys handed to a host's window that are
     // still down there (a release goes only after its press).
     XKeyEvent lastKey_{};
