@@ -265,6 +265,7 @@ void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32
     UI::Native::HostWindow* host = editor_->GetHostWindow();
     if (host != nullptr)
         host->SetOptionFlag(hostWindowValue != 0);
+    ForwardUnusedKeysTo(host, parent);
     static_cast<void>(frameFlag);
     hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
     plugin_.SetEditorWindow(hostWindow_);
@@ -272,8 +273,28 @@ void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32
     displayPoll_ = UI::Native::HostWindowWindows::MakeDisplayPoll(kDisplayPollMs);
 }
 
+void PluginEditorHost::ForwardUnusedKeysTo(UI::Native::HostWindow* host, Win::HWND parent)
+{
+    auto* native = dynamic_cast<UI::Native::HostWindowWindows*>(host);
+    if (native == nullptr || parent == nullptr || native->GetNativeHandle() == nullptr)
+        return;
+    // Sent, so that the host has the key before the next one; as many steps up as the editor's
+    // window is below the host's.
+    uint32_t levels = 0;
+    for (Win::HWND window = native->GetNativeHandle(); window != parent; ++levels) {
+        window = Win::GetParent(window);
+        if (window == nullptr)
+            return;
+    }
+    native->SetUnhandledKeyForwarding(levels, false);
+}
+
 void PluginEditorHost::DestroyEditor()
 {
+    // The canvas and its tip's window stay for the next opening: a tip shown now goes with the
+    // editor.
+    if (canvas_)
+        canvas_->CancelToolTip();
     displayPoll_.reset();
     hostWindow_ = nullptr;
     editor_.reset();

@@ -23,6 +23,9 @@ class DSPFrame;
 class MainPluginWindow;
 class SimpleTimer;
 struct MainPluginWindowNativeState;
+namespace Native {
+class HostWindow;
+}  // namespace Native
 }  // namespace UI
 
 namespace Brisvel {
@@ -101,6 +104,8 @@ private:
     // The work of OpenEditor once it is inside UI code; throws what the main window throws.
     void BuildEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
                      uint32_t frameFlag, const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
+    // [ui-thread] The keys the editor's window does not use go on to the window it opened in.
+    static void ForwardUnusedKeysTo(UI::Native::HostWindow* host, Win::HWND parent);
     void DestroyEditor();
     // [ui-thread] A message box over the new editor when the settings store found its file damaged.
     void TellSettingsDamage();

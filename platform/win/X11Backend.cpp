@@ -1,15 +1,19 @@
 #include "platform/win/X11Backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,11 +73,23 @@ constexpr uint32_t CS_DBLCLKS = 0x0008;
 // The class of the windows that stand for foreign X11 windows: they answer nothing themselves.
 constexpr const char* kForeignClass = "QxForeignX11Window";
 
+// The property on each X11 window the backend makes that names its window in this process's window
+// system: the process, the window system and the window. A library sharing the program's window
+// system reads it on the program's windows it is embedded in.
+constexpr const char* kOwnWindowProperty = "_QX_WINDOW_SYSTEM_HANDLE";
+
+LRESULT HandKeyToHost(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
 LRESULT ForeignProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     // A close asked of a host's window is the host's to decide.
     if (message == WM_CLOSE)
         return 0;
+    // A key the editor inside did not use: the host's window gets it, the way an embedded editor
+    // hands keys back.
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+        message == WM_CHAR || message == WM_SYSCHAR)
+        return HandKeyToHost(window, message, wParam, lParam);
     // The host sized its window: what it embeds keeps its place and reaches the new right and
     // bottom edges, as an editor that fills its host's window should.
     if (message == WM_SIZE) {
@@ -134,6 +150,7 @@ public:
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
         netWorkArea_ = XInternAtom(display_, "_NET_WORKAREA", False);
         netCurrentDesktop_ = XInternAtom(display_, "_NET_CURRENT_DESKTOP", False);
+        ownWindow_ = XInternAtom(display_, kOwnWindowProperty, False);
         drops_ = std::make_unique<X11DropTarget>(display_, mutex_);
         clipboard_ = std::make_unique<X11Clipboard>(display_, mutex_);
         Missing().display.store(display_);
@@ -191,6 +208,9 @@ public:
             return;
         windows_[window] = Entry{x, false, false, (style & WS_DISABLED) == 0, false, since};
         byX_[x] = window;
+        const std::array<long, 5> own = OwnWindowTag(window);
+        XChangeProperty(display_, x, ownWindow_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(own.data()), static_cast<int>(own.size()));
         clipboard_->SetPumped(true);
         if (parent == nullptr && !popup) {
             XSetWMProtocols(display_, x, &deleteWindow_, 1);
@@ -454,6 +474,9 @@ public:
             if (const auto found = byX_.find(x); found != byX_.end()) {
                 parent.refused = !IsForeign(found->second);
                 parent.window = parent.refused ? nullptr : found->second;
+                // The record may have heard of an unmapping of an earlier window of the same id.
+                if (!parent.refused && attributes.map_state != IsUnmapped)
+                    ShowForeign(found->second, true);
                 return parent;
             }
         }
@@ -534,9 +557,116 @@ public:
         if (adopting_ == 0 || !IsForeign(window))
             return false;
         windows_[window] = Entry{adopting_, true, true, true, false, NextRequest(display_)};
+        windows_[window].sameSystem = SameSystemWindowOf(adopting_);
         byX_[adopting_] = window;
         XSelectInput(display_, adopting_, StructureNotifyMask);
         return true;
+    }
+
+    // What the property on a window of ours holds: the process, its window system, the window.
+    static std::array<long, 5> OwnWindowTag(HWND window)
+    {
+        const auto system = reinterpret_cast<uint64_t>(&ProcessWindows());
+        const auto handle = reinterpret_cast<uint64_t>(window);
+        // Format 32 holds 32 bits in each long.
+        return {static_cast<long>(getpid()), static_cast<long>(system & 0xFFFFFFFFu), static_cast<long>(system >> 32),
+                static_cast<long>(handle & 0xFFFFFFFFu), static_cast<long>(handle >> 32)};
+    }
+
+    // The window of this process's window system that a foreign X11 window is, when another
+    // module of the process (the program that loaded us) made it; else null.
+    HWND SameSystemWindowOf(::Window x)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        HWND found = nullptr;
+        if (XGetWindowProperty(display_, x, ownWindow_, 0, 5, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 5 && data != nullptr) {
+            std::array<long, 5> tag{};
+            std::memcpy(tag.data(), data, sizeof(long) * tag.size());
+            const auto word = [&tag](size_t at) { return static_cast<uint64_t>(tag[at]) & 0xFFFFFFFFu; };
+            const auto handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(word(3) | word(4) << 32));
+            if (OwnWindowTag(handle) == tag && IsWindow(handle))
+                found = handle;
+        }
+        if (data != nullptr)
+            XFree(data);
+        return found;
+    }
+
+    // A key message that reached a host's window. A window of this process's window system (the
+    // program that loaded us) is sent the message itself, at once, as a host's window is on the
+    // target platform: through the server it would come back as new input, after the editor had
+    // moved on, and be taken for the keyboard's state then. Another client's window gets the
+    // server's key event, with the key code, modifiers and time of the event it came from,
+    // propagating to the nearest window of the host that takes keys; the characters travel with it.
+    LRESULT HandKey(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+    {
+        HWND same = nullptr;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (const auto found = windows_.find(window); found != windows_.end())
+                same = found->second.sameSystem;
+        }
+        if (same != nullptr && IsWindow(same))
+            return SendMessageW(same, message, wParam, lParam);
+        if (message == WM_CHAR || message == WM_SYSCHAR)
+            return 0;
+        SendKeyEvent(window, message, lParam);
+        return 0;
+    }
+
+    void SendKeyEvent(HWND window, uint32_t message, LPARAM lParam)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const ::Window x = XOf(window);
+        if (x == 0)
+            return;
+        const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        const auto keycode = static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 16) & 0xFF);
+        if (keycode == 0)
+            return;
+        // A modifier alone stays: the key it modifies carries it in its state.
+        if (IsModifierKey(XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), 0, 0)))
+            return;
+        const bool wasDown = std::find(handedDown_.begin(), handedDown_.end(), keycode) != handedDown_.end();
+        if (press && !wasDown)
+            handedDown_.push_back(keycode);
+        if (!press) {
+            if (!wasDown)
+                return;
+            std::erase(handedDown_, keycode);
+        }
+        XEvent event{};
+        XKeyEvent& key = event.xkey;
+        key.type = press ? KeyPress : KeyRelease;
+        key.display = display_;
+        key.window = x;
+        key.root = root_;
+        key.subwindow = None;
+        key.same_screen = True;
+        key.keycode = keycode;
+        // Shift, Ctrl and Alt as the message found them (the server's events may have been read
+        // well ahead of it); the locks as the last key event had them.
+        key.state = ((GetKeyState(VK_SHIFT) & 0x8000) != 0 ? ShiftMask : 0u) |
+                    ((GetKeyState(VK_CONTROL) & 0x8000) != 0 ? ControlMask : 0u) |
+                    ((GetKeyState(VK_MENU) & 0x8000) != 0 ? Mod1Mask : 0u) |
+                    (lastKey_.state & ~static_cast<unsigned>(ShiftMask | ControlMask | Mod1Mask));
+        if (lastKey_.keycode == keycode && (lastKey_.type == KeyPress) == press) {
+            key.time = lastKey_.time;
+            key.x_root = lastKey_.x_root;
+            key.y_root = lastKey_.y_root;
+            ::Window child = None;
+            XTranslateCoordinates(display_, root_, x, key.x_root, key.y_root, &key.x, &key.y, &child);
+        } else {
+            key.time = CurrentTime;
+        }
+        XSendEvent(display_, x, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display_);
     }
 
 private:
@@ -551,6 +681,8 @@ private:
         // The serial number of the first request about the window: a report with a lower one is
         // about an earlier window of the same id (a host's ids come back with its next connection).
         unsigned long since = 0;
+        // For a foreign window that another module of this process made: its window there.
+        HWND sameSystem = nullptr;
     };
     struct Geometry {
         int x = 0;
@@ -959,6 +1091,10 @@ private:
 
     void Key(HWND window, XKeyEvent& event, bool press)
     {
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            lastKey_ = event;
+        }
         SyncModifiers(event.state);
         KeySym keySym = 0;
         char latin[8];
@@ -1035,6 +1171,14 @@ private:
             return;
         XSetInputFocus(display_, x, RevertToParent, CurrentTime);
         XFlush(display_);
+    }
+
+    // A host showed or hid its window: the windows inside are shown or hidden with it for the
+    // window system too (a tip shown over them goes, say).
+    static void ShowForeign(HWND window, bool shown)
+    {
+        if (IsForeign(window) && IsWindowVisible(window) != shown)
+            ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
     }
 
     void Configure(HWND window, const XConfigureEvent& event)
@@ -1166,8 +1310,14 @@ private:
                 SetFocus(nullptr);
             break;
         case MapNotify:
-            if (event.xmap.window == event.xmap.event)
+            if (event.xmap.window == event.xmap.event) {
                 OfferAwaitedFocus(window);
+                ShowForeign(window, true);
+            }
+            break;
+        case UnmapNotify:
+            if (event.xunmap.window == event.xunmap.event)
+                ShowForeign(window, false);
             break;
         case Expose: {
             OfferAwaitedFocus(window);
@@ -1208,6 +1358,7 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     Atom deleteWindow_ = 0;
+    Atom ownWindow_ = 0;
     Atom protocols_ = 0;
     Atom netWmName_ = 0;
     Atom utf8String_ = 0;
@@ -1230,6 +1381,10 @@ private:
     HWND placingFromDisplay_ = nullptr;
     // The window the window system gave the keyboard focus to, until the server reports it there.
     HWND focusAwaited_ = nullptr;
+    // The last key event the server brought, and the keys handed to a host's window that are
+    // still down there (a release goes only after its press).
+    XKeyEvent lastKey_{};
+    std::vector<unsigned> handedDown_;
     LastPress lastPress_;
     // Key codes held down, to mark auto-repeats.
     std::vector<unsigned> down_;
@@ -1240,6 +1395,12 @@ private:
 X11Backend* Backend()
 {
     return dynamic_cast<X11Backend*>(GetDisplayBackend());
+}
+
+LRESULT HandKeyToHost(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    X11Backend* backend = Backend();
+    return backend != nullptr ? backend->HandKey(window, message, wParam, lParam) : 0;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <lv2/ui/ui.h>
 #include <sndfile.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/PluginHandle.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
@@ -550,6 +554,122 @@ TEST_F(Lv2Plugin, StateAndWorkRunBesideTheAudioThread)
     worker.join();
 }
 
+// A host may leave an entry without a URI in its feature array (lv2file does): both binaries pass
+// over it and still find the features behind it.
+TEST_F(Lv2Plugin, AFeatureWithoutAUriIsPassedOver)
+{
+    Features features;
+    const LV2_Feature nameless{nullptr, nullptr};
+    std::vector<const LV2_Feature*> list{&nameless};
+    for (const LV2_Feature* const* f = features.List(); *f != nullptr; ++f)
+        list.push_back(*f);
+    list.push_back(nullptr);
+
+    LilvInstance* instance = lilv_plugin_instantiate(world_.Plugin(), 48000.0, list.data());
+    ASSERT_NE(instance, nullptr);
+    lilv_instance_free(instance);
+    // The host's log, found behind the nameless entry, hears why a rate is refused.
+    EXPECT_EQ(lilv_plugin_instantiate(world_.Plugin(), 1000.0, list.data()), nullptr);
+    EXPECT_NE(features.Logged().find("sample rate"), std::string::npos) << features.Logged();
+
+    // The editor's binary, given the nameless entry and nothing it needs, declines.
+    void* editor = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(editor, nullptr) << dlerror();
+    const auto descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(editor, "lv2ui_descriptor"));
+    ASSERT_NE(descriptorOf, nullptr);
+    const LV2UI_Descriptor* descriptor = descriptorOf(0);
+    ASSERT_NE(descriptor, nullptr);
+    const LV2_Feature* const onlyNameless[] = {&nameless, nullptr};
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ(descriptor->instantiate(descriptor, kUri, QX_LV2_PATH, nullptr, nullptr, &widget, onlyNameless),
+              nullptr);
+    dlclose(editor);
+}
+
+// The text of an instance's saved state, as the library keeps it: a length word, then deflated text.
+std::string SavedStateText(Instance& instance)
+{
+    const auto* iface =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance.Get(), LV2_STATE__interface));
+    if (iface == nullptr)
+        return {};
+    std::vector<uint8_t> chunk;
+    const auto store = [](LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t,
+                          uint32_t) -> LV2_State_Status {
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        static_cast<std::vector<uint8_t>*>(handle)->assign(bytes, bytes + size);
+        return LV2_STATE_SUCCESS;
+    };
+    if (iface->save(lilv_instance_get_handle(instance.Get()), store, &chunk, 0, nullptr) != LV2_STATE_SUCCESS ||
+        chunk.size() <= 4)
+        return {};
+    uLongf length = chunk[0] | chunk[1] << 8 | chunk[2] << 16 | static_cast<uLongf>(chunk[3]) << 24;
+    std::string text(length, '\0');
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, chunk.data() + 4,
+                   static_cast<uLong>(chunk.size() - 4)) != Z_OK)
+        return {};
+    text.resize(length);
+    return text;
+}
+
+// The instance's name in its saved state text: the value of its first "Plugin Name" entry.
+std::optional<std::string> SavedPluginName(const std::string& text)
+{
+    const size_t entry = text.find("\"Plugin Name\"");
+    const std::string value = "\"Value\" : \"";
+    const size_t start = entry == std::string::npos ? entry : text.find(value, entry);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const size_t end = text.find('"', start + value.size());
+    if (end == std::string::npos)
+        return std::nullopt;
+    return text.substr(start + value.size(), end - start - value.size());
+}
+
+// Whether the process loaded a file whose path ends so.
+bool Mapped(const std::string& ending)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Two instances of the bundle in one host meet through the shared-data library that the bundle
+// carries beside the product library: the second takes a name the first does not use, as
+// instances of one pellux-host process do.
+TEST_F(Lv2Plugin, TwoInstancesInOneHostMeetThroughTheBundlesSharedDataLibrary)
+{
+    Features features;
+    Instance first(world_, features, 48000.0);
+    Instance second(world_, features, 48000.0);
+    ASSERT_TRUE(first.Valid() && second.Valid()) << features.Logged();
+    const Stereo sound = TestSound(512, 48000, 81);
+    Stereo out;
+    for (Instance* instance : {&first, &second}) {
+        instance->Activate();
+        instance->Run(sound.left, sound.right, 0, 512, out.left, out.right);
+    }
+    EXPECT_TRUE(Mapped("/PelluxImager.lv2/x64/libTavrionDataMux.so"));
+    const auto pump = static_cast<Lv2Bridge::PluginHandle*>(lilv_instance_get_handle(first.Get()))->pumpWindows;
+    ASSERT_NE(pump, nullptr);
+    // The names settle on the host's thread, which an editor's idle calls (or a host's) pump.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::optional<std::string> a, b;
+    do {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        a = SavedPluginName(SavedStateText(first));
+        b = SavedPluginName(SavedStateText(second));
+    } while (!(a && b && *a != *b) && std::chrono::steady_clock::now() < end);
+    ASSERT_TRUE(a && b);
+    // Alone, each would keep the base name.
+    EXPECT_NE(*a, *b);
+    EXPECT_TRUE(a->ends_with(" 2") || b->ends_with(" 2")) << "'" << *a << "', '" << *b << "'";
+}
+
 // ---- Debian's LV2 tools on the bundle ----
 
 // The LV2 specifications' descriptions, as the package that ships them lists its files: other
@@ -613,6 +733,29 @@ TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
         "/usr/bin/lv2apply",
         {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-c", "width", "50", kUri});
     ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+    const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
+    const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
+    ASSERT_TRUE(a && b);
+    ExpectSameSound(*a, *b);
+}
+
+// lv2file, which hands the plug-in a feature without a URI, writes what pellux-host writes.
+TEST_F(Lv2Plugin, Lv2FileWritesWhatPelluxHostWrites)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2file is not";
+#endif
+    setenv("LV2_PATH", QX_LV2_PATH, 1);
+    const ScratchFolder folder("lv2-file");
+    WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, 71), 44100);
+    const HostTest::Outcome ours =
+        HostTest::RunHost({"--library", QX_LV2_PRODUCT_LIBRARY, "process", folder.File("in.wav").string(),
+                           folder.File("host.wav").string(), "--set", "Width=-30", "--set", "Enable Stereoize=1"});
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    const HostTest::Outcome theirs = HostTest::RunProgram(
+        "/usr/bin/lv2file", {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-b", "512",
+                             "-p", "width:-30", "-p", "enable_stereoize:1", kUri});
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.out << theirs.err;
     const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
     const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
     ASSERT_TRUE(a && b);

@@ -6,20 +6,26 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lv2/PluginHandle.h"
 #include "tests/support/Lv2Host.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/support/XTestInput.h"
@@ -402,6 +408,248 @@ TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
     SavePng(resized, "lv2-editor-resized.png");
     ASSERT_EQ(resized.width, 780);
     EXPECT_NE(resized.At(770, 400), 0u) << "the page is drawn out to the new corner";
+}
+
+// ---- the host's keys and the windows the editor made ----
+
+// The host's window as a toolkit's top level is: it has the keyboard, and it counts the key events
+// that reach it, handed back by the editor or typed while the pointer is elsewhere.
+class X11Lv2EditorKeys : public X11Lv2Editor {
+protected:
+    void SetUp() override
+    {
+        X11Lv2Editor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        before_ = ShownTopLevels();
+    }
+
+    struct Counted {
+        int presses = 0;
+        int releases = 0;
+    };
+    // The key events of the key's code the host's window received since the last call.
+    Counted TakeHostKeys(unsigned long keySym)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, keySym);
+        XSync(display_, False);
+        XEvent event;
+        while (XCheckWindowEvent(display_, parent_, KeyPressMask | KeyReleaseMask, &event)) {
+            if (event.xkey.keycode == code)
+                (event.type == KeyPress ? taken_[code].presses : taken_[code].releases)++;
+            else
+                (event.type == KeyPress ? taken_[0].presses : taken_[0].releases)++;
+        }
+        const Counted counted = taken_[code];
+        taken_[code] = {};
+        return counted;
+    }
+    // Pumps the editor until the condition holds, for at most the (generous) time.
+    bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) const
+    {
+        for (auto end = std::chrono::steady_clock::now() + limit; !condition();) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Pump(20ms);
+        }
+        return true;
+    }
+    // The override-redirect windows on the screen (tips, the inline entry), mapped, not in `before`.
+    std::vector<Window> Popups(const std::vector<Window>& before = {}) const
+    {
+        std::vector<Window> found;
+        for (Window window : ShownTopLevels()) {
+            XWindowAttributes attributes{};
+            if (std::find(before.begin(), before.end(), window) == before.end() &&
+                XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.override_redirect &&
+                attributes.width > 1 && attributes.height > 1)
+                found.push_back(window);
+        }
+        return found;
+    }
+    // The mapped children of the root but the host's window: what the editor shows beside it.
+    std::vector<Window> ShownTopLevels() const
+    {
+        std::vector<Window> shown;
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XSync(display_, False);
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count) == 0)
+            return shown;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (children[i] != parent_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                shown.push_back(children[i]);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return shown;
+    }
+    // Rests the pointer on Bypass until its tip shows; the tip's window.
+    std::optional<Window> ShowBypassTip()
+    {
+        XTestInput::MoveTo(editor_, 300, 200);
+        Pump(100ms);
+        XTestInput::MoveTo(editor_, 560, 25);
+        Pump(50ms);
+        XTestInput::MoveBy(4, 0, 4);
+        std::vector<Window> tips;
+        if (!PumpUntil([&] { return !(tips = Popups(before_)).empty(); }, 15s))
+            return std::nullopt;
+        return tips.front();
+    }
+
+    std::map<unsigned, Counted> taken_;
+    // What was on the screen beside the host's window before the test touched the editor.
+    std::vector<Window> before_;
+};
+
+// A key the editor does not use (all but Tab, the arrows and the keypad's Enter at the default
+// keyboard support) goes back to the host after a click in the editor, press and release.
+TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
+{
+    XTestInput::ClickAt(editor_, 300, 200);
+    Pump(300ms);
+    struct Case {
+        const char* what;
+        unsigned long key;
+        std::vector<unsigned long> held;
+    };
+    const Case cases[] = {
+        {"the space bar", XK_space, {}},
+        {"Ctrl+S", XK_s, {XK_Control_L}},
+        {"B", XK_b, {}},
+        {"F5", XK_F5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XTestInput::MoveTo(editor_, 300, 200);
+        XTestInput::KeyWith(c.key, c.held);
+        Counted got;
+        PumpUntil([&] {
+            const Counted now = TakeHostKeys(c.key);
+            got.presses += now.presses;
+            got.releases += now.releases;
+            return got.releases > 0;
+        });
+        EXPECT_EQ(got.presses, 1);
+        EXPECT_EQ(got.releases, 1);
+    }
+}
+
+// What the user types into the editor's inline entry is the entry's, not the host's; the entry has
+// the keyboard while it is open. The entry runs its own
+// loop inside the host's idle call, as a modal entry does: the user's side types from a thread of
+// its own, with a connection of its own.
+TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
+{
+    XTestInput::ClickAt(editor_, 644, 73);
+    Pump(300ms);
+    XTestInput::MoveTo(editor_, 681, 302);
+    XTestInput::MoveBy(1, 0);
+    Pump(400ms);
+    std::atomic<bool> typed{false};
+    std::atomic<bool> focused{false};
+    std::atomic<bool> opened{false};
+    const std::vector<Window> before = before_;
+    std::thread user([&] {
+        Display* own = XOpenDisplay(nullptr);
+        if (own == nullptr)
+            return;
+        const auto popup = [&]() -> Window {
+            Window root = 0, up = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            Window found = 0;
+            if (XQueryTree(own, DefaultRootWindow(own), &root, &up, &children, &count) != 0) {
+                for (unsigned i = 0; i < count; ++i) {
+                    XWindowAttributes attributes{};
+                    if (std::find(before.begin(), before.end(), children[i]) == before.end() &&
+                        XGetWindowAttributes(own, children[i], &attributes) != 0 &&
+                        attributes.map_state == IsViewable && attributes.override_redirect && attributes.width > 1)
+                        found = children[i];
+                }
+            }
+            if (children != nullptr)
+                XFree(children);
+            return found;
+        };
+        Window entry = 0;
+        for (auto end = std::chrono::steady_clock::now() + 10s; entry == 0 && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(20ms))
+            entry = popup();
+        opened = entry != 0;
+        for (auto end = std::chrono::steady_clock::now() + 5s;
+             entry != 0 && !focused && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(own, &focus, &revert);
+            focused = focus == entry;
+        }
+        if (entry != 0) {
+            XTestInput::Type("12");
+            std::this_thread::sleep_for(300ms);
+            typed = true;
+            XTestInput::Key(XK_Return);
+        }
+        XCloseDisplay(own);
+    });
+    XTestInput::DoubleClick();
+    // The entry's loop returns once Enter ended it.
+    const bool ended = PumpUntil([&] { return typed && Popups(before_).empty(); }, 20s);
+    user.join();
+    ASSERT_TRUE(opened) << "no inline entry opened";
+    EXPECT_TRUE(focused) << "the entry had no keyboard";
+    EXPECT_TRUE(ended) << "Enter did not end the entry";
+    EXPECT_EQ(TakeHostKeys(XK_1).presses + TakeHostKeys(XK_2).presses, 0) << "typed keys reached the host";
+    EXPECT_EQ(TakeHostKeys(XK_Return).presses, 0);
+    // The typed delay reached the host's port.
+    ASSERT_FALSE(host_.writes.empty());
+    EXPECT_FLOAT_EQ(host_.writes.back().value, 12.0f);
+}
+
+// A tip shown over the editor goes with it: when the host hides its window, and when it closes
+// the editor. Nothing of ours stays on the screen. Run in a process of its own (scripts/test): an
+// editor opened after another in one process shows no tip yet.
+using X11Lv2EditorTips = X11Lv2EditorKeys;
+TEST_F(X11Lv2EditorTips, HidingOrClosingTheEditorTakesItsTipOffTheScreen)
+{
+    const std::optional<Window> tip = ShowBypassTip();
+    ASSERT_TRUE(tip) << "no tip was shown";
+    XUnmapWindow(display_, parent_);
+    XSync(display_, False);
+    EXPECT_TRUE(PumpUntil([&] { return ShownTopLevels() == before_; })) << "the tip stayed over a hidden editor";
+    XMapWindow(display_, parent_);
+    XSync(display_, False);
+    Pump(300ms);
+
+    ASSERT_TRUE(ShowBypassTip()) << "no tip once the editor showed again";
+    const auto pump = static_cast<Lv2Bridge::PluginHandle*>(lilv_instance_get_handle(instance_->Get()))->pumpWindows;
+    descriptor_->cleanup(ui_);
+    ui_ = nullptr;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (ShownTopLevels() != before_ && std::chrono::steady_clock::now() < end) {
+        pump();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(ShownTopLevels(), before_) << "a window stayed after the editor closed";
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display_, parent_, &root, &up, &children, &count), 0);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        EXPECT_FALSE(XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                     attributes.map_state == IsViewable)
+            << "a window of the editor stayed in the host's";
+    }
+    if (children != nullptr)
+        XFree(children);
 }
 
 }  // namespace

@@ -630,6 +630,15 @@ void Canvas::UpdateToolTip()
     }
     if (toolTip_.shownFor == nullptr)
         return;
+    // A tip outlives no window it is shown for: the host may hide the window the editor is in
+    // (its own controls in the editor's place, say) while the pointer rests.
+    if (const Win::HWND native = Native::NativeWindowOf(toolTip_.shownFor->GetFrame());
+        native == nullptr || !Win::IsWindowVisible(native)) {
+        CancelToolTip();
+        // Shown again, the window's tip comes after the pointer rests anew.
+        toolTip_.candidate = nullptr;
+        return;
+    }
     if (toolTip_.leaveCheckDone && Win::TickWithin(toolTip_.leaveCheckTick, now, kToolTipLeaveCheckMs))
         return;
     toolTip_.leaveCheckTick = now;
