@@ -1,6 +1,7 @@
 #include "analytics/AnalyticsManager.h"
 
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -126,6 +127,10 @@ void AnalyticsManager::PostSessionEvents(float sampleRate, std::optional<float> 
 
 String GetClientId(Util::ConfigFile& store, const std::function<int64_t()>& clock)
 {
+    // Instances made on several host threads at once ask together: the first to find none makes
+    // and stores the one id that every later reader finds.
+    static std::mutex making;
+    const std::lock_guard<std::mutex> lock(making);
     String id = store.GetString(String(AnalyticsManager::kClientIdValue), String(""));
     if (!id.IsEmpty())
         return id;

@@ -1,9 +1,12 @@
 #include "console/ParamCommand.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QxBase/Util/Clipboard.h"
@@ -21,6 +24,9 @@ constexpr const char* kSeedRequiredMessage =
     "When comparing to a seed, a random seed must be given. We have a seed need that you need to feed, agreed?";
 constexpr const char* kSeedWithRepetitionsMessage =
     "When scrambling params with more than one repetition, don't provide a seed. Your seed greed cannot proceed!";
+constexpr const char* kTooManyRepetitionsMessage =
+    "When scrambling params, ask for at most %1 repetitions. A count so vast would hold up the host too long to "
+    "last!";
 constexpr const char* kDetailsSentence = "Paste into Excel for details.";
 
 // A signed decimal with blanks around it; nothing for a text without digits, which the number
@@ -30,6 +36,16 @@ std::optional<int64_t> ParseDecimal(const String& text)
     if (text.Trimmed().IsEmpty())
         return std::nullopt;
     return text.ToInt64();
+}
+
+// Digits alone, with an optional plus sign: a count, however large.
+bool IsPositiveDigits(const String& text)
+{
+    const String trimmed = text.Trimmed();
+    const std::string& bytes = trimmed.Bytes();
+    const size_t first = !bytes.empty() && bytes[0] == '+' ? 1 : 0;
+    return bytes.size() > first && std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(first), bytes.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; });
 }
 
 ParamCommandMode ModeOf(const String& line)
@@ -111,6 +127,7 @@ const char* ParamFilterName(ParamFilter filter)
 ParamCommandArgsResult ParseParamCommandArgs(const String& line)
 {
     ParamCommandArgs args;
+    bool tooMany = false;
     args.mode = ModeOf(line);
     args.apply = args.mode == ParamCommandMode::Scramble || args.mode == ParamCommandMode::Default;
     const bool takesNonDefault =
@@ -131,10 +148,17 @@ ParamCommandArgsResult ParseParamCommandArgs(const String& line)
         } else if (word == "nondefault" && takesNonDefault) {
             args.nonDefault = true;
         } else if (args.mode == ParamCommandMode::Scramble && word.EndsWith("x")) {
-            // A count below 1 would run no repetition, or (read unsigned) billions of them.
-            const std::optional<int64_t> count = ParseDecimal(word.Left(word.Length() - 1));
-            if (count && *count >= 1 && *count <= std::numeric_limits<int32_t>::max())
+            // A count below 1 would run no repetition, or (read unsigned) billions of them; one
+            // above the bound (digits beyond 64 bits too) would keep the host's UI thread busy for
+            // hours or days.
+            const String countText = word.Left(word.Length() - 1);
+            const std::optional<int64_t> count = ParseDecimal(countText);
+            if (count && *count >= 1 && *count <= static_cast<int64_t>(kMaxParamRepetitions)) {
                 args.repetitions = static_cast<uint32_t>(*count);
+                tooMany = false;
+            } else if (count ? *count > static_cast<int64_t>(kMaxParamRepetitions) : IsPositiveDigits(countText)) {
+                tooMany = true;
+            }
         } else if (const std::optional<int64_t> seed = ParseDecimal(word)) {
             // Negative seeds keep their 32-bit pattern; the unsigned seeds the table shows can be
             // typed back as they stand.
@@ -148,6 +172,9 @@ ParamCommandArgsResult ParseParamCommandArgs(const String& line)
     using Error = Util::ErrorVariant<ParseCommandParamArgsError>;
     if (args.mode == ParamCommandMode::CompareToSeed && !args.hasSeed)
         return Error(ParseCommandParamArgsError(ParseCommandParamArgsError::kSeedRequired, kSeedRequiredMessage));
+    if (tooMany)
+        return Error(ParseCommandParamArgsError(ParseCommandParamArgsError::kTooManyRepetitions,
+                                                String(kTooManyRepetitionsMessage).Arg(kMaxParamRepetitions)));
     if (args.repetitions >= 2 && args.hasSeed)
         return Error(
             ParseCommandParamArgsError(ParseCommandParamArgsError::kSeedWithRepetitions, kSeedWithRepetitionsMessage));

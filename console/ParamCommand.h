@@ -41,6 +41,10 @@ struct ParamCommandArgs {
     bool hasSeed = false;
 };
 
+// The most repetitions one scramble runs: each takes about a millisecond on the host's UI thread,
+// so that a run ends within a few seconds even on a slow machine.
+constexpr uint32_t kMaxParamRepetitions = 1000;
+
 // A parameter command line that asks for something the commands cannot do.
 class ParseCommandParamArgsError : public Util::BasicError<ParseCommandParamArgsError> {
 public:
@@ -48,6 +52,7 @@ public:
     enum Code : int32_t {
         kSeedRequired = 1,
         kSeedWithRepetitions = 2,
+        kTooManyRepetitions = 3,
     };
 
     ParseCommandParamArgsError(int32_t code, const String& message) : BasicError(kDomain, code, message) {}
@@ -57,7 +62,8 @@ using ParamCommandArgsResult = Util::Result<ParamCommandArgs, Util::ErrorVariant
 
 // [any-thread] Reads a whole parameter command line: the command word picks the mode, the other
 // words (in any case, later ones winning) the filter, the non-default switch, a repetition count
-// ("3x", scramble only; a count below 1 is ignored) and the seed (a decimal, a negative one kept
+// ("3x", scramble only; a count below 1 is ignored, one above kMaxParamRepetitions is an error)
+// and the seed (a decimal, a negative one kept
 // as its 32-bit pattern). Words that are none of these are ignored.
 ParamCommandArgsResult ParseParamCommandArgs(const String& line);
 

@@ -28,6 +28,42 @@ void Box(Win::HWND owner, const String& title, const String& text, int32_t icon)
     UI::ShowMessageBox(owner, title, text, UI::kApplicationModal, icon);
 }
 
+// What a piece answers, gathered while it holds the monitor's list and given once it has let go:
+// a box waits for the user, and other host threads may be making and destroying instances (and
+// so registering and leaving profilers) meanwhile.
+class Replies {
+public:
+    void Box(const String& title, const String& text, int32_t icon) { steps_.push_back({false, title, text, icon}); }
+    void Clipboard(const String& text) { steps_.push_back({true, String(), text, 0}); }
+    void Deliver(Win::HWND owner) const
+    {
+        for (const Step& step : steps_) {
+            if (step.clipboard)
+                Util::SetClipboard(owner, std::nullopt, {}, step.text);
+            else
+                ConsoleCommand::Box(owner, step.title, step.text, step.icon);
+        }
+    }
+
+private:
+    struct Step {
+        bool clipboard;
+        String title;
+        String text;
+        int32_t icon;
+    };
+    std::vector<Step> steps_;
+};
+
+// Runs the piece on the replies while the monitor's profilers stay registered, then shows them.
+template <typename Piece>
+void Answer(Win::HWND owner, const PerformanceMonitor& monitor, Piece&& piece)
+{
+    Replies replies;
+    monitor.WithProfilers([&](const std::vector<PerformanceProfiler*>&) { piece(replies); });
+    replies.Deliver(owner);
+}
+
 // A signed decimal with blanks around it; nothing for a text without digits, which the number
 // reading of String takes as 0.
 std::optional<int32_t> ParseInt(const String& text)
@@ -51,14 +87,14 @@ CopiedLog Copy(const PerformanceProfiler& profiler)
     return copy;
 }
 
-void WarnOverflow(Win::HWND owner)
+void WarnOverflow(Replies& replies)
 {
-    Box(owner, "Overflow warning",
-        String("Warning! Overflow has occurred, so these results are not the most recent. You can use %1 %2 to "
-               "manually clear the log just before events of interest.")
-            .Arg(kCommand)
-            .Arg("clearlog"),
-        UI::kIconWarning);
+    replies.Box("Overflow warning",
+                String("Warning! Overflow has occurred, so these results are not the most recent. You can use %1 %2 to "
+                       "manually clear the log just before events of interest.")
+                    .Arg(kCommand)
+                    .Arg("clearlog"),
+                UI::kIconWarning);
 }
 
 String RateLine(std::optional<float> rate)
@@ -73,22 +109,22 @@ bool SameParent(const PerformanceProfiler& a, const PerformanceProfiler& b)
 }
 
 // The box for a log with nothing in it: what to do about it depends on the switches.
-void ShowNoResults(Win::HWND owner, const PerformanceMonitor& monitor, const String& subject)
+void ShowNoResults(Replies& replies, const PerformanceMonitor& monitor, const String& subject)
 {
     const String lead = subject + " to report. ";
     if (!monitor.IsLoggingEnabled()) {
-        Box(owner, kLoggedTitle,
-            lead + String("You must enable logging with '%1 %2 1' and reinstantiate.").Arg(kCommand).Arg("log"),
-            UI::kIconWarning);
+        replies.Box(kLoggedTitle,
+                    lead + String("You must enable logging with '%1 %2 1' and reinstantiate.").Arg(kCommand).Arg("log"),
+                    UI::kIconWarning);
     } else if (monitor.IsPaused()) {
-        Box(owner, kNoEventsTitle,
-            lead + String("Logging is enabled but paused. You must unpause logging with '%1 %2 0'.")
-                       .Arg(kCommand)
-                       .Arg("pause"),
-            UI::kIconWarning);
+        replies.Box(kNoEventsTitle,
+                    lead + String("Logging is enabled but paused. You must unpause logging with '%1 %2 0'.")
+                               .Arg(kCommand)
+                               .Arg("pause"),
+                    UI::kIconWarning);
     } else {
-        Box(owner, kNoEventsTitle, lead + "Logging is enabled, so the DSP must not have processed any buffers yet.",
-            UI::kIconWarning);
+        replies.Box(kNoEventsTitle, lead + "Logging is enabled, so the DSP must not have processed any buffers yet.",
+                    UI::kIconWarning);
     }
 }
 
@@ -101,13 +137,15 @@ PerfColumn Column(PerfColumnKind kind, const PerformanceProfiler* profiler, cons
 
 PerfGroups PerfGroupProfilers(const PerformanceMonitor& monitor)
 {
-    PerfGroups groups;
-    for (PerformanceProfiler* profiler : monitor.GetProfilers()) {
-        const std::optional<int> group = profiler->GetGroup();
-        // A multimap keeps equal keys in insertion order.
-        groups.emplace(group ? static_cast<int64_t>(*group) + 1 : 0, profiler);
-    }
-    return groups;
+    return monitor.WithProfilers([](const std::vector<PerformanceProfiler*>& profilers) {
+        PerfGroups groups;
+        for (PerformanceProfiler* profiler : profilers) {
+            const std::optional<int> group = profiler->GetGroup();
+            // A multimap keeps equal keys in insertion order.
+            groups.emplace(group ? static_cast<int64_t>(*group) + 1 : 0, profiler);
+        }
+        return groups;
+    });
 }
 
 void PerfShowUsage(Win::HWND owner)
@@ -145,7 +183,9 @@ void PerfShowStatus(Win::HWND owner, const PerformanceMonitor& monitor)
         UI::kIconInformation);
 }
 
-void PerfListProfilers(Win::HWND owner, const PerformanceMonitor& monitor)
+namespace {
+
+void ListProfilers(Replies& replies, const PerformanceMonitor& monitor)
 {
     String text("These are all of the registered profilers.\n");
     const PerfGroups groups = PerfGroupProfilers(monitor);
@@ -167,53 +207,31 @@ void PerfListProfilers(Win::HWND owner, const PerformanceMonitor& monitor)
         }
         first = end;
     }
-    Box(owner, "Profiler List", text, UI::kIconInformation);
+    replies.Box("Profiler List", text, UI::kIconInformation);
 }
 
-void PerfCopyLog(Win::HWND owner, const PerformanceMonitor& monitor, const String& argument)
-{
-    const String text = argument.Trimmed();
-    if (text.IsEmpty()) {
-        Box(owner, "No Profiler Given", "You must give a profiler name or index to copy results", UI::kIconError);
-        return;
-    }
-    if (const std::optional<int32_t> group = ParseInt(text)) {
-        if (PerfGroupProfilers(monitor).count(static_cast<int64_t>(*group) + 1) != 0) {
-            PerfCopyGroupLog(owner, monitor, *group);
-            return;
-        }
-    }
-    if (const PerformanceProfiler* profiler = monitor.FindProfiler(text)) {
-        PerfCopyProfilerLog(owner, monitor, *profiler);
-        return;
-    }
-    Box(owner, "Profiler Not Found", String("'") + text + "' is not a valid profiler name or group index.",
-        UI::kIconError);
-}
-
-void PerfCopyProfilerLog(Win::HWND owner, const PerformanceMonitor& monitor, const PerformanceProfiler& profiler)
+void CopyProfilerLog(Replies& replies, const PerformanceMonitor& monitor, const PerformanceProfiler& profiler)
 {
     const CopiedLog log = Copy(profiler);
     if (log.results->empty()) {
-        ShowNoResults(owner, monitor, String("Profiler ") + profiler.GetName() + " has no results");
+        ShowNoResults(replies, monitor, String("Profiler ") + profiler.GetName() + " has no results");
         return;
     }
     if (log.full)
-        WarnOverflow(owner);
+        WarnOverflow(replies);
     std::vector<PerfColumn> columns{Column(PerfColumnKind::Samples, &profiler, &log),
                                     Column(PerfColumnKind::Elapsed, &profiler, &log)};
     if (profiler.GetSamplingRate()) {
         columns.push_back(Column(PerfColumnKind::BufferTime, &profiler, &log));
         columns.push_back(Column(PerfColumnKind::CpuPercent, &profiler, &log));
     }
-    const String text = String("Profiler ") + profiler.GetName() + "\n" + RateLine(profiler.GetSamplingRate()) + "\n" +
-                        PerfBuildTable(columns, false, std::nullopt);
-    Util::SetClipboard(owner, std::nullopt, {}, text);
-    Box(owner, kLoggedTitle, String("Profiler ") + profiler.GetName() + " results are on the clipboard.",
-        UI::kIconInformation);
+    replies.Clipboard(String("Profiler ") + profiler.GetName() + "\n" + RateLine(profiler.GetSamplingRate()) + "\n" +
+                      PerfBuildTable(columns, false, std::nullopt));
+    replies.Box(kLoggedTitle, String("Profiler ") + profiler.GetName() + " results are on the clipboard.",
+                UI::kIconInformation);
 }
 
-void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_t group)
+void CopyGroupLog(Replies& replies, const PerformanceMonitor& monitor, int32_t group)
 {
     const PerfGroups groups = PerfGroupProfilers(monitor);
     const auto [begin, end] = groups.equal_range(static_cast<int64_t>(group) + 1);
@@ -232,10 +250,10 @@ void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_
     if (!first.GetParentName().IsEmpty()) {
         parent = monitor.FindProfiler(first.GetParentName());
         if (parent == nullptr) {
-            Box(owner, "Parent Not Found",
-                String("Profiler '") + first.GetName() + "' gave '" + first.GetParentName() + "' as a parent, but '" +
-                    first.GetParentName() + "' cannot be found.",
-                UI::kIconError);
+            replies.Box("Parent Not Found",
+                        String("Profiler '") + first.GetName() + "' gave '" + first.GetParentName() +
+                            "' as a parent, but '" + first.GetParentName() + "' cannot be found.",
+                        UI::kIconError);
             return;
         }
         parentLog = Copy(*parent);
@@ -244,10 +262,10 @@ void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_
     const std::optional<float> rate = first.GetSamplingRate();
     for (const PerformanceProfiler* member : members) {
         if (member->GetSamplingRate() != rate) {
-            Box(owner, "Multi-rate profiling",
-                "The profilers in the group (including the parent, if any) don't have a consistent sampling rate. "
-                "This is currently unsupported.",
-                UI::kIconError);
+            replies.Box("Multi-rate profiling",
+                        "The profilers in the group (including the parent, if any) don't have a consistent sampling "
+                        "rate. This is currently unsupported.",
+                        UI::kIconError);
             return;
         }
     }
@@ -260,12 +278,12 @@ void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_
     }
     const String subject = String::Number(static_cast<int64_t>(group));
     if (rows == 0) {
-        ShowNoResults(owner, monitor,
+        ShowNoResults(replies, monitor,
                       String("None of the profilers in group ") + subject + " (or its parent, if any) have results");
         return;
     }
     if (full)
-        WarnOverflow(owner);
+        WarnOverflow(replies);
 
     std::vector<PerfColumn> columns;
     std::optional<size_t> parentColumn;
@@ -294,9 +312,53 @@ void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_
     if (parent != nullptr)
         text += String("Parent profiler: ") + parent->GetName() + "\n";
     text += RateLine(rate) + "\n" + PerfBuildTable(columns, true, parentColumn);
-    Util::SetClipboard(owner, std::nullopt, {}, text);
-    Box(owner, kLoggedTitle, String("Profiler group ") + subject + " results are on the clipboard.",
-        UI::kIconInformation);
+    replies.Clipboard(text);
+    replies.Box(kLoggedTitle, String("Profiler group ") + subject + " results are on the clipboard.",
+                UI::kIconInformation);
+}
+
+void CopyLog(Replies& replies, const PerformanceMonitor& monitor, const String& text)
+{
+    if (const std::optional<int32_t> group = ParseInt(text)) {
+        if (PerfGroupProfilers(monitor).count(static_cast<int64_t>(*group) + 1) != 0) {
+            CopyGroupLog(replies, monitor, *group);
+            return;
+        }
+    }
+    if (const PerformanceProfiler* profiler = monitor.FindProfiler(text)) {
+        CopyProfilerLog(replies, monitor, *profiler);
+        return;
+    }
+    replies.Box("Profiler Not Found", String("'") + text + "' is not a valid profiler name or group index.",
+                UI::kIconError);
+}
+
+}  // namespace
+
+void PerfListProfilers(Win::HWND owner, const PerformanceMonitor& monitor)
+{
+    Answer(owner, monitor, [&](Replies& replies) { ListProfilers(replies, monitor); });
+}
+
+void PerfCopyLog(Win::HWND owner, const PerformanceMonitor& monitor, const String& argument)
+{
+    const String text = argument.Trimmed();
+    if (text.IsEmpty()) {
+        Box(owner, "No Profiler Given", "You must give a profiler name or index to copy results", UI::kIconError);
+        return;
+    }
+    // The profiler found by its name is read before another thread's instance can take it away.
+    Answer(owner, monitor, [&](Replies& replies) { CopyLog(replies, monitor, text); });
+}
+
+void PerfCopyProfilerLog(Win::HWND owner, const PerformanceMonitor& monitor, const PerformanceProfiler& profiler)
+{
+    Answer(owner, monitor, [&](Replies& replies) { CopyProfilerLog(replies, monitor, profiler); });
+}
+
+void PerfCopyGroupLog(Win::HWND owner, const PerformanceMonitor& monitor, int32_t group)
+{
+    Answer(owner, monitor, [&](Replies& replies) { CopyGroupLog(replies, monitor, group); });
 }
 
 String PerfBuildTable(const std::vector<PerfColumn>& columns, bool nameRow, std::optional<size_t> parentColumn)
@@ -387,7 +449,7 @@ void Manager::CommandPerf(Win::HWND owner, const String& line)
     if (!cmd.StartsWith(kCommand))
         return;
     PerformanceMonitor& monitor = GetPerformanceMonitor();
-    if (monitor.GetProfilers().empty()) {
+    if (!monitor.HasProfilers()) {
         Box(owner, "No Profilers Available",
             "There are no profilers registered at this time. You must instrument at least one function with a "
             "BufferProfiler in order to use the inline profiling tools.",
@@ -408,12 +470,19 @@ void Manager::CommandPerf(Win::HWND owner, const String& line)
             monitor.SetPaused(*paused != 0);
         PerfShowStatus(owner, monitor);
     } else if (sub == "clearlog") {
-        for (PerformanceProfiler* profiler : monitor.GetProfilers())
-            profiler->RequestClearLog();
+        monitor.WithProfilers([](const std::vector<PerformanceProfiler*>& profilers) {
+            for (PerformanceProfiler* profiler : profilers)
+                profiler->RequestClearLog();
+        });
         Box(owner, "Logs Cleared", "Logged data has been cleared.", UI::kIconInformation);
     } else if (sub.StartsWith("threshold")) {
-        if (const std::optional<float> threshold = after("threshold").Trimmed().ToFloat())
-            monitor.SetDropoutThreshold(*threshold);
+        if (const std::optional<float> threshold = after("threshold").Trimmed().ToFloat()) {
+            if (!monitor.SetDropoutThreshold(*threshold)) {
+                Box(owner, "Invalid Threshold",
+                    "The dropout threshold must be a percentage of 0 or more, such as 85 for 85%.", UI::kIconError);
+                return;
+            }
+        }
         PerfShowStatus(owner, monitor);
     } else if (sub.StartsWith("showalerts")) {
         if (const std::optional<int32_t> on = ParseInt(after("showalerts")))

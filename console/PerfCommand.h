@@ -17,7 +17,9 @@ class PerformanceMonitor;
 
 // The pieces of the console's "perf" command. Every box is a modal OK box owned by the owner
 // window; tables go to the clipboard as tab-separated text. UI thread only: the profilers' logs
-// are copied while the processing thread may be appending to them.
+// are copied while the processing thread may be appending to them. Each piece reads the profilers
+// while the monitor keeps them registered and shows its boxes after, so that other host threads
+// that make and destroy instances meanwhile never wait for the user nor pull a profiler away.
 namespace ConsoleCommand {
 
 enum class PerfColumnKind : int32_t {
@@ -35,7 +37,8 @@ struct PerfColumn {
     std::shared_ptr<const std::vector<DSP::PerformanceMeasurement>> results;
 };
 
-// The profilers by group key (group + 1, 0 for none), each key's in registration order.
+// The profilers by group key (group + 1, 0 for none), each key's in registration order; alive while
+// the caller holds the monitor's list (PerformanceMonitor::WithProfilers).
 using PerfGroups = std::multimap<int64_t, DSP::PerformanceProfiler*>;
 PerfGroups PerfGroupProfilers(const DSP::PerformanceMonitor& monitor);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "QxBase/Util/ConfigFile.h"
@@ -15,6 +17,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
+#include "dsp/framework/HostTransport.h"
 #include "flex/FontFace.h"
 #include "flex/Typeface.h"
 #include "platform/registry/FileStore.h"
@@ -365,9 +368,13 @@ void PluginEditorHost::PostOpeningEvents()
 
 void PluginEditorHost::PostClosingEvents()
 {
-    // The host's tempo as the last block gave it; 0 when it gives none.
-    const double tempo = plugin_.GetTempo().value_or(0.0);
-    plugin_.analytics_->PostSessionEvents(plugin_.sampleRate_, static_cast<float>(tempo),
+    // The host's tempo as the last block gave it, from the copy the processing thread publishes for
+    // this side (the element host's own record lives only inside a block, on that thread); 0 when
+    // it gives none, or none that a float holds.
+    const std::optional<DSP::HostTransport> transport = plugin_.GetLastBlockTransport();
+    const double tempo = DSP::Transport::GetTempo(transport ? &*transport : nullptr).value_or(0.0);
+    const bool fits = tempo <= static_cast<double>(std::numeric_limits<float>::max());
+    plugin_.analytics_->PostSessionEvents(plugin_.sampleRate_, fits ? static_cast<float>(tempo) : 0.0f,
                                           PluginCore::GetFormatDisplayName(plugin_.FormatKind()));
 }
 

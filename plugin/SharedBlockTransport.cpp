@@ -107,9 +107,11 @@ std::optional<DSP::HostTransport> SharedBlockTransport::Read() const
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         std::optional<DSP::HostTransport> transport;
         if (TryRead(transport)) {
+            const std::lock_guard<std::mutex> lock(lastReadLock_);
             lastRead_ = transport;
             return transport;
         }
     }
+    const std::lock_guard<std::mutex> lock(lastReadLock_);
     return lastRead_;
 }

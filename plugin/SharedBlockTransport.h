@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "dsp/framework/HostTransport.h"
@@ -18,6 +19,7 @@ public:
     void Publish(const std::optional<DSP::HostTransport>& transport);
     // [ui-thread] The last block's record; none before the first block and after a block without
     // one. While blocks keep arriving through every attempt, the record read before is answered.
+    // Several UI-side threads may read at once (a host may close the editor on any of its threads).
     std::optional<DSP::HostTransport> Read() const;
 
 private:
@@ -47,6 +49,7 @@ private:
     std::atomic<uint32_t> sequence_{0};
     std::atomic<uint32_t> present_{0};
     std::array<std::atomic<uint64_t>, kFieldCount> values_{};
-    // The UI thread's last whole read.
+    // The UI side's last whole read, under its own lock: the processing thread never takes it.
+    mutable std::mutex lastReadLock_;
     mutable std::optional<DSP::HostTransport> lastRead_;
 };

@@ -1,6 +1,7 @@
 #include "dsp/framework/HostTransport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace DSP::Transport {
 
@@ -11,7 +12,13 @@ std::optional<int64_t> GetSamplePosition(const HostTransport* record)
     const double position = *record->samplePosition;
     if (!std::isfinite(position))
         return std::nullopt;
-    return static_cast<int64_t>(position >= 0.0 ? position + 0.5 : position - 0.5);
+    // A position that no signed 64-bit count holds is no position: 2^63 and beyond (and its
+    // negative counterpart's far side) would overflow the conversion.
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    const double rounded = std::trunc(position >= 0.0 ? position + 0.5 : position - 0.5);
+    if (!(rounded < kLimit && rounded >= -kLimit))
+        return std::nullopt;
+    return static_cast<int64_t>(rounded);
 }
 
 int GetTransportState(const HostTransport* record)
@@ -41,7 +48,8 @@ PlayState GetPlayState(const HostTransport* record)
 
 std::optional<double> GetTempo(const HostTransport* record)
 {
-    if (record == nullptr || !record->tempo || !(*record->tempo > 0.0))
+    // An infinite tempo has no beat length either.
+    if (record == nullptr || !record->tempo || !(*record->tempo > 0.0) || !std::isfinite(*record->tempo))
         return std::nullopt;
     return record->tempo;
 }
@@ -52,7 +60,7 @@ TimeSignature GetTimeSignature(const HostTransport* record)
         return {};
     const int numerator = *record->timeSignatureNumerator;
     const int denominator = *record->timeSignatureDenominator;
-    if (numerator == 0 || denominator <= 0)
+    if (numerator <= 0 || denominator <= 0)
         return {};
     return {static_cast<unsigned>(numerator), static_cast<unsigned>(denominator)};
 }
@@ -61,12 +69,16 @@ LoopRange GetLoop(const HostTransport* record)
 {
     if (record == nullptr)
         return {};
+    // Narrowed to float; a value beyond the float range has no float, and is left out.
+    const auto narrowed = [](const std::optional<double>& value) -> std::optional<float> {
+        if (!value || std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max()))
+            return std::nullopt;
+        return static_cast<float>(*value);
+    };
     LoopRange loop;
     loop.looping = record->looping;
-    if (record->loopStart)
-        loop.start = static_cast<float>(*record->loopStart);
-    if (record->loopEnd)
-        loop.end = static_cast<float>(*record->loopEnd);
+    loop.start = narrowed(record->loopStart);
+    loop.end = narrowed(record->loopEnd);
     return loop;
 }
 

@@ -44,14 +44,15 @@ struct LoopRange {
 // record (outside a processing call) every answer is absent.
 namespace Transport {
 
-// Rounded half away from zero.
+// Rounded half away from zero; absent when not finite or beyond the signed 64-bit range.
 std::optional<int64_t> GetSamplePosition(const HostTransport* record);
 int GetTransportState(const HostTransport* record);
 PlayState GetPlayState(const HostTransport* record);
-// Present only above 0.
+// Present only above 0 and finite.
 std::optional<double> GetTempo(const HostTransport* record);
-// Both present only for a numerator other than 0 and a denominator above 0.
+// Both present only for a numerator and a denominator above 0.
 TimeSignature GetTimeSignature(const HostTransport* record);
+// The start and end narrowed to float; absent beyond the float range (a NaN stays a NaN).
 LoopRange GetLoop(const HostTransport* record);
 // The record's value, or else worked out from the position and the tempo at the sample rate.
 std::optional<double> GetSamplesToNextBeat(const HostTransport* record, double sampleRate);

@@ -1,7 +1,9 @@
 #include "dsp/framework/PerformanceMonitor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "QxBase/Util/ConfigFile.h"
@@ -41,53 +43,76 @@ PerformanceMonitor& PerformanceMonitor::Instance()
     return instance;
 }
 
+bool PerformanceMonitor::IsUsableThreshold(float percent)
+{
+    return std::isfinite(percent) && percent >= 0.0f;
+}
+
 void PerformanceMonitor::Initialize()
 {
     Util::ConfigFile settings(kSettingsKey);
-    loggingEnabled_ = settings.GetBool("EnablePerfLogging", false);
+    const bool logging = settings.GetBool("EnablePerfLogging", false);
     // The threshold is stored as the four bytes of a float; a shorter value is unusable rather than
-    // a float padded with zero bytes.
+    // a float padded with zero bytes, and so is one that no command would have stored.
     std::vector<uint8_t> bytes;
     settings.GetBinary("DropoutThreshold", bytes);
+    std::optional<float> threshold;
     if (bytes.size() >= sizeof(float)) {
-        float threshold = kDefaultDropoutThreshold;
-        std::memcpy(&threshold, bytes.data(), sizeof threshold);
-        dropoutThreshold_ = threshold;
+        float stored = kDefaultDropoutThreshold;
+        std::memcpy(&stored, bytes.data(), sizeof stored);
+        if (IsUsableThreshold(stored))
+            threshold = stored;
     }
-    dropoutAlerts_ = settings.GetBool("DropoutAlerts", false);
+    const bool alerts = settings.GetBool("DropoutAlerts", false);
+
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    loggingEnabled_.store(logging, std::memory_order_relaxed);
+    if (threshold)
+        dropoutThreshold_.store(*threshold, std::memory_order_relaxed);
+    dropoutAlerts_.store(alerts, std::memory_order_relaxed);
 }
 
 void PerformanceMonitor::SetPaused(bool paused)
 {
-    paused_ = paused;
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    paused_.store(paused, std::memory_order_relaxed);
     for (PerformanceProfiler* profiler : profilers_)
         UpdateActive(*profiler);
 }
 
-void PerformanceMonitor::SetDropoutThreshold(float percent)
+bool PerformanceMonitor::SetDropoutThreshold(float percent)
 {
-    // A NaN never equals anything, so it is always taken as a change.
-    if (percent == dropoutThreshold_)
-        return;
-    dropoutThreshold_ = percent;
-    for (PerformanceProfiler* profiler : profilers_) {
-        if (!profiler->group_)
-            profiler->dropoutThreshold_.store(percent, std::memory_order_relaxed);
+    if (!IsUsableThreshold(percent))
+        return false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (percent == dropoutThreshold_.load(std::memory_order_relaxed))
+            return true;
+        dropoutThreshold_.store(percent, std::memory_order_relaxed);
+        for (PerformanceProfiler* profiler : profilers_) {
+            if (!profiler->group_)
+                profiler->dropoutThreshold_.store(percent, std::memory_order_relaxed);
+        }
     }
+    // Outside the lock: the store may wait for the disk.
     Util::ConfigFile(kSettingsKey).SetFloat("DropoutThreshold", percent);
+    return true;
 }
 
 void PerformanceMonitor::SetDropoutAlerts(bool on)
 {
-    if (on == dropoutAlerts_)
-        return;
-    dropoutAlerts_ = on;
-    for (PerformanceProfiler* profiler : profilers_) {
-        if (profiler->group_)
-            continue;
-        profiler->dropoutLatched_.store(false, std::memory_order_relaxed);
-        profiler->alerts_.store(on, std::memory_order_relaxed);
-        UpdateActive(*profiler);
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (on == dropoutAlerts_.load(std::memory_order_relaxed))
+            return;
+        dropoutAlerts_.store(on, std::memory_order_relaxed);
+        for (PerformanceProfiler* profiler : profilers_) {
+            if (profiler->group_)
+                continue;
+            profiler->dropoutLatched_.store(false, std::memory_order_relaxed);
+            profiler->alerts_.store(on, std::memory_order_relaxed);
+            UpdateActive(*profiler);
+        }
     }
     Util::ConfigFile(kSettingsKey).SetBool("DropoutAlerts", on);
 }
@@ -95,6 +120,7 @@ void PerformanceMonitor::SetDropoutAlerts(bool on)
 PerformanceProfiler* PerformanceMonitor::FindProfiler(const String& name) const
 {
     const std::string wanted = NormalizedName(name);
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (PerformanceProfiler* profiler : profilers_) {
         if (NormalizedName(profiler->GetName()) == wanted)
             return profiler;
@@ -102,21 +128,35 @@ PerformanceProfiler* PerformanceMonitor::FindProfiler(const String& name) const
     return nullptr;
 }
 
+std::vector<PerformanceProfiler*> PerformanceMonitor::GetProfilers() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return profilers_;
+}
+
+bool PerformanceMonitor::HasProfilers() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return !profilers_.empty();
+}
+
 void PerformanceMonitor::Register(PerformanceProfiler& profiler)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (std::find(profilers_.begin(), profilers_.end(), &profiler) == profilers_.end()) {
         profilers_.push_back(&profiler);
     }
     if (!profiler.group_) {
-        profiler.dropoutThreshold_.store(dropoutThreshold_, std::memory_order_relaxed);
+        profiler.dropoutThreshold_.store(dropoutThreshold_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         profiler.dropoutLatched_.store(false, std::memory_order_relaxed);
-        profiler.alerts_.store(dropoutAlerts_, std::memory_order_relaxed);
+        profiler.alerts_.store(dropoutAlerts_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     UpdateActive(profiler);
 }
 
 void PerformanceMonitor::Unregister(const PerformanceProfiler& profiler)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     const auto found = std::find(profilers_.begin(), profilers_.end(), &profiler);
     if (found != profilers_.end())
         profilers_.erase(found);
@@ -124,7 +164,8 @@ void PerformanceMonitor::Unregister(const PerformanceProfiler& profiler)
 
 void PerformanceMonitor::UpdateActive(PerformanceProfiler& profiler) const
 {
-    const bool active = (loggingEnabled_ && !paused_) || profiler.alerts_.load(std::memory_order_relaxed);
+    const bool active = (loggingEnabled_.load(std::memory_order_relaxed) && !paused_.load(std::memory_order_relaxed)) ||
+                        profiler.alerts_.load(std::memory_order_relaxed);
     profiler.active_.store(active, std::memory_order_relaxed);
 }
 

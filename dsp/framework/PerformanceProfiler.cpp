@@ -23,8 +23,12 @@ PerformanceProfiler::PerformanceProfiler(const String& name, std::optional<int> 
 
 void PerformanceProfiler::SetSamplingRate(float samplingRate)
 {
-    samplingRate_ = samplingRate;
-    secondsPerFrame_ = 1.0 / static_cast<double>(samplingRate);
+    // Under the monitor's list, where another instance's console reads the rate; the processing
+    // thread reads it only in blocks, and none runs now.
+    monitor_.WithProfilers([&](const std::vector<PerformanceProfiler*>&) {
+        samplingRate_ = samplingRate;
+        secondsPerFrame_ = 1.0 / static_cast<double>(samplingRate);
+    });
 }
 
 uint64_t PerformanceProfiler::Pack(const PerformanceMeasurement& measurement)

@@ -59,7 +59,8 @@ public:
     // before and after a clear of the log.
     bool Collect(std::vector<PerformanceMeasurement>& out) const;
     // [ui-thread, while no block runs] The rate of the frames that blocks are counted in, and so
-    // the real-time length that dropouts and the console's CPU figures measure against.
+    // the real-time length that dropouts and the console's CPU figures measure against. Set while
+    // the monitor holds its list, so that a console that reads the list meanwhile reads it whole.
     void SetSamplingRate(float samplingRate);
     // [ui-thread] The processing thread empties the log at the end of its next block.
     void RequestClearLog() { clearLogRequested_.store(true, std::memory_order_relaxed); }

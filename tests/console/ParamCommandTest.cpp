@@ -56,6 +56,9 @@ TEST(ParamCommandArgs, WordsAfterTheCommandSetFilterSwitchCountAndSeed)
         {"scramble ax", ParamCommandMode::Scramble, ParamFilter::Session, false, 1, std::nullopt},
         {"scramble 1x 42", ParamCommandMode::Scramble, ParamFilter::Session, false, 1, 42},
         {"scramble 2x 5x", ParamCommandMode::Scramble, ParamFilter::Session, false, 5, std::nullopt},
+        {"scramble 1000x", ParamCommandMode::Scramble, ParamFilter::Session, false, 1000, std::nullopt},
+        {"scramble 5000x 7x", ParamCommandMode::Scramble, ParamFilter::Session, false, 7, std::nullopt},
+        {"scramble +12x", ParamCommandMode::Scramble, ParamFilter::Session, false, 12, std::nullopt},
         {"scramble -1", ParamCommandMode::Scramble, ParamFilter::Session, false, 1, 4294967295u},
         {"snapshot 4294967295", ParamCommandMode::Snapshot, ParamFilter::Session, false, 1, 4294967295u},
         {"snapshot 4294967296", ParamCommandMode::Snapshot, ParamFilter::Session, false, 1, std::nullopt},
@@ -88,10 +91,21 @@ TEST(ParamCommandArgs, ASeedThatCannotServeIsAnError)
         int32_t code;
         const std::string& description;
     };
+    const std::string tooMany =
+        "When scrambling params, ask for at most 1000 repetitions. A count so vast would hold up the host too long "
+        "to last!";
     const Case cases[] = {
-        {"comptoseed", 1, seedNeeded},    {"comptoseed all nondefault", 1, seedNeeded},
-        {"comptoseed 3x", 1, seedNeeded}, {"scramble 3x 42", 2, seedGreed},
+        {"comptoseed", 1, seedNeeded},
+        {"comptoseed all nondefault", 1, seedNeeded},
+        {"comptoseed 3x", 1, seedNeeded},
+        {"scramble 3x 42", 2, seedGreed},
         {"scramble 42 3x", 2, seedGreed},
+        {"scramble 1001x", 3, tooMany},
+        {"scramble 2147483647x", 3, tooMany},
+        {"scramble 4294967297x", 3, tooMany},
+        {"scramble 99999999999999999999999x", 3, tooMany},
+        {"scramble 7x 2147483647x", 3, tooMany},
+        {"scramble 2147483647x 42", 3, tooMany},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -354,6 +368,10 @@ TEST_F(ParamCommandTest, ArgumentErrorsAreShownAtOnceAndTouchNothing)
         {"scramble 3x 42",
          "When scrambling params with more than one repetition, don't provide a seed. Your seed "
          "greed cannot proceed!"},
+        // Billions of repetitions at about a millisecond each: answered at once instead.
+        {"scramble 2147483647x",
+         "When scrambling params, ask for at most 1000 repetitions. A count so vast would hold up the host too "
+         "long to last!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -152,6 +152,24 @@ TEST_F(PerfCommandTest, StatusPauseThresholdAndAlertsChangeAndShowTheSwitches)
     manager->SetPerformanceMonitor(&monitor);
 }
 
+TEST_F(PerfCommandTest, ANegativeThresholdIsRefusedAndNeitherSetNorStored)
+{
+    Init(true);
+    PerformanceProfiler& plugin = Add("Plugin");
+    Run("perf threshold 40");
+    for (const char* line : {"perf threshold -5", "perf threshold -0.5", "perf threshold   -1e9 "}) {
+        SCOPED_TRACE(line);
+        const Box box = Only(line);
+        EXPECT_EQ(box.caption, "Invalid Threshold");
+        EXPECT_EQ(box.text, "The dropout threshold must be a percentage of 0 or more, such as 85 for 85%.");
+        EXPECT_EQ(box.icon, kError);
+        EXPECT_EQ(monitor.GetDropoutThreshold(), 40.0f);
+        EXPECT_EQ(plugin.GetDropoutThreshold(), 40.0f);
+        EXPECT_EQ(settings.Read("DropoutThreshold")->bytes, (std::vector<uint8_t>{0x00, 0x00, 0x20, 0x42}));
+    }
+    EXPECT_EQ(Only("perf threshold 0").text, "Performance logging: on\nDropout threshold: 0%\nDropout alerts: off");
+}
+
 TEST_F(PerfCommandTest, LogWritesTheSwitchForTheNextInstanceOnlyWhenANumberIsGiven)
 {
     Init(false);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
+#include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
@@ -210,6 +214,70 @@ TEST_F(AnalyticsProtocol, AnOptedInInstanceReportsCreationOpeningAndClosingInTur
     EXPECT_EQ(instance->Call(HostProtocol::Selector::Uninitialize, kUI, stop.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(server_.Requests().size(), before + closing.size());
+}
+
+// The closing report names the tempo of the host's last block, as the processing thread published
+// it for this side: the host closes the editor on its UI thread while its processing thread keeps
+// running blocks (under the thread sanitizer, nothing may race). A tempo that is no tempo, or none
+// that the report's float holds, is reported as 0, as when the host gives none.
+TEST_F(AnalyticsProtocol, TheClosingReportNamesTheTempoOfTheHostsLastBlock)
+{
+    const AnalyticsSettings stores(server_, true);
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = MakeAudioUnit(host);
+    ASSERT_NE(instance, nullptr);
+    struct Case {
+        double tempo;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {120.0, "120.000000"},  {87.5, "87.500000"},  {1e9, "1000000000.000000"}, {std::nan(""), "0.000000"},
+        {HUGE_VAL, "0.000000"}, {-120.0, "0.000000"}, {1e300, "0.000000"},
+    };
+    const auto tempos = [this] {
+        std::vector<std::string> reported;
+        for (const std::string& request : server_.Requests()) {
+            const std::string body = LoopbackHttpServer::BodyOf(request);
+            if (TestSupport::FormField(body, "ec") == "Tempo")
+                reported.push_back(TestSupport::FormField(body, "ea").value_or("?"));
+        }
+        return reported;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.tempo);
+        ASSERT_EQ(Editor(*instance, HostProtocol::kEditorOpen), 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::thread processing([&] {
+            std::vector<float> left(128), right(128);
+            float* channels[] = {left.data(), right.data()};
+            HostProtocol::TransportBlock record{};
+            record.tempo = c.tempo;
+            record.state = 2;
+            record.numerator = 4;
+            record.denominator = 4;
+            HostProtocol::ProcessBlockArgs args{};
+            args.frameCount = 128;
+            args.channels = channels;
+            args.transport = &record;
+            while (!stop.load()) {
+                instance->Call(HostProtocol::Selector::ProcessBlock, Util::kProcessingThread, &args);
+                ++blocks;
+            }
+        });
+        for (int wait = 0; wait < 10000 && blocks.load() < 2; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(Editor(*instance, HostProtocol::kEditorClose), 0);
+        stop = true;
+        processing.join();
+        ASSERT_GE(blocks.load(), 2);
+        for (int wait = 0; wait < 10000 && tempos().size() <= i; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::vector<std::string> reported = tempos();
+        ASSERT_EQ(reported.size(), i + 1);
+        EXPECT_EQ(reported.back(), c.reported);
+    }
 }
 
 // Under an X server (the X11 run of this program), the loaded library's desktop is the display's

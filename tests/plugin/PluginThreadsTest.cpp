@@ -123,4 +123,62 @@ TEST(PluginThreadsTest, UISelectorsRunBesideBlocksAndRePreparations)
     EXPECT_GT(blocks.Blocks(), 24);
 }
 
+// A host that loads a session, or scans its plug-ins, on several threads makes and destroys
+// instances on all of them at once: everything process-wide that an instance's life touches (the
+// profiler registry, the factory, the settings store, the usage report's client id, the FFT plans)
+// must take that. Each thread makes, runs and destroys its instances one after the other, so that
+// creations meet destructions and the first creation of the process meets others.
+TEST(PluginThreadsTest, InstancesComeAndGoOnManyHostThreadsAtOnce)
+{
+    const Host::PluginLibrary* library = PluginTest::LoadedLibrary();
+    ASSERT_NE(library, nullptr);
+    constexpr int kThreads = 12;
+    constexpr int kInstancesPerThread = 40;
+    constexpr int kBlocks = 20;
+    std::atomic<int> failures{0};
+    std::atomic<int> made{0};
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Host::HostSide host(Host::HostSide::Unrecorded{});
+            std::vector<float> left(256), right(256);
+            float* channels[] = {left.data(), right.data()};
+            // Every thread starts its first creation at the same moment.
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int i = 0; i < kInstancesPerThread; ++i) {
+                Host::PluginInstance instance(*library, host);
+                if (instance.CreateResult() != 0) {
+                    ++failures;
+                    continue;
+                }
+                Host::ArgumentBlock start(16);
+                if (SetFormat(instance, t % 2 == 0 ? 48000.0f : 44100.0f) != 0 ||
+                    instance.Call(HostProtocol::Selector::Initialize, kUI, start.Data()) != 0) {
+                    ++failures;
+                    continue;
+                }
+                HostProtocol::ProcessBlockArgs args{};
+                args.frameCount = 256;
+                args.channels = channels;
+                for (int block = 0; block < kBlocks; ++block) {
+                    for (size_t n = 0; n < left.size(); ++n) {
+                        left[n] = 0.25f * std::sin(0.02f * static_cast<float>(block * 256 + static_cast<int>(n)));
+                        right[n] = left[n];
+                    }
+                    if (instance.Call(HostProtocol::Selector::ProcessBlock, kProcessing, &args) != 0)
+                        ++failures;
+                }
+                ++made;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(made.load(), kThreads * kInstancesPerThread);
+}
+
 }  // namespace

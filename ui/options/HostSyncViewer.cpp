@@ -1,5 +1,7 @@
 #include "ui/options/HostSyncViewer.h"
 
+#include <cmath>
+
 #include "ui/controls/Button.h"
 #include "ui/controls/Text.h"
 #include "ui/options/OptionsPlugin.h"
@@ -16,9 +18,10 @@ constexpr int32_t kLineGap = 2;
 
 using Line = HostSyncViewerBase::Line;
 
+// A host's NaN or infinity is no reading: the line shows its label alone, as for a missing value.
 Line Labelled(const char* label, const std::optional<double>& value, int decimals)
 {
-    if (!value)
+    if (!value || !std::isfinite(*value))
         return {String(label), false};
     return {String(label) + " " + String::Number(*value, decimals), true};
 }

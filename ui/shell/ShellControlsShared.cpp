@@ -1,8 +1,11 @@
 #include "ui/shell/ShellControlsShared.h"
 
+#include <cstdint>
+
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
 #include "options/CommonOptionsController.h"
+#include "platform/win/Coordinates.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Text.h"
@@ -126,25 +129,26 @@ void ShellControlsShared::Layout()
     // A bounds change while the constructor is still making the controls.
     if (undoButton_ == nullptr)
         return;
-    const int32_t width = GetWidth();
-    const int32_t helpX = width - helpButton_->GetWidth() - 9;
-    helpButton_->SetPosition(helpX, helpButton_->GetBounds().y1);
-    const int32_t optionsX = helpX - optionsButton_->GetWidth();
-    optionsButton_->SetPosition(optionsX, optionsButton_->GetBounds().y1);
-    const int32_t historyX = optionsX - historyButton_->GetWidth();
-    historyButton_->SetPosition(historyX, historyButton_->GetBounds().y1);
-    undoButton_->SetPosition(historyX - undoButton_->GetWidth(), undoButton_->GetBounds().y1);
+    // A layout may make each button as wide as the layout reader allows: the positions are worked
+    // out in 64 bits and held to the window system's coordinate range, so that no sum overflows.
+    const auto at = [](int64_t x) { return Win::ClampCoordinate(x); };
+    const auto width = [](const Window* window) { return static_cast<int64_t>(window->GetWidth()); };
+    const int64_t helpX = width(this) - width(helpButton_) - 9;
+    helpButton_->SetPosition(at(helpX), helpButton_->GetBounds().y1);
+    const int64_t optionsX = helpX - width(optionsButton_);
+    optionsButton_->SetPosition(at(optionsX), optionsButton_->GetBounds().y1);
+    const int64_t historyX = optionsX - width(historyButton_);
+    historyButton_->SetPosition(at(historyX), historyButton_->GetBounds().y1);
+    undoButton_->SetPosition(at(historyX - width(undoButton_)), undoButton_->GetBounds().y1);
     // The arrows keep 20 pixels from the undo button.
-    const int32_t nextX =
-        width - 29 - nextButton_->GetWidth() -
-        (undoButton_->GetWidth() + historyButton_->GetWidth() + optionsButton_->GetWidth() + helpButton_->GetWidth());
-    nextButton_->SetPosition(nextX, nextButton_->GetBounds().y1);
-    const int32_t previousX = nextX - previousButton_->GetWidth();
-    previousButton_->SetPosition(previousX, previousButton_->GetBounds().y1);
-    const int32_t frameX = previousX - presetReadoutFrame_->GetWidth();
-    presetReadoutFrame_->SetPosition(frameX, presetReadoutFrame_->GetBounds().y1);
-    presetReadout_->SetPosition(static_cast<int32_t>(static_cast<double>(frameX) + 35.0),
-                                presetReadout_->GetBounds().y1);
+    const int64_t nextX = width(this) - 29 - width(nextButton_) -
+                          (width(undoButton_) + width(historyButton_) + width(optionsButton_) + width(helpButton_));
+    nextButton_->SetPosition(at(nextX), nextButton_->GetBounds().y1);
+    const int64_t previousX = nextX - width(previousButton_);
+    previousButton_->SetPosition(at(previousX), previousButton_->GetBounds().y1);
+    const int64_t frameX = previousX - width(presetReadoutFrame_);
+    presetReadoutFrame_->SetPosition(at(frameX), presetReadoutFrame_->GetBounds().y1);
+    presetReadout_->SetPosition(at(frameX + 35), presetReadout_->GetBounds().y1);
 }
 
 void ShowPressedLook(Button* button, bool pressed)

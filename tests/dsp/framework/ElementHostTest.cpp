@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "dsp/framework/HostTransport.h"
 #include "dsp/framework/PooledBuffer.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ManualTickCount.h"
@@ -171,6 +174,11 @@ TEST(ElementHostTest, OnlyTheCallingThreadIsOnTheProcessingThread)
 
 TEST(ElementHostTest, TransportAnswersComeFromTheCallsRecord)
 {
+    constexpr int kIntMin = std::numeric_limits<int>::min();
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         DSP::HostTransport record;
@@ -199,6 +207,22 @@ TEST(ElementHostTest, TransportAnswersComeFromTheCallsRecord)
         {"no state, no denominator", make(std::nullopt, 0, 4, 0, -5.0), std::nullopt, false, false, std::nullopt,
          std::nullopt, std::nullopt},
         {"unknown state", make(1.0, 9, -3, -4, 60.0), 1, false, false, std::nullopt, std::nullopt, 60.0},
+        // What a broken host may send: nothing wraps, nothing overflows a conversion.
+        {"negative numerator", make(0.0, 2, -4, 4, 120.0), 0, true, true, std::nullopt, std::nullopt, 120.0},
+        {"lowest numerator", make(0.0, 2, kIntMin, 4, 120.0), 0, true, true, std::nullopt, std::nullopt, 120.0},
+        {"lowest denominator", make(0.0, 2, 4, kIntMin, 120.0), 0, true, true, std::nullopt, std::nullopt, 120.0},
+        {"largest signature", make(0.0, 2, kIntMax, kIntMax, 120.0), 0, true, true, 2147483647u, 2147483647u, 120.0},
+        {"position 2^63", make(9223372036854775808.0, 2, 4, 4, 120.0), std::nullopt, true, true, 4u, 4u, 120.0},
+        {"largest position below 2^63", make(9223372036854774784.0, 2, 4, 4, 120.0), 9223372036854774784, true, true,
+         4u, 4u, 120.0},
+        {"position -2^63", make(-9223372036854775808.0, 2, 4, 4, 120.0), kInt64Min, true, true, 4u, 4u, 120.0},
+        {"position -2^63 - 2048", make(-9223372036854777856.0, 2, 4, 4, 120.0), std::nullopt, true, true, 4u, 4u,
+         120.0},
+        {"huge position", make(1e300, 2, 4, 4, 120.0), std::nullopt, true, true, 4u, 4u, 120.0},
+        {"huge negative position", make(-1e300, 2, 4, 4, 120.0), std::nullopt, true, true, 4u, 4u, 120.0},
+        {"NaN position and tempo", make(kNaN, 2, 4, 4, kNaN), std::nullopt, true, true, 4u, 4u, std::nullopt},
+        {"infinite position and tempo", make(kInf, 2, 4, 4, kInf), std::nullopt, true, true, 4u, 4u, std::nullopt},
+        {"huge tempo", make(1.0, 2, 4, 4, 1e300), 1, true, true, 4u, 4u, 1e300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +246,37 @@ TEST(ElementHostTest, TransportAnswersComeFromTheCallsRecord)
         EXPECT_EQ(host.GetTransportState(), 0);
         EXPECT_EQ(host.GetTempo(), std::nullopt);
     }
+}
+
+TEST(ElementHostTest, LoopEndsBeyondTheFloatRangeAreLeftOut)
+{
+    struct Case {
+        double value;
+        std::optional<float> narrowed;
+    };
+    const Case cases[] = {
+        {2.5, 2.5f},
+        {-3.0e38, -3.0e38f},
+        {static_cast<double>(std::numeric_limits<float>::max()), std::numeric_limits<float>::max()},
+        {1e39, std::nullopt},
+        {-1e300, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        DSP::HostTransport record;
+        record.looping = true;
+        record.loopStart = c.value;
+        record.loopEnd = c.value;
+        const DSP::LoopRange loop = DSP::Transport::GetLoop(&record);
+        EXPECT_EQ(loop.start, c.narrowed);
+        EXPECT_EQ(loop.end, c.narrowed);
+    }
+    DSP::HostTransport record;
+    record.loopStart = std::numeric_limits<double>::quiet_NaN();
+    const std::optional<float> start = DSP::Transport::GetLoop(&record).start;
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(std::isnan(*start)) << "a NaN has a float";
 }
 
 TEST(ElementHostTest, SamplesToTheNextBeatAndPositionsFollowTheSubBlocks)

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "dsp/framework/PerformanceMonitor.h"
@@ -49,6 +54,13 @@ TEST(PerformanceMonitorTest, InitializeReadsTheSwitchesAndFallsBackOnMissingOrUn
          false, 85.0f, false},
         {"threshold stored as a word", [](FakeSettings& s) { s.PlantDword("DropoutThreshold", 50); }, false, 85.0f,
          false},
+        {"negative threshold", [](FakeSettings& s) { s.PlantFloat("DropoutThreshold", -5.0f); }, false, 85.0f, false},
+        {"NaN threshold", [](FakeSettings& s) { s.PlantFloat("DropoutThreshold", std::nanf("")); }, false, 85.0f,
+         false},
+        {"infinite threshold",
+         [](FakeSettings& s) { s.PlantFloat("DropoutThreshold", std::numeric_limits<float>::infinity()); }, false,
+         85.0f, false},
+        {"zero threshold", [](FakeSettings& s) { s.PlantFloat("DropoutThreshold", 0.0f); }, false, 0.0f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -110,6 +122,35 @@ TEST_F(MonitorSwitchesTest, SetDropoutThresholdWritesOnlyAChange)
     EXPECT_EQ(grouped->GetDropoutThreshold(), 85.0f);
     // 70.0f is 0x428C0000, stored little-endian as a 4-byte binary value.
     EXPECT_EQ(settings.Read("DropoutThreshold"), (Registry::Data{Registry::kBinary, {0x00, 0x00, 0x8C, 0x42}}));
+}
+
+TEST_F(MonitorSwitchesTest, AThresholdBelowZeroOrNotFiniteIsRefusedAndChangesNothing)
+{
+    Make();
+    monitor.SetDropoutThreshold(70.0f);
+    struct Case {
+        float percent;
+        bool taken;
+        float after;
+    };
+    const Case cases[] = {
+        {-5.0f, false, 70.0f},
+        {-0.001f, false, 70.0f},
+        {-std::numeric_limits<float>::infinity(), false, 70.0f},
+        {std::numeric_limits<float>::infinity(), false, 70.0f},
+        {std::nanf(""), false, 70.0f},
+        {0.0f, true, 0.0f},
+        {250.0f, true, 250.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_EQ(monitor.SetDropoutThreshold(c.percent), c.taken);
+        EXPECT_EQ(monitor.GetDropoutThreshold(), c.after);
+        EXPECT_EQ(plain->GetDropoutThreshold(), c.after);
+        std::vector<uint8_t> stored(sizeof(float));
+        std::memcpy(stored.data(), &c.after, sizeof(float));
+        EXPECT_EQ(settings.Read("DropoutThreshold"), (Registry::Data{Registry::kBinary, stored}));
+    }
 }
 
 TEST_F(MonitorSwitchesTest, SetDropoutAlertsRearmsTheLatchAndActivatesOnlyProfilersWithoutAGroup)
@@ -195,6 +236,53 @@ TEST(PerformanceMonitorTest, ProfilersStayListedInRegistrationOrderUntilTheyGo)
     a.reset();
     EXPECT_EQ(monitor.GetProfilers(), (std::vector<PerformanceProfiler*>{c.get()}));
     EXPECT_EQ(monitor.FindProfiler("a"), nullptr);
+}
+
+// Instances come and go on several host threads at once, each registering and leaving its
+// profilers, while a UI thread walks the list (the console) and changes the switches: nothing of
+// it may race, and a walk sees only living profilers.
+TEST(PerformanceMonitorTest, ProfilersComeAndGoOnManyThreadsWhileTheListIsRead)
+{
+    FakeSettings settings;
+    ManualPerformanceClock clock;
+    PerformanceMonitor monitor;
+    PerformanceProfiler resident("Resident", std::nullopt, 48000.0f, String(), 0, monitor, clock);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 300;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<std::unique_ptr<PerformanceProfiler>> made;
+                for (int k = 0; k < 3; ++k)
+                    made.push_back(std::make_unique<PerformanceProfiler>(String("T%1").Arg(t),
+                                                                         k == 2 ? std::optional<int>(t) : std::nullopt,
+                                                                         48000.0f, String(), 0, monitor, clock));
+                made.front()->BeginBlock(64);
+                made.front()->EndBlock();
+            }
+            --running;
+        });
+    }
+    size_t walks = 0;
+    bool paused = false;
+    while (running.load() > 0 || walks == 0) {
+        const size_t named = monitor.WithProfilers([](const std::vector<PerformanceProfiler*>& profilers) {
+            size_t count = 0;
+            for (const PerformanceProfiler* profiler : profilers)
+                count += profiler->GetName().IsEmpty() ? 0 : 1;
+            return count;
+        });
+        EXPECT_GE(named, 1u);
+        EXPECT_EQ(monitor.FindProfiler("resident"), &resident);
+        paused = !paused;
+        monitor.SetPaused(paused);
+        ++walks;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(monitor.GetProfilers(), (std::vector<PerformanceProfiler*>{&resident}));
 }
 
 }  // namespace

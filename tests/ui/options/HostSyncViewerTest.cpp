@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -95,6 +97,39 @@ TEST_F(HostSyncViewerTest, LinesTheHostLeavesOutShowOnlyTheirDimmedLabel)
         {"no loop end", [](HostProtocol::TransportBlock& r) { r.loopEndValid = 0; }, 9, "Loop end:", 150},
         {"no ticks", [](HostProtocol::TransportBlock& r) { r.valueAValid = 0; }, 11, "Position (ticks):", 150},
         {"no bar distance", [](HostProtocol::TransportBlock& r) { r.valueDValid = 0; }, 6, "Samples to next bar:", 150},
+        // What a broken host may send: right or left out, never a wrapped number.
+        {"a negative numerator", [](HostProtocol::TransportBlock& r) { r.numerator = -4; }, 2, "Time signature:", 150},
+        {"the lowest numerator", [](HostProtocol::TransportBlock& r) { r.numerator = INT32_MIN; }, 2,
+         "Time signature:", 150},
+        {"a negative denominator", [](HostProtocol::TransportBlock& r) { r.denominator = -8; }, 2,
+         "Time signature:", 150},
+        {"the largest signature",
+         [](HostProtocol::TransportBlock& r) {
+             r.numerator = INT32_MAX;
+             r.denominator = INT32_MAX;
+         },
+         2, "Time signature: 2147483647/2147483647", 255},
+        {"a NaN tempo", [](HostProtocol::TransportBlock& r) { r.tempo = std::nan(""); }, 0, "Tempo:", 150},
+        {"an infinite tempo", [](HostProtocol::TransportBlock& r) { r.tempo = HUGE_VAL; }, 0, "Tempo:", 150},
+        {"a negative tempo", [](HostProtocol::TransportBlock& r) { r.tempo = -120.0; }, 0, "Tempo:", 150},
+        {"a large tempo", [](HostProtocol::TransportBlock& r) { r.tempo = 1e9; }, 0, "Tempo: 1000000000.000", 255},
+        {"a position at 2^63", [](HostProtocol::TransportBlock& r) { r.samplePosition = 9223372036854775808.0; }, 10,
+         "Position (samples):", 150},
+        {"the lowest position", [](HostProtocol::TransportBlock& r) { r.samplePosition = -9223372036854775808.0; }, 10,
+         "Position (samples): -9223372036854775808", 255},
+        {"a huge position", [](HostProtocol::TransportBlock& r) { r.samplePosition = 1e300; }, 10,
+         "Position (samples):", 150},
+        {"a NaN position", [](HostProtocol::TransportBlock& r) { r.samplePosition = std::nan(""); }, 10,
+         "Position (samples):", 150},
+        {"a NaN beat distance", [](HostProtocol::TransportBlock& r) { r.samplesToNextBeat = std::nan(""); }, 5,
+         "Samples to next beat:", 150},
+        {"an infinite beat distance", [](HostProtocol::TransportBlock& r) { r.samplesToNextBeat = -HUGE_VAL; }, 5,
+         "Samples to next beat:", 150},
+        {"a loop start beyond a float", [](HostProtocol::TransportBlock& r) { r.loopStart = 1e300; }, 8,
+         "Loop start:", 150},
+        {"a NaN loop end", [](HostProtocol::TransportBlock& r) { r.loopEnd = std::nan(""); }, 9, "Loop end:", 150},
+        {"the largest ticks", [](HostProtocol::TransportBlock& r) { r.valueA = INT64_MAX; }, 11,
+         "Position (ticks): 9223372036854775808.0000", 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controller/Signal.h"
 #include "options/CommonOptionsController.h"
+#include "platform/win/Coordinates.h"
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "ui/controls/Edit.h"
@@ -115,6 +117,45 @@ TEST_F(ShellControlsTest, TheLayoutHookPlacesTheControlsFromTheRightEdge)
     toolbar.ResizeWidth(1000);
     EXPECT_EQ(toolbar.GetHelpButton()->GetBounds().x1, 961);
     EXPECT_EQ(toolbar.GetPresetReadoutFrame()->GetBounds().x1, 545);
+}
+
+// A layout may make the buttons or the header as wide as the layout reader allows: the hook's sums
+// of widths never overflow (the sanitizer's run checks), and every place stays inside the window
+// system's coordinate range.
+TEST_F(ShellControlsTest, TheLayoutHookTakesWidthsAsLargeAsALayoutAllows)
+{
+    ShellControlsShared& toolbar = Build("HeaderControls_Component");
+    constexpr int32_t kLargest = (1 << 30) - 2;
+    const std::vector<UI::Window*> buttons{
+        toolbar.GetHelpButton(), toolbar.GetOptionsButton(),  toolbar.GetHistoryButton(),     toolbar.GetUndoButton(),
+        toolbar.GetNextButton(), toolbar.GetPreviousButton(), toolbar.GetPresetReadoutFrame()};
+    struct Case {
+        const char* what;
+        int32_t header;
+        int32_t button;
+        int32_t helpX;
+        int32_t readoutX;
+    };
+    const Case cases[] = {
+        {"every button as wide as allowed", 1090, kLargest, -Win::kCoordinateLimit, -Win::kCoordinateLimit},
+        {"the header as wide as allowed", kLargest, 30, Win::kCoordinateLimit, Win::kCoordinateLimit},
+        // The help button keeps its 9 pixels from the right edge; the sum of four widths does not fit.
+        {"both", kLargest, kLargest, -9, -Win::kCoordinateLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (UI::Window* button : buttons)
+            button->SetWidth(c.button);
+        toolbar.ResizeWidth(c.header);
+        toolbar.Layout();
+        EXPECT_EQ(toolbar.GetHelpButton()->GetBounds().x1, c.helpX);
+        EXPECT_EQ(toolbar.GetPresetReadout()->GetBounds().x1, c.readoutX);
+        for (UI::Window* window : buttons) {
+            SCOPED_TRACE(window->GetName().Bytes());
+            EXPECT_GE(window->GetBounds().x1, -Win::kCoordinateLimit);
+            EXPECT_LE(window->GetBounds().x1, Win::kCoordinateLimit);
+        }
+    }
 }
 
 TEST_F(ShellControlsTest, ButtonsCarryTheirTipsModesAndSignals)
