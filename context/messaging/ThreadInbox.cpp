@@ -51,7 +51,7 @@ bool ThreadInbox::Post(std::function<void()> call)
     return Enqueue(Waiting{std::move(call), 0, 0, false});
 }
 
-bool ThreadInbox::Post(std::function<void()> call, uint32_t sender, std::size_t bytes, uint64_t group)
+bool ThreadInbox::Post(std::function<void()> call, uint64_t sender, std::size_t bytes, uint64_t group)
 {
     return Enqueue(Waiting{std::move(call), sender, bytes, true, group});
 }

@@ -45,7 +45,7 @@ public:
     bool Post(std::function<void()> call);
     // [any-thread] As Post, counted against the sender and its group (0: none) with the bytes the
     // call holds; false, the call dropped, while either has as much waiting as it may.
-    bool Post(std::function<void()> call, uint32_t sender, std::size_t bytes, uint64_t group = 0);
+    bool Post(std::function<void()> call, uint64_t sender, std::size_t bytes, uint64_t group = 0);
     // [its thread] Runs the calls that wait (the window's message does this).
     void Drain();
 
@@ -59,7 +59,7 @@ private:
     Win::HWND window_ = nullptr;
     struct Waiting {
         std::function<void()> call;
-        uint32_t sender = 0;
+        uint64_t sender = 0;
         std::size_t bytes = 0;
         bool counted = false;
         uint64_t group = 0;
@@ -72,7 +72,7 @@ private:
 
     std::mutex mutex_;
     std::deque<Waiting> waiting_;
-    std::unordered_map<uint32_t, Load> loads_;
+    std::unordered_map<uint64_t, Load> loads_;
     std::unordered_map<uint64_t, Load> groupLoads_;
     bool woken_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -247,6 +247,9 @@ bool Bus::RemoteSubscriptions(const Peer* peer, uint32_t sourceId, std::vector<S
     const auto owner = remote_.find(sourceId);
     if (owner == remote_.end() || owner->second.get() != peer)
         return false;
+    // What was read of a refused connection before its end is passed over.
+    if (peer->refused.load())
+        return true;
     if (const auto found = subscriptions_.find(sourceId); found != subscriptions_.end()) {
         for (const auto& [sinkId, subscription] : found->second)
             list.push_back(subscription);
@@ -379,13 +382,48 @@ uint32_t Bus::ChannelCount(uint32_t sourceId)
     return found == local_.end() ? 0 : found->second.channelCount;
 }
 
+uint64_t Bus::ConnectionOf(uint32_t sourceId)
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = remote_.find(sourceId);
+    return found == remote_.end() ? 0 : found->second->serial;
+}
+
+bool Bus::Refuse(uint32_t sourceId, const char* why)
+{
+    std::shared_ptr<Peer> peer;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = remote_.find(sourceId);
+        if (found == remote_.end())
+            return false;
+        peer = found->second;
+    }
+    Link::Refuse(*peer, why);
+    return true;
+}
+
 bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
 {
+    bool tooMany = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (local_.contains(id))
+            return false;
+        tooMany = peer->sources >= kMaxSourcesPerPeer && !remote_.contains(id);
+    }
+    // Refused outside the tables' lock: the peer's write lock is taken before it elsewhere.
+    if (tooMany) {
+        Link::Refuse(*peer, "it announces more sources than one process has");
+        return false;
+    }
     {
         const std::lock_guard lock(mutex_);
         if (local_.contains(id))
             return false;
         const auto [found, added] = remote_.emplace(id, peer);
+        if (added)
+            ++peer->sources;
         if (!added) {
             // A source can be announced twice when it registered while its process connected.
             if (found->second == peer)
@@ -396,7 +434,9 @@ bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
             // comes over the old one for it ends that one); the source never left this side.
             if (found->second->pid != peer->pid)
                 return false;
+            --found->second->sources;
             found->second = peer;
+            ++peer->sources;
             return true;
         }
     }
@@ -412,6 +452,7 @@ bool Bus::OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id)
         if (found == remote_.end() || found->second != peer)
             return false;
         remote_.erase(found);
+        --peer->sources;
         subscriptions_.erase(id);
     }
     NotifySinks(id, kSourceUnregistered);

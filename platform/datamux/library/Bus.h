@@ -65,6 +65,10 @@ public:
                    uint32_t frameCount, uint64_t stamp);
     // The source's claim (kClaimProperty); false when another source holds the name.
     bool Claim(uint32_t sourceId, const std::string& name);
+    // The connection of a source of another process (kConnectionProperty); 0 for any other.
+    uint64_t ConnectionOf(uint32_t sourceId);
+    // Refuses the connection of a source of another process (kRefuseProperty); false for any other.
+    bool Refuse(uint32_t sourceId, const char* why);
     float SamplingRate(uint32_t sourceId);
     uint32_t ChannelCount(uint32_t sourceId);
 

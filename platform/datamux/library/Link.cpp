@@ -136,8 +136,75 @@ public:
 
     int Fd() const { return fd_; }
 
-private:
+protected:
+    FileLock() : fd_(-1) {}
     int fd_;
+};
+
+bool SameFile(int fd, const std::string& path)
+{
+    struct stat held {};
+    struct stat there {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &there) == 0 && held.st_ino == there.st_ino &&
+           held.st_dev == there.st_dev;
+}
+
+// The folder's join lock. Its holder writes its process ID into the file; a lock whose holder is
+// gone (a copy of its descriptor lives on in a child) or that was taken longer ago than any join
+// takes (its holder stopped) is taken over: the file is removed, and the lock of the file made in
+// its place is the one that counts, as a claim's is.
+class JoinLock : public FileLock {
+public:
+    JoinLock(const std::string& path, std::chrono::milliseconds wait)
+    {
+        const auto deadline = Clock::now() + wait;
+        for (int takeovers = 0;;) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (SameFile(fd, path)) {
+                    const std::string pid = std::to_string(::getpid());
+                    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) >= 0)
+                        ::fsync(fd);
+                    fd_ = fd;
+                    return;
+                }
+                // Taken over meanwhile: the lock of the file there now counts.
+                ::close(fd);
+                continue;
+            }
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            if (busy && takeovers < 4 && Stale(fd) && SameFile(fd, path)) {
+                ::unlink(path.c_str());
+                ::close(fd);
+                ++takeovers;
+                continue;
+            }
+            ::close(fd);
+            if (!busy || Clock::now() >= deadline)
+                return;
+            ::usleep(5000);
+        }
+    }
+
+private:
+    static bool Stale(int fd)
+    {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            return false;
+        char text[16] = {};
+        const ssize_t got = ::pread(fd, text, sizeof(text) - 1, 0);
+        const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t age = (int64_t{now.tv_sec} - status.st_mtim.tv_sec) * 1000 +
+                            (int64_t{now.tv_nsec} - status.st_mtim.tv_nsec) / 1000000;
+        return age > kStaleJoinLock.count();
+    }
 };
 
 std::string Sanitized(const std::string& name)
@@ -183,6 +250,12 @@ private:
     std::set<std::string> paths_;
 };
 
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id)
@@ -193,6 +266,10 @@ std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id)
     frame[4] = static_cast<uint8_t>(type);
     std::memcpy(frame.data() + kFrameHeader, &id, 4);
     return frame;
+}
+
+Peer::Peer(int socket, pid_t process) : fd(socket), pid(process), serial(NextSerial())
+{
 }
 
 Peer::~Peer()
@@ -263,7 +340,7 @@ bool Link::Join()
         return false;
     // A process that holds the lock and stopped must not stop this one: past the wait it joins
     // without connecting, and the others reach it from their link threads.
-    const FileLock joining(folder_ + "/join.lock", kJoinLockWait);
+    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
     // A socket file of our own process ID was left by a process that ended before us; nobody else
     // binds this name.
     ::unlink(own.sun_path);
@@ -439,6 +516,16 @@ bool Link::Flush(Peer& peer)
     return !peer.broken;
 }
 
+void Link::Refuse(Peer& peer, const char* why)
+{
+    if (peer.refused.exchange(true))
+        return;
+    std::fprintf(stderr, "datamux: closing the connection of process %d: %s\n", static_cast<int>(peer.pid), why);
+    const std::lock_guard lock(peer.writeMutex);
+    if (!peer.broken)
+        CutOff(peer);
+}
+
 void Link::Wake()
 {
     // One byte wakes the thread; more would only fill the pipe.
@@ -595,7 +682,7 @@ void Link::RunOnce(std::vector<pollfd>& polled)
     if (Clock::now() >= nextRejoin_) {
         nextRejoin_ = Clock::now() + kRejoinInterval;
         // Not now when another process is joining: it connects to this one itself.
-        const FileLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
+        const JoinLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
         if (joining.Fd() >= 0) {
             // Connections that wait in the backlog are taken first, so that a process that just
             // joined is known before the folder is looked at.

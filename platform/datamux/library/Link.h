@@ -24,7 +24,7 @@ class Bus;
 // socket is closed when the last holder lets go, so a writer that still holds the peer never
 // writes to a reused descriptor.
 struct Peer {
-    Peer(int socket, pid_t process) : fd(socket), pid(process) {}
+    Peer(int socket, pid_t process);
     ~Peer();
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -32,6 +32,12 @@ struct Peer {
     const int fd;
     // The process on the other end, as the kernel reported it when the connection was made.
     const pid_t pid;
+    // The connection's number in this process, never reused.
+    const uint64_t serial;
+    // [under the bus's mutex] The sources it announced.
+    std::size_t sources = 0;
+    // Set once what it sends is refused: nothing more of it is delivered.
+    std::atomic<bool> refused{false};
     std::mutex writeMutex;
     // [under writeMutex] Frames, or their rests, that the socket has not taken yet; the first one
     // from `sentOfFirst` on.
@@ -63,9 +69,14 @@ inline constexpr uint32_t kMaxFrameBody = 4u << 20;
 inline constexpr std::size_t kMaxQueuedBytes = 8u << 20;
 // Connections one process keeps; more are closed as they come.
 inline constexpr std::size_t kMaxPeers = 64;
+// Sources one connection may speak for: a process has one a plug-in instance, and a host holding
+// this many in one process is far beyond any session. Past it the connection is closed.
+inline constexpr std::size_t kMaxSourcesPerPeer = 1024;
 // How long joining may wait: for the folder's join lock, and for the peers' sockets to connect.
 inline constexpr std::chrono::milliseconds kJoinLockWait{500};
 inline constexpr std::chrono::milliseconds kConnectWait{300};
+// A join lock held longer than this has a holder that stopped: every join is over well within it.
+inline constexpr std::chrono::milliseconds kStaleJoinLock{2000};
 // How often the link thread looks for processes of the folder that it is not connected to.
 inline constexpr std::chrono::milliseconds kRejoinInterval{1000};
 
@@ -100,6 +111,9 @@ public:
     bool HasPeers() const { return peerCount_.load() > 0; }
     // [any-thread] Queues the frame for every peer; never waits for one.
     void Broadcast(const void* frame, std::size_t size);
+    // [any-thread] Closes the connection, once, saying why on the error stream; nothing more it
+    // sends is delivered.
+    static void Refuse(Peer& peer, const char* why);
 
     // [any-thread] The folder to use for a registry: the environment's, else the user's runtime
     // folder, else one in /tmp named after the user, with the registry's name below it.

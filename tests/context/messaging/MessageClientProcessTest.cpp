@@ -57,11 +57,17 @@ bool PumpUntil(const std::function<bool()>& condition)
 // The helper process (tests/support/DataMuxPeer.cpp), killed if still running when this goes.
 class Peer {
 public:
-    Peer()
+    // Its error stream goes to `errors` when given.
+    explicit Peer(const std::filesystem::path& errors = {})
     {
         char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
-        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, &actions, nullptr, arguments, environ) != 0)
             pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Peer()
     {
@@ -507,6 +513,62 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     ::kill(stopped.Pid(), SIGCONT);
 }
 
+TEST(MessageClientAcrossProcesses, AStoppedHolderOfTheJoinLockKeepsNoLaterProcessesApart)
+{
+    Listener listener;
+    // A process that took the folder's join lock as a joining process does, and stopped there.
+    const std::filesystem::path lockPath = MeetingFolder() / "join.lock";
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close_range(3, ~0u, 0);
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+            ::_exit(1);
+        const std::string pid = std::to_string(::getpid());
+        if (::ftruncate(lock, 0) != 0 || ::write(lock, pid.data(), pid.size()) < 0)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    const std::unique_ptr<void, std::function<void(void*)>> reaper(reinterpret_cast<void*>(1), [holder](void*) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    // Two processes started behind it meet each other, not only this one. Their "ready" may go
+    // before anyone reached them: that they were reached is this process's notice of them.
+    const std::size_t known = listener.added.size();
+    Peer first;
+    Peer second;
+    ASSERT_TRUE(first.Started() && second.Started());
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() >= known + 2; }));
+    const auto counted = [&](std::size_t from) {
+        for (std::size_t i = from; i < listener.heard.size(); ++i) {
+            if (listener.heard[i].name == "counted" && listener.heard[i].text != "0")
+                return true;
+        }
+        return false;
+    };
+    // Each of them relays one count to every process it reaches (this one has no handler for
+    // it), then each reports what it counted: one counts only once it met the other.
+    const std::string relayed = std::string("count") + '\0' + "x";
+    bool met = false;
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (!met && std::chrono::steady_clock::now() < end) {
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        const std::size_t before = listener.heard.size();
+        const std::size_t reports = listener.CountOf("counted");
+        listener.Client().Send("report", Payload{});
+        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("counted") >= reports + 2; }));
+        met = counted(before);
+    }
+    EXPECT_TRUE(met);
+}
+
 TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
 {
     ::kill(peer.Pid(), SIGSTOP);
@@ -576,50 +638,92 @@ TEST_F(MessageClientWithAPeer, ASourceAnnouncedAgainByItsProcessMovesToTheNewerC
     EXPECT_TRUE(Answers(listener, "after"));
 }
 
-TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
+std::string Read(const std::filesystem::path& path)
 {
-    [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
-    WireClient wire(SocketOf(peer.Pid()));
-    ASSERT_TRUE(wire.Connected());
-    ASSERT_TRUE(wire.Write(WireClient::SourceAdded(0x7FFF0001)));
-    // The flood goes on until told to stop, so each answer below came while it went on: a peer that
-    // served the flooding connection before the others would leave a ping unanswered for as long
-    // as the flood lasts. How soon a ping is answered during a flood is MessageClientBench's
-    // BM_PingDuringAFlood.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> held{false};
-    std::atomic<int> sent{0};
-    std::thread flood([&] {
-        const std::vector<uint8_t> one = WireClient::Message(0x7FFF0001, "count", "12345678");
-        std::vector<uint8_t> batch;
-        for (int i = 0; i < 4096; ++i)
-            batch.insert(batch.end(), one.begin(), one.end());
-        while (!stop.load()) {
-            if (!wire.Write(batch)) {
-                held = true;
-                return;
-            }
-            sent += 4096;
+// A neighbour that sends faster than the instance's thread handles it, from one source or from
+// many that one connection announces, or that announces sources without end: what waits for the
+// thread stays bounded per connection, the neighbour is told by its connection's end (and the
+// instance says why), and a well-behaved peer is answered throughout and after.
+TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswered)
+{
+    struct Case {
+        const char* what;
+        uint32_t sources;
+        bool requests;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"requests from one source", 1, true, "sends faster than its messages are handled"},
+        {"requests from 512 sources", 512, true, "sends faster than its messages are handled"},
+        {"sources without end", 1000000, false, "announces more sources than one process has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::ScratchFolder scratch("qx-flood");
+        const std::filesystem::path errors = scratch.Path() / "stderr";
+        Listener listener;
+        Peer peer(errors);
+        ASSERT_TRUE(peer.Started());
+        ASSERT_TRUE(listener.AwaitReady().has_value());
+        const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+
+        WireClient wire(SocketOf(peer.Pid()));
+        ASSERT_TRUE(wire.Connected());
+        constexpr uint32_t kFirst = 0x70000000;
+        const uint32_t announced = c.requests ? c.sources : 0;
+        std::vector<uint8_t> announcements;
+        for (uint32_t i = 0; i < announced; ++i) {
+            const auto frame = WireClient::SourceAdded(kFirst + i);
+            announcements.insert(announcements.end(), frame.begin(), frame.end());
         }
-    });
-    // Pings until the flood has sent as much as the bound must hold against.
-    bool answered = true;
-    int asked = 0;
-    while (answered && !held.load() && sent.load() < 5'000'000) {
-        ++asked;
-        answered = Answers(listener, "during");
-    }
-    stop = true;
-    flood.join();
-    EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
-    EXPECT_FALSE(held.load()) << "the flooding connection was cut or no longer read";
-    // What waits for the instance's thread is bounded per connection; the rest is dropped. Under
-    // the address sanitizer freed memory waits in its quarantine, so the peak says nothing there.
+        ASSERT_TRUE(wire.Write(announcements));
+        // The flood goes on until the peer ends the connection, so each answer below came while
+        // it went on. How soon a ping is answered during a flood is MessageClientBench's
+        // BM_PingDuringAFlood.
+        std::atomic<bool> stop{false};
+        std::atomic<bool> closed{false};
+        std::thread flood([&] {
+            uint32_t next = 0;
+            while (!stop.load()) {
+                std::vector<uint8_t> batch;
+                for (int i = 0; i < 4096; ++i, ++next) {
+                    const auto frame = c.requests
+                                           ? WireClient::Message(kFirst + next % c.sources, "count", "12345678")
+                                           : WireClient::SourceAdded(kFirst + next % c.sources);
+                    batch.insert(batch.end(), frame.begin(), frame.end());
+                }
+                if (!wire.Write(batch)) {
+                    closed = true;
+                    return;
+                }
+            }
+        });
+        bool answered = true;
+        int asked = 0;
+        while (answered && !closed.load() && asked < 100000) {
+            ++asked;
+            answered = Answers(listener, "during");
+        }
+        stop = true;
+        flood.join();
+        EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
+        EXPECT_TRUE(closed.load()) << "the flooding connection was never refused";
+        // Under the address sanitizer freed memory waits in its quarantine, so the peak says
+        // nothing there.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 100 * 1024);
+        EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 20 * 1024);
 #endif
-    EXPECT_TRUE(Answers(listener, "after"));
+        EXPECT_TRUE(Answers(listener, "after"));
+        const std::string said = Read(errors);
+        EXPECT_NE(said.find("datamux: closing the connection of process " + std::to_string(::getpid()) + ": it " +
+                            c.said),
+                  std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
