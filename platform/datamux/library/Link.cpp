@@ -165,8 +165,9 @@ public:
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 if (SameFile(fd, path)) {
                     const std::string pid = std::to_string(::getpid());
-                    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) >= 0)
-                        ::fsync(fd);
+                    // Its time is the file's: the write stamps it.
+                    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+                        ::futimens(fd, nullptr);
                     fd_ = fd;
                     return;
                 }
@@ -568,12 +569,12 @@ void Link::AddPeer(const std::shared_ptr<Peer>& peer)
         peers_.push_back(peer);
         peerCount_.store(peers_.size());
     }
-    std::vector<uint8_t> frames;
+    std::vector<uint8_t> frames = SourceFrame(FrameType::kKeepAlive, 0);
     for (const uint32_t id : bus_.LocalSources()) {
         const auto frame = SourceFrame(FrameType::kSourceAdded, id);
         frames.insert(frames.end(), frame.begin(), frame.end());
     }
-    if (!frames.empty()) {
+    {
         peer->queued.push_back(std::move(frames));
         peer->queuedBytes.store(peer->queued.back().size());
         Wake();
@@ -613,9 +614,21 @@ void Link::Accept()
 void Link::Adopt(int socket)
 {
     pid_t pid = 0;
-    if (!SameUser(socket, pid) || peerCount_.load() >= kMaxPeers) {
+    if (!SameUser(socket, pid)) {
         ::close(socket);
         return;
+    }
+    // Full: the newcomer takes the idlest one's place, so that connections that say nothing
+    // never lock the processes of the folder out.
+    if (peerCount_.load() >= kMaxPeers) {
+        std::shared_ptr<Peer> idlest;
+        for (const auto& peer : PeersSnapshot()) {
+            if (idlest == nullptr || (!peer->heard && idlest->heard) ||
+                (peer->heard == idlest->heard && peer->lastHeard < idlest->lastHeard))
+                idlest = peer;
+        }
+        if (idlest != nullptr)
+            RemovePeer(idlest);
     }
     try {
         AddPeer(std::make_shared<Peer>(socket, pid));
@@ -681,6 +694,13 @@ void Link::RunOnce(std::vector<pollfd>& polled)
     }
     if (Clock::now() >= nextRejoin_) {
         nextRejoin_ = Clock::now() + kRejoinInterval;
+        const auto keepAlive = SourceFrame(FrameType::kKeepAlive, 0);
+        for (const auto& peer : PeersSnapshot()) {
+            if (!peer->heard && Clock::now() - peer->connectedAt > kFirstFrameWait)
+                RemovePeer(peer);
+            else
+                Send(*peer, keepAlive.data(), keepAlive.size());
+        }
         // Not now when another process is joining: it connects to this one itself.
         const JoinLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
         if (joining.Fd() >= 0) {
@@ -723,6 +743,8 @@ bool Link::ReadFrom(const std::shared_ptr<Peer>& peer)
         const auto type = static_cast<FrameType>(data[offset + 4]);
         if (!Dispatch(peer, type, data + offset + kFrameHeader, length))
             return false;
+        peer->heard = true;
+        peer->lastHeard = Clock::now();
         offset += kFrameHeader + length;
     }
     if (data == input.data()) {
@@ -758,6 +780,8 @@ bool Link::Dispatch(const std::shared_ptr<Peer>& peer, FrameType type, const uin
         const MessageData data{payloadSize == 0 ? nullptr : body + 8 + nameLength, payloadSize};
         return bus_.OnRemoteMessage(peer, source, reinterpret_cast<const char*>(body + 8), data);
     }
+    case FrameType::kKeepAlive:
+        return true;
     case FrameType::kAudio: {
         uint32_t fields[3];
         uint64_t stamp = 0;

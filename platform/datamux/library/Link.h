@@ -47,6 +47,11 @@ struct Peer {
     // [under writeMutex] Set once the connection is cut: nothing more is queued.
     bool broken = false;
     std::vector<uint8_t> input;  // [link-thread] the start of a frame whose rest has not arrived
+    // [link-thread] When it connected, whether it has sent a whole frame, and when it sent the
+    // last one: a connection that says nothing is closed, and the idlest gives way to a newcomer.
+    std::chrono::steady_clock::time_point connectedAt = std::chrono::steady_clock::now();
+    bool heard = false;
+    std::chrono::steady_clock::time_point lastHeard{};
 };
 
 // The frames on the wire, in native byte order (both ends run on this machine): a u32 length of
@@ -56,6 +61,8 @@ enum class FrameType : uint8_t {
     kSourceRemoved = 2,  // u32 source ID
     kMessage = 3,        // u32 source ID, u32 name length, name bytes, payload bytes
     kAudio = 4,          // u32 source ID, u32 flag, u32 channels, u32 frames, u64 stamp, floats
+    kKeepAlive = 5,      // u32 0: sent first and then every rejoin interval, so that a live
+                         // process is never the idlest connection
 };
 inline constexpr std::size_t kFrameHeader = 5;
 // A source notice: kSourceAdded or kSourceRemoved with the ID.
@@ -67,8 +74,11 @@ inline constexpr uint32_t kMaxFrameBody = 4u << 20;
 // What may wait for one peer that does not read: past it the peer is cut off (it joins again once
 // it answers), never the sender held.
 inline constexpr std::size_t kMaxQueuedBytes = 8u << 20;
-// Connections one process keeps; more are closed as they come.
-inline constexpr std::size_t kMaxPeers = 64;
+// Connections one process keeps, room for every process of a large session. At the cap a
+// newcomer takes the place of the idlest connection (one that never sent a whole frame first).
+inline constexpr std::size_t kMaxPeers = 256;
+// How long a connection may take to send its first whole frame before it is closed.
+inline constexpr std::chrono::milliseconds kFirstFrameWait{3000};
 // Sources one connection may speak for: a process has one a plug-in instance, and a host holding
 // this many in one process is far beyond any session. Past it the connection is closed.
 inline constexpr std::size_t kMaxSourcesPerPeer = 1024;

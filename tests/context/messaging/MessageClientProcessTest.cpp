@@ -513,6 +513,27 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     ::kill(stopped.Pid(), SIGCONT);
 }
 
+// Whether two peer processes met: each relays one count to every process it reaches (this one
+// has no handler for it), then each reports what it counted, which is 0 until they met.
+bool PeersMet(Listener& listener)
+{
+    const std::string relayed = std::string("count") + '\0' + "x";
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < end) {
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        const std::size_t before = listener.heard.size();
+        const std::size_t reports = listener.CountOf("counted");
+        listener.Client().Send("report", Payload{});
+        if (!PumpUntil([&] { return listener.CountOf("counted") >= reports + 2; }))
+            return false;
+        for (std::size_t i = before; i < listener.heard.size(); ++i) {
+            if (listener.heard[i].name == "counted" && listener.heard[i].text != "0")
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST(MessageClientAcrossProcesses, AStoppedHolderOfTheJoinLockKeepsNoLaterProcessesApart)
 {
     Listener listener;
@@ -546,27 +567,32 @@ TEST(MessageClientAcrossProcesses, AStoppedHolderOfTheJoinLockKeepsNoLaterProces
     Peer second;
     ASSERT_TRUE(first.Started() && second.Started());
     ASSERT_TRUE(PumpUntil([&] { return listener.added.size() >= known + 2; }));
-    const auto counted = [&](std::size_t from) {
-        for (std::size_t i = from; i < listener.heard.size(); ++i) {
-            if (listener.heard[i].name == "counted" && listener.heard[i].text != "0")
-                return true;
+    EXPECT_TRUE(PeersMet(listener));
+}
+
+TEST_F(MessageClientWithAPeer, ConnectionsThatSayNothingNeverLockOutANewProcess)
+{
+    // More idle connections than a process keeps (256), some of them with a frame begun and
+    // never ended.
+    std::vector<std::unique_ptr<WireClient>> squatters;
+    for (std::size_t i = 0; i < 300; ++i) {
+        squatters.push_back(std::make_unique<WireClient>(SocketOf(peer.Pid())));
+        ASSERT_TRUE(squatters.back()->Connected());
+        if (i % 4 == 0) {
+            ASSERT_TRUE(squatters.back()->Write({200, 0, 0, 0, 3, 1, 2}));
         }
-        return false;
-    };
-    // Each of them relays one count to every process it reaches (this one has no handler for
-    // it), then each reports what it counted: one counts only once it met the other.
-    const std::string relayed = std::string("count") + '\0' + "x";
-    bool met = false;
-    const auto end = std::chrono::steady_clock::now() + kHangGuard;
-    while (!met && std::chrono::steady_clock::now() < end) {
-        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
-        const std::size_t before = listener.heard.size();
-        const std::size_t reports = listener.CountOf("counted");
-        listener.Client().Send("report", Payload{});
-        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("counted") >= reports + 2; }));
-        met = counted(before);
     }
-    EXPECT_TRUE(met);
+    // A process that starts now still meets the peer, and this one keeps its own connection.
+    const std::size_t known = listener.added.size();
+    Peer fresh;
+    ASSERT_TRUE(fresh.Started());
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() > known; }));
+    EXPECT_TRUE(PeersMet(listener));
+    EXPECT_TRUE(Answers(listener, "crowded"));
+    // Every one of them is closed in the end, never held for good.
+    for (const auto& squatter : squatters)
+        EXPECT_TRUE(squatter->AwaitClosed());
+    EXPECT_TRUE(Answers(listener, "after"));
 }
 
 TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
