@@ -40,8 +40,8 @@ int MillisecondsUntil(Clock::time_point when)
 }
 
 // Made when missing; then it must be a folder of this user that nobody else may enter. A path
-// that fails says so once on the error stream: meeting the other processes is off then.
-bool MakePrivateFolder(const std::string& path)
+// that fails says so on the error stream when `say`: meeting the other processes is off then.
+bool MakePrivateFolder(const std::string& path, bool say = true)
 {
     const char* why = nullptr;
     struct stat status {};
@@ -57,7 +57,8 @@ bool MakePrivateFolder(const std::string& path)
         why = "open to other users";
     if (why == nullptr)
         return true;
-    std::fprintf(stderr, "datamux: not meeting other processes: %s is %s\n", path.c_str(), why);
+    if (say)
+        std::fprintf(stderr, "datamux: not meeting other processes: %s is %s\n", path.c_str(), why);
     return false;
 }
 
@@ -325,7 +326,7 @@ Link::~Link()
         [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
         thread_.join();
     }
-    const std::string own = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+    const std::string own = OwnSocketPath();
     ::unlink(own.c_str());
     OwnSocketFiles::Get().Remove(own);
     ::close(listener_);
@@ -333,24 +334,76 @@ Link::~Link()
     ::close(wakeWrite_);
 }
 
-bool Link::Join()
+std::string Link::OwnSocketPath() const
+{
+    return folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+}
+
+bool Link::Listen(int socket)
 {
     sockaddr_un own{};
-    const std::string ownPath = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+    const std::string ownPath = OwnSocketPath();
     if (!SocketAddress(ownPath, own))
         return false;
-    // A process that holds the lock and stopped must not stop this one: past the wait it joins
-    // without connecting, and the others reach it from their link threads.
-    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
     // A socket file of our own process ID was left by a process that ended before us; nobody else
     // binds this name.
     ::unlink(own.sun_path);
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(listener_, 64) != 0)
+    struct stat bound {};
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(socket, 64) != 0 ||
+        ::stat(ownPath.c_str(), &bound) != 0)
         return false;
+    ownSocketDevice_ = bound.st_dev;
+    ownSocketInode_ = bound.st_ino;
     OwnSocketFiles::Get().Add(ownPath);
+    return true;
+}
+
+bool Link::Join()
+{
+    // A process that holds the lock and stopped must not stop this one: past the wait it joins
+    // without connecting, and the others reach it from their link threads.
+    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
+    if (!Listen(listener_))
+        return false;
     if (joining.Fd() >= 0)
         ConnectToFolder(true, Clock::now() + kConnectWait);
     return true;
+}
+
+bool Link::OwnSocketGone() const
+{
+    struct stat there {};
+    return ::stat(OwnSocketPath().c_str(), &there) != 0 || there.st_dev != ownSocketDevice_ ||
+           there.st_ino != ownSocketInode_;
+}
+
+void Link::Rejoin()
+{
+    // The folder (or only this process's socket file) was removed while the process ran: nobody
+    // could reach it any more, and the folder's counter and claims were lost with it. It joins
+    // again as a newcomer does, keeping the connections it has; until the folder can be made
+    // again it looks at every periodic check, saying nothing.
+    const std::size_t slash = folder_.rfind('/');
+    if (!MakePrivateFolder(folder_.substr(0, slash), false) || !MakePrivateFolder(folder_, false))
+        return;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return;
+    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
+    // Before anyone can reach this process again: the counter goes past every source ID it knows
+    // to be live, so that no newcomer is handed one of them, and its sources' claims are taken
+    // again, so that no newcomer takes one of their names.
+    RaiseIds(bus_.HighestKnownSourceId());
+    bus_.RenewClaims();
+    if (!Listen(socket)) {
+        ::close(socket);
+        return;
+    }
+    ::close(listener_);
+    listener_ = socket;
+    acceptPausedUntil_ = {};
+    if (joining.Fd() >= 0)
+        ConnectToFolder(true, Clock::now() + kConnectWait);
 }
 
 void Link::ConnectToFolder(bool everyone, Clock::time_point deadline)
@@ -402,6 +455,21 @@ void Link::ConnectToFolder(bool everyone, Clock::time_point deadline)
 void Link::Start()
 {
     thread_ = std::thread([this] { Run(); });
+}
+
+void Link::RaiseIds(uint32_t atLeast)
+{
+    if (atLeast == 0)
+        return;
+    const FileLock counter(folder_ + "/ids", kJoinLockWait);
+    if (counter.Fd() < 0)
+        return;
+    uint32_t last = 0;
+    if (::pread(counter.Fd(), &last, sizeof(last), 0) != static_cast<ssize_t>(sizeof(last)))
+        last = 0;
+    if (last < atLeast) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(counter.Fd(), &atLeast, sizeof(atLeast), 0);
+    }
 }
 
 uint32_t Link::NewSourceId()
@@ -701,6 +769,8 @@ void Link::RunOnce(std::vector<pollfd>& polled)
             else
                 Send(*peer, keepAlive.data(), keepAlive.size());
         }
+        if (OwnSocketGone())
+            Rejoin();
         // Not now when another process is joining: it connects to this one itself.
         const JoinLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
         if (joining.Fd() >= 0) {

@@ -34,8 +34,10 @@ struct Peer {
     const pid_t pid;
     // The connection's number in this process, never reused.
     const uint64_t serial;
-    // [under the bus's mutex] The sources it announced.
+    // [under the bus's mutex] The sources it announced: those it speaks for, and those whose ID
+    // another held when it announced them.
     std::size_t sources = 0;
+    std::size_t shadowed = 0;
     // Set once what it sends is refused: nothing more of it is delivered.
     std::atomic<bool> refused{false};
     std::mutex writeMutex;
@@ -112,6 +114,9 @@ public:
     // [any-thread] A source ID unique among the processes of the folder (a counter in a locked
     // file); 0 when the file cannot be used.
     uint32_t NewSourceId();
+    // [any-thread] Moves the folder's counter to `atLeast` when it is below, so that NewSourceId
+    // hands out none of the IDs up to it.
+    void RaiseIds(uint32_t atLeast);
     // [any-thread] A descriptor holding the folder's lock of the name, or -1 when another
     // process (or another descriptor of this one) holds it or the file cannot be made.
     int ClaimFile(const std::string& name);
@@ -135,6 +140,15 @@ private:
     // Listens on the own socket and connects to the peers already in the folder; false when it
     // cannot listen.
     bool Join();
+    std::string OwnSocketPath() const;
+    // Binds the socket to the own socket file and listens on it; false when it cannot.
+    bool Listen(int socket);
+    // [link-thread] Whether the own socket file is no longer the one this process listens on (its
+    // folder or the file was removed).
+    bool OwnSocketGone() const;
+    // [link-thread] Makes the folder again and listens in it, as a newcomer joins, keeping the
+    // peers connected now.
+    void Rejoin();
     // Connects to the processes of the folder not connected yet (all of them when `everyone`,
     // otherwise those this process is the one to reach); stale socket files are removed.
     void ConnectToFolder(bool everyone, std::chrono::steady_clock::time_point deadline);
@@ -160,7 +174,10 @@ private:
 
     Bus& bus_;
     const std::string folder_;
-    const int listener_;
+    // [link-thread once started] The listening socket, and the identity of its socket file.
+    int listener_;
+    dev_t ownSocketDevice_ = 0;
+    ino_t ownSocketInode_ = 0;
     const int wakeRead_;
     const int wakeWrite_;
     std::mutex peersMutex_;

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -183,13 +184,26 @@ std::filesystem::path SocketOf(pid_t pid)
 // a u32 length of what follows the type byte, the type byte, the body.
 class WireClient {
 public:
-    explicit WireClient(const std::filesystem::path& socketPath, bool blocking = true)
+    // Connected by a short-lived child process when not `ownProcess`: the other end sees a
+    // process of its own (the kernel tells the connecting one), whose socket this one uses.
+    explicit WireClient(const std::filesystem::path& socketPath, bool blocking = true, bool ownProcess = true)
         : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0))
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-        if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        bool connected = false;
+        if (fd_ >= 0 && ownProcess) {
+            connected = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        } else if (fd_ >= 0) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : 1);
+            int status = 1;
+            connected = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+        }
+        if (fd_ >= 0 && !connected) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -852,6 +866,201 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
 #endif
     int status = 0;
     EXPECT_EQ(::waitpid(peer.Pid(), &status, WNOHANG), 0);
+}
+
+// What each peer process counted of the counts relayed by the others, by its source ID, once
+// every one of `peers` counted `others` (each relays one count to every process it reaches): the
+// peers all met each other then. Empty past the hang guard.
+std::map<uint32_t, std::string> AwaitAllMet(Listener& listener, std::size_t peers, std::size_t others)
+{
+    const std::string relayed = std::string("count") + '\0' + "x";
+    const std::string expected = std::to_string(others);
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    std::map<uint32_t, std::string> reports;
+    while (std::chrono::steady_clock::now() < end) {
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        const std::size_t before = listener.heard.size();
+        const std::size_t counted = listener.CountOf("counted");
+        listener.Client().Send("report", Payload{});
+        if (!PumpUntil([&] { return listener.CountOf("counted") >= counted + peers; }))
+            break;
+        reports.clear();
+        for (std::size_t i = before; i < listener.heard.size(); ++i) {
+            if (listener.heard[i].name == "counted")
+                reports[listener.heard[i].from] = listener.heard[i].text;
+        }
+        if (reports.size() == peers &&
+            std::all_of(reports.begin(), reports.end(), [&](const auto& r) { return r.second == expected; }))
+            return reports;
+    }
+    return {};
+}
+
+Util::QxUUID NumberedUUID(uint8_t number)
+{
+    Util::QxUUID::Bytes bytes{};
+    bytes.fill(number);
+    return Util::QxUUID(bytes);
+}
+
+std::string Text(const Util::QxUUID& uuid)
+{
+    return std::string(uuid.GetBytes().begin(), uuid.GetBytes().end());
+}
+
+// Processes that run while their meeting folder, or one's socket file, is removed: they notice it,
+// make it again and join as newcomers do, so that a process started later meets every one of them,
+// takes no source ID that one of them holds, and no UUID one of them publishes.
+TEST(MessageClientAcrossProcesses, ProcessesRejoinAMeetingFolderRemovedUnderThem)
+{
+    struct Case {
+        const char* what;
+        bool wholeFolder;
+    };
+    const Case cases[] = {{"the folder", true}, {"one process's socket file", false}};
+    uint8_t uuidNumber = 0x40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listener listener;
+        Peer first;
+        ASSERT_TRUE(first.Started());
+        const std::optional<uint32_t> firstId = listener.AwaitReady();
+        ASSERT_TRUE(firstId.has_value());
+        Peer second;
+        ASSERT_TRUE(second.Started());
+        const std::optional<uint32_t> secondId = listener.AwaitReady();
+        ASSERT_TRUE(secondId.has_value());
+        // Each process of the three publishes a UUID it claimed.
+        const Util::QxUUID ownUUID = NumberedUUID(++uuidNumber);
+        const Util::QxUUID firstUUID = NumberedUUID(++uuidNumber);
+        RemoteKVCTest::Instance here(ownUUID);
+        ASSERT_EQ(here.UUID(), ownUUID);
+        listener.Client().Send("publish", Payload{firstUUID.GetBytes().data(), firstUUID.GetBytes().size()});
+        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") > 0; }));
+        // (Both peers answer; the second one's claim of the same UUID fails.)
+        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") >= 2; }));
+
+        if (c.wholeFolder)
+            std::filesystem::remove_all(MeetingFolder());
+        else
+            std::filesystem::remove(SocketOf(first.Pid()));
+        // Each listens in the folder again, as a newcomer finds the processes of the folder.
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::filesystem::exists(SocketOf(::getpid())) && std::filesystem::exists(SocketOf(first.Pid())) &&
+                   std::filesystem::exists(SocketOf(second.Pid()));
+        }));
+
+        Peer fresh;
+        ASSERT_TRUE(fresh.Started());
+        const std::optional<uint32_t> freshId = listener.AwaitReady();
+        ASSERT_TRUE(freshId.has_value());
+        for (const uint32_t live : {listener.Client().ClientId(), *firstId, *secondId})
+            EXPECT_NE(*freshId, live);
+        // The newcomer meets the other two (and they still meet each other).
+        EXPECT_EQ(AwaitAllMet(listener, 3, 2).size(), 3u);
+        EXPECT_TRUE(Answers(listener, "rejoined"));
+
+        // The UUIDs that run are still claimed: a newcomer that prefers one takes another.
+        for (const Util::QxUUID& taken : {ownUUID, firstUUID}) {
+            const std::size_t before = listener.heard.size();
+            listener.Client().Send("publish", Payload{taken.GetBytes().data(), taken.GetBytes().size()});
+            const auto answer = [&]() -> const Listener::Heard* {
+                for (std::size_t i = before; i < listener.heard.size(); ++i) {
+                    if (listener.heard[i].name == "published" && listener.heard[i].from == *freshId)
+                        return &listener.heard[i];
+                }
+                return nullptr;
+            };
+            ASSERT_TRUE(PumpUntil([&] { return answer() != nullptr; }));
+            EXPECT_NE(answer()->text, Text(taken));
+        }
+    }
+}
+
+// A neighbour that announces the source IDs the folder would hand out next, to every process it
+// reaches: the processes started after it take others, and meet each other and those before them.
+TEST_F(MessageClientWithAPeer, ProcessesStartedBehindASquatterOfTheNextIDsMeetEveryone)
+{
+    uint32_t last = 0;
+    {
+        std::ifstream counter(MeetingFolder() / "ids", std::ios::binary);
+        counter.read(reinterpret_cast<char*>(&last), sizeof(last));
+        ASSERT_TRUE(counter.good());
+    }
+    constexpr uint32_t kSquatted = 32;
+    std::vector<uint8_t> announcements;
+    for (uint32_t i = 1; i <= kSquatted; ++i) {
+        const auto frame = WireClient::SourceAdded(last + i);
+        announcements.insert(announcements.end(), frame.begin(), frame.end());
+    }
+    std::vector<std::unique_ptr<WireClient>> squatters;
+    for (const pid_t pid : {peer.Pid(), ::getpid()}) {
+        squatters.push_back(std::make_unique<WireClient>(SocketOf(pid)));
+        ASSERT_TRUE(squatters.back()->Connected());
+        ASSERT_TRUE(squatters.back()->Write(announcements));
+    }
+    // The peer has read them once it answers a request of one of the squatted sources.
+    ASSERT_TRUE(squatters.front()->Write(WireClient::Message(last + 1, "ping", "squatted")));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::any_of(listener.heard.begin(), listener.heard.end(),
+                           [](const Listener::Heard& h) { return h.name == "pong" && h.text == "squatted"; });
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return Contains(listener.added, last + kSquatted); }));
+
+    std::vector<std::unique_ptr<Peer>> late;
+    for (int i = 0; i < 3; ++i) {
+        late.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(late.back()->Started());
+        const std::optional<uint32_t> id = listener.AwaitReady();
+        ASSERT_TRUE(id.has_value());
+        EXPECT_TRUE(*id <= last || *id > last + kSquatted) << *id;
+    }
+    EXPECT_EQ(AwaitAllMet(listener, 4, 3).size(), 4u);
+}
+
+// Two connections that announce one source ID: the first keeps it and its connection; the second
+// keeps its connection too, what it says for that source is passed over, and it speaks for the
+// source once the first is gone.
+TEST_F(MessageClientWithAPeer, OfTwoConnectionsAnnouncingOneIDTheFirstHoldsItUntilItGoes)
+{
+    constexpr uint32_t kShared = 0x7FFF1000;
+    constexpr uint32_t kOwn = 0x7FFF1001;
+    const auto pongSaid = [&](const std::string& text) {
+        return std::any_of(listener.heard.begin(), listener.heard.end(),
+                           [&](const Listener::Heard& h) { return h.name == "pong" && h.text == text; });
+    };
+    // Of two processes: a process's own newer connection would take the source over at once.
+    auto holder = std::make_unique<WireClient>(SocketOf(peer.Pid()), true, false);
+    WireClient later(SocketOf(peer.Pid()), true, false);
+    ASSERT_TRUE(holder->Connected() && later.Connected());
+    ASSERT_TRUE(holder->Write(WireClient::SourceAdded(kShared)));
+    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "holder")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("holder"); }));
+
+    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kShared)));
+    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kOwn)));
+    ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", "passed over")));
+    ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", "later")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("later"); }));
+    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "still the holder")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("still the holder"); }));
+    EXPECT_FALSE(pongSaid("passed over"));
+
+    holder.reset();
+    // The peer reads the holder's end at some point: until then what the later one says for the
+    // source is passed over, and from then on answered. A request of its own source, answered in
+    // order after it, says when each was read.
+    bool answered = false;
+    for (int i = 0; !answered && i < 10000; ++i) {
+        const std::string text = "taken over " + std::to_string(i);
+        const std::string marker = "marker " + std::to_string(i);
+        ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", text)));
+        ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", marker)));
+        ASSERT_TRUE(PumpUntil([&] { return pongSaid(marker); }));
+        answered = pongSaid(text);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(Answers(listener, "after"));
 }
 
 TEST_F(MessageClientWithAPeer, AnEndedProcessRemovesItsSocketFile)
