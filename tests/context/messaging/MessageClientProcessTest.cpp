@@ -868,32 +868,45 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     EXPECT_EQ(::waitpid(peer.Pid(), &status, WNOHANG), 0);
 }
 
-// What each peer process counted of the counts relayed by the others, by its source ID, once
-// every one of `peers` counted `others` (each relays one count to every process it reaches): the
-// peers all met each other then. Empty past the hang guard.
-std::map<uint32_t, std::string> AwaitAllMet(Listener& listener, std::size_t peers, std::size_t others)
+// Whether the `peers` peer processes (all of which reach this one) all met each other: each relays
+// one count to every process it reaches, and every one of them counts `others` of them in the end.
+// The counts a report answers are those that came before it, so the reports are summed until
+// they stop growing; a round whose sums stay short (or pass the mark with counts of an earlier
+// round) is done again.
+bool AwaitAllMet(Listener& listener, std::size_t peers, std::size_t others)
 {
     const std::string relayed = std::string("count") + '\0' + "x";
-    const std::string expected = std::to_string(others);
     const auto end = std::chrono::steady_clock::now() + kHangGuard;
-    std::map<uint32_t, std::string> reports;
-    while (std::chrono::steady_clock::now() < end) {
-        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+    // The reports since `before`, by their senders.
+    const auto report = [&](std::map<uint32_t, std::size_t>& sums) {
         const std::size_t before = listener.heard.size();
         const std::size_t counted = listener.CountOf("counted");
         listener.Client().Send("report", Payload{});
         if (!PumpUntil([&] { return listener.CountOf("counted") >= counted + peers; }))
-            break;
-        reports.clear();
+            return false;
         for (std::size_t i = before; i < listener.heard.size(); ++i) {
             if (listener.heard[i].name == "counted")
-                reports[listener.heard[i].from] = listener.heard[i].text;
+                sums[listener.heard[i].from] += std::strtoull(listener.heard[i].text.c_str(), nullptr, 10);
         }
-        if (reports.size() == peers &&
-            std::all_of(reports.begin(), reports.end(), [&](const auto& r) { return r.second == expected; }))
-            return reports;
+        return true;
+    };
+    while (std::chrono::steady_clock::now() < end) {
+        std::map<uint32_t, std::size_t> sums;
+        if (!report(sums))
+            return false;
+        sums.clear();
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        for (int unchanged = 0; unchanged < 5;) {
+            const std::map<uint32_t, std::size_t> last = sums;
+            if (!report(sums))
+                return false;
+            if (sums.size() == peers &&
+                std::all_of(sums.begin(), sums.end(), [&](const auto& sum) { return sum.second == others; }))
+                return true;
+            unchanged = sums == last ? unchanged + 1 : 0;
+        }
     }
-    return {};
+    return false;
 }
 
 Util::QxUUID NumberedUUID(uint8_t number)
@@ -957,7 +970,7 @@ TEST(MessageClientAcrossProcesses, ProcessesRejoinAMeetingFolderRemovedUnderThem
         for (const uint32_t live : {listener.Client().ClientId(), *firstId, *secondId})
             EXPECT_NE(*freshId, live);
         // The newcomer meets the other two (and they still meet each other).
-        EXPECT_EQ(AwaitAllMet(listener, 3, 2).size(), 3u);
+        EXPECT_TRUE(AwaitAllMet(listener, 3, 2));
         EXPECT_TRUE(Answers(listener, "rejoined"));
 
         // The UUIDs that run are still claimed: a newcomer that prefers one takes another.
@@ -1015,7 +1028,24 @@ TEST_F(MessageClientWithAPeer, ProcessesStartedBehindASquatterOfTheNextIDsMeetEv
         ASSERT_TRUE(id.has_value());
         EXPECT_TRUE(*id <= last || *id > last + kSquatted) << *id;
     }
-    EXPECT_EQ(AwaitAllMet(listener, 4, 3).size(), 4u);
+    EXPECT_TRUE(AwaitAllMet(listener, 4, 3));
+}
+
+// A session of many processes of one user, started at once: every one of them meets every other.
+TEST(MessageClientAcrossProcesses, ManyProcessesStartedAtOnceAllMeetEachOther)
+{
+    constexpr std::size_t kProcesses = 70;
+    Listener listener;
+    const std::size_t known = listener.added.size();
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (std::size_t i = 0; i < kProcesses; ++i) {
+        peers.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(peers.back()->Started());
+    }
+    // A "ready" may go before anyone reached its process: that they were reached is this
+    // process's notice of them.
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() >= known + kProcesses; }));
+    EXPECT_TRUE(AwaitAllMet(listener, kProcesses, kProcesses - 1));
 }
 
 // Two connections that announce one source ID: the first keeps it and its connection; the second
