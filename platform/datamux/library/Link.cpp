@@ -218,38 +218,60 @@ std::string Sanitized(const std::string& name)
 }
 
 // The socket files this process listens on, removed when it exits: the buses (and their links)
-// live until the process ends and are never destroyed.
+// live until the process ends and are never destroyed. Their link threads still run then, so the
+// list itself is never destroyed either, and a file bound once it was cleared is refused (the link
+// would otherwise listen again on a file that nobody removes).
 class OwnSocketFiles {
 public:
     static OwnSocketFiles& Get()
     {
-        static OwnSocketFiles files;
-        return files;
+        static OwnSocketFiles* const files = new OwnSocketFiles;
+        static const Closer closer{files};
+        return *files;
     }
-    void Add(const std::string& path)
+    // False once the process is exiting: the file is not listed, and its caller removes it.
+    bool Add(const std::string& path)
     {
         const std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
         paths_.insert(path);
+        return true;
     }
     void Remove(const std::string& path)
     {
         const std::lock_guard lock(mutex_);
         paths_.erase(path);
     }
-    ~OwnSocketFiles()
+    bool Exiting()
     {
+        const std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+private:
+    struct Closer {
+        OwnSocketFiles* files;
+        ~Closer() { files->Close(); }
+    };
+
+    OwnSocketFiles() = default;
+    void Close()
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
         // A child made by fork() inherits the list but not the sockets.
         if (::getpid() != owner_)
             return;
         for (const std::string& path : paths_)
             ::unlink(path.c_str());
+        paths_.clear();
     }
 
-private:
-    OwnSocketFiles() = default;
     const pid_t owner_ = ::getpid();
     std::mutex mutex_;
     std::set<std::string> paths_;
+    bool closed_ = false;
 };
 
 uint64_t NextSerial()
@@ -352,9 +374,12 @@ bool Link::Listen(int socket)
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(socket, 64) != 0 ||
         ::stat(ownPath.c_str(), &bound) != 0)
         return false;
+    if (!OwnSocketFiles::Get().Add(ownPath)) {
+        ::unlink(ownPath.c_str());
+        return false;
+    }
     ownSocketDevice_ = bound.st_dev;
     ownSocketInode_ = bound.st_ino;
-    OwnSocketFiles::Get().Add(ownPath);
     return true;
 }
 
@@ -383,6 +408,8 @@ void Link::Rejoin()
     // could reach it any more, and the folder's counter and claims were lost with it. It joins
     // again as a newcomer does, keeping the connections it has; until the folder can be made
     // again it looks at every periodic check, saying nothing.
+    if (OwnSocketFiles::Get().Exiting())
+        return;
     const std::size_t slash = folder_.rfind('/');
     if (!MakePrivateFolder(folder_.substr(0, slash), false) || !MakePrivateFolder(folder_, false))
         return;

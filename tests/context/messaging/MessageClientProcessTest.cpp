@@ -963,6 +963,16 @@ TEST(MessageClientAcrossProcesses, ProcessesRejoinAMeetingFolderRemovedUnderThem
                    std::filesystem::exists(SocketOf(second.Pid()));
         }));
 
+        // The folder's counter hands out none of the IDs that live: a newcomer that does not know
+        // them yet when it takes one would be passed over by those that hold them.
+        const uint32_t highest = std::max({listener.Client().ClientId(), here.client->ClientId(), *firstId, *secondId});
+        ASSERT_TRUE(PumpUntil([&] {
+            std::ifstream counter(MeetingFolder() / "ids", std::ios::binary);
+            uint32_t last = 0;
+            counter.read(reinterpret_cast<char*>(&last), sizeof(last));
+            return counter.good() && last >= highest;
+        }));
+
         Peer fresh;
         ASSERT_TRUE(fresh.Started());
         const std::optional<uint32_t> freshId = listener.AwaitReady();
