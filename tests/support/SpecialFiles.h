@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -43,8 +44,8 @@ inline const std::vector<SpecialFile>& AllSpecialFiles()
 }
 
 // Makes one at the path (whose folder exists and where nothing stands yet); false when the system
-// refuses. A socket's path must fit the address (about 100 bytes); its descriptor is closed again,
-// which leaves the socket file in place, with nobody listening.
+// refuses. A socket's descriptor is closed again, which leaves the socket file in place, with
+// nobody listening.
 inline bool MakeSpecialFile(SpecialFile kind, const std::filesystem::path& path)
 {
     switch (kind) {
@@ -53,9 +54,14 @@ inline bool MakeSpecialFile(SpecialFile kind, const std::filesystem::path& path)
     case SpecialFile::Directory:
         return ::mkdir(path.c_str(), 0700) == 0;
     case SpecialFile::Socket: {
+        // A socket's address holds about a hundred bytes: it is made under a short name in the
+        // temporary folder and moved into place (a deeper path below the same folder).
+        static std::atomic<int> serial{0};
+        const std::filesystem::path shortPath = std::filesystem::temp_directory_path() /
+                                                ("qxs-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const std::string text = path.string();
+        const std::string text = shortPath.string();
         if (text.size() >= sizeof address.sun_path)
             return false;
         std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
@@ -64,7 +70,10 @@ inline bool MakeSpecialFile(SpecialFile kind, const std::filesystem::path& path)
             return false;
         const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         ::close(socket);
-        return bound;
+        if (bound && ::rename(shortPath.c_str(), path.c_str()) == 0)
+            return true;
+        ::unlink(shortPath.c_str());
+        return false;
     }
     }
     return false;
