@@ -128,6 +128,11 @@ void Http::LetFinish()
         Util::Thread::LetGo(std::move(thread_));
     }
     thread_.reset();
+    // The request keeps its state to itself: nothing this client does later (a stop, its
+    // destruction) may reach it.
+    exchange_ = std::make_shared<HttpExchange>();
+    exchange_->response.reset();
+    timeout_ = -1;
 }
 
 }  // namespace Network

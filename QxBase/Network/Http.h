@@ -58,9 +58,9 @@ public:
     void Stop();
     // [any-thread, its owner's] Hands the running request over to finish on its own: it goes on for
     // what is left of its time-out (kLongestFinishMs at most) and is cancelled then. Never waits;
-    // the client is free for the next request at once, and may be destroyed without ending the
-    // request. For requests whose delivery matters more than their answer (a hit sent as an
-    // instance goes).
+    // the client is as a new one at once (its answer goes with the request), and may be destroyed
+    // without ending the request. For requests whose delivery matters more than their answer (a
+    // hit sent as an instance goes).
     void LetFinish();
 
 protected:

@@ -397,7 +397,8 @@ TEST_F(HttpTest, ARequestLetFinishOutlivesItsClientUpToItsTimeOut)
         second.Post(Text(server.Url("/second")), "b=2", 5000);
         first.LetFinish();
         second.LetFinish();
-        EXPECT_FALSE(second.Poll()) << "idle at once";
+        EXPECT_FALSE(second.Poll()) << "as a new client at once";
+        EXPECT_TRUE(second.GetError().IsEmpty());
     }
     server.ReleaseReplies();
     ASSERT_TRUE(server.WaitForRequests(2));
