@@ -219,6 +219,10 @@ void Plugin::Reprepare()
 
 void Plugin::SettleProcessingChanges()
 {
+    // The refresh tells the editor's controls: never from beside the thread that owns them, whose
+    // own idle pass brings the change.
+    if (editorHost_.IsOpen() && editorHost_.EditorOfThisThread() == nullptr)
+        return;
     if (paramRefreshRequested_.exchange(false) && transform_)
         transform_->GetDSPSet().Refresh();
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -183,6 +184,12 @@ TEST_F(HostAutomationTest, AReadAndASaveRightAfterAnAudioThreadSetGiveTheNewValu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The editor open on this thread for the second half: the read then also moves its controls.
+        if (&c == &cases[std::size(cases) / 2]) {
+            HostProtocol::EditorBlock open{};
+            open.operation = HostProtocol::kEditorOpen;
+            ASSERT_EQ(instance_->Call(HostProtocol::Selector::EditorCommand, kUI, &open), 0);
+        }
         ASSERT_NE(get(*instance_, c), c.value) << "a set that changes the value";
         std::thread audio([&] { EXPECT_EQ(Set(c.set, c.index, c.value), 0); });
         audio.join();
@@ -197,6 +204,9 @@ TEST_F(HostAutomationTest, AReadAndASaveRightAfterAnAudioThreadSetGiveTheNewValu
         EXPECT_FALSE(failed);
         EXPECT_EQ(get(*other, c), c.value) << "the saved state";
     }
+    HostProtocol::EditorBlock close{};
+    close.operation = HostProtocol::kEditorClose;
+    EXPECT_EQ(instance_->Call(HostProtocol::Selector::EditorCommand, kUI, &close), 0);
 }
 
 // The host automates on its audio thread while its UI thread runs the idle pass, reads the values
