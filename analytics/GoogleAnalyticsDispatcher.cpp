@@ -51,7 +51,14 @@ GoogleAnalyticsDispatcher::GoogleAnalyticsDispatcher(String serviceAddress) : se
 {
 }
 
-GoogleAnalyticsDispatcher::~GoogleAnalyticsDispatcher() = default;
+GoogleAnalyticsDispatcher::~GoogleAnalyticsDispatcher()
+{
+    // A host that closes the editor and destroys the instance at once would cancel the closing
+    // hits still on their way. They are handed over instead and go on without the instance, each
+    // for what is left of its time-out, and the destruction waits for none of them.
+    for (const std::shared_ptr<Network::Http>& request : requestPool_)
+        request->LetFinish();
+}
 
 void GoogleAnalyticsDispatcher::Configure(const GoogleAnalyticsSettings& settings)
 {

@@ -35,6 +35,7 @@ public:
 
     // serviceAddress: the scheme and host of the collection service; empty, nothing is sent.
     explicit GoogleAnalyticsDispatcher(String serviceAddress);
+    // Hits still being sent finish on their own (Network::Http::LetFinish); nothing waits for them.
     ~GoogleAnalyticsDispatcher() override;
 
     // Taken over once, right after construction.

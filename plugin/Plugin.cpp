@@ -217,9 +217,20 @@ void Plugin::Reprepare()
     Prepare(sampleRate_, channelConfig_, true);
 }
 
+void Plugin::SettleProcessingChanges()
+{
+    // The refresh tells the editor's controls: never from beside the thread that owns them, whose
+    // own idle pass brings the change.
+    if (editorHost_.IsOpen() && editorHost_.EditorOfThisThread() == nullptr)
+        return;
+    if (paramRefreshRequested_.exchange(false) && transform_)
+        transform_->GetDSPSet().Refresh();
+}
+
 bool Plugin::GetStateChunk(std::vector<uint8_t>& chunk)
 {
     // What waits to be saved (an edit in progress, say) is settled before the state is taken.
+    SettleProcessingChanges();
     if (transform_)
         transform_->OnStateRequest(0, nullptr);
     chunk.assign(stateChunk_.GetStateChunkSize(), 0);
@@ -240,6 +251,7 @@ bool Plugin::SetStateChunk(uint32_t size, const uint8_t* data, uint32_t version)
 
 uint32_t Plugin::GetStateChunkSize()
 {
+    SettleProcessingChanges();
     return stateChunk_.GetStateChunkSize();
 }
 
@@ -250,6 +262,7 @@ bool Plugin::GetDefaultStateChunk(uint32_t size, uint64_t data)
 
 bool Plugin::GetStateChunk(uint32_t size, uint64_t data)
 {
+    // Settled when the host asked for the size: the chunk must be the one that size was told for.
     if (transform_)
         transform_->OnStateRequest(0, nullptr);
     return stateChunk_.GetStateChunk(size, reinterpret_cast<uint8_t*>(data));
@@ -262,6 +275,7 @@ bool Plugin::SetStateChunk(uint32_t size, uint64_t data, uint32_t version)
 
 bool Plugin::CompareStateChunk(uint32_t size, uint64_t data, float tolerance, bool& equal)
 {
+    SettleProcessingChanges();
     return stateChunk_.CompareStateChunk(size, reinterpret_cast<const uint8_t*>(data), tolerance, equal);
 }
 
@@ -493,6 +507,8 @@ void Plugin::BeginValueSelector(uint32_t threadIndex)
 {
     if (threadIndex == HostProtocol::kProcessingThread)
         parameterCallThread_.store(std::this_thread::get_id());
+    else
+        SettleProcessingChanges();
 }
 
 void Plugin::EndValueSelector(uint32_t threadIndex)

@@ -380,13 +380,20 @@ private:
     // ---- HostParameters::Instance ----
     // Around a value selector on thread index 0: element code on this thread then counts as
     // running inside a processing call, so that it changes the processing side at once instead of
-    // posting to itself.
+    // posting to itself. On the UI thread's index the selector first takes in what the processing
+    // side changed (SettleProcessingChanges).
     void BeginValueSelector(uint32_t threadIndex) override;
     void EndValueSelector(uint32_t threadIndex) override;
-    // A change made on the processing thread reaches the editor's copies at the next idle pass; a
-    // latency the set changed is reported before the selector answers.
+    // A change made on the processing thread reaches the editor's copies at the next idle pass, or
+    // at the next read or save on the UI thread; a latency the set changed is reported before the
+    // selector answers.
     void AfterHostSet(uint32_t threadIndex, bool changed) override;
     const HostParameters::SetInterceptor& GetSetInterceptor() const override { return hostSetInterceptor_; }
+
+    // [ui-thread] The idle pass's refresh, when the processing side changed since the last one: a
+    // host that reads a value or saves the state between a processing-thread set and the next
+    // idle pass (or that never runs one) gets what the instance accepted.
+    void SettleProcessingChanges();
 
     Signal<> stopSignal_;
     bool trackAllocations_;

@@ -1,7 +1,6 @@
 #include "QxBase/Network/Http.h"
 
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <utility>
 
 namespace Network {
@@ -105,20 +104,35 @@ void Http::Stop()
     exchange_->stop.store(true);
     if (!thread_)
         return;
-    // The transfer is woken, not polled, so a cancelled request ends within moments. One that
-    // does not is never killed (that would leave the lock and the transfer half-changed): once the
-    // bound is spent it is let go, and this client goes on without it.
-    const auto started = std::chrono::steady_clock::now();
+    // The transfer is woken, not polled, so a cancelled request ends within moments; one that does
+    // not (a stuck system call) must not hold up the caller either. It is never killed, which would
+    // leave the lock and the transfer half-changed.
     thread_->Cancel();
-    if (thread_->Wait(kStopWaitMs))
+    if (thread_->IsRunning())
+        Util::Thread::LetGo(std::move(thread_));
+    thread_.reset();
+}
+
+void Http::LetFinish()
+{
+    if (!thread_)
         return;
-    const auto waited =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr,
-                 "Network::Http: the request for %s did not end within %lld ms of being stopped; it is left to "
-                 "finish on its own\n",
-                 thread_->GetUrl().CString(), static_cast<long long>(waited));
-    Util::Thread::LetGo(std::move(thread_));
+    if (thread_->IsRunning()) {
+        uint32_t left = kLongestFinishMs;
+        if (timeout_ >= 0) {
+            const uint32_t elapsed = Util::TickCount::Elapsed(start_, clock_.Now());
+            const uint32_t timeout = static_cast<uint32_t>(timeout_);
+            left = std::min(elapsed < timeout ? timeout - elapsed : 0u, kLongestFinishMs);
+        }
+        thread_->CancelAfter(left);
+        Util::Thread::LetGo(std::move(thread_));
+    }
+    thread_.reset();
+    // The request keeps its state to itself: nothing this client does later (a stop, its
+    // destruction) may reach it.
+    exchange_ = std::make_shared<HttpExchange>();
+    exchange_->response.reset();
+    timeout_ = -1;
 }
 
 }  // namespace Network

@@ -21,13 +21,15 @@ namespace Network {
 //
 // The caller's thread starts, polls, stops and takes results; the request thread writes the error
 // text, the response and the finished flag under the "HTTP Query" lock of its own request.
-// Requests are cancelled, never killed: stopping wakes the transfer and waits a bounded time for
-// its thread.
+// Requests are cancelled, never killed, and the caller never waits for a request's thread (it is
+// often a host's UI thread): stopping wakes the transfer and leaves the thread to end on its own,
+// into its own request's state.
 class Http {
 public:
     static constexpr int32_t kDefaultGetTimeoutMs = 90000;
-    // How long a stop waits in all for a cancelled request's thread (see Stop).
-    static constexpr uint32_t kStopWaitMs = 5000;
+    // The longest a request handed over by LetFinish runs on (a request without a time-out
+    // included).
+    static constexpr uint32_t kLongestFinishMs = 5000;
 
     // The clock times the requests' time-outs; it must outlive the client.
     explicit Http(const Util::TickCount& clock = Util::TickCount::System());
@@ -50,10 +52,16 @@ public:
     String GetError() const;
     // [any-thread, its owner's] The response read as text up to its first zero byte.
     String TakeResult();
-    // [any-thread, its owner's] Cancels the running request and waits up to kStopWaitMs for its thread to
-    // end. A thread that is still busy then is reported (on standard error) and let go: it finishes
-    // on its own, into its own request's state, and the client is free for the next request.
+    // [any-thread, its owner's] Cancels the running request without waiting for it: its thread is
+    // let go (Util::Thread::LetGo) and finishes on its own, into its own request's state, and the
+    // client is free for the next request at once.
     void Stop();
+    // [any-thread, its owner's] Hands the running request over to finish on its own: it goes on for
+    // what is left of its time-out (kLongestFinishMs at most) and is cancelled then. Never waits;
+    // the client is as a new one at once (its answer goes with the request), and may be destroyed
+    // without ending the request. For requests whose delivery matters more than their answer (a
+    // hit sent as an instance goes).
+    void LetFinish();
 
 protected:
     // [any-thread, its owner's] Makes the thread of one request.

@@ -59,6 +59,11 @@ void HttpHelper::Cancel()
     transfer_.Cancel();
 }
 
+void HttpHelper::CancelAfter(uint32_t milliseconds)
+{
+    transfer_.CancelAfter(milliseconds);
+}
+
 String HttpHelper::HeaderLines(const std::map<String, String>& headers)
 {
     std::vector<String> lines;

@@ -41,6 +41,8 @@ public:
 
     // [any-thread] Makes the running request give up at once; the thread then ends by itself.
     virtual void Cancel();
+    // [any-thread] Lets the request run on for that long at most, then gives it up as Cancel does.
+    virtual void CancelAfter(uint32_t milliseconds);
 
     const String& GetUrl() const { return url_; }
 

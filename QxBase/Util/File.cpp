@@ -30,6 +30,13 @@ int NoteErrno()
     return value;
 }
 
+// Clears the non-blocking flag of an open descriptor; false, with errno, when it cannot.
+bool Blocking(int descriptor)
+{
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags != -1 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
 int32_t Low32(int64_t seconds)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(seconds));
@@ -93,14 +100,16 @@ Result<void, File::Error> File::Open(uint32_t mode)
     // Linux does not lock files against others, so the full sharing asked for is the default.
     // The permissions are those of any file the user creates (the umask applies).
     errno = 0;
-    const int descriptor = ::open(native.CString(), runtime.flags | O_CLOEXEC, 0666);
+    // The open itself never waits: a FIFO would hold it until a peer opened the other end, and the
+    // caller is often the host's UI thread. Reads and writes block again as the runtime's do.
+    const int descriptor = ::open(native.CString(), runtime.flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     std::FILE* stream = nullptr;
     if (descriptor >= 0) {
         struct stat status {};
         // A folder opens on Linux but never reads; the target's runtime refuses it at once.
         if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
             errno = EISDIR;
-        } else {
+        } else if (Blocking(descriptor)) {
             stream = fdopen(descriptor, runtime.text);
         }
     }
@@ -266,12 +275,23 @@ Result<File::Times, File::Error> File::GetFileTime() const
     return Times{Low32(status.st_atime), Low32(status.st_mtime)};
 }
 
+Result<void, File::Error> File::OpenRegularForReading()
+{
+    if (Result<void, Error> opened = Open(OpenRead); !opened)
+        return opened;
+    struct stat status {};
+    if (fstat(fileno(stream_), &status) == 0 && S_ISREG(status.st_mode))
+        return {};
+    (void)Close();
+    return Error(2, "Not a regular file", NativePath());
+}
+
 std::optional<File::Contents> File::ReadWholeFile(const FilePath& path)
 {
     if (path.IsEmpty())
         return std::nullopt;
     File file(path);
-    if (!file.Open(OpenRead))
+    if (!file.OpenRegularForReading())
         return std::nullopt;
     Result<Bytes, Error> bytes = file.ReadAll();
     if (!bytes)
@@ -283,7 +303,7 @@ std::optional<File::Contents> File::ReadWholeFile(const FilePath& path)
 std::optional<int32_t> File::ModificationTime(const FilePath& path)
 {
     File file(path);
-    if (!file.Open(OpenRead))
+    if (!file.OpenRegularForReading())
         return std::nullopt;
     const Result<Times, Error> times = file.GetFileTime();
     if (!times)
@@ -294,7 +314,7 @@ std::optional<int32_t> File::ModificationTime(const FilePath& path)
 Result<File::Bytes, File::Error> File::ReadWholeFileOrError(const FilePath& path)
 {
     File file(path);
-    if (Result<void, Error> opened = file.Open(OpenRead); !opened) {
+    if (Result<void, Error> opened = file.OpenRegularForReading(); !opened) {
         return std::move(opened).Error();
     }
     Result<Bytes, Error> bytes = file.ReadAll();

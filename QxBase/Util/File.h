@@ -80,7 +80,8 @@ public:
     static RuntimeMode ModeStrings(uint32_t mode);
 
     // [any-thread] Meant for a closed file; opening an open one closes it first. A failed open
-    // leaves the file closed (code 2, with errno).
+    // leaves the file closed (code 2, with errno). The open never waits for another process (a
+    // FIFO without a writer opens at once for reading, and fails for writing without a reader).
     Result<void, Error> Open(uint32_t mode);
     // [any-thread] Always ends closed; closing a closed file succeeds (code 5, with errno).
     Result<void, Error> Close();
@@ -117,6 +118,10 @@ public:
     // The bits of the last successful open; 0 while closed.
     uint32_t Mode() const { return mode_; }
 
+    // The three whole-file readers take regular files only: a FIFO, a socket or a device under a
+    // resource's name is refused at once ("Not a regular file", code 2), never waited on or read
+    // without end.
+
     // [any-thread] The whole file and its modification time (0 when that cannot be had); nothing on
     // any failure.
     static std::optional<Contents> ReadWholeFile(const FilePath& path);
@@ -126,6 +131,9 @@ public:
     static Result<Bytes, Error> ReadWholeFileOrError(const FilePath& path);
 
 private:
+    // Opens for reading (mode 2) and keeps the file open only when it is a regular one.
+    Result<void, Error> OpenRegularForReading();
+
     // The path as handed to the operating system, for errors.
     FilePath NativePath() const;
 

@@ -1,5 +1,6 @@
 #include "QxBase/Util/ResourceArchive.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "QxBase/Util/File.h"
@@ -129,7 +130,7 @@ bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& d
     if (cached == overrideCache_.end()) {
         if (!File(file).Exists())
             return false;
-        auto read = File::ReadWholeFile(file);
+        auto read = ReadOverrideFile(file);
         if (!read)
             return false;
         Versions& versions = overrideCache_[file.Text()];
@@ -141,11 +142,35 @@ bool ResourceArchive::FindInOverrideFolder(const String& path, const uint8_t*& d
     if (const auto version = versions.find(now); version != versions.end()) {
         return answer(version->second);
     }
-    auto read = File::ReadWholeFile(file);
+    auto read = ReadOverrideFile(file);
     if (!read)
         return false;
     // A read that reports a time already held keeps the held bytes: pointers to them are out.
     return answer(versions.emplace(read->modificationTime, std::move(read->bytes)).first->second);
+}
+
+std::optional<File::Contents> ResourceArchive::ReadOverrideFile(const FilePath& file)
+{
+    std::optional<File::Contents> read = File::ReadWholeFile(file);
+    if (read) {
+        unreadableReported_.erase(file.Text());
+        return read;
+    }
+    // Members are asked for at every paint of what shows them: one line for each file that
+    // stops being readable, not one for each look-up.
+    if (unreadableReported_.insert(file.Text()).second) {
+        const Result<File::Bytes, File::Error> again = File::ReadWholeFileOrError(file);
+        String reason("it changed while being read");
+        if (!again) {
+            reason = again.Error().Description();
+            if (const std::optional<int32_t> number = again.Error().Errno())
+                reason += String(": ") + String(std::strerror(*number));
+        }
+        std::fprintf(stderr,
+                     "Util::ResourceArchive: the override file %s cannot be read (%s); the linked member is used\n",
+                     file.NativeText().CString(), reason.CString());
+    }
+    return std::nullopt;
 }
 
 void ResourceArchive::SetOverrideFolder(const String& text)

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "QxBase/Util/File.h"
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/String.h"
 #include "platform/system/Resource.h"
@@ -72,6 +75,10 @@ private:
     using Versions = std::map<int32_t, std::vector<uint8_t>>;
 
     static bool ParseDirectory(const uint8_t* base, uint32_t length, Directory& directory);
+    // The override file read whole; a file that cannot be read (a FIFO, a folder, a socket under
+    // a member's name) is reported on standard error once, until it can be read again. Under
+    // overrideLock_.
+    std::optional<File::Contents> ReadOverrideFile(const FilePath& file);
 
     std::mutex openLock_;
     // Published after the directory is complete; the directory never changes afterwards, so
@@ -86,6 +93,8 @@ private:
     // Keyed by the file's whole path, so that a file of another folder with the same modification
     // time is never taken for a cached one.
     std::map<String, Versions> overrideCache_;
+    // Override files whose refusal has been reported, by whole path.
+    std::set<String> unreadableReported_;
 };
 
 }  // namespace Util

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -120,6 +122,12 @@ Failure FailureOf(CURLcode code)
     }
 }
 
+int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -149,10 +157,38 @@ void Transfer::Cancel()
         curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
+void Transfer::CancelAfter(uint32_t milliseconds)
+{
+    const int64_t at = SteadyNanoseconds() + static_cast<int64_t>(milliseconds) * 1000000;
+    int64_t current = deadline_.load();
+    while ((current == 0 || at < current) && !deadline_.compare_exchange_weak(current, at)) {
+    }
+    // The running wait is cut to the new deadline.
+    if (multi_ != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+bool Transfer::DeadlinePassed()
+{
+    const int64_t deadline = deadline_.load();
+    if (deadline != 0 && SteadyNanoseconds() >= deadline)
+        cancelled_.store(true);
+    return cancelled_.load();
+}
+
+int Transfer::WaitBound(int longest) const
+{
+    const int64_t deadline = deadline_.load();
+    if (deadline == 0)
+        return longest;
+    const int64_t left = (deadline - SteadyNanoseconds() + 999999) / 1000000;
+    return static_cast<int>(std::clamp<int64_t>(left, 0, longest));
+}
+
 Outcome Transfer::Perform(const Request& request, std::vector<uint8_t>& body)
 {
     body.clear();
-    if (cancelled_.load())
+    if (DeadlinePassed())
         return {Failure::Cancelled, 0};
     auto* multi = static_cast<CURLM*>(multi_);
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -215,7 +251,7 @@ Outcome Transfer::Perform(const Request& request, std::vector<uint8_t>& body)
     bool done = false;
     bool cancelled = false;
     while (!done) {
-        if (cancelled_.load()) {
+        if (DeadlinePassed()) {
             cancelled = true;
             break;
         }
@@ -237,7 +273,7 @@ Outcome Transfer::Perform(const Request& request, std::vector<uint8_t>& body)
         }
         // Cancel wakes this wait, so the time only bounds how long a silent server is watched
         // between libcurl's own time-outs.
-        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multi, nullptr, 0, WaitBound(1000), nullptr) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }

@@ -75,12 +75,22 @@ public:
     // [any-thread] Makes a running Perform give up within moments (it is woken, not polled), and
     // any later one return at once. Never waits.
     void Cancel();
+    // [any-thread] As Cancel, once that many milliseconds from now have passed (an earlier
+    // deadline stays). Never waits.
+    void CancelAfter(uint32_t milliseconds);
     // [any-thread]
     bool IsCancelled() const { return cancelled_.load(); }
 
 private:
+    // Whether the deadline has passed; true once it has (Cancel is then in effect).
+    bool DeadlinePassed();
+    // How long Perform may wait for the network now, in milliseconds: at most `longest`.
+    int WaitBound(int longest) const;
+
     void* multi_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    // Steady-clock nanoseconds since its epoch; 0 while there is none.
+    std::atomic<int64_t> deadline_{0};
 };
 
 }  // namespace Inet

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -278,6 +283,72 @@ TEST_F(AnalyticsProtocol, TheClosingReportNamesTheTempoOfTheHostsLastBlock)
         ASSERT_EQ(reported.size(), i + 1);
         EXPECT_EQ(reported.back(), c.reported);
     }
+}
+
+// Connections to the collector that never send: the first holds the one-at-a-time server, the
+// rest fill its accept queue, so that a new connection's handshake cannot complete (its SYN is
+// dropped, and sent again a second later) until they are closed.
+class CollectorQueueFilled {
+public:
+    explicit CollectorQueueFilled(uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        // More than the server's listen backlog of 8 and the one it serves.
+        for (int i = 0; i < 24; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (socket < 0)
+                continue;
+            sockets_.push_back(socket);
+            (void)::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~CollectorQueueFilled() { Free(); }
+    void Free()
+    {
+        for (const int socket : sockets_)
+            ::close(socket);
+        sockets_.clear();
+    }
+
+private:
+    std::vector<int> sockets_;
+};
+
+// A host may close the editor and destroy the instance at once. The closing hits that have not
+// reached the collector yet (here: whose connections wait for the collector's full queue) go on
+// without the instance and arrive once the collector takes them, and the destruction waits for
+// none of them.
+TEST_F(AnalyticsProtocol, ClosingHitsArriveWhenTheInstanceIsDestroyedRightAfterTheClose)
+{
+    const AnalyticsSettings stores(server_, true);
+    Host::HostSide host;
+    std::unique_ptr<Host::PluginInstance> instance = MakeAudioUnit(host);
+    ASSERT_NE(instance, nullptr);
+    const size_t creation = SystemReport().size();
+    ASSERT_TRUE(server_.WaitForRequests(creation));
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorOpen), 0);
+    const size_t opened = creation + 3 + kStartupReport.size();
+    ASSERT_TRUE(server_.WaitForRequests(opened));
+
+    CollectorQueueFilled filled(server_.Port());
+    ASSERT_EQ(Editor(*instance, HostProtocol::kEditorClose), 0);
+    const auto destroying = std::chrono::steady_clock::now();
+    instance.reset();
+    // Generous, for a loaded machine: a destruction that waited would wait for the queue.
+    EXPECT_LT(std::chrono::steady_clock::now() - destroying, std::chrono::seconds(1));
+    std::this_thread::sleep_for(kQuiet);
+    EXPECT_EQ(server_.Requests().size(), opened) << "the collector's queue was full";
+
+    filled.Free();
+    ASSERT_TRUE(server_.WaitForRequests(opened + 4));
+    std::vector<std::string> arrived;
+    const std::vector<std::string> requests = server_.Requests();
+    for (size_t i = opened; i < requests.size(); ++i)
+        arrived.push_back(TestSupport::FormField(LoopbackHttpServer::BodyOf(requests[i]), "ec").value_or("?"));
+    EXPECT_EQ(Sorted(arrived), Sorted({"Plugin Bitness", "Plugin Format", "Sampling Rate", "Tempo"}));
 }
 
 // Under an X server (the X11 run of this program), the loaded library's desktop is the display's

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/host/ParameterAccess.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/ProcessCall.h"
+#include "platform/host/StateChunkAccess.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
@@ -152,6 +154,59 @@ TEST_F(HostAutomationTest, GlobalBypassFromTheAudioThreadReachesTheSound)
             EXPECT_EQ(block.value, bypass) << index;
         }
     }
+}
+
+// A host without our idle pass (no editor, or none pumped yet) reads a value on its UI thread or
+// saves the state right after a set on its audio thread: both give what the instance accepted,
+// also for the first set of a parameter, and the saved state brings it to another instance.
+TEST_F(HostAutomationTest, AReadAndASaveRightAfterAnAudioThreadSetGiveTheNewValue)
+{
+    constexpr uint32_t kGetAutomatable = 10;
+    constexpr uint32_t kSavedByThisVersion = 2000;
+    struct Case {
+        const char* name;
+        uint32_t set, get, index;
+        float value;
+    };
+    const Case cases[] = {
+        {"Global Bypass", kSetAutomatable, kGetAutomatable, kGlobalBypass, 1.0f},
+        {"Enable Stereoize", kSetAutomatable, kGetAutomatable, kEnableStereoize, 1.0f},
+        {"Stereoize Amt (the stereoizer's delay, 1 to 20 ms)", kSetAutomatable, kGetAutomatable, kStereoizeAmount,
+         12.5f},
+        {"Width", kSetAutomatable, kGetAutomatable, kWidth, -42.0f},
+        {"Width again", kSetAutomatable, kGetAutomatable, kWidth, 64.0f},
+        {"Stereoizer Mode (full list)", kSetFull, kGetFull, stereoizerMode_, 0.0f},
+    };
+    const auto get = [](const Host::PluginInstance& instance, const Case& c) {
+        HostProtocol::ParameterValueBlock block{c.index, -999.0f};
+        EXPECT_EQ(instance.Call(c.get, kUI, &block), 0);
+        return block.value;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The editor open on this thread for the second half: the read then also moves its controls.
+        if (&c == &cases[std::size(cases) / 2]) {
+            HostProtocol::EditorBlock open{};
+            open.operation = HostProtocol::kEditorOpen;
+            ASSERT_EQ(instance_->Call(HostProtocol::Selector::EditorCommand, kUI, &open), 0);
+        }
+        ASSERT_NE(get(*instance_, c), c.value) << "a set that changes the value";
+        std::thread audio([&] { EXPECT_EQ(Set(c.set, c.index, c.value), 0); });
+        audio.join();
+        EXPECT_EQ(get(*instance_, c), c.value);
+
+        const std::vector<uint8_t> chunk = PluginTest::StateChunkOf(*instance_);
+        Host::HostSide otherHost;
+        const std::unique_ptr<Host::PluginInstance> other = PluginTest::MakeLibraryInstance(otherHost);
+        ASSERT_NE(other, nullptr);
+        bool failed = true;
+        ASSERT_EQ(Host::StateChunkAccess(*other).Set(chunk, kSavedByThisVersion, failed), 0);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(get(*other, c), c.value) << "the saved state";
+    }
+    HostProtocol::EditorBlock close{};
+    close.operation = HostProtocol::kEditorClose;
+    EXPECT_EQ(instance_->Call(HostProtocol::Selector::EditorCommand, kUI, &close), 0);
 }
 
 // The host automates on its audio thread while its UI thread runs the idle pass, reads the values

@@ -291,8 +291,7 @@ TEST_F(HttpTest, AnUnusedClientIsIdle)
     http.Stop();
 }
 
-// A transfer that does not hear its cancel, as a stuck system call would not: the client stops
-// waiting after its bound, says so, and is free for the next request at once. The thread that was
+// A transfer that does not hear its cancel, as a stuck system call would not. The thread that was
 // left finishes later into its own request's state, never into the next one's.
 class DeafRequestThread : public HttpHelper {
 public:
@@ -317,6 +316,8 @@ private:
 
 class DeafHttp : public Http {
 public:
+    using Http::Http;
+
     std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
     bool deaf = true;
 
@@ -331,27 +332,91 @@ protected:
     }
 };
 
-TEST_F(HttpTest, AStopThatIsNotHeardEndsAfterItsBoundAndSaysWhatWasLeft)
+// The poll that finds a request past its time-out runs on the caller's thread, often a host's UI
+// thread: it stops the request without waiting for its thread, whether the transfer hears the
+// cancel (a server that never answers) or not (a stuck call), and the client goes on at once.
+TEST_F(HttpTest, ATimedOutRequestIsStoppedWithoutWaitingForItsThread)
 {
+    ASSERT_TRUE(Util::Thread::WaitForThreadsLetGo(10000)) << "threads of earlier tests";
     LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply("200 OK", "next"); });
-    auto http = std::make_unique<DeafHttp>();
-    http->Get("http://127.0.0.1:9/deaf", {}, -1);
+    for (const bool deaf : {false, true}) {
+        SCOPED_TRACE(deaf ? "a transfer deaf to its cancel" : "a server that never answers");
+        ASSERT_EQ(Util::Thread::CountThreadsLetGo(), 0u);
+        server.HoldReplies();
+        ManualTickCount clock(1000);
+        auto http = std::make_unique<DeafHttp>(clock);
+        http->deaf = deaf;
+        http->Post(Text(server.Url("/collect")), "a=1", 5000);
+        if (!deaf) {
+            ASSERT_TRUE(server.WaitForRequests(1));
+        }
 
-    ::testing::internal::CaptureStderr();
-    http->Stop();
-    const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("http://127.0.0.1:9/deaf"), std::string::npos) << report;
-    EXPECT_EQ(Util::Thread::CountThreadsLetGo(), 1u);
+        clock.Set(1000 + 5001);
+        ::testing::internal::CaptureStderr();
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(http->Poll());
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a stop is no news";
+        // Generous, for a loaded machine: a stop that waited for the deaf thread took seconds.
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        EXPECT_EQ(http->GetError(), "HTTP Timeout");
+        if (deaf) {
+            EXPECT_EQ(Util::Thread::CountThreadsLetGo(), 1u) << "the thread runs on, let go";
+        }
 
-    http->deaf = false;
-    http->Get(Text(server.Url("/next")), {}, 10000);
-    *http->release = true;
-    ASSERT_TRUE(PollUntilOver(*http));
-    EXPECT_EQ(http->GetError(), "");
-    EXPECT_EQ(http->TakeResult(), "next");
-    // The client may go before the thread it left: what that thread uses is its own.
-    http.reset();
+        // Free at once for the next request, which gets its own reply.
+        http->deaf = false;
+        server.ReleaseReplies();
+        http->Get(Text(server.Url("/next")), {}, 10000);
+        ASSERT_TRUE(PollUntilOver(*http));
+        EXPECT_EQ(http->GetError(), "");
+        EXPECT_EQ(http->TakeResult(), "next");
+        // The client may go before the thread it left: what that thread uses is its own.
+        const std::shared_ptr<std::atomic<bool>> release = http->release;
+        http.reset();
+        *release = true;
+        EXPECT_TRUE(Util::Thread::WaitForThreadsLetGo(10000));
+    }
     EXPECT_TRUE(Util::Thread::WaitForThreadsLetGo(10000));
+}
+
+// A request handed over with LetFinish outlives its client and still reaches the server, for no
+// longer than what was left of its time-out; a client destroyed without it ends its request.
+TEST_F(HttpTest, ARequestLetFinishOutlivesItsClientUpToItsTimeOut)
+{
+    ASSERT_TRUE(Util::Thread::WaitForThreadsLetGo(10000)) << "threads of earlier tests";
+    // The server serves one connection at a time: while the first request's reply is held, the
+    // second waits unread, so only a request that goes on after its client is gone is received.
+    LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply("200 OK", ""); });
+    server.HoldReplies();
+    {
+        Http first;
+        first.Post(Text(server.Url("/first")), "a=1", 5000);
+        ASSERT_TRUE(server.WaitForRequests(1));
+        Http second;
+        second.Post(Text(server.Url("/second")), "b=2", 5000);
+        first.LetFinish();
+        second.LetFinish();
+        EXPECT_FALSE(second.Poll()) << "as a new client at once";
+        EXPECT_TRUE(second.GetError().IsEmpty());
+    }
+    server.ReleaseReplies();
+    ASSERT_TRUE(server.WaitForRequests(2));
+    EXPECT_EQ(LoopbackHttpServer::BodyOf(server.Requests()[1]), "b=2");
+    EXPECT_TRUE(Util::Thread::WaitForThreadsLetGo(10000));
+
+    // A request with only 30 ms of its time-out left gives a silent server up then.
+    server.HoldReplies();
+    ManualTickCount clock(0);
+    {
+        Http late(clock);
+        late.Post(Text(server.Url("/late")), "c=3", 5000);
+        ASSERT_TRUE(server.WaitForRequests(3));
+        clock.Set(4970);
+        late.LetFinish();
+    }
+    EXPECT_TRUE(Util::Thread::WaitForThreadsLetGo(10000)) << "the silent server still holds the reply";
+    server.ReleaseReplies();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "QxBase/Util/File.h"
 #include "platform/system/LastError.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -421,6 +423,71 @@ TEST_F(FileOnDisk, ReadWholeFileOrError)
     ASSERT_FALSE(missing.IsOk());
     EXPECT_EQ(missing.Error().Code(), 2);
     EXPECT_EQ(missing.Error().Errno(), ENOENT);
+}
+
+// What stands under a file's name without being a regular file is refused by the whole-file
+// readers at once: a FIFO's open would wait for a writer (on the host's UI thread, for ever).
+TEST_F(FileOnDisk, WholeFileReadersRefuseWhatIsNoRegularFileWithoutWaiting)
+{
+    using TestSupport::SpecialFile;
+    struct Case {
+        SpecialFile kind;
+        const char* message;
+        std::optional<int32_t> errnoValue;
+    };
+    const Case cases[] = {
+        {SpecialFile::Fifo, "Not a regular file", std::nullopt},
+        {SpecialFile::Directory, "Error opening file", EISDIR},
+        // Nobody listens: the open itself is refused.
+        {SpecialFile::Socket, "Error opening file", ENXIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TestSupport::NameOf(c.kind));
+        const std::string name = std::string("special-") + TestSupport::NameOf(c.kind);
+        ASSERT_TRUE(TestSupport::MakeSpecialFile(c.kind, At(name)));
+        const FilePath path = PathOf(name);
+        std::optional<File::Contents> whole;
+        std::optional<int32_t> time;
+        std::optional<Util::Result<File::Bytes, File::Error>> orError;
+        ASSERT_TRUE(TestSupport::ReturnsWithin(std::chrono::seconds(10),
+                                               [&] {
+                                                   whole = File::ReadWholeFile(path);
+                                                   time = File::ModificationTime(path);
+                                                   orError.emplace(File::ReadWholeFileOrError(path));
+                                               },
+                                               {At(name)}));
+        EXPECT_FALSE(whole.has_value());
+        EXPECT_FALSE(time.has_value());
+        ASSERT_FALSE(orError->IsOk());
+        EXPECT_EQ(orError->Error().Code(), 2);
+        EXPECT_EQ(orError->Error().Message(), c.message);
+        EXPECT_EQ(orError->Error().Errno(), c.errnoValue);
+        EXPECT_EQ(orError->Error().Path().Text(), path.NativeText());
+    }
+}
+
+// Opening a FIFO waits for nobody: for reading it opens (and reads its end at once while no
+// writer is there), for writing without a reader it fails.
+TEST_F(FileOnDisk, OpeningAFifoNeverWaits)
+{
+    ASSERT_TRUE(TestSupport::MakeSpecialFile(TestSupport::SpecialFile::Fifo, At("pipe")));
+    File reader(PathOf("pipe"));
+    File writer(PathOf("pipe"));
+    std::optional<Util::Result<void, File::Error>> written;
+    std::optional<Util::Result<void, File::Error>> read;
+    ASSERT_TRUE(TestSupport::ReturnsWithin(std::chrono::seconds(10),
+                                           [&] {
+                                               written.emplace(writer.Open(File::OpenWrite));
+                                               read.emplace(reader.Open(File::OpenRead));
+                                           },
+                                           {At("pipe")}));
+    ASSERT_FALSE(written->IsOk());
+    EXPECT_EQ(written->Error().Errno(), ENXIO);
+    EXPECT_FALSE(writer.IsOpen());
+    ASSERT_TRUE(read->IsOk());
+    char byte = 0;
+    EXPECT_FALSE(reader.Read(&byte, 1).IsOk());
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 }  // namespace

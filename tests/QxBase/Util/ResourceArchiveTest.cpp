@@ -17,6 +17,7 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "platform/system/Resource.h"
+#include "tests/support/SpecialFiles.h"
 
 namespace {
 
@@ -328,6 +329,66 @@ TEST_F(OverrideFolder, ChangedFileGivesNewBytesAndKeepsOldOnes)
     // Going back to an earlier time answers the version read for it.
     Write("UI/Main.layout", "version one again", 1);
     EXPECT_EQ(archive.Find("UI/Main.layout").data, one.data);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The override folder is a machine-wide setting: something under a member's name that is no
+// regular file must neither hold up the look-up (a FIFO's open waits for a writer) nor hide the
+// linked member, and it is reported once, not at every look-up, also when it takes the place of
+// a file that was read before.
+TEST_F(OverrideFolder, WhatIsNoRegularFileIsReportedOnceAndTheMemberUsed)
+{
+    const FakeModule module(MakeArchive(kEmbedded));
+    for (const bool replacesReadFile : {false, true}) {
+        for (const TestSupport::SpecialFile kind : TestSupport::AllSpecialFiles()) {
+            SCOPED_TRACE(std::string(TestSupport::NameOf(kind)) + (replacesReadFile ? " after a file" : ""));
+            ResourceArchive archive;
+            ASSERT_TRUE(archive.Open(module.Handle(), "QxResEmbed"));
+            archive.SetOverrideFolder(Text());
+            const fs::path target = folder_ / "UI/Main.layout";
+            if (replacesReadFile) {
+                Write("UI/Main.layout", "override layout", 1);
+                ASSERT_EQ(Bytes(archive.Find("UI/Main.layout")), "override layout");
+                fs::remove(target);
+            }
+            ASSERT_TRUE(TestSupport::MakeSpecialFile(kind, target));
+
+            std::vector<std::optional<std::string>> found;
+            ::testing::internal::CaptureStderr();
+            const bool returned =
+                TestSupport::ReturnsWithin(std::chrono::seconds(10),
+                                           [&] {
+                                               for (int lookUp = 0; lookUp < 3; ++lookUp)
+                                                   found.push_back(Bytes(archive.Find("UI/Main.layout")));
+                                           },
+                                           {target});
+            const std::string report = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(returned);
+            EXPECT_EQ(found, std::vector<std::optional<std::string>>(3, std::string("embedded layout")));
+            EXPECT_EQ(CountOf(report, "\n"), 1u) << report;
+            EXPECT_EQ(CountOf(report, target.string()), 1u) << report;
+
+            // Readable again: used, and a later refusal is told again.
+            fs::remove(target);
+            Write("UI/Main.layout", "override again", 5);
+            EXPECT_EQ(Bytes(archive.Find("UI/Main.layout")), "override again");
+            fs::remove(target);
+            ASSERT_TRUE(TestSupport::MakeSpecialFile(kind, target));
+            ::testing::internal::CaptureStderr();
+            ASSERT_TRUE(TestSupport::ReturnsWithin(
+                std::chrono::seconds(10), [&] { found.push_back(Bytes(archive.Find("UI/Main.layout"))); }, {target}));
+            EXPECT_EQ(CountOf(::testing::internal::GetCapturedStderr(), target.string()), 1u);
+            EXPECT_EQ(found.back(), "embedded layout");
+            fs::remove(target);
+        }
+    }
 }
 
 // Two folders may hold the same member with the same modification time (a copied tree); after a

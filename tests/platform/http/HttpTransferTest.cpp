@@ -203,6 +203,39 @@ TEST_F(HttpTransferTest, CancelEndsAWaitingExchangeAndAnyLaterOne)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// A deadline gives a silent server up as a cancel does, once it has passed; an exchange that ends
+// before it is left alone, and a later deadline never moves an earlier one back.
+TEST_F(HttpTransferTest, ADeadlineEndsOnlyAnExchangeStillWaitingThen)
+{
+    struct Case {
+        const char* label;
+        std::vector<uint32_t> deadlinesMs;
+        bool serverSilent;
+        Failure failure;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"passes while the server is silent", {50}, true, Failure::Cancelled, ""},
+        {"a later one keeps the earlier", {50, 600000}, true, Failure::Cancelled, ""},
+        {"far ahead of the reply", {600000}, false, Failure::None, "in time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply("200 OK", "in time"); });
+        if (c.serverSilent)
+            server.HoldReplies();
+        Transfer transfer;
+        for (const uint32_t deadline : c.deadlinesMs)
+            transfer.CancelAfter(deadline);
+        Request request;
+        request.url = server.Url("/deadline");
+        std::vector<uint8_t> body;
+        EXPECT_EQ(transfer.Perform(request, body).failure, c.failure);
+        EXPECT_EQ(Text(body), c.body);
+        server.ReleaseReplies();
+    }
+}
+
 // The proxy comes from the environment, as everywhere else on the system.
 TEST_F(HttpTransferTest, TheEnvironmentsProxyCarriesTheRequest)
 {
