@@ -1,0 +1,237 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QxBase/Util/ConfigFile.h"
+#include "design/Design.h"
+#include "design/DesignAid.h"
+#include "design/PixelZoom.h"
+#include "platform/win/CommonDialogs.h"
+#include "platform/win/Menu.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Window.h"
+#include "plugin/Plugin.h"
+#include "tests/plugin/DesignedEditor.h"
+#include "ui/canvas/Canvas.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/PlatformSupport.h"
+#include "ui/platform/InlineEdit.h"
+#include "ui/shell/DSPFrame.h"
+#include "ui/shell/MainPluginWindow.h"
+
+// The editor's modal loops (its dialogs, boxes, menus and inline fields) inside a host, through
+// the exported entry's dispatch: the host's own window and timer share the editor's thread, and
+// the host may close the editor from that timer while a loop runs.
+namespace {
+
+// A host's window on the editor's thread with a timer of its own; each tick runs the test's step.
+class HostTimer {
+public:
+    explicit HostTimer(std::function<void()> step) : step_(std::move(step))
+    {
+        EXPECT_TRUE(Win::EnsureWindowClass("QxModalTestHost", &Proc));
+        window_ = Win::CreateWindowExW(0, "QxModalTestHost", u"host", Win::WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                       nullptr);
+        EXPECT_NE(window_, nullptr);
+        Win::SetWindowLongPtrW(window_, Win::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+        Win::SetTimer(window_, 1, 5);
+    }
+    ~HostTimer()
+    {
+        Win::KillTimer(window_, 1);
+        Win::DestroyWindow(window_);
+    }
+    HostTimer(const HostTimer&) = delete;
+    HostTimer& operator=(const HostTimer&) = delete;
+
+    int Ticks() const { return ticks_; }
+
+private:
+    static Win::LRESULT Proc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<HostTimer*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA));
+        if (self != nullptr && message == Win::WM_TIMER) {
+            ++self->ticks_;
+            self->step_();
+            return 0;
+        }
+        return Win::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    std::function<void()> step_;
+    Win::HWND window_ = nullptr;
+    int ticks_ = 0;
+};
+
+class EditorModalLoops : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(editor.started);
+        ASSERT_TRUE(editor.OpenDesigned());
+    }
+    void TearDown() override
+    {
+        Win::SetFileDialogScript(nullptr);
+        Win::SetMessageBoxScript(nullptr);
+        Win::SetPopupMenuScript(nullptr);
+        Util::ConfigFile settings{UI::Canvas::kSettingsKey};
+        for (const char* value : {"LastScreenShotFilename", "LastScreenShotFolder"})
+            settings.DeleteValue(value);
+    }
+    UI::PixelZoom* Loupe()
+    {
+        UI::DesignAid* aid = editor.Frame()->GetCanvas()->GetDesignAid().get();
+        return aid != nullptr ? aid->GetPixelZoom() : nullptr;
+    }
+    // The pointer enters the editor's window at the frame point, so that the loupe shows it.
+    void PointerInto(UI::Point at)
+    {
+        UI::DSPFrame* frame = editor.Frame();
+        const UI::Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
+        Win::SetCursorPos(origin.x + at.x, origin.y + at.y);
+        Win::SendMessageW(frame->GetHostWindow()->GetNativeHandle(), Win::WM_MOUSEMOVE, 0, Win::MAKELPARAM(at.x, at.y));
+    }
+    // The loupe's zoom-area menu, its save item chosen.
+    bool SaveZoomArea()
+    {
+        PointerInto(UI::Point(200, 120));
+        UI::PixelZoom* zoom = Loupe();
+        if (zoom == nullptr)
+            return false;
+        // The loupe's view is laid out by its panel's paint.
+        for (UI::Frame* which :
+             {static_cast<UI::Frame*>(editor.Frame()), editor.Frame()->GetCanvas()->GetDesignAid()->GetFrame()}) {
+            which->InvalidateRect(nullptr, which->GetRect(), false);
+            which->Paint(true);
+        }
+        const UI::Rect view = zoom->GetViewRect();
+        Win::SetPopupMenuScript([](const Win::PopupMenuRequest& request) {
+            return Win::FindMenuCommand(request.menu, {u"Save zoom area as a PNG"});
+        });
+        const bool taken = zoom->OnRightDown(UI::Point((view.x1 + view.x2) / 2, (view.y1 + view.y2) / 2), 0);
+        Win::SetPopupMenuScript(nullptr);
+        return taken;
+    }
+    int32_t Close() { return editor.Editor(1); }
+
+    PluginTest::DesignedEditor editor;
+};
+
+// While the save dialog waits for its user, the editor's thread goes on: the host's timer keeps
+// ticking, the frame repaints what was invalidated and takes a click through the host's mouse
+// selector. The dialog's process once held the thread until it was answered.
+TEST_F(EditorModalLoops, TheSaveDialogLeavesTheThreadToTheEditorAndTheHost)
+{
+    Win::FileDialog* open = nullptr;
+    Win::SetFileDialogScript([&](Win::FileDialog& dialog) {
+        dialog.KeepOpen();
+        open = &dialog;
+    });
+    UI::DSPFrame* frame = editor.Frame();
+    enum class Stage { Waiting, Repainting, Clicked, Cancelled } stage = Stage::Waiting;
+    int ticksWhileOpen = 0;
+    bool clickTaken = false;
+    HostTimer timer([&] {
+        if (open == nullptr || stage == Stage::Cancelled)
+            return;
+        ++ticksWhileOpen;
+        if (stage == Stage::Waiting) {
+            // As a control that changed asks: the repaint comes as a message of the thread.
+            frame->InvalidateRect(nullptr, UI::Rect(10, 60, 10, 60), true);
+            stage = Stage::Repainting;
+        } else if (stage == Stage::Repainting && frame->GetDirtyRects().empty()) {
+            clickTaken = editor.Click(300, 200);
+            stage = Stage::Clicked;
+        } else if (stage == Stage::Clicked && ticksWhileOpen >= 20) {
+            open->Cancel();
+            stage = Stage::Cancelled;
+        }
+    });
+    EXPECT_TRUE(SaveZoomArea());
+    EXPECT_EQ(stage, Stage::Cancelled) << "the menu's save returned only once the dialog was answered";
+    EXPECT_GE(ticksWhileOpen, 20);
+    EXPECT_TRUE(clickTaken);
+    EXPECT_NE(editor.plugin->GetEditor(), nullptr);
+}
+
+// A host that closes the editor from its timer while one of the editor's loops runs: the loop
+// ends as Escape would, nothing touches what the close destroyed (ASan in CI), and the host's
+// call that opened the loop returns. The editor opens again after.
+TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns)
+{
+    struct Case {
+        const char* name;
+        // Installs the user's stand-in and opens the loop through the host's selectors.
+        std::function<void(EditorModalLoops&)> open;
+    };
+    const Case cases[] = {
+        {"design mode's search field", [](EditorModalLoops& test) { test.editor.PressKey('F'); }},
+        {"the hidden console field",
+         [](EditorModalLoops& test) {
+             Win::SetKeyDown(Win::VK_MENU, true);
+             HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+             test.editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse);
+             Win::SetKeyDown(Win::VK_MENU, false);
+         }},
+        {"the loupe's save dialog",
+         [](EditorModalLoops& test) {
+             // The loupe is the Design Aid's, which outlives the editor: its user cancels the
+             // dialog once the editor went.
+             Win::FileDialog* open = nullptr;
+             Win::SetFileDialogScript([&open](Win::FileDialog& dialog) {
+                 dialog.KeepOpen();
+                 open = &dialog;
+             });
+             HostTimer user([&] {
+                 if (open != nullptr && test.editor.plugin->GetEditor() == nullptr)
+                     open->Cancel();
+             });
+             test.SaveZoomArea();
+         }},
+        {"the console's question box",
+         [](EditorModalLoops& test) {
+             // The box as a user leaves it open: the thread's messages dispatched until it is
+             // answered, here never.
+             Win::SetMessageBoxScript([&test](const Win::MessageBoxRequest&) {
+                 Win::MSG message;
+                 while (test.editor.plugin->GetEditor() != nullptr && Win::GetMessageW(&message, nullptr, 0, 0))
+                     Win::DispatchMessageW(message);
+                 return Win::IDNO;
+             });
+             const std::string line = "resourcedir /nonexistent/qx-modal-loops/folder";
+             HostProtocol::HostNotificationBlock block{Plugin::kNoticeEditorText, static_cast<uint32_t>(line.size()),
+                                                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line.data()))};
+             test.editor.Dispatch(HostProtocol::Selector::HostNotification, &block);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(editor.plugin->GetEditor(), nullptr);
+        int32_t closed = -1;
+        {
+            // The close comes once the loop has run a few of the host's ticks.
+            int ticks = 0;
+            HostTimer timer([&] {
+                if (++ticks == 5 && editor.plugin->GetEditor() != nullptr)
+                    closed = Close();
+            });
+            c.open(*this);
+        }
+        EXPECT_EQ(closed, 0) << "the host's close ran inside the loop";
+        EXPECT_EQ(editor.plugin->GetEditor(), nullptr);
+        Win::SetFileDialogScript(nullptr);
+        Win::SetMessageBoxScript(nullptr);
+        Win::PumpMessages();
+        // Design mode stays on in the canvas: the new frame takes it at the next tick.
+        ASSERT_EQ(editor.Editor(0), 0);
+        editor.Frame()->GetCanvas()->Tick();
+        ASSERT_TRUE(editor.Frame()->GetDesign().IsDesignOn());
+    }
+}
+
+}  // namespace
