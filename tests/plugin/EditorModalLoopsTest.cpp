@@ -82,6 +82,8 @@ public:
         return taken;
     }
     int32_t Close() { return editor.Editor(1); }
+    // The host's instance is there and has its editor open.
+    bool EditorOpen() const { return editor.plugin && editor.plugin->GetEditor() != nullptr; }
 
     PluginTest::DesignedEditor editor;
 };
@@ -123,17 +125,18 @@ TEST_F(EditorModalLoops, TheSaveDialogLeavesTheThreadToTheEditorAndTheHost)
     EXPECT_NE(editor.plugin->GetEditor(), nullptr);
 }
 
-// A host that closes the editor from its timer while one of the editor's loops runs: the loop
-// ends as Escape would, nothing touches what the close destroyed (ASan in CI), and the host's
-// call that opened the loop returns. The editor opens again after.
-TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns)
+// One of the editor's loops, opened as a user opens it.
+struct LoopCase {
+    const char* name;
+    // Installs the user's stand-in and opens the loop; returns once the loop has ended.
+    std::function<void(EditorModalLoops&)> open;
+};
+
+// The loops a host's timer may end: each is the host's call that opened it, but for the loupe's
+// save dialog, which the Design Aid's own window opens.
+std::vector<LoopCase> Loops()
 {
-    struct Case {
-        const char* name;
-        // Installs the user's stand-in and opens the loop through the host's selectors.
-        std::function<void(EditorModalLoops&)> open;
-    };
-    const Case cases[] = {
+    return {
         {"design mode's search field", [](EditorModalLoops& test) { test.editor.PressKey('F'); }},
         {"the hidden console field",
          [](EditorModalLoops& test) {
@@ -152,7 +155,7 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
                  open = &dialog;
              });
              HostTimer user([&] {
-                 if (open != nullptr && test.editor.plugin->GetEditor() == nullptr)
+                 if (open != nullptr && !test.EditorOpen())
                      open->Cancel();
              });
              test.SaveZoomArea();
@@ -163,7 +166,7 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
              // answered, here never.
              Win::SetMessageBoxScript([&test](const Win::MessageBoxRequest&) {
                  Win::MSG message;
-                 while (test.editor.plugin->GetEditor() != nullptr && Win::GetMessageW(&message, nullptr, 0, 0))
+                 while (test.EditorOpen() && Win::GetMessageW(&message, nullptr, 0, 0))
                      Win::DispatchMessageW(message);
                  return Win::IDNO;
              });
@@ -173,7 +176,14 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
              test.editor.Dispatch(HostProtocol::Selector::HostNotification, &block);
          }},
     };
-    for (const Case& c : cases) {
+}
+
+// A host that closes the editor from its timer while one of the editor's loops runs: the loop
+// ends as Escape would, nothing touches what the close destroyed (ASan in CI), and the host's
+// call that opened the loop returns. The editor opens again after.
+TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns)
+{
+    for (const LoopCase& c : Loops()) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(editor.plugin->GetEditor(), nullptr);
         int32_t closed = -1;
@@ -195,6 +205,41 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
         ASSERT_EQ(editor.Editor(0), 0);
         editor.Frame()->GetCanvas()->Tick();
         ASSERT_TRUE(editor.Frame()->GetDesign().IsDesignOn());
+    }
+}
+
+// The same with selector 7 from the host's timer: the editor goes at once, which ends the loop,
+// and the instance once nothing on the thread's stack uses it any more, the host's call that
+// opened the loop returned. It was deleted under the loop, which went on with the freed editor.
+TEST_F(EditorModalLoops, AHostEndingTheInstanceInsideALoopEndsItAndTheCallReturns)
+{
+    for (const LoopCase& c : Loops()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(editor.plugin->GetEditor(), nullptr);
+        std::weak_ptr<qx_signal_detail::TrackableInternals> alive = editor.plugin->GetTrackableInternals();
+        int32_t destroyed = -1;
+        {
+            int ticks = 0;
+            HostTimer timer([&] {
+                if (++ticks == 5 && editor.plugin) {
+                    // The host forgets the instance as it ends it.
+                    Plugin* instance = editor.plugin.release();
+                    destroyed = PluginEntry::Dispatch(HostProtocol::kMagic,
+                                                      HostProtocol::ToNumber(HostProtocol::Selector::Destroy),
+                                                      HostProtocol::kUIThread, instance, nullptr);
+                }
+            });
+            c.open(*this);
+        }
+        EXPECT_EQ(destroyed, 0) << "the host's destroy ran inside the loop";
+        Win::SetFileDialogScript(nullptr);
+        Win::SetMessageBoxScript(nullptr);
+        // Ended by the time the call that opened the loop returned.
+        EXPECT_TRUE(alive.expired()) << "the instance outlived its destroy";
+        Win::PumpMessages();
+        editor.Renew();
+        ASSERT_TRUE(editor.started);
+        ASSERT_TRUE(editor.OpenDesigned());
     }
 }
 
