@@ -1046,7 +1046,12 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
             return HostProtocol::kNoEditor;
         const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
         const String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
-        editor->ExecuteConsoleCommand(text);
+        // A command may ask the user in a box: it runs once the call has left the UI lock, as a
+        // line typed into the console does, so that the host's other calls go on meanwhile.
+        RunOutsideLocks([this, text] {
+            if (UI::MainPluginWindow* open = editorHost_.EditorOfThisThread())
+                open->ExecuteConsoleCommand(text);
+        });
         return HostProtocol::kDone;
     }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,

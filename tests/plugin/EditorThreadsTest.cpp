@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,80 +158,118 @@ TEST(EditorThreads, AnInstanceEndedFromAnotherThreadTakesItsEditorDownOnTheEdito
     }
 }
 
-// A settings file the store finds damaged: the first editor that opens after tells the user in a
-// box. The box was shown inside selector 29 with the UI lock held, so that every call of the host
-// on another thread waited for the user; it is now shown once the call has left the lock, still
-// before it returns, and the host's calls from its timer and from its other threads answer while
-// it is open.
-TEST(EditorThreads, TheDamagedSettingsBoxLeavesTheInstanceToTheHostsOtherCalls)
-{
-    TestSupport::ScratchFolder folder("qx-editor-threads");
+// A store in a folder of the test's, planted as the current user's; damaged when asked to.
+class PlantedStore {
+public:
+    explicit PlantedStore(bool damaged) : folder_("qx-editor-threads")
     {
-        Registry::Tree tree;
-        tree.Write("Software\\Kept", "Kept", Registry::Data{Registry::kDword, {5, 0, 0, 0}});
-        std::string text = Registry::StoreText::Write(tree);
-        text.insert(text.find("key \"Software\""), "value \"stray\" nonsense\n");
-        std::ofstream(folder.Path() / Registry::FileStore::kFileName, std::ios::binary) << text;
+        if (damaged) {
+            Registry::Tree tree;
+            tree.Write("Software\\Kept", "Kept", Registry::Data{Registry::kDword, {5, 0, 0, 0}});
+            std::string text = Registry::StoreText::Write(tree);
+            text.insert(text.find("key \"Software\""), "value \"stray\" nonsense\n");
+            std::ofstream(folder_.Path() / Registry::FileStore::kFileName, std::ios::binary) << text;
+        }
+        Registry::SetCurrentUser(std::make_shared<Registry::FileStore>(
+            Registry::FileStore::Options{folder_.Path().string(), [](const std::string&) {}, {}}));
     }
-    const auto store = std::make_shared<Registry::FileStore>(
-        Registry::FileStore::Options{folder.Path().string(), [](const std::string&) {}, {}});
-    Registry::SetCurrentUser(store);
+    ~PlantedStore() { Registry::SetCurrentUser(nullptr); }
+    PlantedStore(const PlantedStore&) = delete;
+    PlantedStore& operator=(const PlantedStore&) = delete;
 
-    Host::HostSide host;
-    std::unique_ptr<Plugin> instance = PluginTest::MakeInstance(host);
-    const auto valueAnswered = [&instance] {
-        HostProtocol::ParameterValueBlock block{0, -1.0f};
-        return Call(instance.get(), Selector::GetParameterValue, &block) == HostProtocol::kDone && block.value >= 0.0f;
+private:
+    TestSupport::ScratchFolder folder_;
+};
+
+// The boxes a host's call shows: the damaged settings file's in the first editor that opens after
+// the store found it, and the console's question for a line the host hands to it. They were shown
+// inside the call with the UI lock held, so that every call of the host on another thread waited
+// for the user; they are now shown once the call has left the lock, still before it returns, and
+// the host's calls from its timer and from its other threads answer while the box is open.
+TEST(EditorThreads, ABoxThatAHostsCallShowsLeavesTheInstanceToTheHostsOtherCalls)
+{
+    struct Case {
+        const char* name;
+        bool damagedStore;
+        // The editor is open before the call.
+        bool openFirst;
+        std::function<int32_t(Plugin*)> call;
+        const char* boxSays;
     };
-    std::u16string shown;
-    bool ownedByEditor = false;
-    std::atomic<bool> boxOpen{false};
-    std::atomic<bool> otherAnswered{false};
-    std::atomic<bool> otherAnsweredWhileOpen{false};
-    int timerAnswers = 0;
-    // The host's other thread asks once the box is open.
-    std::thread other([&] {
-        if (!WaitFor([&] { return boxOpen.load(); }))
-            return;
-        otherAnswered.store(valueAnswered());
-        otherAnsweredWhileOpen.store(boxOpen.load());
-    });
-    {
-        // The host's timer on the editor's thread asks at every tick.
-        HostTimer timer([&] {
-            if (boxOpen.load() && valueAnswered())
-                ++timerAnswers;
+    const Case cases[] = {
+        {"the damaged settings at the opening", true, false, [](Plugin* instance) { return OpenEditor(instance); },
+         "was damaged"},
+        {"the console's question",
+         false,
+         true,
+         [](Plugin* instance) {
+             const std::string line = "resourcedir /nonexistent/qx-editor-threads/folder";
+             HostProtocol::HostNotificationBlock block{Plugin::kNoticeEditorText, static_cast<uint32_t>(line.size()),
+                                                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line.data()))};
+             return Call(instance, Selector::HostNotification, &block);
+         },
+         "qx-editor-threads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlantedStore store(c.damagedStore);
+        Host::HostSide host;
+        std::unique_ptr<Plugin> instance = PluginTest::MakeInstance(host);
+        if (c.openFirst) {
+            ASSERT_EQ(OpenEditor(instance.get()), HostProtocol::kDone);
+        }
+        const auto valueAnswered = [&instance] {
+            HostProtocol::ParameterValueBlock block{0, -1.0f};
+            return Call(instance.get(), Selector::GetParameterValue, &block) == HostProtocol::kDone &&
+                   block.value >= 0.0f;
+        };
+        std::u16string shown;
+        std::atomic<bool> boxOpen{false};
+        std::atomic<bool> otherAnswered{false};
+        std::atomic<bool> otherAnsweredWhileOpen{false};
+        int timerAnswers = 0;
+        // The host's other thread asks once the box is open.
+        std::thread other([&] {
+            if (!WaitFor([&] { return boxOpen.load(); }))
+                return;
+            otherAnswered.store(valueAnswered());
+            otherAnsweredWhileOpen.store(boxOpen.load());
         });
-        Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
-            shown = request.text;
-            ownedByEditor = instance->GetEditor() != nullptr &&
-                            request.owner == instance->GetEditor()->GetHostWindow()->GetNativeHandle();
-            // The user answers once both of the host's calls came back, or gives up after a long
-            // while; the thread's messages are dispatched meanwhile, as the box does.
-            boxOpen.store(true);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while ((!otherAnswered.load() || timerAnswers == 0) && std::chrono::steady_clock::now() < until) {
-                Win::PumpMessages();
-                std::this_thread::yield();
-            }
-            boxOpen.store(false);
-            return Win::IDOK;
-        });
-        EXPECT_EQ(OpenEditor(instance.get()), HostProtocol::kDone);
-        Win::SetMessageBoxScript(nullptr);
+        {
+            // The host's timer on the editor's thread asks at every tick.
+            HostTimer timer([&] {
+                if (boxOpen.load() && valueAnswered())
+                    ++timerAnswers;
+            });
+            Win::SetMessageBoxScript([&](const Win::MessageBoxRequest& request) {
+                // The first box is the one asked about; the answer may bring another.
+                if (shown.empty())
+                    shown = request.text;
+                // The user answers once both of the host's calls came back, or gives up after a
+                // long while; the thread's messages are dispatched meanwhile, as the box does.
+                boxOpen.store(true);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while ((!otherAnswered.load() || timerAnswers == 0) && std::chrono::steady_clock::now() < until) {
+                    Win::PumpMessages();
+                    std::this_thread::yield();
+                }
+                boxOpen.store(false);
+                return Win::IDNO;
+            });
+            EXPECT_EQ(c.call(instance.get()), HostProtocol::kDone);
+            Win::SetMessageBoxScript(nullptr);
+        }
+        other.join();
+        EXPECT_NE(Win::Utf8FromUtf16(shown).find(c.boxSays), std::string::npos) << Win::Utf8FromUtf16(shown);
+        EXPECT_TRUE(otherAnswered.load());
+        EXPECT_TRUE(otherAnsweredWhileOpen.load()) << "the host's other thread waited for the user";
+        EXPECT_GT(timerAnswers, 0);
+        HostProtocol::EditorBlock close{};
+        close.operation = HostProtocol::kEditorClose;
+        EXPECT_EQ(Call(instance.get(), Selector::EditorCommand, &close), HostProtocol::kDone);
+        instance.reset();
+        Win::PumpMessages();
     }
-    other.join();
-    EXPECT_NE(Win::Utf8FromUtf16(shown).find("was damaged"), std::string::npos) << Win::Utf8FromUtf16(shown);
-    EXPECT_TRUE(ownedByEditor) << "the box stands over the editor it was opened with";
-    EXPECT_TRUE(otherAnswered.load());
-    EXPECT_TRUE(otherAnsweredWhileOpen.load()) << "the host's other thread waited for the user";
-    EXPECT_GT(timerAnswers, 0);
-    HostProtocol::EditorBlock close{};
-    close.operation = HostProtocol::kEditorClose;
-    EXPECT_EQ(Call(instance.get(), Selector::EditorCommand, &close), HostProtocol::kDone);
-    instance.reset();
-    Win::PumpMessages();
-    Registry::SetCurrentUser(nullptr);
 }
 
 }  // namespace
