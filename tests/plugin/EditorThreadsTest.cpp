@@ -199,9 +199,7 @@ TEST(EditorThreads, ABoxThatAHostsCallShowsLeavesTheInstanceToTheHostsOtherCalls
     const Case cases[] = {
         {"the damaged settings at the opening", true, false, [](Plugin* instance) { return OpenEditor(instance); },
          "was damaged"},
-        {"the console's question",
-         false,
-         true,
+        {"the console's question", false, true,
          [](Plugin* instance) {
              const std::string line = "resourcedir /nonexistent/qx-editor-threads/folder";
              HostProtocol::HostNotificationBlock block{Plugin::kNoticeEditorText, static_cast<uint32_t>(line.size()),
