@@ -138,7 +138,13 @@ TEST(EditorThreads, AnInstanceEndedFromAnotherThreadTakesItsEditorDownOnTheEdito
                 Win::DispatchMessageW(message);
         });
         opened.Wait();
-        ASSERT_NE(probe, nullptr);
+        if (probe == nullptr) {
+            ADD_FAILURE() << "the editor did not open";
+            mayPump.Set();
+            Win::PostThreadMessageW(editorThreadId.load(), Win::WM_QUIT, 0, 0);
+            ui.join();
+            continue;
+        }
 
         EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(Selector::Destroy), kUI, instance,
                                         nullptr),
