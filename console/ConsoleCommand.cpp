@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -558,7 +559,13 @@ void Manager::CommandResourceDir(const String& line)
         const String question =
             String("The resource directory \"%1\" does not exist. Create it and dump all resource files to it?")
                 .Arg(shown);
-        if (!AskYesNo(kResourceDirectoryTitle, question)) {
+        // The question's loop dispatches the host's messages: a host that closes the editor there
+        // takes this manager along, and the answer is No.
+        const std::weak_ptr<void> alive = GetTrackableInternals();
+        const bool create = AskYesNo(kResourceDirectoryTitle, question);
+        if (alive.expired())
+            return;
+        if (!create) {
             ShowMessage(kResourceDirectoryTitle,
                         String("Because the directory \"%1\" was not created, the resources will not be overridden.")
                             .Arg(shown),

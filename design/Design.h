@@ -365,7 +365,10 @@ private:
     // Depth first from the topmost top-level window, with each window's depth.
     std::vector<std::pair<Element*, int>> WindowList() const;
     // The frame's inline text field at its place; whether the text was accepted.
+    // False when cancelled, also when the editor closed while the field was open: the design
+    // object went with its frame then, which FrameLife (taken before) tells.
     bool EditInline(String& text);
+    std::weak_ptr<void> FrameLife() const;
     void ReparentSelection();
 
     Signal<> selectionChanged_;

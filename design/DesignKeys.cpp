@@ -116,6 +116,9 @@ void Design::OnTableKey(uint32_t key)
     const bool alt = platform.IsAltDown();
     // Commands whose own message stays; the others end with the prompt.
     bool keepMessage = true;
+    // The search field runs a message loop, in which the host may close the editor and this with it.
+    const bool framed = frame_ != nullptr;
+    const std::weak_ptr<void> alive = FrameLife();
     if (IsVirtualKey(key, Win::VK_BACK) || IsVirtualKey(key, Win::VK_DELETE)) {
         DeleteSelectedWindows();
         DeleteSelectedGuides();
@@ -220,7 +223,7 @@ void Design::OnTableKey(uint32_t key)
     } else {
         keepMessage = false;
     }
-    if (!keepMessage)
+    if (!keepMessage && (!framed || !alive.expired()))
         UpdatePrompt();
 }
 
@@ -350,8 +353,11 @@ void Design::SpaceByValue(int axis)
     pendingCommand_ = axis == 0 ? kSpaceHorizontally : kSpaceVertically;
     UpdatePrompt();
     String text("");
+    const std::weak_ptr<void> alive = FrameLife();
     if (!EditInline(text)) {
-        UpdatePrompt();
+        // Cancelled, or the editor closed while the field was open.
+        if (!alive.expired())
+            UpdatePrompt();
         return;
     }
     const std::optional<uint32_t> space = text.ToUInt();
@@ -375,6 +381,11 @@ void Design::SpaceByValue(int axis)
     }
     GeometryChanged();
     ShowMessage(String("Spaced windows %1 by %2 pixels").Arg(axis == 0 ? "horizontally" : "vertically").Arg(*space));
+}
+
+std::weak_ptr<void> Design::FrameLife() const
+{
+    return frame_ != nullptr ? std::weak_ptr<void>(frame_->GetTrackableInternals()) : std::weak_ptr<void>();
 }
 
 bool Design::EditInline(String& text)

@@ -1,6 +1,7 @@
 #include "design/Screenshot.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/File.h"
@@ -70,9 +71,12 @@ void SaveScreenshot(Frame* frame)
     const FilePath lastFolder = FilePath::FromDirectoryText(settings.GetString(kLastFolderValue, String("")));
 
     const Win::HWND owner = DialogOwner(*frame);
+    // The dialog and the question dispatch the thread's messages while they are open: the frame
+    // may close meanwhile, and then nothing is taken of it.
+    const std::weak_ptr<void> alive = frame->GetTrackableInternals();
     FilePath path = Native::ChooseSaveFile(lastFolder, lastName, String("Screenshots (*.png)"), String("*.png"),
                                            String("Save Screenshot"), owner);
-    if (path.IsEmpty())
+    if (path.IsEmpty() || alive.expired())
         return;
     // Only the exact lower-case extension counts: shot.PNG becomes shot.PNG.png.
     if (path.Extension() != String("png"))
@@ -82,6 +86,8 @@ void SaveScreenshot(Frame* frame)
             owner, String("Confirm Overwrite"),
             String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.FileName()), true,
             kIconQuestion))
+        return;
+    if (alive.expired())
         return;
     settings.SetString(kLastFolderValue, Canvas::ResourceOverrideFolderText(path.Parent().LexicallyNormal()));
     settings.SetString(kLastFileNameValue, path.FileName());

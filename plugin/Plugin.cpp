@@ -1,6 +1,7 @@
 #include "plugin/Plugin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -31,6 +32,7 @@
 #include "dsp/imager/BypassAutoGainController.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/registry/FileStore.h"
+#include "platform/system/Event.h"
 #include "platform/win/Folders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
@@ -143,6 +145,91 @@ Plugin::~Plugin()
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
     transform_.reset();
+}
+
+namespace {
+
+// The host calls that the thread is inside, outermost first.
+constexpr size_t kListedCalls = 64;
+thread_local std::array<Plugin::HostCall*, kListedCalls> callsOfThisThread{};
+thread_local size_t listedCalls = 0;
+
+}  // namespace
+
+Plugin::HostCall::HostCall(Plugin& plugin) : plugin_(plugin)
+{
+    if (listedCalls < kListedCalls) {
+        callsOfThisThread[listedCalls++] = this;
+        listed_ = true;
+    }
+}
+
+Plugin::HostCall::~HostCall()
+{
+    if (!listed_)
+        return;
+    const bool outermost = plugin_.OutermostCallOfThisThread() == this;
+    // A step may open a loop that runs the host's calls on the instance and hands back more.
+    while (outermost && !outsideLocks_.empty() && !destroyAfter_) {
+        const std::function<void()> step = std::move(outsideLocks_.front());
+        outsideLocks_.erase(outsideLocks_.begin());
+        try {
+            step();
+        } catch (...) {
+            // Nothing crosses the entry; the call's own answer stands.
+        }
+    }
+    --listedCalls;
+    if (destroyAfter_)
+        delete &plugin_;
+}
+
+Plugin::HostCall* Plugin::OutermostCallOfThisThread() const
+{
+    for (size_t i = 0; i < listedCalls; ++i) {
+        if (&callsOfThisThread[i]->plugin_ == this)
+            return callsOfThisThread[i];
+    }
+    return nullptr;
+}
+
+void Plugin::RunOutsideLocks(std::function<void()> step)
+{
+    if (HostCall* call = OutermostCallOfThisThread())
+        call->outsideLocks_.push_back(std::move(step));
+    else
+        step();
+}
+
+void Plugin::Destroy(Plugin* plugin)
+{
+    auto done = std::make_shared<Win::Event>();
+    const bool handed = plugin->editorHost_.PostToEditorThread([plugin, done] {
+        plugin->FinishDestroy();
+        done->Set();
+    });
+    if (handed) {
+        done->Wait(kDestroyHandoverMs);
+        return;
+    }
+    // This is the editor's thread, there never was an editor, or its thread ended and took its
+    // windows with it.
+    plugin->FinishDestroy();
+}
+
+void Plugin::FinishDestroy()
+{
+    HostCall* call = OutermostCallOfThisThread();
+    if (call == nullptr) {
+        delete this;
+        return;
+    }
+    // Inside a call on the instance, whose frames still use it: the editor goes now, which ends
+    // the loop that ran the host's timer; the rest (the canvas, whose tools may be what runs the
+    // loop) once that call is out of its locks.
+    call->destroyAfter_ = true;
+    call->outsideLocks_.clear();
+    editorHost_.TeardownEditor();
 }
 
 void Plugin::ReadLatencySettings()
@@ -975,7 +1062,12 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
             return HostProtocol::kNoEditor;
         const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(data));
         const String text(bytes != nullptr ? std::string(bytes, size).c_str() : "");
-        editor->ExecuteConsoleCommand(text);
+        // A command may ask the user in a box: it runs once the call has left the UI lock, as a
+        // line typed into the console does, so that the host's other calls go on meanwhile.
+        RunOutsideLocks([this, text] {
+            if (UI::MainPluginWindow* open = editorHost_.EditorOfThisThread())
+                open->ExecuteConsoleCommand(text);
+        });
         return HostProtocol::kDone;
     }
     if (transform_ && transform_->HandleHostMessage(static_cast<int32_t>(code), size, 0,

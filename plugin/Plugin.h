@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -97,6 +98,42 @@ public:
     Plugin(HostProtocol::HostCallback callback, void* hostHandle, const String& hostText,
            const HostProtocol::HostInfoBlock& hostInfo, float sampleRate, int32_t channelConfig, bool trackAllocations);
     ~Plugin() override;
+
+    // How long selector 7 on another thread than the editor's waits for that thread to end the
+    // instance; past it the call returns, and the editor's thread ends the instance when it next
+    // pumps its messages (the instance's memory stays until then, its editor still shown).
+    static constexpr uint32_t kDestroyHandoverMs = 1000;
+
+    // One call of the host on this thread, from the entry's dispatch, around the call's locks. At
+    // the end of the instance's outermost call on this thread it runs what waited for the locks
+    // to go (RunOutsideLocks), then ends the instance when selector 7 came while the call ran.
+    class HostCall {
+    public:
+        explicit HostCall(Plugin& plugin);
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+
+    private:
+        friend class Plugin;
+        Plugin& plugin_;
+        // Kept on this thread's list of calls (a list of fixed length: the processing thread's
+        // calls allocate nothing); one nested deeper than the list holds is never the outermost.
+        bool listed_ = false;
+        // The outermost call's alone: what waits for its locks to go, and an end of the instance.
+        std::vector<std::function<void()>> outsideLocks_;
+        bool destroyAfter_ = false;
+    };
+
+    // [any-thread] Selector 7. The editor's windows go on the thread that opened them: from
+    // another thread the end of the instance is handed to that thread and waited for up to
+    // kDestroyHandoverMs. Inside a call of the host on the instance (a loop of the editor's that
+    // dispatched the host's timer), the editor goes at once, which ends the loop, and the instance
+    // when that call returns.
+    static void Destroy(Plugin* plugin);
+    // [ui-thread] Runs the step once the host's call that runs on this thread has left its locks,
+    // before it returns (a box the user answers holds no lock meanwhile); at once outside a call.
+    void RunOutsideLocks(std::function<void()> step);
 
     // [ui-thread] Host selector 3; the host's answer.
     int32_t SendHostNotice();
@@ -345,6 +382,11 @@ protected:
                                                  const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
 
 private:
+    // [the editor's thread, or any without an editor elsewhere] The end of selector 7.
+    void FinishDestroy();
+    // [any-thread] The instance's outermost host call that the calling thread is inside; null
+    // outside one.
+    HostCall* OutermostCallOfThisThread() const;
     // It reaches the locks, the settings, the transform and the host's answers the editor needs.
     friend class PluginEditorHost;
 

@@ -14,6 +14,7 @@
 #include "QxBase/Util/SystemInfo.h"
 #include "analytics/AnalyticsManager.h"
 #include "context/PelluxContextBase.h"
+#include "context/messaging/ThreadInbox.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
@@ -77,19 +78,25 @@ PluginEditorHost::PluginEditorHost(Plugin& plugin)
 
 PluginEditorHost::~PluginEditorHost() = default;
 
-void PluginEditorHost::Teardown()
+void PluginEditorHost::TeardownEditor()
 {
-    // The editor, then the canvas: each holds on to the next.
     if (editor_) {
         const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
         DestroyEditor();
     }
+}
+
+void PluginEditorHost::Teardown()
+{
+    // The editor, then the canvas: each holds on to the next.
+    TeardownEditor();
     if (canvas_) {
         if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
             context->UnregisterKeyValueRoots();
         plugin_.context_->SetCanvas(nullptr);
         canvas_.reset();
     }
+    editorInbox_.reset();
 }
 
 int32_t PluginEditorHost::EditorCommand(void* args)
@@ -199,9 +206,13 @@ void PluginEditorHost::TellSettingsDamage()
     const std::string notice = files != nullptr ? files->TakeDamageNotice() : std::string();
     if (notice.empty())
         return;
-    const std::u16string text = Win::Utf16FromUtf8(notice);
-    const std::u16string title = Win::Utf16FromUtf8(plugin_.Definition().GetProductName().Bytes());
-    Win::MessageBoxW(hostWindow_, text.c_str(), title.c_str(), Win::MB_OK | Win::MB_ICONWARNING);
+    std::u16string text = Win::Utf16FromUtf8(notice);
+    std::u16string title = Win::Utf16FromUtf8(plugin_.Definition().GetProductName().Bytes());
+    plugin_.RunOutsideLocks([this, text = std::move(text), title = std::move(title)] {
+        // Over the editor when it is still open; a host that closed it meanwhile still hears.
+        Win::MessageBoxW(editor_ ? hostWindow_ : nullptr, text.c_str(), title.c_str(),
+                         Win::MB_OK | Win::MB_ICONWARNING);
+    });
 }
 
 bool PluginEditorHost::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_t secondValue, uint32_t hostWindowValue,
@@ -337,6 +348,7 @@ void PluginEditorHost::MakeCanvas()
     if (Controller::StringParamConfigFile* setting = canvas->GetResourceOverrideSetting())
         setting->GetSignal().Connect(plugin_, [this](String&) { plugin_.WatchReinstantiateFiles(); });
     canvas_ = std::move(canvas);
+    editorInbox_ = std::make_unique<IPC::ThreadInbox>();
     PostOpeningEvents();
     if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
         context->RegisterKeyValueRoots(canvas_.get());
@@ -463,6 +475,11 @@ UI::DSPFrame* PluginEditorHost::FrameOfThisThread() const
 bool PluginEditorHost::EditorElsewhere() const
 {
     return editor_ && std::this_thread::get_id() != editorThread_.load();
+}
+
+bool PluginEditorHost::PostToEditorThread(std::function<void()> call)
+{
+    return editorInbox_ && !editorInbox_->OnItsThread() && editorInbox_->Post(std::move(call));
 }
 
 void PluginEditorHost::EditorKeyEvent(void* args)

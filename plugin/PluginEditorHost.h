@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -32,6 +33,10 @@ namespace Brisvel {
 class FontFace;
 }
 
+namespace IPC {
+class ThreadInbox;
+}
+
 // Owned by its instance, which it reaches for the locks, the settings, the transform and the
 // host's answers; it lives and goes with the instance.
 class PluginEditorHost {
@@ -55,6 +60,8 @@ public:
 
     // [ui-thread] At the instance's end: the editor (under the UI lock), then the canvas.
     void Teardown();
+    // [ui-thread] The first half of Teardown: the editor alone, without saving.
+    void TeardownEditor();
 
     // ---- the host's selectors ----
     int32_t EditorCommand(void* args);
@@ -93,6 +100,11 @@ public:
     bool IsHostEventPosted() const { return hostEventPosted_; }
     const UI::EditorProductDefinition& GetEditorProductDefinition() const { return editorDefinition_; }
 
+    // [any-thread] Hands the call to the thread that made the editor's windows (the thread of the
+    // first opening, whose canvas keeps windows of its own), which runs it when it next pumps its
+    // messages. False when there is none, it is the calling thread, or it has ended.
+    bool PostToEditorThread(std::function<void()> call);
+
     bool NotifyParameterGroup(uint32_t kind, uint32_t flags, const std::vector<UI::ControllerRecord>& controllers);
 
 private:
@@ -107,7 +119,8 @@ private:
     // [ui-thread] The keys the editor's window does not use go on to the window it opened in.
     static void ForwardUnusedKeysTo(UI::Native::HostWindow* host, Win::HWND parent);
     void DestroyEditor();
-    // [ui-thread] A message box over the new editor when the settings store found its file damaged.
+    // [ui-thread] A message box over the new editor when the settings store found its file damaged,
+    // once the host's call has left the UI lock: the host's other calls go on while it is open.
     void TellSettingsDamage();
     // [any-thread] The frame that the host's input and lookups reach: EditorOfThisThread's.
     UI::DSPFrame* FrameOfThisThread() const;
@@ -121,6 +134,9 @@ private:
     UI::EditorProductDefinition editorDefinition_;
     // Made at the first opening, kept until the instance goes.
     std::shared_ptr<UI::Canvas> canvas_;
+    // Made with the canvas on the editor's thread, gone after it: what only that thread may do to
+    // the editor and the canvas reaches it here.
+    std::unique_ptr<IPC::ThreadInbox> editorInbox_;
     // The faces open when the editor last closed, kept for the next opening: it finds them (and
     // cairo the fonts it scaled from them) instead of opening another set.
     std::vector<std::shared_ptr<const Brisvel::FontFace>> closedEditorFaces_;

@@ -335,12 +335,15 @@ int32_t Dispatch(int32_t magic, uint32_t selector, uint32_t threadIndex, Plugin*
     case Selector::Create:
         return Create(args);
     case Selector::Destroy:
-        delete instance;
+        Plugin::Destroy(instance);
         return kDone;
     default:
         break;
     }
 
+    // Around the locks: what waits for them to go runs when they have, and the call's end may end
+    // the instance.
+    const Plugin::HostCall call(*instance);
     std::optional<Atomic::CriticalSection::ScopedLock> processingFirst;
     if (row->lock == Lock::OfIndexProcessingFirst && threadIndex == kUIThread)
         processingFirst.emplace(*instance->GetThreadController().GetProcessingLock());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <utility>
 
 #include "platform/system/Shell.h"
 
@@ -13,8 +15,11 @@ extern char** environ;
 
 namespace Win {
 
-std::optional<std::string> ReadProgramOutput(const std::string& name, const std::vector<std::string>& arguments,
-                                             std::size_t maxBytes)
+namespace {
+
+// Starts the program with its standard output on a pipe: the child and the pipe's reading end,
+// or none.
+std::optional<std::pair<pid_t, int>> Spawn(const std::string& name, const std::vector<std::string>& arguments)
 {
     const std::string path = FindProgram(name);
     if (path.empty())
@@ -42,11 +47,15 @@ std::optional<std::string> ReadProgramOutput(const std::string& name, const std:
         ::close(pipeEnds[0]);
         return std::nullopt;
     }
+    return std::make_pair(child, pipeEnds[0]);
+}
 
+std::string ReadAll(int from, std::size_t maxBytes)
+{
     std::string output;
     char chunk[4096];
     for (;;) {
-        const ssize_t got = ::read(pipeEnds[0], chunk, sizeof chunk);
+        const ssize_t got = ::read(from, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -55,14 +64,82 @@ std::optional<std::string> ReadProgramOutput(const std::string& name, const std:
         output.append(chunk, static_cast<size_t>(got) < room ? static_cast<size_t>(got) : room);
         // Reading on past the limit (and dropping it) lets the program finish instead of blocking.
     }
-    ::close(pipeEnds[0]);
+    ::close(from);
+    return output;
+}
 
+bool EndedWell(pid_t child)
+{
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProgramOutput(const std::string& name, const std::vector<std::string>& arguments,
+                                             std::size_t maxBytes)
+{
+    const std::optional<std::pair<pid_t, int>> started = Spawn(name, arguments);
+    if (!started)
+        return std::nullopt;
+    std::string output = ReadAll(started->second, maxBytes);
+    if (!EndedWell(started->first))
         return std::nullopt;
     return output;
+}
+
+ProgramRun::ProgramRun(const std::string& name, const std::vector<std::string>& arguments, std::size_t maxBytes,
+                       std::function<void()> ended)
+    : ended_(std::move(ended))
+{
+    thread_ = std::thread([this, name, arguments, maxBytes] { Run(name, arguments, maxBytes); });
+}
+
+ProgramRun::~ProgramRun()
+{
+    Stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ProgramRun::Stop()
+{
+    const std::lock_guard<std::mutex> held(mutex_);
+    stopped_ = true;
+    if (child_ != 0)
+        ::kill(child_, SIGTERM);
+}
+
+void ProgramRun::Run(const std::string& name, const std::vector<std::string>& arguments, std::size_t maxBytes)
+{
+    std::optional<std::string> output;
+    {
+        std::unique_lock<std::mutex> held(mutex_);
+        const bool stopped = stopped_;
+        held.unlock();
+        const std::optional<std::pair<pid_t, int>> started = stopped ? std::nullopt : Spawn(name, arguments);
+        held.lock();
+        if (started) {
+            child_ = started->first;
+            // A stop that came while the program started.
+            if (stopped_)
+                ::kill(child_, SIGTERM);
+            held.unlock();
+            std::string read = ReadAll(started->second, maxBytes);
+            // The child is reaped under the lock: Stop never signals a pid that was given back.
+            held.lock();
+            const bool well = EndedWell(child_);
+            child_ = 0;
+            if (well && !stopped_)
+                output = std::move(read);
+        }
+    }
+    output_ = std::move(output);
+    done_.store(true, std::memory_order_release);
+    if (ended_)
+        ended_();
 }
 
 }  // namespace Win

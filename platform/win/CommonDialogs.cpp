@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,6 +39,44 @@ Scripts& State()
 }
 
 thread_local uint32_t lastDialogError = 0;
+// Set while one of this thread's dialogs runs its loop.
+thread_local bool dialogOpen = false;
+
+// Dispatches the thread's messages until `answered` holds, the owner is destroyed (false) or a
+// quit comes (false, the quit posted again for the loop that waits for it).
+bool DispatchUntil(const std::function<bool()>& answered, HWND owner)
+{
+    MSG message;
+    while (!answered()) {
+        if (owner != nullptr && !IsWindow(owner))
+            return false;
+        if (!GetMessageW(&message, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        TranslateMessage(message);
+        DispatchMessageW(message);
+    }
+    return true;
+}
+
+// One dialog at a time on a thread: while one is open its owner still takes input, which could ask
+// for another.
+class DialogTurn {
+public:
+    DialogTurn() : taken_(!dialogOpen) { dialogOpen = true; }
+    ~DialogTurn()
+    {
+        if (taken_)
+            dialogOpen = false;
+    }
+    DialogTurn(const DialogTurn&) = delete;
+    DialogTurn& operator=(const DialogTurn&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    bool taken_;
+};
 
 // This copy's classes: another loaded copy of the platform has its own procedures.
 const char* ClassName(const char* kind)
@@ -235,6 +274,9 @@ public:
         chosen_.clear();
         done_ = true;
     }
+    void KeepOpen() override { keepOpen_ = true; }
+    bool IsKeptOpen() const { return keepOpen_; }
+    bool IsDone() const { return done_; }
 
     LRESULT Handle(uint32_t message, WPARAM wParam, LPARAM lParam)
     {
@@ -252,6 +294,9 @@ public:
                 PressOk();
             else if ((wParam & 0xFFFFu) == 2)
                 Cancel();
+            return 0;
+        case WM_CLOSE:
+            Cancel();
             return 0;
         default:
             return DefWindowProcW(dialog_, message, wParam, lParam);
@@ -302,6 +347,7 @@ private:
     std::u16string fileName_;
     std::vector<std::u16string> chosen_;
     bool done_ = false;
+    bool keepOpen_ = false;
 };
 
 bool RunningDialog::Open()
@@ -408,14 +454,20 @@ std::vector<std::string> ZenityFilters(const char16_t* filter)
 }
 
 // The desktop's picker; none when there is no display, no zenity, or the user cancelled.
-std::optional<std::string> RunZenity(std::vector<std::string> arguments, const char16_t* title)
+std::optional<std::string> RunZenity(std::vector<std::string> arguments, const char16_t* title, HWND owner)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == 0)
         return std::nullopt;
     if (title != nullptr)
         arguments.push_back("--title=" + Utf8FromUtf16(title));
-    std::optional<std::string> output = ReadProgramOutput("zenity", arguments, 1 << 20);
+    // The picker is a process of its own: the thread's loop goes on until it answers, and a
+    // destroyed owner or a quit stops it.
+    const uint32_t thread = GetCurrentThreadId();
+    ProgramRun run("zenity", arguments, 1 << 20, [thread] { PostThreadMessageW(thread, WM_NULL, 0, 0); });
+    if (!DispatchUntil([&run] { return run.IsDone(); }, owner))
+        return std::nullopt;
+    std::optional<std::string> output = run.GetOutput();
     if (output && !output->empty() && output->back() == '\n')
         output->pop_back();
     if (output && output->empty())
@@ -433,6 +485,11 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
     lastDialogError = 0;
     if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0)
         return false;
+    const DialogTurn turn;
+    if (!turn.Taken()) {
+        ReportCancelled("File dialog (another is open)", request->lpstrTitle);
+        return false;
+    }
     FileDialogScript script;
     {
         const std::lock_guard<std::mutex> held(State().mutex);
@@ -443,6 +500,9 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
         if (!dialog.Open())
             return false;
         script(dialog);
+        if (dialog.IsKeptOpen() && !dialog.IsDone() &&
+            !DispatchUntil([&dialog] { return dialog.IsDone(); }, request->hwndOwner))
+            dialog.Cancel();
         return dialog.Finish();
     }
     std::vector<std::string> arguments{"--file-selection"};
@@ -461,7 +521,7 @@ bool RunFileDialog(OPENFILENAMEW* request, bool save)
         arguments.push_back("--filename=" + Utf8FromUtf16(start));
     for (std::string& filter : ZenityFilters(request->lpstrFilter))
         arguments.push_back(std::move(filter));
-    const std::optional<std::string> output = RunZenity(std::move(arguments), request->lpstrTitle);
+    const std::optional<std::string> output = RunZenity(std::move(arguments), request->lpstrTitle, request->hwndOwner);
     if (!output) {
         ReportCancelled("File dialog", request->lpstrTitle);
         return false;
@@ -604,6 +664,11 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* request)
 {
     if (request == nullptr)
         return nullptr;
+    const DialogTurn turn;
+    if (!turn.Taken()) {
+        ReportCancelled("Folder dialog (another is open)", request->lpszTitle);
+        return nullptr;
+    }
     FolderDialogScript script;
     {
         const std::lock_guard<std::mutex> held(State().mutex);
@@ -617,7 +682,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* request)
         chosen = script(dialog);
     } else {
         if (const std::optional<std::string> output =
-                RunZenity({"--file-selection", "--directory"}, request->lpszTitle))
+                RunZenity({"--file-selection", "--directory"}, request->lpszTitle, request->hwndOwner))
             chosen = Utf16FromUtf8(*output);
         else
             ReportCancelled("Folder dialog", request->lpszTitle);

@@ -9,7 +9,11 @@
 #include "platform/win/Com.h"
 #include "platform/win/Window.h"
 
-// The common file dialogs and the folder picker. A test installs a script that plays the user:
+// The common file dialogs and the folder picker. Each runs a message loop of its own while it is
+// open, as the platform's dialogs do: the thread's other messages are dispatched meanwhile (its
+// windows paint, its timers fire, the host's windows on the thread go on), and a dialog whose
+// owner is destroyed meanwhile is cancelled. One file or folder dialog at a time per thread: one
+// asked for while another is open is cancelled. A test installs a script that plays the user:
 // the dialog is a real window of this window system, with a file-name box, the current folder,
 // the caller's hook in a child dialog (with the combo boxes of the caller's template) and the
 // notifications the hook expects. Without a script the desktop's own picker runs (zenity, when
@@ -92,8 +96,8 @@ constexpr uint32_t FNERR_BUFFERTOOSMALL = 0x3003;
 // [any-thread] The control of that id in the dialog; null for none.
 HWND GetDlgItem(HWND dialog, int id);
 
-// [ui-thread] Modal; true when the user chose, false when cancelled or failed (then
-// CommDlgExtendedError tells which: 0 for a cancel).
+// [ui-thread] Modal, its own loop dispatching the thread's messages meanwhile; true when the user
+// chose, false when cancelled or failed (then CommDlgExtendedError tells which: 0 for a cancel).
 bool GetOpenFileNameW(OPENFILENAMEW* request);
 bool GetSaveFileNameW(OPENFILENAMEW* request);
 // [ui-thread] The calling thread's last dialog error.
@@ -128,8 +132,12 @@ public:
     // The user chose these names in the current folder (several with multiple selection).
     virtual void Choose(const std::vector<std::u16string>& names) = 0;
     virtual void Cancel() = 0;
+    // The dialog stays open after the script returned, running its loop, until it is answered
+    // (Choose or Cancel later, its window's OK or Cancel command, its close), its owner is
+    // destroyed or the thread's loop is asked to quit. A test keeps the dialog meanwhile.
+    virtual void KeepOpen() = 0;
 };
-// Plays the user; a dialog the script neither chose in nor cancelled is cancelled.
+// Plays the user; a dialog the script neither chose in nor cancelled, nor kept open, is cancelled.
 using FileDialogScript = std::function<void(FileDialog&)>;
 // [any-thread] The process's script (empty: none); the previous one.
 FileDialogScript SetFileDialogScript(FileDialogScript script);
@@ -170,8 +178,8 @@ public:
 using FolderDialogScript = std::function<std::optional<std::u16string>(FolderDialog&)>;
 FolderDialogScript SetFolderDialogScript(FolderDialogScript script);
 
-// [ui-thread] Modal; the chosen folder's item list (free it through SHGetMalloc), null when
-// cancelled.
+// [ui-thread] Modal as the file dialogs are; the chosen folder's item list (free it through
+// SHGetMalloc), null when cancelled.
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* request);
 // [any-thread] At most kMaxPath characters with the 0; false for a null list or a longer path.
 bool SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, char16_t* path);

@@ -268,6 +268,12 @@ public:
         WPARAM quitCode = 0;
         MSG message;
         while (!done_) {
+            // An owner destroyed by what the loop dispatched (the host closed the editor) dismisses
+            // the menu, as Esc would: its command would go to a window that is gone.
+            if (request_.owner != nullptr && !IsWindow(request_.owner)) {
+                chosen_ = 0;
+                break;
+            }
             if (!GetMessageW(&message, nullptr, 0, 0)) {
                 quit = true;
                 quitCode = message.wParam;

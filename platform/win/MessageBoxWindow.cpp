@@ -352,6 +352,13 @@ int RunMessageBoxWindow(const MessageBoxRequest& request)
     };
     MSG message;
     while (answer == 0) {
+        // What the loop dispatched may have destroyed the owner (a host that closes the editor from
+        // its timer) or the box itself: that answers it as Esc would, so that the caller's call
+        // returns instead of waiting on a box over nothing.
+        if ((request.owner != nullptr && !IsWindow(request.owner)) || !IsWindow(box.window)) {
+            answer = fallback;
+            break;
+        }
         if (!GetMessageW(&message, nullptr, 0, 0)) {
             quit = true;
             quitCode = message.wParam;
@@ -392,7 +399,8 @@ int RunMessageBoxWindow(const MessageBoxRequest& request)
             DispatchMessageW(message);
         }
     }
-    DestroyWindow(box.window);
+    if (IsWindow(box.window))
+        DestroyWindow(box.window);
     SyncX11Display();
     if (quit)
         PostQuitMessage(static_cast<int>(quitCode));

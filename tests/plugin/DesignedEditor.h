@@ -39,6 +39,11 @@ public:
     DesignedEditor()
     {
         Win::ResetInputState();
+        Renew();
+    }
+    // A new instance, started as a host starts one, in place of one the host has ended.
+    void Renew()
+    {
         HostProtocol::HostInfoBlock info{};
         info.formatKind = 11;
         plugin = std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);

@@ -1,6 +1,7 @@
 #include "ui/core/FrameFocus.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
@@ -273,9 +274,17 @@ bool FrameFocus::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint
 {
     if (frame_.IsInputBlocked())
         return false;
-    const FrameInput::InputSourceScope source(frame_.inputSource_, Frame::kKeyInput);
+    // A key may open a modal loop (design mode's search field) in which the host closes the
+    // editor: nothing of the frame is touched once it went.
+    const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
+    FrameInput::InputSourceScope source(frame_.inputSource_, Frame::kKeyInput);
     bool consumedByShortcut = false;
-    if (HandleKeyEvent(kind, key, character, modifiers, repeat, consumedByShortcut)) {
+    const bool handled = HandleKeyEvent(kind, key, character, modifiers, repeat, consumedByShortcut);
+    if (alive.expired()) {
+        source.Forget();
+        return true;
+    }
+    if (handled) {
         if (!consumedByShortcut && !frame_.tearingDown_)
             ShowFocusIndicator();
         return true;
@@ -301,12 +310,16 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
     constexpr uint32_t kF4Key = 0x73;
     constexpr uint32_t kSpaceKey = 0x20;
     const bool altDown = platform.IsAltDown();
+    // Design mode's keys may run its search field's loop, in which the host may close the editor.
+    const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
     // Alt+F4 and Alt+Space stay the system's even in design mode.
     if (frame_.design_->IsDesignOn() && !(altDown && (key == kF4Key || key == kSpaceKey)) &&
         frame_.design_->OnKeyDown(kind, key, repeat)) {
+        consumedByShortcut = true;
+        if (alive.expired())
+            return true;
         if (frame_.design_->HasSelection())
             frame_.design_->GetSelectionChangedSignal().Emit();
-        consumedByShortcut = true;
         return true;
     }
     constexpr uint32_t kFreezeZoomKey = 0x46;  // F

@@ -1,5 +1,7 @@
 #include "ui/core/FrameInput.h"
 
+#include <memory>
+
 #include "design/Design.h"
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
@@ -99,7 +101,16 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
 {
     if (frame_.nativeHandle_ == nullptr)
         return false;
-    const InputSourceScope source(frame_.inputSource_, Frame::kMouseInput);
+    InputSourceScope source(frame_.inputSource_, Frame::kMouseInput);
+    // A press may open a modal loop (an inline field, a menu, a box) in which the host closes the
+    // editor: nothing of the frame is touched once it went.
+    const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
+    const auto gone = [&] {
+        if (!alive.expired())
+            return false;
+        source.Forget();
+        return true;
+    };
     const Point point = hostPoint - frame_.origin_;
     if (frame_.IsInputBlocked())
         return false;
@@ -107,11 +118,14 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
     if (kind == Frame::kLeftDown || kind == Frame::kRightDown)
         frame_.ActivateHostWindow();
     Point previewPoint = point;
-    if (frame_.PreviewMouseEvent(kind, previewPoint, modifiers, dx, dy))
+    const bool previewed = frame_.PreviewMouseEvent(kind, previewPoint, modifiers, dx, dy);
+    if (gone() || previewed)
         return true;
     if (frame_.TransitioningDialog() != nullptr && captureWindow_ == nullptr)
         return false;
     if (frame_.design_->IsDesignOn() && frame_.design_->OnMouseEvent(kind, point)) {
+        if (gone())
+            return true;
         if (frame_.design_->HasSelection())
             frame_.design_->GetSelectionChangedSignal().Emit();
         return true;
@@ -140,6 +154,8 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
             });
         handled = HitTestVisit(point, visitor);
     }
+    if (gone())
+        return true;
     if (kind == Frame::kMouseMove || kind == Frame::kCursorRefresh) {
         Window* cursor = cursorWindow.Get();
         // Over a visible dialog only the dialog's own windows decide the cursor.

@@ -18,13 +18,21 @@ public:
     class InputSourceScope {
     public:
         InputSourceScope(uint32_t& source, uint32_t now) : source_(source), saved_(source) { source_ = now; }
-        ~InputSourceScope() { source_ = saved_; }
+        ~InputSourceScope()
+        {
+            if (restore_)
+                source_ = saved_;
+        }
         InputSourceScope(const InputSourceScope&) = delete;
         InputSourceScope& operator=(const InputSourceScope&) = delete;
+        // The frame went during the dispatch (a modal loop in which the host closed the editor):
+        // nothing is written back.
+        void Forget() { restore_ = false; }
 
     private:
         uint32_t& source_;
         uint32_t saved_;
+        bool restore_ = true;
     };
     // One level of mouse or key forwarding, for as long as the forwarded dispatch runs.
     class DepthScope {

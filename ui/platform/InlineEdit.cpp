@@ -351,6 +351,13 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
 
     std::optional<bool> accepted;
     while (!accepted) {
+        // An owner destroyed by what the loop dispatched (a host that closes the editor from its
+        // timer) ends the entry as Escape would: nothing is left to hand the text to, and the
+        // popup keeps the focus, so no other turn would end it.
+        if (state.owner != nullptr && !Win::IsWindow(state.owner)) {
+            accepted = false;
+            break;
+        }
         // One look per turn, judged as seen: a second look would take the next timer's tick
         // and leave it undispatched.
         Win::MSG waiting;
@@ -370,7 +377,7 @@ bool RunInlineEdit(InlineEditState& state, Win::HFONT font)
             accepted = false;
     }
     // The keys go back to the window the entry came from.
-    if (Win::GetFocus() == popup && state.owner != nullptr)
+    if (Win::GetFocus() == popup && state.owner != nullptr && Win::IsWindow(state.owner))
         Win::SetFocus(state.owner);
     if (!state.captureKeys)
         OpenTextPopup() = outer;
@@ -421,9 +428,13 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
                                              Win::DEFAULT_PITCH | Win::FF_DONTCARE, "MS Shell Dlg");
     if (font == nullptr)
         return false;
+    // The loop dispatches the host's messages: a frame closed meanwhile gets no answer, and its
+    // caller learns it from the false and its own references.
+    const std::weak_ptr<void> alive =
+        frame != nullptr ? std::weak_ptr<void>(frame->GetTrackableInternals()) : std::weak_ptr<void>();
     const bool accepted = Native::RunInlineEdit(state, font);
     Win::DeleteFont(font);
-    return accepted;
+    return accepted && (frame == nullptr || !alive.expired());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/shell/DSPFrame.h"
 
+#include <memory>
 #include <utility>
 
 #include <boost/any.hpp>
@@ -96,9 +97,12 @@ bool DSPFrame::OnMouseEvent(uint32_t kind, const Point& framePoint, uint32_t fla
         Frame* target =
             mainWindow_ != nullptr && mainWindow_->GetRootFrame() != nullptr ? mainWindow_->GetRootFrame() : this;
         String text("");
-        if (Frame::EditTextInline(target, Point(kConsoleEntryX, kConsoleEntryY), text, kConsoleEntryWidth, {},
-                                  kConsoleEntryAlignment) &&
-            mainWindow_ != nullptr)
+        // The entry's loop dispatches the host's messages: a host that closes the editor there
+        // takes this frame and its main window along.
+        const std::weak_ptr<void> alive = GetTrackableInternals();
+        const bool entered = Frame::EditTextInline(target, Point(kConsoleEntryX, kConsoleEntryY), text,
+                                                   kConsoleEntryWidth, {}, kConsoleEntryAlignment);
+        if (entered && !alive.expired() && mainWindow_ != nullptr)
             mainWindow_->ExecuteConsoleCommand(text);
         return true;
     }
