@@ -318,6 +318,35 @@ TEST_F(DesignMode, AWindowThatLeavesTheFrameIsForgottenEverywhere)
     Design().ClearSelection();
 }
 
+// A window that moves to another parent of its frame stays designed: in the selection, the
+// panel's selection and the undo history, whoever moves it (the window core, not the panel's
+// reparent command).
+TEST_F(DesignMode, AWindowMovedWithinItsFrameStaysSelectedAndInTheHistory)
+{
+    Window* const from = Child(root, "from", 10, 10, 100, 60);
+    Window* const to = Child(root, "to", 150, 10, 100, 60);
+    Window* const moving = Child(from, "moving", 5, 5, 40, 20);
+    Window* const inner = Child(moving, "inner", 2, 2, 10, 10);
+    DesignOn();
+    Design().AddToSelection(E(moving));
+    Design().AddToSelection(E(inner));
+    Design().PushUndoSnapshot();
+    int removed = 0;
+    Aid()->GetWindowRemovedSignal().Connect(*Aid(), [&](Window*) { ++removed; });
+
+    for (Window* parent : {to, root, from}) {
+        SCOPED_TRACE(parent->GetName().Bytes());
+        Window::SetParent(moving, parent);
+        ASSERT_EQ(moving->GetParent(), parent);
+        EXPECT_EQ(Design().GetSelection(), (std::vector<Element*>{E(moving), E(inner)}));
+        EXPECT_EQ(Aid()->GetSelection().size(), 2u);
+        EXPECT_EQ(Design().GetUndoStack().front().count(E(moving)), 1u);
+        EXPECT_EQ(Design().GetUndoStack().front().count(E(inner)), 1u);
+    }
+    EXPECT_EQ(removed, 0);
+    Design().ClearSelection();
+}
+
 TEST_F(DesignMode, TheTickReadsNoSettingAndAllocatesNothingWhenNothingChanged)
 {
     DesignOn();

@@ -231,6 +231,14 @@ void Frame::AddTopLevelWindow(Window* window)
     focus_->KeepFocusIndicatorOnTop();
 }
 
+void Frame::RemoveTopLevelWindow(Window* window)
+{
+    if (tearingDown_ || window == nullptr)
+        return;
+    topLevelWindows_.erase(std::remove(topLevelWindows_.begin(), topLevelWindows_.end(), window),
+                           topLevelWindows_.end());
+}
+
 void Frame::PlaceTopLevelAbove(Window* window, Window* other)
 {
     if (!tearingDown_ && ZOrder::MoveAbove(topLevelWindows_, window, other))

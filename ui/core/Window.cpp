@@ -350,6 +350,10 @@ void Window::SetParent(Window* window, Window* newParent, Frame* frame)
         if (!self)
             return;
     }
+    // A top-level window that stays in its frame leaves the frame's list here: it does not leave
+    // the frame.
+    if (window->parent_ == nullptr && newParent != nullptr && target != nullptr && target == window->frame_)
+        target->RemoveTopLevelWindow(window);
     SetFrame(window, target);
     if (!self)
         return;
@@ -369,6 +373,11 @@ void Window::SetFrame(Window* window, Frame* frame)
     if (window == nullptr)
         return;
     Frame* const old = window->frame_;
+    // A window that stays in its frame (moved to another parent there) neither leaves nor joins
+    // it: hearing that it left, the frame would drop its focus and capture and design mode its
+    // selection and undo history. Its subtree is in the frame with it.
+    if (old == frame)
+        return;
     if (old != nullptr)
         old->OnWindowRemoved(window);
     // Not an optional: g++ 12's thread-sanitizer build warns that its value may be read unset.
@@ -382,17 +391,14 @@ void Window::SetFrame(Window* window, Frame* frame)
     }
     if (!self)
         return;
-    if (old != frame) {
-        window->frameChangedSignal_.Emit();
-        if (!self)
-            return;
-        if (frame == nullptr)
-            return;
-        if (old == nullptr || oldScale != frame->GetDisplayScale())
-            window->OnDisplayScaleChanged();
-    }
-    if (frame != nullptr)
-        frame->OnWindowAdded(window);
+    window->frameChangedSignal_.Emit();
+    if (!self || frame == nullptr)
+        return;
+    if (old == nullptr || oldScale != frame->GetDisplayScale())
+        window->OnDisplayScaleChanged();
+    if (!self)
+        return;
+    frame->OnWindowAdded(window);
 }
 
 void Window::PlaceAbove(Window* window, Window* sibling)
