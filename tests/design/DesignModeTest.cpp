@@ -1,10 +1,13 @@
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "design/PixelZoom.h"
+#include "design/WindowTree.h"
 #include "platform/system/TickCount.h"
 #include "tests/design/DesignScene.h"
 #include "tests/support/AllocationCounter.h"
@@ -316,6 +319,47 @@ TEST_F(DesignMode, AWindowThatLeavesTheFrameIsForgottenEverywhere)
     EXPECT_EQ(MessageLine(*Aid()), String("keep [10,10 40x20]"));
     Aid()->UpdateStatusText();
     Design().ClearSelection();
+}
+
+// A slot of the window-removed signal that deletes another window while the signal delivers: the
+// removals of that window and its child wait behind the running one and are dropped once they are
+// gone, and the panel and the window tree forgot them while they lived.
+TEST_F(DesignMode, AWindowDeletedByARemovalSlotIsForgottenAndNeverHandedOnDead)
+{
+    Window* const first = Child(root, "first", 10, 10, 40, 20);
+    Window* const next = Child(root, "next", 60, 10, 60, 40);
+    Window* const inner = Child(next, "inner", 2, 2, 10, 10);
+    DesignOn();
+    Aid()->ShowWindowTree();
+    Win::PumpMessages();
+    UI::WindowTree* const tree = Aid()->GetWindowTree();
+    ASSERT_NE(tree, nullptr);
+    const Element* const nextElement = E(next);
+    const Element* const innerElement = E(inner);
+    ASSERT_NE(tree->FindId(nextElement), 0u);
+    Design().AddToSelection(E(next));
+    Design().AddToSelection(E(inner));
+    ASSERT_EQ(Aid()->GetSelection().size(), 2u);
+
+    std::vector<std::string> heard;
+    Window* doomed = next;
+    const Trackable listener;
+    Aid()->GetWindowRemovedSignal().Connect(listener, [&](Window* window) {
+        heard.push_back(window->GetName().Bytes());
+        if (window == first && doomed != nullptr)
+            delete std::exchange(doomed, nullptr);
+    });
+    // A second slot reads what it is handed too.
+    Aid()->GetWindowRemovedSignal().Connect(listener,
+                                            [&](Window* window) { heard.push_back(window->GetName().Bytes()); });
+    delete first;
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first"}));
+    EXPECT_TRUE(Aid()->GetSelection().empty());
+    EXPECT_TRUE(Design().GetSelection().empty());
+    EXPECT_EQ(tree->FindId(nextElement), 0u);
+    EXPECT_EQ(tree->FindId(innerElement), 0u);
+    EXPECT_EQ(root->GetChildren().size(), 0u);
 }
 
 // A window that moves to another parent of its frame stays designed: in the selection, the
