@@ -301,9 +301,13 @@ uint32_t Window::GetColor() const
 
 void Window::AddChild(Window* child)
 {
-    if (child == nullptr || child == this || std::find(children_.begin(), children_.end(), child) != children_.end())
+    if (child == nullptr || child == this || child->listedIn_ == this)
+        return;
+    // A window is listed by one parent at a time: only one listed elsewhere too needs the search.
+    if (child->listedIn_ != nullptr && std::find(children_.begin(), children_.end(), child) != children_.end())
         return;
     children_.push_back(child);
+    child->listedIn_ = this;
     childrenByName_.try_emplace(child->GetName(), child);
     OnChildAdded(child);
 }
@@ -322,9 +326,15 @@ void Window::CollectChildren(const String& name, std::vector<Window*>& found) co
 
 void Window::RemoveChild(Window* child)
 {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    // From the back: a parent going away removes its children last first, and a layout's many
+    // boxes leave in that order too, each at once.
+    const auto found = std::find(children_.rbegin(), children_.rend(), child);
+    if (found != children_.rend())
+        children_.erase(std::next(found).base());
     if (child == nullptr)
         return;
+    if (child->listedIn_ == this)
+        child->listedIn_ = nullptr;
     const auto indexed = childrenByName_.find(child->GetName());
     if (indexed != childrenByName_.end() && indexed->second == child)
         childrenByName_.erase(indexed);
