@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -378,6 +379,12 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     const bool loaded = glewContextInit() && GLEW_VERSION_2_0;
     if (const GLubyte* renderer = loaded ? glGetString(GL_RENDERER) : nullptr)
         made->renderer_ = reinterpret_cast<const char*>(renderer);
+    if (loaded) {
+        GLint dims[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+        if (dims[0] > 0 && dims[1] > 0)
+            made->maximumSize_ = {std::min<int32_t>(dims[0], kMaximumSide), std::min<int32_t>(dims[1], kMaximumSide)};
+    }
     if (refuseSoftware && IsSoftwareRenderer(made->renderer_)) {
         eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return nullptr;
