@@ -265,6 +265,53 @@ TEST_F(X11EditorSelectors, TheOverlayKeepsToTheEditorsLimitsWhateverSizeTheHostG
     X11Client::DestroyWindow(parent);
 }
 
+// The errors the host's own handler heard about that window.
+X11Client::WindowId gProvoked = 0;
+int gHostHeard = 0;
+
+int HostErrorHandler(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->resourceid == gProvoked)
+        ++gHostHeard;
+    return 0;
+}
+
+// A host that set its X error handler before the library set its own: an error of the host's
+// own connection (a request about a window it destroyed) reaches the host's handler, not ours.
+// In a process of its own, so that the library sets its handler after the host's.
+TEST(X11HostErrors, AnErrorOfTheHostsConnectionReachesTheHostsHandler)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!X11Client::Open())
+                std::_Exit(10);
+            XSetErrorHandler(&HostErrorHandler);
+            const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+            X11Client::Sync();
+            int code = 0;
+            {
+                Host::HostSide host;
+                std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+                if (instance == nullptr || OpenEditorIn(*instance, parent) != 0)
+                    std::_Exit(11);
+                gProvoked = X11Client::CreateWindow(10, 10);
+                X11Client::DestroyWindow(gProvoked);
+                X11Client::MoveWindow(gProvoked, 5, 5);
+                X11Client::Sync();
+                code = gHostHeard == 1 ? 0 : 20 + gHostHeard;
+                if (CloseEditor(*instance) != 0)
+                    code = 12;
+            }
+            X11Client::DestroyWindow(parent);
+            X11Client::Close();
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The top-level window of that title that the library made since `before` was listed; 0 for none.
 X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& before, const std::string& title)
 {

@@ -201,11 +201,13 @@ const X11EglDisplay& WindowDisplay()
         display.x11 = XOpenDisplay(nullptr);
         if (display.x11 == nullptr)
             return display;
+        Win::MarkOwnX11Connection(display.x11, true);
         display.display = entry(EGL_PLATFORM_X11_KHR, display.x11, nullptr);
         EGLint major = 0;
         EGLint minor = 0;
         if (display.display == EGL_NO_DISPLAY || eglInitialize(display.display, &major, &minor) != EGL_TRUE) {
             display.display = EGL_NO_DISPLAY;
+            Win::MarkOwnX11Connection(display.x11, false);
             XCloseDisplay(display.x11);
             display.x11 = nullptr;
         }
