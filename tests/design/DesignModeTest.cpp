@@ -376,7 +376,8 @@ TEST_F(DesignMode, AWindowMovedWithinItsFrameStaysSelectedAndInTheHistory)
     Design().AddToSelection(E(inner));
     Design().PushUndoSnapshot();
     int removed = 0;
-    Aid()->GetWindowRemovedSignal().Connect(*Aid(), [&](Window*) { ++removed; });
+    const Trackable listener;
+    Aid()->GetWindowRemovedSignal().Connect(listener, [&](Window*) { ++removed; });
 
     for (Window* parent : {to, root, from}) {
         SCOPED_TRACE(parent->GetName().Bytes());
