@@ -12,6 +12,7 @@
 #include "bench/CountedAllocations.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/canvas/WindowFactory.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -81,6 +82,37 @@ void BM_ApplyLayoutFromArchive(benchmark::State& state)
         state.SkipWithError("the layout did not apply");
 }
 BENCHMARK(BM_ApplyLayoutFromArchive);
+
+// One file of 100,000 boxes made in an empty window and the window torn down with them: each box
+// joins and leaves the frame and its parent at the same cost however many came before, so the
+// time grows with the boxes alone (an editor's opening with such a file stays within seconds).
+void BM_LoadAHundredThousandBoxes(benchmark::State& state)
+{
+    constexpr int kBoxes = 100000;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx-layout-boxes-bench";
+    std::filesystem::create_directories(folder / "UI/Layout");
+    {
+        std::ofstream out(folder / kPath, std::ios::binary);
+        out << "<QxCanvasLayout-1>";
+        for (int i = 0; i < kBoxes; ++i)
+            out << "<NewChild Type=\"Window\" Name=\"box" << i << "\" X=\"1\" Width=\"2\" />";
+        out << "</QxCanvasLayout-1>";
+    }
+    UI::Canvas canvas{"UI/Layout"};
+    canvas.GetWindowFactory().RegisterWindowType<UI::Window>("Window");
+    UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
+    for (auto _ : state) {
+        auto* const holder = new UI::Window(&frame, nullptr, "Holder");
+        UI::LoadCanvasLayout(FilePath(String(folder.string())), kPath, &frame, holder->GetDesignInterface());
+        if (holder->GetChildren().size() != static_cast<size_t>(kBoxes))
+            state.SkipWithError("the boxes did not load");
+        delete holder;
+    }
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_LoadAHundredThousandBoxes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_TinyXmlParseReference(benchmark::State& state)
 {

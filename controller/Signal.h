@@ -20,7 +20,8 @@
 //
 // Slots run in connection order on the emitting thread. An emission that starts while the same
 // signal is already delivering is queued (its arguments copied) and delivered after the running
-// one, first in first out. Every slot names a tracker; a slot whose tracker is gone is skipped and
+// one, first in first out; a queued emission that points to a tracked object is dropped when the
+// object died before its turn. Every slot names a tracker; a slot whose tracker is gone is skipped and
 // later dropped. Nothing here locks: one signal is used by one thread at a time, as a rule the
 // thread that owns the emitting object. Only tracker liveness uses atomic reference counts.
 //
@@ -126,6 +127,54 @@ struct QueuedArguments final : QueuedEmission {
     Tuple arguments;
 };
 
+// What a queued emission keeps of one argument: a copy, or for a pointer to a tracked object
+// (a window, a view) the pointer with a weak reference to the object's tracker, so that the
+// emission waiting behind a running one (whose slots may delete that object) is dropped when the
+// object died meanwhile instead of handing its slots a dangling pointer.
+template <class T>
+struct TrackedPointer {
+    T* pointer = nullptr;
+    std::weak_ptr<void> life;
+};
+
+template <class Plain>
+constexpr bool IsTrackedPointer()
+{
+    if constexpr (std::is_pointer_v<Plain>) {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<Plain>>;
+        if constexpr (std::is_class_v<Pointee>)
+            return std::is_base_of_v<Trackable, Pointee>;
+        else
+            return false;
+    } else {
+        return false;
+    }
+}
+
+template <class Plain, bool = IsTrackedPointer<Plain>()>
+struct HeldArgument {
+    using Type = Plain;
+    static Type Hold(const Plain& value) { return value; }
+    static bool Alive(const Type&) { return true; }
+    static Plain& Get(Type& held) { return held; }
+};
+
+template <class Plain>
+struct HeldArgument<Plain, true> {
+    using Type = TrackedPointer<std::remove_pointer_t<Plain>>;
+    static Type Hold(Plain value)
+    {
+        Type held;
+        held.pointer = value;
+        if (value != nullptr)
+            held.life = std::weak_ptr<void>(value->GetTrackableInternals());
+        return held;
+    }
+    // A null pointer is delivered as it was emitted.
+    static bool Alive(const Type& held) { return held.pointer == nullptr || !held.life.expired(); }
+    static Plain& Get(Type& held) { return held.pointer; }
+};
+
 // The emissions queued during one emission, first in first out. A signal without arguments
 // queues null entries: it only needs to know how many are waiting.
 class PendingEmissions {
@@ -191,13 +240,16 @@ public:
         // Checked here rather than in the class, where a reference argument's class may still be
         // incomplete (a window's signal that passes the window).
         constexpr bool canQueue = (std::is_copy_constructible_v<std::remove_cvref_t<Args>> && ...);
+        // Named here too: whether a pointer argument is to a tracked object needs its class.
+        using Stored = std::tuple<typename HeldArgument<std::remove_cvref_t<Args>>::Type...>;
         if (pending_) {
             if constexpr (!canQueue)
                 throw std::logic_error("a signal whose arguments cannot be copied was emitted from its own slot");
             else if constexpr (sizeof...(Args) == 0)
                 pending_->Push(nullptr);
             else
-                pending_->Push(std::make_unique<QueuedArguments<Stored>>(Stored(arguments...)));
+                pending_->Push(std::make_unique<QueuedArguments<Stored>>(
+                    Stored(HeldArgument<std::remove_cvref_t<Args>>::Hold(arguments)...)));
             return;
         }
         const std::shared_ptr<SignalInternals> keepAlive = this->shared_from_this();
@@ -210,8 +262,12 @@ public:
                 if constexpr (sizeof...(Args) == 0)
                     CallSlots();
                 else
-                    std::apply([this](auto&... copies) { CallSlots(copies...); },
-                               static_cast<QueuedArguments<Stored>&>(*queued).arguments);
+                    std::apply(
+                        [this](auto&... held) {
+                            if ((HeldArgument<std::remove_cvref_t<Args>>::Alive(held) && ...))
+                                CallSlots(HeldArgument<std::remove_cvref_t<Args>>::Get(held)...);
+                        },
+                        static_cast<QueuedArguments<Stored>&>(*queued).arguments);
             }
         }
     }
@@ -237,8 +293,6 @@ public:
     bool IsEmitting() const { return pending_.has_value(); }
 
 private:
-    using Stored = std::tuple<std::remove_cvref_t<Args>...>;
-
     struct EndEmission {
         SignalInternals& internals;
         ~EndEmission() { internals.pending_.reset(); }

@@ -181,16 +181,6 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
     }
     CreateHotdrawAndAnimationRows(frame);
 
-    WindowRemoved.Connect(*this, [this](Window* window) {
-        Element* const element = window != nullptr ? window->GetDesignInterface() : nullptr;
-        const auto found = std::find(selection_.begin(), selection_.end(), element);
-        if (element == nullptr || found == selection_.end())
-            return;
-        selection_.erase(std::remove(selection_.begin(), selection_.end(), element), selection_.end());
-        if (!IsDestroying())
-            UpdateStatusText();
-    });
-
     frame->SetBackground(kBackgroundColor, true);
     frame->GetDesign().SetDesignExcluded(true);
     frame->GetDesign().UpdateDesignModeState();
@@ -208,6 +198,21 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
         resourcePathEdit_->SetText(folder->GetValue());
     }
     UpdateSaveButtons();
+}
+
+void DesignAid::ForgetWindow(Window* window)
+{
+    Element* const element = window != nullptr ? window->GetDesignInterface() : nullptr;
+    if (element == nullptr)
+        return;
+    if (windowTree_ != nullptr && windowTreeHost_)
+        windowTree_->RemoveWindow(element);
+    const auto found = std::find(selection_.begin(), selection_.end(), element);
+    if (found == selection_.end())
+        return;
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), element), selection_.end());
+    if (!IsDestroying())
+        UpdateStatusText();
 }
 
 DesignAid::~DesignAid()

@@ -101,6 +101,11 @@ public:
     Signal<> PropertiesChanged;
     // What the frames emit a leaving window on.
     Signal<Window*>& GetWindowRemovedSignal() { return WindowRemoved; }
+    // [ui-thread, called by a designed frame before it emits WindowRemoved] The panel's selection
+    // and the window tree's rows forget a leaving window while it still lives: a slot of the
+    // signal may delete further windows, whose emissions wait behind the running one and are
+    // dropped once those windows are gone.
+    void ForgetWindow(Window* window);
 
     // --- The host window and visibility --------------------------------------------------------------
 

@@ -167,7 +167,27 @@ void PixelZoom::SetSourceFrame(Frame* frame)
     }
     sourceFrame_ = frame;
     pendingFrame_ = nullptr;
-    sourceDrawContext_ = frame != nullptr ? dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
+    sourceDrawContext_ = DrawContextRef<BaseMemoryDrawContext>(CurrentDrawContext(frame));
+}
+
+BaseMemoryDrawContext* PixelZoom::CurrentDrawContext(const Frame* frame)
+{
+    if (frame == nullptr || frame->GetDrawContext() == nullptr)
+        return nullptr;
+    // The frame's pointer is the one its window attached; the window's own is the living one, and
+    // they differ while the window is making a new context.
+    const Native::HostWindow* const host = frame->GetHostWindow();
+    if (host != nullptr && host->GetDrawContext() != frame->GetDrawContext())
+        return nullptr;
+    return dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext());
+}
+
+BaseMemoryDrawContext* PixelZoom::GetSourceDrawContext() const
+{
+    if (BaseMemoryDrawContext* const context = sourceDrawContext_.Get())
+        return context;
+    // The chosen context is gone, the frame lives on: it shows what its window holds now.
+    return CurrentDrawContext(sourceFrame_);
 }
 
 void PixelZoom::ForgetFrame(const Frame* frame)
@@ -178,7 +198,7 @@ void PixelZoom::ForgetFrame(const Frame* frame)
         pendingFrame_ = nullptr;
     if (sourceFrame_ == frame) {
         sourceFrame_ = nullptr;
-        sourceDrawContext_ = nullptr;
+        sourceDrawContext_ = {};
     }
 }
 
@@ -245,9 +265,10 @@ bool PixelZoom::UpdateSourceRect()
     const int32_t zoom = GetZoom();
     int32_t cols = (GetWidth() - 8) / zoom;
     int32_t rows = (GetHeight() - 234) / zoom;
-    if (cols < 1 || rows < 1 || sourceDrawContext_ == nullptr)
+    BaseMemoryDrawContext* const source = GetSourceDrawContext();
+    if (cols < 1 || rows < 1 || source == nullptr)
         return false;
-    const std::shared_ptr<Native::DIBSection> surface = sourceDrawContext_->GetDIBSection();
+    const std::shared_ptr<Native::DIBSection> surface = source->GetDIBSection();
     if (surface == nullptr || surface->pixels == nullptr || surface->width < 1 || surface->height < 1)
         return false;
     const int32_t sourceWidth = surface->width;
@@ -299,7 +320,7 @@ bool PixelZoom::UpdateSourceRect()
     snapshotArea_ = Rect(std::min(sourceRect_.x1, scaled.x1), std::max(sourceRect_.x2, scaled.x2),
                          std::min(sourceRect_.y1, scaled.y1), std::max(sourceRect_.y2, scaled.y2))
                         .Intersect(surface->Bounds());
-    snapshot_ = sourceDrawContext_->Snapshot(snapshotArea_);
+    snapshot_ = source->Snapshot(snapshotArea_);
     return true;
 }
 
@@ -308,7 +329,8 @@ void PixelZoom::Paint(DrawContext& dc)
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
     dc.FillRect(Rect(0, width - 1, 0, height - 1), DrawContext::kFill, kBackground, 255);
-    if (sourceFrame_ == nullptr || sourceDrawContext_ == nullptr || sourceDrawContext_->GetDIBSection() == nullptr)
+    BaseMemoryDrawContext* const source = GetSourceDrawContext();
+    if (sourceFrame_ == nullptr || source == nullptr || source->GetDIBSection() == nullptr)
         return;
     Font* const font = GetCanvas() != nullptr ? GetCanvas()->GetFont() : nullptr;
     if (!UpdateSourceRect()) {
@@ -455,7 +477,9 @@ void PixelZoom::PaintReadouts(DrawContext& dc)
 {
     const Point picked(std::min(firstPoint_.x, secondPoint_.x), std::min(firstPoint_.y, secondPoint_.y));
     // The pixel as it is now: the loupe may have drawn over its own source.
-    const std::shared_ptr<DIBits> fresh = sourceDrawContext_->Snapshot(Rect(picked.x, picked.x, picked.y, picked.y));
+    BaseMemoryDrawContext* const source = GetSourceDrawContext();
+    const std::shared_ptr<DIBits> fresh =
+        source != nullptr ? source->Snapshot(Rect(picked.x, picked.x, picked.y, picked.y)) : nullptr;
     if (fresh != nullptr && fresh->pixels != nullptr)
         pickedColor_ = fresh->pixels[0];
     const int32_t height = GetHeight();

@@ -11,6 +11,7 @@
 #include "controller/ParamTypes.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
+#include "ui/graphics/DrawContext.h"
 
 namespace Util {
 class ConfigFile;
@@ -44,7 +45,8 @@ public:
     void SetSourceFrame(Frame* frame);
     Frame* GetSourceFrame() const { return sourceFrame_; }
     Frame* GetPendingFrame() const { return pendingFrame_; }
-    BaseMemoryDrawContext* GetSourceDrawContext() const { return sourceDrawContext_; }
+    // The source frame's pixels as its window holds them now; null while it has none to show.
+    BaseMemoryDrawContext* GetSourceDrawContext() const;
     // [ui-thread, called by a frame going away] Neither the shown nor the pending frame stays it.
     void ForgetFrame(const Frame* frame);
 
@@ -119,6 +121,8 @@ private:
     // The point (loupe coordinates) as a source pixel.
     Point SourcePixelAt(const Point& point, int32_t zoom) const;
     Win::HWND MenuOwner() const;
+    // The frame's draw context as its host window holds it; null while there is none.
+    static BaseMemoryDrawContext* CurrentDrawContext(const Frame* frame);
     // Lets the canvas's kept strings go when the readouts changed.
     void RefreshTextCache();
     std::unique_ptr<Controller::FloatParam> MakeFloat(const String& key, float value, float minimum, float maximum);
@@ -127,7 +131,9 @@ private:
     std::shared_ptr<Util::ConfigFile> settings_;
     Frame* sourceFrame_ = nullptr;
     Frame* pendingFrame_ = nullptr;
-    BaseMemoryDrawContext* sourceDrawContext_ = nullptr;
+    // The context the source frame had when it was chosen: its window replaces it whenever it
+    // makes a new native window (a tool window closed and opened again) and drops it with the frame.
+    DrawContextRef<BaseMemoryDrawContext> sourceDrawContext_;
     std::unique_ptr<Controller::FloatParam> zoomFactor_;
     std::array<std::array<std::shared_ptr<Controller::FloatParam>, 2>, kGridCount> gridSizes_;
     std::array<std::shared_ptr<Controller::BoolParam>, kGridCount> gridLinks_;

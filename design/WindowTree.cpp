@@ -87,10 +87,6 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
         designAid->NewWindowPlacementEnded.Connect(*this, [this] { Rebuild(); });
         designAid->WindowsReparented.Connect(*this, [this] { Rebuild(); });
         designAid->LayoutReloaded.Connect(*this, [this] { Rebuild(); });
-        designAid->WindowRemoved.Connect(*this, [this](Window* window) {
-            if (window != nullptr)
-                RemoveWindow(window->GetDesignInterface());
-        });
         designAid->LiveDesignFrameChanged.Connect(*this, [this] { Rebuild(); });
         designAid->PropertiesChanged.Connect(*this, [this] { RepaintSelectedRows(); });
     }

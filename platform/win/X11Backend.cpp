@@ -52,10 +52,50 @@ MissingWindows& Missing()
     return missing;
 }
 
-// Xlib calls the handler for errors of requests about windows that went meanwhile: they are
-// never fatal, and for the backend's display the window is noted as gone.
+// The connections besides the backend's that the library opened itself (the overlay's): their
+// errors are ours too. A few fixed slots, read without a lock by the error handler.
+constexpr size_t kOwnConnectionSlots = 8;
+std::array<std::atomic<Display*>, kOwnConnectionSlots>& OwnConnections()
+{
+    static std::array<std::atomic<Display*>, kOwnConnectionSlots> connections{};
+    return connections;
+}
+
+bool IsOwnConnection(Display* display)
+{
+    if (display == nullptr)
+        return false;
+    if (display == Missing().display.load())
+        return true;
+    for (const std::atomic<Display*>& slot : OwnConnections()) {
+        if (slot.load() == display)
+            return true;
+    }
+    return false;
+}
+
+// The handler in place before this module's, while this module's is set.
+struct ErrorHandlerSet {
+    std::atomic<bool> set{false};
+    std::atomic<XErrorHandler> previous{nullptr};
+};
+
+ErrorHandlerSet& HandlerSet()
+{
+    static ErrorHandlerSet handler;
+    return handler;
+}
+
+// Xlib's error handler is the process's, the host's connections' too. Errors of our own
+// connections are never fatal (requests about windows that went meanwhile), and for the backend's
+// display such a window is noted as gone; any other connection's error goes to the handler that
+// was in place before ours, as though ours were not there.
 int IgnoreError(Display* display, XErrorEvent* error)
 {
+    if (!IsOwnConnection(display)) {
+        const XErrorHandler previous = HandlerSet().previous.load();
+        return previous != nullptr && previous != &IgnoreError ? previous(display, error) : 0;
+    }
     MissingWindows& missing = Missing();
     if (display == missing.display.load() && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
         const std::lock_guard<std::mutex> lock(missing.lock);
@@ -1405,29 +1445,15 @@ LRESULT HandKeyToHost(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-namespace {
-
-// The handler in place before this module's, while this module's is set.
-struct ErrorHandlerSet {
-    bool set = false;
-    XErrorHandler previous = nullptr;
-};
-
-ErrorHandlerSet& HandlerSet()
-{
-    static ErrorHandlerSet handler;
-    return handler;
-}
-
-}  // namespace
-
 DisplayBackend* MakeX11Backend(const char* displayName)
 {
     static std::once_flag threads;
     std::call_once(threads, [] {
         XInitThreads();
-        HandlerSet().previous = XSetErrorHandler(&IgnoreError);
-        HandlerSet().set = true;
+        // The one before hears its own connections' errors through ours (one that comes before
+        // it is stored is dropped, as every error was before).
+        HandlerSet().previous.store(XSetErrorHandler(&IgnoreError));
+        HandlerSet().set.store(true);
     });
     Display* display = XOpenDisplay(displayName);
     return display != nullptr ? new X11Backend(display) : nullptr;
@@ -1436,13 +1462,24 @@ DisplayBackend* MakeX11Backend(const char* displayName)
 void RestoreX11ErrorHandler()
 {
     ErrorHandlerSet& handler = HandlerSet();
-    if (!handler.set)
+    if (!handler.set.exchange(false))
         return;
-    handler.set = false;
     // A handler the host set since stays.
-    const XErrorHandler current = XSetErrorHandler(handler.previous);
+    const XErrorHandler current = XSetErrorHandler(handler.previous.load());
     if (current != &IgnoreError)
         XSetErrorHandler(current);
+}
+
+void MarkOwnX11Connection(void* display, bool own)
+{
+    auto* const connection = static_cast<Display*>(display);
+    if (connection == nullptr)
+        return;
+    for (std::atomic<Display*>& slot : OwnConnections()) {
+        Display* expected = own ? nullptr : connection;
+        if (slot.compare_exchange_strong(expected, own ? connection : nullptr))
+            return;
+    }
 }
 
 HWND AdoptX11Window(X11WindowId id)

@@ -18,8 +18,12 @@ namespace Win {
 using X11WindowId = unsigned long;
 
 // [any-thread] A backend on the named display; null when it cannot be opened. The first one sets
-// Xlib's error handler for the whole process: an error about a window that went is never fatal.
+// Xlib's error handler for the whole process: an error of our own connections (a window that
+// went) is never fatal; another connection's (the host's) goes to the handler set before ours.
 DisplayBackend* MakeX11Backend(const char* displayName);
+// [any-thread] An Xlib connection (a Display*) the library opened besides the backend's, whose
+// errors are ours as well; false forgets it before it is closed.
+void MarkOwnX11Connection(void* display, bool own);
 // [at unload, no backend left] Xlib's error handler goes back to the one before, unless another
 // was set since; nothing when none was set.
 void RestoreX11ErrorHandler();

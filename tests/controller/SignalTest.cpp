@@ -249,6 +249,64 @@ TEST(SignalReentrancy, ValueArgumentsAreTheSameForEverySlotOfAPass)
     EXPECT_EQ(first, "first");
 }
 
+// A tracked object that goes away as its neighbour's removal is delivered: what the removal
+// slots of a frame's windows see when one of them deletes another window.
+struct Node : Trackable {
+    explicit Node(std::string nodeName) : name(std::move(nodeName)) {}
+    std::string name;
+};
+
+TEST(SignalReentrancy, AQueuedEmissionOfAnObjectThatDiedIsDropped)
+{
+    struct Case {
+        const char* what;
+        // What the first slot does when it first hears of "a": the emissions it queues (of "a",
+        // "b", a null pointer), then whether it deletes "b" and "c".
+        bool queueA;
+        bool queueB;
+        bool queueNull;
+        bool deleteB;
+        bool deleteC;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"a living object is delivered", false, true, false, false, false, {"a", "a", "b", "b"}},
+        {"a deleted one is dropped", false, true, false, true, false, {"a", "a"}},
+        {"the living one before it is delivered", true, true, false, true, false, {"a", "a", "a", "a"}},
+        {"another object's death drops nothing", false, true, true, false, true, {"a", "a", "b", "b", "null", "null"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Signal<Node*> removed;
+        Trackable listener;
+        auto a = std::make_unique<Node>("a");
+        auto b = std::make_unique<Node>("b");
+        auto c2 = std::make_unique<Node>("c");
+        Log log;
+        bool first = true;
+        // Each slot dereferences what it is handed, as a removal slot does.
+        removed.Connect(listener, [&](Node* node) {
+            log.push_back(node != nullptr ? node->name : "null");
+            if (!first || node != a.get())
+                return;
+            first = false;
+            if (c.queueA)
+                removed.Emit(a.get());
+            if (c.queueB)
+                removed.Emit(b.get());
+            if (c.queueNull)
+                removed.Emit(nullptr);
+            if (c.deleteB)
+                b.reset();
+            if (c.deleteC)
+                c2.reset();
+        });
+        removed.Connect(listener, [&](Node* node) { log.push_back(node != nullptr ? node->name : "null"); });
+        removed.Emit(a.get());
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 TEST(SignalDelivery, EmptyAndExpiredSignals)
 {
     Signal<> empty;

@@ -1,10 +1,13 @@
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "design/PixelZoom.h"
+#include "design/WindowTree.h"
 #include "platform/system/TickCount.h"
 #include "tests/design/DesignScene.h"
 #include "tests/support/AllocationCounter.h"
@@ -315,6 +318,77 @@ TEST_F(DesignMode, AWindowThatLeavesTheFrameIsForgottenEverywhere)
     Design().UpdatePrompt();
     EXPECT_EQ(MessageLine(*Aid()), String("keep [10,10 40x20]"));
     Aid()->UpdateStatusText();
+    Design().ClearSelection();
+}
+
+// A slot of the window-removed signal that deletes another window while the signal delivers: the
+// removals of that window and its child wait behind the running one and are dropped once they are
+// gone, and the panel and the window tree forgot them while they lived.
+TEST_F(DesignMode, AWindowDeletedByARemovalSlotIsForgottenAndNeverHandedOnDead)
+{
+    Window* const first = Child(root, "first", 10, 10, 40, 20);
+    Window* const next = Child(root, "next", 60, 10, 60, 40);
+    Window* const inner = Child(next, "inner", 2, 2, 10, 10);
+    DesignOn();
+    Aid()->ShowWindowTree();
+    Win::PumpMessages();
+    UI::WindowTree* const tree = Aid()->GetWindowTree();
+    ASSERT_NE(tree, nullptr);
+    const Element* const nextElement = E(next);
+    const Element* const innerElement = E(inner);
+    ASSERT_NE(tree->FindId(nextElement), 0u);
+    Design().AddToSelection(E(next));
+    Design().AddToSelection(E(inner));
+    ASSERT_EQ(Aid()->GetSelection().size(), 2u);
+
+    std::vector<std::string> heard;
+    Window* doomed = next;
+    const Trackable listener;
+    Aid()->GetWindowRemovedSignal().Connect(listener, [&](Window* window) {
+        heard.push_back(window->GetName().Bytes());
+        if (window == first && doomed != nullptr)
+            delete std::exchange(doomed, nullptr);
+    });
+    // A second slot reads what it is handed too.
+    Aid()->GetWindowRemovedSignal().Connect(listener,
+                                            [&](Window* window) { heard.push_back(window->GetName().Bytes()); });
+    delete first;
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first"}));
+    EXPECT_TRUE(Aid()->GetSelection().empty());
+    EXPECT_TRUE(Design().GetSelection().empty());
+    EXPECT_EQ(tree->FindId(nextElement), 0u);
+    EXPECT_EQ(tree->FindId(innerElement), 0u);
+    EXPECT_EQ(root->GetChildren().size(), 0u);
+}
+
+// A window that moves to another parent of its frame stays designed: in the selection, the
+// panel's selection and the undo history, whoever moves it (the window core, not the panel's
+// reparent command).
+TEST_F(DesignMode, AWindowMovedWithinItsFrameStaysSelectedAndInTheHistory)
+{
+    Window* const from = Child(root, "from", 10, 10, 100, 60);
+    Window* const to = Child(root, "to", 150, 10, 100, 60);
+    Window* const moving = Child(from, "moving", 5, 5, 40, 20);
+    Window* const inner = Child(moving, "inner", 2, 2, 10, 10);
+    DesignOn();
+    Design().AddToSelection(E(moving));
+    Design().AddToSelection(E(inner));
+    Design().PushUndoSnapshot();
+    int removed = 0;
+    const Trackable listener;
+    Aid()->GetWindowRemovedSignal().Connect(listener, [&](Window*) { ++removed; });
+
+    for (Window* parent : {to, root, from}) {
+        SCOPED_TRACE(parent->GetName().Bytes());
+        Window::SetParent(moving, parent);
+        ASSERT_EQ(moving->GetParent(), parent);
+        EXPECT_EQ(Design().GetSelection(), (std::vector<Element*>{E(moving), E(inner)}));
+        EXPECT_EQ(Aid()->GetSelection().size(), 2u);
+        EXPECT_EQ(Design().GetUndoStack().front().count(E(moving)), 1u);
+        EXPECT_EQ(Design().GetUndoStack().front().count(E(inner)), 1u);
+    }
+    EXPECT_EQ(removed, 0);
     Design().ClearSelection();
 }
 

@@ -24,6 +24,8 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/graphics/PngDecoder.h"
+#include "ui/main/ComponentMainWindow.h"
+#include "ui/options/OptionDialog.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
@@ -151,6 +153,61 @@ TEST_F(EditorPixelZoom, TheLoupeShowsTheEditorAndItsMenusCopyAndSaveWhatItShows)
     // And the magnified pixels are the editor's.
     EXPECT_EQ(bits->pixels[(cell.y - view.y1) * bits->stride + (cell.x - view.x1)] & 0xFFFFFFu,
               PixelOf(frame, at.x, at.y) & 0xFFFFFFu);
+}
+
+// A tool window makes a new draw context each time it opens: the loupe that showed the options
+// window before it closed shows the reopened one, and never paints from the context that went.
+TEST_F(EditorPixelZoom, TheLoupeFollowsAToolWindowThatClosedAndOpenedAgain)
+{
+    auto* const main = dynamic_cast<UI::ComponentMainWindow*>(editor.plugin->GetEditor());
+    ASSERT_NE(main, nullptr);
+    UI::Dialog::Option* const options = main->GetOptionsDialog();
+    ASSERT_NE(options, nullptr);
+    UI::Native::HostWindow* const tool = options->GetHostWindow();
+    ASSERT_NE(tool, nullptr);
+    UI::Frame* const toolFrame = tool->GetFrame();
+    ASSERT_NE(toolFrame, nullptr);
+    const auto open = [&] {
+        options->OpenToolWindow(0);
+        Win::PumpMessages();
+        ASSERT_NE(tool->GetNativeHandle(), nullptr);
+        PaintWhole(toolFrame);
+    };
+    const UI::Point at(40, 30);
+    const auto pointerIntoTool = [&] {
+        const UI::Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(toolFrame);
+        Win::SetCursorPos(origin.x + at.x, origin.y + at.y);
+        Win::SendMessageW(tool->GetNativeHandle(), Win::WM_MOUSELEAVE, 0, 0);
+        Win::SendMessageW(tool->GetNativeHandle(), Win::WM_MOUSEMOVE, 0, Win::MAKELPARAM(at.x, at.y));
+    };
+
+    open();
+    pointerIntoTool();
+    ASSERT_EQ(zoom->GetSourceFrame(), toolFrame);
+    const UI::DrawContext* const first = toolFrame->GetDrawContext();
+    ASSERT_EQ(zoom->GetSourceDrawContext(), first);
+    PaintWhole(panel);
+
+    // Closed and opened again, over and over, the loupe painting between (its refresh timer
+    // repaints it whatever the pointer does).
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        options->CloseToolWindow();
+        Win::PumpMessages();
+        PaintWhole(panel);
+        open();
+        PaintWhole(panel);
+        EXPECT_EQ(zoom->GetSourceFrame(), toolFrame);
+        EXPECT_EQ(zoom->GetSourceDrawContext(), toolFrame->GetDrawContext());
+    }
+    // The pointer moving in the reopened window: the loupe shows its pixels.
+    pointerIntoTool();
+    PaintWhole(toolFrame);
+    PaintWhole(panel);
+    ASSERT_TRUE(zoom->GetSourceRect().Contains(at));
+    EXPECT_EQ(zoom->GetPickedColor() & 0xFFFFFFu, PixelOf(toolFrame, at.x, at.y) & 0xFFFFFFu);
+    options->CloseToolWindow();
+    Win::PumpMessages();
 }
 
 // The Design Aid over the product's editor with the grids on and an area measured. A picture to

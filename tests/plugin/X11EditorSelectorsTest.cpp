@@ -207,6 +207,111 @@ TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTh
     }
 }
 
+// A host that sizes its window, and the editor's with it, from nothing to the largest size X
+// allows and back, over and over, with the OpenGL overlay on: the overlay's window never grows
+// past the editor's limits (a software rasteriser died on a drawable of 32767 x 32767 once the
+// window shrank again), and the editor still paints.
+TEST_F(X11EditorSelectors, TheOverlayKeepsToTheEditorsLimitsWhateverSizeTheHostGives)
+{
+    const TestSupport::ScopedEnvironment choice("QX_GL_OVERLAY", "on");
+    const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+    X11Client::Sync();
+    {
+        Host::HostSide host;
+        std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(OpenEditorIn(*instance, parent), 0);
+        X11Client::Sync();
+        ASSERT_FALSE(X11Client::Children(parent).empty());
+        const X11Client::WindowId editor = X11Client::Children(parent).back();
+        ExpectPaintedHeader(*instance, editor);
+        const auto largestOverlay = [&] {
+            std::pair<int, int> largest{0, 0};
+            for (const X11Client::WindowId child : X11Client::Children(editor)) {
+                X11Client::Attributes shown;
+                if (X11Client::Query(child, shown))
+                    largest = {std::max(largest.first, shown.width), std::max(largest.second, shown.height)};
+            }
+            return largest;
+        };
+        struct Size {
+            int width;
+            int height;
+        };
+        constexpr Size kSizes[] = {{1, 1}, {720, 370}, {4000, 3000}, {32767, 32767}, {4000, 3000}, {720, 370}};
+        std::pair<int, int> largest{0, 0};
+        for (int round = 0; round < 300; ++round) {
+            for (const Size& size : kSizes) {
+                X11Client::ResizeWindow(parent, size.width, size.height);
+                ArgumentBlock resize(sizeof(HostProtocol::EditorBlock));
+                resize.Put<uint32_t>(offsetof(HostProtocol::EditorBlock, operation), HostProtocol::kEditorResize);
+                resize.Put<int32_t>(offsetof(HostProtocol::EditorBlock, width), size.width);
+                resize.Put<int32_t>(offsetof(HostProtocol::EditorBlock, height), size.height);
+                ASSERT_EQ(instance->Call(HostProtocol::Selector::EditorCommand, kUI, resize.Data()), 0);
+                ASSERT_EQ(PaintEditor(*instance), 0);
+                X11Client::Sync();
+                const std::pair<int, int> now = largestOverlay();
+                largest = {std::max(largest.first, now.first), std::max(largest.second, now.second)};
+            }
+        }
+        EXPECT_GT(largest.first, 0) << "the overlay's window was there";
+        EXPECT_LE(largest.first, 1400);
+        EXPECT_LE(largest.second, 850);
+        X11Client::ResizeWindow(parent, 720, 370);
+        X11Client::Sync();
+        ExpectPaintedHeader(*instance, editor);
+        EXPECT_EQ(CloseEditor(*instance), 0);
+    }
+    X11Client::DestroyWindow(parent);
+}
+
+// The errors the host's own handler heard about that window.
+X11Client::WindowId gProvoked = 0;
+int gHostHeard = 0;
+
+int HostErrorHandler(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->resourceid == gProvoked)
+        ++gHostHeard;
+    return 0;
+}
+
+// A host that set its X error handler before the library set its own: an error of the host's
+// own connection (a request about a window it destroyed) reaches the host's handler, not ours.
+// In a process of its own, so that the library sets its handler after the host's.
+TEST(X11HostErrors, AnErrorOfTheHostsConnectionReachesTheHostsHandler)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!X11Client::Open())
+                std::_Exit(10);
+            XSetErrorHandler(&HostErrorHandler);
+            const X11Client::WindowId parent = X11Client::CreateWindow(720, 370);
+            X11Client::Sync();
+            int code = 0;
+            {
+                Host::HostSide host;
+                std::unique_ptr<Host::PluginInstance> instance = PluginTest::MakeLibraryInstance(host);
+                if (instance == nullptr || OpenEditorIn(*instance, parent) != 0)
+                    std::_Exit(11);
+                gProvoked = X11Client::CreateWindow(10, 10);
+                X11Client::DestroyWindow(gProvoked);
+                X11Client::MoveWindow(gProvoked, 5, 5);
+                X11Client::Sync();
+                code = gHostHeard == 1 ? 0 : 20 + gHostHeard;
+                if (CloseEditor(*instance) != 0)
+                    code = 12;
+            }
+            X11Client::DestroyWindow(parent);
+            X11Client::Close();
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The top-level window of that title that the library made since `before` was listed; 0 for none.
 X11Client::WindowId NewTopLevelTitled(const std::vector<X11Client::WindowId>& before, const std::string& title)
 {

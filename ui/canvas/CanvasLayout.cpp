@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -39,6 +40,15 @@ constexpr const char* kProperty = "Property";
 // failed entry. The writer walks window trees, which are finite and acyclic, and needs none.
 constexpr std::size_t kMaximumElementDepth = 128;
 constexpr std::size_t kMaximumIncludeDepth = 16;
+
+// What one load (a layout and the files it includes) may make, apply and read: far beyond any
+// layout of ours, and 100,000 boxes in one file fit, yet files that include each other many times
+// over (a few kilobytes that would make or visit millions of windows) or a file of gigabytes from
+// the override folder stop there. Past either count the rest of the load is skipped; a larger
+// file is refused as though it were missing, so that the archive's own member is read instead.
+constexpr std::size_t kMaximumLoadWindows = 100000;
+constexpr std::size_t kMaximumLoadElements = 1000000;
+constexpr std::uintmax_t kMaximumLayoutBytes = std::uintmax_t{64} << 20;
 
 // TinyXML parses nested elements recursively, so a file nested deeper than this (a layout never
 // is) is refused before it reaches the parser, whose stack it would otherwise exhaust.
@@ -149,10 +159,67 @@ private:
                             int mode);
     DeferredSignalEmit ApplyLayoutProperty(DesignWindow* window, const TiXmlElement& element);
 
+    // Whether the load may apply one more element, or make one more window; says once why it
+    // stopped when it may not.
+    bool TakeElement();
+    bool MayMakeWindow();
+    bool Exhausted() const { return stopped_; }
+    void Stop(const char* what, std::size_t bound);
+    // Whether the file, if it is there, is small enough to read; says why when it is not.
+    static bool WithinSizeLimit(const FilePath& file);
+
     Canvas& canvas_;
     Frame* frame_;
     std::vector<std::string> applying_;
+    std::size_t elements_ = 0;
+    std::size_t windows_ = 0;
+    bool stopped_ = false;
 };
+
+void LayoutReader::Stop(const char* what, std::size_t bound)
+{
+    stopped_ = true;
+    std::fprintf(stderr, "Canvas layout: \"%s\" %s more than %zu windows; the rest of it is skipped\n",
+                 applying_.empty() ? "" : applying_.front().c_str(), what, bound);
+}
+
+bool LayoutReader::TakeElement()
+{
+    if (stopped_)
+        return false;
+    if (elements_ == kMaximumLoadElements) {
+        Stop("names", kMaximumLoadElements);
+        return false;
+    }
+    ++elements_;
+    return true;
+}
+
+bool LayoutReader::MayMakeWindow()
+{
+    if (stopped_)
+        return false;
+    if (windows_ == kMaximumLoadWindows) {
+        Stop("makes", kMaximumLoadWindows);
+        return false;
+    }
+    return true;
+}
+
+bool LayoutReader::WithinSizeLimit(const FilePath& file)
+{
+    // Only asked of the file system: what is not a regular file is the reader's to refuse.
+    std::error_code error;
+    const std::filesystem::path native(file.NativeText().Bytes());
+    if (!std::filesystem::is_regular_file(native, error))
+        return true;
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (error || size <= kMaximumLayoutBytes)
+        return true;
+    std::fprintf(stderr, "Canvas layout: \"%s\" is %ju bytes, more than a layout may be (%ju); it is not read\n",
+                 native.c_str(), size, kMaximumLayoutBytes);
+    return false;
+}
 
 void ApplyLayoutGeometry(DesignWindow* window, const TiXmlElement& element)
 {
@@ -178,7 +245,7 @@ void ApplyLayoutGeometry(DesignWindow* window, const TiXmlElement& element)
 bool LayoutReader::LoadLayoutFromFile(const String& fullPath, DesignWindow* target)
 {
     const FilePath file(fullPath);
-    if (file.IsEmpty() || !Util::File(file).Exists())
+    if (file.IsEmpty() || Exhausted() || !Util::File(file).Exists() || !WithinSizeLimit(file))
         return false;
     std::optional<Util::File::Contents> contents = Util::File::ReadWholeFile(file);
     if (!contents || contents->bytes.empty())
@@ -192,8 +259,18 @@ bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const S
 {
     if (!overrideFolder.IsEmpty() && LoadLayoutFromFile(PathUnder(overrideFolder, path), target))
         return true;
-    const Util::ResourceArchive::Member member = canvas_.GetResourceArchive().Find(path);
-    if (member.data == nullptr || member.size == 0)
+    if (Exhausted())
+        return false;
+    Util::ResourceArchive& archive = canvas_.GetResourceArchive();
+    Util::ResourceArchive::Member member;
+    // The archive's own override folder is read whole when asked: a file too large there leaves
+    // the linked member.
+    if (archive.OverrideEnabled() && !archive.OverrideFolder().IsEmpty() &&
+        !WithinSizeLimit(FilePath(archive.OverrideFolder().Text() + path)))
+        archive.FindEmbedded(path, member.data, member.size);
+    else
+        member = archive.Find(path);
+    if (member.data == nullptr || member.size == 0 || member.size > kMaximumLayoutBytes)
         return false;
     // A copy: the parser needs the terminating NUL that the archive's bytes lack.
     const std::string text(reinterpret_cast<const char*>(member.data), member.size);
@@ -230,6 +307,8 @@ bool LayoutReader::ApplyLayoutDocument(const FilePath& overrideFolder, const TiX
     ApplyLayoutInclude(overrideFolder, target, *root, 0);
     for (const TiXmlElement* element = root->FirstChildElement(); element != nullptr;
          element = element->NextSiblingElement()) {
+        if (Exhausted())
+            break;
         if (Named(*element, kChild) || Named(*element, kNewChild)) {
             ApplyLayoutElement(overrideFolder, target, *element, 1);
         } else if (Named(*element, kProperty) && target != nullptr) {
@@ -243,13 +322,13 @@ bool LayoutReader::ApplyLayoutDocument(const FilePath& overrideFolder, const TiX
 void LayoutReader::ApplyLayoutElement(const FilePath& overrideFolder, DesignWindow* parent, const TiXmlElement& element,
                                       std::size_t depth)
 {
-    if (depth > kMaximumElementDepth)
+    if (depth > kMaximumElementDepth || !TakeElement())
         return;
     DesignWindow* const window = ResolveLayoutChild(overrideFolder, parent, element);
     if (window == nullptr)
         return;
     std::vector<const TiXmlElement*> properties;
-    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr && !Exhausted();
          child = child->NextSiblingElement()) {
         if (Named(*child, kChild) || Named(*child, kNewChild))
             ApplyLayoutElement(overrideFolder, window, *child, depth + 1);
@@ -294,10 +373,11 @@ DesignWindow* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, D
         }
     } else if (Named(element, kNewChild)) {
         const String type = AttributeText(element, "Type");
-        if (type.IsEmpty())
+        if (type.IsEmpty() || !MayMakeWindow())
             return nullptr;
         window = canvas_.GetWindowFactory().CreateWindow(type, frame_, parent, name);
         if (window != nullptr) {
+            ++windows_;
             window->SetCreatedByLayout(true);
             window->SetDesignerMode(0);
         }

@@ -231,6 +231,14 @@ void Frame::AddTopLevelWindow(Window* window)
     focus_->KeepFocusIndicatorOnTop();
 }
 
+void Frame::RemoveTopLevelWindow(Window* window)
+{
+    if (tearingDown_ || window == nullptr)
+        return;
+    topLevelWindows_.erase(std::remove(topLevelWindows_.begin(), topLevelWindows_.end(), window),
+                           topLevelWindows_.end());
+}
+
 void Frame::PlaceTopLevelAbove(Window* window, Window* other)
 {
     if (!tearingDown_ && ZOrder::MoveAbove(topLevelWindows_, window, other))
@@ -291,8 +299,11 @@ void Frame::OnWindowRemoved(Window* window)
     // Only designed frames tell: a tool frame's windows are no design tool's business, and a tool
     // that deletes its own windows while it hears of a designed one (the window tree its rows)
     // would have the signal queue pointers to windows already gone.
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !design_->IsDesignExcluded())
-        canvas_->GetDesignAid()->GetWindowRemovedSignal().Emit(window);
+    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !design_->IsDesignExcluded()) {
+        const std::shared_ptr<DesignAid> aid = canvas_->GetDesignAid();
+        aid->ForgetWindow(window);
+        aid->GetWindowRemovedSignal().Emit(window);
+    }
     if (window->GetParent() == nullptr) {
         auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);
         if (found != topLevelWindows_.end()) {

@@ -256,6 +256,8 @@ public:
 
     // Top-level windows, bottom first. Each does nothing while the frame tears down.
     void AddTopLevelWindow(Window* window);
+    // A top-level window that became a child of another window of the frame leaves the list.
+    void RemoveTopLevelWindow(Window* window);
     void PlaceTopLevelAbove(Window* window, Window* other);
     void PlaceTopLevelBelow(Window* window, Window* other);
     Window* GetTopLevelWindow(uint32_t index) const;

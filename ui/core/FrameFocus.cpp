@@ -43,7 +43,32 @@ void FrameFocus::KeepFocusIndicatorOnTop()
 
 void FrameFocus::RemoveFromFocusChain(Window* window)
 {
-    focusChain_.erase(std::remove(focusChain_.begin(), focusChain_.end(), window), focusChain_.end());
+    const auto [first, last] = chainPlaces_.equal_range(window);
+    for (auto place = first; place != last; ++place) {
+        focusChain_[place->second] = nullptr;
+        ++chainHoles_;
+    }
+    chainPlaces_.erase(first, last);
+    // Compacted once half the places are holes, so that the chain stays linear in its windows.
+    if (chainHoles_ > 64 && chainHoles_ * 2 > focusChain_.size())
+        CompactFocusChain();
+}
+
+void FrameFocus::CompactFocusChain() const
+{
+    if (chainHoles_ == 0)
+        return;
+    focusChain_.erase(std::remove(focusChain_.begin(), focusChain_.end(), nullptr), focusChain_.end());
+    chainPlaces_.clear();
+    for (std::size_t i = 0; i < focusChain_.size(); ++i)
+        chainPlaces_.emplace(focusChain_[i], i);
+    chainHoles_ = 0;
+}
+
+const std::vector<Window*>& FrameFocus::GetFocusChain() const
+{
+    CompactFocusChain();
+    return focusChain_;
 }
 
 void FrameFocus::MakeFocusIndicator()
@@ -68,8 +93,10 @@ void FrameFocus::MakeFocusIndicator()
 
 void FrameFocus::AddToFocusChain(Window* window)
 {
-    if (std::find(focusChain_.begin(), focusChain_.end(), window) == focusChain_.end())
-        focusChain_.push_back(window);
+    if (window == nullptr || chainPlaces_.count(window) != 0)
+        return;
+    chainPlaces_.emplace(window, focusChain_.size());
+    focusChain_.push_back(window);
 }
 
 void FrameFocus::ForgetFocusIndicator(Window* window)
@@ -144,9 +171,14 @@ void FrameFocus::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
 void FrameFocus::SetFocusChain(const std::vector<Window*>& windows)
 {
     focusChain_.clear();
+    chainPlaces_.clear();
+    chainHoles_ = 0;
     for (Window* window : windows) {
-        if (window != nullptr)
-            focusChain_.push_back(window->GetFocusProxy() != nullptr ? window->GetFocusProxy() : window);
+        if (window == nullptr)
+            continue;
+        Window* const member = window->GetFocusProxy() != nullptr ? window->GetFocusProxy() : window;
+        chainPlaces_.emplace(member, focusChain_.size());
+        focusChain_.push_back(member);
     }
     if (focusedWindow_ != nullptr && !focusedWindow_->IsVisibleOnScreen())
         SetFocusWindow(nullptr);
@@ -173,6 +205,7 @@ void FrameFocus::MoveFocusByTab(bool backward)
 
 void FrameFocus::MoveFocus(bool forward)
 {
+    CompactFocusChain();
     if (focusChain_.empty())
         return;
     if (!focusIndicatorShown_ && focusedWindow_ != nullptr) {

@@ -4,7 +4,9 @@
 // walk, the focus indicator, and key dispatch. The frame owns one and forwards its focus and key
 // calls here.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "controller/Signal.h"
@@ -25,7 +27,7 @@ public:
     Signal<Window*>& GetFocusSignal() { return focusSignal_; }
     void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
     void SetFocusChain(const std::vector<Window*>& windows);
-    const std::vector<Window*>& GetFocusChain() const { return focusChain_; }
+    const std::vector<Window*>& GetFocusChain() const;
     void SetUseFocusChain(bool use) { useFocusChain_ = use; }
     bool GetUseFocusChain() const { return useFocusChain_; }
     void MoveFocus(bool forward);
@@ -52,7 +54,8 @@ public:
     bool DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, char16_t character, uint32_t modifiers,
                           bool repeat);
 
-    // A window joined the frame: it joins the end of the focus chain.
+    // A window joined the frame: it joins the end of the focus chain. Constant time, and so is
+    // leaving it: a layout may make a frame of many thousand windows, each joining and leaving.
     void AddToFocusChain(Window* window);
     void RemoveFromFocusChain(Window* window);
     // A window leaves the frame: the indicator, when it is that window, is forgotten.
@@ -61,6 +64,8 @@ public:
     void ForgetFocus(Window* window);
 
 private:
+    // The chain without the places that windows left, and each window's places in it again.
+    void CompactFocusChain() const;
     // The Tab walk: along the focus chain, or the window tree's walk without one.
     void MoveFocusByTab(bool backward);
     bool HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat,
@@ -75,7 +80,11 @@ private:
     Window* focusIndicatorWindow_ = nullptr;
     Window* focusedWindow_ = nullptr;
     Window* pendingFocus_ = nullptr;
-    std::vector<Window*> focusChain_;
+    // Left places are null until the next compaction: removing stays constant time, and the
+    // chain is read compacted. A window is at more than one place when a set chain names it twice.
+    mutable std::vector<Window*> focusChain_;
+    mutable std::unordered_multimap<Window*, std::size_t> chainPlaces_;
+    mutable std::size_t chainHoles_ = 0;
     bool useFocusChain_ = true;
     bool tabFocusWalk_ = true;
     bool focusIndicatorShown_ = false;

@@ -301,9 +301,13 @@ uint32_t Window::GetColor() const
 
 void Window::AddChild(Window* child)
 {
-    if (child == nullptr || child == this || std::find(children_.begin(), children_.end(), child) != children_.end())
+    if (child == nullptr || child == this || child->listedIn_ == this)
+        return;
+    // A window is listed by one parent at a time: only one listed elsewhere too needs the search.
+    if (child->listedIn_ != nullptr && std::find(children_.begin(), children_.end(), child) != children_.end())
         return;
     children_.push_back(child);
+    child->listedIn_ = this;
     childrenByName_.try_emplace(child->GetName(), child);
     OnChildAdded(child);
 }
@@ -322,9 +326,15 @@ void Window::CollectChildren(const String& name, std::vector<Window*>& found) co
 
 void Window::RemoveChild(Window* child)
 {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    // From the back: a parent going away removes its children last first, and a layout's many
+    // boxes leave in that order too, each at once.
+    const auto found = std::find(children_.rbegin(), children_.rend(), child);
+    if (found != children_.rend())
+        children_.erase(std::next(found).base());
     if (child == nullptr)
         return;
+    if (child->listedIn_ == this)
+        child->listedIn_ = nullptr;
     const auto indexed = childrenByName_.find(child->GetName());
     if (indexed != childrenByName_.end() && indexed->second == child)
         childrenByName_.erase(indexed);
@@ -350,6 +360,10 @@ void Window::SetParent(Window* window, Window* newParent, Frame* frame)
         if (!self)
             return;
     }
+    // A top-level window that stays in its frame leaves the frame's list here: it does not leave
+    // the frame.
+    if (window->parent_ == nullptr && newParent != nullptr && target != nullptr && target == window->frame_)
+        target->RemoveTopLevelWindow(window);
     SetFrame(window, target);
     if (!self)
         return;
@@ -369,6 +383,11 @@ void Window::SetFrame(Window* window, Frame* frame)
     if (window == nullptr)
         return;
     Frame* const old = window->frame_;
+    // A window that stays in its frame (moved to another parent there) neither leaves nor joins
+    // it: hearing that it left, the frame would drop its focus and capture and design mode its
+    // selection and undo history. Its subtree is in the frame with it.
+    if (old == frame)
+        return;
     if (old != nullptr)
         old->OnWindowRemoved(window);
     // Not an optional: g++ 12's thread-sanitizer build warns that its value may be read unset.
@@ -382,17 +401,14 @@ void Window::SetFrame(Window* window, Frame* frame)
     }
     if (!self)
         return;
-    if (old != frame) {
-        window->frameChangedSignal_.Emit();
-        if (!self)
-            return;
-        if (frame == nullptr)
-            return;
-        if (old == nullptr || oldScale != frame->GetDisplayScale())
-            window->OnDisplayScaleChanged();
-    }
-    if (frame != nullptr)
-        frame->OnWindowAdded(window);
+    window->frameChangedSignal_.Emit();
+    if (!self || frame == nullptr)
+        return;
+    if (old == nullptr || oldScale != frame->GetDisplayScale())
+        window->OnDisplayScaleChanged();
+    if (!self)
+        return;
+    frame->OnWindowAdded(window);
 }
 
 void Window::PlaceAbove(Window* window, Window* sibling)

@@ -412,6 +412,8 @@ private:
     String layoutKey_;
     std::optional<String> helpLayoutKey_;
     std::vector<Window*> children_;
+    // The window whose children list holds this one, so that listing it again costs no search.
+    Window* listedIn_ = nullptr;
     std::map<String, Window*> childrenByName_;
     bool destroying_ = false;
     bool fixedWidth_ = false;

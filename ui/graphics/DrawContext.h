@@ -141,6 +141,10 @@ public:
     const Point* GetOwnerOrigin() const { return ownerOrigin_; }
 
 private:
+    template <class Context>
+    friend class DrawContextRef;
+    // What every DrawContextRef to this context watches; released with the context.
+    std::shared_ptr<void> life_ = std::make_shared<char>();
     String name_;
     Rect clip_ = kUnclipped;
     Point origin_;
@@ -148,6 +152,27 @@ private:
     Rect targetRect_{0, -1, 0, -1};
     checked_value<Rect> paintRect_;
     const Point* ownerOrigin_ = nullptr;
+};
+
+// A reference to a draw context that its destruction clears: for a reader that is not the
+// context's owner (a host window replaces its frame's context whenever it makes a new native
+// window). UI thread only, as the contexts are.
+template <class Context>
+class DrawContextRef {
+public:
+    DrawContextRef() = default;
+    explicit DrawContextRef(Context* context) : context_(context)
+    {
+        if (context != nullptr)
+            life_ = static_cast<const DrawContext*>(context)->life_;
+    }
+
+    Context* Get() const { return life_.expired() ? nullptr : context_; }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    Context* context_ = nullptr;
+    std::weak_ptr<void> life_;
 };
 
 }  // namespace UI

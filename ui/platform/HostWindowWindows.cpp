@@ -309,8 +309,12 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
     case Win::WM_MOVE:
     case Win::WM_SIZE:
         OnMovedOrResized();
-        if (message == Win::WM_SIZE)
-            Lumavane::FollowParentSize(window);
+        if (message == Win::WM_SIZE) {
+            // The overlay covers the frame, never more: a host may make this window far larger.
+            const SizeLimits& limits = GetSizeLimits();
+            Lumavane::FollowParentSize(window, PixelLimit(limits.maxWidth).value_or(0),
+                                       PixelLimit(limits.maxHeight).value_or(0));
+        }
         return DefaultHandling(message, wParam, lParam);
     case Win::WM_EXITSIZEMOVE:
         MoveSizeEnded.Emit();

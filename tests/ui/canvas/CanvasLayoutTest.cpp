@@ -247,6 +247,70 @@ TEST_F(Layouts, LayoutAttributesPullInFilesAndGuardAgainstCycles)
     EXPECT_EQ(knob->GetBounds().y1, 12) << "applied, and a file that includes itself ends there";
 }
 
+// Files that include each other many times over name millions of windows in a few kilobytes:
+// the load stops at its bound, once, saying so, and the next load starts afresh.
+TEST_F(Layouts, IncludesThatMultiplyStopAtTheLoadsBound)
+{
+    const auto repeated = [](const std::string& element, int times) {
+        std::string body;
+        for (int i = 0; i < times; ++i)
+            body += element;
+        return body;
+    };
+    Write("UI/Layout/Rows.layout", Document(repeated("<Child Name=\"Knob\" Layout=\"Cells\" />", 200)));
+    Write("UI/Layout/Cells.layout",
+          Document(repeated("<Child Name=\"Nobody\" /><NewChild Type=\"Unknown\" Name=\"x\" />", 100)));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(
+        LoadInto(repeated("<Child Name=\"Panel\" Layout=\"Rows\" />", 200) + "<Child Name=\"Label\" X=\"5\" />"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(label->GetBounds().x1, 0) << "what comes after the bound is skipped";
+    EXPECT_NE(said.find("UI/Layout/Test.layout\" names more than"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Canvas layout"), said.rfind("Canvas layout")) << "said once: " << said;
+
+    // The bound is the load's: the next one applies its entries.
+    ASSERT_TRUE(LoadInto("<Child Name=\"Label\" X=\"7\" />"));
+    EXPECT_EQ(label->GetBounds().x1, 7);
+}
+
+// 100,000 boxes in one file all load: joining the frame and the parent costs each the same,
+// however many came before (the focus chain and the children list once searched every earlier
+// window). One more is beyond what a load makes.
+TEST_F(Layouts, AHundredThousandBoxesLoadAndNoMore)
+{
+    std::string body = "<Child Name=\"Panel\">";
+    for (int i = 0; i < 100001; ++i)
+        body += "<NewChild Type=\"Divider\" Name=\"box" + std::to_string(i) + "\" X=\"1\" Width=\"2\" />";
+    body += "</Child>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadInto(body));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(panel->GetChildren().size(), 100001u) << "the knob and 100,000 boxes";
+    EXPECT_EQ(panel->FindChild("box99999")->GetBounds().x1, 1);
+    EXPECT_EQ(panel->FindChild("box100000"), nullptr);
+    EXPECT_EQ(frame.GetFocusChain().back(), panel->GetChildren().back());
+    EXPECT_NE(said.find("makes more than 100000 windows"), std::string::npos) << said;
+}
+
+// A layout file beyond any layout's size is not read: the archive's member of that path is.
+TEST_F(Layouts, AnOversizedFileIsRefusedForTheArchivesMember)
+{
+    const std::filesystem::path big = folder.File("UI/Layout/Test.layout");
+    std::filesystem::create_directories(big.parent_path());
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << Document("<Child Name=\"Label\" X=\"9\" />");
+    }
+    // Sparse: the size without the disk space.
+    std::filesystem::resize_file(big, (std::uintmax_t{64} << 20) + 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(UI::LoadCanvasLayout(FilePath(String(folder.Path().string())), "UI/Layout/Test.layout", &frame,
+                                      main->GetDesignInterface()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(label->GetBounds().x1, 0);
+    EXPECT_NE(said.find("Test.layout"), std::string::npos) << said;
+}
+
 // Every byte of a written file: declaration, attribute order, four blanks per level, " />" and
 // CR LF, properties sorted by name, pruned and nested entries.
 TEST_F(Layouts, AWrittenFileHasTheseBytes)

@@ -175,6 +175,46 @@ TEST_F(WindowTree, SetParentMovesAWindowAndItsSubtree)
     delete moving;
 }
 
+// A move to another parent of the same frame is no leaving and joining: the frame keeps the
+// window's focus, capture and place in the focus chain, and its top-level list follows the move.
+TEST_F(WindowTree, AMoveWithinTheFrameKeepsFocusAndCapture)
+{
+    Window a(&frame, nullptr, "A");
+    Window b(&frame, nullptr, "B");
+    auto* moving = new Window(&frame, &a, "Moving");
+    Window* const inner = new Window(&frame, moving, "Inner");
+    const std::vector<Window*> chain = frame.GetFocusChain();
+    frame.SetFocusWindow(inner);
+    frame.SetMouseCapture(moving);
+    int frameChanges = 0;
+    moving->GetFrameChangedSignal().Connect(a, [&] { ++frameChanges; });
+
+    struct Move {
+        const char* what;
+        Window* parent;
+        std::vector<Window*> topLevel;
+    };
+    const Move moves[] = {
+        {"to a sibling of its parent", &b, {&a, &b}},
+        {"to the top level", nullptr, {&a, &b, moving}},
+        {"from the top level into a window", &a, {&a, &b}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        Window::SetParent(moving, move.parent);
+        ASSERT_EQ(moving->GetParent(), move.parent);
+        EXPECT_EQ(frame.GetFocusWindow(), inner);
+        EXPECT_EQ(frame.GetCaptureWindow(), moving);
+        EXPECT_EQ(frame.GetFocusChain(), chain);
+        EXPECT_EQ(frame.GetTopLevelWindows(), move.topLevel);
+    }
+    EXPECT_EQ(frameChanges, 0);
+    frame.SetMouseCapture(nullptr);
+    delete moving;
+    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetTopLevelWindows(), (std::vector<Window*>{&a, &b}));
+}
+
 TEST_F(WindowTree, BadMovesLeaveTheTreeAsItWas)
 {
     UI::Canvas otherCanvas("UI/Layouts");

@@ -21,10 +21,32 @@ void Send(WindowId window, XEvent& event, long mask)
 
 }  // namespace
 
+namespace {
+
+// The test's client is the host's side of the display: an error of its requests (a window that
+// went between two of them) is never fatal. The library's own handler hands errors of connections
+// that are not its own to the one before it, and this one hands the library's on to it.
+XErrorHandler previousHandler = nullptr;
+
+int ClientErrors(Display* errorDisplay, XErrorEvent* error)
+{
+    if (errorDisplay == display || previousHandler == nullptr)
+        return 0;
+    return previousHandler(errorDisplay, error);
+}
+
+}  // namespace
+
 bool Open()
 {
-    if (display == nullptr)
+    if (display == nullptr) {
         display = XOpenDisplay(nullptr);
+        if (display != nullptr) {
+            const XErrorHandler previous = XSetErrorHandler(&ClientErrors);
+            if (previous != &ClientErrors)
+                previousHandler = previous;
+        }
+    }
     return display != nullptr;
 }
 

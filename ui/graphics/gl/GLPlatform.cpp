@@ -1,5 +1,6 @@
 #include "ui/graphics/gl/GLPlatform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -140,6 +141,9 @@ public:
     // parent was resized since.
     void Ask(int32_t width, int32_t height)
     {
+        const std::pair<int32_t, int32_t> bounded = Bounded(width, height).first;
+        width = bounded.first;
+        height = bounded.second;
         askedSize_.store(static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 | static_cast<uint32_t>(height));
     }
     // [any-thread] The latest size asked for; none (0 x 0) before the first.
@@ -149,6 +153,30 @@ public:
         return {static_cast<int32_t>(asked >> 32), static_cast<int32_t>(asked & 0xFFFFFFFFu)};
     }
     std::optional<double> GetMeasuredFrameRate() override { return measuredRate_; }
+    // [ui-thread] The largest size the owner's frame may have (0 for no bound on a side), which
+    // following the parent never goes past: a host may make its window far larger than the
+    // editor it holds.
+    void SetSizeLimit(int32_t width, int32_t height)
+    {
+        sizeLimit_.store(static_cast<uint64_t>(static_cast<uint32_t>(std::max(width, 0))) << 32 |
+                         static_cast<uint32_t>(std::max(height, 0)));
+    }
+    // [any-thread] The size within the owner's limit and the drawable's largest; whether it was cut.
+    std::pair<std::pair<int32_t, int32_t>, bool> Bounded(int32_t width, int32_t height) const
+    {
+        const uint64_t limit = sizeLimit_.load();
+        const auto limitWidth = static_cast<int32_t>(limit >> 32);
+        const auto limitHeight = static_cast<int32_t>(limit & 0xFFFFFFFFu);
+        // Set before the render thread starts and never again: the thread reads it without a lock.
+        const std::pair<int32_t, int32_t> largest = maximumSize;
+        int32_t boundedWidth = std::min(width, largest.first);
+        int32_t boundedHeight = std::min(height, largest.second);
+        if (limitWidth > 0)
+            boundedWidth = std::min(boundedWidth, limitWidth);
+        if (limitHeight > 0)
+            boundedHeight = std::min(boundedHeight, limitHeight);
+        return {{boundedWidth, boundedHeight}, boundedWidth != width || boundedHeight != height};
+    }
 
     double Now() const { return MonotonicTimeGetter{frequency_}(); }
     std::unique_ptr<FrameDrawing> MakeDrawing() { return MakeOpenGLDrawing(); }
@@ -157,6 +185,7 @@ public:
     Win::HWND window = nullptr;
     Win::HWND deviceContextWindow = nullptr;
     std::unique_ptr<GLSurface> surface;
+    std::pair<int32_t, int32_t> maximumSize{GLSurface::kMaximumSide, GLSurface::kMaximumSide};
     float refreshRate = 60.0f;
     bool glResourcesHeld = false;
     RenderLoop renderLoop;
@@ -169,6 +198,7 @@ private:
     int64_t frequency_;
     // Width in the high half, height in the low.
     std::atomic<uint64_t> askedSize_{0};
+    std::atomic<uint64_t> sizeLimit_{0};
 };
 
 // ---- the render loop ----
@@ -235,9 +265,12 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
         if (width > 0 && height > 0 && std::make_pair(width, height) != WindowSize(window))
             Win::SetWindowPos(window, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
     } else if (platform != nullptr && message == FollowParentMessage()) {
-        const auto [width, height] = WindowSize(Win::GetParent(window));
-        if (width <= 0 || height <= 0)
+        const auto [parentWidth, parentHeight] = WindowSize(Win::GetParent(window));
+        if (parentWidth <= 0 || parentHeight <= 0)
             return 0;
+        // Never past the frame's limits nor the drawable's largest, whatever the host made.
+        platform->SetSizeLimit(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        const auto [width, height] = platform->Bounded(parentWidth, parentHeight).first;
         // Later than any picture's ask still on its way: that one no longer sizes the window back.
         platform->Ask(width, height);
         if (std::make_pair(width, height) != WindowSize(window))
@@ -256,10 +289,11 @@ Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam
     return Win::DefWindowProcW(window, message, wParam, lParam);
 }
 
-void FollowParentSize(Win::HWND parent)
+void FollowParentSize(Win::HWND parent, int32_t maximumWidth, int32_t maximumHeight)
 {
-    Win::EnumDirectChildWindows(parent, [](Win::HWND child) {
-        Win::SendMessageW(child, FollowParentMessage(), 0, 0);
+    Win::EnumDirectChildWindows(parent, [maximumWidth, maximumHeight](Win::HWND child) {
+        Win::SendMessageW(child, FollowParentMessage(), static_cast<Win::WPARAM>(std::max(maximumWidth, 0)),
+                          static_cast<Win::LPARAM>(std::max(maximumHeight, 0)));
         return true;
     });
 }
@@ -272,7 +306,11 @@ GLWindow CreateGLWindow(PlatformImpl* platform, Win::HWND parent)
     const std::string className = "QxLumavaneWindow_" + std::to_string(reinterpret_cast<uintptr_t>(&GLWindowProc));
     if (!Win::EnsureWindowClass(className.c_str(), &GLWindowProc))
         return made;
-    const auto [width, height] = WindowSize(parent);
+    // No larger than any drawable may be, before the context can say how large that is; the
+    // first picture asks for the frame's own size.
+    const auto [parentWidth, parentHeight] = WindowSize(parent);
+    const int32_t width = std::min(parentWidth, GLSurface::kMaximumSide);
+    const int32_t height = std::min(parentHeight, GLSurface::kMaximumSide);
     // Not enabled: the host window beneath takes the input.
     const Win::HWND window =
         Win::CreateWindowExW(0, className.c_str(), u"", Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_DISABLED, 0, 0, width,
@@ -305,6 +343,7 @@ std::shared_ptr<LumavaneInterface> CreateGLPlatform(Win::HWND parent, TimerFacto
     platform->window = window.window;
     platform->deviceContextWindow = window.deviceContextWindow;
     platform->surface = std::move(window.surface);
+    platform->maximumSize = platform->surface->MaximumSize();
     platform->refreshRate = window.refreshRate;
     platform->glResourcesHeld = true;
     platform->implementation =

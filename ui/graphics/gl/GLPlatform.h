@@ -37,8 +37,10 @@ GLWindow CreateGLWindow(PlatformImpl* platform, Win::HWND parent);
 Win::LRESULT GLWindowProc(Win::HWND window, uint32_t message, Win::WPARAM wParam, Win::LPARAM lParam);
 
 // [ui-thread] The parent was resized: its overlay window takes the parent's size now, before the
-// render thread has a picture of that size (other children ignore the message).
-void FollowParentSize(Win::HWND parent);
+// render thread has a picture of that size (other children ignore the message), though never more
+// than the maximum (the frame's limits in pixels; 0 for none on that side) nor than its drawable
+// may be.
+void FollowParentSize(Win::HWND parent, int32_t maximumWidth = 0, int32_t maximumHeight = 0);
 
 // [ui-thread] The OpenGL service over the parent window, its render thread
 // "SmoothAnimation Render Thread" started; empty when OpenGL cannot start

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -200,11 +201,13 @@ const X11EglDisplay& WindowDisplay()
         display.x11 = XOpenDisplay(nullptr);
         if (display.x11 == nullptr)
             return display;
+        Win::MarkOwnX11Connection(display.x11, true);
         display.display = entry(EGL_PLATFORM_X11_KHR, display.x11, nullptr);
         EGLint major = 0;
         EGLint minor = 0;
         if (display.display == EGL_NO_DISPLAY || eglInitialize(display.display, &major, &minor) != EGL_TRUE) {
             display.display = EGL_NO_DISPLAY;
+            Win::MarkOwnX11Connection(display.x11, false);
             XCloseDisplay(display.x11);
             display.x11 = nullptr;
         }
@@ -378,6 +381,12 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     const bool loaded = glewContextInit() && GLEW_VERSION_2_0;
     if (const GLubyte* renderer = loaded ? glGetString(GL_RENDERER) : nullptr)
         made->renderer_ = reinterpret_cast<const char*>(renderer);
+    if (loaded) {
+        GLint dims[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+        if (dims[0] > 0 && dims[1] > 0)
+            made->maximumSize_ = {std::min<int32_t>(dims[0], kMaximumSide), std::min<int32_t>(dims[1], kMaximumSide)};
+    }
     if (refuseSoftware && IsSoftwareRenderer(made->renderer_)) {
         eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return nullptr;

@@ -84,6 +84,10 @@ public:
     bool IsHeadless() const { return headless_; }
     // The context's GL_RENDERER text.
     const std::string& Renderer() const { return renderer_; }
+    // Beyond this no drawable is asked for: the driver's largest viewport, and never more than
+    // kMaximumSide (a software rasteriser that claims more fails on a window that size).
+    static constexpr int32_t kMaximumSide = 8192;
+    std::pair<int32_t, int32_t> MaximumSize() const { return maximumSize_; }
     // [any-thread] Whether the X server destroyed the window (with its host's parent, say), as it
     // told the overlay's own connection; false headless.
     bool WindowGone() const;
@@ -106,6 +110,7 @@ private:
     bool headless_ = true;
     bool verticalSync_ = false;
     std::string renderer_;
+    std::pair<int32_t, int32_t> maximumSize_{kMaximumSide, kMaximumSide};
     int32_t width_ = 0;
     int32_t height_ = 0;
     // A window's: its size on the X server at the last MakeCurrent, and whether the driver
