@@ -125,6 +125,22 @@ struct ProductRun {
     bool sendRecord = true;
 };
 
+// The run's real-time factor, and the median block's time and factor beside it: on a machine shared
+// with other work the mean follows the blocks that were preempted, the median the processing.
+// Whether there were block times to take the median of.
+bool SetRateCounters(benchmark::State& state, std::vector<double>& seconds, unsigned frames)
+{
+    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
+    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    if (seconds.empty())
+        return false;
+    const size_t middle = seconds.size() / 2;
+    std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(middle), seconds.end());
+    state.counters["p50_us"] = seconds[middle] * 1e6;
+    state.counters["RTF_p50"] = frames / kRate / seconds[middle];
+    return true;
+}
+
 void RunProductBlocks(benchmark::State& state, Path path, const std::function<void(ProductRun&)>& setUp = {})
 {
     const auto frames = static_cast<unsigned>(state.range(0));
@@ -151,15 +167,7 @@ void RunProductBlocks(benchmark::State& state, Path path, const std::function<vo
         benchmark::DoNotOptimize(run.left.data());
         run.ServiceUI(frames);
     }
-    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
-    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
-    if (!seconds.empty()) {
-        // The median beside the mean: on a machine shared with other work the mean follows the
-        // blocks that were preempted, the median the processing.
-        const size_t middle = seconds.size() / 2;
-        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(middle), seconds.end());
-        state.counters["p50_us"] = seconds[middle] * 1e6;
-        state.counters["RTF_p50"] = frames / kRate / seconds[middle];
+    if (SetRateCounters(state, seconds, frames)) {
         const size_t at =
             std::min(seconds.size() - 1, static_cast<size_t>(0.999 * static_cast<double>(seconds.size())));
         std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(at), seconds.end());
@@ -248,14 +256,7 @@ void BM_PlainImagerLoop(benchmark::State& state)
         benchmark::DoNotOptimize(peak);
         benchmark::DoNotOptimize(meanSquare);
     }
-    const double audio = static_cast<double>(state.iterations()) * frames / kRate;
-    state.counters["RTF"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
-    if (!seconds.empty()) {
-        const size_t middle = seconds.size() / 2;
-        std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(middle), seconds.end());
-        state.counters["p50_us"] = seconds[middle] * 1e6;
-        state.counters["RTF_p50"] = frames / kRate / seconds[middle];
-    }
+    SetRateCounters(state, seconds, frames);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * frames);
 }
 BENCHMARK(BM_PlainImagerLoop)->Arg(32)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();

@@ -716,27 +716,38 @@ TEST_F(Lv2Plugin, Lv2InfoListsEveryPortWithItsRangeAndUnit)
     EXPECT_NE(outcome.out.find("lv2core#latency"), std::string::npos);
 }
 
-// lv2apply, a host no one here wrote, writes what pellux-host writes for the same setting.
+// What a host no one here wrote (`program`, given its own arguments after the input and output)
+// writes for a test sound, against what pellux-host writes with `settings`: the same sound.
+void ExpectWhatPelluxHostWrites(const char* folderName, const std::string& program, unsigned seed,
+                                const std::vector<std::string>& settings, const std::vector<std::string>& theirs)
+{
+    setenv("LV2_PATH", QX_LV2_PATH, 1);
+    const ScratchFolder folder(folderName);
+    WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, seed), 44100);
+    std::vector<std::string> host = {"--library", QX_LV2_PRODUCT_LIBRARY, "process", folder.File("in.wav").string(),
+                                     folder.File("host.wav").string()};
+    for (const std::string& setting : settings)
+        host.insert(host.end(), {"--set", setting});
+    const HostTest::Outcome ours = HostTest::RunHost(host);
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+    std::vector<std::string> arguments = {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string()};
+    arguments.insert(arguments.end(), theirs.begin(), theirs.end());
+    arguments.push_back(kUri);
+    const HostTest::Outcome other = HostTest::RunProgram(program, arguments);
+    ASSERT_EQ(other.exitCode, 0) << other.out << other.err;
+    const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
+    const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
+    ASSERT_TRUE(a && b);
+    ExpectSameSound(*a, *b);
+}
+
+// lv2apply writes what pellux-host writes for the same setting.
 TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2apply is not";
 #endif
-    setenv("LV2_PATH", QX_LV2_PATH, 1);
-    const ScratchFolder folder("lv2-apply");
-    WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, 61), 44100);
-    const HostTest::Outcome ours =
-        HostTest::RunHost({"--library", QX_LV2_PRODUCT_LIBRARY, "process", folder.File("in.wav").string(),
-                           folder.File("host.wav").string(), "--set", "Width=50"});
-    ASSERT_EQ(ours.exitCode, 0) << ours.err;
-    const HostTest::Outcome theirs = HostTest::RunProgram(
-        "/usr/bin/lv2apply",
-        {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-c", "width", "50", kUri});
-    ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
-    const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
-    const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
-    ASSERT_TRUE(a && b);
-    ExpectSameSound(*a, *b);
+    ExpectWhatPelluxHostWrites("lv2-apply", "/usr/bin/lv2apply", 61, {"Width=50"}, {"-c", "width", "50"});
 }
 
 // lv2file, which hands the plug-in a feature without a URI, writes what pellux-host writes.
@@ -745,21 +756,8 @@ TEST_F(Lv2Plugin, Lv2FileWritesWhatPelluxHostWrites)
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2file is not";
 #endif
-    setenv("LV2_PATH", QX_LV2_PATH, 1);
-    const ScratchFolder folder("lv2-file");
-    WriteFloatWave(folder.File("in.wav"), TestSound(44100, 44100, 71), 44100);
-    const HostTest::Outcome ours =
-        HostTest::RunHost({"--library", QX_LV2_PRODUCT_LIBRARY, "process", folder.File("in.wav").string(),
-                           folder.File("host.wav").string(), "--set", "Width=-30", "--set", "Enable Stereoize=1"});
-    ASSERT_EQ(ours.exitCode, 0) << ours.err;
-    const HostTest::Outcome theirs = HostTest::RunProgram(
-        "/usr/bin/lv2file", {"-i", folder.File("in.wav").string(), "-o", folder.File("lv2.wav").string(), "-b", "512",
-                             "-p", "width:-30", "-p", "enable_stereoize:1", kUri});
-    ASSERT_EQ(theirs.exitCode, 0) << theirs.out << theirs.err;
-    const std::optional<Stereo> a = ReadFloatWave(folder.File("host.wav"));
-    const std::optional<Stereo> b = ReadFloatWave(folder.File("lv2.wav"));
-    ASSERT_TRUE(a && b);
-    ExpectSameSound(*a, *b);
+    ExpectWhatPelluxHostWrites("lv2-file", "/usr/bin/lv2file", 71, {"Width=-30", "Enable Stereoize=1"},
+                               {"-b", "512", "-p", "width:-30", "-p", "enable_stereoize:1"});
 }
 
 }  // namespace
