@@ -295,6 +295,14 @@ void(glGenTextures)(GLsizei n, GLuint* textures)
         entry(n, textures);
 }
 
+void(glGetIntegerv)(GLenum name, GLint* data)
+{
+    using Entry = void (*)(GLenum name, GLint* data);
+    static const auto entry = reinterpret_cast<Entry>(Resolve(Library::kGl, "glGetIntegerv"));
+    if (entry != nullptr)
+        entry(name, data);
+}
+
 const GLubyte*(glGetString)(GLenum name)
 {
     using Entry = const GLubyte* (*)(GLenum name);
