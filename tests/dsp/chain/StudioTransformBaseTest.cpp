@@ -212,14 +212,18 @@ TEST(StudioTransformBase, EveryPrepareInstallsAFreshPluginProfiler)
     EXPECT_EQ(first->GetName(), "Plugin");
     fixture.transform.Prepare(48000.0f, 2);
     DSP::PerformanceProfiler* second = fixture.transform.GetProfiler();
-    const auto& listed = DSP::PerformanceMonitor::Instance().GetProfilers();
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), second), 1);
+    // The monitor's list as it is at each point: the monitor hands out a copy.
+    const auto listed = [] { return DSP::PerformanceMonitor::Instance().GetProfilers(); };
+    const auto countOf = [](const auto& list, DSP::PerformanceProfiler* profiler) {
+        return std::count(list.begin(), list.end(), profiler);
+    };
+    EXPECT_EQ(countOf(listed(), second), 1);
     if (second != first) {
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), first), 0);
+        EXPECT_EQ(countOf(listed(), first), 0);
     }
     fixture.transform.ClearProfiler();
     EXPECT_EQ(fixture.transform.GetProfiler(), nullptr);
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), second), 0);
+    EXPECT_EQ(countOf(listed(), second), 0);
 }
 
 TEST(StudioTransformBase, DelayBuffersFollowTheFormat)
