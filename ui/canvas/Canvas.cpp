@@ -632,8 +632,14 @@ void Canvas::UpdateToolTip()
         return;
     // A tip outlives no window it is shown for: the host may hide the window the editor is in
     // (its own controls in the editor's place, say) while the pointer rests.
-    if (const Win::HWND native = Native::NativeWindowOf(toolTip_.shownFor->GetFrame());
-        native == nullptr || !Win::IsWindowVisible(native)) {
+    // The frame is the nearest one up the window's parents: a window made without a frame of its
+    // own shows in its parent's. Without any, there is no native window to ask.
+    const Frame* frame = nullptr;
+    for (const Window* window = toolTip_.shownFor; window != nullptr && frame == nullptr;
+         window = window->GetParent())
+        frame = window->GetFrame();
+    if (const Win::HWND native = frame != nullptr ? Native::NativeWindowOf(frame) : nullptr;
+        native != nullptr && !Win::IsWindowVisible(native)) {
         CancelToolTip();
         // Shown again, the window's tip comes after the pointer rests anew.
         toolTip_.candidate = nullptr;
