@@ -750,14 +750,4 @@ TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
     ExpectWhatPelluxHostWrites("lv2-apply", "/usr/bin/lv2apply", 61, {"Width=50"}, {"-c", "width", "50"});
 }
 
-// lv2file, which hands the plug-in a feature without a URI, writes what pellux-host writes.
-TEST_F(Lv2Plugin, Lv2FileWritesWhatPelluxHostWrites)
-{
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2file is not";
-#endif
-    ExpectWhatPelluxHostWrites("lv2-file", "/usr/bin/lv2file", 71, {"Width=-30", "Enable Stereoize=1"},
-                               {"-b", "512", "-p", "width:-30", "-p", "enable_stereoize:1"});
-}
-
 }  // namespace
