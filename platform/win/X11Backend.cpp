@@ -1213,6 +1213,14 @@ private:
         XFlush(display_);
     }
 
+    // Whether the server has the window mapped at this moment.
+    bool MappedNow(::Window x)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, x, &attributes) != 0 && attributes.map_state != IsUnmapped;
+    }
+
     // A host showed or hid its window: the windows inside are shown or hidden with it for the
     // window system too (a tip shown over them goes, say).
     static void ShowForeign(HWND window, bool shown)
@@ -1356,7 +1364,9 @@ private:
             }
             break;
         case UnmapNotify:
-            if (event.xunmap.window == event.xunmap.event)
+            // Only while the server still has it unmapped: a reparenting unmaps a window and maps
+            // it again at once, and the map's own notice may not come here.
+            if (event.xunmap.window == event.xunmap.event && !MappedNow(event.xunmap.window))
                 ShowForeign(window, false);
             break;
         case Expose: {
