@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "tests/plugin/X11RunningHost.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SavedPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/XTestInput.h"
 #include "tests/ui/platform/X11Client.h"
@@ -51,20 +51,19 @@ struct Picture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 };
 
+// The PNG's pixels as the editor's decoder reads them, without their alpha.
 std::optional<Picture> ReadPng(const std::filesystem::path& path)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(path);
+    if (bits == nullptr || !bits->pixels || bits->width < 0 || bits->height < 0)
         return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0)
-        return std::nullopt;
-    Picture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    picture.pixels.resize(bytes.size() / 3);
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    Picture picture{bits->width, bits->height, {}};
+    picture.pixels.reserve(static_cast<size_t>(bits->width) * static_cast<size_t>(bits->height));
+    for (int y = 0; y < bits->height; ++y)
+        for (int x = 0; x < bits->width; ++x)
+            picture.pixels.push_back(bits->pixels[static_cast<size_t>(y) * static_cast<size_t>(bits->stride) +
+                                                  static_cast<size_t>(x)] &
+                                     0xFFFFFFu);
     return picture;
 }
 
