@@ -8,6 +8,9 @@ namespace IPC {
 
 namespace {
 
+// Audio blocks are counted in the inbox under keys of their own, apart from the messages.
+constexpr uint64_t kAudioSenders = uint64_t{1} << 63;
+
 void* AllocateList(uint64_t bytes)
 {
     return std::malloc(static_cast<std::size_t>(bytes));
@@ -46,8 +49,10 @@ MessageClient_Plexhub::MessageClient_Plexhub(float sampleRate, uint32_t channelC
         uint32_t count = 0;
         uint32_t* sources = library.getSources(handle, &AllocateList, &count);
         for (uint32_t i = 0; sources != nullptr && i < count; ++i) {
-            if (!(sourceRegistered_ && sources[i] == sourceId_))
+            if (!(sourceRegistered_ && sources[i] == sourceId_)) {
+                LearnConnection(sources[i]);
                 SubscribeTo(sources[i]);
+            }
         }
         std::free(sources);
     }
@@ -85,6 +90,51 @@ void MessageClient_Plexhub::SubscribeTo(uint32_t sourceId)
         library.subscribe(registry_->Handle(), sourceId, sinkId_, &Plexhub::DataSinkSubscriber::AudioCallback,
                           &Plexhub::DataSinkSubscriber::StatusCallback, &Plexhub::DataSinkSubscriber::MessageCallback,
                           static_cast<Plexhub::DataSinkSubscriber*>(this));
+}
+
+void MessageClient_Plexhub::LearnConnection(uint32_t sourceId)
+{
+    const Plexhub::Functions& library = registry_->Get();
+    if (library.getProperties == nullptr)
+        return;
+    uint64_t size = 0;
+    char* properties = library.getProperties(registry_->Handle(), sourceId, &AllocateList, &size);
+    if (properties == nullptr)
+        return;
+    const std::string text(properties, static_cast<std::size_t>(size));
+    std::free(properties);
+    const std::string key = std::string(DataMux::kConnectionProperty) + "=";
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t end = text.find('\n', line);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(line, key.size(), key) == 0) {
+            const uint64_t connection = std::strtoull(text.c_str() + line + key.size(), nullptr, 10);
+            if (connection != 0) {
+                const std::lock_guard lock(connectionsMutex_);
+                connections_[sourceId] = connection;
+            }
+            return;
+        }
+        line = end + 1;
+    }
+}
+
+uint64_t MessageClient_Plexhub::ConnectionOf(uint32_t sourceId)
+{
+    const std::lock_guard lock(connectionsMutex_);
+    const auto found = connections_.find(sourceId);
+    return found == connections_.end() ? 0 : found->second;
+}
+
+void MessageClient_Plexhub::Refuse(uint32_t sourceId)
+{
+    if (!HasRegistry())
+        return;
+    const Plexhub::Functions& library = registry_->Get();
+    if (library.setProperty != nullptr)
+        library.setProperty(registry_->Handle(), sourceId, DataMux::kRefuseProperty,
+                            "it sends faster than its messages are handled");
 }
 
 void MessageClient_Plexhub::SendString(const String& name, const String& payload)
@@ -195,11 +245,14 @@ void MessageClient_Plexhub::OnMessageData(uint32_t sourceId, const char* name, c
     auto copy = std::make_shared<std::vector<uint8_t>>(bytes, bytes + (bytes != nullptr ? payload.size : 0));
     const bool none = payload.data == nullptr;
     const std::size_t held = copy->size() + key.size();
-    inbox_.Post(
-        [this, key = std::move(key), copy, none, sourceId] {
-            Deliver(key, Payload{none ? nullptr : copy->data(), copy->size()}, sourceId);
-        },
-        sourceId, held);
+    // A neighbour whose messages come faster than this thread handles them is told so by its
+    // connection's end, never left to think it was heard.
+    if (!inbox_.Post(
+            [this, key = std::move(key), copy, none, sourceId] {
+                Deliver(key, Payload{none ? nullptr : copy->data(), copy->size()}, sourceId);
+            },
+            sourceId, held, ConnectionOf(sourceId)))
+        Refuse(sourceId);
 }
 
 void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples, uint32_t flag, uint32_t channelCount,
@@ -211,16 +264,20 @@ void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples,
     }
     const std::size_t count = samples != nullptr ? std::size_t{channelCount} * frameCount : 0;
     auto copy = std::make_shared<std::vector<float>>(samples, samples + count);
+    // A stream counted apart from the messages: blocks it cannot take now are dropped, as a
+    // stream that falls behind drops them, and its source's messages still come through.
+    const uint64_t connection = ConnectionOf(sourceId);
     inbox_.Post(
         [this, copy, sourceId, flag, frameCount, stamp, none = samples == nullptr] {
             DeliverAudio(sourceId, none ? 0 : reinterpret_cast<uintptr_t>(copy->data()), flag, frameCount, stamp);
         },
-        sourceId, count * sizeof(float));
+        kAudioSenders | sourceId, count * sizeof(float), connection != 0 ? kAudioSenders | connection : 0);
 }
 
 void MessageClient_Plexhub::OnSourceRegistered(uint32_t sourceId)
 {
     if (!inbox_.OnItsThread()) {
+        LearnConnection(sourceId);
         // Subscribed at once, so that nothing the new source sends before this thread pumps is
         // lost; subscribing again on this thread only renews the subscription.
         if (HasRegistry())
@@ -236,6 +293,10 @@ void MessageClient_Plexhub::OnSourceRegistered(uint32_t sourceId)
 void MessageClient_Plexhub::OnSourceUnregistered(uint32_t sourceId)
 {
     if (!inbox_.OnItsThread()) {
+        {
+            const std::lock_guard lock(connectionsMutex_);
+            connections_.erase(sourceId);
+        }
         inbox_.Post([this, sourceId] { OnSourceUnregistered(sourceId); });
         return;
     }

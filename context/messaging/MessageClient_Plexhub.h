@@ -85,6 +85,13 @@ private:
 
     bool HasRegistry() const;
     void SubscribeTo(uint32_t sourceId);
+    // [any-thread] The connection a source of another process comes over (0: this process's),
+    // learnt as the source registers, and forgotten as it goes.
+    void LearnConnection(uint32_t sourceId);
+    uint64_t ConnectionOf(uint32_t sourceId);
+    // [any-thread] A message of another process that the inbox would not take: its connection is
+    // refused, so that the sender sees it was not heard.
+    void Refuse(uint32_t sourceId);
     void Deliver(const std::string& name, const Payload& payload, uint32_t sourceId);
     void DeliverAudio(uint32_t sourceId, uint64_t samples, uint32_t flag, uint32_t frameCount, uint64_t stamp);
 
@@ -97,6 +104,8 @@ private:
     uint32_t channelCount_ = 0;
     // Whether the library holds claims: one that does not answers every claim with a refusal.
     bool claimsHeld_ = false;
+    std::mutex connectionsMutex_;
+    std::unordered_map<uint32_t, uint64_t> connections_;
     std::mutex handlersMutex_;
     std::unordered_map<std::string, HandlerEntry> handlers_;
     ReceivedAudio audio_;

@@ -51,9 +51,9 @@ bool ThreadInbox::Post(std::function<void()> call)
     return Enqueue(Waiting{std::move(call), 0, 0, false});
 }
 
-bool ThreadInbox::Post(std::function<void()> call, uint32_t sender, std::size_t bytes)
+bool ThreadInbox::Post(std::function<void()> call, uint64_t sender, std::size_t bytes, uint64_t group)
 {
-    return Enqueue(Waiting{std::move(call), sender, bytes, true});
+    return Enqueue(Waiting{std::move(call), sender, bytes, true, group});
 }
 
 bool ThreadInbox::Enqueue(Waiting waiting)
@@ -61,27 +61,33 @@ bool ThreadInbox::Enqueue(Waiting waiting)
     if (window_ == nullptr)
         return false;
     const std::lock_guard lock(mutex_);
-    Load* load = nullptr;
     if (waiting.counted) {
-        load = &loads_[waiting.sender];
-        if (load->calls >= kMaxWaitingPerSender || load->bytes + waiting.bytes > kMaxWaitingBytesPerSender) {
-            if (load->calls == 0)
-                loads_.erase(waiting.sender);
+        const auto full = [&](const auto& loads, auto key, std::size_t calls, std::size_t bytes) {
+            const auto found = loads.find(key);
+            return found != loads.end() &&
+                   (found->second.calls >= calls || found->second.bytes + waiting.bytes > bytes);
+        };
+        if (waiting.bytes > kMaxWaitingBytesPerSender ||
+            full(loads_, waiting.sender, kMaxWaitingPerSender, kMaxWaitingBytesPerSender) ||
+            (waiting.group != 0 && (waiting.bytes > kMaxWaitingBytesPerGroup ||
+                                    full(groupLoads_, waiting.group, kMaxWaitingPerGroup, kMaxWaitingBytesPerGroup))))
             return false;
-        }
     }
     // One wake-up for any number of calls.
     if (!woken_) {
-        if (!Win::PostMessageW(window_, GetWakeMessage(), 0, 0)) {
-            if (load != nullptr && load->calls == 0)
-                loads_.erase(waiting.sender);
+        if (!Win::PostLowPriorityMessageW(window_, GetWakeMessage(), 0, 0))
             return false;
-        }
         woken_ = true;
     }
-    if (load != nullptr) {
-        ++load->calls;
-        load->bytes += waiting.bytes;
+    if (waiting.counted) {
+        Load& load = loads_[waiting.sender];
+        ++load.calls;
+        load.bytes += waiting.bytes;
+        if (waiting.group != 0) {
+            Load& groupLoad = groupLoads_[waiting.group];
+            ++groupLoad.calls;
+            groupLoad.bytes += waiting.bytes;
+        }
     }
     waiting_.push_back(std::move(waiting));
     return true;
@@ -103,13 +109,18 @@ void ThreadInbox::Drain()
             next = std::move(waiting_.front());
             waiting_.pop_front();
             if (next.counted) {
-                const auto load = loads_.find(next.sender);
-                if (load != loads_.end()) {
+                const auto release = [&](auto& loads, auto key) {
+                    const auto load = loads.find(key);
+                    if (load == loads.end())
+                        return;
                     --load->second.calls;
                     load->second.bytes -= next.bytes;
                     if (load->second.calls == 0)
-                        loads_.erase(load);
-                }
+                        loads.erase(load);
+                };
+                release(loads_, next.sender);
+                if (next.group != 0)
+                    release(groupLoads_, next.group);
             }
         }
         next.call();
@@ -121,8 +132,9 @@ void ThreadInbox::Drain()
         woken_ = false;
         return;
     }
-    // The rest in a later wake-up, behind what else the thread has to do.
-    if (!Win::PostMessageW(window_, GetWakeMessage(), 0, 0))
+    // The rest in a later wake-up, behind what else the thread has to do: its input, paints and
+    // timers come first, and a pump runs one share, however fast the calls come.
+    if (!Win::PostLowPriorityMessageW(window_, GetWakeMessage(), 0, 0))
         woken_ = false;
 }
 

@@ -74,6 +74,17 @@ using SetPropertyFunction = int32_t (*)(RegistryHandle registry, uint32_t source
 // process ends, however it ends.
 inline constexpr const char* kClaimProperty = "claim";
 
+// A source of another process reads this property as the number of the connection that speaks
+// for it ("connection=N"), never reused in the process: the sources of one connection are one
+// neighbour, whose load a receiver bounds as a whole.
+inline constexpr const char* kConnectionProperty = "connection";
+
+// Setting this property on a source of another process refuses what its connection sends: the
+// connection is closed, with one line naming the process and the value (the reason) on the error
+// stream, and nothing more of it is delivered. The process meets this one again later, as after a
+// cut link. Answers 0 for a source of this process.
+inline constexpr const char* kRefuseProperty = "refuse";
+
 // Where the library finds the folder through which the instances of one user meet, when set (the
 // tests give each program a folder of its own); otherwise $XDG_RUNTIME_DIR, else /tmp.
 inline constexpr const char* kFolderVariable = "QX_DATAMUX_FOLDER";

@@ -271,7 +271,7 @@ void WaitMessage()
     std::unique_lock<std::mutex> lock(system.mutex);
     WindowSystem::Queue* queue = system.OwnQueue();
     // Timers fall due without a message: a bounded wait lets the caller look again.
-    if (queue->posted.empty() && queue->sent.empty())
+    if (queue->posted.empty() && queue->sent.empty() && queue->lowPriority.empty())
         queue->wake.wait_for(lock, std::chrono::milliseconds(5));
 }
 

@@ -50,7 +50,8 @@ bool WindowSystem::HandleOneSent(std::unique_lock<std::mutex>& lock, Queue& queu
 
 namespace {
 
-bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool input, bool followsFocus = false)
+bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool input, bool followsFocus = false,
+          bool lowPriority = false)
 {
     WindowSystem& system = ProcessWindows();
     const std::lock_guard<std::mutex> lock(system.mutex);
@@ -68,6 +69,11 @@ bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool inpu
         }
         queue = found->second.get();
     }
+    if (lowPriority) {
+        queue->lowPriority.push_back(MSG{handle, message, wParam, lParam, GetTickCount()});
+        queue->wake.notify_all();
+        return true;
+    }
     WindowSystem::Posted& posted = queue->posted.emplace_back(MSG{handle, message, wParam, lParam, GetTickCount()});
     posted.followsFocus = followsFocus;
     if (input) {
@@ -84,6 +90,11 @@ bool Post(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, bool inpu
 bool PostMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     return Post(handle, message, wParam, lParam, false);
+}
+
+bool PostLowPriorityMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    return Post(handle, message, wParam, lParam, false, false, true);
 }
 
 bool PostInputMessageW(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -207,18 +218,55 @@ bool Peek(MSG* message, HWND handle, uint32_t first, uint32_t last, uint32_t rem
         }
     }
     // Timer messages are made only while nothing else waits, and only for a look at every window.
-    if (!timers || !queue->posted.empty() || handle != nullptr || !InRange(WM_TIMER, first, last))
+    if (!timers || !queue->posted.empty())
         return false;
-    lock.unlock();
-    const uint32_t now = GetTickCount();
-    const std::optional<TimerRegistry::Due> due = ProcessTimers().TakeDue(now);
-    if (!due)
+    if (handle == nullptr && InRange(WM_TIMER, first, last)) {
+        lock.unlock();
+        const uint32_t now = GetTickCount();
+        const std::optional<TimerRegistry::Due> due = ProcessTimers().TakeDue(now);
+        if (due) {
+            if (due->window != nullptr)
+                *message =
+                    MSG{reinterpret_cast<HWND>(const_cast<void*>(due->window)), WM_TIMER, due->windowTimerId, 0, now};
+            else
+                *message = MSG{nullptr, WM_TIMER, due->id, kThreadTimerTag, now};
+            return true;
+        }
+        lock.lock();
+        // What a timer's look let in meanwhile goes first.
+        if (!queue->posted.empty() || !queue->sent.empty())
+            return false;
+    }
+    // Low-priority work last of all.
+    for (auto it = queue->lowPriority.begin(); it != queue->lowPriority.end(); ++it) {
+        if ((handle == nullptr || it->hwnd == handle) && InRange(it->message, first, last)) {
+            *message = *it;
+            if (remove != PM_NOREMOVE)
+                queue->lowPriority.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the first low-priority message of the calling thread's queue.
+bool TakeLowPriority(MSG& message)
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = system.OwnQueue();
+    if (queue->lowPriority.empty())
         return false;
-    if (due->window != nullptr)
-        *message = MSG{reinterpret_cast<HWND>(const_cast<void*>(due->window)), WM_TIMER, due->windowTimerId, 0, now};
-    else
-        *message = MSG{nullptr, WM_TIMER, due->id, kThreadTimerTag, now};
+    message = queue->lowPriority.front();
+    queue->lowPriority.pop_front();
     return true;
+}
+
+size_t LowPriorityWaiting()
+{
+    WindowSystem& system = ProcessWindows();
+    const std::lock_guard<std::mutex> lock(system.mutex);
+    return system.OwnQueue()->lowPriority.size();
 }
 
 }  // namespace
@@ -234,7 +282,7 @@ bool GetMessageW(MSG* message, HWND handle, uint32_t first, uint32_t last)
     while (!PeekMessageW(message, handle, first, last, PM_REMOVE)) {
         std::unique_lock<std::mutex> lock(system.mutex);
         WindowSystem::Queue* queue = system.OwnQueue();
-        if (queue->posted.empty() && queue->sent.empty()) {
+        if (queue->posted.empty() && queue->sent.empty() && queue->lowPriority.empty()) {
             // Timers fall due without a message, and the display's events without a wake-up:
             // look again soon while either may come.
             const DisplayBackend* backend = GetDisplayBackend();
@@ -289,6 +337,13 @@ size_t PumpMessages()
         ++dispatched;
     }
     drain();
+    // Those that wait now, once each: one that is posted again waits for the next pump, so work
+    // that reschedules itself costs a pump one share, after its input, paints and timers.
+    for (size_t waiting = LowPriorityWaiting(); waiting > 0 && TakeLowPriority(message); --waiting) {
+        DispatchMessageW(message);
+        ++dispatched;
+        drain();
+    }
     return dispatched;
 }
 
@@ -298,7 +353,7 @@ size_t CountQueuedMessages(uint32_t threadId)
     const std::lock_guard<std::mutex> lock(system.mutex);
     for (const auto& [thread, queue] : system.queues) {
         if (queue->threadId == threadId)
-            return queue->posted.size() + queue->sent.size();
+            return queue->posted.size() + queue->sent.size() + queue->lowPriority.size();
     }
     return 0;
 }

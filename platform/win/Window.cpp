@@ -115,6 +115,7 @@ bool DestroyWindow(HWND handle)
         const std::lock_guard<std::mutex> lock(system.mutex);
         for (auto& [thread, queue] : system.queues) {
             std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
+            std::erase_if(queue->lowPriority, [&](const MSG& message) { return message.hwnd == handle; });
             if (queue->active == handle)
                 queue->active = nullptr;
             if (queue->focus == handle)
@@ -144,8 +145,10 @@ bool DestroyWindow(HWND handle)
     std::erase(system.zOrder, handle);
     system.windows.erase(WindowKey(handle));
     // Messages posted during WM_NCDESTROY.
-    for (auto& [thread, queue] : system.queues)
+    for (auto& [thread, queue] : system.queues) {
         std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
+        std::erase_if(queue->lowPriority, [&](const MSG& message) { return message.hwnd == handle; });
+    }
     return true;
 }
 

@@ -456,6 +456,11 @@ void ResetInputState();
 // [any-thread] Queues the message for the window's thread; false for no window
 // (ERROR_INVALID_WINDOW_HANDLE) or a thread that ended. A null window posts to the calling thread.
 bool PostMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// [any-thread] As PostMessageW, for work that yields to everything else the thread has to do: it
+// is taken only while no posted message, paint or due timer waits, and a pump (PumpMessages)
+// dispatches only those that waited when it came to them, so one posted again from its own
+// handler waits for the next pump. For background work that reschedules itself in shares.
+bool PostLowPriorityMessageW(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // [any-thread] Queues a message without a window for the thread.
 bool PostThreadMessageW(uint32_t threadId, uint32_t message, WPARAM wParam, LPARAM lParam);
 // [its thread] Posts WM_QUIT to the calling thread.
@@ -481,7 +486,8 @@ bool TranslateMessage(const MSG& message);
 
 // [the queue's own] Handles everything that waits on the calling thread's queue, the way a message
 // loop does until its queue is empty: sent messages, posted messages, then each due timer once
-// (at the current tick), then what those posted. A WM_QUIT is taken and dropped: a loop that ends
+// (at the current tick), then what those posted, then the low-priority messages that wait then,
+// each once, and what they posted. A WM_QUIT is taken and dropped: a loop that ends
 // on it uses GetMessageW. The number of messages dispatched.
 size_t PumpMessages();
 

@@ -30,7 +30,7 @@ class WindowSystem {
 public:
     // The layout a library checks before it takes the program's object (QxWinShareWindows): raise
     // it with every change to the members below or to what they hold.
-    static constexpr uint32_t kLayoutVersion = 1;
+    static constexpr uint32_t kLayoutVersion = 2;
 
     struct Class {
         WNDCLASSEXA info;
@@ -94,6 +94,9 @@ public:
         std::thread::id thread;
         uint32_t threadId = 0;
         std::deque<Posted> posted;
+        // Posted with PostLowPriorityMessageW: taken only once no posted message, paint or due
+        // timer waits, and by a pump only those that waited when it came to them.
+        std::deque<MSG> lowPriority;
         // Each waits on its sender's stack until it is answered.
         std::deque<Sent*> sent;
         // Woken for every posted or sent message and every answer to a message this thread sent.

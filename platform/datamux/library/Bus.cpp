@@ -1,6 +1,9 @@
 #include "platform/datamux/library/Bus.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/datamux/library/Link.h"
@@ -93,10 +96,64 @@ Bus::Bus(const std::string&, uint32_t)
 
 uint32_t Bus::NewSourceId()
 {
-    if (link_ != nullptr)
-        return link_->NewSourceId();
+    if (link_ == nullptr) {
+        const std::lock_guard lock(mutex_);
+        return nextLocalId_++;
+    }
+    // The folder's counter hands out each ID once, but a source this process knows may hold one
+    // it has not handed out yet (a process that announced it before the counter was raised past
+    // it): such an ID is passed over.
+    for (std::size_t tries = 0; tries <= kMaxSourcesPerPeer; ++tries) {
+        const uint32_t id = link_->NewSourceId();
+        if (id == 0)
+            return 0;
+        const std::lock_guard lock(mutex_);
+        if (!local_.contains(id) && !remote_.contains(id) && !shadowed_.contains(id))
+            return id;
+    }
+    return 0;
+}
+
+uint32_t Bus::HighestKnownSourceId()
+{
     const std::lock_guard lock(mutex_);
-    return nextLocalId_++;
+    uint32_t highest = 0;
+    if (!local_.empty())
+        highest = std::max(highest, local_.rbegin()->first);
+    if (!remote_.empty())
+        highest = std::max(highest, remote_.rbegin()->first);
+    if (!shadowed_.empty())
+        highest = std::max(highest, shadowed_.rbegin()->first);
+    return highest;
+}
+
+void Bus::RenewClaims()
+{
+    const std::lock_guard lock(mutex_);
+    for (auto& [id, source] : local_) {
+        if (source.claimFd < 0)
+            continue;
+        // The file it locked is gone: the lock holds nothing, and its name may be another's file
+        // now, which is never removed here.
+        ::close(source.claimFd);
+        source.claimFd = link_->ClaimFile(source.claim);
+        if (source.claimFd < 0) {
+            std::fprintf(stderr, "datamux: the claim of \"%s\" was lost with the meeting folder\n",
+                         source.claim.c_str());
+            source.claim.clear();
+        }
+    }
+}
+
+void Bus::RaiseIdsPast(uint32_t id)
+{
+    // A source of another process that holds an ID the folder's counter has not handed out yet:
+    // the counter goes past it before a newcomer that knows nothing of it is handed it.
+    uint32_t raised = idsRaisedTo_.load();
+    while (id > raised && !idsRaisedTo_.compare_exchange_weak(raised, id)) {
+    }
+    if (id > raised && link_ != nullptr)
+        link_->RaiseIds(id);
 }
 
 bool Bus::RegisterSource(uint32_t& id, uint32_t channelCount, float sampleRate)
@@ -141,6 +198,13 @@ bool Bus::UnregisterSource(uint32_t id)
         link_->Broadcast(frame.data(), frame.size());
     }
     NotifySinks(id, kSourceUnregistered);
+    bool takenOver = false;
+    {
+        const std::lock_guard lock(mutex_);
+        takenOver = TakeShadow(id) != nullptr;
+    }
+    if (takenOver)
+        NotifySinks(id, kSourceRegistered);
     return true;
 }
 
@@ -246,7 +310,10 @@ bool Bus::RemoteSubscriptions(const Peer* peer, uint32_t sourceId, std::vector<S
     const std::lock_guard lock(mutex_);
     const auto owner = remote_.find(sourceId);
     if (owner == remote_.end() || owner->second.get() != peer)
-        return false;
+        return Shadows(peer, sourceId);
+    // What was read of a refused connection before its end is passed over.
+    if (peer->refused.load())
+        return true;
     if (const auto found = subscriptions_.find(sourceId); found != subscriptions_.end()) {
         for (const auto& [sinkId, subscription] : found->second)
             list.push_back(subscription);
@@ -379,50 +446,160 @@ uint32_t Bus::ChannelCount(uint32_t sourceId)
     return found == local_.end() ? 0 : found->second.channelCount;
 }
 
-bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
+uint64_t Bus::ConnectionOf(uint32_t sourceId)
 {
+    const std::lock_guard lock(mutex_);
+    const auto found = remote_.find(sourceId);
+    return found == remote_.end() ? 0 : found->second->serial;
+}
+
+bool Bus::Refuse(uint32_t sourceId, const char* why)
+{
+    std::shared_ptr<Peer> peer;
     {
         const std::lock_guard lock(mutex_);
-        if (local_.contains(id))
+        const auto found = remote_.find(sourceId);
+        if (found == remote_.end())
             return false;
-        const auto [found, added] = remote_.emplace(id, peer);
-        if (!added) {
+        peer = found->second;
+    }
+    Link::Refuse(*peer, why);
+    return true;
+}
+
+bool Bus::Shadows(const Peer* peer, uint32_t id) const
+{
+    const auto found = shadowed_.find(id);
+    return found != shadowed_.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                   [&](const std::weak_ptr<Peer>& p) { return p.lock().get() == peer; });
+}
+
+bool Bus::OnRemoteSourceAdded(const std::shared_ptr<Peer>& peer, uint32_t id)
+{
+    if (id == 0)
+        return false;
+    bool tooMany = false;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = remote_.find(id);
+        if (found != remote_.end() && found->second == peer)
+            return true;
+        tooMany = peer->sources + peer->shadowed >= kMaxSourcesPerPeer;
+    }
+    // Refused outside the tables' lock: the peer's write lock is taken before it elsewhere.
+    if (tooMany) {
+        Link::Refuse(*peer, "it announces more sources than one process has");
+        return false;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        const auto [found, added] = local_.contains(id) ? std::pair{remote_.end(), false} : remote_.emplace(id, peer);
+        if (added) {
+            ++peer->sources;
+        } else if (found != remote_.end() && found->second == peer) {
             // A source can be announced twice when it registered while its process connected.
-            if (found->second == peer)
-                return true;
+            return true;
+        } else if (found != remote_.end() && found->second->pid == peer->pid) {
             // Its process connects again only after it cut the older connection, whose end this
             // side may not have read yet: a process that was stopped first reads what waited on
             // the old one. The newer connection speaks for the source from now on (what still
             // comes over the old one for it ends that one); the source never left this side.
-            if (found->second->pid != peer->pid)
-                return false;
+            --found->second->sources;
             found->second = peer;
+            ++peer->sources;
+            return true;
+        } else {
+            // The ID is another's, here or in a process announced first: the one that holds it
+            // keeps it and its connection, and the newcomer's announcement alone is passed over
+            // (with what its connection says for that source). Should the holder go, the
+            // newcomer speaks for the ID from then on.
+            if (!Shadows(peer.get(), id)) {
+                shadowed_[id].push_back(peer);
+                ++peer->shadowed;
+            }
             return true;
         }
     }
+    RaiseIdsPast(id);
     NotifySinks(id, kSourceRegistered);
     return true;
 }
 
+bool Bus::ForgetShadow(const Peer* peer, uint32_t id)
+{
+    const auto found = shadowed_.find(id);
+    if (found == shadowed_.end())
+        return false;
+    bool forgot = false;
+    std::erase_if(found->second, [&](const std::weak_ptr<Peer>& p) {
+        const auto held = p.lock();
+        forgot = forgot || held.get() == peer;
+        return held == nullptr || held.get() == peer;
+    });
+    if (found->second.empty())
+        shadowed_.erase(found);
+    return forgot;
+}
+
+std::shared_ptr<Peer> Bus::TakeShadow(uint32_t id)
+{
+    const auto found = shadowed_.find(id);
+    if (found == shadowed_.end() || local_.contains(id) || remote_.contains(id))
+        return nullptr;
+    std::shared_ptr<Peer> next;
+    while (next == nullptr && !found->second.empty()) {
+        next = found->second.front().lock();
+        found->second.erase(found->second.begin());
+        if (next != nullptr && next->refused.load())
+            next = nullptr;
+    }
+    if (found->second.empty())
+        shadowed_.erase(found);
+    if (next != nullptr) {
+        --next->shadowed;
+        remote_.emplace(id, next);
+        ++next->sources;
+    }
+    return next;
+}
+
 bool Bus::OnRemoteSourceRemoved(const std::shared_ptr<Peer>& peer, uint32_t id)
 {
+    bool takenOver = false;
     {
         const std::lock_guard lock(mutex_);
         const auto found = remote_.find(id);
-        if (found == remote_.end() || found->second != peer)
-            return false;
+        if (found == remote_.end() || found->second != peer) {
+            if (!ForgetShadow(peer.get(), id))
+                return false;
+            --peer->shadowed;
+            return true;
+        }
         remote_.erase(found);
+        --peer->sources;
         subscriptions_.erase(id);
+        takenOver = TakeShadow(id) != nullptr;
     }
     NotifySinks(id, kSourceUnregistered);
+    if (takenOver)
+        NotifySinks(id, kSourceRegistered);
     return true;
 }
 
 void Bus::OnPeerGone(const std::shared_ptr<Peer>& peer)
 {
     std::vector<uint32_t> gone;
+    std::vector<uint32_t> takenOver;
     {
         const std::lock_guard lock(mutex_);
+        for (auto it = shadowed_.begin(); it != shadowed_.end();) {
+            std::erase_if(it->second, [&](const std::weak_ptr<Peer>& p) {
+                const auto held = p.lock();
+                return held == nullptr || held == peer;
+            });
+            it = it->second.empty() ? shadowed_.erase(it) : std::next(it);
+        }
+        peer->shadowed = 0;
         for (auto it = remote_.begin(); it != remote_.end();) {
             if (it->second == peer) {
                 gone.push_back(it->first);
@@ -432,9 +609,15 @@ void Bus::OnPeerGone(const std::shared_ptr<Peer>& peer)
                 ++it;
             }
         }
+        for (const uint32_t id : gone) {
+            if (TakeShadow(id) != nullptr)
+                takenOver.push_back(id);
+        }
     }
     for (const uint32_t id : gone)
         NotifySinks(id, kSourceUnregistered);
+    for (const uint32_t id : takenOver)
+        NotifySinks(id, kSourceRegistered);
 }
 
 bool Bus::OnRemoteMessage(const std::shared_ptr<Peer>& peer, uint32_t sourceId, const char* name,

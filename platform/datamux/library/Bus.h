@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -65,6 +66,10 @@ public:
                    uint32_t frameCount, uint64_t stamp);
     // The source's claim (kClaimProperty); false when another source holds the name.
     bool Claim(uint32_t sourceId, const std::string& name);
+    // The connection of a source of another process (kConnectionProperty); 0 for any other.
+    uint64_t ConnectionOf(uint32_t sourceId);
+    // Refuses the connection of a source of another process (kRefuseProperty); false for any other.
+    bool Refuse(uint32_t sourceId, const char* why);
     float SamplingRate(uint32_t sourceId);
     uint32_t ChannelCount(uint32_t sourceId);
 
@@ -79,6 +84,11 @@ public:
     void OnPeerGone(const std::shared_ptr<Peer>& peer);
     // [link-thread] The IDs of this process's sources, for a peer that just connected.
     std::vector<uint32_t> LocalSources();
+    // [link-thread] The highest source ID this process knows to be live (0: none).
+    uint32_t HighestKnownSourceId();
+    // [link-thread] Takes the claims of this process's sources again, in a meeting folder made
+    // anew; a claim another process took meanwhile is let go, saying so on the error stream.
+    void RenewClaims();
 
 private:
     struct Source {
@@ -93,6 +103,13 @@ private:
     Bus(const std::string& name, uint32_t kind);
 
     uint32_t NewSourceId();
+    // Raises the folder's counter past a source ID another process announced.
+    void RaiseIdsPast(uint32_t id);
+    // [under mutex_] Whether the peer announced the ID while another held it; forgets that; and
+    // hands the ID, once nobody holds it, to the first live peer that announced it so.
+    bool Shadows(const Peer* peer, uint32_t id) const;
+    bool ForgetShadow(const Peer* peer, uint32_t id);
+    std::shared_ptr<Peer> TakeShadow(uint32_t id);
     // Each of these takes a snapshot under the mutex and calls outside it.
     void NotifySinks(uint32_t sourceId, uint32_t event);
     // False when the source is not one the peer announced.
@@ -104,6 +121,9 @@ private:
     std::mutex mutex_;
     std::map<uint32_t, Source> local_;
     std::map<uint32_t, std::shared_ptr<Peer>> remote_;
+    // Sources that peers announced while another held their ID, oldest announcement first.
+    std::map<uint32_t, std::vector<std::weak_ptr<Peer>>> shadowed_;
+    std::atomic<uint32_t> idsRaisedTo_{0};
     std::map<uint32_t, std::shared_ptr<Sink>> sinks_;
     std::map<uint32_t, std::map<uint32_t, Subscription>> subscriptions_;  // source -> sink -> callbacks
     std::vector<std::unique_ptr<Input>> retiredInputs_;

@@ -133,21 +133,39 @@ QX_DATAMUX_EXPORT uint32_t GetChannelCount(RegistryHandle registry, uint32_t sou
     return bus != nullptr ? bus->ChannelCount(sourceId) : 0;
 }
 
-// Sources carry no properties to read here.
-QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle, uint32_t, AllocateFunction, uint64_t* size)
+// A source of another process carries its connection (kConnectionProperty); others carry none.
+QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle registry, uint32_t sourceId, AllocateFunction allocate,
+                                      uint64_t* size)
 {
     if (size != nullptr)
         *size = 0;
-    return nullptr;
+    Bus* bus = Bus::FromHandle(registry);
+    if (bus == nullptr || allocate == nullptr || size == nullptr)
+        return nullptr;
+    const uint64_t connection = bus->ConnectionOf(sourceId);
+    if (connection == 0)
+        return nullptr;
+    const std::string text = std::string(kConnectionProperty) + "=" + std::to_string(connection) + "\n";
+    auto* list = static_cast<char*>(allocate(text.size()));
+    if (list == nullptr)
+        return nullptr;
+    std::memcpy(list, text.data(), text.size());
+    *size = text.size();
+    return list;
 }
 
-// The one property a source can set is its claim (see kClaimProperty); any other is refused.
+// A source sets its claim (kClaimProperty), and refuses a source of another process
+// (kRefuseProperty); any other property is refused.
 QX_DATAMUX_EXPORT int32_t SetProperty(RegistryHandle registry, uint32_t sourceId, const char* name, const char* value)
 {
     Bus* bus = Bus::FromHandle(registry);
-    if (bus == nullptr || name == nullptr || value == nullptr || std::strcmp(name, kClaimProperty) != 0)
+    if (bus == nullptr || name == nullptr || value == nullptr)
         return 0;
-    return bus->Claim(sourceId, value) ? 1 : 0;
+    if (std::strcmp(name, kClaimProperty) == 0)
+        return bus->Claim(sourceId, value) ? 1 : 0;
+    if (std::strcmp(name, kRefuseProperty) == 0)
+        return bus->Refuse(sourceId, value) ? 1 : 0;
+    return 0;
 }
 
 // Every entry has the type that the loader resolves it as.

@@ -40,8 +40,8 @@ int MillisecondsUntil(Clock::time_point when)
 }
 
 // Made when missing; then it must be a folder of this user that nobody else may enter. A path
-// that fails says so once on the error stream: meeting the other processes is off then.
-bool MakePrivateFolder(const std::string& path)
+// that fails says so on the error stream when `say`: meeting the other processes is off then.
+bool MakePrivateFolder(const std::string& path, bool say = true)
 {
     const char* why = nullptr;
     struct stat status {};
@@ -57,7 +57,8 @@ bool MakePrivateFolder(const std::string& path)
         why = "open to other users";
     if (why == nullptr)
         return true;
-    std::fprintf(stderr, "datamux: not meeting other processes: %s is %s\n", path.c_str(), why);
+    if (say)
+        std::fprintf(stderr, "datamux: not meeting other processes: %s is %s\n", path.c_str(), why);
     return false;
 }
 
@@ -136,8 +137,76 @@ public:
 
     int Fd() const { return fd_; }
 
-private:
+protected:
+    FileLock() : fd_(-1) {}
     int fd_;
+};
+
+bool SameFile(int fd, const std::string& path)
+{
+    struct stat held {};
+    struct stat there {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &there) == 0 && held.st_ino == there.st_ino &&
+           held.st_dev == there.st_dev;
+}
+
+// The folder's join lock. Its holder writes its process ID into the file; a lock whose holder is
+// gone (a copy of its descriptor lives on in a child) or that was taken longer ago than any join
+// takes (its holder stopped) is taken over: the file is removed, and the lock of the file made in
+// its place is the one that counts, as a claim's is.
+class JoinLock : public FileLock {
+public:
+    JoinLock(const std::string& path, std::chrono::milliseconds wait)
+    {
+        const auto deadline = Clock::now() + wait;
+        for (int takeovers = 0;;) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (SameFile(fd, path)) {
+                    const std::string pid = std::to_string(::getpid());
+                    // Its time is the file's: the write stamps it.
+                    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+                        ::futimens(fd, nullptr);
+                    fd_ = fd;
+                    return;
+                }
+                // Taken over meanwhile: the lock of the file there now counts.
+                ::close(fd);
+                continue;
+            }
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            if (busy && takeovers < 4 && Stale(fd) && SameFile(fd, path)) {
+                ::unlink(path.c_str());
+                ::close(fd);
+                ++takeovers;
+                continue;
+            }
+            ::close(fd);
+            if (!busy || Clock::now() >= deadline)
+                return;
+            ::usleep(5000);
+        }
+    }
+
+private:
+    static bool Stale(int fd)
+    {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            return false;
+        char text[16] = {};
+        const ssize_t got = ::pread(fd, text, sizeof(text) - 1, 0);
+        const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t age = (int64_t{now.tv_sec} - status.st_mtim.tv_sec) * 1000 +
+                            (int64_t{now.tv_nsec} - status.st_mtim.tv_nsec) / 1000000;
+        return age > kStaleJoinLock.count();
+    }
 };
 
 std::string Sanitized(const std::string& name)
@@ -149,39 +218,67 @@ std::string Sanitized(const std::string& name)
 }
 
 // The socket files this process listens on, removed when it exits: the buses (and their links)
-// live until the process ends and are never destroyed.
+// live until the process ends and are never destroyed. Their link threads still run then, so the
+// list itself is never destroyed either, and a file bound once it was cleared is refused (the link
+// would otherwise listen again on a file that nobody removes).
 class OwnSocketFiles {
 public:
     static OwnSocketFiles& Get()
     {
-        static OwnSocketFiles files;
-        return files;
+        static OwnSocketFiles* const files = new OwnSocketFiles;
+        static const Closer closer{files};
+        return *files;
     }
-    void Add(const std::string& path)
+    // False once the process is exiting: the file is not listed, and its caller removes it.
+    bool Add(const std::string& path)
     {
         const std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
         paths_.insert(path);
+        return true;
     }
     void Remove(const std::string& path)
     {
         const std::lock_guard lock(mutex_);
         paths_.erase(path);
     }
-    ~OwnSocketFiles()
+    bool Exiting()
     {
+        const std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+private:
+    struct Closer {
+        OwnSocketFiles* files;
+        ~Closer() { files->Close(); }
+    };
+
+    OwnSocketFiles() = default;
+    void Close()
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
         // A child made by fork() inherits the list but not the sockets.
         if (::getpid() != owner_)
             return;
         for (const std::string& path : paths_)
             ::unlink(path.c_str());
+        paths_.clear();
     }
 
-private:
-    OwnSocketFiles() = default;
     const pid_t owner_ = ::getpid();
     std::mutex mutex_;
     std::set<std::string> paths_;
+    bool closed_ = false;
 };
+
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 }  // namespace
 
@@ -193,6 +290,10 @@ std::vector<uint8_t> SourceFrame(FrameType type, uint32_t id)
     frame[4] = static_cast<uint8_t>(type);
     std::memcpy(frame.data() + kFrameHeader, &id, 4);
     return frame;
+}
+
+Peer::Peer(int socket, pid_t process) : fd(socket), pid(process), serial(NextSerial())
+{
 }
 
 Peer::~Peer()
@@ -247,7 +348,7 @@ Link::~Link()
         [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
         thread_.join();
     }
-    const std::string own = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+    const std::string own = OwnSocketPath();
     ::unlink(own.c_str());
     OwnSocketFiles::Get().Remove(own);
     ::close(listener_);
@@ -255,24 +356,81 @@ Link::~Link()
     ::close(wakeWrite_);
 }
 
-bool Link::Join()
+std::string Link::OwnSocketPath() const
+{
+    return folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+}
+
+bool Link::Listen(int socket)
 {
     sockaddr_un own{};
-    const std::string ownPath = folder_ + "/" + std::to_string(::getpid()) + kSocketSuffix;
+    const std::string ownPath = OwnSocketPath();
     if (!SocketAddress(ownPath, own))
         return false;
-    // A process that holds the lock and stopped must not stop this one: past the wait it joins
-    // without connecting, and the others reach it from their link threads.
-    const FileLock joining(folder_ + "/join.lock", kJoinLockWait);
     // A socket file of our own process ID was left by a process that ended before us; nobody else
     // binds this name.
     ::unlink(own.sun_path);
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(listener_, 64) != 0)
+    struct stat bound {};
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&own), sizeof(own)) != 0 || ::listen(socket, 64) != 0 ||
+        ::stat(ownPath.c_str(), &bound) != 0)
         return false;
-    OwnSocketFiles::Get().Add(ownPath);
+    if (!OwnSocketFiles::Get().Add(ownPath)) {
+        ::unlink(ownPath.c_str());
+        return false;
+    }
+    ownSocketDevice_ = bound.st_dev;
+    ownSocketInode_ = bound.st_ino;
+    return true;
+}
+
+bool Link::Join()
+{
+    // A process that holds the lock and stopped must not stop this one: past the wait it joins
+    // without connecting, and the others reach it from their link threads.
+    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
+    if (!Listen(listener_))
+        return false;
     if (joining.Fd() >= 0)
         ConnectToFolder(true, Clock::now() + kConnectWait);
     return true;
+}
+
+bool Link::OwnSocketGone() const
+{
+    struct stat there {};
+    return ::stat(OwnSocketPath().c_str(), &there) != 0 || there.st_dev != ownSocketDevice_ ||
+           there.st_ino != ownSocketInode_;
+}
+
+void Link::Rejoin()
+{
+    // The folder (or only this process's socket file) was removed while the process ran: nobody
+    // could reach it any more, and the folder's counter and claims were lost with it. It joins
+    // again as a newcomer does, keeping the connections it has; until the folder can be made
+    // again it looks at every periodic check, saying nothing.
+    if (OwnSocketFiles::Get().Exiting())
+        return;
+    const std::size_t slash = folder_.rfind('/');
+    if (!MakePrivateFolder(folder_.substr(0, slash), false) || !MakePrivateFolder(folder_, false))
+        return;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return;
+    const JoinLock joining(folder_ + "/join.lock", kJoinLockWait);
+    // Before anyone can reach this process again: the counter goes past every source ID it knows
+    // to be live, so that no newcomer is handed one of them, and its sources' claims are taken
+    // again, so that no newcomer takes one of their names.
+    RaiseIds(bus_.HighestKnownSourceId());
+    bus_.RenewClaims();
+    if (!Listen(socket)) {
+        ::close(socket);
+        return;
+    }
+    ::close(listener_);
+    listener_ = socket;
+    acceptPausedUntil_ = {};
+    if (joining.Fd() >= 0)
+        ConnectToFolder(true, Clock::now() + kConnectWait);
 }
 
 void Link::ConnectToFolder(bool everyone, Clock::time_point deadline)
@@ -324,6 +482,21 @@ void Link::ConnectToFolder(bool everyone, Clock::time_point deadline)
 void Link::Start()
 {
     thread_ = std::thread([this] { Run(); });
+}
+
+void Link::RaiseIds(uint32_t atLeast)
+{
+    if (atLeast == 0)
+        return;
+    const FileLock counter(folder_ + "/ids", kJoinLockWait);
+    if (counter.Fd() < 0)
+        return;
+    uint32_t last = 0;
+    if (::pread(counter.Fd(), &last, sizeof(last), 0) != static_cast<ssize_t>(sizeof(last)))
+        last = 0;
+    if (last < atLeast) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(counter.Fd(), &atLeast, sizeof(atLeast), 0);
+    }
 }
 
 uint32_t Link::NewSourceId()
@@ -439,6 +612,16 @@ bool Link::Flush(Peer& peer)
     return !peer.broken;
 }
 
+void Link::Refuse(Peer& peer, const char* why)
+{
+    if (peer.refused.exchange(true))
+        return;
+    std::fprintf(stderr, "datamux: closing the connection of process %d: %s\n", static_cast<int>(peer.pid), why);
+    const std::lock_guard lock(peer.writeMutex);
+    if (!peer.broken)
+        CutOff(peer);
+}
+
 void Link::Wake()
 {
     // One byte wakes the thread; more would only fill the pipe.
@@ -481,12 +664,12 @@ void Link::AddPeer(const std::shared_ptr<Peer>& peer)
         peers_.push_back(peer);
         peerCount_.store(peers_.size());
     }
-    std::vector<uint8_t> frames;
+    std::vector<uint8_t> frames = SourceFrame(FrameType::kKeepAlive, 0);
     for (const uint32_t id : bus_.LocalSources()) {
         const auto frame = SourceFrame(FrameType::kSourceAdded, id);
         frames.insert(frames.end(), frame.begin(), frame.end());
     }
-    if (!frames.empty()) {
+    {
         peer->queued.push_back(std::move(frames));
         peer->queuedBytes.store(peer->queued.back().size());
         Wake();
@@ -526,9 +709,21 @@ void Link::Accept()
 void Link::Adopt(int socket)
 {
     pid_t pid = 0;
-    if (!SameUser(socket, pid) || peerCount_.load() >= kMaxPeers) {
+    if (!SameUser(socket, pid)) {
         ::close(socket);
         return;
+    }
+    // Full: the newcomer takes the idlest one's place, so that connections that say nothing
+    // never lock the processes of the folder out.
+    if (peerCount_.load() >= kMaxPeers) {
+        std::shared_ptr<Peer> idlest;
+        for (const auto& peer : PeersSnapshot()) {
+            if (idlest == nullptr || (!peer->heard && idlest->heard) ||
+                (peer->heard == idlest->heard && peer->lastHeard < idlest->lastHeard))
+                idlest = peer;
+        }
+        if (idlest != nullptr)
+            RemovePeer(idlest);
     }
     try {
         AddPeer(std::make_shared<Peer>(socket, pid));
@@ -594,8 +789,17 @@ void Link::RunOnce(std::vector<pollfd>& polled)
     }
     if (Clock::now() >= nextRejoin_) {
         nextRejoin_ = Clock::now() + kRejoinInterval;
+        const auto keepAlive = SourceFrame(FrameType::kKeepAlive, 0);
+        for (const auto& peer : PeersSnapshot()) {
+            if (!peer->heard && Clock::now() - peer->connectedAt > kFirstFrameWait)
+                RemovePeer(peer);
+            else
+                Send(*peer, keepAlive.data(), keepAlive.size());
+        }
+        if (OwnSocketGone())
+            Rejoin();
         // Not now when another process is joining: it connects to this one itself.
-        const FileLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
+        const JoinLock joining(folder_ + "/join.lock", std::chrono::milliseconds(0));
         if (joining.Fd() >= 0) {
             // Connections that wait in the backlog are taken first, so that a process that just
             // joined is known before the folder is looked at.
@@ -636,6 +840,8 @@ bool Link::ReadFrom(const std::shared_ptr<Peer>& peer)
         const auto type = static_cast<FrameType>(data[offset + 4]);
         if (!Dispatch(peer, type, data + offset + kFrameHeader, length))
             return false;
+        peer->heard = true;
+        peer->lastHeard = Clock::now();
         offset += kFrameHeader + length;
     }
     if (data == input.data()) {
@@ -671,6 +877,8 @@ bool Link::Dispatch(const std::shared_ptr<Peer>& peer, FrameType type, const uin
         const MessageData data{payloadSize == 0 ? nullptr : body + 8 + nameLength, payloadSize};
         return bus_.OnRemoteMessage(peer, source, reinterpret_cast<const char*>(body + 8), data);
     }
+    case FrameType::kKeepAlive:
+        return true;
     case FrameType::kAudio: {
         uint32_t fields[3];
         uint64_t stamp = 0;

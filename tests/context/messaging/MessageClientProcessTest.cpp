@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,11 +58,17 @@ bool PumpUntil(const std::function<bool()>& condition)
 // The helper process (tests/support/DataMuxPeer.cpp), killed if still running when this goes.
 class Peer {
 public:
-    Peer()
+    // Its error stream goes to `errors` when given.
+    explicit Peer(const std::filesystem::path& errors = {})
     {
         char* const arguments[] = {const_cast<char*>(QX_DATAMUX_PEER), const_cast<char*>(QX_DATAMUX_LIBRARY), nullptr};
-        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, nullptr, nullptr, arguments, environ) != 0)
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawn(&pid_, QX_DATAMUX_PEER, &actions, nullptr, arguments, environ) != 0)
             pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Peer()
     {
@@ -177,13 +184,26 @@ std::filesystem::path SocketOf(pid_t pid)
 // a u32 length of what follows the type byte, the type byte, the body.
 class WireClient {
 public:
-    explicit WireClient(const std::filesystem::path& socketPath, bool blocking = true)
+    // Connected by a short-lived child process when not `ownProcess`: the other end sees a
+    // process of its own (the kernel tells the connecting one), whose socket this one uses.
+    explicit WireClient(const std::filesystem::path& socketPath, bool blocking = true, bool ownProcess = true)
         : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0))
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-        if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        bool connected = false;
+        if (fd_ >= 0 && ownProcess) {
+            connected = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        } else if (fd_ >= 0) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : 1);
+            int status = 1;
+            connected = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+        }
+        if (fd_ >= 0 && !connected) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -507,6 +527,88 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     ::kill(stopped.Pid(), SIGCONT);
 }
 
+// Whether two peer processes met: each relays one count to every process it reaches (this one
+// has no handler for it), then each reports what it counted, which is 0 until they met.
+bool PeersMet(Listener& listener)
+{
+    const std::string relayed = std::string("count") + '\0' + "x";
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < end) {
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        const std::size_t before = listener.heard.size();
+        const std::size_t reports = listener.CountOf("counted");
+        listener.Client().Send("report", Payload{});
+        if (!PumpUntil([&] { return listener.CountOf("counted") >= reports + 2; }))
+            return false;
+        for (std::size_t i = before; i < listener.heard.size(); ++i) {
+            if (listener.heard[i].name == "counted" && listener.heard[i].text != "0")
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(MessageClientAcrossProcesses, AStoppedHolderOfTheJoinLockKeepsNoLaterProcessesApart)
+{
+    Listener listener;
+    // A process that took the folder's join lock as a joining process does, and stopped there.
+    const std::filesystem::path lockPath = MeetingFolder() / "join.lock";
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close_range(3, ~0u, 0);
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+            ::_exit(1);
+        const std::string pid = std::to_string(::getpid());
+        if (::ftruncate(lock, 0) != 0 || ::write(lock, pid.data(), pid.size()) < 0)
+            ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    const std::unique_ptr<void, std::function<void(void*)>> reaper(reinterpret_cast<void*>(1), [holder](void*) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    // Two processes started behind it meet each other, not only this one. Their "ready" may go
+    // before anyone reached them: that they were reached is this process's notice of them.
+    const std::size_t known = listener.added.size();
+    Peer first;
+    Peer second;
+    ASSERT_TRUE(first.Started() && second.Started());
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() >= known + 2; }));
+    EXPECT_TRUE(PeersMet(listener));
+}
+
+TEST_F(MessageClientWithAPeer, ConnectionsThatSayNothingNeverLockOutANewProcess)
+{
+    // More idle connections than a process keeps (256), some of them with a frame begun and
+    // never ended.
+    std::vector<std::unique_ptr<WireClient>> squatters;
+    for (std::size_t i = 0; i < 300; ++i) {
+        squatters.push_back(std::make_unique<WireClient>(SocketOf(peer.Pid())));
+        ASSERT_TRUE(squatters.back()->Connected());
+        if (i % 4 == 0) {
+            ASSERT_TRUE(squatters.back()->Write({200, 0, 0, 0, 3, 1, 2}));
+        }
+    }
+    // A process that starts now still meets the peer, and this one keeps its own connection.
+    const std::size_t known = listener.added.size();
+    Peer fresh;
+    ASSERT_TRUE(fresh.Started());
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() > known; }));
+    EXPECT_TRUE(PeersMet(listener));
+    EXPECT_TRUE(Answers(listener, "crowded"));
+    // Every one of them is closed in the end, never held for good.
+    for (const auto& squatter : squatters)
+        EXPECT_TRUE(squatter->AwaitClosed());
+    EXPECT_TRUE(Answers(listener, "after"));
+}
+
 TEST_F(MessageClientWithAPeer, APeerThatStopsReadingNeverHoldsTheSenderAndMeetsItAgain)
 {
     ::kill(peer.Pid(), SIGSTOP);
@@ -576,50 +678,92 @@ TEST_F(MessageClientWithAPeer, ASourceAnnouncedAgainByItsProcessMovesToTheNewerC
     EXPECT_TRUE(Answers(listener, "after"));
 }
 
-TEST_F(MessageClientWithAPeer, AFloodFromOneConnectionStaysBoundedAndOthersAreAnswered)
+std::string Read(const std::filesystem::path& path)
 {
-    [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
-    WireClient wire(SocketOf(peer.Pid()));
-    ASSERT_TRUE(wire.Connected());
-    ASSERT_TRUE(wire.Write(WireClient::SourceAdded(0x7FFF0001)));
-    // The flood goes on until told to stop, so each answer below came while it went on: a peer that
-    // served the flooding connection before the others would leave a ping unanswered for as long
-    // as the flood lasts. How soon a ping is answered during a flood is MessageClientBench's
-    // BM_PingDuringAFlood.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> held{false};
-    std::atomic<int> sent{0};
-    std::thread flood([&] {
-        const std::vector<uint8_t> one = WireClient::Message(0x7FFF0001, "count", "12345678");
-        std::vector<uint8_t> batch;
-        for (int i = 0; i < 4096; ++i)
-            batch.insert(batch.end(), one.begin(), one.end());
-        while (!stop.load()) {
-            if (!wire.Write(batch)) {
-                held = true;
-                return;
-            }
-            sent += 4096;
+// A neighbour that sends faster than the instance's thread handles it, from one source or from
+// many that one connection announces, or that announces sources without end: what waits for the
+// thread stays bounded per connection, the neighbour is told by its connection's end (and the
+// instance says why), and a well-behaved peer is answered throughout and after.
+TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswered)
+{
+    struct Case {
+        const char* what;
+        uint32_t sources;
+        bool requests;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"requests from one source", 1, true, "sends faster than its messages are handled"},
+        {"requests from 512 sources", 512, true, "sends faster than its messages are handled"},
+        {"sources without end", 1000000, false, "announces more sources than one process has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::ScratchFolder scratch("qx-flood");
+        const std::filesystem::path errors = scratch.Path() / "stderr";
+        Listener listener;
+        Peer peer(errors);
+        ASSERT_TRUE(peer.Started());
+        ASSERT_TRUE(listener.AwaitReady().has_value());
+        const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+
+        WireClient wire(SocketOf(peer.Pid()));
+        ASSERT_TRUE(wire.Connected());
+        constexpr uint32_t kFirst = 0x70000000;
+        const uint32_t announced = c.requests ? c.sources : 0;
+        std::vector<uint8_t> announcements;
+        for (uint32_t i = 0; i < announced; ++i) {
+            const auto frame = WireClient::SourceAdded(kFirst + i);
+            announcements.insert(announcements.end(), frame.begin(), frame.end());
         }
-    });
-    // Pings until the flood has sent as much as the bound must hold against.
-    bool answered = true;
-    int asked = 0;
-    while (answered && !held.load() && sent.load() < 5'000'000) {
-        ++asked;
-        answered = Answers(listener, "during");
-    }
-    stop = true;
-    flood.join();
-    EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
-    EXPECT_FALSE(held.load()) << "the flooding connection was cut or no longer read";
-    // What waits for the instance's thread is bounded per connection; the rest is dropped. Under
-    // the address sanitizer freed memory waits in its quarantine, so the peak says nothing there.
+        ASSERT_TRUE(wire.Write(announcements));
+        // The flood goes on until the peer ends the connection, so each answer below came while
+        // it went on. How soon a ping is answered during a flood is MessageClientBench's
+        // BM_PingDuringAFlood.
+        std::atomic<bool> stop{false};
+        std::atomic<bool> closed{false};
+        std::thread flood([&] {
+            uint32_t next = 0;
+            while (!stop.load()) {
+                std::vector<uint8_t> batch;
+                for (int i = 0; i < 4096; ++i, ++next) {
+                    const auto frame = c.requests
+                                           ? WireClient::Message(kFirst + next % c.sources, "count", "12345678")
+                                           : WireClient::SourceAdded(kFirst + next % c.sources);
+                    batch.insert(batch.end(), frame.begin(), frame.end());
+                }
+                if (!wire.Write(batch)) {
+                    closed = true;
+                    return;
+                }
+            }
+        });
+        bool answered = true;
+        int asked = 0;
+        while (answered && !closed.load() && asked < 100000) {
+            ++asked;
+            answered = Answers(listener, "during");
+        }
+        stop = true;
+        flood.join();
+        EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
+        EXPECT_TRUE(closed.load()) << "the flooding connection was never refused";
+        // Under the address sanitizer freed memory waits in its quarantine, so the peak says
+        // nothing there.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 100 * 1024);
+        EXPECT_LT(StatusKilobytes(peer.Pid(), "VmHWM"), before + 20 * 1024);
 #endif
-    EXPECT_TRUE(Answers(listener, "after"));
+        EXPECT_TRUE(Answers(listener, "after"));
+        const std::string said = Read(errors);
+        EXPECT_NE(said.find("datamux: closing the connection of process " + std::to_string(::getpid()) + ": it " +
+                            c.said),
+                  std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
@@ -722,6 +866,241 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
 #endif
     int status = 0;
     EXPECT_EQ(::waitpid(peer.Pid(), &status, WNOHANG), 0);
+}
+
+// Whether the `peers` peer processes (all of which reach this one) all met each other: each relays
+// one count to every process it reaches, and every one of them counts `others` of them in the end.
+// The counts a report answers are those that came before it, so the reports are summed until
+// they stop growing; a round whose sums stay short (or pass the mark with counts of an earlier
+// round) is done again.
+bool AwaitAllMet(Listener& listener, std::size_t peers, std::size_t others)
+{
+    const std::string relayed = std::string("count") + '\0' + "x";
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    // The reports since `before`, by their senders.
+    const auto report = [&](std::map<uint32_t, std::size_t>& sums) {
+        const std::size_t before = listener.heard.size();
+        const std::size_t counted = listener.CountOf("counted");
+        listener.Client().Send("report", Payload{});
+        if (!PumpUntil([&] { return listener.CountOf("counted") >= counted + peers; }))
+            return false;
+        for (std::size_t i = before; i < listener.heard.size(); ++i) {
+            if (listener.heard[i].name == "counted")
+                sums[listener.heard[i].from] += std::strtoull(listener.heard[i].text.c_str(), nullptr, 10);
+        }
+        return true;
+    };
+    while (std::chrono::steady_clock::now() < end) {
+        std::map<uint32_t, std::size_t> sums;
+        if (!report(sums))
+            return false;
+        sums.clear();
+        listener.Client().Send("relay", Payload{relayed.data(), relayed.size()});
+        for (int unchanged = 0; unchanged < 5;) {
+            const std::map<uint32_t, std::size_t> last = sums;
+            if (!report(sums))
+                return false;
+            if (sums.size() == peers &&
+                std::all_of(sums.begin(), sums.end(), [&](const auto& sum) { return sum.second == others; }))
+                return true;
+            unchanged = sums == last ? unchanged + 1 : 0;
+        }
+    }
+    return false;
+}
+
+Util::QxUUID NumberedUUID(uint8_t number)
+{
+    Util::QxUUID::Bytes bytes{};
+    bytes.fill(number);
+    return Util::QxUUID(bytes);
+}
+
+std::string Text(const Util::QxUUID& uuid)
+{
+    return std::string(uuid.GetBytes().begin(), uuid.GetBytes().end());
+}
+
+// Processes that run while their meeting folder, or one's socket file, is removed: they notice it,
+// make it again and join as newcomers do, so that a process started later meets every one of them,
+// takes no source ID that one of them holds, and no UUID one of them publishes.
+TEST(MessageClientAcrossProcesses, ProcessesRejoinAMeetingFolderRemovedUnderThem)
+{
+    struct Case {
+        const char* what;
+        bool wholeFolder;
+    };
+    const Case cases[] = {{"the folder", true}, {"one process's socket file", false}};
+    uint8_t uuidNumber = 0x40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listener listener;
+        Peer first;
+        ASSERT_TRUE(first.Started());
+        const std::optional<uint32_t> firstId = listener.AwaitReady();
+        ASSERT_TRUE(firstId.has_value());
+        Peer second;
+        ASSERT_TRUE(second.Started());
+        const std::optional<uint32_t> secondId = listener.AwaitReady();
+        ASSERT_TRUE(secondId.has_value());
+        // Each process of the three publishes a UUID it claimed.
+        const Util::QxUUID ownUUID = NumberedUUID(++uuidNumber);
+        const Util::QxUUID firstUUID = NumberedUUID(++uuidNumber);
+        RemoteKVCTest::Instance here(ownUUID);
+        ASSERT_EQ(here.UUID(), ownUUID);
+        listener.Client().Send("publish", Payload{firstUUID.GetBytes().data(), firstUUID.GetBytes().size()});
+        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") > 0; }));
+        // (Both peers answer; the second one's claim of the same UUID fails.)
+        ASSERT_TRUE(PumpUntil([&] { return listener.CountOf("published") >= 2; }));
+
+        if (c.wholeFolder)
+            std::filesystem::remove_all(MeetingFolder());
+        else
+            std::filesystem::remove(SocketOf(first.Pid()));
+        // Each listens in the folder again, as a newcomer finds the processes of the folder.
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::filesystem::exists(SocketOf(::getpid())) && std::filesystem::exists(SocketOf(first.Pid())) &&
+                   std::filesystem::exists(SocketOf(second.Pid()));
+        }));
+
+        // The folder's counter hands out none of the IDs that live: a newcomer that does not know
+        // them yet when it takes one would be passed over by those that hold them.
+        const uint32_t highest = std::max({listener.Client().ClientId(), here.client->ClientId(), *firstId, *secondId});
+        ASSERT_TRUE(PumpUntil([&] {
+            std::ifstream counter(MeetingFolder() / "ids", std::ios::binary);
+            uint32_t last = 0;
+            counter.read(reinterpret_cast<char*>(&last), sizeof(last));
+            return counter.good() && last >= highest;
+        }));
+
+        Peer fresh;
+        ASSERT_TRUE(fresh.Started());
+        const std::optional<uint32_t> freshId = listener.AwaitReady();
+        ASSERT_TRUE(freshId.has_value());
+        for (const uint32_t live : {listener.Client().ClientId(), *firstId, *secondId})
+            EXPECT_NE(*freshId, live);
+        // The newcomer meets the other two (and they still meet each other).
+        EXPECT_TRUE(AwaitAllMet(listener, 3, 2));
+        EXPECT_TRUE(Answers(listener, "rejoined"));
+
+        // The UUIDs that run are still claimed: a newcomer that prefers one takes another.
+        for (const Util::QxUUID& taken : {ownUUID, firstUUID}) {
+            const std::size_t before = listener.heard.size();
+            listener.Client().Send("publish", Payload{taken.GetBytes().data(), taken.GetBytes().size()});
+            const auto answer = [&]() -> const Listener::Heard* {
+                for (std::size_t i = before; i < listener.heard.size(); ++i) {
+                    if (listener.heard[i].name == "published" && listener.heard[i].from == *freshId)
+                        return &listener.heard[i];
+                }
+                return nullptr;
+            };
+            ASSERT_TRUE(PumpUntil([&] { return answer() != nullptr; }));
+            EXPECT_NE(answer()->text, Text(taken));
+        }
+    }
+}
+
+// A neighbour that announces the source IDs the folder would hand out next, to every process it
+// reaches: the processes started after it take others, and meet each other and those before them.
+TEST_F(MessageClientWithAPeer, ProcessesStartedBehindASquatterOfTheNextIDsMeetEveryone)
+{
+    uint32_t last = 0;
+    {
+        std::ifstream counter(MeetingFolder() / "ids", std::ios::binary);
+        counter.read(reinterpret_cast<char*>(&last), sizeof(last));
+        ASSERT_TRUE(counter.good());
+    }
+    constexpr uint32_t kSquatted = 32;
+    std::vector<uint8_t> announcements;
+    for (uint32_t i = 1; i <= kSquatted; ++i) {
+        const auto frame = WireClient::SourceAdded(last + i);
+        announcements.insert(announcements.end(), frame.begin(), frame.end());
+    }
+    std::vector<std::unique_ptr<WireClient>> squatters;
+    for (const pid_t pid : {peer.Pid(), ::getpid()}) {
+        squatters.push_back(std::make_unique<WireClient>(SocketOf(pid)));
+        ASSERT_TRUE(squatters.back()->Connected());
+        ASSERT_TRUE(squatters.back()->Write(announcements));
+    }
+    // The peer has read them once it answers a request of one of the squatted sources.
+    ASSERT_TRUE(squatters.front()->Write(WireClient::Message(last + 1, "ping", "squatted")));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::any_of(listener.heard.begin(), listener.heard.end(),
+                           [](const Listener::Heard& h) { return h.name == "pong" && h.text == "squatted"; });
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return Contains(listener.added, last + kSquatted); }));
+
+    std::vector<std::unique_ptr<Peer>> late;
+    for (int i = 0; i < 3; ++i) {
+        late.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(late.back()->Started());
+        const std::optional<uint32_t> id = listener.AwaitReady();
+        ASSERT_TRUE(id.has_value());
+        EXPECT_TRUE(*id <= last || *id > last + kSquatted) << *id;
+    }
+    EXPECT_TRUE(AwaitAllMet(listener, 4, 3));
+}
+
+// A session of many processes of one user, started at once: every one of them meets every other.
+TEST(MessageClientAcrossProcesses, ManyProcessesStartedAtOnceAllMeetEachOther)
+{
+    constexpr std::size_t kProcesses = 70;
+    Listener listener;
+    const std::size_t known = listener.added.size();
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (std::size_t i = 0; i < kProcesses; ++i) {
+        peers.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(peers.back()->Started());
+    }
+    // A "ready" may go before anyone reached its process: that they were reached is this
+    // process's notice of them.
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() >= known + kProcesses; }));
+    EXPECT_TRUE(AwaitAllMet(listener, kProcesses, kProcesses - 1));
+}
+
+// Two connections that announce one source ID: the first keeps it and its connection; the second
+// keeps its connection too, what it says for that source is passed over, and it speaks for the
+// source once the first is gone.
+TEST_F(MessageClientWithAPeer, OfTwoConnectionsAnnouncingOneIDTheFirstHoldsItUntilItGoes)
+{
+    constexpr uint32_t kShared = 0x7FFF1000;
+    constexpr uint32_t kOwn = 0x7FFF1001;
+    const auto pongSaid = [&](const std::string& text) {
+        return std::any_of(listener.heard.begin(), listener.heard.end(),
+                           [&](const Listener::Heard& h) { return h.name == "pong" && h.text == text; });
+    };
+    // Of two processes: a process's own newer connection would take the source over at once.
+    auto holder = std::make_unique<WireClient>(SocketOf(peer.Pid()), true, false);
+    WireClient later(SocketOf(peer.Pid()), true, false);
+    ASSERT_TRUE(holder->Connected() && later.Connected());
+    ASSERT_TRUE(holder->Write(WireClient::SourceAdded(kShared)));
+    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "holder")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("holder"); }));
+
+    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kShared)));
+    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kOwn)));
+    ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", "passed over")));
+    ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", "later")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("later"); }));
+    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "still the holder")));
+    ASSERT_TRUE(PumpUntil([&] { return pongSaid("still the holder"); }));
+    EXPECT_FALSE(pongSaid("passed over"));
+
+    holder.reset();
+    // The peer reads the holder's end at some point: until then what the later one says for the
+    // source is passed over, and from then on answered. A request of its own source, answered in
+    // order after it, says when each was read.
+    bool answered = false;
+    for (int i = 0; !answered && i < 10000; ++i) {
+        const std::string text = "taken over " + std::to_string(i);
+        const std::string marker = "marker " + std::to_string(i);
+        ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", text)));
+        ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", marker)));
+        ASSERT_TRUE(PumpUntil([&] { return pongSaid(marker); }));
+        answered = pongSaid(text);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(Answers(listener, "after"));
 }
 
 TEST_F(MessageClientWithAPeer, AnEndedProcessRemovesItsSocketFile)

@@ -240,6 +240,69 @@ TEST_F(WindowTest, TheQueuePumpRunsTheThreadsCallbackTimersToo)
     Win::KillTimer(timer);
 }
 
+// Background work posted in shares, as an inbox of calls from other threads drains: each share
+// posts the next one while work is left.
+int sharesLeft = 0;
+LRESULT ReschedulingProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 9) {
+        journal.Add(window, "share");
+        if (--sharesLeft > 0)
+            PostLowPriorityMessageW(window, WM_USER + 9, 0, 0);
+        return 0;
+    }
+    return RecordingProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, LowPriorityWorkYieldsToInputPaintsAndTimersAndTakesOneShareAPump)
+{
+    TestSupport::ManualTickCount clock(1000);
+    const ScopedTickClock installed(clock);
+    ASSERT_TRUE(EnsureWindowClass("QxReschedulingClass", &ReschedulingProc));
+    const HWND window = CreateWindowExW(0, "QxReschedulingClass", u"work", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    made_.push_back(window);
+    ASSERT_EQ(SetTimer(window, 5, 100), 5u);
+    journal.Take();
+
+    // A message loop takes it only when nothing else waits: posted input first, then the timer
+    // that fell due, then input that came meanwhile, and only then the work.
+    sharesLeft = 1000000;
+    ASSERT_TRUE(PostLowPriorityMessageW(window, WM_USER + 9, 0, 0));
+    ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 1, 0));
+    clock.Advance(100);
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        MSG message;
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+        DispatchMessageW(message);
+        if (i == 1) {
+            ASSERT_TRUE(PostMessageW(window, WM_USER + 2, 2, 0));
+        }
+    }
+    const std::vector<std::string> looped = {Id(window) + " " + std::to_string(WM_USER + 1) + " 1",
+                                             Id(window) + " timer 5",
+                                             Id(window) + " " + std::to_string(WM_USER + 2) + " 2",
+                                             Id(window) + " share"};
+    EXPECT_EQ(journal.Take(), looped);
+
+    // Work that never runs out costs each pump one share, and the pump returns: the thread's
+    // timers run between the shares.
+    for (int pump = 0; pump < 3; ++pump) {
+        clock.Advance(100);
+        EXPECT_EQ(PumpMessages(), 2u);
+        const std::vector<std::string> pumped = {Id(window) + " timer 5", Id(window) + " share"};
+        EXPECT_EQ(journal.Take(), pumped);
+    }
+    EXPECT_EQ(CountQueuedMessages(GetCurrentThreadId()), 1u);
+    // A window that goes takes its waiting work with it.
+    DestroyWindow(window);
+    journal.Take();
+    EXPECT_EQ(PumpMessages(), 0u);
+    EXPECT_EQ(CountQueuedMessages(GetCurrentThreadId()), 0u);
+}
+
 TEST_F(WindowTest, ACrossThreadSendIsAnsweredWhenTheTargetPumps)
 {
     HWND window = Make();
