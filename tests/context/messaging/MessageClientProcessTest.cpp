@@ -708,12 +708,18 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         Listener listener;
         Peer peer(errors);
         ASSERT_TRUE(peer.Started());
-        ASSERT_TRUE(listener.AwaitReady().has_value());
+        const std::optional<uint32_t> peerId = listener.AwaitReady();
+        ASSERT_TRUE(peerId.has_value());
         const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
 
         WireClient wire(SocketOf(peer.Pid()));
         ASSERT_TRUE(wire.Connected());
-        constexpr uint32_t kFirst = 0x70000000;
+        // The flood's sources lie above every ID handed out so far. The folder hands out no ID
+        // announced before (an earlier case raised its counter past them), but the wire speaks
+        // from this process, whose newer connection takes over an ID that this process's older
+        // one holds, as after a reconnect: sources of the listener among them would move to the
+        // flood and its ping be refused with it.
+        const uint32_t kFirst = std::max(*peerId, listener.Client().ClientId()) + 0x10000;
         const uint32_t announced = c.requests ? c.sources : 0;
         std::vector<uint8_t> announcements;
         for (uint32_t i = 0; i < announced; ++i) {
