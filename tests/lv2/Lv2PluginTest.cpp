@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <lv2/ui/ui.h>
 #include <sndfile.h>
 #include <zlib.h>
@@ -556,34 +558,81 @@ TEST_F(Lv2Plugin, StateAndWorkRunBesideTheAudioThread)
 
 // A host may leave an entry without a URI in its feature array (lv2file does): both binaries pass
 // over it and still find the features behind it.
-TEST_F(Lv2Plugin, AFeatureWithoutAUriIsPassedOver)
+// Entries of a host's feature array that name no feature: without a URI, or with pointers that
+// were never set (lv2file leaves one holding whatever was on its stack). Each is passed over, and
+// the features behind it are still found, the log among them; so is a URI whose text ends just
+// before an unreadable page.
+TEST_F(Lv2Plugin, FeatureEntriesThatNameNoFeatureArePassedOver)
 {
-    Features features;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    auto* pages = static_cast<char*>(::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(pages + page, page, PROT_NONE), 0);
+    char* const unreadable = pages + page;
     const LV2_Feature nameless{nullptr, nullptr};
-    std::vector<const LV2_Feature*> list{&nameless};
-    for (const LV2_Feature* const* f = features.List(); *f != nullptr; ++f)
-        list.push_back(*f);
-    list.push_back(nullptr);
+    const LV2_Feature unreadableUri{unreadable, nullptr};
+    const LV2_Feature strayUri{reinterpret_cast<const char*>(uintptr_t{0xff000000ff}), reinterpret_cast<void*>(0xff)};
+    const auto* unreadableEntry = reinterpret_cast<const LV2_Feature*>(unreadable);
+    auto* straddling = reinterpret_cast<LV2_Feature*>(unreadable - sizeof(LV2_Feature) / 2);
 
-    LilvInstance* instance = lilv_plugin_instantiate(world_.Plugin(), 48000.0, list.data());
-    ASSERT_NE(instance, nullptr);
-    lilv_instance_free(instance);
-    // The host's log, found behind the nameless entry, hears why a rate is refused.
-    EXPECT_EQ(lilv_plugin_instantiate(world_.Plugin(), 1000.0, list.data()), nullptr);
-    EXPECT_NE(features.Logged().find("sample rate"), std::string::npos) << features.Logged();
+    struct Case {
+        const char* what;
+        const LV2_Feature* entry;
+    };
+    const Case cases[] = {
+        {"an entry without a URI", &nameless},
+        {"a URI on an unreadable page", &unreadableUri},
+        {"a URI that was never set", &strayUri},
+        {"an entry on an unreadable page", unreadableEntry},
+        {"an entry running into an unreadable page", straddling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Features features;
+        std::vector<const LV2_Feature*> list{c.entry};
+        for (const LV2_Feature* const* f = features.List(); *f != nullptr; ++f)
+            list.push_back(*f);
+        list.push_back(nullptr);
+        LilvInstance* instance = lilv_plugin_instantiate(world_.Plugin(), 48000.0, list.data());
+        ASSERT_NE(instance, nullptr);
+        lilv_instance_free(instance);
+        // The host's log, found behind the entry, hears why a rate is refused.
+        EXPECT_EQ(lilv_plugin_instantiate(world_.Plugin(), 1000.0, list.data()), nullptr);
+        EXPECT_NE(features.Logged().find("sample rate"), std::string::npos) << features.Logged();
+    }
 
-    // The editor's binary, given the nameless entry and nothing it needs, declines.
+    // The log's URI as the last bytes before the unreadable page: found all the same.
+    {
+        Features features;
+        const std::size_t length = std::strlen(LV2_LOG__log) + 1;
+        char* const atEnd = unreadable - length;
+        std::memcpy(atEnd, LV2_LOG__log, length);
+        std::vector<LV2_Feature> copies;
+        for (const LV2_Feature* const* f = features.List(); *f != nullptr; ++f)
+            copies.push_back(**f);
+        std::vector<const LV2_Feature*> list;
+        for (LV2_Feature& copy : copies) {
+            if (std::strcmp(copy.URI, LV2_LOG__log) == 0)
+                copy.URI = atEnd;
+            list.push_back(&copy);
+        }
+        list.push_back(nullptr);
+        EXPECT_EQ(lilv_plugin_instantiate(world_.Plugin(), 1000.0, list.data()), nullptr);
+        EXPECT_NE(features.Logged().find("sample rate"), std::string::npos) << features.Logged();
+    }
+
+    // The editor's binary, given only such entries and nothing it needs, declines.
     void* editor = dlopen(QX_LV2_EDITOR_BINARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(editor, nullptr) << dlerror();
     const auto descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(editor, "lv2ui_descriptor"));
     ASSERT_NE(descriptorOf, nullptr);
     const LV2UI_Descriptor* descriptor = descriptorOf(0);
     ASSERT_NE(descriptor, nullptr);
-    const LV2_Feature* const onlyNameless[] = {&nameless, nullptr};
+    const LV2_Feature* const broken[] = {&nameless, &strayUri, unreadableEntry, nullptr};
     LV2UI_Widget widget = nullptr;
-    EXPECT_EQ(descriptor->instantiate(descriptor, kUri, QX_LV2_PATH, nullptr, nullptr, &widget, onlyNameless),
-              nullptr);
+    EXPECT_EQ(descriptor->instantiate(descriptor, kUri, QX_LV2_PATH, nullptr, nullptr, &widget, broken), nullptr);
     dlclose(editor);
+    ::munmap(pages, 2 * page);
 }
 
 // The text of an instance's saved state, as the library keeps it: a length word, then deflated text.
@@ -748,6 +797,20 @@ TEST_F(Lv2Plugin, Lv2ApplyWritesWhatPelluxHostWrites)
     GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2apply is not";
 #endif
     ExpectWhatPelluxHostWrites("lv2-apply", "/usr/bin/lv2apply", 61, {"Width=50"}, {"-c", "width", "50"});
+}
+
+// lv2file, which hands the plug-in a feature entry that was never set, writes what pellux-host
+// writes.
+TEST_F(Lv2Plugin, Lv2FileWritesWhatPelluxHostWrites)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized plug-in loads only into a sanitized program, which lv2file is not";
+#endif
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        ExpectWhatPelluxHostWrites("lv2-file", "/usr/bin/lv2file", 71 + run, {"Width=-30", "Enable Stereoize=1"},
+                                   {"-b", "512", "-p", "width:-30", "-p", "enable_stereoize:1"});
+    }
 }
 
 }  // namespace
