@@ -44,7 +44,10 @@ VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool*, float sampleRate, 
     : maxBlock_(std::max<uint32_t>(maxBlock, 1)),
       historyLength_(FilterSamples(maxLengthMs, sampleRate) + maxBlock_ - 1),
       history_(channels, historyLength_ + kVectorRoom), input_(maxBlock_ + kVectorRoom, 0.0f),
-      sum_(historyLength_ + kVectorRoom, 0.0f), wide_(VMath::HasAVX2()), sampleRate_(sampleRate)
+      sum_(std::min(historyLength_, std::max(FilterSamples(maxLengthMs, sampleRate), 1u) - 1 + kListPassFrames) +
+               kVectorRoom,
+           0.0f),
+      wide_(VMath::HasAVX2()), sampleRate_(sampleRate)
 {
     // The count for the longest, densest filter, one spare for the rounding of other settings.
     const float most = std::trunc((maxLengthMs / 1000.0f) / (1.0f / maxDensity));
@@ -57,10 +60,11 @@ VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool*, float sampleRate, 
     // The taps, then up to two edges per list and per tap; between each two edges a stretch with
     // at most every list and every tap.
     const size_t edges = 2 * capacity + 4 * kMaxSegments;
-    // List by list: no more stretches, runs and taps than the filter has taps.
+    // List by list takes no more: a stretch, a run and a tap per tap at most, and the list's taps
+    // sorted past the taps, where the edges go.
     plan_.edges.reserve(capacity + edges);
-    plan_.stretches.reserve(std::max(edges, capacity));
-    plan_.runs.reserve(std::max(edges * 2 * kMaxSegments, capacity));
+    plan_.stretches.reserve(edges);
+    plan_.runs.reserve(edges * 2 * kMaxSegments);
     plan_.taps.reserve(edges * capacity);
     Rebuild();
 }
@@ -457,7 +461,7 @@ void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, u
     }
     // By lists for finite gains only: with an infinite one a list's sum of +0 makes NaN
     // wherever the list reaches, between its taps' reaches too, which only the stretches give.
-    const bool byLists = listPass_ && finite && frames <= kListPassFrames;
+    const bool byLists = listPass_ && finite && frames <= kListPassFrames && span + kVectorRoom <= sum_.size();
     const Plan& plan = PlanFor(frames, span, segments, finite, byLists);
     static_assert(sizeof(Stretch) == 4 * sizeof(uint32_t) && sizeof(TapRun) == 3 * sizeof(uint32_t));
     const auto* stretches = reinterpret_cast<const uint32_t*>(plan.stretches.data());

@@ -134,7 +134,8 @@ private:
     // With room for a vector past the end, as the input's copy.
     MultichannelBuffer history_;
     std::vector<float> input_;
-    // A list's sum over its reach, list by list; with room for a vector past the end.
+    // A list's sum over its reach, list by list: the span of the longest piece that goes so, with
+    // room for a vector past the end.
     std::vector<float> sum_;
     // Frames at the history's start that may be nonzero; the rest is known to be zero, so the
     // per-block slide moves only what the filter has reached.
