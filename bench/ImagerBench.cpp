@@ -11,6 +11,7 @@
 #include "bench/BenchElementHost.h"
 #include "bench/BenchSignals.h"
 #include "dsp/imager/Imager.h"
+#include "dsp/imager/VelvetDecorrelator.h"
 #include "product/DSPEnums.h"
 
 namespace {
@@ -112,6 +113,34 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(64)->Arg(512)->Arg(4096);
 }
+
+// The stereoizer's filter alone at the module's defaults (6 ms, density 1000, four segments), a
+// host's small blocks through its two passes, which give the same samples: list by list, the
+// pass short pieces take, against the stretches, the pass of long ones. Per frame the list pass
+// should cost no more at any of these sizes.
+void BM_VelvetPass(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    BenchHost host;
+    DSP::Imager::VelvetDecorrelator decorrelator(&host, 48000.0f, 1, 20.0f, 4000.0f, 8192);
+    decorrelator.UseListPass(state.range(1) != 0);
+    const std::vector<float> source = Bench::Noise(48000, 3, -0.5f, 0.5f);
+    std::vector<float> block(frames);
+    FlushDenormals();
+    size_t position = 0;
+    for (auto _ : state) {
+        if (position + frames > source.size())
+            position = 0;
+        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(position), frames, block.begin());
+        position += frames;
+        float* channel = block.data();
+        decorrelator.Process(frames, &channel, 1);
+        benchmark::ClobberMemory();
+    }
+    SetPerFrame(state, frames);
+    state.SetLabel(state.range(1) != 0 ? "list by list" : "stretches");
+}
+BENCHMARK(BM_VelvetPass)->ArgsProduct({{32, 64, 256}, {0, 1}});
 
 BENCHMARK(BM_PlainWidthLoop)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Imager, VelvetWidth, Case::VelvetWidth)->Apply(Sizes);

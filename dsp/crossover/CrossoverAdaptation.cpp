@@ -131,7 +131,10 @@ void CrossoverAdaptation::Prepare()
     weighting_.resize(binCount_);
     for (uint32_t k = 0; k < binCount_; ++k)
         weighting_[k] = k < tiltStart_ ? 1.0f : static_cast<float>(k) / static_cast<float>(tiltStart_);
-    SetFixedBlockSize(GetHop());
+    // With one band there is no cut-off to search, whatever the parameters say later: the element
+    // never analyses, so it takes the host's blocks as they come instead of gathering hops that
+    // nothing reads.
+    SetFixedBlockSize(bandCount_ > 1 ? GetHop() : 0);
 }
 
 unsigned CrossoverAdaptation::GetCutoffCount() const

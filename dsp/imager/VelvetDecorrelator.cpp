@@ -12,8 +12,11 @@ namespace DSP {
 namespace Imager {
 namespace {
 
-// Room past the history and past the input's copy for a vector's reach beyond a stretch.
+// Room past the history, the input's copy and the list sums for a vector's reach beyond a range.
 constexpr uint32_t kVectorRoom = 8;
+// Pieces up to this many frames go list by list (RunLists) rather than by stretches: a short
+// piece cuts the span into many stretches of a few samples, each a pass over every list.
+constexpr uint32_t kListPassFrames = 256;
 
 // Add 0.5 away from zero, then truncate toward zero, in single precision.
 float Nearest(float x)
@@ -40,8 +43,11 @@ VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool*, float sampleRate, 
                                        float maxDensity, uint32_t maxBlock)
     : maxBlock_(std::max<uint32_t>(maxBlock, 1)),
       historyLength_(FilterSamples(maxLengthMs, sampleRate) + maxBlock_ - 1),
-      history_(channels, historyLength_ + kVectorRoom), input_(maxBlock_ + kVectorRoom, 0.0f), wide_(VMath::HasAVX2()),
-      sampleRate_(sampleRate)
+      history_(channels, historyLength_ + kVectorRoom), input_(maxBlock_ + kVectorRoom, 0.0f),
+      sum_(std::min(historyLength_, std::max(FilterSamples(maxLengthMs, sampleRate), 1u) - 1 + kListPassFrames) +
+               kVectorRoom,
+           0.0f),
+      wide_(VMath::HasAVX2()), sampleRate_(sampleRate)
 {
     // The count for the longest, densest filter, one spare for the rounding of other settings.
     const float most = std::trunc((maxLengthMs / 1000.0f) / (1.0f / maxDensity));
@@ -54,6 +60,8 @@ VelvetDecorrelator::VelvetDecorrelator(ProcessingMemoryPool*, float sampleRate, 
     // The taps, then up to two edges per list and per tap; between each two edges a stretch with
     // at most every list and every tap.
     const size_t edges = 2 * capacity + 4 * kMaxSegments;
+    // List by list takes no more: a stretch, a run and a tap per tap at most, and the list's taps
+    // sorted past the taps, where the edges go.
     plan_.edges.reserve(capacity + edges);
     plan_.stretches.reserve(edges);
     plan_.runs.reserve(edges * 2 * kMaxSegments);
@@ -116,6 +124,11 @@ void VelvetDecorrelator::ZeroHistory()
 void VelvetDecorrelator::UseWidePass(bool wide)
 {
     wide_ = wide && VMath::HasAVX2();
+}
+
+void VelvetDecorrelator::UseListPass(bool lists)
+{
+    listPass_ = lists;
 }
 
 void VelvetDecorrelator::Process(uint32_t frames, float* const* channels, uint32_t channelCount)
@@ -229,13 +242,88 @@ void RunStretchesBaseline(const uint32_t* stretches, uint32_t count, const uint3
     RunStretches<Float4>(stretches, count, runs, taps, gains, x, history);
 }
 
+// The lists one after the other, each over the stretches of samples its taps reach (their reaches
+// merged): the list's sum starts at +0 there and adds each tap's inputs over the tap's reach, the
+// taps in the list's order, then the history adds the sum times the gain. Every sample takes the
+// operations of the one-pass stretches in their order, and no sample outside a list's reach is
+// touched (a -0 that flushing to zero left in the history keeps its sign). The last vector of a
+// range leaves its lanes past the range as they were; `sum` has room for a vector past the span.
+template <class V>
+[[gnu::always_inline]] inline void RunLists(const uint32_t* reaches, uint32_t count, const uint32_t* runs,
+                                            const uint32_t* taps, const float* gains, const float* x, float* history,
+                                            float* sum, uint32_t frames)
+{
+    constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+    V lane;
+    for (uint32_t k = 0; k < kWidth; ++k)
+        lane[k] = static_cast<float>(k);
+    const V zero = V{} + 0.0f;
+    for (const uint32_t* reach = reaches; reach != reaches + 4 * size_t{count}; reach += 4) {
+        const uint32_t begin = reach[0];
+        const uint32_t length = reach[1] - begin;
+        const uint32_t* run = runs + 3 * size_t{reach[2]};
+        for (uint32_t i = 0; i < length; i += kWidth)
+            std::memcpy(sum + i, &zero, sizeof zero);
+        const uint32_t* tap = taps + run[1];
+        for (uint32_t t = 0; t < run[2]; ++t) {
+            float* s = sum + (tap[t] - begin);
+            uint32_t i = 0;
+            for (; frames - i >= kWidth; i += kWidth) {
+                V a, in;
+                Load(a, s + i);
+                Load(in, x + i);
+                a = a + in;
+                std::memcpy(s + i, &a, sizeof a);
+            }
+            if (i == frames)
+                continue;
+            V a, in;
+            Load(a, s + i);
+            Load(in, x + i);
+            const V added = lane < static_cast<float>(frames - i) ? a + in : a;
+            std::memcpy(s + i, &added, sizeof added);
+        }
+        const float gain = gains[run[0]];
+        float* h = history + begin;
+        uint32_t i = 0;
+        for (; length - i >= kWidth; i += kWidth) {
+            V value, total;
+            Load(value, h + i);
+            Load(total, sum + i);
+            value = value + total * gain;
+            std::memcpy(h + i, &value, sizeof value);
+        }
+        if (i == length)
+            continue;
+        V value, total;
+        Load(value, h + i);
+        Load(total, sum + i);
+        const V kept = lane < static_cast<float>(length - i) ? value + total * gain : value;
+        std::memcpy(h + i, &kept, sizeof kept);
+    }
+}
+
+__attribute__((target("avx2"))) void RunListsWide(const uint32_t* reaches, uint32_t count, const uint32_t* runs,
+                                                  const uint32_t* taps, const float* gains, const float* x,
+                                                  float* history, float* sum, uint32_t frames)
+{
+    RunLists<Float8>(reaches, count, runs, taps, gains, x, history, sum, frames);
+}
+
+void RunListsBaseline(const uint32_t* reaches, uint32_t count, const uint32_t* runs, const uint32_t* taps,
+                      const float* gains, const float* x, float* history, float* sum, uint32_t frames)
+{
+    RunLists<Float4>(reaches, count, runs, taps, gains, x, history, sum, frames);
+}
+
 }  // namespace
 
 const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uint32_t span, uint32_t segments,
-                                                            bool sparse)
+                                                            bool sparse, bool byLists)
 {
     Plan& plan = plan_;
-    if (plan.valid && plan.frames == frames && plan.span == span && plan.segments == segments && plan.sparse == sparse)
+    if (plan.valid && plan.frames == frames && plan.span == span && plan.segments == segments &&
+        plan.sparse == sparse && plan.byLists == byLists)
         return plan;
     plan.edges.clear();
     plan.stretches.clear();
@@ -243,9 +331,6 @@ const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uin
     plan.taps.clear();
     // Each list's reach and its taps, clamped as the taps' reach allows; the taps first go to the
     // back of `taps` and are dealt to the stretches from there.
-    struct Reach {
-        uint32_t list, low, end, first, count;
-    };
     std::array<Reach, 2 * kMaxSegments> reaches;
     uint32_t lists = 0;
     const int64_t last = static_cast<int64_t>(span) - frames;
@@ -268,6 +353,55 @@ const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uin
         reaches[lists++] = reach;
     }
     const size_t tapCount = clamped.size();
+    if (byLists) {
+        // By lists: each list's taps, in the list's order, grouped by the stretches of samples
+        // their reaches cover when merged; in the list order, so that every sample takes the
+        // lists in turn.
+        for (uint32_t l = 0; l < lists; ++l) {
+            const Reach& reach = reaches[l];
+            // The merged reaches, from the list's taps in the order of their positions (sorted
+            // past the end of `clamped`, whose room was reserved for the edges).
+            const size_t firstStretch = plan.stretches.size();
+            const size_t sorted = clamped.size();
+            for (uint32_t t = reach.first; t < reach.first + reach.count; ++t)
+                clamped.push_back(clamped[t]);
+            std::sort(clamped.begin() + static_cast<std::ptrdiff_t>(sorted), clamped.end());
+            for (size_t t = sorted; t < clamped.size(); ++t) {
+                if (plan.stretches.size() > firstStretch && clamped[t] <= plan.stretches.back().end)
+                    plan.stretches.back().end = std::max(plan.stretches.back().end, clamped[t] + frames);
+                else
+                    plan.stretches.push_back(Stretch{clamped[t], clamped[t] + frames, 0, 1});
+            }
+            clamped.resize(sorted);
+            for (size_t k = firstStretch; k < plan.stretches.size(); ++k) {
+                Stretch& stretch = plan.stretches[k];
+                TapRun run{reach.list, static_cast<uint32_t>(plan.taps.size()), 0};
+                for (uint32_t t = reach.first; t < reach.first + reach.count; ++t) {
+                    if (stretch.begin <= clamped[t] && clamped[t] + frames <= stretch.end) {
+                        plan.taps.push_back(clamped[t]);
+                        ++run.tapCount;
+                    }
+                }
+                stretch.firstRun = static_cast<uint32_t>(plan.runs.size());
+                plan.runs.push_back(run);
+            }
+        }
+    } else {
+        MakeStretches(plan, reaches.data(), lists, tapCount, frames, sparse);
+    }
+    plan.frames = frames;
+    plan.span = span;
+    plan.segments = segments;
+    plan.sparse = sparse;
+    plan.byLists = byLists;
+    plan.valid = true;
+    return plan;
+}
+
+void VelvetDecorrelator::MakeStretches(Plan& plan, const Reach* reaches, uint32_t lists, size_t tapCount,
+                                       uint32_t frames, bool sparse)
+{
+    std::vector<uint32_t>& clamped = plan.edges;
     // Where a list's reach or a tap's begins or ends.
     for (uint32_t l = 0; l < lists; ++l) {
         clamped.push_back(reaches[l].low);
@@ -308,12 +442,6 @@ const VelvetDecorrelator::Plan& VelvetDecorrelator::PlanFor(uint32_t frames, uin
         if (stretch.runCount > 0)
             plan.stretches.push_back(stretch);
     }
-    plan.frames = frames;
-    plan.span = span;
-    plan.segments = segments;
-    plan.sparse = sparse;
-    plan.valid = true;
-    return plan;
 }
 
 void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount)
@@ -331,16 +459,24 @@ void VelvetDecorrelator::ProcessPiece(uint32_t frames, float* const* channels, u
         gains[2 * k + 1] = -segmentGains_[k];
         finite = finite && std::isfinite(segmentGains_[k]);
     }
-    const Plan& plan = PlanFor(frames, span, segments, finite);
+    // By lists for finite gains only: with an infinite one a list's sum of +0 makes NaN
+    // wherever the list reaches, between its taps' reaches too, which only the stretches give.
+    const bool byLists = listPass_ && finite && frames <= kListPassFrames && span + kVectorRoom <= sum_.size();
+    const Plan& plan = PlanFor(frames, span, segments, finite, byLists);
     static_assert(sizeof(Stretch) == 4 * sizeof(uint32_t) && sizeof(TapRun) == 3 * sizeof(uint32_t));
     const auto* stretches = reinterpret_cast<const uint32_t*>(plan.stretches.data());
     const auto* runs = reinterpret_cast<const uint32_t*>(plan.runs.data());
-    const auto run = wide_ ? RunStretchesWide : RunStretchesBaseline;
+    const auto count = static_cast<uint32_t>(plan.stretches.size());
     float* const* history = history_.GetChannelPointers();
+    float* x = input_.data();
     for (uint32_t c = 0; c < channelCount; ++c) {
-        VMath::Copy32f(channels[c], input_.data(), static_cast<int>(frames));
-        run(stretches, static_cast<uint32_t>(plan.stretches.size()), runs, plan.taps.data(), gains.data(),
-            input_.data(), history[c]);
+        VMath::Copy32f(channels[c], x, static_cast<int>(frames));
+        if (!byLists)
+            (wide_ ? RunStretchesWide : RunStretchesBaseline)(stretches, count, runs, plan.taps.data(), gains.data(), x,
+                                                              history[c]);
+        else
+            (wide_ ? RunListsWide : RunListsBaseline)(stretches, count, runs, plan.taps.data(), gains.data(), x,
+                                                      history[c], sum_.data(), frames);
         VMath::Copy32f(history[c], channels[c], static_cast<int>(frames));
     }
     historyUsed_ = std::max(historyUsed_, span);

@@ -56,6 +56,9 @@ public:
     // Eight samples at a time where the processor has AVX2 (the default), else four; both give
     // the same samples. For the tests and benchmarks that compare the two.
     void UseWidePass(bool wide);
+    // Short pieces list by list (the default), or by stretches as long ones; both give the same
+    // samples. For the tests and benchmarks that compare the two.
+    void UseListPass(bool lists);
 
     // The layout settings take effect with the next Rebuild; grow the length only after
     // ZeroHistory. The length stays within the maximum given at construction.
@@ -109,19 +112,31 @@ private:
         // Made for finite gains only: the lists' runs where none of their taps reaches are left
         // out.
         bool sparse = false;
+        // List by list: each stretch is one list's merged reach, with one run of its taps there.
+        bool byLists = false;
         bool valid = false;
     };
 
+    // One list's taps among the clamped positions, and the samples they reach.
+    struct Reach {
+        uint32_t list, low, end, first, count;
+    };
     void ProcessPiece(uint32_t frames, float* const* channels, uint32_t channelCount);
     // The plan for pieces of `frames` whose taps reach `span` samples; `sparse` while every gain
-    // is finite.
-    const Plan& PlanFor(uint32_t frames, uint32_t span, uint32_t segments, bool sparse);
+    // is finite; list by list or by stretches.
+    const Plan& PlanFor(uint32_t frames, uint32_t span, uint32_t segments, bool sparse, bool byLists);
+    // The stretches between the edges of the lists' and the taps' reaches.
+    static void MakeStretches(Plan& plan, const Reach* reaches, uint32_t lists, size_t tapCount, uint32_t frames,
+                              bool sparse);
 
     uint32_t maxBlock_;
     uint32_t historyLength_;
     // With room for a vector past the end, as the input's copy.
     MultichannelBuffer history_;
     std::vector<float> input_;
+    // A list's sum over its reach, list by list: the span of the longest piece that goes so, with
+    // room for a vector past the end.
+    std::vector<float> sum_;
     // Frames at the history's start that may be nonzero; the rest is known to be zero, so the
     // per-block slide moves only what the filter has reached.
     uint32_t historyUsed_ = 0;
@@ -131,6 +146,7 @@ private:
     std::vector<VelvetImpulse> impulses_;
     Plan plan_;
     bool wide_;
+    bool listPass_ = true;
     uint32_t segmentCount_ = 4;
     float density_ = 1000.0f;
     float sampleRate_;

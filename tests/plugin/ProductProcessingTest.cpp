@@ -125,7 +125,7 @@ TEST(ProductProcessingTest, BlocksOfEverySizeAllocateNothing)
 
     TestSupport::AllocationCounter counter;
     for (int k = 0; k < 8; ++k) {
-        for (uint32_t frames : {64u, 512u, 4096u, 1u, 333u})
+        for (uint32_t frames : {64u, 512u, 4096u, 1u, 333u, 32u, 256u})
             ASSERT_EQ(run(frames), 0);
     }
     EXPECT_EQ(counter.Count(), 0u);
@@ -208,7 +208,7 @@ TEST(ProductProcessingTest, WithEveryMeterSubscribedBlocksAllocateNothing)
     SCOPED_TRACE(testing::Message() << sentries.size() << " streams subscribed");
     TestSupport::AllocationCounter counter;
     for (int k = 0; k < 8; ++k) {
-        for (unsigned frames : {64u, 512u, 4096u, 1u, 333u})
+        for (unsigned frames : {64u, 512u, 4096u, 1u, 333u, 32u, 256u})
             run(frames);
     }
     EXPECT_EQ(counter.Count(), 0u);

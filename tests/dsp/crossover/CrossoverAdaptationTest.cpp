@@ -110,6 +110,36 @@ TEST(CrossoverAdaptation, FrameSizeByRate)
     }
 }
 
+// Hops are gathered only where a cut-off can be searched: with one band the element takes the
+// host's blocks whole, enabled or not, and leaves them as they are.
+TEST(CrossoverAdaptation, GathersHopsOnlyWithCutoffsToSearch)
+{
+    struct Case {
+        unsigned bands;
+        unsigned fixedBlock;
+    };
+    const Case cases[] = {{1, 0}, {2, kHop}, {4, kHop}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bands);
+        DSPTest::TestHost host;
+        host.SetInitializing(true);
+        CrossoverAdaptation element(&host, kRate, kStereo, nullptr, c.bands);
+        host.SetInitializing(false);
+        element.SetBoolParamValue(0, CrossoverAdaptation::kEnable, true);
+        EXPECT_EQ(element.GetAdapter(0).GetBlockSize(), c.fixedBlock);
+        std::vector<float> left(32), right(32);
+        for (unsigned i = 0; i < 32; ++i) {
+            left[i] = 0.01f * static_cast<float>(i);
+            right[i] = -left[i];
+        }
+        const std::vector<float> before = left;
+        float* channels[] = {left.data(), right.data()};
+        for (int b = 0; b < 3; ++b)
+            element.Process(32, channels);
+        EXPECT_EQ(left, before);
+    }
+}
+
 TEST(CrossoverAdaptation, SilenceDoesNotCountAndKeepsTheCrossoversCutoffs)
 {
     Fixture fixture(2);

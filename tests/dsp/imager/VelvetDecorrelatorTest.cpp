@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "QxBase/Util/FloatModeGuard.h"
 #include "dsp/imager/VelvetDecorrelator.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestElementHost.h"
@@ -287,37 +289,84 @@ TEST(VelvetDecorrelator, BothPassesGiveTheSamplesOfAddingEachListsSumInTurn)
     };
     const Case cases[] = {
         {2100, 7, 4, {512}, false},  // as the module runs it
-        {2100, 7, 4, {512}, true},    {4000, 20, 8, {1, 3, 64, 511, 512, 100}, false},
-        {4000, 20, 1, {2000}, false},                             // in pieces
-        {300, 3, 2, {7, 100}, false}, {1, 7, 1, {64, 9}, false},  // one tap
-        {1000, 1, 8, {5, 512}, true},                             // more segments than taps
+        {2100, 7, 4, {512}, true},
+        {4000, 20, 8, {1, 3, 64, 511, 512, 100}, false},
+        {4000, 20, 1, {2000}, false},  // in pieces
+        {300, 3, 2, {7, 100}, false},
+        {1, 7, 1, {64, 9}, false},                 // one tap
+        {1000, 1, 8, {5, 512}, true},              // more segments than taps
+        {2100, 7, 4, {32}, true},                  // as a host's small buffer runs it
+        {4000, 20, 8, {256, 257, 16, 255}, true},  // list by list and by stretches in turn
+    };
+    for (const bool lists : {false, true}) {
+        for (const bool wide : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "lists " << lists << ", wide " << wide << ", density " << c.density
+                                                << ", " << c.lengthMs << " ms, " << c.segments << " segments");
+                Fixture f;
+                f.decorrelator.UseWidePass(wide);
+                f.decorrelator.UseListPass(lists);
+                f.Configure(c.density, c.lengthMs, c.segments);
+                ListByList reference(f.decorrelator, c.lengthMs, 512);
+                std::vector<float> x = AwkwardNoise(6000, 11, c.nonFinite);
+                std::vector<float> expected = x;
+                size_t done = 0;
+                for (size_t b = 0; done < x.size(); ++b) {
+                    // Gains change between blocks as the module's parameters do, to 0 and below too, and
+                    // once to infinity (0 times it is NaN).
+                    const float gains[] = {0.0f, -0.3f, 1e-30f};
+                    const float gain = b == 5 ? std::numeric_limits<float>::infinity() : gains[b % 3];
+                    f.decorrelator.SetSegmentGain(b % c.segments, gain);
+                    const auto n =
+                        static_cast<uint32_t>(std::min<size_t>(c.blocks[b % c.blocks.size()], x.size() - done));
+                    float* channel = x.data() + done;
+                    f.decorrelator.Process(n, &channel, 1);
+                    reference.Process(n, expected.data() + done);
+                    done += n;
+                }
+                for (size_t i = 0; i < x.size(); ++i)
+                    ASSERT_TRUE(SameSample(x[i], expected[i])) << i << ": " << x[i] << " against " << expected[i];
+            }
+        }
+    }
+}
+
+// As the instance runs it, denormals flushed: sums and history values can then be -0, which the
+// list-by-list filter above turns to +0 where no tap reaches. Both passes agree to the bit
+// all the same, and the same signal without flushing differs from them.
+TEST(VelvetDecorrelator, ListsAndStretchesAgreeWithDenormalsFlushed)
+{
+    const auto run = [](bool lists, bool flush, bool wide) {
+        Fixture f;
+        f.decorrelator.UseWidePass(wide);
+        f.decorrelator.UseListPass(lists);
+        f.Configure(2100, 7, 4);
+        // Tiny values whose sums and products fall below the normal range, with signed zeros.
+        std::vector<float> x = AwkwardNoise(6000, 5, false);
+        for (float& sample : x)
+            sample *= 1e-36f;
+        std::optional<Util::FloatModeGuard> guard;
+        if (flush)
+            guard.emplace();
+        size_t done = 0;
+        for (size_t b = 0; done < x.size(); ++b) {
+            f.decorrelator.SetSegmentGain(b % 4, b % 2 == 0 ? 1e-3f : -0.7f);
+            const auto n = static_cast<uint32_t>(std::min<size_t>(b % 2 == 0 ? 32 : 7, x.size() - done));
+            float* channel = x.data() + done;
+            f.decorrelator.Process(n, &channel, 1);
+            done += n;
+        }
+        return x;
     };
     for (const bool wide : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "wide " << wide << ", density " << c.density << ", " << c.lengthMs
-                                            << " ms, " << c.segments << " segments");
-            Fixture f;
-            f.decorrelator.UseWidePass(wide);
-            f.Configure(c.density, c.lengthMs, c.segments);
-            ListByList reference(f.decorrelator, c.lengthMs, 512);
-            std::vector<float> x = AwkwardNoise(6000, 11, c.nonFinite);
-            std::vector<float> expected = x;
-            size_t done = 0;
-            for (size_t b = 0; done < x.size(); ++b) {
-                // Gains change between blocks as the module's parameters do, to 0 and below too, and
-                // once to infinity (0 times it is NaN).
-                const float gains[] = {0.0f, -0.3f, 1e-30f};
-                const float gain = b == 5 ? std::numeric_limits<float>::infinity() : gains[b % 3];
-                f.decorrelator.SetSegmentGain(b % c.segments, gain);
-                const auto n = static_cast<uint32_t>(std::min<size_t>(c.blocks[b % c.blocks.size()], x.size() - done));
-                float* channel = x.data() + done;
-                f.decorrelator.Process(n, &channel, 1);
-                reference.Process(n, expected.data() + done);
-                done += n;
-            }
-            for (size_t i = 0; i < x.size(); ++i)
-                ASSERT_TRUE(SameSample(x[i], expected[i])) << i << ": " << x[i] << " against " << expected[i];
-        }
+        SCOPED_TRACE(wide);
+        const std::vector<float> stretches = run(false, true, wide);
+        const std::vector<float> lists = run(true, true, wide);
+        for (size_t i = 0; i < stretches.size(); ++i)
+            ASSERT_TRUE(SameSample(lists[i], stretches[i])) << i << ": " << lists[i] << " against " << stretches[i];
+        const std::vector<float> unflushed = run(true, false, wide);
+        EXPECT_FALSE(std::equal(unflushed.begin(), unflushed.end(), stretches.begin(), SameSample))
+            << "the signal never reached the denormal range";
     }
 }
 
@@ -356,7 +405,9 @@ TEST(VelvetDecorrelator, ProcessingAndRebuildingAllocateNothing)
         f.decorrelator.SetLength(20.0f);
         f.decorrelator.SetSegmentCount(8);
         f.decorrelator.Rebuild();
-        f.decorrelator.Process(512, &channel, 1);
+        // By stretches, then list by list at the longest piece that goes so, and the shortest.
+        for (uint32_t frames : {512u, 256u, 1u, 32u})
+            f.decorrelator.Process(frames, &channel, 1);
     }
     EXPECT_EQ(counter.Count(), 0u) << "lists reserved, scratch from the stack";
     EXPECT_EQ(f.host.GetUsedProcessingMemory(), 0u);
