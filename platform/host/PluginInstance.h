@@ -17,7 +17,7 @@ struct CreateSettings {
     std::string optionText;
     int32_t formatKind = HostProtocol::kFormatVST3;
     float sampleRate = 48000.0f;
-    int32_t channelConfig = HostProtocol::kChannelMidSide;
+    int32_t channelConfig = HostProtocol::kChannelStereo;
     bool trackAllocations = false;
     // A host that hands over no callback.
     bool withoutCallback = false;

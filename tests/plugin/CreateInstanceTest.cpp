@@ -82,6 +82,19 @@ TEST(CreateInstanceTest, AFailedCreationIsAnsweredNotThrown)
     EXPECT_NE(logged.find("host callback"), std::string::npos) << logged;
 }
 
+// What a host of ours sends unless told otherwise: a VST3 instance of a stereo layout at 48 kHz
+// (a layout code of 2 would make every such instance a mid-side one).
+TEST(CreateInstanceTest, TheHostsCreateBlockAsksForAStereoVST3InstanceByDefault)
+{
+    Host::HostSide host;
+    const ArgumentBlock block = Host::MakeCreateBlock({}, host, nullptr);
+    ASSERT_EQ(block.Size(), 3120u);
+    EXPECT_EQ(block.Get<int32_t>(3088), 11);
+    EXPECT_EQ(block.Get<float>(3104), 48000.0f);
+    EXPECT_EQ(block.Get<int32_t>(3108), 1);
+    EXPECT_EQ(block.Get<uint32_t>(3116), 0u);
+}
+
 TEST(CreateInstanceTest, AHostThatCannotNameItselfStillGetsAnInstance)
 {
     const Host::PluginLibrary* library = PluginTest::LoadedLibrary();

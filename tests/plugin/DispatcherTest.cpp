@@ -35,7 +35,11 @@ protected:
     {
         library_ = PluginTest::LoadedLibrary();
         ASSERT_NE(library_, nullptr);
-        instance_.emplace(*library_, host_);
+        // Made for another layout than the stereo one the tests prepare it for, so that preparing
+        // builds the chain anew.
+        Host::CreateSettings settings;
+        settings.channelConfig = HostProtocol::kChannelMidSide;
+        instance_.emplace(*library_, host_, settings);
         ASSERT_EQ(instance_->CreateResult(), 0);
         ASSERT_NE(instance_->Get(), nullptr);
     }
