@@ -43,8 +43,8 @@ TEST(CreateInstanceTest, EveryInstanceIsItsOwn)
     ASSERT_EQ(first.CreateResult(), 0);
     ASSERT_EQ(second.CreateResult(), 0);
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
-    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, 0, nullptr), 0);
+    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, nullptr), 0);
+    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, HostProtocol::kProcessingThread, nullptr), 0);
 }
 
 TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)

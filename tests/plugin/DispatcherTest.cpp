@@ -321,7 +321,7 @@ TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
     constexpr uint32_t kFrames = 256;
     ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     {
         // The counter sees what the loaded library allocates: preparing the chain does.
         TestSupport::AllocationCounter counter;
