@@ -20,24 +20,26 @@
 // frame; a 4000 x 3000 window (larger than the editor's limits) painted under 100 ms.
 namespace {
 
-constexpr uint32_t kUI = 1;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
 
 HostProtocol::HostInfoBlock Info()
 {
     HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
+    info.formatKind = HostProtocol::kFormatVST3;
     return info;
 }
 
 struct Instance {
     Instance() : plugin(&Host::HostSide::Callback, &host, "", Info(), 48000.0f, 1, false)
     {
-        PluginEntry::Dispatch(HostProtocol::kMagic, 5, kUI, &plugin, nullptr);
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize), kUI,
+                              &plugin, nullptr);
     }
     int32_t Editor(uint32_t operation, HostProtocol::EditorBlock block = {})
     {
         block.operation = operation;
-        return PluginEntry::Dispatch(HostProtocol::kMagic, 29, kUI, &plugin, &block);
+        return PluginEntry::Dispatch(
+            HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand), kUI, &plugin, &block);
     }
     // A second of a wide stereo signal through the instance, its results handed to the views.
     void Feed()
@@ -106,8 +108,9 @@ void BM_PaintWholeEditor(benchmark::State& state)
     instance.Editor(9, size);
     if (scale != 1) {
         HostProtocol::EditorBlock query{};
-        query.operation = 6;
-        PluginEntry::Dispatch(HostProtocol::kMagic, 29, kUI, &instance.plugin, &query);
+        query.operation = HostProtocol::kEditorGetHostWindow;
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand), kUI,
+                              &instance.plugin, &query);
         const auto window = reinterpret_cast<Win::HWND>(static_cast<uintptr_t>(query.hostWindow));
         const uint32_t picture = Win::RegisterWindowMessageA(UI::MainPluginWindow::kPictureMessageName);
         if (window == nullptr || Win::SendMessageW(window, picture, UI::MainPluginWindow::kPictureScale,

@@ -56,7 +56,7 @@ void BM_ThousandEditorOpeningsAndClosings(benchmark::State& state)
     Host::PluginInstance instance(Library(), host);
     Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
-    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     Host::ArgumentBlock start(16);
     if (instance.CreateResult() != 0 ||
         instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, format.Data()) != 0 ||

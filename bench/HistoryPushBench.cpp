@@ -22,12 +22,13 @@ constexpr uint32_t kDepth = 500;
 struct Instance {
     Instance() : plugin(&Host::HostSide::Callback, &host, "", Info(), 48000.0f, 1, false)
     {
-        PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, &plugin, nullptr);
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                              HostProtocol::kUIThread, &plugin, nullptr);
     }
     static HostProtocol::HostInfoBlock Info()
     {
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         return info;
     }
     Host::HostSide host;

@@ -56,19 +56,20 @@ public:
     {
         Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
         layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
-        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
-        instance_.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
-        instance_.Call(HostProtocol::Selector::Initialize, 1, words_.Data());
+        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig),
+                            HostProtocol::kChannelStereo);
+        instance_.Call(HostProtocol::Selector::SetSampleRateAndLayout, HostProtocol::kUIThread, layout.Data());
+        instance_.Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, words_.Data());
         Host::ArgumentBlock value(8);
         for (const auto& [index, v] : {std::pair{3u, 50.0f}, std::pair{1u, 1.0f}}) {
             value.Put<uint32_t>(0, index);
             value.Put<float>(4, v);
-            instance_.Call(HostProtocol::Selector::SetParameterValue, 1, value.Data());
+            instance_.Call(HostProtocol::Selector::SetParameterValue, HostProtocol::kUIThread, value.Data());
         }
         out_.left.reserve(kFrames);
         out_.right.reserve(kFrames);
     }
-    ~PlatformHostRun() { instance_.Call(HostProtocol::Selector::Uninitialize, 1, words_.Data()); }
+    ~PlatformHostRun() { instance_.Call(HostProtocol::Selector::Uninitialize, HostProtocol::kUIThread, words_.Data()); }
     bool Valid() const { return true; }
     void Pass()
     {
@@ -99,7 +100,7 @@ private:
     {
         Host::CreateSettings settings;
         settings.sampleRate = kRate;
-        settings.channelConfig = 1;
+        settings.channelConfig = HostProtocol::kChannelStereo;
         return settings;
     }
     Host::HostSide host_;

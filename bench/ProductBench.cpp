@@ -67,7 +67,7 @@ struct ProductRun {
     static HostProtocol::HostInfoBlock Info()
     {
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         return info;
     }
     void SubscribeEveryMeter()
@@ -94,7 +94,8 @@ struct ProductRun {
         args.frameCount = frames;
         args.channels = channels.data();
         args.transport = sendRecord ? &transport : nullptr;
-        PluginEntry::GuardedDispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, &args);
+        PluginEntry::GuardedDispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                     Util::kProcessingThread, &plugin, &args);
     }
     // What the UI thread does between blocks while results flow: it takes them back.
     void ServiceUI(unsigned frames)

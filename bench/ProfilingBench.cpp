@@ -37,9 +37,10 @@ struct Product {
         settings.PlantDword("EnablePerfLogging", 1);
         DSP::PerformanceMonitor::Instance();
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         plugin = std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
-        PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr);
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                              HostProtocol::kUIThread, plugin.get(), nullptr);
         args.frameCount = kFrames;
         args.channels = channels.data();
         args.transport = &transport;
@@ -62,11 +63,13 @@ void Run(benchmark::State& state, bool measuring)
         return;
     }
     for (int i = 0; i < 16; ++i)
-        PluginEntry::Dispatch(HostProtocol::kMagic, 23, 0, product.plugin.get(), &product.args);
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                              HostProtocol::kProcessingThread, product.plugin.get(), &product.args);
     DSP::PerformanceProfiler& transform = *product.plugin->GetTransform()->GetProfiler();
     uint32_t blocks = 0;
     for (auto _ : state) {
-        PluginEntry::Dispatch(HostProtocol::kMagic, 23, 0, product.plugin.get(), &product.args);
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                              HostProtocol::kProcessingThread, product.plugin.get(), &product.args);
         benchmark::DoNotOptimize(product.left.data());
         // Keeps room in the logs, so that every measured block is also logged.
         if (++blocks % 8192 == 0) {

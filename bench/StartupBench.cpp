@@ -26,7 +26,6 @@
 namespace {
 
 constexpr float kRate = 48000.0f;
-constexpr int32_t kStereo = 1;
 constexpr uint32_t kFrames = 512;
 
 const Host::PluginLibrary& Library()
@@ -64,7 +63,7 @@ bool StartUp(Host::HostSide& host, Format format, bool withBlock)
         return true;
     Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), kRate);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     if (instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, Util::kUIThread, layout.Data()) != 0)
         return false;
     std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
@@ -78,7 +77,7 @@ double FirstStartUpMs()
     static const double first = [] {
         Host::HostSide host;
         const auto start = std::chrono::steady_clock::now();
-        const bool done = StartUp(host, {kRate, kStereo}, true);
+        const bool done = StartUp(host, {kRate, HostProtocol::kChannelStereo}, true);
         const auto end = std::chrono::steady_clock::now();
         return done ? std::chrono::duration<double, std::milli>(end - start).count() : -1.0;
     }();
@@ -100,7 +99,7 @@ void RunStartUps(benchmark::State& state, Format format, bool withBlock)
 
 void BM_StartUp(benchmark::State& state)
 {
-    RunStartUps(state, {kRate, kStereo}, true);
+    RunStartUps(state, {kRate, HostProtocol::kChannelStereo}, true);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -112,7 +111,7 @@ BENCHMARK(BM_StartUpWithAnotherFirstFormat)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_CreateAndDestroy(benchmark::State& state)
 {
-    RunStartUps(state, {kRate, kStereo}, false);
+    RunStartUps(state, {kRate, HostProtocol::kChannelStereo}, false);
 }
 BENCHMARK(BM_CreateAndDestroy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,7 +131,7 @@ void BM_LoadToFirstBlock(benchmark::State& state)
         }
         Host::CreateSettings settings;
         settings.sampleRate = kRate;
-        settings.channelConfig = kStereo;
+        settings.channelConfig = HostProtocol::kChannelStereo;
         Host::PluginInstance instance(*library, host, settings);
         std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
         float* channels[2] = {left.data(), right.data()};

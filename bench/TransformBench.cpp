@@ -18,7 +18,7 @@ void BM_TransformBlock(benchmark::State& state)
     const auto frames = static_cast<unsigned>(state.range(0));
     Host::HostSide host;
     HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
+    info.formatKind = HostProtocol::kFormatVST3;
     Plugin plugin(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
     DSP::TransformBase* transform = plugin.GetTransform();
     std::vector<float> left(frames, 0.25f);

@@ -2,7 +2,9 @@
 #   cmake [-DQX_ROOT=<tree>] [-DQX_LAYERS=<diagram>] -P cmake/CheckLayers.cmake
 # Maps every `#include` of every source file below the tree (default: this repository) to its
 # library and fails on an edge that the diagram (default: <tree>/cmake/Layers.cmake) does not
-# allow, naming file and line.
+# allow, naming file and line. It also fails on a protocol number written bare in tests/, bench/
+# or tools/ (a selector in a call, a host selector, a channel code, a format kind), which are
+# written by the names of protocol/HostProtocol.h.
 # A file below tests/ belongs to the tests of the layer its path below tests/ names: it may use
 # what that layer may use, the other files of those tests, and tests/support.
 cmake_minimum_required(VERSION 3.25)
@@ -72,6 +74,18 @@ file(GLOB_RECURSE files RELATIVE ${QX_ROOT} LIST_DIRECTORIES false
 list(FILTER files EXCLUDE REGEX "^(build[^/]*|\\.[^/]*|cmake|tests/layers)/")
 list(SORT files)
 
+# What a bare protocol number looks like where the hosts, tests and benchmarks write it: the
+# selector of an entry call or of an instance's or library's call, a host selector a fake host
+# recorded or compared, the channel code and format kind of a create block or a layout block.
+set(qx_bare_number
+    "Dispatch\\([ \t\n]*(HostProtocol::)?kMagic,[ \t\n]*[0-9]+"
+    "[^A-Za-z0-9_]Call\\([ \t\n]*[0-9]+[ \t\n]*,"
+    "\\.selector,[ \t\n]*[0-9]+[ \t\n]*\\)"
+    "[^A-Za-z0-9_]selector[ \t]*[!=]=[ \t]*[0-9]+"
+    "channelConfig(\\),|[ \t]*=)[ \t\n]*[0-9]+"
+    "formatKind(\\),|[ \t]*=)[ \t\n]*[0-9]+")
+list(JOIN qx_bare_number "|" qx_bare_number)
+
 set(faults)
 # The inner loop's body runs for every directive of the tree, so it calls a function only for a path
 # or owner it has not met yet, and works a line out only for a fault.
@@ -92,6 +106,18 @@ foreach(file IN LISTS files)
   # A leading newline lets every directive be found as "\n#include", never inside a line.
   set(content "\n${content}")
   string(REGEX MATCHALL "\n[ \t]*#[ \t]*include[ \t]*[<\"][^\">\n]*[\">]" directives "${content}")
+  if(file MATCHES "^(tests|bench|tools)/")
+    string(REGEX MATCHALL "${qx_bare_number}" bare "${content}")
+    list(REMOVE_DUPLICATES bare)
+    foreach(number IN LISTS bare)
+      # The match starts inside its line, not at the newline before it.
+      qx_line_of(line "${content}" "${number}")
+      math(EXPR line "${line} - 1")
+      string(REGEX REPLACE "^[^A-Za-z]+" "" number "${number}")
+      string(REGEX REPLACE "[ \t\n]+" " " number "${number}")
+      list(APPEND faults "${file}:${line}: \"${number}\" writes a protocol number bare, not by its name in protocol/HostProtocol.h")
+    endforeach()
+  endif()
   foreach(directive IN LISTS directives)
     string(REGEX REPLACE "^.*include[ \t]*([<\"])([^\">]*)[\">]$" "\\1;\\2" parts "${directive}")
     list(GET parts 0 delimiter)

@@ -406,8 +406,7 @@ int32_t ColorPicker::ColumnShift() const
     Font* const font = canvas != nullptr ? canvas->GetFont() : nullptr;
     if (font == nullptr)
         return 0;
-    const float scale =
-        GetFrame() != nullptr && GetFrame()->GetHostWindow() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetHostedDisplayScale();
     int32_t widest = 0;
     for (size_t i = 0; i < modeButtons_.size(); ++i) {
         // A button is its square (as high as it is), the gap and the label.

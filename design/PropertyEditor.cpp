@@ -734,8 +734,7 @@ int32_t PropertyEditor::TextWidth(const String& text) const
     Font* const font = canvas != nullptr ? canvas->GetFont() : nullptr;
     if (font == nullptr)
         return 0;
-    const float scale =
-        GetFrame() != nullptr && GetFrame()->GetHostWindow() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetHostedDisplayScale();
     return font->GetStringWidth(text, scale);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <typeindex>
 
 #include "controller/AppliedFunctionValueReporter.h"
 #include "controller/PropertyBinder.h"
@@ -168,14 +167,7 @@ std::unique_ptr<Object> ButtonInteractionPropertyType::Bind(const boost::any& fo
 
 Util::PropertySerializer::AdvancedTypeRegistrationInfo ButtonInteractionPropertyType::Registration()
 {
-    Util::PropertySerializer::AdvancedTypeRegistrationInfo info;
-    // The canvas stores itself under this identity: key paths resolve from it.
-    info.contextType = std::type_index(typeid(Controller::KeyValueCoding*));
-    info.serializer = &ToText;
-    info.deserializer = &FromText;
-    info.binder = &Bind;
-    info.bindTest = &CanBind;
-    return info;
+    return KeyPathTypeRegistration<ButtonInteractionPropertyType>();
 }
 
 Util::PropertySerializer::AdvancedTypeRegistrationInfo ButtonInteractionPropertyType::OptionalRegistration()

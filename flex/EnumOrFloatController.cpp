@@ -1,6 +1,5 @@
 #include "flex/EnumOrFloatController.h"
 
-#include <typeindex>
 #include <utility>
 
 #include <boost/spirit/home/x3.hpp>
@@ -93,13 +92,8 @@ std::unique_ptr<Object> EnumOrFloatControllerPropertyType::Bind(const boost::any
 
 Util::PropertySerializer::AdvancedTypeRegistrationInfo EnumOrFloatControllerPropertyType::Registration()
 {
-    Util::PropertySerializer::AdvancedTypeRegistrationInfo info;
-    // The canvas stores itself under this identity: key paths resolve from it.
-    info.contextType = std::type_index(typeid(Controller::KeyValueCoding*));
-    info.serializer = &ToText;
-    info.deserializer = &FromText;
-    info.binder = &Bind;
-    info.bindTest = &CanBind;
+    Util::PropertySerializer::AdvancedTypeRegistrationInfo info =
+        KeyPathTypeRegistration<EnumOrFloatControllerPropertyType>();
     info.designAid = Util::PropertySerializer::DesignAidKVCPathInfo{&IsController};
     return info;
 }

@@ -2,9 +2,15 @@
 
 #include <functional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "controller/PropertySerializer.h"
+
+namespace Controller {
+class KeyValueCoding;
+}
 
 namespace Brisvel {
 
@@ -24,6 +30,21 @@ PropertyTypeRegistry& GetPropertyTypeRegistry();
 // table (RegisterPropertyTypesWithCanvas); a name already there keeps its entry, so calling it
 // again changes nothing.
 void RegisterFlexTypes();
+
+// The registration record of a property type whose texts name key paths in the canvas's key-value
+// tree: the type's ToText, FromText, Bind and CanBind, with the canvas as the context its texts are
+// read in (it stores itself under this identity, so key paths resolve from it).
+template <class PropertyType>
+Util::PropertySerializer::AdvancedTypeRegistrationInfo KeyPathTypeRegistration()
+{
+    Util::PropertySerializer::AdvancedTypeRegistrationInfo info;
+    info.contextType = std::type_index(typeid(Controller::KeyValueCoding*));
+    info.serializer = &PropertyType::ToText;
+    info.deserializer = &PropertyType::FromText;
+    info.binder = &PropertyType::Bind;
+    info.bindTest = &PropertyType::CanBind;
+    return info;
+}
 
 // [ui-thread] Copies every type of the table into the serializer, once per serializer: a second
 // call finds the batch identifier there and returns at once. A name the serializer knows already

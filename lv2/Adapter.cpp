@@ -20,8 +20,7 @@ namespace {
 using Util::kProcessingThread;
 using Util::kUIThread;
 
-// The channel-configuration code of a stereo layout.
-constexpr int32_t kStereo = 1;
+using HostProtocol::kChannelStereo;
 using HostProtocol::SampleRateAndLayoutBlock;
 using HostProtocol::WordBlock;
 using enum HostProtocol::Selector;
@@ -53,7 +52,7 @@ std::unique_ptr<Adapter> Adapter::Create(const Host::PluginLibrary& library, dou
     Host::CreateSettings settings;
     settings.hostText = "LV2 host";
     settings.sampleRate = static_cast<float>(sampleRate);
-    settings.channelConfig = kStereo;
+    settings.channelConfig = kChannelStereo;
     adapter->instance_ = std::make_unique<Host::PluginInstance>(library, adapter->host_, settings);
     if (adapter->instance_->CreateResult() != 0) {
         error = "the library refused the instance (code " + std::to_string(adapter->instance_->CreateResult()) + ")";
@@ -62,7 +61,7 @@ std::unique_ptr<Adapter> Adapter::Create(const Host::PluginLibrary& library, dou
     }
     Host::ArgumentBlock layout(sizeof(SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(SampleRateAndLayoutBlock, sampleRate), static_cast<float>(sampleRate));
-    layout.Put<int32_t>(offsetof(SampleRateAndLayoutBlock, channelConfig), kStereo);
+    layout.Put<int32_t>(offsetof(SampleRateAndLayoutBlock, channelConfig), kChannelStereo);
     if (const int32_t result = adapter->instance_->Call(SetSampleRateAndLayout, kUIThread, layout.Data());
         result != 0) {
         error = "the library refused the sample rate " + std::to_string(sampleRate) + " Hz (code " +

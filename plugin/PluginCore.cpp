@@ -96,8 +96,8 @@ PluginCore::~PluginCore() = default;
 
 namespace {
 
-// One name per format kind, 0 to 11.
-using FormatNames = std::array<const char*, 12>;
+// One name per format kind, in HostProtocol::FormatKind's order.
+using FormatNames = std::array<const char*, HostProtocol::kFormatKindCount>;
 
 String FormatNameOf(const FormatNames& names, int32_t formatKind)
 {
@@ -200,9 +200,10 @@ int32_t PluginCore::DescribePlugin(HostProtocol::DescriptionBlock& block, const 
 
     // Hosts that cannot resize an editor, and the formats whose wrappers cannot, get the
     // alternative size when the product has one.
-    const bool hostResizes = formatKind != 4 && formatKind != 7 && hostProgram < HostProgram::kCount &&
-                             HostProgram::IsResizable(hostProgram) &&
-                             !(formatKind == 2 && (hostProgram == 5 || hostProgram == 6 || hostProgram == 35));
+    const bool hostResizes =
+        formatKind != HostProtocol::kFormatAudioSuite && formatKind != HostProtocol::kFormatAAXAudioSuite &&
+        hostProgram < HostProgram::kCount && HostProgram::IsResizable(hostProgram) &&
+        !(formatKind == HostProtocol::kFormatVST && (hostProgram == 5 || hostProgram == 6 || hostProgram == 35));
     const bool defaultSize = !definition.UsesAlternativeEditorSize() || hostResizes;
 
     namespace Record = HostProtocol::DescriptionRecord;

@@ -72,23 +72,30 @@ Context::ContextBase* PluginFactoryImpl::CreateContext(std::shared_ptr<UI::Canva
 
 void PluginFactoryImpl::PrepareCanvas(UI::Canvas* canvas)
 {
+    PrepareEditorCore(canvas);
+    if (canvas == nullptr)
+        return;
+    // The main window's registries, for a caller that reads the factory before a main window is
+    // built: each keeps a name taken before, so the main window's own run changes nothing.
+    UI::ComponentMainWindow::RegisterControlTypes(canvas->GetWindowFactory());
+}
+
+void PluginFactoryImpl::PrepareEditorCore(UI::Canvas* canvas)
+{
     // Every layer's process-wide types, before the first window of the editor is built; each
     // registration keeps what it entered before, so a later editor changes nothing.
     UI::RegisterEditorTypes();
     Brisvel::RegisterFlexTypes();
     UI::RegisterMeterTypes();
     UI::InstallProductCreatorsIntoCanvas(canvas);
-    if (canvas == nullptr)
-        return;
-    // The main window's registries: each keeps a name taken before, so the main window's own run
-    // later changes nothing, and layouts find every type from the start.
-    UI::ComponentMainWindow::RegisterControlTypes(canvas->GetWindowFactory());
 }
 
 UI::MainPluginWindow* PluginFactoryImpl::CreateMainWindow(UI::Canvas& canvas, Win::HWND parent,
                                                           std::pair<int32_t, int32_t> position, Plugin& plugin,
                                                           const std::shared_ptr<UI::MainPluginWindowNativeState>& state)
 {
-    PrepareCanvas(&canvas);
+    // The main window registers the control types itself before it loads a layout: once per
+    // opening.
+    PrepareEditorCore(&canvas);
     return new UI::MainWindow(canvas, parent, position.first, position.second, &plugin, state);
 }

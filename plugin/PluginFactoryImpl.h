@@ -33,7 +33,8 @@ public:
     // lists become the product's, and its window factory knows the family's, the layout widgets',
     // the product's and the module controls' type names.
     void PrepareCanvas(UI::Canvas* canvas) override;
-    // [ui-thread] The product's main window (UI::MainWindow).
+    // [ui-thread] The product's main window (UI::MainWindow), on a canvas prepared as PrepareCanvas
+    // prepares it; the control types are the main window's own registration.
     UI::MainPluginWindow* CreateMainWindow(UI::Canvas& canvas, Win::HWND parent, std::pair<int32_t, int32_t> position,
                                            Plugin& plugin,
                                            const std::shared_ptr<UI::MainPluginWindowNativeState>& state) override;
@@ -50,5 +51,8 @@ public:
     PluginFactoryImpl() = default;
 
 private:
+    // [ui-thread] PrepareCanvas without the main window's control types.
+    static void PrepareEditorCore(UI::Canvas* canvas);
+
     PluginDefinitionImpl definition_;
 };

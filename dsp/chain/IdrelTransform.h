@@ -44,8 +44,10 @@ public:
     bool StudioQueryB() override { return false; }
     // [processing-thread] "Global" takes the processing lock and applies its pending commands.
     void PreProcess(unsigned frames, float* const* channels) override;
+    // [processing-thread]
     void PostProcess(unsigned, float* const*) override {}
     void StudioHook() override {}
+    // [processing-thread]
     void Process(unsigned frames, float* const* channels) override;
 
     // [ui-thread] A new set for this transform's element host.

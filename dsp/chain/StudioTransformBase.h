@@ -60,6 +60,7 @@ public:
     virtual bool StudioQueryB() { return true; }
     // [processing-thread]
     virtual void PreProcess(unsigned, float* const*) {}
+    // [processing-thread]
     virtual void PostProcess(unsigned, float* const*) {}
     virtual void StudioHook() = 0;
     // [processing-thread]

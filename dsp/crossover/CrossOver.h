@@ -139,6 +139,7 @@ protected:
     unsigned DoGetLatency(int side) override;
     unsigned DoGetMaxLatency() override;
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
     float* const* GetExtraOutputChannels() override { return GetOutputBusBuffers(); }
     void OnParamsChanged(bool changed) override;

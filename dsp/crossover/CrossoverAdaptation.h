@@ -61,6 +61,7 @@ protected:
     unsigned DoGetMaxLatency() override { return 0; }
     bool ModifiesAudio() override { return false; }
     void OnSetup() override { Prepare(); }
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:

@@ -73,6 +73,7 @@ protected:
     unsigned DoGetLatency(int side) override;
     unsigned DoGetMaxLatency() override;
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:

@@ -27,7 +27,7 @@ public:
     void SetSwitchCallback(SwitchCallback callback) { switchCallback_ = std::move(callback); }
     void SetAlternateSource(AlternateSource source) { alternateSource_ = std::move(source); }
     void Trigger();
-    // In place.
+    // [processing-thread] In place.
     void Process(unsigned frames, float* const* channels);
     void Reset();
     // Called by the switch callback once the change is in place: the hold counts from the next

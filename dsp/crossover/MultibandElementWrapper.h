@@ -52,6 +52,7 @@ protected:
     unsigned DoGetLatency(int mode) override;
     unsigned DoGetMaxLatency() override;
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:

@@ -79,6 +79,7 @@ public:
     virtual void Reset() = 0;
     // [processing-thread] In place; input 0.
     virtual void Process(unsigned frames, float* const* channels) = 0;
+    // [processing-thread] In place; one of the element's inputs (0: its main input).
     virtual void ProcessInput(unsigned input, unsigned frames, float* const* channels) = 0;
     // [any-thread, the offline render's] Renders the source's region offline through the element; false when the
     // region is missing or empty, a piece cannot be rendered, the source refuses, or it is

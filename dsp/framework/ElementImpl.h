@@ -123,6 +123,7 @@ public:
     // element without bands processes it as any block.
     virtual void ProcessBand(unsigned, unsigned frames, float* const* channels) { Process(frames, channels); }
     void Reset() override;
+    // [processing-thread] Input 0, through ProcessInput.
     void Process(unsigned frames, float* const* channels) override { ProcessInput(0, frames, channels); }
     // [processing-thread] Enters the processing lock (blocking), flushes the mailbox and runs the
     // element's own processing in place, in pieces of at most the host's largest block or in
@@ -174,7 +175,11 @@ protected:
     virtual unsigned DoGetMaxLatency() { return 0; }
     virtual unsigned DoGetTailLength(int) { return 0; }
     virtual void OnReset() {}
+    // [processing-thread] The element's own processing of one piece of a block, in place: ProcessInput cuts the
+    // block and holds the processing lock around it (so does an offline render). Never blocks,
+    // never allocates.
     virtual void ProcessInPlace(unsigned, float* const*) {}
+    // [processing-thread] The same for one input: input 0 runs ProcessInPlace, the others nothing.
     virtual void ProcessInputInPlace(unsigned input, unsigned frames, float* const* channels);
     virtual void OnSetup() {}
     virtual float* const* GetExtraInputChannels() { return nullptr; }

@@ -21,8 +21,10 @@ namespace Imager {
 //
 // Everything per band exists bandCount times (at most 4). Delay lines, averages and decorrelator
 // histories keep the sample rate and the host's largest block of construction: the element takes
-// no new set-up in place. All members but the parameter declarations are touched on the
-// processing thread only (or in the constructor).
+// no new set-up in place. All members but the parameter declarations are touched under the
+// processing lock only (or in the constructor): on the processing thread, and on the UI thread
+// where a parameter change runs at once because the host is idle (a Width drag then calls
+// SetBandWidth there); never while a block runs on the other thread.
 class Imager : public ElementDispatcher {
 public:
     static constexpr unsigned kMaxBands = 4;
@@ -78,6 +80,7 @@ public:
 
 protected:
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
     unsigned GetExtraProcessingMemorySize() override { return GetExtraScratchBytes(); }
 

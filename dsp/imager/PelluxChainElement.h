@@ -60,10 +60,12 @@ public:
 
 protected:
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
     void OnSetup() override;
     void OnBypassChanged(bool value) override;
     void OnAutoGainEnableChanged(bool value) override;
+    // [processing-thread]
     void ProcessModule(unsigned frames, float* const* channels) override;
 
     // [ui-thread, the constructor's] The derived constructor calls this once its registration has

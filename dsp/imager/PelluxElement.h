@@ -77,6 +77,7 @@ protected:
     void OnSuspend() override { SuspendedSignal.Emit(); }
     void OnResume() override { ResumedSignal.Emit(); }
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override { ProcessModule(frames, channels); }
 
     // [processing-thread] After a processed block: the unprocessed input into the input level,

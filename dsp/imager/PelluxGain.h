@@ -33,6 +33,7 @@ public:
 
 protected:
     void ResetModule() override;
+    // [processing-thread]
     void ProcessModule(unsigned frames, float* const* channels) override;
 
 private:

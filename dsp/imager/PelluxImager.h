@@ -88,6 +88,7 @@ protected:
     unsigned DoGetLatency(int side) override;
     unsigned DoGetMaxLatency() override;
     void ResetModule() override;
+    // [processing-thread]
     void ProcessModule(unsigned frames, float* const* channels) override;
 
 private:

@@ -52,6 +52,7 @@ protected:
     unsigned DoGetLatency(int mode) override { return record_->meter->GetLatency(mode); }
     unsigned DoGetMaxLatency() override { return record_->meter->GetMaxLatency(); }
     void OnReset() override { record_->meter->Reset(); }
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:

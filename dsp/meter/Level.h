@@ -134,6 +134,7 @@ public:
 
 protected:
     bool ShouldProcess() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
     void OnReset() override;
     unsigned GetExtraProcessingMemorySize() override { return GetScratchBytes(); }

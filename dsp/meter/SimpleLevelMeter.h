@@ -61,6 +61,7 @@ public:
 
 protected:
     void OnReset() override;
+    // [processing-thread]
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:

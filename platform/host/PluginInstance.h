@@ -15,9 +15,9 @@ class PluginLibrary;
 struct CreateSettings {
     std::string hostText;
     std::string optionText;
-    int32_t formatKind = 11;
+    int32_t formatKind = HostProtocol::kFormatVST3;
     float sampleRate = 48000.0f;
-    int32_t channelConfig = 2;
+    int32_t channelConfig = HostProtocol::kChannelStereo;
     bool trackAllocations = false;
     // A host that hands over no callback.
     bool withoutCallback = false;

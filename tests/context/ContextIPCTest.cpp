@@ -70,7 +70,10 @@ protected:
     std::unique_ptr<Plugin> StartInstance()
     {
         std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host_, 48000.0f, 1);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin.get(), nullptr),
+            0);
         return plugin;
     }
     static PelluxContextBase& ContextOf(Plugin& plugin)

@@ -190,7 +190,7 @@ TEST_F(InstanceIPCTest, ANewFormatIsRepublishedUnderTheSameUUID)
     auto instance = Start(uuid);
     ASSERT_TRUE(instance);
     probe_.Clear();
-    EXPECT_EQ(PluginTest::SetFormat(*instance, 1, 44100.0f, 0), 0);
+    EXPECT_EQ(PluginTest::SetFormat(*instance, HostProtocol::kUIThread, 44100.0f, HostProtocol::kChannelMono), 0);
     EXPECT_TRUE(probe_.UUIDsOf(kUUIDChangedMessage).empty());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !probe_.UUIDsOf(kHelloMessage).empty(); }));
     EXPECT_EQ(probe_.UUIDsOf(kGoodbyeMessage), std::vector<QxUUID>{uuid});

@@ -111,7 +111,9 @@ TEST(InstanceProcessTest, AnInstanceOfAnotherProcessSeesTheBroadcastsOnly)
 {
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    HostProtocol::kUIThread, plugin.get(), nullptr),
+              0);
     auto& context = dynamic_cast<Context::PelluxContextBase&>(plugin->GetContext());
     ASSERT_NE(context.GetIPCInterface(), nullptr);
     const std::shared_ptr<Subscriber>& subscriber = context.GetIPCInterface()->GetSubscriber();

@@ -157,16 +157,16 @@ LibraryView ReadLibrary(float rate)
     Host::HostSide host;
     Host::CreateSettings settings;
     settings.sampleRate = rate;
-    settings.channelConfig = 1;
+    settings.channelConfig = HostProtocol::kChannelStereo;
     Host::PluginInstance instance(library, host, settings);
     LibraryView view;
     EXPECT_EQ(Host::ParameterAccess(instance, Host::ParameterList::kAutomatable).Describe(view.parameters), 0);
     Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
-    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, layout.Data());
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
+    instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, HostProtocol::kUIThread, layout.Data());
     Host::ArgumentBlock query(8);
-    if (instance.Call(HostProtocol::Selector::GetLatency, 1, query.Data()) == 0)
+    if (instance.Call(HostProtocol::Selector::GetLatency, HostProtocol::kUIThread, query.Data()) == 0)
         view.latency = query.Get<uint32_t>(0);
     return view;
 }

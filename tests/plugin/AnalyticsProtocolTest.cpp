@@ -47,8 +47,8 @@ using Host::ArgumentBlock;
 using TestSupport::LoopbackHttpServer;
 using TestSupport::ReceivedHits;
 
-constexpr uint32_t kUI = 1;
-constexpr uint32_t kEditor = 29;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
+constexpr uint32_t kEditor = HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand);
 constexpr size_t kEditorBlock = 80;
 // Long enough for a hit on the loopback interface to arrive, had one been sent.
 constexpr auto kQuiet = std::chrono::milliseconds(300);
@@ -137,7 +137,7 @@ std::unique_ptr<Host::PluginInstance> MakeAudioUnit(Host::HostSide& host)
     if (library == nullptr)
         return nullptr;
     Host::CreateSettings create;
-    create.formatKind = 9;
+    create.formatKind = HostProtocol::kFormatAudioUnit;
     create.sampleRate = 44100.0f;
     auto instance = std::make_unique<Host::PluginInstance>(*library, host, create);
     ArgumentBlock start(16);

@@ -219,7 +219,9 @@ TEST(AutoGainLinkInProcessTest, AProcessingThreadSetSwitchesThemAllAtTheIdlePass
     };
     // Started (selector 5), as a host starts an instance before its idle work runs.
     uint32_t words[4] = {};
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, kUI, plugin.get(), words), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    kUI, plugin.get(), words),
+              0);
     call(15, kUI, indexOf("Global", "Global AutoGain Legacy Behavior"), 0.0f);
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);

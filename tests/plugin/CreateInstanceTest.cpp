@@ -43,8 +43,8 @@ TEST(CreateInstanceTest, EveryInstanceIsItsOwn)
     ASSERT_EQ(first.CreateResult(), 0);
     ASSERT_EQ(second.CreateResult(), 0);
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
-    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, 0, nullptr), 0);
+    EXPECT_EQ(first.Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, nullptr), 0);
+    EXPECT_EQ(second.Call(HostProtocol::Selector::Uninitialize, HostProtocol::kProcessingThread, nullptr), 0);
 }
 
 TEST(CreateInstanceTest, ANullResultPointerCreatesNothing)
@@ -80,6 +80,19 @@ TEST(CreateInstanceTest, AFailedCreationIsAnsweredNotThrown)
     EXPECT_EQ(logged.find('\n'), logged.size() - 1) << logged;
     EXPECT_EQ(logged.rfind("PluginCoreCallback: selector 1: ", 0), 0u) << logged;
     EXPECT_NE(logged.find("host callback"), std::string::npos) << logged;
+}
+
+// What a host of ours sends unless told otherwise: a VST3 instance of a stereo layout at 48 kHz
+// (a layout code of 2 would make every such instance a mid-side one).
+TEST(CreateInstanceTest, TheHostsCreateBlockAsksForAStereoVST3InstanceByDefault)
+{
+    Host::HostSide host;
+    const ArgumentBlock block = Host::MakeCreateBlock({}, host, nullptr);
+    ASSERT_EQ(block.Size(), 3120u);
+    EXPECT_EQ(block.Get<int32_t>(3088), 11);
+    EXPECT_EQ(block.Get<float>(3104), 48000.0f);
+    EXPECT_EQ(block.Get<int32_t>(3108), 1);
+    EXPECT_EQ(block.Get<uint32_t>(3116), 0u);
 }
 
 TEST(CreateInstanceTest, AHostThatCannotNameItselfStillGetsAnInstance)

@@ -45,7 +45,7 @@ public:
     void Renew()
     {
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         plugin = std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
         Host::ArgumentBlock start(16);
         started = Dispatch(HostProtocol::Selector::Initialize, start.Data()) == 0;

@@ -35,7 +35,11 @@ protected:
     {
         library_ = PluginTest::LoadedLibrary();
         ASSERT_NE(library_, nullptr);
-        instance_.emplace(*library_, host_);
+        // Made for another layout than the stereo one the tests prepare it for, so that preparing
+        // builds the chain anew.
+        Host::CreateSettings settings;
+        settings.channelConfig = HostProtocol::kChannelMidSide;
+        instance_.emplace(*library_, host_, settings);
         ASSERT_EQ(instance_->CreateResult(), 0);
         ASSERT_NE(instance_->Get(), nullptr);
     }
@@ -317,7 +321,7 @@ TEST_F(DispatcherTest, ProcessingSelectorsDoNotAllocate)
     constexpr uint32_t kFrames = 256;
     ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     {
         // The counter sees what the loaded library allocates: preparing the chain does.
         TestSupport::AllocationCounter counter;

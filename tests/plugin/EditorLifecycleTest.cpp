@@ -470,7 +470,7 @@ protected:
     {
         Win::ResetInputState();
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         plugin_ = std::make_unique<FailingPlugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
         ArgumentBlock start(16);
         EXPECT_EQ(Dispatch(*plugin_, HostProtocol::Selector::Initialize, start.Data()), 0);
@@ -595,7 +595,10 @@ TEST_F(InstanceEditor, ARatesChangeRebuildsTheEditorOverTheNewElements)
 {
     ASSERT_EQ(Open(), 0);
     HostProtocol::SampleRateAndLayoutBlock format{44100.0f, 1};
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, kUI, plugin_.get(), &format), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                    HostProtocol::ToNumber(HostProtocol::Selector::SetSampleRateAndLayout), kUI,
+                                    plugin_.get(), &format),
+              0);
     ASSERT_NE(plugin_->GetEditor(), nullptr);
     HostProtocol::EditorBlock paint{};
     paint.message = 15;
@@ -674,7 +677,8 @@ int32_t ConsoleLine(Plugin& plugin, const std::string& line)
 {
     HostProtocol::HostNotificationBlock block{Plugin::kNoticeEditorText, static_cast<uint32_t>(line.size()),
                                               static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line.data()))};
-    return PluginEntry::Dispatch(HostProtocol::kMagic, 41, kUI, &plugin, &block);
+    return PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::HostNotification),
+                                 kUI, &plugin, &block);
 }
 
 TEST_F(InstanceEditor, TheHostsConsoleLinesReachTheCommands)
@@ -867,26 +871,34 @@ TEST_F(InstanceEditor, TheHiddenEntryRunsConsoleCommands)
 TEST_F(InstanceEditor, TheDrawingSwitchesOfSelector38)
 {
     HostProtocol::DebugControlBlock block{};
-    block.operation = 3;
+    block.operation = HostProtocol::kDebugHotDrawMode;
     block.hotDrawMode = 3;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::DebugControl),
+                                    kUI, plugin_.get(), &block),
+              0);
     EXPECT_EQ(UI::GetHotDrawMode(), 3);
-    block.operation = 4;
+    block.operation = HostProtocol::kDebugTextOnly;
     block.textOnly = 1;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::DebugControl),
+                                    kUI, plugin_.get(), &block),
+              0);
     EXPECT_TRUE(UI::IsOperationHighlight());
     static int calls = 0;
-    block.operation = 5;
+    block.operation = HostProtocol::kDebugDrawCallback;
     block.drawCallback = [](void* context, intptr_t, intptr_t) -> intptr_t {
         ++*static_cast<int*>(context);
         return 0;
     };
     block.drawContext = &calls;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::DebugControl),
+                                    kUI, plugin_.get(), &block),
+              0);
     UI::NotifyTextDrawHook("text");
     EXPECT_EQ(calls, 1);
     block.operation = 6;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 38, kUI, plugin_.get(), &block), 6);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::DebugControl),
+                                    kUI, plugin_.get(), &block),
+              6);
     // Back to the process's defaults for the tests that follow.
     UI::SetHotDrawMode(0);
     UI::SetOperationHighlight(false);
@@ -1093,7 +1105,8 @@ TEST_F(InstanceEditor, APointAskedFromAnotherThreadFindsNothing)
     KnobAt(600, 300, StereoizerDelay());
     HostProtocol::PointBlock point{610, 310, 99, 7};
     std::thread processing([&] {
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(kPoint), 0, plugin_.get(), &point),
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, static_cast<int32_t>(kPoint),
+                                        HostProtocol::kProcessingThread, plugin_.get(), &point),
                   0);
     });
     processing.join();

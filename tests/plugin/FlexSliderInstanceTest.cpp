@@ -58,7 +58,10 @@ protected:
     {
         Win::ResetInputState();
         plugin_ = PluginTest::MakeInstance(hostSide_);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin_.get(), nullptr),
+            0);
         width_ = BoundSlider("dsp.Stereo Imager.Band 1 Width Percent");
         delay_ = BoundSlider("dsp.Stereo Imager.Stereoizer Delay");
     }

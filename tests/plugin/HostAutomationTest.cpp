@@ -28,9 +28,9 @@ namespace {
 
 constexpr uint32_t kUI = Util::kUIThread;
 constexpr uint32_t kProcessing = Util::kProcessingThread;
-constexpr uint32_t kSetAutomatable = 11;
-constexpr uint32_t kSetFull = 15;
-constexpr uint32_t kGetFull = 14;
+constexpr uint32_t kSetAutomatable = HostProtocol::ToNumber(HostProtocol::Selector::SetParameterValue);
+constexpr uint32_t kSetFull = HostProtocol::ToNumber(HostProtocol::Selector::SetFullParameterValue);
+constexpr uint32_t kGetFull = HostProtocol::ToNumber(HostProtocol::Selector::GetFullParameterValue);
 constexpr uint32_t kBlock = 512;
 constexpr size_t kRate = 48000;
 // The automatable list: "Global Bypass", "Enable Stereoize", "Stereoize Amt", "Width".
@@ -161,7 +161,7 @@ TEST_F(HostAutomationTest, GlobalBypassFromTheAudioThreadReachesTheSound)
 // also for the first set of a parameter, and the saved state brings it to another instance.
 TEST_F(HostAutomationTest, AReadAndASaveRightAfterAnAudioThreadSetGiveTheNewValue)
 {
-    constexpr uint32_t kGetAutomatable = 10;
+    constexpr uint32_t kGetAutomatable = HostProtocol::ToNumber(HostProtocol::Selector::GetParameterValue);
     constexpr uint32_t kSavedByThisVersion = 2000;
     struct Case {
         const char* name;
@@ -217,7 +217,9 @@ TEST(HostAutomationThreadsTest, TheIdlePassMeetsTheAudioThreadsSets)
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host);
     uint32_t words[4] = {};
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, kUI, plugin.get(), words), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    kUI, plugin.get(), words),
+              0);
     auto call = [&](uint32_t selector, uint32_t thread, uint32_t index, float value) {
         HostProtocol::ParameterValueBlock block{index, value};
         EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, selector, thread, plugin.get(), &block), 0);
@@ -233,7 +235,8 @@ TEST(HostAutomationThreadsTest, TheIdlePassMeetsTheAudioThreadsSets)
             call(kSetAutomatable, kProcessing, kGlobalBypass, static_cast<float>(round % 3 == 0));
             call(kSetAutomatable, kProcessing, kWidth, static_cast<float>(round % 200) - 100.0f);
             process.Load(kBlock, channels, 2, static_cast<int64_t>(round) * kBlock);
-            PluginEntry::Dispatch(HostProtocol::kMagic, 23, kProcessing, plugin.get(), process.Block().Data());
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                  kProcessing, plugin.get(), process.Block().Data());
         }
         call(kSetAutomatable, kProcessing, kGlobalBypass, 1.0f);
         call(kSetAutomatable, kProcessing, kWidth, 25.0f);

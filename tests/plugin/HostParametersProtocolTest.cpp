@@ -33,7 +33,7 @@ TEST(HostParameterEntriesTest, TheHostReadsWhatTheInstanceWrites)
 {
     Host::HostSide host;
     HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
+    info.formatKind = HostProtocol::kFormatVST3;
     Plugin plugin(&Host::HostSide::Callback, &host, "", info, 48000.0f, 1, false);
     const HostParameters params(*plugin.GetTransform(), nullptr);
     const auto& records = params.GetElementParams();

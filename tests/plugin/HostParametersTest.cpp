@@ -25,9 +25,9 @@ using HostProtocol::FullParameterDescription;
 using HostProtocol::ParameterDescription;
 using HostProtocol::ParameterValueBlock;
 
-constexpr DSP::ChannelConfig kStereo = 1;
-constexpr uint32_t kUI = 1;
-constexpr uint32_t kProcessing = 0;
+constexpr DSP::ChannelConfig kStereo = HostProtocol::kChannelStereo;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
+constexpr uint32_t kProcessing = HostProtocol::kProcessingThread;
 // What the host leaves in the bytes it hands over, so that untouched bytes show.
 constexpr uint8_t kHostFill = 0xAB;
 

@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Host::ArgumentBlock;
 
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kUI = 1;
+constexpr uint32_t kEditor = HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand);
+constexpr uint32_t kUI = HostProtocol::kUIThread;
 constexpr size_t kEditorBlock = 80;
 // The planted value every store of these tests holds beside what the instance writes.
 // It sorts before the other key, so that a cut through the file's end leaves it whole.

@@ -109,12 +109,13 @@ TEST(LibraryUnloadTest, LoadingUsingAndUnloadingLeavesNothingBehind)
             Host::HostSide host;
             Host::CreateSettings settings;
             settings.sampleRate = 48000.0f;
-            settings.channelConfig = 2;
+            settings.channelConfig = HostProtocol::kChannelMidSide;
             Host::PluginInstance instance(*library, host, settings);
             ASSERT_EQ(instance.CreateResult(), 0);
             Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
             layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
-            layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 2);
+            layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig),
+                                HostProtocol::kChannelMidSide);
             ASSERT_EQ(instance.Call(ToNumber(Selector::SetSampleRateAndLayout), Util::kUIThread, layout.Data()), 0);
             Host::ArgumentBlock words(16);
             ASSERT_EQ(instance.Call(ToNumber(Selector::Initialize), Util::kUIThread, words.Data()), 0);

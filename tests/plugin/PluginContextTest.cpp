@@ -26,7 +26,7 @@ using Context::PelluxContextBase;
 using Controller::FloatParam;
 using Controller::KeyValueCoding;
 
-constexpr DSP::ChannelConfig kStereo = 1;
+constexpr DSP::ChannelConfig kStereo = HostProtocol::kChannelStereo;
 constexpr uint32_t kSavedByThisVersion = 2000;
 
 TEST(PluginContextFactoryTest, TheProductsContextCarriesTheDefinitionsEditorSize)
@@ -101,7 +101,13 @@ protected:
 
     PelluxContextBase& Context() { return dynamic_cast<PelluxContextBase&>(plugin_->GetContext()); }
 
-    void Start() { EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0); }
+    void Start()
+    {
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin_.get(), nullptr),
+            0);
+    }
 
     HostProtocol::StateBlock State(uint32_t operation, std::vector<uint8_t>* chunk = nullptr, uint32_t version = 0)
     {

@@ -12,7 +12,7 @@
 
 namespace {
 
-HostProtocol::HostInfoBlock HostInfo(const std::string& optionText, int32_t formatKind = 11)
+HostProtocol::HostInfoBlock HostInfo(const std::string& optionText, int32_t formatKind = HostProtocol::kFormatVST3)
 {
     HostProtocol::HostInfoBlock info{};
     std::strncpy(info.optionText, optionText.c_str(), sizeof info.optionText - 1);
@@ -26,7 +26,7 @@ HostProtocol::HostInfoBlock EmptyHostInfo()
 }
 
 struct CoreWithHost {
-    explicit CoreWithHost(const std::string& options = "", int32_t formatKind = 11)
+    explicit CoreWithHost(const std::string& options = "", int32_t formatKind = HostProtocol::kFormatVST3)
         : core(&Host::HostSide::Callback, &host, "host text", HostInfo(options, formatKind))
     {
     }
@@ -147,15 +147,15 @@ TEST(PluginCoreTest, SendersLayOutTheirBlocks)
     const auto calls = fixture.host.Calls();
     ASSERT_EQ(calls.size(), 5u);
     const std::vector<uint8_t> event = {2, 0, 0, 0, 3, 0, 0, 0, 0x00, 0x00, 0x80, 0x3E};
-    EXPECT_EQ(calls[0].selector, 1);
+    EXPECT_EQ(calls[0].selector, HostProtocol::kHostParameterEvent);
     EXPECT_EQ(calls[0].threadIndex, 1);
     EXPECT_EQ(calls[0].data, event);
-    EXPECT_EQ(calls[1].selector, 2);
+    EXPECT_EQ(calls[1].selector, HostProtocol::kHostSetLatency);
     EXPECT_EQ(calls[1].threadIndex, 0);
     EXPECT_EQ(calls[1].data, (std::vector<uint8_t>{0xE0, 0x01, 0, 0}));
-    EXPECT_EQ(calls[2].selector, 21);
+    EXPECT_EQ(calls[2].selector, HostProtocol::kHostRequest);
     EXPECT_EQ(calls[2].data, (std::vector<uint8_t>{0xBB, 0x23, 0x05, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(calls[3].selector, 10);
+    EXPECT_EQ(calls[3].selector, HostProtocol::kHostCanResizeWindow);
     EXPECT_EQ(calls[3].data, std::vector<uint8_t>{0});
     for (const auto& call : calls)
         EXPECT_EQ(call.magic, HostProtocol::kMagic);

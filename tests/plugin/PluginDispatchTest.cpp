@@ -202,7 +202,7 @@ TEST_F(PluginDispatchTest, TakingTheStateClearsTheStillDefaultFlag)
     }
     SetUp();
     HostProtocol::StateBlock set{};
-    set.operation = 3;
+    set.operation = HostProtocol::kStateSetChunk;
     EXPECT_EQ(Call(Selector::StateChunk, kUIThread, &set), 0);
     EXPECT_FALSE(plugin_->IsStillDefault());
 }
@@ -304,12 +304,12 @@ TEST_F(PluginDispatchTest, HostFlagAndNoticeGoToTheHost)
     EXPECT_EQ(plugin_->SendHostNotice(), 0);
     const auto calls = host_.Calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].selector, 17);
+    EXPECT_EQ(calls[0].selector, HostProtocol::kHostFlag);
     EXPECT_EQ(calls[0].threadIndex, 1);
     EXPECT_EQ(calls[0].data, std::vector<uint8_t>{1});
     EXPECT_EQ(calls[1].threadIndex, 0);
     EXPECT_EQ(calls[1].data, std::vector<uint8_t>{0});
-    EXPECT_EQ(calls[2].selector, 3);
+    EXPECT_EQ(calls[2].selector, HostProtocol::kHostNotice);
     EXPECT_TRUE(calls[2].data.empty());
 }
 

@@ -160,7 +160,7 @@ TEST(PluginFactoryTest, PreparingACanvasFillsItsFactoryWithTheEditorsTypes)
 // layouts read the flex types, the product's set is built and threshold groups draw their meter.
 TEST(PluginFactoryTest, AnEditorOpenedThroughTheEntryFindsEveryLayersTypes)
 {
-    constexpr uint32_t kUI = 1;
+    constexpr uint32_t kUI = HostProtocol::kUIThread;
     using HostProtocol::Selector;
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 44100.0f, 1);

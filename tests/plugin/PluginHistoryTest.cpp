@@ -44,7 +44,10 @@ protected:
     PluginHistory()
     {
         plugin_ = PluginTest::MakeInstance(hostSide_);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin_.get(), nullptr),
+            0);
     }
     Context::PelluxContextBase& Context() { return dynamic_cast<Context::PelluxContextBase&>(plugin_->GetContext()); }
     Controller::FloatParam& Width()
@@ -114,7 +117,9 @@ TEST(PluginHistoryDelegate, TheFirstChangeTellsTheOpenEditorOncePerOpening)
     auto& context = dynamic_cast<Context::PelluxContextBase&>(plugin->GetContext());
     EXPECT_EQ(context.GetHistoryDelegate(), static_cast<Util::HistoryDelegate*>(plugin.get()));
     EXPECT_EQ(context.GetHistoryStateController(), nullptr) << "made by selector 5";
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    HostProtocol::kUIThread, plugin.get(), nullptr),
+              0);
     Controller::HistoryStateController& history = *context.GetHistoryStateController();
     EXPECT_EQ(history.GetHistoryDelegate(), static_cast<Util::HistoryDelegate*>(plugin.get()));
 
@@ -145,19 +150,23 @@ TEST(PluginHistoryDelegate, TheFirstChangeTellsTheOpenEditorOncePerOpening)
 // The product's editor opened by the host through the exported entry, with its history window.
 class ProductHistoryWindow : public ::testing::Test {
 protected:
-    static constexpr uint32_t kEditor = 29;
+    static constexpr uint32_t kEditor = HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand);
 
     void SetUp() override
     {
         Win::ResetInputState();
         plugin_ = PluginTest::MakeInstance(hostSide_);
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), nullptr), 0);
+        ASSERT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin_.get(), nullptr),
+            0);
         Win::EnsureWindowClass("QxHistoryTestParent", &Win::DefWindowProcW);
         parent_ = Win::CreateWindowExW(0, "QxHistoryTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 720,
                                        370, nullptr, nullptr, nullptr);
         HostProtocol::EditorBlock open{};
         open.parentWindow = reinterpret_cast<uint64_t>(parent_);
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &open), 0);
+        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin_.get(), &open),
+                  0);
         Win::PumpMessages();
         auto* editor = dynamic_cast<UI::ComponentMainWindow*>(plugin_->GetEditor());
         ASSERT_NE(editor, nullptr);
@@ -171,7 +180,9 @@ protected:
         if (plugin_ != nullptr) {
             HostProtocol::EditorBlock close{};
             close.operation = HostProtocol::kEditorClose;
-            EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &close), 0);
+            EXPECT_EQ(
+                PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin_.get(), &close),
+                0);
         }
         plugin_.reset();
         if (parent_ != nullptr)

@@ -60,12 +60,12 @@ protected:
         HostProtocol::ProcessBlockArgs args{};
         args.frameCount = 64;
         args.channels = channels;
-        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     }
     void StopProcessing()
     {
         uint32_t stop[2] = {0, 0};
-        ASSERT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, stop), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::SetProcessingActive, HostProtocol::kUIThread, stop), 0);
     }
 
     LatencySettings settings_;
@@ -179,7 +179,7 @@ TEST_F(PluginLatencyTest, TheIdleTimerReportsTheUISideWhenTheUIThreadPumpsAndThe
     Create();
     // What earlier tests left in this thread's queue goes first.
     Win::PumpMessages();
-    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, nullptr), 0);
     ProcessBlock();
     first_->latency = 100;
     plugin_->NotifyLatencyChanged(0);
@@ -210,7 +210,7 @@ TEST_F(PluginLatencyTest, TheIdleTimerReportsTheUISideWhenTheUIThreadPumpsAndThe
 TEST_F(PluginLatencyTest, AChangeWhileBusyLeavesTheOtherSideForLater)
 {
     Create();
-    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, 1, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, nullptr), 0);
     ProcessBlock();
     ASSERT_TRUE(plugin_->IsBusy());
 

@@ -78,7 +78,7 @@ TEST_F(PluginProcessingTest, ALongHostBlockIsCutIntoSubBlocksThatMoveThePosition
     transport_.samplePosition = 1000.0;
     transport_.samplePositionValid = 1;
     ProcessBlockArgs args = Block(20000);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
 
     ASSERT_EQ(probe.subBlockCount, 3u);
     const unsigned frames[] = {8192, 8192, 3616};
@@ -100,7 +100,7 @@ TEST_F(PluginProcessingTest, ABlockOfNoFramesRunsNothing)
 {
     ProbeTransform& probe = Install(3);
     ProcessBlockArgs args = Block(0);
-    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 0u);
     EXPECT_EQ(probe.set.processingServices, 0);
 }
@@ -110,12 +110,12 @@ TEST_F(PluginProcessingTest, WithoutBuffersOrTransformNothingRuns)
     // No transform: the block leaves the buffers as they are.
     left_[5] = 0.25f;
     ProcessBlockArgs args = Block(512);
-    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(left_[5], 0.25f);
 
     ProbeTransform& probe = Install();
     args.channels = nullptr;
-    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 0u);
     EXPECT_EQ(probe.set.processingServices, 1);
 }
@@ -153,7 +153,7 @@ TEST_F(PluginProcessingTest, AuxiliaryGroupsAreTakenAsFarAsTheyAreComplete)
         args.groupCount = 1;
         args.groupChannels[0] = c.withArray ? pointers.data() : nullptr;
         args.groupChannelCounts[0] = c.hostCount;
-        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0) << c.name;
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0) << c.name;
         ASSERT_EQ(probe.subBlockCount, 2u) << c.name;
         const PluginTest::SubBlock& later = probe.subBlocks[1];
         EXPECT_EQ(later.groupCount, 1u) << c.name;
@@ -171,7 +171,7 @@ TEST_F(PluginProcessingTest, AGroupCountAboveSixteenIsHeldToSixteen)
     ProbeTransform& probe = Install();
     ProcessBlockArgs args = Block(64);
     args.groupCount = 1000;
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     ASSERT_EQ(probe.subBlockCount, 1u);
     EXPECT_EQ(probe.subBlocks[0].groupCount, HostProtocol::kMaxAuxiliaryGroups);
 }
@@ -183,7 +183,7 @@ TEST_F(PluginProcessingTest, TheBlockAsksTheTransportOfItsOwnRecord)
     transport_.samplePosition = 30000.0;
     transport_.samplePositionValid = 1;
     ProcessBlockArgs args = Block(256);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(probe.subBlocks[0].samplesToNextBeat, 18000.0);
 }
 
@@ -260,7 +260,7 @@ TEST_F(PluginProcessingTest, IdleElementsAreServicedOncePer81920Frames)
     ProbeTransform& probe = Install(10);
     for (int block = 0; block < 160; ++block) {
         ProcessBlockArgs args = Block(512);
-        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     }
     for (const auto& [name, element] : probe.set.elements)
         EXPECT_EQ(static_cast<PluginTest::ProbeElement&>(*element).zeroFrameCalls, 1) << name.CString();
@@ -281,22 +281,22 @@ TEST_F(PluginProcessingTest, ProcessingABlockAllocatesNothing)
     args.groupChannels[0] = group.data();
     args.groupChannelCounts[0] = 2;
     // The first block may set up what the host's clock needs.
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
 
     TestSupport::AllocationCounter counter;
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     ProcessBlockArgs small = Block(64);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &small), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &small), 0);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
 TEST_F(PluginProcessingTest, ProcessingWithoutATransformAllocatesNothing)
 {
     ProcessBlockArgs args = Block(20000);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     TestSupport::AllocationCounter counter;
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
@@ -306,7 +306,7 @@ TEST_F(PluginProcessingTest, AnUnchangedRateAndLayoutDoNothing)
     const float words[2] = {48000.0f, 0};
     uint8_t block[8];
     std::memcpy(block, &words[0], 4);
-    const int32_t layout = 2;
+    const int32_t layout = HostProtocol::kChannelMidSide;
     std::memcpy(block + 4, &layout, 4);
     for (uint32_t index : {0u, 1u})
         EXPECT_EQ(Call(HostProtocol::Selector::SetSampleRateAndLayout, index, block), 0);
@@ -369,17 +369,18 @@ TEST_F(PluginProcessingTest, RatesAndResetsFromBothThreadsNeverDeadlock)
     auto rates = [this](uint32_t threadIndex, float base) {
         for (int i = 0; i < 400; ++i) {
             const float rate = base + static_cast<float>(i % 2);
-            const int32_t layout = 2;
+            const int32_t layout = HostProtocol::kChannelMidSide;
             uint8_t block[8];
             std::memcpy(block, &rate, 4);
             std::memcpy(block + 4, &layout, 4);
             Call(HostProtocol::Selector::SetSampleRateAndLayout, threadIndex, block);
             if (threadIndex == 1) {
                 const uint32_t activate[2] = {1, 0};
-                Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(activate));
+                Call(HostProtocol::Selector::SetProcessingActive, HostProtocol::kUIThread,
+                     const_cast<uint32_t*>(activate));
             } else {
                 ProcessBlockArgs args = Block(64);
-                Call(HostProtocol::Selector::ProcessBlock, 0, &args);
+                Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args);
             }
         }
     };
@@ -398,14 +399,15 @@ TEST_F(PluginProcessingTest, ResetForgetsTheFramesProcessed)
 {
     ProbeTransform& probe = Install();
     ProcessBlockArgs args = Block(300);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     ASSERT_EQ(probe.GetFramesProcessed(), 300u);
-    EXPECT_EQ(Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ResetProcessing, HostProtocol::kProcessingThread, nullptr), 0);
     EXPECT_EQ(probe.GetFramesProcessed(), 0u);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     // Active without kept state resets too, from either thread.
     const uint32_t activate[2] = {1, 0};
-    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(activate)), 0);
+    EXPECT_EQ(
+        Call(HostProtocol::Selector::SetProcessingActive, HostProtocol::kUIThread, const_cast<uint32_t*>(activate)), 0);
     EXPECT_EQ(probe.GetFramesProcessed(), 0u);
     EXPECT_FALSE(plugin_->IsReconfiguring());
 }
@@ -414,13 +416,15 @@ TEST_F(PluginProcessingTest, StoppingWithoutKeptStateEndsTheBusyWindowAtOnce)
 {
     Install();
     ProcessBlockArgs args = Block(64);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_TRUE(plugin_->IsBusy());
     const uint32_t keep[2] = {0, 1};
-    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(keep)), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, HostProtocol::kUIThread, const_cast<uint32_t*>(keep)),
+              0);
     EXPECT_TRUE(plugin_->IsBusy());
     const uint32_t stop[2] = {0, 0};
-    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, 1, const_cast<uint32_t*>(stop)), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::SetProcessingActive, HostProtocol::kUIThread, const_cast<uint32_t*>(stop)),
+              0);
     EXPECT_FALSE(plugin_->IsBusy());
 }
 
@@ -428,12 +432,12 @@ TEST_F(PluginProcessingTest, BlockSizesAreCapturedInNineteenSlots)
 {
     Install();
     ProcessBlockArgs args = Block(100);
-    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(plugin_->GetDiagnostics().GetBlockSizeLog()[0], -1);
     plugin_->GetDiagnostics().SetBlockSizeCapture(true);
     for (uint32_t frames = 1; frames <= 25; ++frames) {
         ProcessBlockArgs sized = Block(frames);
-        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &sized), 0);
+        ASSERT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &sized), 0);
     }
     const auto log = plugin_->GetDiagnostics().GetBlockSizeLog();
     for (size_t i = 0; i < 19; ++i)
@@ -447,20 +451,20 @@ TEST_F(PluginProcessingTest, DebugControlNamesTheElementsOfTheSet)
 {
     Install(3);
     HostProtocol::DebugControlBlock block{};
-    block.operation = 0;
-    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 0);
+    block.operation = HostProtocol::kDebugElementCount;
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kProcessingThread, &block), 0);
     EXPECT_EQ(block.count, 3u);
-    block.operation = 1;
+    block.operation = HostProtocol::kDebugElement;
     block.index = 2;
-    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kProcessingThread, &block), 0);
     EXPECT_STREQ(block.name, "C");
     EXPECT_NE(block.element, nullptr);
     // A count that is not the map's, or an index past it, is refused.
     block.count = 4;
-    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kProcessingThread, &block), 6);
     block.count = 3;
     block.index = 3;
-    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 0, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kProcessingThread, &block), 6);
 }
 
 // A rate the transform could never be prepared for is refused before the state is taken or the
@@ -479,7 +483,7 @@ TEST_F(PluginProcessingTest, AnUnusableRateTearsNothingDown)
     for (const float rate : rates) {
         for (const uint32_t threadIndex : {0u, 1u}) {
             SCOPED_TRACE(testing::Message() << rate << " on thread index " << threadIndex);
-            EXPECT_EQ(SetFormat(threadIndex, rate, 2), 6);
+            EXPECT_EQ(SetFormat(threadIndex, rate, HostProtocol::kChannelMidSide), 6);
             EXPECT_EQ(plugin_->statesTaken, 0);
             EXPECT_EQ(probe.set.prepares, 0);
             EXPECT_EQ(probe.beforeReconfigures, 0);
@@ -494,7 +498,8 @@ TEST_F(PluginProcessingTest, AFailedRePreparationPutsThePreviousFormatAndStateBa
 {
     ProbeTransform& probe = Install(2);
     probe.set.refusedRate = 96000.0f;
-    EXPECT_EQ(SetFormat(1, 96000.0f, 1), HostProtocol::kOperationFailed);
+    EXPECT_EQ(SetFormat(HostProtocol::kUIThread, 96000.0f, HostProtocol::kChannelStereo),
+              HostProtocol::kOperationFailed);
     EXPECT_EQ(plugin_->GetSampleRate(), 48000.0f);
     EXPECT_EQ(plugin_->GetChannelConfig(), 2);
     // The failed rebuild, then the one for the previous format.
@@ -506,11 +511,12 @@ TEST_F(PluginProcessingTest, AFailedRePreparationPutsThePreviousFormatAndStateBa
     EXPECT_FALSE(plugin_->IsReconfiguring());
 
     ProcessBlockArgs args = Block(256);
-    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, 0, &args), 0);
+    EXPECT_EQ(Call(HostProtocol::Selector::ProcessBlock, HostProtocol::kProcessingThread, &args), 0);
     EXPECT_EQ(probe.subBlockCount, 1u);
     // The same rate asked again is tried again, and another one works.
-    EXPECT_EQ(SetFormat(0, 96000.0f, 1), HostProtocol::kOperationFailed);
-    EXPECT_EQ(SetFormat(0, 44100.0f, 1), 0);
+    EXPECT_EQ(SetFormat(HostProtocol::kProcessingThread, 96000.0f, HostProtocol::kChannelStereo),
+              HostProtocol::kOperationFailed);
+    EXPECT_EQ(SetFormat(HostProtocol::kProcessingThread, 44100.0f, HostProtocol::kChannelStereo), 0);
     EXPECT_EQ(plugin_->GetSampleRate(), 44100.0f);
 }
 
@@ -573,13 +579,13 @@ TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
     Install(2);
     std::vector<std::pair<DSP::Element*, bool>> calls;
     HostProtocol::DebugControlBlock block{};
-    block.operation = 2;
+    block.operation = HostProtocol::kDebugResetCallback;
     block.resetCallback = [](void* context, DSP::Element* element, bool starting) {
         static_cast<std::vector<std::pair<DSP::Element*, bool>>*>(context)->emplace_back(element, starting);
     };
     block.resetContext = &calls;
-    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, 1, &block), 0);
-    ASSERT_EQ(Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kUIThread, &block), 0);
+    ASSERT_EQ(Call(HostProtocol::Selector::ResetProcessing, HostProtocol::kProcessingThread, nullptr), 0);
     ASSERT_EQ(calls.size(), 4u);
     const auto& elements = plugin_->GetTransform()->GetDSPSet().GetProcessingElements();
     EXPECT_EQ(calls[0], std::make_pair(static_cast<DSP::Element*>(elements.at("A").get()), true));
@@ -587,7 +593,7 @@ TEST_F(PluginProcessingTest, DebugControlInstallsTheResetCallback)
     EXPECT_EQ(calls[2].first, elements.at("B").get());
     // Past the drawing switches (3 to 5) nothing answers.
     block.operation = 6;
-    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, 1, &block), 6);
+    EXPECT_EQ(Call(HostProtocol::Selector::DebugControl, HostProtocol::kUIThread, &block), 6);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<Plugin> Make(bool trackAllocations)
     {
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         return std::make_unique<Plugin>(&ObservingCallback, &host_, "", info, 48000.0f, 2, trackAllocations);
     }
 
@@ -73,7 +73,10 @@ protected:
         int32_t entrySize = 0;
         uint32_t entryCount = 0;
         HostProtocol::AllocationLogBlock block{&counter, &entrySize, &entryCount, nullptr, 0, 0, 0};
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 2, 1, &plugin, &block), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::AllocationLog),
+                                  HostProtocol::kUIThread, &plugin, &block),
+            0);
         return block.creationAddress;
     }
 

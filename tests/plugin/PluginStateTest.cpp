@@ -22,7 +22,7 @@ namespace {
 
 using DSP::ElementParamValue;
 
-constexpr DSP::ChannelConfig kStereo = 1;
+constexpr DSP::ChannelConfig kStereo = HostProtocol::kChannelStereo;
 constexpr uint32_t kSavedByThisVersion = 2000;
 
 // The product's instance in the test program, its state taken and given through selector 32.
@@ -99,7 +99,10 @@ TEST_F(PluginStateTest, ANewSampleRateKeepsTheUsersSettings)
     DSP::ElementDispatcher* before = &Imager();
     float format[2] = {44100.0f, 0.0f};
     std::memcpy(&format[1], &kStereo, sizeof kStereo);
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, 1, plugin_.get(), format), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                    HostProtocol::ToNumber(HostProtocol::Selector::SetSampleRateAndLayout),
+                                    HostProtocol::kUIThread, plugin_.get(), format),
+              0);
     EXPECT_NE(&Imager(), before);
     EXPECT_EQ(plugin_->GetSampleRate(), 44100.0f);
     EXPECT_FLOAT_EQ(Width(), -45.0f);
@@ -117,7 +120,10 @@ TEST_F(PluginStateTest, ANewSampleRateKeepsTheElementsThatTakeItAndTheState)
 
     float format[2] = {44100.0f, 0.0f};
     std::memcpy(&format[1], &kStereo, sizeof kStereo);
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 17, 1, plugin_.get(), format), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                    HostProtocol::ToNumber(HostProtocol::Selector::SetSampleRateAndLayout),
+                                    HostProtocol::kUIThread, plugin_.get(), format),
+              0);
 
     const std::set<std::string> kept = {"Global", "SpectrumState", "Preset State"};
     ASSERT_EQ(set.GetElements().size(), before.size());
@@ -152,7 +158,7 @@ TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
 {
     Host::HostSide host;
     HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
+    info.formatKind = HostProtocol::kFormatVST3;
     struct Case {
         const char* what;
         std::vector<uint8_t> record;
@@ -181,7 +187,10 @@ TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
         HostProtocol::ImportBlock block{};
         block.size = c.size;
         block.data = reinterpret_cast<uint64_t>(record.data());
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, &plugin, &block), 0);
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                        HostProtocol::ToNumber(HostProtocol::Selector::ImportTransformData),
+                                        HostProtocol::kUIThread, &plugin, &block),
+                  0);
         EXPECT_EQ(block.failed, c.applied ? 0 : 1);
         EXPECT_EQ(plugin.calls, c.applied ? 1 : 0);
         if (c.applied) {
@@ -192,7 +201,10 @@ TEST(PluginStateRecordTest, Selector33AppliesOnlyAKnownRecordThatFitsItsSize)
     NotingInstance plugin(host, info);
     HostProtocol::ImportBlock block{};
     block.size = 15;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, &plugin, &block), 0);
+    EXPECT_EQ(
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ImportTransformData),
+                              HostProtocol::kUIThread, &plugin, &block),
+        0);
     EXPECT_EQ(block.failed, 1);
     EXPECT_EQ(plugin.calls, 0);
 }
@@ -223,7 +235,10 @@ TEST_F(PluginStateTest, TheTransformHearsOfSavesAndSets)
     const uint8_t record[16] = {0xDE, 0x8A, 0x68, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
     HostProtocol::ImportBlock import{};
     import.data = reinterpret_cast<uint64_t>(record);
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 33, 1, plugin_.get(), &import), 0);
+    EXPECT_EQ(
+        PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ImportTransformData),
+                              HostProtocol::kUIThread, plugin_.get(), &import),
+        0);
     EXPECT_EQ(probe.statesApplied, 2);
 }
 

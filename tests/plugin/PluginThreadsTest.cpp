@@ -28,7 +28,7 @@ int32_t SetFormat(const Host::PluginInstance& instance, float rate)
 {
     Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), rate);
-    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     return instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUI, format.Data());
 }
 

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr uint32_t kProcessing = 0;
-constexpr uint32_t kUI = 1;
+constexpr uint32_t kProcessing = HostProtocol::kProcessingThread;
+constexpr uint32_t kUI = HostProtocol::kUIThread;
 // "Width" in the automatable list.
 constexpr uint32_t kWidth = 3;
 

@@ -91,7 +91,7 @@ void SetFull(const Host::PluginInstance& instance, const std::string& name, floa
 uint32_t Latency(const Host::PluginInstance& instance)
 {
     uint32_t words[2] = {0xFFFFFFFF, 0};
-    EXPECT_EQ(instance.Call(HostProtocol::Selector::GetLatency, 0, words), 0);
+    EXPECT_EQ(instance.Call(HostProtocol::Selector::GetLatency, HostProtocol::kProcessingThread, words), 0);
     return words[0];
 }
 
@@ -139,7 +139,7 @@ std::vector<void*> ElementsOf(const Host::PluginInstance& instance)
     HostProtocol::DebugControlBlock block{};
     EXPECT_EQ(instance.Call(HostProtocol::Selector::DebugControl, kUI, &block), 0);
     std::vector<void*> elements;
-    block.operation = 1;
+    block.operation = HostProtocol::kDebugElement;
     for (uint32_t index = 0, count = block.count; index < count; ++index) {
         block.index = index;
         EXPECT_EQ(instance.Call(HostProtocol::Selector::DebugControl, kUI, &block), 0);
@@ -157,14 +157,14 @@ TEST(ProductProcessingTest, TheCreationFormatSetAgainKeepsTheElements)
     Host::HostSide host;
     Host::CreateSettings settings;
     settings.sampleRate = 48000.0f;
-    settings.channelConfig = 1;
+    settings.channelConfig = HostProtocol::kChannelStereo;
     Host::PluginInstance instance(*library, host, settings);
     ASSERT_EQ(instance.CreateResult(), 0);
     const std::vector<void*> made = ElementsOf(instance);
     ASSERT_FALSE(made.empty());
-    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 48000.0f, 1), 0);
+    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 48000.0f, HostProtocol::kChannelStereo), 0);
     EXPECT_EQ(ElementsOf(instance), made);
-    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 44100.0f, 1), 0);
+    ASSERT_EQ(PluginTest::SetFormat(instance, kUI, 44100.0f, HostProtocol::kChannelStereo), 0);
     EXPECT_NE(ElementsOf(instance), made);
 }
 
@@ -253,8 +253,9 @@ TEST(ProductProcessingTest, TheInputMeterCountsNonFiniteSamplesAsSilence)
             if (b == 200)
                 right[500] = bad ? -std::numeric_limits<float>::infinity() : 0.0f;
             call.Load(kBlock, channels, 2, static_cast<int64_t>(at));
-            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, run->plugin.get(),
-                                            call.Block().Data()),
+            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                            HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                            Util::kProcessingThread, run->plugin.get(), call.Block().Data()),
                       0);
         }
     }
@@ -281,7 +282,10 @@ TEST(ProductProcessingTest, AutoGainKeepsTheLoudnessOfAWidenedSignal)
     auto gainDb = [&](bool autoGain) {
         Host::HostSide host;
         std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 48000.0f, 1);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), nullptr), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin.get(), nullptr),
+            0);
         DSP::TransformBase* transform = plugin->GetTransform();
         const std::shared_ptr<Controller::BypassAutoGainController> controller = plugin->GetBypassAutoGainController();
         EXPECT_NE(controller, nullptr);
@@ -501,7 +505,8 @@ TEST(ProductProcessingTest, ABypassOnBeforeABlockGivesTheInputFromItsFirstSample
             ASSERT_EQ(PluginTest::SetFormat(*instance, kUI, 44100.0f), 0);
         }
         if (c.before == Before::Reset) {
-            ASSERT_EQ(instance->Call(HostProtocol::Selector::ResetProcessing, 0, nullptr), 0);
+            ASSERT_EQ(instance->Call(HostProtocol::Selector::ResetProcessing, HostProtocol::kProcessingThread, nullptr),
+                      0);
             c.bypass(*instance);
         }
         Stereo output = input;

@@ -20,7 +20,7 @@ namespace {
 
 using DSP::ElementParamValue;
 
-constexpr DSP::ChannelConfig kStereo = 1;
+constexpr DSP::ChannelConfig kStereo = HostProtocol::kChannelStereo;
 
 // The product's instance linked into the test program, with its real transform and set.
 class ProductTransformTest : public ::testing::Test {

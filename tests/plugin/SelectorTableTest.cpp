@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "plugin/PluginCore.h"
 #include "plugin/SelectorTable.h"
 
 namespace {
@@ -109,6 +115,87 @@ TEST(SelectorTableTest, ThreadRulesAdmitTheirIndices)
         for (const uint32_t index : c.refused) {
             EXPECT_FALSE(IsThreadAllowed(c.rule, index)) << index;
         }
+    }
+}
+
+// The thread and lock comments beside the selectors of protocol/HostProtocol.h, which a host's
+// developer reads, say what the table does: one line per selector, `Name = number,  // [tag] lock`.
+TEST(SelectorTableTest, TheProtocolHeaderSaysEachSelectorsThreadAndLock)
+{
+    std::ifstream file(QX_PROTOCOL_HEADER);
+    ASSERT_TRUE(file.good()) << QX_PROTOCOL_HEADER;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string header = text.str();
+    const size_t begin = header.find("enum class Selector : uint32_t {");
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = header.find("};", begin);
+    ASSERT_NE(end, std::string::npos);
+
+    const std::map<ThreadRule, std::string> threads = {
+        {ThreadRule::Either, "[ui-thread or processing-thread]"},
+        {ThreadRule::Processing, "[processing-thread]"},
+        {ThreadRule::UI, "[ui-thread]"},
+        {ThreadRule::Any, "[any-thread]"},
+    };
+    const std::map<Lock, std::string> locks = {
+        {Lock::None, "no lock"},
+        {Lock::OfIndex, "under the caller's lock"},
+        {Lock::OfIndexProcessingFirst, "under the processing lock, then the caller's"},
+        {Lock::OfAnyIndex, "under the UI lock on the UI index, else the processing lock"},
+        {Lock::Processing, "under the processing lock"},
+        {Lock::UI, "under the UI lock"},
+    };
+    // Number to what its line says after it.
+    std::map<uint32_t, std::string> said;
+    const std::regex line(R"(\n    \w+ = (\d+),[ \t]*(.*))");
+    const std::string body = header.substr(begin, end - begin);
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), line); it != std::sregex_iterator(); ++it) {
+        const uint32_t number = static_cast<uint32_t>(std::stoul((*it)[1].str()));
+        EXPECT_TRUE(said.emplace(number, (*it)[2].str()).second) << number;
+    }
+    EXPECT_EQ(said.size(), kSelectorCount);
+    for (const SelectorRow& row : kSelectors) {
+        SCOPED_TRACE(row.name);
+        const auto found = said.find(ToNumber(row.selector));
+        ASSERT_NE(found, said.end());
+        EXPECT_EQ(found->second, "// " + threads.at(row.thread) + " " + locks.at(row.lock));
+    }
+}
+
+// The format kinds and channel codes that the protocol header names are the numbers the library
+// gives those names to.
+TEST(SelectorTableTest, TheProtocolHeaderNamesFormatsAndChannelsAsTheLibraryDoes)
+{
+    const struct {
+        int32_t kind;
+        const char* name;
+    } formats[] = {
+        {kFormatStandalone, "SA"},     {kFormatDirectX, "DX"},
+        {kFormatVST, "VST"},           {kFormatRTAS, "DPM-RT"},
+        {kFormatAudioSuite, "DPM-AS"}, {kFormatTDM, "TDM"},
+        {kFormatAAXNative, "AAX-RT"},  {kFormatAAXAudioSuite, "AAX-AS"},
+        {kFormatAAXTI, "AAX-TI"},      {kFormatAudioUnit, "AU"},
+        {kFormatMAS, "MAS"},           {kFormatVST3, "VST3"},
+        {kFormatKindCount, "?"},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.kind);
+        EXPECT_EQ(PluginCore::GetFormatName(format.kind), String(format.name));
+    }
+    const struct {
+        int32_t code;
+        const char* name;
+        unsigned channels;
+    } channels[] = {
+        {kChannelMono, "Mono", 1},
+        {kChannelStereo, "Stereo", 2},
+        {kChannelMidSide, "Mid-Side", 2},
+    };
+    for (const auto& channel : channels) {
+        SCOPED_TRACE(channel.name);
+        EXPECT_EQ(DSP::GetChannelConfigName(channel.code), String(channel.name));
+        EXPECT_EQ(DSP::GetChannelCount(channel.code), channel.channels);
     }
 }
 

@@ -76,11 +76,11 @@ int main(int argc, char** argv)
     auto instance = std::make_unique<Host::PluginInstance>(library, host);
     Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), 48000.0f);
-    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), 1);
+    format.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     Host::ArgumentBlock start(16);
     if (instance->CreateResult() != 0 ||
-        instance->Call(HostProtocol::Selector::SetSampleRateAndLayout, 1, format.Data()) != 0 ||
-        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
+        instance->Call(HostProtocol::Selector::SetSampleRateAndLayout, HostProtocol::kUIThread, format.Data()) != 0 ||
+        instance->Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, start.Data()) != 0) {
         std::fprintf(stderr, "the instance could not be made\n");
         return 5;
     }

@@ -15,10 +15,11 @@ namespace PluginTest {
 
 // The product's instance linked into the test program, built as the create selector builds it
 // (format kind 11), with its real transform; the host records what the instance tells it.
-inline std::unique_ptr<Plugin> MakeInstance(Host::HostSide& host, float sampleRate = 48000.0f, int32_t layout = 1)
+inline std::unique_ptr<Plugin> MakeInstance(Host::HostSide& host, float sampleRate = 48000.0f,
+                                            int32_t layout = HostProtocol::kChannelStereo)
 {
     HostProtocol::HostInfoBlock info{};
-    info.formatKind = 11;
+    info.formatKind = HostProtocol::kFormatVST3;
     return std::make_unique<Plugin>(&Host::HostSide::Callback, &host, "", info, sampleRate, layout, false);
 }
 
@@ -34,7 +35,9 @@ inline HostProtocol::StateBlock CallState(Plugin& plugin, uint32_t operation, st
     }
     block.extra = version;
     block.tolerance = tolerance;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 32, 1, &plugin, &block), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::StateChunk),
+                                    HostProtocol::kUIThread, &plugin, &block),
+              0);
     return block;
 }
 

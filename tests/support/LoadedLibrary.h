@@ -32,7 +32,7 @@ inline const Host::PluginLibrary* LoadedLibrary()
 
 // Selector 17 on an instance of the library: the rate, then the layout (1, stereo, by default).
 inline int32_t SetFormat(const Host::PluginInstance& instance, uint32_t threadIndex, float sampleRate,
-                         int32_t layout = 1)
+                         int32_t layout = HostProtocol::kChannelStereo)
 {
     Host::ArgumentBlock format(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     format.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), sampleRate);
@@ -50,8 +50,8 @@ inline std::unique_ptr<Host::PluginInstance> MakeLibraryInstance(Host::HostSide&
     auto instance = std::make_unique<Host::PluginInstance>(*library, host);
     // Started (selector 5) as hosts start it: the instance context sets up its controllers then.
     Host::ArgumentBlock start(16);
-    if (instance->CreateResult() != 0 || SetFormat(*instance, 1, 48000.0f) != 0 ||
-        instance->Call(HostProtocol::Selector::Initialize, 1, start.Data()) != 0) {
+    if (instance->CreateResult() != 0 || SetFormat(*instance, HostProtocol::kUIThread, 48000.0f) != 0 ||
+        instance->Call(HostProtocol::Selector::Initialize, HostProtocol::kUIThread, start.Data()) != 0) {
         ADD_FAILURE() << "the library's instance could not be made";
         return nullptr;
     }

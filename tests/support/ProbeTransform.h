@@ -170,7 +170,7 @@ private:
     static HostProtocol::HostInfoBlock Info()
     {
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         return info;
     }
 };

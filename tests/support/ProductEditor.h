@@ -42,10 +42,12 @@ public:
     {
         // Made as the create selector makes it (format kind 11) and started by selector 5.
         HostProtocol::HostInfoBlock info{};
-        info.formatKind = 11;
+        info.formatKind = HostProtocol::kFormatVST3;
         plugin_ = std::make_unique<Plugin>(&Host::HostSide::Callback, &host_, "", info, 48000.0f, 1, false);
         Win::PumpMessages();
-        started = PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin_.get(), nullptr) == 0;
+        started =
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  Util::kUIThread, plugin_.get(), nullptr) == 0;
         // The instance's own editor numbers and limits; only the analytics key is the test's.
         definition_ = plugin_->GetEditorProductDefinition();
         definition_.analyticsSettingsKey = kAnalyticsKey;
@@ -128,17 +130,23 @@ public:
     bool HostSetParameter(const char* name, float value)
     {
         HostProtocol::ParameterCountBlock count{};
-        if (PluginEntry::Dispatch(HostProtocol::kMagic, 12, Util::kUIThread, plugin_.get(), &count) != 0)
+        if (PluginEntry::Dispatch(HostProtocol::kMagic,
+                                  HostProtocol::ToNumber(HostProtocol::Selector::FullParameterCount), Util::kUIThread,
+                                  plugin_.get(), &count) != 0)
             return false;
         std::vector<HostProtocol::FullParameterDescription> entries(static_cast<size_t>(count.count));
         HostProtocol::DescribeParametersBlock describe{static_cast<uint32_t>(entries.size()), entries.data()};
-        if (PluginEntry::Dispatch(HostProtocol::kMagic, 13, Util::kUIThread, plugin_.get(), &describe) != 0)
+        if (PluginEntry::Dispatch(HostProtocol::kMagic,
+                                  HostProtocol::ToNumber(HostProtocol::Selector::DescribeFullParameters),
+                                  Util::kUIThread, plugin_.get(), &describe) != 0)
             return false;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (std::strcmp(entries[i].name, name) != 0)
                 continue;
             HostProtocol::ParameterValueBlock set{static_cast<uint32_t>(i), value};
-            return PluginEntry::Dispatch(HostProtocol::kMagic, 15, Util::kUIThread, plugin_.get(), &set) == 0;
+            return PluginEntry::Dispatch(HostProtocol::kMagic,
+                                         HostProtocol::ToNumber(HostProtocol::Selector::SetFullParameterValue),
+                                         Util::kUIThread, plugin_.get(), &set) == 0;
         }
         return false;
     }

@@ -41,7 +41,10 @@ public:
     {
         plugin_ = PluginTest::MakeInstance(host_, kRate, 1);
         Win::PumpMessages();
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin_.get(), nullptr), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  Util::kUIThread, plugin_.get(), nullptr),
+            0);
         interval_ = static_cast<uint32_t>(plugin_->Definition().GetIdleTimerInterval());
     }
     ~ProductInstance() { Stop(); }

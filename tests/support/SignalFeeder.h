@@ -41,7 +41,9 @@ public:
                 for (uint32_t i = 0; i < kBlock; ++i)
                     std::tie(left[i], right[i]) = signal(position_ + i);
                 call.Load(kBlock, channels, 2, position_);
-                PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin, call.Block().Data());
+                PluginEntry::Dispatch(HostProtocol::kMagic,
+                                      HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                      Util::kProcessingThread, plugin, call.Block().Data());
                 position_ += kBlock;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

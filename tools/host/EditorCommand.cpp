@@ -505,7 +505,7 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
     Host::CreateSettings settings;
     settings.hostText = "pellux-host";
     settings.sampleRate = static_cast<float>(signal.sampleRate);
-    settings.channelConfig = kStereo;
+    settings.channelConfig = HostProtocol::kChannelStereo;
     Host::PluginInstance instance(library, host, settings);
     if (instance.CreateResult() != 0)
         return CallFailed("creating the instance (selector 1)", instance.CreateResult(), err);

@@ -230,7 +230,7 @@ int StartStereoInstance(const Host::PluginInstance& instance, float sampleRate, 
 {
     Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
     layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate), sampleRate);
-    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+    layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), HostProtocol::kChannelStereo);
     if (const int32_t result = instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUIThread, layout.Data());
         result != 0)
         return CallFailed("setting rate and layout (selector 17)", result, err);
@@ -255,7 +255,7 @@ int ParamsCommand(const Host::PluginLibrary& library, const InstanceOptions& opt
     Host::HostSide host;
     Host::CreateSettings settings;
     settings.hostText = "pellux-host";
-    settings.channelConfig = kStereo;
+    settings.channelConfig = HostProtocol::kChannelStereo;
     const Host::PluginInstance instance(library, host, settings);
     if (instance.CreateResult() != 0)
         return CallFailed("creating the instance (selector 1)", instance.CreateResult(), err);

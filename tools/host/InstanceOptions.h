@@ -15,10 +15,6 @@ class PluginLibrary;
 
 namespace HostTool {
 
-// The channel configuration of a stereo instance, in its creation settings and in selector 17's
-// layout.
-constexpr int32_t kStereo = 1;
-
 // What the command line asks of an instance around its work: a state to start from, parameters to
 // set after it, and a file to save the state into at the end.
 struct InstanceOptions {

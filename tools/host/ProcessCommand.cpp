@@ -431,7 +431,7 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         Host::CreateSettings settings;
         settings.hostText = "pellux-host";
         settings.sampleRate = static_cast<float>(format.sampleRate);
-        settings.channelConfig = kStereo;
+        settings.channelConfig = HostProtocol::kChannelStereo;
         Host::PluginInstance instance(library, host, settings);
         if (!Check(instance.CreateResult(), "creating the instance (selector 1)", err))
             return 1;
@@ -439,7 +439,8 @@ int ProcessFile(const Host::PluginLibrary& library, const ProcessOptions& option
         Host::ArgumentBlock layout(sizeof(HostProtocol::SampleRateAndLayoutBlock));
         layout.Put<float>(offsetof(HostProtocol::SampleRateAndLayoutBlock, sampleRate),
                           static_cast<float>(format.sampleRate));
-        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig), kStereo);
+        layout.Put<int32_t>(offsetof(HostProtocol::SampleRateAndLayoutBlock, channelConfig),
+                            HostProtocol::kChannelStereo);
         if (!Check(instance.Call(HostProtocol::Selector::SetSampleRateAndLayout, kUIThread, layout.Data()),
                    "setting rate and layout (selector 17)", err))
             return 1;

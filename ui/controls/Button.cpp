@@ -285,6 +285,16 @@ void Button::OnFocusOut()
     SetKeyPressed(false);
 }
 
+void Button::ShowLabelWithButton(Window* label, bool shown)
+{
+    if (label == nullptr)
+        return;
+    if (shown)
+        label->Show();
+    else
+        label->Hide();
+}
+
 void Button::OnEnabledChanged(bool enabled)
 {
     if (!enabled)
@@ -455,14 +465,12 @@ void PushButton::OnBorderColorChanged()
 
 void PushButton::OnShow()
 {
-    if (MultiText* const label = GetLabel())
-        label->Show();
+    ShowLabelWithButton(GetLabel(), true);
 }
 
 void PushButton::OnHide()
 {
-    if (MultiText* const label = GetLabel())
-        label->Hide();
+    ShowLabelWithButton(GetLabel(), false);
 }
 
 void PushButton::OnEnabledChanged(bool enabled)
@@ -759,14 +767,12 @@ Rect CheckBox::GetFocusRect() const
 
 void CheckBox::OnShow()
 {
-    if (MultiText* const label = GetLabel())
-        label->Show();
+    ShowLabelWithButton(GetLabel(), true);
 }
 
 void CheckBox::OnHide()
 {
-    if (MultiText* const label = GetLabel())
-        label->Hide();
+    ShowLabelWithButton(GetLabel(), false);
 }
 
 void CheckBox::OnEnabledChanged(bool enabled)

@@ -114,6 +114,10 @@ public:
     bool OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat) override;
     bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
 
+    // [ui-thread] A label window that is the button's sibling is shown and hidden with it; no
+    // label: nothing.
+    static void ShowLabelWithButton(Window* label, bool shown);
+
 private:
     void TakeCapture();
     void ReleaseCapture();

@@ -57,8 +57,7 @@ void ListBoxItem::SetText(const String& text)
     }
     Canvas* const canvas = GetCanvas();
     Font* const font = canvas != nullptr ? canvas->GetFont(fontId_) : nullptr;
-    const float scale =
-        GetFrame() != nullptr && GetFrame()->GetHostWindow() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetHostedDisplayScale();
     const int32_t room = GetParent() != nullptr ? GetParent()->GetWidth() : 0;
     const bool wider = font != nullptr && font->GetStringWidth(text_, scale) > room;
     SetStringProperty("ToolTip", wider ? text_ : String());

@@ -268,6 +268,11 @@ Canvas* Window::GetCanvas() const
     return frame_ != nullptr ? frame_->GetCanvas() : nullptr;
 }
 
+float Window::GetHostedDisplayScale() const
+{
+    return frame_ != nullptr && frame_->GetHostWindow() != nullptr ? frame_->GetDisplayScale() : 1.0f;
+}
+
 Rect Window::GetFrameRect() const
 {
     return Rect(framePosition_.x, framePosition_.x + GetWidth() - 1, framePosition_.y,

@@ -157,6 +157,9 @@ public:
     // Accessors.
     Frame* GetFrame() const { return frame_; }
     Canvas* GetCanvas() const;
+    // [ui-thread] The scale this window's texts are measured at: its frame's display scale while
+    // the frame is shown in a host window, else 1.
+    float GetHostedDisplayScale() const;
     Window* GetParent() const { return parent_; }
     const std::vector<Window*>& GetChildren() const { return children_; }
     Quendle::DesignInterface* GetDesignInterface() const { return design_.get(); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
+#include "protocol/HostProtocol.h"
 #include "ui/options/OptionsPlugin.h"
 
 namespace Controller {
@@ -59,7 +60,7 @@ struct ControllerRecord {
 class EditorPlugin : public OptionsPlugin {
 public:
     // Format numbers of the plug-in formats that the main window tells apart.
-    static constexpr int32_t kStandaloneHookFormat = 0;
+    static constexpr int32_t kStandaloneHookFormat = HostProtocol::kFormatStandalone;
 
     ~EditorPlugin() override;
 

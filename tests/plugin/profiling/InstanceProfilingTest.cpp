@@ -78,7 +78,7 @@ protected:
         args.frameCount = frames;
         args.channels = channels_.data();
         args.transport = &transport_;
-        return Call(kProcess, 0, &args);
+        return Call(kProcess, HostProtocol::kProcessingThread, &args);
     }
     int32_t SetFormat(float sampleRate, int32_t layout)
     {
@@ -135,7 +135,7 @@ TEST_F(LoggingInstance, TheInstancesProfilerIsThereWhileTheInstanceIsAndFollowsI
     EXPECT_EQ(own->GetSamplingRate(), 48000.0f);
     EXPECT_EQ(listed(), (std::vector<DSP::PerformanceProfiler*>{own, &TransformProfiler()}));
 
-    ASSERT_EQ(SetFormat(96000.0f, 1), 0);
+    ASSERT_EQ(SetFormat(96000.0f, HostProtocol::kChannelStereo), 0);
     EXPECT_EQ(own->GetSamplingRate(), 96000.0f);
     ASSERT_TRUE(own->GetSecondsPerFrame());
     EXPECT_DOUBLE_EQ(*own->GetSecondsPerFrame(), 1.0 / 96000.0);
@@ -235,7 +235,7 @@ TEST_F(LoggingInstance, TheConsoleReadsTheLogsWhileBlocksAreProcessed)
         args.channels = channels.data();
         args.transport = &transport;
         while (!done.load()) {
-            Call(kProcess, 0, &args);
+            Call(kProcess, HostProtocol::kProcessingThread, &args);
             blocks.fetch_add(1);
         }
     });

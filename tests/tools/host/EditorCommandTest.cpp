@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/RunHost.h"
+#include "tests/support/SavedPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/host/WaveFile.h"
 
@@ -44,22 +44,21 @@ struct Picture {
     }
 };
 
+// The picture the host wrote, read with the editor's own decoder.
 std::optional<Picture> ReadPicture(const std::filesystem::path& path)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0)
+    const std::shared_ptr<UI::DIBits> bits = TestSupport::ReadPicture(path);
+    if (bits == nullptr || !bits->pixels || bits->width < 0 || bits->height < 0)
         return std::nullopt;
     Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    picture.width = static_cast<uint32_t>(bits->width);
+    picture.height = static_cast<uint32_t>(bits->height);
+    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < bits->height; ++y)
+        for (int x = 0; x < bits->width; ++x)
+            picture.pixels.push_back(
+                bits->pixels[static_cast<size_t>(y) * static_cast<size_t>(bits->stride) + static_cast<size_t>(x)] &
+                0xFFFFFFu);
     return picture;
 }
 

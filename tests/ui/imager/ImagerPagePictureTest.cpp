@@ -163,7 +163,10 @@ TEST_F(PagePicture, TheHostsModeMovesTheButtonsAndTheLabel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         HostProtocol::ParameterValueBlock block{index, c.value};
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 15, Util::kUIThread, &plugin, &block), 0);
+        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                        HostProtocol::ToNumber(HostProtocol::Selector::SetFullParameterValue),
+                                        Util::kUIThread, &plugin, &block),
+                  0);
         instance_.Pump(3);
         EXPECT_EQ(m.modeLabel->GetText(), String(c.label));
         for (Brisvel::Button* button : {m.polarLevelButton.get(), m.lissajousButton.get(), m.polarSampleButton.get()})

@@ -90,8 +90,9 @@ private:
             for (uint32_t i = 0; i < kBlock; ++i)
                 left[i] = right[i] = kMinus6 * std::sin(6.2831853f * 997.0f * static_cast<float>(position + i) / kRate);
             call.Load(kBlock, channels, 2, position);
-            if (PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin_,
-                                      call.Block().Data()) != 0)
+            if (PluginEntry::Dispatch(HostProtocol::kMagic,
+                                      HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                      Util::kProcessingThread, &plugin_, call.Block().Data()) != 0)
                 failed_.store(true);
             float peak = 0.0f;
             for (uint32_t i = 0; i < kBlock; ++i)

@@ -47,7 +47,10 @@ protected:
         const std::optional<uint32_t> index = params.FindAutomatableIndex(String("Global"), String("Global Bypass"));
         ASSERT_TRUE(index);
         HostProtocol::ParameterValueBlock block{*index, on ? 1.0f : 0.0f};
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 11, Util::kUIThread, &plugin, &block), 0);
+        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                        HostProtocol::ToNumber(HostProtocol::Selector::SetParameterValue),
+                                        Util::kUIThread, &plugin, &block),
+                  0);
         plugin.IdleTick();
         Win::PumpMessages();
     }

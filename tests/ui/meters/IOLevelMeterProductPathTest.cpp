@@ -49,7 +49,9 @@ TEST(IOLevelMeterProductPath, TheInputMeterShowsTheInstancesSineAndItsClips)
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, kRate, 1);
     Win::PumpMessages();
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin.get(), nullptr), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    Util::kUIThread, plugin.get(), nullptr),
+              0);
     const auto interval = static_cast<uint32_t>(plugin->Definition().GetIdleTimerInterval());
     auto* element =
         dynamic_cast<DSP::PelluxLevelMeter*>(plugin->GetTransform()->GetDSPSet().FindElement("Level Meter Input"));
@@ -107,8 +109,9 @@ TEST(IOLevelMeterProductPath, TheInputMeterShowsTheInstancesSineAndItsClips)
                 left[i] = right[i] =
                     amplitude * std::sin(6.2831853f * 997.0f * static_cast<float>(position + i) / kRate);
             call.Load(kBlock, channels, 2, position);
-            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin.get(),
-                                            call.Block().Data()),
+            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                            HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                            Util::kProcessingThread, plugin.get(), call.Block().Data()),
                       0);
             if (clipBlocks.load() > 0)
                 --clipBlocks;

@@ -51,7 +51,9 @@ TEST(MeterProductPath, ABoundDataStreamWindowReceivesTheInstancesSamples)
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, kRate, 1);
     Win::PumpMessages();
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, Util::kUIThread, plugin.get(), nullptr), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    Util::kUIThread, plugin.get(), nullptr),
+              0);
     const auto interval = static_cast<uint32_t>(plugin->Definition().GetIdleTimerInterval());
 
     // The editor's frame reaches the context's roots through its canvas.
@@ -87,8 +89,9 @@ TEST(MeterProductPath, ABoundDataStreamWindowReceivesTheInstancesSamples)
                 right[i] = 0.0f;
             }
             call.Load(kBlock, channels, 2, position);
-            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, plugin.get(),
-                                            call.Block().Data()),
+            ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic,
+                                            HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                            Util::kProcessingThread, plugin.get(), call.Block().Data()),
                       0);
             position += kBlock;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -107,7 +107,10 @@ protected:
         args.frameCount = frames;
         args.channels = channels_.data();
         args.transport = const_cast<HostProtocol::TransportBlock*>(transport);
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, 0, plugin_.get(), &args), 0);
+        ASSERT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                  HostProtocol::kProcessingThread, plugin_.get(), &args),
+            0);
     }
     void Tick() { canvas_.Tick(); }
 

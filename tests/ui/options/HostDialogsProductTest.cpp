@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr uint32_t kEditor = 29;
-constexpr uint32_t kProcess = 23;
+constexpr uint32_t kEditor = HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand);
+constexpr uint32_t kProcess = HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock);
 
 // The product's instance as a host drives it: started, its editor opened in the host's parent
 // window, blocks sent through the exported entry. The three host dialogs are built on the editor's
@@ -49,21 +49,25 @@ protected:
         Win::ResetInputState();
         plugin_ = PluginTest::MakeInstance(host_, 44100.0f);
         uint8_t start[16] = {};
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin_.get(), start), 0);
+        EXPECT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin_.get(), start),
+            0);
         Win::EnsureWindowClass("QxOptionsTestParent", &Win::DefWindowProcW);
         parent_ = Win::CreateWindowExW(0, "QxOptionsTestParent", u"Host", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 720,
                                        370, nullptr, nullptr, nullptr);
         HostProtocol::EditorBlock open{};
         open.operation = HostProtocol::kEditorOpen;
         open.parentWindow = reinterpret_cast<uint64_t>(parent_);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &open), 0);
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin_.get(), &open),
+                  0);
         Win::PumpMessages();
     }
     ~ProductHostDialogs() override
     {
         HostProtocol::EditorBlock close{};
         close.operation = HostProtocol::kEditorClose;
-        PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin_.get(), &close);
+        PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin_.get(), &close);
         plugin_.reset();
         Win::DestroyWindow(parent_);
         Win::PumpMessages();
@@ -79,7 +83,9 @@ protected:
         args.frameCount = frames;
         args.channels = channels_.data();
         args.transport = const_cast<HostProtocol::TransportBlock*>(transport);
-        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kProcess, 0, plugin_.get(), &args), 0);
+        EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, kProcess, HostProtocol::kProcessingThread, plugin_.get(),
+                                        &args),
+                  0);
     }
     std::vector<std::string> Items(const UI::Dialog::BufferSize& viewer) const
     {
@@ -198,7 +204,8 @@ TEST_F(ProductHostDialogs, ViewersRefreshingBesideTheProcessingThreadShowOnlyWha
             args.frameCount = sizes[block % 4];
             args.channels = channels_.data();
             args.transport = &records[block % 3];
-            PluginEntry::Dispatch(HostProtocol::kMagic, kProcess, 0, plugin_.get(), &args);
+            PluginEntry::Dispatch(HostProtocol::kMagic, kProcess, HostProtocol::kProcessingThread, plugin_.get(),
+                                  &args);
         }
         allocations.store(counter.Count());
     });

@@ -99,8 +99,8 @@ inline bool ProcessOneBlock(Plugin& plugin)
         float* channels[2] = {left.data(), right.data()};
         Host::ProcessCall call;
         call.Load(kBlock, channels, 2, 0);
-        ok =
-            PluginEntry::Dispatch(HostProtocol::kMagic, 23, Util::kProcessingThread, &plugin, call.Block().Data()) == 0;
+        ok = PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                   Util::kProcessingThread, &plugin, call.Block().Data()) == 0;
     });
     thread.join();
     return ok;

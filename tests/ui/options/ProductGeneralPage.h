@@ -34,7 +34,7 @@ namespace OptionsTest {
 // editor's own options dialog, shown in its tool window.
 class ProductGeneralPage {
 public:
-    static constexpr uint32_t kEditor = 29;
+    static constexpr uint32_t kEditor = HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand);
 
     ProductGeneralPage()
     {
@@ -45,14 +45,16 @@ public:
             .SetString(String(Controller::CommonOptionsController::kAddressSetting), String(""));
         plugin = PluginTest::MakeInstance(host, 44100.0f);
         uint8_t start[16] = {};
-        started = PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), start) == 0;
+        started =
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                  HostProtocol::kUIThread, plugin.get(), start) == 0;
     }
     ~ProductGeneralPage()
     {
         if (opened) {
             HostProtocol::EditorBlock close{};
             close.operation = HostProtocol::kEditorClose;
-            PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &close);
+            PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin.get(), &close);
         }
         plugin.reset();
         Win::PumpMessages();
@@ -65,8 +67,9 @@ public:
         HostProtocol::EditorBlock open{};
         open.operation = HostProtocol::kEditorOpen;
         open.parentWindow = reinterpret_cast<uint64_t>(parent);
-        opened = PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, 1, plugin.get(), &open) == 0 &&
-                 plugin->GetEditor() != nullptr;
+        opened =
+            PluginEntry::Dispatch(HostProtocol::kMagic, kEditor, HostProtocol::kUIThread, plugin.get(), &open) == 0 &&
+            plugin->GetEditor() != nullptr;
         Win::PumpMessages();
         return opened;
     }

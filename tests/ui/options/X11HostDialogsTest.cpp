@@ -56,10 +56,14 @@ TEST(X11HostDialogs, TheDialogShowsInTheEditorsWindowAndAClickThereFreezes)
     Host::HostSide host;
     std::unique_ptr<Plugin> plugin = PluginTest::MakeInstance(host, 44100.0f);
     uint8_t start[16] = {};
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 5, 1, plugin.get(), start), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::Initialize),
+                                    HostProtocol::kUIThread, plugin.get(), start),
+              0);
     HostProtocol::EditorBlock open{};
     open.parentWindow = reinterpret_cast<uint64_t>(parent.Handle());
-    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 29, 1, plugin.get(), &open), 0);
+    ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand),
+                                    HostProtocol::kUIThread, plugin.get(), &open),
+              0);
     TestSupport::SettleX11(2);
 
     auto* dialog = new UI::Dialog::DelayCompensation(plugin->GetEditor()->GetDSPFrame(), plugin.get());
@@ -95,7 +99,9 @@ TEST(X11HostDialogs, TheDialogShowsInTheEditorsWindowAndAClickThereFreezes)
 
     HostProtocol::EditorBlock close{};
     close.operation = HostProtocol::kEditorClose;
-    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 29, 1, plugin.get(), &close), 0);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::EditorCommand),
+                                    HostProtocol::kUIThread, plugin.get(), &close),
+              0);
     plugin.reset();
     XTestInput::Close();
 }
@@ -205,7 +211,10 @@ TEST(X11HostDialogs, EveryTextOfTheThreeDialogsReadsOnItsBackground)
         HostProtocol::ProcessBlockArgs block{};
         block.frameCount = 512;
         block.channels = channels.data();
-        ASSERT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, 23, 0, product.plugin.get(), &block), 0);
+        ASSERT_EQ(
+            PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(HostProtocol::Selector::ProcessBlock),
+                                  HostProtocol::kProcessingThread, product.plugin.get(), &block),
+            0);
         ASSERT_TRUE(settleUntil([&] {
             product.plugin->GetCanvas()->Tick();
             return buffers.GetListBox()->GetItemCount() == 1;

@@ -1,0 +1,3 @@
+qx_layer(base base)
+qx_layer(tool tools/tool PROGRAMS USES base)
+qx_layer(bench bench PROGRAMS USES base)
