@@ -50,7 +50,11 @@ MessageClient_Plexhub::MessageClient_Plexhub(float sampleRate, uint32_t channelC
         uint32_t* sources = library.getSources(handle, &AllocateList, &count);
         for (uint32_t i = 0; sources != nullptr && i < count; ++i) {
             if (!(sourceRegistered_ && sources[i] == sourceId_)) {
-                LearnConnection(sources[i]);
+                LearnNeighbour(sources[i]);
+                {
+                    const std::lock_guard lock(sourcesMutex_);
+                    sources_[sources[i]].told = true;
+                }
                 SubscribeTo(sources[i]);
             }
         }
@@ -92,7 +96,7 @@ void MessageClient_Plexhub::SubscribeTo(uint32_t sourceId)
                           static_cast<Plexhub::DataSinkSubscriber*>(this));
 }
 
-void MessageClient_Plexhub::LearnConnection(uint32_t sourceId)
+void MessageClient_Plexhub::LearnNeighbour(uint32_t sourceId)
 {
     const Plexhub::Functions& library = registry_->Get();
     if (library.getProperties == nullptr)
@@ -103,16 +107,16 @@ void MessageClient_Plexhub::LearnConnection(uint32_t sourceId)
         return;
     const std::string text(properties, static_cast<std::size_t>(size));
     std::free(properties);
-    const std::string key = std::string(DataMux::kConnectionProperty) + "=";
+    const std::string key = std::string(DataMux::kProcessProperty) + "=";
     for (std::size_t line = 0; line < text.size();) {
         std::size_t end = text.find('\n', line);
         if (end == std::string::npos)
             end = text.size();
         if (text.compare(line, key.size(), key) == 0) {
-            const uint64_t connection = std::strtoull(text.c_str() + line + key.size(), nullptr, 10);
-            if (connection != 0) {
-                const std::lock_guard lock(connectionsMutex_);
-                connections_[sourceId] = connection;
+            const uint64_t process = std::strtoull(text.c_str() + line + key.size(), nullptr, 10);
+            if (process != 0) {
+                const std::lock_guard lock(sourcesMutex_);
+                sources_[sourceId].neighbour = process;
             }
             return;
         }
@@ -120,11 +124,11 @@ void MessageClient_Plexhub::LearnConnection(uint32_t sourceId)
     }
 }
 
-uint64_t MessageClient_Plexhub::ConnectionOf(uint32_t sourceId)
+uint64_t MessageClient_Plexhub::NeighbourOf(uint32_t sourceId)
 {
-    const std::lock_guard lock(connectionsMutex_);
-    const auto found = connections_.find(sourceId);
-    return found == connections_.end() ? 0 : found->second;
+    const std::lock_guard lock(sourcesMutex_);
+    const auto found = sources_.find(sourceId);
+    return found == sources_.end() ? 0 : found->second.neighbour;
 }
 
 void MessageClient_Plexhub::Refuse(uint32_t sourceId)
@@ -251,7 +255,7 @@ void MessageClient_Plexhub::OnMessageData(uint32_t sourceId, const char* name, c
             [this, key = std::move(key), copy, none, sourceId] {
                 Deliver(key, Payload{none ? nullptr : copy->data(), copy->size()}, sourceId);
             },
-            sourceId, held, ConnectionOf(sourceId)))
+            sourceId, held, NeighbourOf(sourceId)))
         Refuse(sourceId);
 }
 
@@ -266,25 +270,43 @@ void MessageClient_Plexhub::OnAudioData(uint32_t sourceId, const float* samples,
     auto copy = std::make_shared<std::vector<float>>(samples, samples + count);
     // A stream counted apart from the messages: blocks it cannot take now are dropped, as a
     // stream that falls behind drops them, and its source's messages still come through.
-    const uint64_t connection = ConnectionOf(sourceId);
+    const uint64_t neighbour = NeighbourOf(sourceId);
     inbox_.Post(
         [this, copy, sourceId, flag, frameCount, stamp, none = samples == nullptr] {
             DeliverAudio(sourceId, none ? 0 : reinterpret_cast<uintptr_t>(copy->data()), flag, frameCount, stamp);
         },
-        kAudioSenders | sourceId, count * sizeof(float), connection != 0 ? kAudioSenders | connection : 0);
+        kAudioSenders | sourceId, count * sizeof(float), neighbour != 0 ? kAudioSenders | neighbour : 0);
 }
 
 void MessageClient_Plexhub::OnSourceRegistered(uint32_t sourceId)
 {
     if (!inbox_.OnItsThread()) {
-        LearnConnection(sourceId);
+        LearnNeighbour(sourceId);
         // Subscribed at once, so that nothing the new source sends before this thread pumps is
         // lost; subscribing again on this thread only renews the subscription.
         if (HasRegistry())
             SubscribeTo(sourceId);
-        inbox_.Post([this, sourceId] { OnSourceRegistered(sourceId); });
+        // Counted with what the neighbour's sources send: one that connects again and again with
+        // many sources is refused as a flood of messages is.
+        const bool told = inbox_.Post([this, sourceId] { HearSourceAdded(sourceId); }, sourceId, sizeof(sourceId),
+                                      NeighbourOf(sourceId));
+        {
+            const std::lock_guard lock(sourcesMutex_);
+            sources_[sourceId].told = told;
+        }
+        if (!told)
+            Refuse(sourceId);
         return;
     }
+    {
+        const std::lock_guard lock(sourcesMutex_);
+        sources_[sourceId].told = true;
+    }
+    HearSourceAdded(sourceId);
+}
+
+void MessageClient_Plexhub::HearSourceAdded(uint32_t sourceId)
+{
     if (HasRegistry())
         SubscribeTo(sourceId);
     SourceAdded.Emit(sourceId);
@@ -292,12 +314,20 @@ void MessageClient_Plexhub::OnSourceRegistered(uint32_t sourceId)
 
 void MessageClient_Plexhub::OnSourceUnregistered(uint32_t sourceId)
 {
-    if (!inbox_.OnItsThread()) {
-        {
-            const std::lock_guard lock(connectionsMutex_);
-            connections_.erase(sourceId);
+    bool told = false;
+    {
+        const std::lock_guard lock(sourcesMutex_);
+        if (const auto found = sources_.find(sourceId); found != sources_.end()) {
+            told = found->second.told;
+            sources_.erase(found);
         }
-        inbox_.Post([this, sourceId] { OnSourceUnregistered(sourceId); });
+    }
+    // Only a source whose arrival this thread heard of is said to go: what waits stays bounded
+    // by the arrivals the neighbour was let hand over.
+    if (!told)
+        return;
+    if (!inbox_.OnItsThread()) {
+        inbox_.Post([this, sourceId] { SourceRemoved.Emit(sourceId); });
         return;
     }
     SourceRemoved.Emit(sourceId);

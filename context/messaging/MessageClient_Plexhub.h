@@ -85,10 +85,13 @@ private:
 
     bool HasRegistry() const;
     void SubscribeTo(uint32_t sourceId);
-    // [any-thread] The connection a source of another process comes over (0: this process's),
-    // learnt as the source registers, and forgotten as it goes.
-    void LearnConnection(uint32_t sourceId);
-    uint64_t ConnectionOf(uint32_t sourceId);
+    // [ui-thread] A source this thread is told of.
+    void HearSourceAdded(uint32_t sourceId);
+    // [any-thread] The neighbour a source of another process belongs to (its process; 0: this
+    // process's), learnt as the source registers, and forgotten as it goes. What a neighbour's
+    // sources hand this thread is bounded as a whole, however often it connects again.
+    void LearnNeighbour(uint32_t sourceId);
+    uint64_t NeighbourOf(uint32_t sourceId);
     // [any-thread] A message of another process that the inbox would not take: its connection is
     // refused, so that the sender sees it was not heard.
     void Refuse(uint32_t sourceId);
@@ -104,8 +107,14 @@ private:
     uint32_t channelCount_ = 0;
     // Whether the library holds claims: one that does not answers every claim with a refusal.
     bool claimsHeld_ = false;
-    std::mutex connectionsMutex_;
-    std::unordered_map<uint32_t, uint64_t> connections_;
+    struct KnownSource {
+        uint64_t neighbour = 0;
+        // Whether this thread hears of the source: its arrival was handed over (or it was there
+        // when the client was made), so its departure is too.
+        bool told = false;
+    };
+    std::mutex sourcesMutex_;
+    std::unordered_map<uint32_t, KnownSource> sources_;
     std::mutex handlersMutex_;
     std::unordered_map<std::string, HandlerEntry> handlers_;
     ReceivedAudio audio_;

@@ -67,7 +67,8 @@ bool ThreadInbox::Enqueue(Waiting waiting)
             return found != loads.end() &&
                    (found->second.calls >= calls || found->second.bytes + waiting.bytes > bytes);
         };
-        if (waiting.bytes > kMaxWaitingBytesPerSender ||
+        if (counted_.calls >= kMaxWaitingCounted || counted_.bytes + waiting.bytes > kMaxWaitingBytesCounted ||
+            waiting.bytes > kMaxWaitingBytesPerSender ||
             full(loads_, waiting.sender, kMaxWaitingPerSender, kMaxWaitingBytesPerSender) ||
             (waiting.group != 0 && (waiting.bytes > kMaxWaitingBytesPerGroup ||
                                     full(groupLoads_, waiting.group, kMaxWaitingPerGroup, kMaxWaitingBytesPerGroup))))
@@ -80,6 +81,8 @@ bool ThreadInbox::Enqueue(Waiting waiting)
         woken_ = true;
     }
     if (waiting.counted) {
+        ++counted_.calls;
+        counted_.bytes += waiting.bytes;
         Load& load = loads_[waiting.sender];
         ++load.calls;
         load.bytes += waiting.bytes;
@@ -118,6 +121,8 @@ void ThreadInbox::Drain()
                     if (load->second.calls == 0)
                         loads.erase(load);
                 };
+                --counted_.calls;
+                counted_.bytes -= next.bytes;
                 release(loads_, next.sender);
                 if (next.group != 0)
                     release(groupLoads_, next.group);

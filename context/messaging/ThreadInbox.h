@@ -21,13 +21,17 @@ namespace IPC {
 // next one, which a pump takes only once per round, so a flood costs the thread one share a turn.
 class ThreadInbox {
 public:
-    // What may wait for one sender, and for all the senders of one group (the sources that one
-    // connection speaks for): past either, Post refuses the sender's further calls until the
+    // What may wait for one sender, and for all the senders of one group (the sources of one
+    // neighbouring process): past either, Post refuses the sender's further calls until the
     // thread has caught up, and the other senders' and groups' calls still come through.
     static constexpr std::size_t kMaxWaitingPerSender = 4096;
     static constexpr std::size_t kMaxWaitingBytesPerSender = std::size_t{16} << 20;
     static constexpr std::size_t kMaxWaitingPerGroup = 4096;
     static constexpr std::size_t kMaxWaitingBytesPerGroup = std::size_t{16} << 20;
+    // What may wait of every counted call together, so that many senders or groups at once (a
+    // neighbour that comes back as ever new processes) still cost a bounded amount.
+    static constexpr std::size_t kMaxWaitingCounted = 32768;
+    static constexpr std::size_t kMaxWaitingBytesCounted = std::size_t{32} << 20;
     // What one wake-up runs at most.
     static constexpr std::size_t kDrainCalls = 256;
     static constexpr std::chrono::milliseconds kDrainTime{4};
@@ -74,6 +78,7 @@ private:
     std::deque<Waiting> waiting_;
     std::unordered_map<uint64_t, Load> loads_;
     std::unordered_map<uint64_t, Load> groupLoads_;
+    Load counted_;
     bool woken_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -75,9 +75,13 @@ using SetPropertyFunction = int32_t (*)(RegistryHandle registry, uint32_t source
 inline constexpr const char* kClaimProperty = "claim";
 
 // A source of another process reads this property as the number of the connection that speaks
-// for it ("connection=N"), never reused in the process: the sources of one connection are one
-// neighbour, whose load a receiver bounds as a whole.
+// for it ("connection=N"), never reused in the process.
 inline constexpr const char* kConnectionProperty = "connection";
+
+// A source of another process reads this property as the process on the other end of its
+// connection, as the kernel reported it ("process=PID"): the sources of one process, over however
+// many connections one after another, are one neighbour, whose load a receiver bounds as a whole.
+inline constexpr const char* kProcessProperty = "process";
 
 // Setting this property on a source of another process refuses what its connection sends: the
 // connection is closed, with one line naming the process and the value (the reason) on the error

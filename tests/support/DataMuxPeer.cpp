@@ -8,13 +8,17 @@
 // "Audio Data" record of two channels and four frames (1 to 8, flag set, stamp 77); "quit" ends
 // the process. "publish" makes a remote key-value publisher (of an empty tree) over the client that
 // prefers the 16-byte UUID of the payload, and answers "published" with the UUID it took; "relay"
-// sends the message that its payload names ("name", NUL, payload). Once its client is made it
+// sends the message that its payload names ("name", NUL, payload); "stall" holds its thread for
+// the milliseconds of its payload (as text), as a busy editor would. Once its client is made it
 // sends "ready".
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "context/messaging/MessageClient_Plexhub.h"
 #include "context/messaging/RemoteKVCPublisher.h"
@@ -54,6 +58,11 @@ int main(int argc, char** argv)
         record.frameCount = 4;
         record.stamp = 77;
         client->Send(IPC::kAudioDataName, IPC::Payload{&record, sizeof(record)});
+    });
+    client->AddHandler("stall", &tracker, [&](const IPC::Payload& payload, uint32_t) {
+        const auto* text = static_cast<const char*>(payload.data);
+        const std::string milliseconds = text != nullptr ? std::string(text, payload.size) : "0";
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(milliseconds.c_str(), nullptr, 10)));
     });
     client->AddHandler("quit", &tracker, [&](const IPC::Payload&, uint32_t) { running = false; });
     Controller::KeyValueCodingMap root;

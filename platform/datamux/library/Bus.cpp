@@ -446,11 +446,13 @@ uint32_t Bus::ChannelCount(uint32_t sourceId)
     return found == local_.end() ? 0 : found->second.channelCount;
 }
 
-uint64_t Bus::ConnectionOf(uint32_t sourceId)
+std::pair<uint64_t, pid_t> Bus::ConnectionOf(uint32_t sourceId)
 {
     const std::lock_guard lock(mutex_);
     const auto found = remote_.find(sourceId);
-    return found == remote_.end() ? 0 : found->second->serial;
+    if (found == remote_.end())
+        return {0, 0};
+    return {found->second->serial, found->second->pid};
 }
 
 bool Bus::Refuse(uint32_t sourceId, const char* why)

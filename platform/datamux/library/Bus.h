@@ -8,7 +8,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/datamux/DataMux.h"
 
@@ -66,8 +69,9 @@ public:
                    uint32_t frameCount, uint64_t stamp);
     // The source's claim (kClaimProperty); false when another source holds the name.
     bool Claim(uint32_t sourceId, const std::string& name);
-    // The connection of a source of another process (kConnectionProperty); 0 for any other.
-    uint64_t ConnectionOf(uint32_t sourceId);
+    // The connection of a source of another process (kConnectionProperty) and the process on its
+    // other end (kProcessProperty); 0 and 0 for any other.
+    std::pair<uint64_t, pid_t> ConnectionOf(uint32_t sourceId);
     // Refuses the connection of a source of another process (kRefuseProperty); false for any other.
     bool Refuse(uint32_t sourceId, const char* why);
     float SamplingRate(uint32_t sourceId);

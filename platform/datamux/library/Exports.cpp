@@ -133,7 +133,8 @@ QX_DATAMUX_EXPORT uint32_t GetChannelCount(RegistryHandle registry, uint32_t sou
     return bus != nullptr ? bus->ChannelCount(sourceId) : 0;
 }
 
-// A source of another process carries its connection (kConnectionProperty); others carry none.
+// A source of another process carries its connection (kConnectionProperty) and process
+// (kProcessProperty); others carry none.
 QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle registry, uint32_t sourceId, AllocateFunction allocate,
                                       uint64_t* size)
 {
@@ -142,10 +143,11 @@ QX_DATAMUX_EXPORT char* GetProperties(RegistryHandle registry, uint32_t sourceId
     Bus* bus = Bus::FromHandle(registry);
     if (bus == nullptr || allocate == nullptr || size == nullptr)
         return nullptr;
-    const uint64_t connection = bus->ConnectionOf(sourceId);
+    const auto [connection, process] = bus->ConnectionOf(sourceId);
     if (connection == 0)
         return nullptr;
-    const std::string text = std::string(kConnectionProperty) + "=" + std::to_string(connection) + "\n";
+    const std::string text = std::string(kConnectionProperty) + "=" + std::to_string(connection) + "\n" +
+                             kProcessProperty + "=" + std::to_string(process) + "\n";
     auto* list = static_cast<char*>(allocate(text.size()));
     if (list == nullptr)
         return nullptr;

@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/datamux/DataMux.h"
 #include "platform/datamux/library/Bus.h"
@@ -612,11 +615,46 @@ bool Link::Flush(Peer& peer)
     return !peer.broken;
 }
 
+namespace {
+
+// Whether the refusal of one more connection of the process is said now: the first one is, then
+// at most one a second, with how many went unsaid meanwhile (the second value), so that a
+// neighbour that connects again and again never floods the host's error stream.
+std::pair<bool, unsigned> SayRefusal(pid_t pid)
+{
+    struct Said {
+        std::chrono::steady_clock::time_point at;
+        unsigned unsaid = 0;
+    };
+    static std::mutex mutex;
+    static std::map<pid_t, Said> said;
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(mutex);
+    const auto found = said.find(pid);
+    if (found != said.end() && now - found->second.at < std::chrono::seconds(1)) {
+        ++found->second.unsaid;
+        return {false, 0};
+    }
+    const unsigned unsaid = found != said.end() ? found->second.unsaid : 0;
+    // What is kept stays small: processes not heard of for a while are forgotten.
+    if (said.size() >= 256)
+        std::erase_if(said, [&](const auto& entry) { return now - entry.second.at >= std::chrono::seconds(1); });
+    said[pid] = Said{now, 0};
+    return {true, unsaid};
+}
+
+}  // namespace
+
 void Link::Refuse(Peer& peer, const char* why)
 {
     if (peer.refused.exchange(true))
         return;
-    std::fprintf(stderr, "datamux: closing the connection of process %d: %s\n", static_cast<int>(peer.pid), why);
+    if (const auto [say, unsaid] = SayRefusal(peer.pid); say && unsaid > 0) {
+        std::fprintf(stderr, "datamux: closing the connection of process %d: %s (and %u more since the last line)\n",
+                     static_cast<int>(peer.pid), why, unsaid);
+    } else if (say) {
+        std::fprintf(stderr, "datamux: closing the connection of process %d: %s\n", static_cast<int>(peer.pid), why);
+    }
     const std::lock_guard lock(peer.writeMutex);
     if (!peer.broken)
         CutOff(peer);

@@ -688,18 +688,74 @@ std::string Read(const std::filesystem::path& path)
 // many that one connection announces, or that announces sources without end: what waits for the
 // thread stays bounded per connection, the neighbour is told by its connection's end (and the
 // instance says why), and a well-behaved peer is answered throughout and after.
+// A process of its own that connects to `socketPath` again each time its connection is closed,
+// each time announcing `sources` sources not announced before (from `first` on) and sending
+// their requests until it is closed; it ends once it was closed `closings` times (exit status
+// 0), or 1 when it cannot connect.
+pid_t StartReconnectingFlood(const std::filesystem::path& socketPath, uint32_t first, uint32_t sources, int closings)
+{
+    std::vector<std::vector<uint8_t>> announcements(closings);
+    std::vector<std::vector<uint8_t>> batches(closings);
+    for (int k = 0; k < closings; ++k) {
+        const uint32_t from = first + static_cast<uint32_t>(k) * sources;
+        for (uint32_t i = 0; i < sources; ++i) {
+            const auto frame = WireClient::SourceAdded(from + i);
+            announcements[k].insert(announcements[k].end(), frame.begin(), frame.end());
+        }
+        for (uint32_t i = 0; i < 4096; ++i) {
+            const auto frame = WireClient::Message(from + i % sources, "count", "12345678");
+            batches[k].insert(batches[k].end(), frame.begin(), frame.end());
+        }
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    // Only system calls from here on: the child of a process with threads.
+    const auto send = [](int fd, const std::vector<uint8_t>& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            sent += static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+    for (int k = 0; k < closings; ++k) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(1);
+        const timeval timeout{std::chrono::duration_cast<std::chrono::seconds>(kHangGuard).count(), 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+        if (send(fd, announcements[k])) {
+            while (send(fd, batches[k])) {
+            }
+        }
+        ::close(fd);
+    }
+    ::_exit(0);
+}
+
 TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswered)
 {
     struct Case {
         const char* what;
         uint32_t sources;
         bool requests;
+        // A flooding process that connects again each time it is closed, while the peer's
+        // thread is held up (so that what it sends piles up).
+        bool reconnects;
         const char* said;
     };
     const Case cases[] = {
-        {"requests from one source", 1, true, "sends faster than its messages are handled"},
-        {"requests from 512 sources", 512, true, "sends faster than its messages are handled"},
-        {"sources without end", 1000000, false, "announces more sources than one process has"},
+        {"requests from one source", 1, true, false, "sends faster than its messages are handled"},
+        {"requests from 512 sources", 512, true, false, "sends faster than its messages are handled"},
+        {"sources without end", 1000000, false, false, "announces more sources than one process has"},
+        {"512 sources connecting again and again", 512, true, true, "sends faster than its messages are handled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -711,53 +767,71 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         const std::optional<uint32_t> peerId = listener.AwaitReady();
         ASSERT_TRUE(peerId.has_value());
         const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+        // The flood's sources lie above every ID handed out so far, so none is a listener's.
+        const uint32_t first = std::max(*peerId, listener.Client().ClientId()) + 0x10000;
 
-        WireClient wire(SocketOf(peer.Pid()));
-        ASSERT_TRUE(wire.Connected());
-        // The flood's sources lie above every ID handed out so far. The folder hands out no ID
-        // announced before (an earlier case raised its counter past them), but the wire speaks
-        // from this process, whose newer connection takes over an ID that this process's older
-        // one holds, as after a reconnect: sources of the listener among them would move to the
-        // flood and its ping be refused with it.
-        const uint32_t kFirst = std::max(*peerId, listener.Client().ClientId()) + 0x10000;
-        const uint32_t announced = c.requests ? c.sources : 0;
-        std::vector<uint8_t> announcements;
-        for (uint32_t i = 0; i < announced; ++i) {
-            const auto frame = WireClient::SourceAdded(kFirst + i);
-            announcements.insert(announcements.end(), frame.begin(), frame.end());
-        }
-        ASSERT_TRUE(wire.Write(announcements));
-        // The flood goes on until the peer ends the connection, so each answer below came while
-        // it went on. How soon a ping is answered during a flood is MessageClientBench's
-        // BM_PingDuringAFlood.
-        std::atomic<bool> stop{false};
-        std::atomic<bool> closed{false};
-        std::thread flood([&] {
-            uint32_t next = 0;
-            while (!stop.load()) {
-                std::vector<uint8_t> batch;
-                for (int i = 0; i < 4096; ++i, ++next) {
-                    const auto frame = c.requests
-                                           ? WireClient::Message(kFirst + next % c.sources, "count", "12345678")
-                                           : WireClient::SourceAdded(kFirst + next % c.sources);
-                    batch.insert(batch.end(), frame.begin(), frame.end());
-                }
-                if (!wire.Write(batch)) {
-                    closed = true;
-                    return;
-                }
-            }
-        });
         bool answered = true;
         int asked = 0;
-        while (answered && !closed.load() && asked < 100000) {
-            ++asked;
-            answered = Answers(listener, "during");
+        bool closed = false;
+        if (c.reconnects) {
+            const std::string stall = "2000";
+            listener.Client().Send("stall", Payload{stall.data(), stall.size()});
+            const pid_t flood = StartReconnectingFlood(SocketOf(peer.Pid()), first, c.sources, 100);
+            ASSERT_GT(flood, 0);
+            int status = 1;
+            pid_t ended = 0;
+            while (answered && (ended = ::waitpid(flood, &status, WNOHANG)) == 0 && asked < 100000) {
+                ++asked;
+                answered = Answers(listener, "during");
+            }
+            if (ended == 0) {
+                ::kill(flood, SIGKILL);
+                ::waitpid(flood, &status, 0);
+            }
+            closed = ended == flood && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } else {
+            // Made by a process of its own, so that the peer sees another neighbour than the
+            // listener.
+            WireClient wire(SocketOf(peer.Pid()), true, false);
+            ASSERT_TRUE(wire.Connected());
+            const uint32_t announced = c.requests ? c.sources : 0;
+            std::vector<uint8_t> announcements;
+            for (uint32_t i = 0; i < announced; ++i) {
+                const auto frame = WireClient::SourceAdded(first + i);
+                announcements.insert(announcements.end(), frame.begin(), frame.end());
+            }
+            ASSERT_TRUE(wire.Write(announcements));
+            // The flood goes on until the peer ends the connection, so each answer below came
+            // while it went on. How soon a ping is answered during a flood is
+            // MessageClientBench's BM_PingDuringAFlood.
+            std::atomic<bool> stop{false};
+            std::atomic<bool> ended{false};
+            std::thread flood([&] {
+                uint32_t next = 0;
+                while (!stop.load()) {
+                    std::vector<uint8_t> batch;
+                    for (int i = 0; i < 4096; ++i, ++next) {
+                        const auto frame = c.requests
+                                               ? WireClient::Message(first + next % c.sources, "count", "12345678")
+                                               : WireClient::SourceAdded(first + next % c.sources);
+                        batch.insert(batch.end(), frame.begin(), frame.end());
+                    }
+                    if (!wire.Write(batch)) {
+                        ended = true;
+                        return;
+                    }
+                }
+            });
+            while (answered && !ended.load() && asked < 100000) {
+                ++asked;
+                answered = Answers(listener, "during");
+            }
+            stop = true;
+            flood.join();
+            closed = ended.load();
         }
-        stop = true;
-        flood.join();
         EXPECT_TRUE(answered) << "ping " << asked << " of the flood went unanswered";
-        EXPECT_TRUE(closed.load()) << "the flooding connection was never refused";
+        EXPECT_TRUE(closed) << "the flooding connection was never refused";
         // Under the address sanitizer freed memory waits in its quarantine, so the peak says
         // nothing there.
 #if !defined(__SANITIZE_ADDRESS__)
@@ -765,10 +839,8 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
 #endif
         EXPECT_TRUE(Answers(listener, "after"));
         const std::string said = Read(errors);
-        EXPECT_NE(said.find("datamux: closing the connection of process " + std::to_string(::getpid()) + ": it " +
-                            c.said),
-                  std::string::npos)
-            << said;
+        EXPECT_NE(said.find("datamux: closing the connection of process "), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(": it ") + c.said), std::string::npos) << said;
     }
 }
 

@@ -78,11 +78,29 @@ TEST(ThreadInboxTest, TheSendersOfOneGroupShareOneBoundAndOtherGroupsStillGetThr
         ++alone;
     EXPECT_EQ(alone, ThreadInbox::kMaxWaitingPerSender);
 
+    // Ever new senders in ever new groups (a neighbour that comes back as a new process each
+    // time) are held to what may wait of all of them together; a call outside the count still
+    // comes through.
+    std::size_t waiting = accepted + 2 + alone;
+    for (uint32_t sender = 1000; waiting < ThreadInbox::kMaxWaitingCounted + 1; ++sender) {
+        std::size_t taken = 0;
+        while (taken < ThreadInbox::kMaxWaitingPerGroup && post(sender, sender))
+            ++taken;
+        waiting += taken;
+        if (taken == 0)
+            break;
+    }
+    EXPECT_EQ(waiting, ThreadInbox::kMaxWaitingCounted);
+    EXPECT_FALSE(post(5000, 5000));
+    EXPECT_TRUE(inbox.Post([&] { ++ran; }));
+    ++waiting;
+
     // What ran frees its room.
-    while (ran < accepted + 2 + alone)
+    while (ran < waiting)
         Win::PumpMessages();
     EXPECT_TRUE(post(600, 7));
     EXPECT_TRUE(post(700, 9));
+    EXPECT_TRUE(post(5000, 5000));
 }
 
 }  // namespace
