@@ -36,11 +36,14 @@
 #include "platform/datamux/DataMux.h"
 #include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/context/messaging/RemoteKVCTestSupport.h"
+#include "tests/support/DataMuxWire.h"
 #include "tests/support/ScratchFolder.h"
 
 extern char** environ;
 
 namespace {
+
+namespace DataMuxWire = TestSupport::DataMuxWire;
 
 using IPC::MessageClient_Plexhub;
 using IPC::Payload;
@@ -180,8 +183,8 @@ std::filesystem::path SocketOf(pid_t pid)
     return MeetingFolder() / (std::to_string(pid) + ".sock");
 }
 
-// A connection made from the wire format alone, as a broken or hostile neighbour would make it:
-// a u32 length of what follows the type byte, the type byte, the body.
+// A connection that sends frames made from the wire format alone (DataMuxWire), as a broken or
+// hostile neighbour would.
 class WireClient {
 public:
     // Connected by a short-lived child process when not `ownProcess`: the other end sees a
@@ -222,28 +225,6 @@ public:
 
     bool Connected() const { return fd_ >= 0; }
 
-    static std::vector<uint8_t> Frame(uint8_t type, const std::vector<uint8_t>& body)
-    {
-        std::vector<uint8_t> frame(5);
-        const auto length = static_cast<uint32_t>(body.size());
-        std::memcpy(frame.data(), &length, 4);
-        frame[4] = type;
-        frame.insert(frame.end(), body.begin(), body.end());
-        return frame;
-    }
-    static std::vector<uint8_t> SourceAdded(uint32_t id) { return Frame(1, Bytes(id)); }
-    static std::vector<uint8_t> Message(uint32_t source, const std::string& name, const std::string& payload)
-    {
-        std::vector<uint8_t> body = Bytes(source);
-        const auto nameLength = static_cast<uint32_t>(name.size() + 1);
-        const std::vector<uint8_t> length = Bytes(nameLength);
-        body.insert(body.end(), length.begin(), length.end());
-        body.insert(body.end(), name.begin(), name.end());
-        body.push_back(0);
-        body.insert(body.end(), payload.begin(), payload.end());
-        return Frame(3, body);
-    }
-
     // False once the other end is gone.
     bool Write(const std::vector<uint8_t>& bytes)
     {
@@ -277,13 +258,6 @@ public:
     }
 
 private:
-    static std::vector<uint8_t> Bytes(uint32_t value)
-    {
-        std::vector<uint8_t> bytes(4);
-        std::memcpy(bytes.data(), &value, 4);
-        return bytes;
-    }
-
     int fd_;
 };
 
@@ -659,21 +633,21 @@ TEST_F(MessageClientWithAPeer, ASourceAnnouncedAgainByItsProcessMovesToTheNewerC
     };
     WireClient older(SocketOf(peer.Pid()));
     ASSERT_TRUE(older.Connected());
-    ASSERT_TRUE(older.Write(WireClient::SourceAdded(kSource)));
-    ASSERT_TRUE(older.Write(WireClient::Message(kSource, "ping", "older")));
+    ASSERT_TRUE(older.Write(DataMuxWire::SourceAdded(kSource)));
+    ASSERT_TRUE(older.Write(DataMuxWire::Message(kSource, "ping", "older")));
     ASSERT_TRUE(pongSaid("older"));
 
     // The newer connection speaks for the source from its announcement on.
     WireClient newer(SocketOf(peer.Pid()));
     ASSERT_TRUE(newer.Connected());
-    ASSERT_TRUE(newer.Write(WireClient::SourceAdded(kSource)));
-    ASSERT_TRUE(newer.Write(WireClient::Message(kSource, "ping", "newer")));
+    ASSERT_TRUE(newer.Write(DataMuxWire::SourceAdded(kSource)));
+    ASSERT_TRUE(newer.Write(DataMuxWire::Message(kSource, "ping", "newer")));
     EXPECT_TRUE(pongSaid("newer"));
 
     // What the older one still says for it ends the older one, and only that.
-    ASSERT_TRUE(older.Write(WireClient::Message(kSource, "ping", "stale")));
+    ASSERT_TRUE(older.Write(DataMuxWire::Message(kSource, "ping", "stale")));
     EXPECT_TRUE(older.AwaitClosed());
-    ASSERT_TRUE(newer.Write(WireClient::Message(kSource, "ping", "still")));
+    ASSERT_TRUE(newer.Write(DataMuxWire::Message(kSource, "ping", "still")));
     EXPECT_TRUE(pongSaid("still"));
     EXPECT_TRUE(Answers(listener, "after"));
 }
@@ -688,58 +662,6 @@ std::string Read(const std::filesystem::path& path)
 // many that one connection announces, or that announces sources without end: what waits for the
 // thread stays bounded per connection, the neighbour is told by its connection's end (and the
 // instance says why), and a well-behaved peer is answered throughout and after.
-// A process of its own that connects to `socketPath` again each time its connection is closed,
-// each time announcing `sources` sources not announced before (from `first` on) and sending
-// their requests until it is closed; it ends once it was closed `closings` times (exit status
-// 0), or 1 when it cannot connect.
-pid_t StartReconnectingFlood(const std::filesystem::path& socketPath, uint32_t first, uint32_t sources, int closings)
-{
-    std::vector<std::vector<uint8_t>> announcements(closings);
-    std::vector<std::vector<uint8_t>> batches(closings);
-    for (int k = 0; k < closings; ++k) {
-        const uint32_t from = first + static_cast<uint32_t>(k) * sources;
-        for (uint32_t i = 0; i < sources; ++i) {
-            const auto frame = WireClient::SourceAdded(from + i);
-            announcements[k].insert(announcements[k].end(), frame.begin(), frame.end());
-        }
-        for (uint32_t i = 0; i < 4096; ++i) {
-            const auto frame = WireClient::Message(from + i % sources, "count", "12345678");
-            batches[k].insert(batches[k].end(), frame.begin(), frame.end());
-        }
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    // Only system calls from here on: the child of a process with threads.
-    const auto send = [](int fd, const std::vector<uint8_t>& bytes) {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            sent += static_cast<std::size_t>(written);
-        }
-        return true;
-    };
-    for (int k = 0; k < closings; ++k) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-            ::_exit(1);
-        const timeval timeout{std::chrono::duration_cast<std::chrono::seconds>(kHangGuard).count(), 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-        if (send(fd, announcements[k])) {
-            while (send(fd, batches[k])) {
-            }
-        }
-        ::close(fd);
-    }
-    ::_exit(0);
-}
-
 TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswered)
 {
     struct Case {
@@ -776,7 +698,7 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         if (c.reconnects) {
             const std::string stall = "2000";
             listener.Client().Send("stall", Payload{stall.data(), stall.size()});
-            const pid_t flood = StartReconnectingFlood(SocketOf(peer.Pid()), first, c.sources, 100);
+            const pid_t flood = DataMuxWire::StartReconnectingFlood(SocketOf(peer.Pid()), first, c.sources, 100);
             ASSERT_GT(flood, 0);
             int status = 1;
             pid_t ended = 0;
@@ -797,7 +719,7 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
             const uint32_t announced = c.requests ? c.sources : 0;
             std::vector<uint8_t> announcements;
             for (uint32_t i = 0; i < announced; ++i) {
-                const auto frame = WireClient::SourceAdded(first + i);
+                const auto frame = DataMuxWire::SourceAdded(first + i);
                 announcements.insert(announcements.end(), frame.begin(), frame.end());
             }
             ASSERT_TRUE(wire.Write(announcements));
@@ -812,8 +734,8 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
                     std::vector<uint8_t> batch;
                     for (int i = 0; i < 4096; ++i, ++next) {
                         const auto frame = c.requests
-                                               ? WireClient::Message(first + next % c.sources, "count", "12345678")
-                                               : WireClient::SourceAdded(first + next % c.sources);
+                                               ? DataMuxWire::Message(first + next % c.sources, "count", "12345678")
+                                               : DataMuxWire::SourceAdded(first + next % c.sources);
                         batch.insert(batch.end(), frame.begin(), frame.end());
                     }
                     if (!wire.Write(batch)) {
@@ -860,7 +782,7 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     std::vector<std::unique_ptr<WireClient>> partial;
     for (int i = 0; i < 3; ++i) {
         partial.push_back(std::make_unique<WireClient>(socket));
-        std::vector<uint8_t> start = WireClient::Frame(3, std::vector<uint8_t>(1 << 20));
+        std::vector<uint8_t> start = DataMuxWire::Frame(3, std::vector<uint8_t>(1 << 20));
         const uint32_t claimed = (4u << 20) - 1;
         std::memcpy(start.data(), &claimed, 4);
         ASSERT_TRUE(partial.back()->Write(start));
@@ -869,7 +791,7 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     // ends that connection, not the real source's.
     {
         WireClient forger(socket);
-        ASSERT_TRUE(forger.Write(WireClient::Message(listener.Client().ClientId(), "rkvc.goodbye", "")));
+        ASSERT_TRUE(forger.Write(DataMuxWire::Message(listener.Client().ClientId(), "rkvc.goodbye", "")));
         EXPECT_TRUE(forger.AwaitClosed());
     }
     EXPECT_TRUE(Answers(listener, "forged"));
@@ -932,7 +854,7 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     ASSERT_EQ(::prlimit(peer.Pid(), RLIMIT_AS, &space, nullptr), 0);
     for (int i = 0; i < 12; ++i) {
         partial.push_back(std::make_unique<WireClient>(socket));
-        std::vector<uint8_t> start = WireClient::Frame(3, std::vector<uint8_t>((4u << 20) - 64));
+        std::vector<uint8_t> start = DataMuxWire::Frame(3, std::vector<uint8_t>((4u << 20) - 64));
         const uint32_t claimed = 4u << 20;
         std::memcpy(start.data(), &claimed, 4);
         partial.back()->Write(start);
@@ -1091,7 +1013,7 @@ TEST_F(MessageClientWithAPeer, ProcessesStartedBehindASquatterOfTheNextIDsMeetEv
     constexpr uint32_t kSquatted = 32;
     std::vector<uint8_t> announcements;
     for (uint32_t i = 1; i <= kSquatted; ++i) {
-        const auto frame = WireClient::SourceAdded(last + i);
+        const auto frame = DataMuxWire::SourceAdded(last + i);
         announcements.insert(announcements.end(), frame.begin(), frame.end());
     }
     std::vector<std::unique_ptr<WireClient>> squatters;
@@ -1101,7 +1023,7 @@ TEST_F(MessageClientWithAPeer, ProcessesStartedBehindASquatterOfTheNextIDsMeetEv
         ASSERT_TRUE(squatters.back()->Write(announcements));
     }
     // The peer has read them once it answers a request of one of the squatted sources.
-    ASSERT_TRUE(squatters.front()->Write(WireClient::Message(last + 1, "ping", "squatted")));
+    ASSERT_TRUE(squatters.front()->Write(DataMuxWire::Message(last + 1, "ping", "squatted")));
     ASSERT_TRUE(PumpUntil([&] {
         return std::any_of(listener.heard.begin(), listener.heard.end(),
                            [](const Listener::Heard& h) { return h.name == "pong" && h.text == "squatted"; });
@@ -1151,16 +1073,16 @@ TEST_F(MessageClientWithAPeer, OfTwoConnectionsAnnouncingOneIDTheFirstHoldsItUnt
     auto holder = std::make_unique<WireClient>(SocketOf(peer.Pid()), true, false);
     WireClient later(SocketOf(peer.Pid()), true, false);
     ASSERT_TRUE(holder->Connected() && later.Connected());
-    ASSERT_TRUE(holder->Write(WireClient::SourceAdded(kShared)));
-    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "holder")));
+    ASSERT_TRUE(holder->Write(DataMuxWire::SourceAdded(kShared)));
+    ASSERT_TRUE(holder->Write(DataMuxWire::Message(kShared, "ping", "holder")));
     ASSERT_TRUE(PumpUntil([&] { return pongSaid("holder"); }));
 
-    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kShared)));
-    ASSERT_TRUE(later.Write(WireClient::SourceAdded(kOwn)));
-    ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", "passed over")));
-    ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", "later")));
+    ASSERT_TRUE(later.Write(DataMuxWire::SourceAdded(kShared)));
+    ASSERT_TRUE(later.Write(DataMuxWire::SourceAdded(kOwn)));
+    ASSERT_TRUE(later.Write(DataMuxWire::Message(kShared, "ping", "passed over")));
+    ASSERT_TRUE(later.Write(DataMuxWire::Message(kOwn, "ping", "later")));
     ASSERT_TRUE(PumpUntil([&] { return pongSaid("later"); }));
-    ASSERT_TRUE(holder->Write(WireClient::Message(kShared, "ping", "still the holder")));
+    ASSERT_TRUE(holder->Write(DataMuxWire::Message(kShared, "ping", "still the holder")));
     ASSERT_TRUE(PumpUntil([&] { return pongSaid("still the holder"); }));
     EXPECT_FALSE(pongSaid("passed over"));
 
@@ -1172,8 +1094,8 @@ TEST_F(MessageClientWithAPeer, OfTwoConnectionsAnnouncingOneIDTheFirstHoldsItUnt
     for (int i = 0; !answered && i < 10000; ++i) {
         const std::string text = "taken over " + std::to_string(i);
         const std::string marker = "marker " + std::to_string(i);
-        ASSERT_TRUE(later.Write(WireClient::Message(kShared, "ping", text)));
-        ASSERT_TRUE(later.Write(WireClient::Message(kOwn, "ping", marker)));
+        ASSERT_TRUE(later.Write(DataMuxWire::Message(kShared, "ping", text)));
+        ASSERT_TRUE(later.Write(DataMuxWire::Message(kOwn, "ping", marker)));
         ASSERT_TRUE(PumpUntil([&] { return pongSaid(marker); }));
         answered = pongSaid(text);
     }
