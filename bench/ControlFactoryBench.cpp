@@ -97,6 +97,8 @@ void Load(benchmark::State& state, const char* path)
         state.PauseTiming();
         auto root = std::make_unique<UI::Window>(&editor.frame, nullptr, "Root");
         root->SetBounds(0, 0, 400, 600);
+        // Each pass is an editor's opening, which what the layouts make is counted over.
+        editor.canvas.ResetLayoutBudget();
         state.ResumeTiming();
         if (!UI::LoadCanvasLayout(base, path, &editor.frame, root->GetDesignInterface()) ||
             root->GetChildren().size() < static_cast<std::size_t>(kControls)) {

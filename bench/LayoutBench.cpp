@@ -73,6 +73,8 @@ void BM_ApplyLayoutFromArchive(benchmark::State& state)
     Editor editor;
     const uint64_t before = allocations.load();
     for (auto _ : state) {
+        // Each pass is an editor's opening, which what the layouts make is counted over.
+        editor.canvas.ResetLayoutBudget();
         Counting scope;
         benchmark::DoNotOptimize(
             UI::LoadCanvasLayout(FilePath(), kPath, &editor.frame, editor.root->GetDesignInterface()));
@@ -102,6 +104,8 @@ void BM_LoadAHundredThousandBoxes(benchmark::State& state)
     canvas.GetWindowFactory().RegisterWindowType<UI::Window>("Window");
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
     for (auto _ : state) {
+        // Each pass is an editor's opening, which what the layouts make is counted over.
+        canvas.ResetLayoutBudget();
         auto* const holder = new UI::Window(&frame, nullptr, "Holder");
         UI::LoadCanvasLayout(FilePath(String(folder.string())), kPath, &frame, holder->GetDesignInterface());
         if (holder->GetChildren().size() != static_cast<size_t>(kBoxes))

@@ -43,6 +43,7 @@
 #include "plugin/ProductConstants.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FileChangeChecker.h"
+#include "ui/core/ModalLoop.h"
 #include "ui/graphics/HotDraw.h"
 #include "ui/shell/MainPluginWindow.h"
 
@@ -123,6 +124,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // since the host may call those from another thread meanwhile. A tick that finds a selector
     // running is skipped rather than blocking the host's UI thread.
     uiGuard_ = std::make_shared<PluginUIGuard>(GetThreadController().GetUILock());
+    UI::SetModalLoopLeave(&LeaveLocksForLoop);
     idleTimer_ = std::make_unique<UI::SimpleTimer>(
         [this] { IdleTick(); }, static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), true,
         uiGuard_, 0);
@@ -182,6 +184,32 @@ Plugin::HostCall::~HostCall()
     --listedCalls;
     if (destroyAfter_)
         delete &plugin_;
+}
+
+// What the thread's calls hold is left while a modal loop runs on it (the editor's box, menu or
+// field that a host's call opened), so that the host's calls from its other threads answer
+// meanwhile; taken again, processing lock before UI lock and outermost call first, after it.
+std::function<void()> Plugin::LeaveLocksForLoop()
+{
+    struct Left {
+        std::shared_ptr<Atomic::CriticalSection> lock;
+        unsigned levels = 0;
+    };
+    std::vector<Left> left;
+    for (size_t i = listedCalls; i-- > 0;) {
+        const ThreadController& threads = callsOfThisThread[i]->plugin_.GetThreadController();
+        // An instance with several calls on the stack gives up its levels at its innermost one.
+        for (const std::shared_ptr<Atomic::CriticalSection>& lock : {threads.GetUILock(), threads.GetProcessingLock()}) {
+            if (const unsigned levels = lock->LeaveAll())
+                left.push_back(Left{lock, levels});
+        }
+    }
+    if (left.empty())
+        return {};
+    return [left = std::move(left)] {
+        for (auto it = left.rbegin(); it != left.rend(); ++it)
+            it->lock->EnterAgain(it->levels);
+    };
 }
 
 Plugin::HostCall* Plugin::OutermostCallOfThisThread() const
@@ -1165,6 +1193,7 @@ bool Plugin::OpenHelpFile()
         const String title(kHelpNotFoundTitle);
         const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
         const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
+        const UI::ModalLoopScope loop;
         Win::MessageBoxW(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr, wideText.c_str(),
                          wideTitle.c_str(), 0);
         return false;

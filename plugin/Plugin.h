@@ -387,6 +387,10 @@ private:
     // [any-thread] The instance's outermost host call that the calling thread is inside; null
     // outside one.
     HostCall* OutermostCallOfThisThread() const;
+    // [ui-thread] The process's modal-loop leave (UI::SetModalLoopLeave): every level of the
+    // instance locks that the calling thread's host calls hold, on every instance, is left for
+    // the loop; the step returned takes them again.
+    static std::function<void()> LeaveLocksForLoop();
     // It reaches the locks, the settings, the transform and the host's answers the editor needs.
     friend class PluginEditorHost;
 

@@ -259,6 +259,8 @@ void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32
 {
     if (!canvas_)
         MakeCanvas();
+    // What the layouts may make is counted over this opening, whatever an earlier one made.
+    canvas_->ResetLayoutBudget();
     // The animation service is chosen when the native window is made.
     std::shared_ptr<UI::MainPluginWindowNativeState> state = nativeState;
     if (!state) {

@@ -35,4 +35,22 @@ bool CriticalSection::TryEnter()
     return true;
 }
 
+unsigned CriticalSection::LeaveAll()
+{
+    if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return 0;
+    const unsigned levels = depth_;
+    depth_ = 0;
+    LeaveLast();
+    return levels;
+}
+
+void CriticalSection::EnterAgain(unsigned levels)
+{
+    if (levels == 0)
+        return;
+    Enter();
+    depth_ += levels - 1;
+}
+
 }  // namespace Atomic

@@ -41,6 +41,12 @@ public:
     }
     // [any-thread] Enters without waiting; true when the calling thread owns the lock now.
     bool TryEnter();
+    // [any-thread] Leaves every level the calling thread holds, for a stretch in which other
+    // threads may enter (a modal loop); the levels left, 0 when it held none.
+    unsigned LeaveAll();
+    // [any-thread] Blocks until the calling thread holds the levels that LeaveAll returned again
+    // (nothing for 0).
+    void EnterAgain(unsigned levels);
 
     const String& GetName() const { return name_; }
 

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +12,12 @@
 #include "design/Design.h"
 #include "design/DesignAid.h"
 #include "design/PixelZoom.h"
+#include "dsp/chain/DSPSetBase.h"
+#include "dsp/chain/TransformBase.h"
+#include "controller/KeyValueCoding.h"
+#include "controller/ParamTypes.h"
 #include "platform/win/CommonDialogs.h"
+#include "platform/win/EditBox.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Window.h"
@@ -18,6 +25,9 @@
 #include "tests/plugin/DesignedEditor.h"
 #include "tests/plugin/HostTimer.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/Menu.h"
+#include "ui/controls/ScrubText.h"
+#include "ui/controls/SimplePushButton.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/InlineEdit.h"
@@ -84,6 +94,54 @@ public:
     int32_t Close() { return editor.Editor(1); }
     // The host's instance is there and has its editor open.
     bool EditorOpen() const { return editor.plugin && editor.plugin->GetEditor() != nullptr; }
+    // Design mode off, as the developer leaves it, for the cases that play the product's own
+    // controls; or on again.
+    void DesignOff(bool off = true)
+    {
+        editor.Frame()->GetCanvas()->SetDesignMode(!off);
+        editor.Frame()->GetCanvas()->Tick();
+        EXPECT_EQ(editor.Frame()->GetDesign().IsDesignOn(), !off);
+    }
+    // A readout of the test's over everything at the frame's (300, 200), on a parameter of the
+    // instance: a right click on it opens the frame's shared context menu.
+    void PlaceScrubText()
+    {
+        UI::DSPFrame* frame = editor.Frame();
+        auto* param = Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(
+            &editor.plugin->GetTransform()->GetDSPSet(), "Stereo Imager.Stereoizer Delay");
+        ASSERT_NE(param, nullptr);
+        auto* text = new UI::ScrubText(frame, nullptr, "Probe Scrub Text", param);
+        text->SetBounds(300, 200, 60, 20);
+        text->Show();
+    }
+    // A right click on the readout through the host's mouse selector; whether the menu shows.
+    bool OpenContextMenu()
+    {
+        PlaceScrubText();
+        for (const uint32_t kind : {3u, 4u}) {
+            HostProtocol::MouseBlock mouse{310, 210, 0.0f, 0.0f, kind, 0, 0, 0};
+            editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse);
+        }
+        return ContextMenuShown();
+    }
+    bool ContextMenuShown() const
+    {
+        if (!EditorOpen())
+            return false;
+        UI::Menu* menu = editor.Frame()->GetSharedContextMenu();
+        return menu != nullptr && menu->IsVisible();
+    }
+    // The host's own loop, which dispatches the thread's messages until the condition holds (or a
+    // generous bound passed: the code under test hung).
+    template <class Condition>
+    static void PumpUntil(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < until) {
+            Win::PumpMessages();
+            std::this_thread::yield();
+        }
+    }
 
     PluginTest::DesignedEditor editor;
 };
@@ -128,8 +186,11 @@ TEST_F(EditorModalLoops, TheSaveDialogLeavesTheThreadToTheEditorAndTheHost)
 // One of the editor's loops, opened as a user opens it.
 struct LoopCase {
     const char* name;
-    // Installs the user's stand-in and opens the loop; returns once the loop has ended.
+    // Installs the user's stand-in and opens the loop; returns once the loop has ended (for what
+    // stays open after the host's call, once the host's own loop saw the editor go).
     std::function<void(EditorModalLoops&)> open;
+    // Played in design mode; else with design mode off.
+    bool designed = true;
 };
 
 // The loops a host's timer may end: each is the host's call that opened it, but for the loupe's
@@ -175,6 +236,24 @@ std::vector<LoopCase> Loops()
                                                        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line.data()))};
              test.editor.Dispatch(HostProtocol::Selector::HostNotification, &block);
          }},
+        {"the Design Aid's command menu",
+         [](EditorModalLoops& test) {
+             // The menu as a user leaves it open, from the Design Aid's own window.
+             Win::SetPopupMenuScript([&test](const Win::PopupMenuRequest&) {
+                 EditorModalLoops::PumpUntil([&test] { return !test.EditorOpen(); });
+                 return 0u;
+             });
+             UI::DesignAid* aid = test.editor.Frame()->GetCanvas()->GetDesignAid().get();
+             ASSERT_NE(aid, nullptr);
+             aid->GetCommandButtons()[UI::DesignAid::kMoreOptionsButton]->GetClickedSignal().Emit();
+         }},
+        {"the shared context menu",
+         [](EditorModalLoops& test) {
+             // Drawn in the frame, it holds the mouse while the host's loop runs on.
+             EXPECT_TRUE(test.OpenContextMenu());
+             EditorModalLoops::PumpUntil([&test] { return !test.EditorOpen(); });
+         },
+         false},
     };
 }
 
@@ -190,6 +269,8 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
         {
             // The close comes once the loop has run a few of the host's ticks.
             int ticks = 0;
+            if (!c.designed)
+                DesignOff();
             HostTimer timer([&] {
                 if (++ticks == 5 && editor.plugin->GetEditor() != nullptr)
                     closed = Close();
@@ -200,7 +281,12 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
         EXPECT_EQ(editor.plugin->GetEditor(), nullptr);
         Win::SetFileDialogScript(nullptr);
         Win::SetMessageBoxScript(nullptr);
+        Win::SetPopupMenuScript(nullptr);
         Win::PumpMessages();
+        if (!c.designed) {
+            ASSERT_TRUE(editor.OpenDesigned());
+            continue;
+        }
         // Design mode stays on in the canvas: the new frame takes it at the next tick.
         ASSERT_EQ(editor.Editor(0), 0);
         editor.Frame()->GetCanvas()->Tick();
@@ -219,6 +305,8 @@ TEST_F(EditorModalLoops, AHostEndingTheInstanceInsideALoopEndsItAndTheCallReturn
         std::weak_ptr<qx_signal_detail::TrackableInternals> alive = editor.plugin->GetTrackableInternals();
         int32_t destroyed = -1;
         {
+            if (!c.designed)
+                DesignOff();
             int ticks = 0;
             HostTimer timer([&] {
                 if (++ticks == 5 && editor.plugin) {
@@ -234,12 +322,137 @@ TEST_F(EditorModalLoops, AHostEndingTheInstanceInsideALoopEndsItAndTheCallReturn
         EXPECT_EQ(destroyed, 0) << "the host's destroy ran inside the loop";
         Win::SetFileDialogScript(nullptr);
         Win::SetMessageBoxScript(nullptr);
+        Win::SetPopupMenuScript(nullptr);
         // Ended by the time the call that opened the loop returned.
         EXPECT_TRUE(alive.expired()) << "the instance outlived its destroy";
         Win::PumpMessages();
         editor.Renew();
         ASSERT_TRUE(editor.started);
         ASSERT_TRUE(editor.OpenDesigned());
+    }
+}
+
+// A loop that the host's key or mouse call opens: what the host's other threads ask meanwhile.
+struct InputLoopCase {
+    const char* name;
+    bool designed;
+    // Opens the loop through the host's input selectors and returns once it ended; `open` is set
+    // while it runs, and the test's user ends it with `end` (set from the loop's own messages).
+    std::function<void(EditorModalLoops&, std::atomic<bool>& open, const std::atomic<bool>& end)> run;
+};
+
+std::vector<InputLoopCase> InputLoops()
+{
+    // An inline field, ended by Escape once the host's calls answered.
+    const auto field = [](EditorModalLoops& test, std::atomic<bool>& open, const std::atomic<bool>& end,
+                          const std::function<void()>& call) {
+        HostTimer user([&] {
+            if (end.load() && open.exchange(false))
+                Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_ESCAPE, 0);
+        });
+        open.store(true);
+        call();
+        open.store(false);
+        (void)test;
+    };
+    return {
+        {"design mode's search field", true,
+         [field](EditorModalLoops& test, std::atomic<bool>& open, const std::atomic<bool>& end) {
+             field(test, open, end, [&test] { test.editor.PressKey('F'); });
+         }},
+        {"the hidden console field", false,
+         [field](EditorModalLoops& test, std::atomic<bool>& open, const std::atomic<bool>& end) {
+             field(test, open, end, [&test] {
+                 Win::SetKeyDown(Win::VK_MENU, true);
+                 HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+                 test.editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse);
+                 Win::SetKeyDown(Win::VK_MENU, false);
+             });
+         }},
+        {"the console's question box", false,
+         [](EditorModalLoops& test, std::atomic<bool>& open, const std::atomic<bool>& end) {
+             // A line typed into the hidden field asks before it changes the folder.
+             Win::SetMessageBoxScript([&](const Win::MessageBoxRequest&) {
+                 open.store(true);
+                 EditorModalLoops::PumpUntil([&end] { return end.load(); });
+                 open.store(false);
+                 return Win::IDNO;
+             });
+             Win::SetKeyDown(Win::VK_MENU, true);
+             for (const char unit : std::string("resourcedir /nonexistent/qx-modal-loops/folder"))
+                 Win::EditBox::PostKeyboardInput(Win::WM_CHAR, static_cast<char16_t>(unit), 0);
+             Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
+             HostProtocol::MouseBlock mouse{5, 5, 0.0f, 0.0f, 2, 8 | 16, 0, 0};
+             test.editor.Dispatch(HostProtocol::Selector::EditorMouseEvent, &mouse);
+             Win::SetKeyDown(Win::VK_MENU, false);
+             Win::SetMessageBoxScript(nullptr);
+         }},
+        {"the shared context menu", false,
+         [](EditorModalLoops& test, std::atomic<bool>& open, const std::atomic<bool>& end) {
+             // Drawn in the frame: open once the host's call returned, closed by the next click.
+             open.store(test.OpenContextMenu());
+             EXPECT_TRUE(open.load());
+             EditorModalLoops::PumpUntil([&end] { return end.load(); });
+             test.editor.Click(600, 20);
+             EXPECT_FALSE(test.ContextMenuShown());
+             open.store(false);
+         }},
+    };
+}
+
+// While a loop that the host's key or mouse call opened runs, the instance's locks are left to the
+// host: its other thread's read (selector 10) answers while the loop is open, as its timer's on the
+// editor's thread does. The loop's call held the UI lock, so that the other thread waited for the
+// user.
+TEST_F(EditorModalLoops, ALoopThatAHostsInputOpensLeavesTheInstanceToTheHostsOtherCalls)
+{
+    const auto valueAnswered = [this] {
+        HostProtocol::ParameterValueBlock block{0, -1.0f};
+        return editor.Dispatch(HostProtocol::Selector::GetParameterValue, &block) == HostProtocol::kDone &&
+               block.value >= 0.0f;
+    };
+    for (const InputLoopCase& c : InputLoops()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(EditorOpen());
+        DesignOff(!c.designed);
+        std::atomic<bool> open{false};
+        std::atomic<bool> end{false};
+        std::atomic<bool> otherAnswered{false};
+        std::atomic<bool> otherAnsweredWhileOpen{false};
+        int timerAnswers = 0;
+        // The host's other thread asks once the loop is open; a bound it never reaches when the
+        // loop holds nothing.
+        std::thread other([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!open.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (!open.load())
+                return;
+            otherAnswered.store(valueAnswered());
+            otherAnsweredWhileOpen.store(open.load());
+        });
+        {
+            // The host's timer asks too; the user ends the loop once both answered, or gives up
+            // after a long while (the other thread still waits then).
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            HostTimer timer([&] {
+                if (!open.load() || end.load())
+                    return;
+                if (valueAnswered())
+                    ++timerAnswers;
+                if ((otherAnswered.load() && timerAnswers > 0) || std::chrono::steady_clock::now() > giveUp)
+                    end.store(true);
+            });
+            c.run(*this, open, end);
+        }
+        other.join();
+        EXPECT_TRUE(end.load()) << "the loop ended before the host's calls came";
+        EXPECT_TRUE(otherAnswered.load());
+        EXPECT_TRUE(otherAnsweredWhileOpen.load()) << "the host's other thread waited for the user";
+        EXPECT_GT(timerAnswers, 0);
+        // The editor goes on after the loop.
+        EXPECT_TRUE(EditorOpen());
+        Win::PumpMessages();
     }
 }
 

@@ -164,6 +164,39 @@ TEST(EditorThreads, AnInstanceEndedFromAnotherThreadTakesItsEditorDownOnTheEdito
     }
 }
 
+// Selector 7 without an editor, from another thread than the one that made the instance, while
+// that thread goes on pumping its messages and runs a sibling instance, which hears of the end
+// (the instances of a process tell each other inside their sends): the instance ends on the
+// calling thread and nothing it made or told races with the thread that made it.
+TEST(EditorThreads, AnInstanceWithoutAnEditorEndsOnAnotherThreadThanTheOneThatMadeIt)
+{
+    Host::HostSide host;
+    Plugin* instance = nullptr;
+    std::unique_ptr<Plugin> sibling;
+    std::weak_ptr<qx_signal_detail::TrackableInternals> alive;
+    std::atomic<uint32_t> makerThreadId{0};
+    Win::Event made;
+    std::thread maker([&] {
+        sibling = PluginTest::MakeInstance(host);
+        instance = PluginTest::MakeInstance(host).release();
+        alive = instance->GetTrackableInternals();
+        makerThreadId.store(Win::GetCurrentThreadId());
+        made.Set();
+        Win::MSG message;
+        while (Win::GetMessageW(&message, nullptr, 0, 0))
+            Win::DispatchMessageW(message);
+        sibling.reset();
+    });
+    made.Wait();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(PluginEntry::Dispatch(HostProtocol::kMagic, HostProtocol::ToNumber(Selector::Destroy), kUI, instance,
+                                    nullptr),
+              HostProtocol::kDone);
+    EXPECT_TRUE(alive.expired()) << "ended by the time selector 7 returned";
+    Win::PostThreadMessageW(makerThreadId.load(), Win::WM_QUIT, 0, 0);
+    maker.join();
+}
+
 // A store in a folder of the test's, planted as the current user's; damaged when asked to.
 class PlantedStore {
 public:

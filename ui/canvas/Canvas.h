@@ -272,6 +272,17 @@ public:
     // The archive whose override folder decides where layouts are read first and written.
     Util::ResourceArchive& GetResourceArchive() const { return *archive_; }
     void SetResourceArchive(Util::ResourceArchive& archive) { archive_ = &archive; }
+    // What the layouts read since an editor opened have made and named (CanvasLayout.cpp bounds
+    // both, over every load of the opening: its includes, its options pages), and whether they
+    // reached a bound; each opening starts afresh.
+    struct LayoutBudget {
+        std::size_t windows = 0;
+        std::size_t elements = 0;
+        bool spent = false;
+    };
+    LayoutBudget& GetLayoutBudget() { return layoutBudget_; }
+    // [ui-thread] When an editor opens.
+    void ResetLayoutBudget() { layoutBudget_ = LayoutBudget{}; }
 
     // --- Identity, key-value coding, settings ---------------------------------------------------
 
@@ -452,6 +463,7 @@ private:
     std::unique_ptr<Native::HostWindow> paletteEditorHost_;
     LayoutFileAccess defaultLayoutFiles_;
     LayoutFileAccess* layoutFiles_ = nullptr;
+    LayoutBudget layoutBudget_;
     Util::ResourceArchive* archive_ = &Util::ResourceArchive::Instance();
 
     // Identity, key-value coding, settings.

@@ -41,11 +41,14 @@ constexpr const char* kProperty = "Property";
 constexpr std::size_t kMaximumElementDepth = 128;
 constexpr std::size_t kMaximumIncludeDepth = 16;
 
-// What one load (a layout and the files it includes) may make, apply and read: far beyond any
-// layout of ours, and 100,000 boxes in one file fit, yet files that include each other many times
-// over (a few kilobytes that would make or visit millions of windows) or a file of gigabytes from
-// the override folder stop there. Past either count the rest of the load is skipped; a larger
-// file is refused as though it were missing, so that the archive's own member is read instead.
+// What the loads of one editor opening (its layouts, the files they include, the options pages
+// opened in it) may make and apply, and what one file may be: far beyond any layout of ours, and
+// 100,000 boxes in one file fit, yet files that include each other many times over (a few
+// kilobytes that would make or visit millions of windows), many loads that each stay below the
+// count, or a file of gigabytes from the override folder stop there. Past either count the rest of
+// that load is skipped, and the opening's later loads read the archive's own members alone, which
+// the count never stops; a larger file is refused as though it were missing, so that the archive's
+// own member is read instead.
 constexpr std::size_t kMaximumLoadWindows = 100000;
 constexpr std::size_t kMaximumLoadElements = 1000000;
 constexpr std::uintmax_t kMaximumLayoutBytes = std::uintmax_t{64} << 20;
@@ -163,43 +166,49 @@ private:
     // stopped when it may not.
     bool TakeElement();
     bool MayMakeWindow();
-    bool Exhausted() const { return stopped_; }
+    // Whether the counts stopped what is being applied: the archive's own members go on.
+    bool Exhausted() const { return budget_.spent && !ApplyingEmbedded(); }
+    bool ApplyingEmbedded() const { return !applying_.empty() && applying_.back().rfind(kEmbeddedSource, 0) == 0; }
     void Stop(const char* what, std::size_t bound);
     // Whether the file, if it is there, is small enough to read; says why when it is not.
     static bool WithinSizeLimit(const FilePath& file);
 
+    static constexpr const char* kEmbeddedSource = "embedded:";
+
     Canvas& canvas_;
     Frame* frame_;
     std::vector<std::string> applying_;
-    std::size_t elements_ = 0;
-    std::size_t windows_ = 0;
-    bool stopped_ = false;
+    Canvas::LayoutBudget& budget_ = canvas_.GetLayoutBudget();
 };
 
 void LayoutReader::Stop(const char* what, std::size_t bound)
 {
-    stopped_ = true;
+    budget_.spent = true;
     std::fprintf(stderr, "Canvas layout: \"%s\" %s more than %zu windows; the rest of it is skipped\n",
                  applying_.empty() ? "" : applying_.front().c_str(), what, bound);
 }
 
 bool LayoutReader::TakeElement()
 {
-    if (stopped_)
+    if (ApplyingEmbedded())
+        return true;
+    if (budget_.spent)
         return false;
-    if (elements_ == kMaximumLoadElements) {
+    if (budget_.elements == kMaximumLoadElements) {
         Stop("names", kMaximumLoadElements);
         return false;
     }
-    ++elements_;
+    ++budget_.elements;
     return true;
 }
 
 bool LayoutReader::MayMakeWindow()
 {
-    if (stopped_)
+    if (ApplyingEmbedded())
+        return true;
+    if (budget_.spent)
         return false;
-    if (windows_ == kMaximumLoadWindows) {
+    if (budget_.windows == kMaximumLoadWindows) {
         Stop("makes", kMaximumLoadWindows);
         return false;
     }
@@ -245,7 +254,7 @@ void ApplyLayoutGeometry(DesignWindow* window, const TiXmlElement& element)
 bool LayoutReader::LoadLayoutFromFile(const String& fullPath, DesignWindow* target)
 {
     const FilePath file(fullPath);
-    if (file.IsEmpty() || Exhausted() || !Util::File(file).Exists() || !WithinSizeLimit(file))
+    if (file.IsEmpty() || budget_.spent || !Util::File(file).Exists() || !WithinSizeLimit(file))
         return false;
     std::optional<Util::File::Contents> contents = Util::File::ReadWholeFile(file);
     if (!contents || contents->bytes.empty())
@@ -259,10 +268,16 @@ bool LayoutReader::LoadLayoutFromArchive(const FilePath& overrideFolder, const S
 {
     if (!overrideFolder.IsEmpty() && LoadLayoutFromFile(PathUnder(overrideFolder, path), target))
         return true;
-    if (Exhausted())
-        return false;
     Util::ResourceArchive& archive = canvas_.GetResourceArchive();
     Util::ResourceArchive::Member member;
+    if (budget_.spent) {
+        // Past the opening's bound only the archive's own member is read, which no override
+        // folder replaces.
+        if (!archive.FindEmbedded(path, member.data, member.size) || member.data == nullptr || member.size == 0)
+            return false;
+        const std::string text(reinterpret_cast<const char*>(member.data), member.size);
+        return ApplyText(overrideFolder, kEmbeddedSource + path.Bytes(), text, target);
+    }
     // The archive's own override folder is read whole when asked: a file too large there leaves
     // the linked member.
     if (archive.OverrideEnabled() && !archive.OverrideFolder().IsEmpty() &&
@@ -377,7 +392,8 @@ DesignWindow* LayoutReader::ResolveLayoutChild(const FilePath& overrideFolder, D
             return nullptr;
         window = canvas_.GetWindowFactory().CreateWindow(type, frame_, parent, name);
         if (window != nullptr) {
-            ++windows_;
+            if (!ApplyingEmbedded())
+                ++budget_.windows;
             window->SetCreatedByLayout(true);
             window->SetDesignerMode(0);
         }

@@ -1,6 +1,7 @@
 #include "ui/core/MessageBox.h"
 
 #include "platform/win/MessageBox.h"
+#include "ui/core/ModalLoop.h"
 
 namespace UI {
 
@@ -25,6 +26,7 @@ uint32_t IconBits(int32_t icon)
 int Show(Win::HWND owner, const String& caption, const String& text, uint32_t type)
 {
     const ThreadWindowsDisabled disabled(owner);
+    const ModalLoopScope loop;
     const String::Wide wideText = text.ToWide();
     const String::Wide wideCaption = caption.ToWide();
     return Win::MessageBoxW(owner, wideText.get(), wideCaption.get(), type);

@@ -9,6 +9,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "ui/core/MessageBox.h"
+#include "ui/core/ModalLoop.h"
 #include "ui/platform/WideText.h"
 
 namespace UI::Native {
@@ -75,6 +76,7 @@ FilePath Run(Request& request, bool save)
     bool chosen = false;
     {
         const ThreadWindowsDisabled disabled(request.dialog.hwndOwner);
+        const ModalLoopScope loop;
         chosen = save ? Win::GetSaveFileNameW(&request.dialog) : Win::GetOpenFileNameW(&request.dialog);
     }
     if (!chosen) {
@@ -266,6 +268,7 @@ FilePath ChooseFolder(const FilePath& initialFolder, const String& title, Win::H
     Win::PIDLIST_ABSOLUTE list = nullptr;
     {
         const ThreadWindowsDisabled disabled(owner);
+        const ModalLoopScope loop;
         list = Win::SHBrowseForFolderW(&browse);
     }
     if (list == nullptr)

@@ -11,6 +11,7 @@
 #include "platform/win/Coordinates.h"
 #include "platform/win/DisplayBackend.h"
 #include "ui/core/Frame.h"
+#include "ui/core/ModalLoop.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -432,7 +433,11 @@ bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& s
     // caller learns it from the false and its own references.
     const std::weak_ptr<void> alive =
         frame != nullptr ? std::weak_ptr<void>(frame->GetTrackableInternals()) : std::weak_ptr<void>();
-    const bool accepted = Native::RunInlineEdit(state, font);
+    bool accepted = false;
+    {
+        const ModalLoopScope loop;
+        accepted = Native::RunInlineEdit(state, font);
+    }
     Win::DeleteFont(font);
     return accepted && (frame == nullptr || !alive.expired());
 }

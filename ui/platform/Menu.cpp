@@ -4,6 +4,7 @@
 
 #include "QxBase/Language/Translator.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/ModalLoop.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 #include "ui/platform/WideText.h"
 
@@ -228,8 +229,12 @@ std::optional<int> PopupMenuWin32::Track(Win::HWND window, const Point& screen)
     int32_t counter = 1;
     std::vector<Win::ACCEL> discarded;
     AssignIds(counter, discarded);
-    const int chosen = Win::TrackPopupMenu(menu_, Win::TPM_RETURNCMD | Win::TPM_NONOTIFY | Win::TPM_RIGHTBUTTON,
-                                           screen.x, screen.y, 0, window, nullptr);
+    int chosen = 0;
+    {
+        const ModalLoopScope loop;
+        chosen = Win::TrackPopupMenu(menu_, Win::TPM_RETURNCMD | Win::TPM_NONOTIFY | Win::TPM_RIGHTBUTTON, screen.x,
+                                     screen.y, 0, window, nullptr);
+    }
     if (chosen == 0)
         return std::nullopt;
     Win::MENUITEMINFOA info;

@@ -248,7 +248,8 @@ TEST_F(Layouts, LayoutAttributesPullInFilesAndGuardAgainstCycles)
 }
 
 // Files that include each other many times over name millions of windows in a few kilobytes:
-// the load stops at its bound, once, saying so, and the next load starts afresh.
+// the load stops at its bound, once, saying so; the opening's later loads read no more files of
+// the override folder, and the next opening starts afresh.
 TEST_F(Layouts, IncludesThatMultiplyStopAtTheLoadsBound)
 {
     const auto repeated = [](const std::string& element, int times) {
@@ -268,9 +269,51 @@ TEST_F(Layouts, IncludesThatMultiplyStopAtTheLoadsBound)
     EXPECT_NE(said.find("UI/Layout/Test.layout\" names more than"), std::string::npos) << said;
     EXPECT_EQ(said.find("Canvas layout"), said.rfind("Canvas layout")) << "said once: " << said;
 
-    // The bound is the load's: the next one applies its entries.
+    // The bound is the opening's: a later load of it is not read, and says nothing more.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadInto("<Child Name=\"Label\" X=\"7\" />"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(label->GetBounds().x1, 0);
+    canvas.ResetLayoutBudget();
     ASSERT_TRUE(LoadInto("<Child Name=\"Label\" X=\"7\" />"));
     EXPECT_EQ(label->GetBounds().x1, 7);
+}
+
+// Loads that each stay below the bound reach it together within one opening (a layout, its
+// includes, the options pages opened later): the one that passes it stops there with the same
+// message, and from then on the archive's own member of a path is read in place of the override
+// folder's file, which the bound never stops.
+TEST_F(Layouts, TheBoundCountsEveryLoadOfAnOpeningAndKeepsTheArchivesOwnLayout)
+{
+    TestSupport::MemoryArchive memory({{"UI/Layout/Test.layout", Document("<Child Name=\"Label\" X=\"44\" />")}});
+    ASSERT_TRUE(memory.IsOpen());
+    canvas.SetResourceArchive(memory.archive);
+    std::string boxes;
+    for (int i = 0; i < 40000; ++i)
+        boxes += "<NewChild Type=\"Divider\" Name=\"box" + std::to_string(i) + "\" />";
+    const auto load = [&] { return LoadInto("<Child Name=\"Panel\">" + boxes + "</Child>"); };
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(load());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "80,000 windows so far";
+    EXPECT_EQ(panel->GetChildren().size(), 80001u);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load());
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(panel->GetChildren().size(), 100001u) << "the knob and the opening's 100,000 boxes";
+    EXPECT_NE(said.find("makes more than 100000 windows"), std::string::npos) << said;
+
+    // The override folder's file is passed over for the archive's member, silently.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(panel->GetChildren().size(), 100001u);
+    EXPECT_EQ(label->GetBounds().x1, 44);
+
+    // The next opening reads the folder's file again.
+    canvas.ResetLayoutBudget();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(panel->GetChildren().size(), 140001u);
 }
 
 // 100,000 boxes in one file all load: joining the frame and the parent costs each the same,
