@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "tests/support/DataMuxWire.h"
 #include "tests/support/RunHost.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/tools/host/WaveFile.h"
 #include "tests/ui/platform/X11Client.h"
 
 // pellux-host editor playing a sound while a neighbouring process floods it with requests over
@@ -72,20 +70,6 @@ std::optional<std::filesystem::path> SocketOf(pid_t pid)
     return std::nullopt;
 }
 
-// A few seconds of independent noise in each channel, which keeps the vectorscope moving.
-void WriteNoise(const std::filesystem::path& path)
-{
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
-    std::vector<float> left(48000 * 4);
-    std::vector<float> right(left.size());
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        left[i] = sample(random);
-        right[i] = sample(random);
-    }
-    HostTest::WaveFile::Write(path, HostTest::WaveFile::FloatStereo(left, right, 48000));
-}
-
 class X11EditorBesideAFlood : public HostTest::X11HostTest {
 protected:
     TestSupport::ScratchFolder folder_;
@@ -93,8 +77,10 @@ protected:
 
 TEST_F(X11EditorBesideAFlood, TheEditorKeepsShowingAndTakingClicksWhileANeighbourFloodsIt)
 {
-    const std::filesystem::path input = folder_.File("noise.wav");
-    WriteNoise(input);
+    // The demo's signal, a tone each side and a third panned between them, keeps the scope moving.
+    const std::filesystem::path input = folder_.File("signal.wav");
+    const HostTest::Outcome written = HostTest::RunProgram(QX_TEST_SIGNAL, {input.string(), "4"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
     const std::string state = folder_.File("after.state").string();
     const std::vector<X11Client::WindowId> before = X11Client::StackingOrder();
     host_.emplace(std::vector<std::string>{"editor", "--save-state", state, input.string()});
