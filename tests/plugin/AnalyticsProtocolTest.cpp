@@ -426,7 +426,7 @@ TEST_F(AnalyticsProtocol, TheEditorsSwitchStartsAndStopsEveryHit)
         return PluginEntry::Dispatch(HostProtocol::kMagic, selector, kUI, plugin.get(), block);
     };
     ArgumentBlock start(16);
-    ASSERT_EQ(dispatch(5, start.Data()), 0);
+    ASSERT_EQ(dispatch(HostProtocol::ToNumber(HostProtocol::Selector::Initialize), start.Data()), 0);
     HostProtocol::EditorBlock open{};
     ASSERT_EQ(dispatch(kEditor, &open), 0);
     const std::shared_ptr<UI::Canvas> canvas = plugin->GetCanvas();
@@ -444,7 +444,7 @@ TEST_F(AnalyticsProtocol, TheEditorsSwitchStartsAndStopsEveryHit)
     EXPECT_TRUE(enable(true));
     EXPECT_TRUE(plugin->GetAnalytics().IsEnabled());
     EXPECT_TRUE(post(false));
-    ASSERT_EQ(dispatch(6, start.Data()), 0);
+    ASSERT_EQ(dispatch(HostProtocol::ToNumber(HostProtocol::Selector::Uninitialize), start.Data()), 0);
     ASSERT_TRUE(server_.WaitForRequests(1));
     EXPECT_EQ(ReceivedHits(server_), std::vector<std::string>{"Test: posted"}) << "flushed by the stop, no report";
     HostProtocol::EditorBlock close{};
@@ -461,7 +461,7 @@ TEST_F(AnalyticsProtocol, TheEditorsSwitchStartsAndStopsEveryHit)
     EXPECT_TRUE(post(true));
     EXPECT_TRUE(post(false));
     ASSERT_EQ(dispatch(kEditor, &close), 0);
-    ASSERT_EQ(dispatch(6, start.Data()), 0);
+    ASSERT_EQ(dispatch(HostProtocol::ToNumber(HostProtocol::Selector::Uninitialize), start.Data()), 0);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(server_.Requests().size(), 5u);
     plugin.reset();
