@@ -630,7 +630,12 @@ public:
             std::memcpy(tag.data(), data, sizeof(long) * tag.size());
             const auto word = [&tag](size_t at) { return static_cast<uint64_t>(tag[at]) & 0xFFFFFFFFu; };
             const auto handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(word(3) | word(4) << 32));
-            if (OwnWindowTag(handle) == tag && IsWindow(handle))
+            // Xlib hands each 32-bit value back sign-extended: compared as the 32 bits they are.
+            const std::array<long, 5> mine = OwnWindowTag(handle);
+            bool same = true;
+            for (size_t at = 0; at < tag.size(); ++at)
+                same = same && word(at) == (static_cast<uint64_t>(mine[at]) & 0xFFFFFFFFu);
+            if (same && IsWindow(handle))
                 found = handle;
         }
         if (data != nullptr)
