@@ -327,6 +327,34 @@ public:
             focusAwaited_ = nullptr;
             return;
         }
+        // Inside another program's window the keyboard stays that program's: its own keys (a
+        // transport's space bar, a save shortcut) work after a click in the editor, which many a
+        // toolkit would not take from a key event handed back to it; the server brings the editor
+        // the keys typed over it (and a host may hand it keys), and what the editor does not use
+        // goes back to the host. Only a window of ours that types (an inline entry, the console:
+        // top-level windows) takes it; once the focus is back in the editor, the keyboard goes
+        // back where it was.
+        if (const HWND host = OtherProgramsRootOf(window); host != nullptr) {
+            focusAwaited_ = nullptr;
+            const ::Window focus = XFocus();
+            const auto own = byX_.find(focus);
+            const bool ours = own != byX_.end() && !IsForeign(own->second);
+            // A window of ours that went with the keyboard left it to its parent, the root.
+            const bool left = hostFocus_ && (focus == None || focus == root_);
+            if (ours || left) {
+                const ::Window back = hostFocus_ ? *hostFocus_ : XOf(host);
+                if (back != 0 || hostFocus_) {
+                    XSetInputFocus(display_, back, RevertToParent, CurrentTime);
+                    XFlush(display_);
+                }
+            }
+            hostFocus_.reset();
+            return;
+        }
+        // Where the keyboard was (another client's window, or the pointer's), to give back when
+        // the keys come home to an editor inside a host's window.
+        if (const ::Window focus = XFocus(); !byX_.contains(focus))
+            hostFocus_ = focus;
         // Until the server has it there: a window a window manager has still to show refuses it,
         // and keys typed meanwhile still reach the window that had it.
         focusAwaited_ = window;
@@ -1006,6 +1034,22 @@ private:
         return monitors;
     }
 
+    // The window of another program (a host's) that the window's chain of parents ends in; null
+    // for a chain of ours, or for one that ends in a window of the program that loaded us: that
+    // one shares our window system and takes the keys the editor hands back at once, so a click
+    // there gives the editor the keyboard as on the target platform.
+    HWND OtherProgramsRootOf(HWND window)
+    {
+        const HWND root = GetAncestor(window, GA_ROOT);
+        if (root == nullptr || root == window || !IsForeign(root))
+            return nullptr;
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(root);
+        return found != windows_.end() && found->second.sameSystem != nullptr && IsWindow(found->second.sameSystem)
+                   ? nullptr
+                   : root;
+    }
+
     HWND WindowOf(::Window x)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -1127,8 +1171,10 @@ private:
             } else {
                 lastPress_ = LastPress{event.window, event.button, event.time, event.x, event.y};
             }
-            // A click in an embedded window gives it the keyboard, as the host's own widgets do.
-            if (GetParent(window) != nullptr)
+            // A click in a window embedded in one of ours (or in our own program's) gives it the
+            // keyboard, as our program's widgets do; inside another program's the keyboard stays
+            // that program's.
+            if (GetParent(window) != nullptr && OtherProgramsRootOf(window) == nullptr)
                 XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
         }
         PostInputMessageW(window, message, flags, point);
@@ -1436,6 +1482,9 @@ private:
     HWND placingFromDisplay_ = nullptr;
     // The window the window system gave the keyboard focus to, until the server reports it there.
     HWND focusAwaited_ = nullptr;
+    // The window of another client that had the keyboard when a window of ours took it, while
+    // ours has it.
+    std::optional<::Window> hostFocus_;
     // The last key event the server brought, and the keys handed to a host's window that are
     // still down there (a release goes only after its press).
     XKeyEvent lastKey_{};

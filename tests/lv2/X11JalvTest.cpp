@@ -267,8 +267,11 @@ protected:
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         ASSERT_TRUE(XTestInput::Open());
-        parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 370, 0, 0, 0);
+        // The host's window for the editor sits in its top-level window, as a toolkit's does.
+        top_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 400, 0, 0, 0);
+        parent_ = XCreateSimpleWindow(display_, top_, 0, 30, 720, 370, 0, 0, 0);
         XMapWindow(display_, parent_);
+        XMapWindow(display_, top_);
         XSync(display_, False);
         ASSERT_NE(world_.Plugin(), nullptr);
         instance_.emplace(world_, features_, 48000.0);
@@ -304,8 +307,8 @@ protected:
         if (module_ != nullptr)
             dlclose(module_);
         instance_.reset();
-        if (parent_ != 0)
-            XDestroyWindow(display_, parent_);
+        if (top_ != 0)
+            XDestroyWindow(display_, top_);
         XTestInput::Close();
         if (display_ != nullptr)
             XCloseDisplay(display_);
@@ -321,6 +324,7 @@ protected:
     }
 
     Display* display_ = nullptr;
+    Window top_ = 0;
     Window parent_ = 0;
     Lv2Test::World world_;
     Lv2Test::Features features_;
@@ -393,6 +397,7 @@ TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
     Pump(300ms);
     ASSERT_EQ(host_.sizes.back(), std::make_pair(780, 410));
 
+    XResizeWindow(display_, top_, 780, 440);
     XResizeWindow(display_, parent_, 780, 410);
     XSync(display_, False);
     XWindowAttributes shown{};
@@ -470,7 +475,8 @@ protected:
         }
         return found;
     }
-    // The mapped children of the root but the host's window: what the editor shows beside it.
+    // The mapped children of the root but the host's top-level window: what the editor shows
+    // beside it.
     std::vector<Window> ShownTopLevels() const
     {
         std::vector<Window> shown;
@@ -482,7 +488,7 @@ protected:
             return shown;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
-            if (children[i] != parent_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+            if (children[i] != top_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                 attributes.map_state == IsViewable)
                 shown.push_back(children[i]);
         }
@@ -510,11 +516,13 @@ protected:
 };
 
 // A key the editor does not use (all but Tab, the arrows and the keypad's Enter at the default
-// keyboard support) goes back to the host after a click in the editor, press and release.
+// keyboard support) goes back to the host after a click in the editor, press and release; the
+// click leaves the host the keyboard, so that its own keys work wherever the pointer is.
 TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
 {
     XTestInput::ClickAt(editor_, 300, 200);
     Pump(300ms);
+    EXPECT_EQ(XTestInput::FocusWindow(), parent_) << "the click took the host's keyboard";
     struct Case {
         const char* what;
         unsigned long key;
@@ -540,6 +548,26 @@ TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick
         EXPECT_EQ(got.presses, 1);
         EXPECT_EQ(got.releases, 1);
     }
+}
+
+// A key the editor uses still works after a click: Up on the Width slider that the click gave the
+// focus raises it, and the host hears nothing of it.
+TEST_F(X11Lv2EditorKeys, AKeyTheEditorUsesMovesTheClickedSliderAndStaysWithTheEditor)
+{
+    const Picture before = Capture(display_, editor_);
+    const int knob = KnobRow(before, 609);
+    ASSERT_GT(knob, 0);
+    XTestInput::ClickAt(editor_, 609, knob + 5);
+    Pump(300ms);
+    host_.writes.clear();
+    TakeHostKeys(XK_Up);
+    for (int press = 0; press < 3; ++press)
+        XTestInput::Key(XK_Up);
+    EXPECT_TRUE(PumpUntil([&] { return !host_.writes.empty() && host_.writes.back().value >= 3.0f; }))
+        << "Up did not reach the slider";
+    for (const EditorHost::Write& write : host_.writes)
+        EXPECT_EQ(write.port, static_cast<uint32_t>(Lv2Test::kWidth));
+    EXPECT_EQ(TakeHostKeys(XK_Up).presses, 0) << "the editor's key reached the host";
 }
 
 // What the user types into the editor's inline entry is the entry's, not the host's; the entry has
