@@ -274,8 +274,10 @@ public:
         if (found == windows_.end())
             return;
         drops_->WindowDestroyed(window);
+        const std::vector<::Window> ancestors = std::move(found->second.ancestors);
         if (found->second.gone) {
             windows_.erase(found);
+            ForgetAncestors(ancestors);
             clipboard_->SetPumped(!windows_.empty());
             return;
         }
@@ -287,6 +289,7 @@ public:
         if (focusAwaited_ == window)
             focusAwaited_ = nullptr;
         windows_.erase(found);
+        ForgetAncestors(ancestors);
         // ---- the clipboard: with its last window the backend's events are no longer taken ----
         clipboard_->SetPumped(!windows_.empty());
         XFlush(display_);
@@ -628,7 +631,69 @@ public:
         windows_[window].sameSystem = SameSystemWindowOf(adopting_);
         byX_[adopting_] = window;
         XSelectInput(display_, adopting_, StructureNotifyMask);
+        WatchAncestors(window);
         return true;
+    }
+
+    // [under the lock] The foreign window's ancestors below the root (a host's top-level window, a
+    // window manager's frame) are heard of too: when one moves, the window moves on the screen,
+    // and when one is unmapped, the window no longer shows, without a word to the window itself.
+    // Walked again when one of them, or the window, gets another parent.
+    void WatchAncestors(HWND window)
+    {
+        const auto found = windows_.find(window);
+        if (found == windows_.end() || !found->second.foreign || found->second.gone)
+            return;
+        // Deeper than any toolkit's nesting in a manager's frame.
+        constexpr size_t kMostAncestors = 32;
+        std::vector<::Window> chain;
+        for (::Window at = found->second.x; chain.size() < kMostAncestors;) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, at, &root, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == 0 || parent == root_)
+                break;
+            chain.push_back(parent);
+            at = parent;
+        }
+        // Selected before the caller reads their state: a change after the selection is told.
+        for (const ::Window x : chain) {
+            if (!byX_.contains(x))
+                XSelectInput(display_, x, StructureNotifyMask);
+        }
+        std::vector<::Window> dropped = std::move(found->second.ancestors);
+        std::erase_if(dropped, [&chain](::Window x) { return std::find(chain.begin(), chain.end(), x) != chain.end(); });
+        found->second.ancestors = std::move(chain);
+        ForgetAncestors(dropped);
+    }
+
+    // [under the lock] Stops hearing of the windows that no foreign window's chain holds any more.
+    void ForgetAncestors(const std::vector<::Window>& dropped)
+    {
+        for (const ::Window x : dropped) {
+            const bool held = byX_.contains(x) || std::any_of(windows_.begin(), windows_.end(), [x](const auto& entry) {
+                                  const std::vector<::Window>& chain = entry.second.ancestors;
+                                  return std::find(chain.begin(), chain.end(), x) != chain.end();
+                              });
+            if (!held)
+                XSelectInput(display_, x, NoEventMask);
+        }
+    }
+
+    // [under the lock] The foreign windows whose chain of ancestors holds the X11 window.
+    std::vector<HWND> DescendantsOf(::Window x)
+    {
+        std::vector<HWND> found;
+        for (const auto& [window, entry] : windows_) {
+            if (entry.foreign && !entry.gone && std::find(entry.ancestors.begin(), entry.ancestors.end(), x) != entry.ancestors.end())
+                found.push_back(window);
+        }
+        return found;
     }
 
     // What the property on a window of ours holds: the process, its window system, the window.
@@ -756,6 +821,8 @@ private:
         unsigned long since = 0;
         // For a foreign window that another module of this process made: its window there.
         HWND sameSystem = nullptr;
+        // For a foreign window: its ancestors below the root, nearest first.
+        std::vector<::Window> ancestors = {};
     };
     struct Geometry {
         int x = 0;
@@ -1280,6 +1347,67 @@ private:
             ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
     }
 
+    // An event about an ancestor of foreign windows (each hears only of itself): the windows below
+    // it follow. False for any other window's.
+    bool FollowAncestor(const XEvent& event)
+    {
+        const int type = event.type;
+        if (type != ConfigureNotify && type != MapNotify && type != UnmapNotify && type != ReparentNotify &&
+            type != DestroyNotify)
+            return false;
+        std::vector<HWND> below;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (byX_.contains(event.xany.window))
+                return false;
+            below = DescendantsOf(event.xany.window);
+            if (below.empty())
+                return false;
+            if (type == ReparentNotify || type == DestroyNotify) {
+                for (const HWND window : below)
+                    WatchAncestors(window);
+            }
+        }
+        for (const HWND window : below) {
+            if (!IsWindow(window))
+                continue;
+            // A host's top-level window hidden (closed, minimized) or shown again, asked of the
+            // server as it is now: an unmap followed by a map (a reparenting) leaves it shown.
+            if (type == UnmapNotify || type == MapNotify) {
+                if (const ::Window x = XOf(window); x != 0 && (type == MapNotify) == ViewableNow(x))
+                    ShowForeign(window, type == MapNotify);
+            }
+            FollowOnScreen(window);
+        }
+        return true;
+    }
+
+    // Whether the server shows the window at this moment: it and all its ancestors are mapped.
+    bool ViewableNow(::Window x)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, x, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    // The foreign window's record takes the place on the screen the server has it at now.
+    void FollowOnScreen(HWND window)
+    {
+        int rootX = 0;
+        int rootY = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            const ::Window x = XOf(window);
+            ::Window child = None;
+            if (x == 0 || XTranslateCoordinates(display_, x, root_, 0, 0, &rootX, &rootY, &child) == 0)
+                return;
+        }
+        RECT outer;
+        GetWindowRect(window, &outer);
+        if (outer.left != rootX || outer.top != rootY)
+            SetWindowPos(window, nullptr, rootX, rootY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     void Configure(HWND window, const XConfigureEvent& event)
     {
         // A host's window is the host's to place and size: the window that stands for it takes
@@ -1341,6 +1469,7 @@ private:
         if (hover_ == found->second.x)
             hover_ = 0;
         drops_->WindowDestroyed(window);
+        ForgetAncestors(std::exchange(found->second.ancestors, {}));
     }
 
     // [under the lock] The windows the error handler found missing are gone.
@@ -1364,6 +1493,8 @@ private:
     {
         // ---- the clipboard: its own window, and the requestors of its transfers ----
         if (clipboard_->HandleEvent(event))
+            return;
+        if (FollowAncestor(event))
             return;
         const HWND window = WindowOf(event.xany.window);
         // Events of windows that went meanwhile, or that were never ours.
@@ -1429,6 +1560,16 @@ private:
         }
         case ConfigureNotify:
             Configure(window, event.xconfigure);
+            break;
+        case ReparentNotify:
+            // A host's window moved into another (a toolkit's embedding, a manager's frame).
+            if (event.xreparent.window == event.xreparent.event && IsForeign(window)) {
+                {
+                    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+                    WatchAncestors(window);
+                }
+                FollowOnScreen(window);
+            }
             break;
         case DestroyNotify:
             // Only the window's own report: a parent hears of its children too.

@@ -636,27 +636,60 @@ TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
     EXPECT_TRUE(ended) << "Enter did not end the entry";
     EXPECT_EQ(TakeHostKeys(XK_1).presses + TakeHostKeys(XK_2).presses, 0) << "typed keys reached the host";
     EXPECT_EQ(TakeHostKeys(XK_Return).presses, 0);
+    EXPECT_TRUE(PumpUntil([] { return XTestInput::FocusWindow() != 0; }));
+    EXPECT_EQ(XTestInput::FocusWindow(), parent_) << "the keyboard did not go back to the host";
     // The typed delay reached the host's port.
     ASSERT_FALSE(host_.writes.empty());
     EXPECT_FLOAT_EQ(host_.writes.back().value, 12.0f);
 }
 
-// A tip shown over the editor goes with it: when the host hides its window, and when it closes
-// the editor. Nothing of ours stays on the screen. Run in a process of its own (scripts/test): an
-// editor opened after another in one process shows no tip yet.
+// A tip shown over the editor goes with it: when the host hides its window or its top-level
+// window, when the top-level window moves (the tip would stay where it was), and when the host
+// closes the editor. Nothing of ours stays on the screen. Each editor of the process shows its tips
+// (the fixture's is not the process's first).
 using X11Lv2EditorTips = X11Lv2EditorKeys;
-TEST_F(X11Lv2EditorTips, HidingOrClosingTheEditorTakesItsTipOffTheScreen)
+TEST_F(X11Lv2EditorTips, HidingMovingOrClosingTheEditorTakesItsTipOffTheScreen)
 {
-    const std::optional<Window> tip = ShowBypassTip();
-    ASSERT_TRUE(tip) << "no tip was shown";
-    XUnmapWindow(display_, parent_);
-    XSync(display_, False);
-    EXPECT_TRUE(PumpUntil([&] { return ShownTopLevels() == before_; })) << "the tip stayed over a hidden editor";
-    XMapWindow(display_, parent_);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the host hides its window", [&] { XUnmapWindow(display_, parent_); },
+         [&] { XMapWindow(display_, parent_); }},
+        {"the host hides its top-level window", [&] { XUnmapWindow(display_, top_); },
+         [&] { XMapWindow(display_, top_); }},
+        {"the top-level window moves", [&] { XMoveWindow(display_, top_, 200, 150); },
+         [&] { XMoveWindow(display_, top_, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<Window> tip = ShowBypassTip();
+        ASSERT_TRUE(tip) << "no tip was shown";
+        c.act();
+        XSync(display_, False);
+        EXPECT_TRUE(PumpUntil([&] { return ShownTopLevels() == before_; })) << "the tip stayed";
+        c.undo();
+        XSync(display_, False);
+        Pump(300ms);
+    }
+
+    // Moved, the editor's tips show beside the pointer at its new place.
+    XMoveWindow(display_, top_, 300, 200);
     XSync(display_, False);
     Pump(300ms);
+    const std::optional<Window> moved = ShowBypassTip();
+    ASSERT_TRUE(moved) << "no tip once the editor moved";
+    Window child = 0;
+    int bypassX = 0;
+    int bypassY = 0;
+    XTranslateCoordinates(display_, editor_, DefaultRootWindow(display_), 564, 25, &bypassX, &bypassY, &child);
+    XWindowAttributes shown{};
+    ASSERT_NE(XGetWindowAttributes(display_, *moved, &shown), 0);
+    EXPECT_LT(std::abs(shown.x - bypassX), 40) << "the tip is not beside the pointer";
+    EXPECT_LT(std::abs(shown.y - bypassY), 60) << "the tip is not beside the pointer";
 
-    ASSERT_TRUE(ShowBypassTip()) << "no tip once the editor showed again";
     const auto pump = static_cast<Lv2Bridge::PluginHandle*>(lilv_instance_get_handle(instance_->Get()))->pumpWindows;
     descriptor_->cleanup(ui_);
     ui_ = nullptr;
