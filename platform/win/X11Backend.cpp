@@ -74,10 +74,11 @@ bool IsOwnConnection(Display* display)
     return false;
 }
 
-// The handler in place before this module's, while this module's is set.
+// The handlers in place before this module's, while this module's are set.
 struct ErrorHandlerSet {
     std::atomic<bool> set{false};
     std::atomic<XErrorHandler> previous{nullptr};
+    std::atomic<XIOErrorHandler> previousIO{nullptr};
 };
 
 ErrorHandlerSet& HandlerSet()
@@ -104,6 +105,37 @@ int IgnoreError(Display* display, XErrorEvent* error)
             missing.ids.emplace_back(error->resourceid, error->serial);
     }
     return 0;
+}
+
+// Set once the backend's connection broke (the server went away): nothing shows any more.
+std::atomic<bool>& DisplayLost()
+{
+    static std::atomic<bool> lost{false};
+    return lost;
+}
+
+// Xlib's handler of a broken connection is the process's too, and the one it starts with ends the
+// process with exit(): from inside any call of ours, with our threads (an overlay's renderer, the
+// processing side) still running under the destructors that exit() runs. A connection of ours that
+// breaks is only noted; its later calls return at once, and the editor ends as its host decides.
+// A host's own connections go to the handler that was in place before ours.
+int OnBrokenConnection(Display* display)
+{
+    if (!IsOwnConnection(display)) {
+        const XIOErrorHandler previous = HandlerSet().previousIO.load();
+        return previous != nullptr && previous != &OnBrokenConnection ? previous(display) : 0;
+    }
+    if (display == Missing().display.load())
+        DisplayLost().store(true);
+    return 0;
+}
+
+// What Xlib does after the handler above returns: by default, exit(). On our own connections
+// nothing: the connection stays broken, and each call on it returns.
+void KeepRunning(Display* display, void* unused)
+{
+    (void)display;
+    (void)unused;
 }
 
 constexpr uint32_t kDoubleClickMs = 500;
@@ -1658,10 +1690,15 @@ DisplayBackend* MakeX11Backend(const char* displayName)
         // The one before hears its own connections' errors through ours (one that comes before
         // it is stored is dropped, as every error was before).
         HandlerSet().previous.store(XSetErrorHandler(&IgnoreError));
+        HandlerSet().previousIO.store(XSetIOErrorHandler(&OnBrokenConnection));
         HandlerSet().set.store(true);
     });
     Display* display = XOpenDisplay(displayName);
-    return display != nullptr ? new X11Backend(display) : nullptr;
+    if (display == nullptr)
+        return nullptr;
+    XSetIOErrorExitHandler(display, &KeepRunning, nullptr);
+    DisplayLost().store(false);
+    return new X11Backend(display);
 }
 
 void RestoreX11ErrorHandler()
@@ -1673,6 +1710,9 @@ void RestoreX11ErrorHandler()
     const XErrorHandler current = XSetErrorHandler(handler.previous.load());
     if (current != &IgnoreError)
         XSetErrorHandler(current);
+    const XIOErrorHandler currentIO = XSetIOErrorHandler(handler.previousIO.load());
+    if (currentIO != &OnBrokenConnection)
+        XSetIOErrorHandler(currentIO);
 }
 
 void MarkOwnX11Connection(void* display, bool own)
@@ -1680,6 +1720,8 @@ void MarkOwnX11Connection(void* display, bool own)
     auto* const connection = static_cast<Display*>(display);
     if (connection == nullptr)
         return;
+    if (own)
+        XSetIOErrorExitHandler(connection, &KeepRunning, nullptr);
     for (std::atomic<Display*>& slot : OwnConnections()) {
         Display* expected = own ? nullptr : connection;
         if (slot.compare_exchange_strong(expected, own ? connection : nullptr))
@@ -1736,6 +1778,11 @@ void ReleaseX11Input()
 {
     if (X11Backend* backend = Backend())
         backend->Ungrab();
+}
+
+bool X11DisplayLost()
+{
+    return Backend() != nullptr && DisplayLost().load();
 }
 
 bool IsX11BackendOn()
