@@ -699,7 +699,8 @@ public:
                 XSelectInput(display_, x, StructureNotifyMask);
         }
         std::vector<::Window> dropped = std::move(found->second.ancestors);
-        std::erase_if(dropped, [&chain](::Window x) { return std::find(chain.begin(), chain.end(), x) != chain.end(); });
+        std::erase_if(dropped,
+                      [&chain](::Window x) { return std::find(chain.begin(), chain.end(), x) != chain.end(); });
         found->second.ancestors = std::move(chain);
         ForgetAncestors(dropped);
     }
@@ -722,7 +723,8 @@ public:
     {
         std::vector<HWND> found;
         for (const auto& [window, entry] : windows_) {
-            if (entry.foreign && !entry.gone && std::find(entry.ancestors.begin(), entry.ancestors.end(), x) != entry.ancestors.end())
+            if (entry.foreign && !entry.gone &&
+                std::find(entry.ancestors.begin(), entry.ancestors.end(), x) != entry.ancestors.end())
                 found.push_back(window);
         }
         return found;

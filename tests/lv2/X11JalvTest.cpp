@@ -656,8 +656,7 @@ TEST_F(X11Lv2EditorTips, HidingMovingOrClosingTheEditorTakesItsTipOffTheScreen)
         std::function<void()> undo;
     };
     const Case cases[] = {
-        {"the host hides its window", [&] { XUnmapWindow(display_, parent_); },
-         [&] { XMapWindow(display_, parent_); }},
+        {"the host hides its window", [&] { XUnmapWindow(display_, parent_); }, [&] { XMapWindow(display_, parent_); }},
         {"the host hides its top-level window", [&] { XUnmapWindow(display_, top_); },
          [&] { XMapWindow(display_, top_); }},
         {"the top-level window moves", [&] { XMoveWindow(display_, top_, 200, 150); },

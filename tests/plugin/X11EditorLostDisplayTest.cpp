@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -170,8 +170,8 @@ TEST(X11EditorLostDisplay, AServerThatGoesAwayEndsTheEditorInOrderWithItsStateKe
     // The server tells its display's number on the pipe once it takes connections.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    Child server({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"},
-                 {}, base + "/xvfb.log", fds[1]);
+    Child server({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}, {},
+                 base + "/xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
