@@ -28,6 +28,7 @@
 #include "lv2/PluginHandle.h"
 #include "tests/support/Lv2Host.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/XTestInput.h"
 
 // The plug-in with its editor in jalv, an LV2 host no one here wrote, on the test's X server: the
@@ -270,6 +271,12 @@ protected:
         // The host's window for the editor sits in its top-level window, as a toolkit's does.
         top_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 400, 0, 0, 0);
         parent_ = XCreateSimpleWindow(display_, top_, 0, 30, 720, 370, 0, 0, 0);
+        // Where it goes is the host's to say: a window manager (twm) would ask the user otherwise.
+        XSizeHints* hints = XAllocSizeHints();
+        ASSERT_NE(hints, nullptr);
+        hints->flags = USPosition | PPosition;
+        XSetWMNormalHints(display_, top_, hints);
+        XFree(hints);
         XMapWindow(display_, parent_);
         XMapWindow(display_, top_);
         XSync(display_, False);
@@ -418,14 +425,38 @@ TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
 // ---- the host's keys and the windows the editor made ----
 
 // The host's window as a toolkit's top level is: it has the keyboard, and it counts the key events
-// that reach it, handed back by the editor or typed while the pointer is elsewhere.
-class X11Lv2EditorKeys : public X11Lv2Editor {
+// that reach it, handed back by the editor or typed while the pointer is elsewhere. Under twm
+// (which frames the host's top level and gives it the keyboard while the pointer is over it) as
+// well as without a window manager.
+class X11Lv2EditorKeysBase : public X11Lv2Editor {
 protected:
     void SetUp() override
     {
+        if (managed_ && std::getenv("DISPLAY") != nullptr) {
+            std::ofstream(folder_.File("twmrc")) << "NoGrabServer\n"
+                                                    "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                                                    "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+            twm_.emplace(std::vector<std::string>{"twm", "-f", folder_.File("twmrc").string()},
+                         folder_.File("twm.log").string());
+            Display* probe = XOpenDisplay(nullptr);
+            ASSERT_NE(probe, nullptr);
+            bool redirected = false;
+            for (auto end = std::chrono::steady_clock::now() + 10s;
+                 !redirected && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+                XWindowAttributes root{};
+                redirected = XGetWindowAttributes(probe, DefaultRootWindow(probe), &root) != 0 &&
+                             (root.all_event_masks & SubstructureRedirectMask) != 0;
+            }
+            XCloseDisplay(probe);
+            ASSERT_TRUE(redirected) << "twm did not start";
+        }
         X11Lv2Editor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes shown{};
+            return XGetWindowAttributes(display_, parent_, &shown) != 0 && shown.map_state == IsViewable;
+        })) << "the host's window was not shown";
         XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
         XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
         XSync(display_, False);
@@ -510,19 +541,42 @@ protected:
         return tips.front();
     }
 
+    // Whether the host's keyboard is where the host (or its window manager) keeps it.
+    bool HostHasTheKeyboard() const
+    {
+        const XTestInput::WindowId focus = XTestInput::FocusWindow();
+        return focus == parent_ || focus == top_;
+    }
+
     std::map<unsigned, Counted> taken_;
     // What was on the screen beside the host's window before the test touched the editor.
     std::vector<Window> before_;
+    bool managed_ = false;
+    TestSupport::ScratchFolder folder_{"qx-lv2-keys"};
+    std::optional<Child> twm_;
 };
+
+class X11Lv2EditorKeys : public X11Lv2EditorKeysBase, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        managed_ = GetParam();
+        X11Lv2EditorKeysBase::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(X11, X11Lv2EditorKeys, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "UnderTwm" : "WithoutWindowManager";
+                         });
 
 // A key the editor does not use (all but Tab, the arrows and the keypad's Enter at the default
 // keyboard support) goes back to the host after a click in the editor, press and release; the
 // click leaves the host the keyboard, so that its own keys work wherever the pointer is.
-TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
+TEST_P(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
 {
     XTestInput::ClickAt(editor_, 300, 200);
     Pump(300ms);
-    EXPECT_EQ(XTestInput::FocusWindow(), parent_) << "the click took the host's keyboard";
+    EXPECT_TRUE(HostHasTheKeyboard()) << "the click took the host's keyboard";
     struct Case {
         const char* what;
         unsigned long key;
@@ -552,7 +606,7 @@ TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick
 
 // A key the editor uses still works after a click: Up on the Width slider that the click gave the
 // focus raises it, and the host hears nothing of it.
-TEST_F(X11Lv2EditorKeys, AKeyTheEditorUsesMovesTheClickedSliderAndStaysWithTheEditor)
+TEST_P(X11Lv2EditorKeys, AKeyTheEditorUsesMovesTheClickedSliderAndStaysWithTheEditor)
 {
     const Picture before = Capture(display_, editor_);
     const int knob = KnobRow(before, 609);
@@ -574,7 +628,7 @@ TEST_F(X11Lv2EditorKeys, AKeyTheEditorUsesMovesTheClickedSliderAndStaysWithTheEd
 // the keyboard while it is open. The entry runs its own
 // loop inside the host's idle call, as a modal entry does: the user's side types from a thread of
 // its own, with a connection of its own.
-TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
+TEST_P(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
 {
     XTestInput::ClickAt(editor_, 644, 73);
     Pump(300ms);
@@ -636,8 +690,7 @@ TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
     EXPECT_TRUE(ended) << "Enter did not end the entry";
     EXPECT_EQ(TakeHostKeys(XK_1).presses + TakeHostKeys(XK_2).presses, 0) << "typed keys reached the host";
     EXPECT_EQ(TakeHostKeys(XK_Return).presses, 0);
-    EXPECT_TRUE(PumpUntil([] { return XTestInput::FocusWindow() != 0; }));
-    EXPECT_EQ(XTestInput::FocusWindow(), parent_) << "the keyboard did not go back to the host";
+    EXPECT_TRUE(PumpUntil([&] { return HostHasTheKeyboard(); })) << "the keyboard did not go back to the host";
     // The typed delay reached the host's port.
     ASSERT_FALSE(host_.writes.empty());
     EXPECT_FLOAT_EQ(host_.writes.back().value, 12.0f);
@@ -647,7 +700,7 @@ TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
 // window, when the top-level window moves (the tip would stay where it was), and when the host
 // closes the editor. Nothing of ours stays on the screen. Each editor of the process shows its tips
 // (the fixture's is not the process's first).
-using X11Lv2EditorTips = X11Lv2EditorKeys;
+using X11Lv2EditorTips = X11Lv2EditorKeysBase;
 TEST_F(X11Lv2EditorTips, HidingMovingOrClosingTheEditorTakesItsTipOffTheScreen)
 {
     struct Case {
