@@ -74,10 +74,11 @@ bool IsOwnConnection(Display* display)
     return false;
 }
 
-// The handler in place before this module's, while this module's is set.
+// The handlers in place before this module's, while this module's are set.
 struct ErrorHandlerSet {
     std::atomic<bool> set{false};
     std::atomic<XErrorHandler> previous{nullptr};
+    std::atomic<XIOErrorHandler> previousIO{nullptr};
 };
 
 ErrorHandlerSet& HandlerSet()
@@ -104,6 +105,37 @@ int IgnoreError(Display* display, XErrorEvent* error)
             missing.ids.emplace_back(error->resourceid, error->serial);
     }
     return 0;
+}
+
+// Set once the backend's connection broke (the server went away): nothing shows any more.
+std::atomic<bool>& DisplayLost()
+{
+    static std::atomic<bool> lost{false};
+    return lost;
+}
+
+// Xlib's handler of a broken connection is the process's too, and the one it starts with ends the
+// process with exit(): from inside any call of ours, with our threads (an overlay's renderer, the
+// processing side) still running under the destructors that exit() runs. A connection of ours that
+// breaks is only noted; its later calls return at once, and the editor ends as its host decides.
+// A host's own connections go to the handler that was in place before ours.
+int OnBrokenConnection(Display* display)
+{
+    if (!IsOwnConnection(display)) {
+        const XIOErrorHandler previous = HandlerSet().previousIO.load();
+        return previous != nullptr && previous != &OnBrokenConnection ? previous(display) : 0;
+    }
+    if (display == Missing().display.load())
+        DisplayLost().store(true);
+    return 0;
+}
+
+// What Xlib does after the handler above returns: by default, exit(). On our own connections
+// nothing: the connection stays broken, and each call on it returns.
+void KeepRunning(Display* display, void* unused)
+{
+    (void)display;
+    (void)unused;
 }
 
 constexpr uint32_t kDoubleClickMs = 500;
@@ -274,8 +306,10 @@ public:
         if (found == windows_.end())
             return;
         drops_->WindowDestroyed(window);
+        const std::vector<::Window> ancestors = std::move(found->second.ancestors);
         if (found->second.gone) {
             windows_.erase(found);
+            ForgetAncestors(ancestors);
             clipboard_->SetPumped(!windows_.empty());
             return;
         }
@@ -287,6 +321,7 @@ public:
         if (focusAwaited_ == window)
             focusAwaited_ = nullptr;
         windows_.erase(found);
+        ForgetAncestors(ancestors);
         // ---- the clipboard: with its last window the backend's events are no longer taken ----
         clipboard_->SetPumped(!windows_.empty());
         XFlush(display_);
@@ -327,6 +362,34 @@ public:
             focusAwaited_ = nullptr;
             return;
         }
+        // Inside another program's window the keyboard stays that program's: its own keys (a
+        // transport's space bar, a save shortcut) work after a click in the editor, which many a
+        // toolkit would not take from a key event handed back to it; the server brings the editor
+        // the keys typed over it (and a host may hand it keys), and what the editor does not use
+        // goes back to the host. Only a window of ours that types (an inline entry, the console:
+        // top-level windows) takes it; once the focus is back in the editor, the keyboard goes
+        // back where it was.
+        if (const HWND host = OtherProgramsRootOf(window); host != nullptr) {
+            focusAwaited_ = nullptr;
+            const ::Window focus = XFocus();
+            const auto own = byX_.find(focus);
+            const bool ours = own != byX_.end() && !IsForeign(own->second);
+            // A window of ours that went with the keyboard left it to its parent, the root.
+            const bool left = hostFocus_ && (focus == None || focus == root_);
+            if (ours || left) {
+                const ::Window back = hostFocus_ ? *hostFocus_ : XOf(host);
+                if (back != 0 || hostFocus_) {
+                    XSetInputFocus(display_, back, RevertToParent, CurrentTime);
+                    XFlush(display_);
+                }
+            }
+            hostFocus_.reset();
+            return;
+        }
+        // Where the keyboard was (another client's window, or the pointer's), to give back when
+        // the keys come home to an editor inside a host's window.
+        if (const ::Window focus = XFocus(); !byX_.contains(focus))
+            hostFocus_ = focus;
         // Until the server has it there: a window a window manager has still to show refuses it,
         // and keys typed meanwhile still reach the window that had it.
         focusAwaited_ = window;
@@ -600,7 +663,71 @@ public:
         windows_[window].sameSystem = SameSystemWindowOf(adopting_);
         byX_[adopting_] = window;
         XSelectInput(display_, adopting_, StructureNotifyMask);
+        WatchAncestors(window);
         return true;
+    }
+
+    // [under the lock] The foreign window's ancestors below the root (a host's top-level window, a
+    // window manager's frame) are heard of too: when one moves, the window moves on the screen,
+    // and when one is unmapped, the window no longer shows, without a word to the window itself.
+    // Walked again when one of them, or the window, gets another parent.
+    void WatchAncestors(HWND window)
+    {
+        const auto found = windows_.find(window);
+        if (found == windows_.end() || !found->second.foreign || found->second.gone)
+            return;
+        // Deeper than any toolkit's nesting in a manager's frame.
+        constexpr size_t kMostAncestors = 32;
+        std::vector<::Window> chain;
+        for (::Window at = found->second.x; chain.size() < kMostAncestors;) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, at, &root, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == 0 || parent == root_)
+                break;
+            chain.push_back(parent);
+            at = parent;
+        }
+        // Selected before the caller reads their state: a change after the selection is told.
+        for (const ::Window x : chain) {
+            if (!byX_.contains(x))
+                XSelectInput(display_, x, StructureNotifyMask);
+        }
+        std::vector<::Window> dropped = std::move(found->second.ancestors);
+        std::erase_if(dropped,
+                      [&chain](::Window x) { return std::find(chain.begin(), chain.end(), x) != chain.end(); });
+        found->second.ancestors = std::move(chain);
+        ForgetAncestors(dropped);
+    }
+
+    // [under the lock] Stops hearing of the windows that no foreign window's chain holds any more.
+    void ForgetAncestors(const std::vector<::Window>& dropped)
+    {
+        for (const ::Window x : dropped) {
+            const bool held = byX_.contains(x) || std::any_of(windows_.begin(), windows_.end(), [x](const auto& entry) {
+                                  const std::vector<::Window>& chain = entry.second.ancestors;
+                                  return std::find(chain.begin(), chain.end(), x) != chain.end();
+                              });
+            if (!held)
+                XSelectInput(display_, x, NoEventMask);
+        }
+    }
+
+    // [under the lock] The foreign windows whose chain of ancestors holds the X11 window.
+    std::vector<HWND> DescendantsOf(::Window x)
+    {
+        std::vector<HWND> found;
+        for (const auto& [window, entry] : windows_) {
+            if (entry.foreign && !entry.gone &&
+                std::find(entry.ancestors.begin(), entry.ancestors.end(), x) != entry.ancestors.end())
+                found.push_back(window);
+        }
+        return found;
     }
 
     // What the property on a window of ours holds: the process, its window system, the window.
@@ -630,7 +757,12 @@ public:
             std::memcpy(tag.data(), data, sizeof(long) * tag.size());
             const auto word = [&tag](size_t at) { return static_cast<uint64_t>(tag[at]) & 0xFFFFFFFFu; };
             const auto handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(word(3) | word(4) << 32));
-            if (OwnWindowTag(handle) == tag && IsWindow(handle))
+            // Xlib hands each 32-bit value back sign-extended: compared as the 32 bits they are.
+            const std::array<long, 5> mine = OwnWindowTag(handle);
+            bool same = true;
+            for (size_t at = 0; at < tag.size(); ++at)
+                same = same && word(at) == (static_cast<uint64_t>(mine[at]) & 0xFFFFFFFFu);
+            if (same && IsWindow(handle))
                 found = handle;
         }
         if (data != nullptr)
@@ -723,6 +855,8 @@ private:
         unsigned long since = 0;
         // For a foreign window that another module of this process made: its window there.
         HWND sameSystem = nullptr;
+        // For a foreign window: its ancestors below the root, nearest first.
+        std::vector<::Window> ancestors = {};
     };
     struct Geometry {
         int x = 0;
@@ -1001,6 +1135,22 @@ private:
         return monitors;
     }
 
+    // The window of another program (a host's) that the window's chain of parents ends in; null
+    // for a chain of ours, or for one that ends in a window of the program that loaded us: that
+    // one shares our window system and takes the keys the editor hands back at once, so a click
+    // there gives the editor the keyboard as on the target platform.
+    HWND OtherProgramsRootOf(HWND window)
+    {
+        const HWND root = GetAncestor(window, GA_ROOT);
+        if (root == nullptr || root == window || !IsForeign(root))
+            return nullptr;
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const auto found = windows_.find(root);
+        return found != windows_.end() && found->second.sameSystem != nullptr && IsWindow(found->second.sameSystem)
+                   ? nullptr
+                   : root;
+    }
+
     HWND WindowOf(::Window x)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -1122,8 +1272,10 @@ private:
             } else {
                 lastPress_ = LastPress{event.window, event.button, event.time, event.x, event.y};
             }
-            // A click in an embedded window gives it the keyboard, as the host's own widgets do.
-            if (GetParent(window) != nullptr)
+            // A click in a window embedded in one of ours (or in our own program's) gives it the
+            // keyboard, as our program's widgets do; inside another program's the keyboard stays
+            // that program's.
+            if (GetParent(window) != nullptr && OtherProgramsRootOf(window) == nullptr)
                 XSetInputFocus(display_, event.window, RevertToParent, CurrentTime);
         }
         PostInputMessageW(window, message, flags, point);
@@ -1229,6 +1381,67 @@ private:
             ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
     }
 
+    // An event about an ancestor of foreign windows (each hears only of itself): the windows below
+    // it follow. False for any other window's.
+    bool FollowAncestor(const XEvent& event)
+    {
+        const int type = event.type;
+        if (type != ConfigureNotify && type != MapNotify && type != UnmapNotify && type != ReparentNotify &&
+            type != DestroyNotify)
+            return false;
+        std::vector<HWND> below;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (byX_.contains(event.xany.window))
+                return false;
+            below = DescendantsOf(event.xany.window);
+            if (below.empty())
+                return false;
+            if (type == ReparentNotify || type == DestroyNotify) {
+                for (const HWND window : below)
+                    WatchAncestors(window);
+            }
+        }
+        for (const HWND window : below) {
+            if (!IsWindow(window))
+                continue;
+            // A host's top-level window hidden (closed, minimized) or shown again, asked of the
+            // server as it is now: an unmap followed by a map (a reparenting) leaves it shown.
+            if (type == UnmapNotify || type == MapNotify) {
+                if (const ::Window x = XOf(window); x != 0 && (type == MapNotify) == ViewableNow(x))
+                    ShowForeign(window, type == MapNotify);
+            }
+            FollowOnScreen(window);
+        }
+        return true;
+    }
+
+    // Whether the server shows the window at this moment: it and all its ancestors are mapped.
+    bool ViewableNow(::Window x)
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, x, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    // The foreign window's record takes the place on the screen the server has it at now.
+    void FollowOnScreen(HWND window)
+    {
+        int rootX = 0;
+        int rootY = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(mutex_);
+            const ::Window x = XOf(window);
+            ::Window child = None;
+            if (x == 0 || XTranslateCoordinates(display_, x, root_, 0, 0, &rootX, &rootY, &child) == 0)
+                return;
+        }
+        RECT outer;
+        GetWindowRect(window, &outer);
+        if (outer.left != rootX || outer.top != rootY)
+            SetWindowPos(window, nullptr, rootX, rootY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     void Configure(HWND window, const XConfigureEvent& event)
     {
         // A host's window is the host's to place and size: the window that stands for it takes
@@ -1290,6 +1503,7 @@ private:
         if (hover_ == found->second.x)
             hover_ = 0;
         drops_->WindowDestroyed(window);
+        ForgetAncestors(std::exchange(found->second.ancestors, {}));
     }
 
     // [under the lock] The windows the error handler found missing are gone.
@@ -1313,6 +1527,8 @@ private:
     {
         // ---- the clipboard: its own window, and the requestors of its transfers ----
         if (clipboard_->HandleEvent(event))
+            return;
+        if (FollowAncestor(event))
             return;
         const HWND window = WindowOf(event.xany.window);
         // Events of windows that went meanwhile, or that were never ours.
@@ -1379,6 +1595,16 @@ private:
         case ConfigureNotify:
             Configure(window, event.xconfigure);
             break;
+        case ReparentNotify:
+            // A host's window moved into another (a toolkit's embedding, a manager's frame).
+            if (event.xreparent.window == event.xreparent.event && IsForeign(window)) {
+                {
+                    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+                    WatchAncestors(window);
+                }
+                FollowOnScreen(window);
+            }
+            break;
         case DestroyNotify:
             // Only the window's own report: a parent hears of its children too.
             if (event.xdestroywindow.window == event.xdestroywindow.event)
@@ -1431,6 +1657,9 @@ private:
     HWND placingFromDisplay_ = nullptr;
     // The window the window system gave the keyboard focus to, until the server reports it there.
     HWND focusAwaited_ = nullptr;
+    // The window of another client that had the keyboard when a window of ours took it, while
+    // ours has it.
+    std::optional<::Window> hostFocus_;
     // The last key event the server brought, and the keys handed to a host's window that are
     // still down there (a release goes only after its press).
     XKeyEvent lastKey_{};
@@ -1463,10 +1692,15 @@ DisplayBackend* MakeX11Backend(const char* displayName)
         // The one before hears its own connections' errors through ours (one that comes before
         // it is stored is dropped, as every error was before).
         HandlerSet().previous.store(XSetErrorHandler(&IgnoreError));
+        HandlerSet().previousIO.store(XSetIOErrorHandler(&OnBrokenConnection));
         HandlerSet().set.store(true);
     });
     Display* display = XOpenDisplay(displayName);
-    return display != nullptr ? new X11Backend(display) : nullptr;
+    if (display == nullptr)
+        return nullptr;
+    XSetIOErrorExitHandler(display, &KeepRunning, nullptr);
+    DisplayLost().store(false);
+    return new X11Backend(display);
 }
 
 void RestoreX11ErrorHandler()
@@ -1478,6 +1712,9 @@ void RestoreX11ErrorHandler()
     const XErrorHandler current = XSetErrorHandler(handler.previous.load());
     if (current != &IgnoreError)
         XSetErrorHandler(current);
+    const XIOErrorHandler currentIO = XSetIOErrorHandler(handler.previousIO.load());
+    if (currentIO != &OnBrokenConnection)
+        XSetIOErrorHandler(currentIO);
 }
 
 void MarkOwnX11Connection(void* display, bool own)
@@ -1485,6 +1722,8 @@ void MarkOwnX11Connection(void* display, bool own)
     auto* const connection = static_cast<Display*>(display);
     if (connection == nullptr)
         return;
+    if (own)
+        XSetIOErrorExitHandler(connection, &KeepRunning, nullptr);
     for (std::atomic<Display*>& slot : OwnConnections()) {
         Display* expected = own ? nullptr : connection;
         if (slot.compare_exchange_strong(expected, own ? connection : nullptr))
@@ -1541,6 +1780,11 @@ void ReleaseX11Input()
 {
     if (X11Backend* backend = Backend())
         backend->Ungrab();
+}
+
+bool X11DisplayLost()
+{
+    return Backend() != nullptr && DisplayLost().load();
 }
 
 bool IsX11BackendOn()

@@ -71,6 +71,11 @@ size_t SetX11DropReadLimit(size_t bytes);
 // The presenter's way to the display (X11PresentDevice.cpp).
 // [any-thread] Whether this module's backend is the X11 one.
 bool IsX11BackendOn();
+// [any-thread] Whether the backend's connection broke (the X server went away): none of its windows
+// shows any more, and its calls on the display return at once. A broken connection of the
+// library's own (the backend's, an overlay's) never ends the process; a host's goes to the
+// handler the host set.
+bool X11DisplayLost();
 // [any-thread] Runs `use` with the backend's Display*, under the lock that every use of the
 // display takes; false (nothing run) when the X11 backend is not on.
 bool WithX11Display(const std::function<void(void* display)>& use);

@@ -28,6 +28,7 @@
 #include "lv2/PluginHandle.h"
 #include "tests/support/Lv2Host.h"
 #include "tests/support/PictureFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/XTestInput.h"
 
 // The plug-in with its editor in jalv, an LV2 host no one here wrote, on the test's X server: the
@@ -267,8 +268,17 @@ protected:
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         ASSERT_TRUE(XTestInput::Open());
-        parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 370, 0, 0, 0);
+        // The host's window for the editor sits in its top-level window, as a toolkit's does.
+        top_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 720, 400, 0, 0, 0);
+        parent_ = XCreateSimpleWindow(display_, top_, 0, 30, 720, 370, 0, 0, 0);
+        // Where it goes is the host's to say: a window manager (twm) would ask the user otherwise.
+        XSizeHints* hints = XAllocSizeHints();
+        ASSERT_NE(hints, nullptr);
+        hints->flags = USPosition | PPosition;
+        XSetWMNormalHints(display_, top_, hints);
+        XFree(hints);
         XMapWindow(display_, parent_);
+        XMapWindow(display_, top_);
         XSync(display_, False);
         ASSERT_NE(world_.Plugin(), nullptr);
         instance_.emplace(world_, features_, 48000.0);
@@ -304,8 +314,8 @@ protected:
         if (module_ != nullptr)
             dlclose(module_);
         instance_.reset();
-        if (parent_ != 0)
-            XDestroyWindow(display_, parent_);
+        if (top_ != 0)
+            XDestroyWindow(display_, top_);
         XTestInput::Close();
         if (display_ != nullptr)
             XCloseDisplay(display_);
@@ -321,6 +331,7 @@ protected:
     }
 
     Display* display_ = nullptr;
+    Window top_ = 0;
     Window parent_ = 0;
     Lv2Test::World world_;
     Lv2Test::Features features_;
@@ -393,6 +404,7 @@ TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
     Pump(300ms);
     ASSERT_EQ(host_.sizes.back(), std::make_pair(780, 410));
 
+    XResizeWindow(display_, top_, 780, 440);
     XResizeWindow(display_, parent_, 780, 410);
     XSync(display_, False);
     XWindowAttributes shown{};
@@ -413,14 +425,38 @@ TEST_F(X11Lv2Editor, TheResizeHandleAsksTheHostForTheDraggedSizeInItsPixels)
 // ---- the host's keys and the windows the editor made ----
 
 // The host's window as a toolkit's top level is: it has the keyboard, and it counts the key events
-// that reach it, handed back by the editor or typed while the pointer is elsewhere.
-class X11Lv2EditorKeys : public X11Lv2Editor {
+// that reach it, handed back by the editor or typed while the pointer is elsewhere. Under twm
+// (which frames the host's top level and gives it the keyboard while the pointer is over it) as
+// well as without a window manager.
+class X11Lv2EditorKeysBase : public X11Lv2Editor {
 protected:
     void SetUp() override
     {
+        if (managed_ && std::getenv("DISPLAY") != nullptr) {
+            std::ofstream(folder_.File("twmrc")) << "NoGrabServer\n"
+                                                    "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                                                    "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+            twm_.emplace(std::vector<std::string>{"twm", "-f", folder_.File("twmrc").string()},
+                         folder_.File("twm.log").string());
+            Display* probe = XOpenDisplay(nullptr);
+            ASSERT_NE(probe, nullptr);
+            bool redirected = false;
+            for (auto end = std::chrono::steady_clock::now() + 10s;
+                 !redirected && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+                XWindowAttributes root{};
+                redirected = XGetWindowAttributes(probe, DefaultRootWindow(probe), &root) != 0 &&
+                             (root.all_event_masks & SubstructureRedirectMask) != 0;
+            }
+            XCloseDisplay(probe);
+            ASSERT_TRUE(redirected) << "twm did not start";
+        }
         X11Lv2Editor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ASSERT_TRUE(PumpUntil([&] {
+            XWindowAttributes shown{};
+            return XGetWindowAttributes(display_, parent_, &shown) != 0 && shown.map_state == IsViewable;
+        })) << "the host's window was not shown";
         XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
         XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
         XSync(display_, False);
@@ -470,7 +506,8 @@ protected:
         }
         return found;
     }
-    // The mapped children of the root but the host's window: what the editor shows beside it.
+    // The mapped children of the root but the host's top-level window: what the editor shows
+    // beside it.
     std::vector<Window> ShownTopLevels() const
     {
         std::vector<Window> shown;
@@ -482,7 +519,7 @@ protected:
             return shown;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
-            if (children[i] != parent_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+            if (children[i] != top_ && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                 attributes.map_state == IsViewable)
                 shown.push_back(children[i]);
         }
@@ -504,17 +541,42 @@ protected:
         return tips.front();
     }
 
+    // Whether the host's keyboard is where the host (or its window manager) keeps it.
+    bool HostHasTheKeyboard() const
+    {
+        const XTestInput::WindowId focus = XTestInput::FocusWindow();
+        return focus == parent_ || focus == top_;
+    }
+
     std::map<unsigned, Counted> taken_;
     // What was on the screen beside the host's window before the test touched the editor.
     std::vector<Window> before_;
+    bool managed_ = false;
+    TestSupport::ScratchFolder folder_{"qx-lv2-keys"};
+    std::optional<Child> twm_;
 };
 
+class X11Lv2EditorKeys : public X11Lv2EditorKeysBase, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        managed_ = GetParam();
+        X11Lv2EditorKeysBase::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(X11, X11Lv2EditorKeys, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "UnderTwm" : "WithoutWindowManager";
+                         });
+
 // A key the editor does not use (all but Tab, the arrows and the keypad's Enter at the default
-// keyboard support) goes back to the host after a click in the editor, press and release.
-TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
+// keyboard support) goes back to the host after a click in the editor, press and release; the
+// click leaves the host the keyboard, so that its own keys work wherever the pointer is.
+TEST_P(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick)
 {
     XTestInput::ClickAt(editor_, 300, 200);
     Pump(300ms);
+    EXPECT_TRUE(HostHasTheKeyboard()) << "the click took the host's keyboard";
     struct Case {
         const char* what;
         unsigned long key;
@@ -542,11 +604,31 @@ TEST_F(X11Lv2EditorKeys, AKeyTheEditorDoesNotUseReachesTheHostsWindowAfterAClick
     }
 }
 
+// A key the editor uses still works after a click: Up on the Width slider that the click gave the
+// focus raises it, and the host hears nothing of it.
+TEST_P(X11Lv2EditorKeys, AKeyTheEditorUsesMovesTheClickedSliderAndStaysWithTheEditor)
+{
+    const Picture before = Capture(display_, editor_);
+    const int knob = KnobRow(before, 609);
+    ASSERT_GT(knob, 0);
+    XTestInput::ClickAt(editor_, 609, knob + 5);
+    Pump(300ms);
+    host_.writes.clear();
+    TakeHostKeys(XK_Up);
+    for (int press = 0; press < 3; ++press)
+        XTestInput::Key(XK_Up);
+    EXPECT_TRUE(PumpUntil([&] { return !host_.writes.empty() && host_.writes.back().value >= 3.0f; }))
+        << "Up did not reach the slider";
+    for (const EditorHost::Write& write : host_.writes)
+        EXPECT_EQ(write.port, static_cast<uint32_t>(Lv2Test::kWidth));
+    EXPECT_EQ(TakeHostKeys(XK_Up).presses, 0) << "the editor's key reached the host";
+}
+
 // What the user types into the editor's inline entry is the entry's, not the host's; the entry has
 // the keyboard while it is open. The entry runs its own
 // loop inside the host's idle call, as a modal entry does: the user's side types from a thread of
 // its own, with a connection of its own.
-TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
+TEST_P(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
 {
     XTestInput::ClickAt(editor_, 644, 73);
     Pump(300ms);
@@ -608,27 +690,58 @@ TEST_F(X11Lv2EditorKeys, TypingIntoTheInlineEntryReachesOnlyTheEntry)
     EXPECT_TRUE(ended) << "Enter did not end the entry";
     EXPECT_EQ(TakeHostKeys(XK_1).presses + TakeHostKeys(XK_2).presses, 0) << "typed keys reached the host";
     EXPECT_EQ(TakeHostKeys(XK_Return).presses, 0);
+    EXPECT_TRUE(PumpUntil([&] { return HostHasTheKeyboard(); })) << "the keyboard did not go back to the host";
     // The typed delay reached the host's port.
     ASSERT_FALSE(host_.writes.empty());
     EXPECT_FLOAT_EQ(host_.writes.back().value, 12.0f);
 }
 
-// A tip shown over the editor goes with it: when the host hides its window, and when it closes
-// the editor. Nothing of ours stays on the screen. Run in a process of its own (scripts/test): an
-// editor opened after another in one process shows no tip yet.
-using X11Lv2EditorTips = X11Lv2EditorKeys;
-TEST_F(X11Lv2EditorTips, HidingOrClosingTheEditorTakesItsTipOffTheScreen)
+// A tip shown over the editor goes with it: when the host hides its window or its top-level
+// window, when the top-level window moves (the tip would stay where it was), and when the host
+// closes the editor. Nothing of ours stays on the screen. Each editor of the process shows its tips
+// (the fixture's is not the process's first).
+using X11Lv2EditorTips = X11Lv2EditorKeysBase;
+TEST_F(X11Lv2EditorTips, HidingMovingOrClosingTheEditorTakesItsTipOffTheScreen)
 {
-    const std::optional<Window> tip = ShowBypassTip();
-    ASSERT_TRUE(tip) << "no tip was shown";
-    XUnmapWindow(display_, parent_);
-    XSync(display_, False);
-    EXPECT_TRUE(PumpUntil([&] { return ShownTopLevels() == before_; })) << "the tip stayed over a hidden editor";
-    XMapWindow(display_, parent_);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the host hides its window", [&] { XUnmapWindow(display_, parent_); }, [&] { XMapWindow(display_, parent_); }},
+        {"the host hides its top-level window", [&] { XUnmapWindow(display_, top_); },
+         [&] { XMapWindow(display_, top_); }},
+        {"the top-level window moves", [&] { XMoveWindow(display_, top_, 200, 150); },
+         [&] { XMoveWindow(display_, top_, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<Window> tip = ShowBypassTip();
+        ASSERT_TRUE(tip) << "no tip was shown";
+        c.act();
+        XSync(display_, False);
+        EXPECT_TRUE(PumpUntil([&] { return ShownTopLevels() == before_; })) << "the tip stayed";
+        c.undo();
+        XSync(display_, False);
+        Pump(300ms);
+    }
+
+    // Moved, the editor's tips show beside the pointer at its new place.
+    XMoveWindow(display_, top_, 300, 200);
     XSync(display_, False);
     Pump(300ms);
+    const std::optional<Window> moved = ShowBypassTip();
+    ASSERT_TRUE(moved) << "no tip once the editor moved";
+    Window child = 0;
+    int bypassX = 0;
+    int bypassY = 0;
+    XTranslateCoordinates(display_, editor_, DefaultRootWindow(display_), 564, 25, &bypassX, &bypassY, &child);
+    XWindowAttributes shown{};
+    ASSERT_NE(XGetWindowAttributes(display_, *moved, &shown), 0);
+    EXPECT_LT(std::abs(shown.x - bypassX), 40) << "the tip is not beside the pointer";
+    EXPECT_LT(std::abs(shown.y - bypassY), 60) << "the tip is not beside the pointer";
 
-    ASSERT_TRUE(ShowBypassTip()) << "no tip once the editor showed again";
     const auto pump = static_cast<Lv2Bridge::PluginHandle*>(lilv_instance_get_handle(instance_->Get()))->pumpWindows;
     descriptor_->cleanup(ui_);
     ui_ = nullptr;

@@ -382,7 +382,9 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
         });
     }
 
-    while (!state.closed && !failed.load()) {
+    // A display that went away ends the editor as closing its window does, the processing thread
+    // stopped and the instance told, but with an error: nothing is shown any more.
+    while (!state.closed && !failed.load() && !Win::X11DisplayLost()) {
         Win::PumpMessages();
         if (const std::optional<std::pair<int32_t, int32_t>> wanted = takeRequest())
             SizeWindowFor(window, ClampedSize(instance, wanted->first, wanted->second), scale);
@@ -405,6 +407,10 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
     Win::PumpMessages();
     if (failed.load()) {
         err << "pellux-host: processing a block (selector 23) failed\n";
+        return 1;
+    }
+    if (!state.closed && Win::X11DisplayLost()) {
+        err << "pellux-host: the connection to the display was lost\n";
         return 1;
     }
     return 0;
@@ -516,8 +522,11 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
     const StereoSignal* input = options.input.empty() ? nullptr : &signal;
     int code = headless ? RunPicture(instance, options, input, out, err)
                         : RunWindow(instance, host, input, options.scale, out, err);
-    if (code == 0 && !options.instance.saveState.empty())
-        code = SaveInstanceState(instance, options.instance.saveState, out, err);
+    // What was set before the display went away is kept as well.
+    if ((code == 0 || (!headless && Win::X11DisplayLost())) && !options.instance.saveState.empty()) {
+        const int saved = SaveInstanceState(instance, options.instance.saveState, out, err);
+        code = code != 0 ? code : saved;
+    }
     return StopInstance(instance, code, err);
 }
 

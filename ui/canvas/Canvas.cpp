@@ -586,6 +586,17 @@ Window* SearchRootWindows(Frame* frame, Search search)
     return nullptr;
 }
 
+// The frame the window shows in: the nearest one up its parents (a window made without a frame
+// of its own shows in its parent's); null for none.
+Frame* FrameShowing(Window* window)
+{
+    for (; window != nullptr; window = window->GetParent()) {
+        if (Frame* const frame = window->GetFrame())
+            return frame;
+    }
+    return nullptr;
+}
+
 Point CursorOnScreen()
 {
     Win::POINT cursor{};
@@ -631,15 +642,13 @@ void Canvas::UpdateToolTip()
     if (toolTip_.shownFor == nullptr)
         return;
     // A tip outlives no window it is shown for: the host may hide the window the editor is in
-    // (its own controls in the editor's place, say) while the pointer rests.
-    // The frame is the nearest one up the window's parents: a window made without a frame of its
-    // own shows in its parent's. Without any, there is no native window to ask.
-    const Frame* frame = nullptr;
-    for (const Window* window = toolTip_.shownFor; window != nullptr && frame == nullptr;
-         window = window->GetParent())
-        frame = window->GetFrame();
-    if (const Win::HWND native = frame != nullptr ? Native::NativeWindowOf(frame) : nullptr;
-        native != nullptr && !Win::IsWindowVisible(native)) {
+    // (its own controls in the editor's place, say) while the pointer rests. Nor does it stay
+    // behind when the window moves away under it (the host's window dragged elsewhere).
+    Frame* const frame = FrameShowing(toolTip_.shownFor);
+    const Win::HWND native = frame != nullptr ? Native::NativeWindowOf(frame) : nullptr;
+    if (native != nullptr &&
+        (!Win::IsWindowVisible(native) ||
+         Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame) != toolTip_.shownForOrigin)) {
         CancelToolTip();
         // Shown again, the window's tip comes after the pointer rests anew.
         toolTip_.candidate = nullptr;
@@ -683,6 +692,8 @@ void Canvas::ShowToolTipUnderCursor()
     if (cancelled || toolTip_.toolTipWindow == nullptr)
         return;
     toolTip_.shownFor = found;
+    if (Frame* const shownIn = FrameShowing(found))
+        toolTip_.shownForOrigin = Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(shownIn);
     toolTip_.candidate = found;
     toolTip_.leaveCheckDone = false;
     Window* const tipWindow = toolTip_.toolTipWindow;

@@ -55,8 +55,9 @@ class HostWindow;
 struct ToolTipState {
     // The window whose tip was shown last: not offered again until the mouse has left it.
     Window* candidate = nullptr;
-    // The window whose tip is shown now.
+    // The window whose tip is shown now, and where its frame stood on the screen then.
     Window* shownFor = nullptr;
+    Point shownForOrigin;
     // The window that displays the tips.
     Window* toolTipWindow = nullptr;
     Point lastMousePoint;

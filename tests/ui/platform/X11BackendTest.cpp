@@ -179,7 +179,8 @@ Win::LRESULT InputProbeProc(Win::HWND window, uint32_t message, Win::WPARAM wPar
 
 // The pointer and the keys as the server gives them to a person (XTest), over a disabled child
 // that covers the editor, as the OpenGL overlay does: the editor beneath takes them at its own
-// points, keeps the X focus and the mouse inside; enabled, the child takes them itself.
+// points (the keys typed over it, the host keeping the keyboard) and keeps the mouse inside;
+// enabled, the child takes them itself.
 TEST_F(X11BackendTest, TheServersInputOverADisabledChildGoesToTheWindowBeneath)
 {
     if (!XTestInput::Open())
@@ -219,7 +220,7 @@ TEST_F(X11BackendTest, TheServersInputOverADisabledChildGoesToTheWindowBeneath)
     EXPECT_TRUE(has(UI::Frame::kLeftUp));
     EXPECT_TRUE(has(UI::Frame::kMouseWheel));
     EXPECT_TRUE(frame_->IsMouseInside()) << "over the child the pointer is still in the editor";
-    EXPECT_EQ(XTestInput::FocusWindow(), x_) << "the click gave the editor the keys, not the child";
+    EXPECT_EQ(XTestInput::FocusWindow(), parent_.Id()) << "the click took the host's keyboard";
 
     constexpr unsigned long kKeySymB = 0x62;
     XTestInput::Key(kKeySymB);

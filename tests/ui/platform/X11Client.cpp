@@ -106,6 +106,12 @@ WindowId CreateChildWindow(WindowId parent, int x, int y, int width, int height)
     return window;
 }
 
+void GiveFocus(WindowId window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
 void DestroyWindow(WindowId window)
 {
     XDestroyWindow(display, window);

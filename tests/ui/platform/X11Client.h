@@ -44,6 +44,8 @@ WindowId CreateWindow(int width, int height);
 // A mapped child window of the parent at the place, black.
 WindowId CreateChildWindow(WindowId parent, int x, int y, int width, int height);
 void DestroyWindow(WindowId window);
+// The keyboard to the (viewable) window, as a window manager gives it to a program's top level.
+void GiveFocus(WindowId window);
 // A mapped top-level InputOnly window: it takes input and shows nothing.
 WindowId CreateInputOnlyWindow(int width, int height);
 // The screen's root window.

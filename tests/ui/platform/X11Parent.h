@@ -12,8 +12,9 @@
 namespace TestSupport {
 
 // The host's side of a test under an X server: a client of its own, the top-level window it
-// makes for the editor, and that window adopted by the backend as the editor's parent. Declare it
-// before the host window, which must go first.
+// makes for the editor, and that window adopted by the backend as the editor's parent. The window
+// has the keyboard, as a host's top level has it: the server brings the editor the keys typed
+// over it. Declare it before the host window, which must go first.
 class X11Parent {
 public:
     X11Parent() = default;
@@ -38,6 +39,7 @@ public:
             return false;
         open_ = true;
         id_ = X11Client::CreateWindow(width, height);
+        X11Client::GiveFocus(id_);
         handle_ = Win::AdoptX11Window(id_);
         return handle_ != nullptr;
     }

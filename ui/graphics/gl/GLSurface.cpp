@@ -315,7 +315,10 @@ GLSurface::~GLSurface()
 
 bool GLSurface::WindowGone() const
 {
-    return !headless_ && WatchedWindows::Of().IsGone(egl_->x11, egl_->window);
+    // A connection that broke (the server went away) reaches no window any more: a swap over it
+    // would never end.
+    return !headless_ && (xcb_connection_has_error(XGetXCBConnection(egl_->x11)) != 0 ||
+                          WatchedWindows::Of().IsGone(egl_->x11, egl_->window));
 }
 
 bool GLSurface::MakeCurrentWithoutWindow()
