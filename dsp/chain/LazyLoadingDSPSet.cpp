@@ -390,6 +390,9 @@ bool LazyLoadingDSPSet::ReadProcessingElements(ProcessingElementsReader& reader)
 
 void LazyLoadingDSPSet::ServiceProcessingContext()
 {
+    // Most blocks find nothing queued: a drain would run nothing, so the mutex is not even tried.
+    if (!executorMap_->HasWork(kProcessingChannel))
+        return;
     std::unique_lock<std::recursive_mutex> lock(setMutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return;
