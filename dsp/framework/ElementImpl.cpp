@@ -176,10 +176,11 @@ void ElementImpl::SetFixedBlockSize(unsigned blockSize)
 void ElementImpl::UpdateBlockPath()
 {
     // Without channels the adapter's path hands the element a null array, which stays its own.
-    takesWholeBlocks_ =
-        channels_ > 0 && extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
-        std::all_of(adapters_.begin(), adapters_.end(),
-                    [](const std::unique_ptr<FixedBlockAdapter>& adapter) { return adapter->GetBlockSize() == 0; });
+    passesThrough_ = channels_ > 0 && std::all_of(adapters_.begin(), adapters_.end(),
+                                                  [](const std::unique_ptr<FixedBlockAdapter>& adapter) {
+                                                      return adapter->GetBlockSize() == 0;
+                                                  });
+    takesWholeBlocks_ = passesThrough_ && extraInputBuses_ == 0 && extraOutputBuses_ == 0;
 }
 
 void ElementImpl::ResizeFixedBlockAdapters(unsigned capacity)
@@ -355,7 +356,28 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
         RunWhole(input, frames, channels, process);
         return;
     }
+    if (passesThrough_ && (largest == 0 || frames <= largest)) {
+        ProcessWholeWithBuses(input, frames, channels, process);
+        return;
+    }
     ProcessInPieces(input, frames, channels, process, largest);
+}
+
+bool ElementImpl::CombineBuses(float* const* channels)
+{
+    float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
+    float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
+    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
+        combinedInputs_[c] = c < channels_            ? channels[c]
+                             : extraInputs != nullptr ? extraInputs[c - channels_]
+                                                      : nullptr;
+    }
+    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
+        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
+                              : c < channels_         ? channels[c]
+                                                      : extraOutputs[c - channels_];
+    }
+    return extraOutputs != nullptr;
 }
 
 void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
@@ -373,19 +395,7 @@ void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const*
         limit = frames;
 
     // The chunks move through the element's own pointer arrays, so cutting allocates nothing.
-    float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
-    float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
-    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
-        combinedInputs_[c] = c < channels_            ? channels[c]
-                             : extraInputs != nullptr ? extraInputs[c - channels_]
-                                                      : nullptr;
-    }
-    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
-        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
-                              : c < channels_         ? channels[c]
-                                                      : extraOutputs[c - channels_];
-    }
-    const bool separate = extraOutputs != nullptr;
+    const bool separate = CombineBuses(channels);
     unsigned offset = 0;
     for (unsigned done = 0; done < frames;) {
         const unsigned chunk = std::min(frames - done, limit);
@@ -450,6 +460,30 @@ void ElementImpl::ProcessWholeFaded(unsigned input, unsigned frames, float* cons
     DryChunk dry(*this, input, frames, channels);
     RunWhole(input, frames, channels, process);
     dry.Fade(frames, channels);
+}
+
+void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* const* channels, bool process)
+{
+    // ProcessChunk's steps for a pass-through adapter handing out the one chunk whole: the piece
+    // is the host block, so the host's sub-block offset stays 0.
+    const bool separate = CombineBuses(channels);
+    float* const* combined = combinedInputs_.data();
+    DryChunk dry(*this, input, frames, combined);
+    FixedBlockAdapter& adapter = *adapters_[input];
+    float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
+    adapter.BeginBlock(frames, combined, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
+    adapter.NextBlock(subBlockInputs_.data(), sideOutputs, subBlockTiming_);
+    currentInputs_ = subBlockInputs_.data();
+    currentSideOutputs_ = sideOutputs;
+    if (process)
+        ProcessInputInPlace(input, frames, subBlockInputs_.data());
+    if (renderPosition_.valid && renderPosition_.advances)
+        renderPosition_.samplePosition += frames;
+    currentInputs_ = nullptr;
+    currentSideOutputs_ = nullptr;
+    subBlockFramesDone_ += frames;
+    adapter.ClearBlock();
+    dry.Fade(frames, combined);
 }
 
 void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
