@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "dsp/framework/ElementHostImpl.h"
 #include "dsp/framework/PooledBuffer.h"
 
 namespace DSP {
@@ -21,10 +22,10 @@ void Advance(std::vector<float*>& pointers, unsigned frames)
 }  // namespace
 
 ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings)
-    : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config), channels_(GetChannelCount(config)),
-      extraInputBuses_(settings.extraInputBuses), extraOutputBuses_(settings.extraOutputBuses),
-      numInputs_(settings.numInputs), crossfadeSeconds_(settings.crossfadeSeconds),
-      reportsLatency_(settings.reportsLatency), mailbox_(host, this)
+    : host_(host), ownHost_(dynamic_cast<ElementHostImpl*>(host)), name_(std::move(name)), sampleRate_(sampleRate),
+      config_(config), channels_(GetChannelCount(config)), extraInputBuses_(settings.extraInputBuses),
+      extraOutputBuses_(settings.extraOutputBuses), numInputs_(settings.numInputs),
+      crossfadeSeconds_(settings.crossfadeSeconds), reportsLatency_(settings.reportsLatency), mailbox_(host, this)
 {
     SizePointerArrays();
     ramp_ = std::make_unique<CrossfadeRamp>(channels_, RampLength(true));
@@ -314,7 +315,8 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (input >= numInputs_)
         return;
     ElementHost& host = *host_;
-    Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
+    ElementHostImpl* const own = ownHost_;
+    Atomic::CriticalSection::ScopedLock lock(own != nullptr ? own->GetProcessingLock() : host.GetProcessingLock());
     // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
     // and an ancestor sets it only for a block that runs on this thread, around this one.
     bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
@@ -335,11 +337,14 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     const bool process = ShouldProcess();
     if (process)
         resetFlag_ = false;
-    if (host.IsNewStreamPosition()) {
+    if (own != nullptr ? own->IsNewStreamPosition() : host.IsNewStreamPosition()) {
         streamStart_ = {0, true};
         streamEnd_ = {0, true};
     }
-    host.SetSubBlockOffset(0);
+    if (own != nullptr)
+        own->SetSubBlockOffset(0);
+    else
+        host.SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
 
     const unsigned largest = GetMaxBlockSize();

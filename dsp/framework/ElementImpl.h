@@ -19,6 +19,8 @@
 
 namespace DSP {
 
+class ElementHostImpl;
+
 // The common machinery of every element: name, host and format, children, the command mailbox,
 // the processing entry and the nested suspend. Concrete elements override the protected hooks.
 //
@@ -256,6 +258,9 @@ private:
     void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
     ElementHost* const host_;
+    // host_ when it is the host machinery of this library, whose per-block answers are final and
+    // inline; null for any other host.
+    ElementHostImpl* const ownHost_;
     const String name_;
     float sampleRate_;
     ChannelConfig config_;

@@ -439,6 +439,67 @@ TEST(BlockProcessingTest, MarkersRestartWithANewStreamPositionAndEndWithAReset)
     EXPECT_EQ(element.GetStreamEnd(), StreamMarker{});
 }
 
+// A host that is not the library's own host machinery: its lock, stream-position answer and
+// sub-block offset are asked through the interface.
+TEST(BlockProcessingTest, AHostOfAnotherKindIsAskedThroughItsInterface)
+{
+    class OtherHost : public DSP::ElementHost {
+    public:
+        Atomic::CriticalSection lock{"Other host CritSec"};
+        bool newStream = false;
+        int lockAsked = 0;
+        std::vector<unsigned> offsetsSet;
+
+        bool IsBusy() override { return true; }
+        Atomic::CriticalSection& GetProcessingLock() override
+        {
+            ++lockAsked;
+            return lock;
+        }
+        bool IsNewStreamPosition() override { return newStream; }
+        void NotifyLatencyChanged(int) override {}
+        bool IsInitializing() override { return false; }
+        bool IsOffProcessingThread() override { return false; }
+        bool IsDirectAccessSafe() override { return false; }
+        bool IsReconfiguring() override { return false; }
+        void TrackCommand(DSP::Element*, DSP::DSPCommand*) override {}
+        void UntrackCommand(DSP::Element*, DSP::DSPCommand*) override {}
+        Util::TaskQueue* GetTaskQueue() override { return nullptr; }
+        unsigned GetMaxBlockSize() override { return 256; }
+        void SetSubBlockOffset(unsigned offset) override { offsetsSet.push_back(offset); }
+        bool IsEditorOpen() override { return false; }
+        void BeginParamGesture(DSP::Element*, const String&) override {}
+        void EndParamGesture(DSP::Element*, const String&) override {}
+        void NotifyParamValueChanged(DSP::Element*, const String&) override {}
+        void ReserveProcessingMemory(uint32_t) override {}
+        void* AllocateProcessingMemory(uint32_t bytes) override { return ::operator new(bytes); }
+        void FreeProcessingMemory(void* block, uint32_t) override { ::operator delete(block); }
+        uint32_t GetUsedProcessingMemory() override { return 0; }
+        void PrepareFFT(unsigned) override {}
+        const VMath::RealFFTSetup* GetFFT(unsigned) override { return nullptr; }
+        uint8_t* GetWorkBuffer() override { return nullptr; }
+    };
+    OtherHost host;
+    Probe element(&host);
+    element.gain = 2.0f;
+    std::vector<float> left = Counting(600), right = Counting(600);
+    float* channels[] = {left.data(), right.data()};
+    host.lockAsked = 0;
+    element.Process(100, channels);
+    EXPECT_EQ(element.GetStreamStart(), StreamMarker{});
+    EXPECT_EQ(host.offsetsSet, (std::vector<unsigned>{0}));
+    EXPECT_EQ(host.lockAsked, 1);
+    host.newStream = true;
+    host.offsetsSet.clear();
+    // Longer than the host's largest block: in pieces of 256, the offset following them.
+    element.Process(500, channels);
+    EXPECT_EQ(element.GetStreamStart(), (StreamMarker{0, true}));
+    EXPECT_EQ(host.offsetsSet, (std::vector<unsigned>{0, 256, 500}));
+    EXPECT_EQ(element.pieces, (std::vector<unsigned>{100, 256, 244}));
+    EXPECT_EQ(left[0], 4.0f);
+    EXPECT_EQ(left[599], 600.0f);
+}
+
 TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)
 {
     struct Case {
