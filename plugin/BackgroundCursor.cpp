@@ -31,6 +31,17 @@ BackgroundCursor::Visit BackgroundCursor::Advance(int elementCount, uint32_t fra
     return RoundRobin(elementCount, 1);
 }
 
+bool BackgroundCursor::PassWithoutVisit(int elementCount, uint32_t frames)
+{
+    if (elementCount <= 0 || static_cast<int64_t>(elementCount) * frames >= kFramesPerVisit)
+        return false;
+    const int blockFrames = static_cast<int>(frames);
+    if (budget_ <= blockFrames)
+        return false;
+    budget_ -= blockFrames;
+    return true;
+}
+
 BackgroundCursor::Visit BackgroundCursor::RoundRobin(int elementCount, int count)
 {
     const int first = std::min(position_, elementCount - 1);

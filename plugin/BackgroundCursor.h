@@ -19,6 +19,10 @@ public:
     // [processing-thread] The visit for a block of `frames` over `elementCount` elements; moves the
     // cursor on. Never allocates.
     Visit Advance(int elementCount, uint32_t frames);
+    // [processing-thread] Advance when it would answer no visit without looking at the elements (a
+    // small block that the budget still covers): true then, with the budget moved on as Advance
+    // moves it. False, and nothing changed, when a visit may be due.
+    bool PassWithoutVisit(int elementCount, uint32_t frames);
 
     int Position() const { return position_; }
     int Budget() const { return budget_; }

@@ -1018,6 +1018,10 @@ void Plugin::ProcessBlock(uint32_t frames, uint64_t buffers, void* transportReco
 
 void Plugin::ServiceBackground(DSP::DSPSetBase& set, uint32_t frames)
 {
+    // Most small blocks only count down to the next visit: that needs the view's size alone, not
+    // the view, so its lock is not even tried.
+    if (background_.PassWithoutVisit(static_cast<int>(set.GetProcessingElementCount()), frames))
+        return;
     // Skipped for a block in which the idle UI thread is still publishing into the view.
     set.WithProcessingElements([&](const DSP::DSPSetBase::ElementMap& elements) {
         const int count = static_cast<int>(elements.size());

@@ -34,6 +34,9 @@ public:
     virtual ~WorkConsumer() = default;
     // Runs the queued items on the calling thread, which must hold the destination channel.
     virtual void ConsumeWork() = 0;
+    // [any-thread] False only when nothing is queued: a drain now would run nothing. An item being
+    // posted meanwhile may or may not count, as it may or may not be seen by a drain.
+    virtual bool HasWork() const { return true; }
 };
 
 }  // namespace OperationChain

@@ -83,6 +83,18 @@ WorkConsumer* ExecutorMap::GetWorkConsumer(ChannelPair pair, ExecutorKind kind) 
     return nullptr;
 }
 
+bool ExecutorMap::HasWork(Channel channel) const
+{
+    const auto found = drainOrder_.find(channel);
+    if (found == drainOrder_.end())
+        return false;
+    for (const WorkConsumer* consumer : found->second) {
+        if (consumer->HasWork())
+            return true;
+    }
+    return false;
+}
+
 void ExecutorMap::ConsumeWork(Channel channel)
 {
     auto found = drainOrder_.find(channel);

@@ -42,6 +42,9 @@ public:
     // gets a second pass for what its producer added during the first. Items that throw are
     // reported and the drain goes on. A channel not in the map drains nothing.
     void ConsumeWork(Channel channel);
+    // [any-thread] False only when no queue that ends at the channel holds an item, so that
+    // ConsumeWork would run nothing. Takes no lock and never allocates.
+    bool HasWork(Channel channel) const;
 
 private:
     struct Entry {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include <readerwriterqueue/readerwriterqueue.h>
 
@@ -25,11 +27,16 @@ public:
     // items posted while it runs. An item that throws is reported (see WorkErrorHandler.h) and
     // the drain goes on.
     void ConsumeWork() override;
+    bool HasWork() const override;
 
     // Items still waiting are destroyed unrun with the queue.
 
 private:
     moodycamel::ReaderWriterQueue<WorkItem, 512> queue_;
+    // Items pushed less items popped; for a look at whether a drain has anything to do that is
+    // cheaper than walking the queue's blocks. Briefly negative when a pop overtakes the count of
+    // its push.
+    std::atomic<int64_t> queued_{0};
 };
 
 }  // namespace OperationChain

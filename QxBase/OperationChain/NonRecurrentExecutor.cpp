@@ -11,6 +11,11 @@ bool NonRecurrentExecutor::Execute(WorkItem&& item)
     return open_.load() ? queueA_.Execute(std::move(item)) : queueB_.Execute(std::move(item));
 }
 
+bool NonRecurrentExecutor::HasWork() const
+{
+    return queueA_.HasWork() || queueB_.HasWork();
+}
+
 void NonRecurrentExecutor::ConsumeWork()
 {
     const bool wasOpen = open_.load();

@@ -19,6 +19,9 @@ public:
 
     // [any-thread, its own channel's] Flips the queues, then drains the one that was filling.
     void ConsumeWork() override;
+    // Either queue: an empty drain only flips which queue fills, and the next drain empties the one
+    // that filled whichever it is.
+    bool HasWork() const override;
 
 private:
     std::atomic<bool> open_{false};

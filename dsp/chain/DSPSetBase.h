@@ -80,6 +80,9 @@ public:
     // it is taken the reader is not called and the answer is false. The base always hands it
     // over. Allocates nothing.
     virtual bool ReadProcessingElements(ProcessingElementsReader& reader);
+    // [any-thread] How many entries the processing view has, without the lock that reading it
+    // takes; a publish under way may or may not count yet. Allocates nothing.
+    virtual size_t GetProcessingElementCount() const { return GetProcessingElements().size(); }
     // The same with a callable taking the map.
     template <class Fn>
     bool WithProcessingElements(Fn&& fn)

@@ -295,6 +295,7 @@ LazyLoadingDSPSet::Released LazyLoadingDSPSet::Publish(ElementMap::node_type nod
         // The node was made on the main context, so inserting it allocates nothing here.
         processingElements_.insert(std::move(node));
     }
+    processingElementCount_.store(processingElements_.size(), std::memory_order_release);
     processingViewVersion_.fetch_add(1, std::memory_order_acq_rel);
     if (options.publish) {
         published_[options.slotIndex].swap(published);
@@ -390,6 +391,9 @@ bool LazyLoadingDSPSet::ReadProcessingElements(ProcessingElementsReader& reader)
 
 void LazyLoadingDSPSet::ServiceProcessingContext()
 {
+    // Most blocks find nothing queued: a drain would run nothing, so the mutex is not even tried.
+    if (!executorMap_->HasWork(kProcessingChannel))
+        return;
     std::unique_lock<std::recursive_mutex> lock(setMutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return;

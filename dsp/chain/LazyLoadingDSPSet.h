@@ -123,6 +123,10 @@ public:
     // [processing-thread] Publishes queued elements when the set mutex is free; returns at once
     // when it is not.
     void ServiceProcessingContext() override;
+    size_t GetProcessingElementCount() const override
+    {
+        return processingElementCount_.load(std::memory_order_acquire);
+    }
 
     // [ui-thread] Replaces the entry's element by one in the given state (1 full, 2 stand-by);
     // with preserve, the old element's values, extra bytes and suspend depth carry over.
@@ -170,6 +174,8 @@ private:
     ElementMap elements_;
     ElementMap processingElements_;
     std::atomic<uint64_t> processingViewVersion_{0};
+    // processingElements_.size(), kept where the view changes, for readers without the mutex.
+    std::atomic<size_t> processingElementCount_{0};
     DSPSetKeyValueMaps maps_;
     std::unique_ptr<PresetScope> presetScope_;
     // After the scope: goes before it.

@@ -47,9 +47,11 @@ public:
     Util::FFTPool& GetFFTPool() { return fftPool_; }
 
     bool IsBusy() override;
-    Atomic::CriticalSection& GetProcessingLock() override { return *lock_; }
+    // Final, as the two per-block answers below: an element of this host reads them without a
+    // virtual call.
+    Atomic::CriticalSection& GetProcessingLock() final { return *lock_; }
     bool GetBlockFlag() override { return blockFlag_; }
-    bool IsNewStreamPosition() override { return newStreamPosition_; }
+    bool IsNewStreamPosition() final { return newStreamPosition_; }
     bool IsInitializing() override { return initializing_.load(); }
     bool IsOffProcessingThread() override;
     bool IsDirectAccessSafe() override;
@@ -58,7 +60,7 @@ public:
     void UntrackCommand(Element* element, DSPCommand* command) override;
     unsigned GetMaxBlockSize() override { return maxBlockSize_; }
     uint64_t GetSampleTime() override { return sampleCounter_ + subBlockOffset_; }
-    void SetSubBlockOffset(unsigned offset) override { subBlockOffset_ = offset; }
+    void SetSubBlockOffset(unsigned offset) final { subBlockOffset_ = offset; }
     unsigned GetSubBlockOffset() override { return subBlockOffset_; }
     const RegionSplitterFactory* GetRegionSplitters() override { return regionSplitters_.get(); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "dsp/framework/ElementHostImpl.h"
 #include "dsp/framework/PooledBuffer.h"
 
 namespace DSP {
@@ -21,10 +22,10 @@ void Advance(std::vector<float*>& pointers, unsigned frames)
 }  // namespace
 
 ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, ChannelConfig config, Settings settings)
-    : host_(host), name_(std::move(name)), sampleRate_(sampleRate), config_(config), channels_(GetChannelCount(config)),
-      extraInputBuses_(settings.extraInputBuses), extraOutputBuses_(settings.extraOutputBuses),
-      numInputs_(settings.numInputs), crossfadeSeconds_(settings.crossfadeSeconds),
-      reportsLatency_(settings.reportsLatency), mailbox_(host, this)
+    : host_(host), ownHost_(dynamic_cast<ElementHostImpl*>(host)), name_(std::move(name)), sampleRate_(sampleRate),
+      config_(config), channels_(GetChannelCount(config)), extraInputBuses_(settings.extraInputBuses),
+      extraOutputBuses_(settings.extraOutputBuses), numInputs_(settings.numInputs),
+      crossfadeSeconds_(settings.crossfadeSeconds), reportsLatency_(settings.reportsLatency), mailbox_(host, this)
 {
     SizePointerArrays();
     ramp_ = std::make_unique<CrossfadeRamp>(channels_, RampLength(true));
@@ -176,10 +177,11 @@ void ElementImpl::SetFixedBlockSize(unsigned blockSize)
 void ElementImpl::UpdateBlockPath()
 {
     // Without channels the adapter's path hands the element a null array, which stays its own.
-    takesWholeBlocks_ =
-        channels_ > 0 && extraInputBuses_ == 0 && extraOutputBuses_ == 0 &&
-        std::all_of(adapters_.begin(), adapters_.end(),
-                    [](const std::unique_ptr<FixedBlockAdapter>& adapter) { return adapter->GetBlockSize() == 0; });
+    passesThrough_ = channels_ > 0 && std::all_of(adapters_.begin(), adapters_.end(),
+                                                  [](const std::unique_ptr<FixedBlockAdapter>& adapter) {
+                                                      return adapter->GetBlockSize() == 0;
+                                                  });
+    takesWholeBlocks_ = passesThrough_ && extraInputBuses_ == 0 && extraOutputBuses_ == 0;
 }
 
 void ElementImpl::ResizeFixedBlockAdapters(unsigned capacity)
@@ -313,7 +315,8 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (input >= numInputs_)
         return;
     ElementHost& host = *host_;
-    Atomic::CriticalSection::ScopedLock lock(host.GetProcessingLock());
+    ElementHostImpl* const own = ownHost_;
+    Atomic::CriticalSection::ScopedLock lock(own != nullptr ? own->GetProcessingLock() : host.GetProcessingLock());
     // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
     // and an ancestor sets it only for a block that runs on this thread, around this one.
     bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
@@ -334,11 +337,14 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     const bool process = ShouldProcess();
     if (process)
         resetFlag_ = false;
-    if (host.IsNewStreamPosition()) {
+    if (own != nullptr ? own->IsNewStreamPosition() : host.IsNewStreamPosition()) {
         streamStart_ = {0, true};
         streamEnd_ = {0, true};
     }
-    host.SetSubBlockOffset(0);
+    if (own != nullptr)
+        own->SetSubBlockOffset(0);
+    else
+        host.SetSubBlockOffset(0);
     subBlockFramesDone_ = 0;
 
     const unsigned largest = GetMaxBlockSize();
@@ -355,7 +361,28 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
         RunWhole(input, frames, channels, process);
         return;
     }
+    if (passesThrough_ && (largest == 0 || frames <= largest)) {
+        ProcessWholeWithBuses(input, frames, channels, process);
+        return;
+    }
     ProcessInPieces(input, frames, channels, process, largest);
+}
+
+bool ElementImpl::CombineBuses(float* const* channels)
+{
+    float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
+    float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
+    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
+        combinedInputs_[c] = c < channels_            ? channels[c]
+                             : extraInputs != nullptr ? extraInputs[c - channels_]
+                                                      : nullptr;
+    }
+    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
+        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
+                              : c < channels_         ? channels[c]
+                                                      : extraOutputs[c - channels_];
+    }
+    return extraOutputs != nullptr;
 }
 
 void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
@@ -373,19 +400,7 @@ void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const*
         limit = frames;
 
     // The chunks move through the element's own pointer arrays, so cutting allocates nothing.
-    float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
-    float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
-    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
-        combinedInputs_[c] = c < channels_            ? channels[c]
-                             : extraInputs != nullptr ? extraInputs[c - channels_]
-                                                      : nullptr;
-    }
-    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
-        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
-                              : c < channels_         ? channels[c]
-                                                      : extraOutputs[c - channels_];
-    }
-    const bool separate = extraOutputs != nullptr;
+    const bool separate = CombineBuses(channels);
     unsigned offset = 0;
     for (unsigned done = 0; done < frames;) {
         const unsigned chunk = std::min(frames - done, limit);
@@ -450,6 +465,30 @@ void ElementImpl::ProcessWholeFaded(unsigned input, unsigned frames, float* cons
     DryChunk dry(*this, input, frames, channels);
     RunWhole(input, frames, channels, process);
     dry.Fade(frames, channels);
+}
+
+void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* const* channels, bool process)
+{
+    // ProcessChunk's steps for a pass-through adapter handing out the one chunk whole: the piece
+    // is the host block, so the host's sub-block offset stays 0.
+    const bool separate = CombineBuses(channels);
+    float* const* combined = combinedInputs_.data();
+    DryChunk dry(*this, input, frames, combined);
+    FixedBlockAdapter& adapter = *adapters_[input];
+    float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
+    adapter.BeginBlock(frames, combined, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
+    adapter.NextBlock(subBlockInputs_.data(), sideOutputs, subBlockTiming_);
+    currentInputs_ = subBlockInputs_.data();
+    currentSideOutputs_ = sideOutputs;
+    if (process)
+        ProcessInputInPlace(input, frames, subBlockInputs_.data());
+    if (renderPosition_.valid && renderPosition_.advances)
+        renderPosition_.samplePosition += frames;
+    currentInputs_ = nullptr;
+    currentSideOutputs_ = nullptr;
+    subBlockFramesDone_ += frames;
+    adapter.ClearBlock();
+    dry.Fade(frames, combined);
 }
 
 void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,

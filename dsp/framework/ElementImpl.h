@@ -19,6 +19,8 @@
 
 namespace DSP {
 
+class ElementHostImpl;
+
 // The common machinery of every element: name, host and format, children, the command mailbox,
 // the processing entry and the nested suspend. Concrete elements override the protected hooks.
 //
@@ -245,12 +247,20 @@ private:
     // [processing-thread] In chunks of at most the largest block, through the adapter and the
     // element's own pointer arrays; apart from ProcessInput, so that the common path stays small.
     void ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process, unsigned largest);
+    // [processing-thread] Side buses through pass-through adapters, the host block in one piece:
+    // what ProcessInPieces does for one chunk, without moving pointers that no chunk follows.
+    void ProcessWholeWithBuses(unsigned input, unsigned frames, float* const* channels, bool process);
+    // Fills the combined input and output arrays for a block; true when the outputs are separate.
+    bool CombineBuses(float* const* channels);
     // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                       unsigned largest, unsigned& offset);
     void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
     ElementHost* const host_;
+    // host_ when it is the host machinery of this library, whose per-block answers are final and
+    // inline; null for any other host.
+    ElementHostImpl* const ownHost_;
     const String name_;
     float sampleRate_;
     ChannelConfig config_;
@@ -291,6 +301,8 @@ private:
     // through whole.
     // Kept beside the other fields of every block, where the adapters' own sizes lie elsewhere.
     bool takesWholeBlocks_ = false;
+    // Channels and no fixed blocks on any input, side buses or not.
+    bool passesThrough_ = false;
     // Set (on this element and every one above it) after a command was left queued in this
     // element's mailbox or below it, cleared by the flush that goes to run them: a flush of a
     // tree with nothing queued touches no mailbox below its top.

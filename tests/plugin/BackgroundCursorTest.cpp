@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "plugin/BackgroundCursor.h"
@@ -100,6 +101,44 @@ TEST(BackgroundCursorTest, HugeBlocksVisitEveryElement)
     const BackgroundCursor::Visit visit = cursor.Advance(1000, 4000000000u);
     EXPECT_EQ(visit.first, 0);
     EXPECT_EQ(visit.count, 1000);
+}
+
+// A block that the budget covers passes without the elements; every other block takes the full
+// step: the visits come out exactly as from the full step alone, over changing block sizes and
+// element counts.
+TEST(BackgroundCursorTest, PassingWithoutVisitGivesTheFullStepsVisits)
+{
+    struct Step {
+        int elements;
+        uint32_t frames;
+    };
+    const std::vector<Step> steps = [] {
+        std::vector<Step> s;
+        const uint32_t sizes[] = {32, 64, 1, 7, 333, 4096, 8192, 65536, 512};
+        const int counts[] = {12, 12, 3, 0, 1, 12, 2600, 12};
+        for (int i = 0; i < 4000; ++i)
+            s.push_back({counts[(i / 97) % std::size(counts)], sizes[(i / 13) % std::size(sizes)]});
+        return s;
+    }();
+    BackgroundCursor full;
+    BackgroundCursor passing;
+    int passed = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "block " << i << ": " << steps[i].elements << " elements, "
+                                        << steps[i].frames << " frames");
+        const BackgroundCursor::Visit expected = full.Advance(steps[i].elements, steps[i].frames);
+        BackgroundCursor::Visit got;
+        if (passing.PassWithoutVisit(steps[i].elements, steps[i].frames))
+            ++passed;
+        else
+            got = passing.Advance(steps[i].elements, steps[i].frames);
+        ASSERT_EQ(got.first, expected.first);
+        ASSERT_EQ(got.count, expected.count);
+        ASSERT_EQ(passing.Position(), full.Position());
+        ASSERT_EQ(passing.Budget(), full.Budget());
+    }
+    // The run has small blocks the budget covers: the cheap path was taken.
+    EXPECT_GT(passed, 0);
 }
 
 }  // namespace

@@ -127,6 +127,71 @@ TEST_F(ExecutorMapTest, DeferredWorkPostedDuringADrainWaitsForTheNextOne)
     EXPECT_TRUE(TakeLog().empty());
 }
 
+// A drain is skipped where HasWork says so: it must answer true for every queue that ends at the
+// channel while anything waits there, and false once a drain has run it all.
+TEST_F(ExecutorMapTest, TellsWhetherADrainWouldRunAnything)
+{
+    struct Case {
+        const char* what;
+        Channel from, to;
+        ExecutorKind kind;
+    };
+    const Case cases[] = {
+        {"cross queue to audio", kUi, kAudio, ExecutorKind::IMMEDIATE},
+        {"audio's own deferred work", kAudio, kAudio, ExecutorKind::DEFERRED},
+        {"cross queue to ui", kAudio, kUi, ExecutorKind::IMMEDIATE},
+        {"ui's own deferred work", kUi, kUi, ExecutorKind::DEFERRED},
+    };
+    EXPECT_FALSE(map_->HasWork(kUi));
+    EXPECT_FALSE(map_->HasWork(kAudio));
+    EXPECT_FALSE(map_->HasWork(7));  // not a channel of the map
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Channel other = c.to == kUi ? kAudio : kUi;
+        Post(c.from, c.to, c.kind, "one");
+        Post(c.from, c.to, c.kind, "two");
+        EXPECT_TRUE(map_->HasWork(c.to));
+        EXPECT_FALSE(map_->HasWork(other));
+        map_->ConsumeWork(other);
+        EXPECT_TRUE(map_->HasWork(c.to));
+        map_->ConsumeWork(c.to);
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"one", "two"}));
+        EXPECT_FALSE(map_->HasWork(c.to));
+    }
+    // Deferred work posted by a drain waits for the next one, and is counted for it; an empty
+    // drain in between (one that HasWork would have spared) changes nothing of that.
+    auto deferred = map_->GetExecutor(kAudio, kAudio, ExecutorKind::DEFERRED);
+    ASSERT_TRUE(deferred->Execute(WorkItem([this, deferred] {
+        log_.push_back("first");
+        EXPECT_TRUE(deferred->Execute(Logging("re-posted")));
+    })));
+    map_->ConsumeWork(kAudio);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(map_->HasWork(kAudio));
+    map_->ConsumeWork(kAudio);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"re-posted"}));
+    EXPECT_FALSE(map_->HasWork(kAudio));
+    for (int skipped = 0; skipped < 3; ++skipped) {
+        SCOPED_TRACE(skipped);
+        for (int i = 0; i < skipped; ++i)
+            map_->ConsumeWork(kAudio);
+        Post(kAudio, kAudio, ExecutorKind::DEFERRED, "later");
+        EXPECT_TRUE(map_->HasWork(kAudio));
+        map_->ConsumeWork(kAudio);
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"later"}));
+        EXPECT_FALSE(map_->HasWork(kAudio));
+    }
+    // A refused post is not counted.
+    auto queue = map_->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE);
+    int accepted = 0;
+    while (queue->Execute(WorkItem([] {})))
+        ++accepted;
+    ASSERT_GT(accepted, 0);
+    EXPECT_FALSE(queue->Execute(WorkItem([] {})));
+    map_->ConsumeWork(kAudio);
+    EXPECT_FALSE(map_->HasWork(kAudio));
+}
+
 TEST_F(ExecutorMapTest, ImmediateWorkRunsAtOnce)
 {
     Post(kUi, kUi, ExecutorKind::IMMEDIATE, "now");
@@ -224,36 +289,43 @@ TEST_F(ExecutorMapTest, DestroyingTheMapDestroysQueuedWorkUnrun)
 // The UI thread posts while the processing thread drains: every item arrives once, in order.
 TEST(ExecutorMapThreadsTest, ProducerPostsWhileConsumerDrains)
 {
-    auto map = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, 64);
-    constexpr int kItems = 20000;
-    std::vector<int> received;
-    received.reserve(kItems);
-    std::atomic<bool> producerDone{false};
-    std::atomic<int> refusals{0};
+    // The processing thread drains only where HasWork says there is something: a count that
+    // stayed behind would leave items unrun for good (the consumer below would never finish).
+    for (const bool onlyWithWork : {false, true}) {
+        SCOPED_TRACE(onlyWithWork ? "drains where HasWork" : "drains every time");
+        auto map = std::make_shared<ExecutorMap>(std::vector<Channel>{kUi, kAudio}, 64);
+        constexpr int kItems = 20000;
+        std::vector<int> received;
+        received.reserve(kItems);
+        std::atomic<bool> producerDone{false};
+        std::atomic<int> refusals{0};
 
-    std::thread consumer([&] {
-        while (!producerDone.load() || static_cast<int>(received.size()) < kItems) {
-            map->ConsumeWork(kAudio);
-            std::this_thread::yield();
-        }
-    });
-    std::thread producer([&] {
-        auto road = map->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE);
-        for (int i = 0; i < kItems; ++i) {
-            WorkItem item([i, &received] { received.push_back(i); });
-            while (!road->Execute(std::move(item))) {
-                refusals.fetch_add(1);  // a small queue fills: keep the item and try again
+        std::thread consumer([&] {
+            while (!producerDone.load() || static_cast<int>(received.size()) < kItems) {
+                if (!onlyWithWork || map->HasWork(kAudio))
+                    map->ConsumeWork(kAudio);
                 std::this_thread::yield();
             }
-        }
-        producerDone.store(true);
-    });
-    producer.join();
-    consumer.join();
+        });
+        std::thread producer([&] {
+            auto road = map->GetExecutor(kUi, kAudio, ExecutorKind::IMMEDIATE);
+            for (int i = 0; i < kItems; ++i) {
+                WorkItem item([i, &received] { received.push_back(i); });
+                while (!road->Execute(std::move(item))) {
+                    refusals.fetch_add(1);  // a small queue fills: keep the item and try again
+                    std::this_thread::yield();
+                }
+            }
+            producerDone.store(true);
+        });
+        producer.join();
+        consumer.join();
 
-    ASSERT_EQ(static_cast<int>(received.size()), kItems);
-    for (int i = 0; i < kItems; ++i)
-        ASSERT_EQ(received[i], i);
+        ASSERT_EQ(static_cast<int>(received.size()), kItems);
+        for (int i = 0; i < kItems; ++i)
+            ASSERT_EQ(received[i], i);
+        EXPECT_FALSE(map->HasWork(kAudio));
+    }
 }
 
 }  // namespace

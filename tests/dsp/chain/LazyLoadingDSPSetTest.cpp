@@ -226,6 +226,7 @@ TEST(LazyLoadingDSPSet, CreatesNothingBeforeItIsPrepared)
     EXPECT_EQ(f.predicateCalls, 0);
     EXPECT_TRUE(f.set->GetElements().empty());
     EXPECT_TRUE(f.set->GetProcessingElements().empty());
+    EXPECT_EQ(f.set->GetProcessingElementCount(), 0u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(f.set->GetLoadState(i), 0);
     EXPECT_THROW(f.set->LoadElement(0, 1, false), std::logic_error);
@@ -240,6 +241,8 @@ TEST(LazyLoadingDSPSet, PrepareCreatesAndPublishesEveryEntry)
     EXPECT_EQ(f.set->AllKeys(), (std::set<String>{"Global", "Snapshot", "Stereo Imager"}));
     ASSERT_EQ(f.set->GetElements().size(), 3u);
     ASSERT_EQ(f.set->GetProcessingElements().size(), 3u);
+    // What the processing thread reads without the set's mutex.
+    EXPECT_EQ(f.set->GetProcessingElementCount(), 3u);
     for (const auto& [name, element] : f.set->GetElements()) {
         SCOPED_TRACE(name.CString());
         ASSERT_NE(element, nullptr);

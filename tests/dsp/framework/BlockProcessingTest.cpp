@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dsp/framework/DSPCommand.h"
@@ -438,6 +439,67 @@ TEST(BlockProcessingTest, MarkersRestartWithANewStreamPositionAndEndWithAReset)
     EXPECT_EQ(element.GetStreamEnd(), StreamMarker{});
 }
 
+// A host that is not the library's own host machinery: its lock, stream-position answer and
+// sub-block offset are asked through the interface.
+TEST(BlockProcessingTest, AHostOfAnotherKindIsAskedThroughItsInterface)
+{
+    class OtherHost : public DSP::ElementHost {
+    public:
+        Atomic::CriticalSection lock{"Other host CritSec"};
+        bool newStream = false;
+        int lockAsked = 0;
+        std::vector<unsigned> offsetsSet;
+
+        bool IsBusy() override { return true; }
+        Atomic::CriticalSection& GetProcessingLock() override
+        {
+            ++lockAsked;
+            return lock;
+        }
+        bool IsNewStreamPosition() override { return newStream; }
+        void NotifyLatencyChanged(int) override {}
+        bool IsInitializing() override { return false; }
+        bool IsOffProcessingThread() override { return false; }
+        bool IsDirectAccessSafe() override { return false; }
+        bool IsReconfiguring() override { return false; }
+        void TrackCommand(DSP::Element*, DSP::DSPCommand*) override {}
+        void UntrackCommand(DSP::Element*, DSP::DSPCommand*) override {}
+        Util::TaskQueue* GetTaskQueue() override { return nullptr; }
+        unsigned GetMaxBlockSize() override { return 256; }
+        void SetSubBlockOffset(unsigned offset) override { offsetsSet.push_back(offset); }
+        bool IsEditorOpen() override { return false; }
+        void BeginParamGesture(DSP::Element*, const String&) override {}
+        void EndParamGesture(DSP::Element*, const String&) override {}
+        void NotifyParamValueChanged(DSP::Element*, const String&) override {}
+        void ReserveProcessingMemory(uint32_t) override {}
+        void* AllocateProcessingMemory(uint32_t bytes) override { return ::operator new(bytes); }
+        void FreeProcessingMemory(void* block, uint32_t) override { ::operator delete(block); }
+        uint32_t GetUsedProcessingMemory() override { return 0; }
+        void PrepareFFT(unsigned) override {}
+        const VMath::RealFFTSetup* GetFFT(unsigned) override { return nullptr; }
+        uint8_t* GetWorkBuffer() override { return nullptr; }
+    };
+    OtherHost host;
+    Probe element(&host);
+    element.gain = 2.0f;
+    std::vector<float> left = Counting(600), right = Counting(600);
+    float* channels[] = {left.data(), right.data()};
+    host.lockAsked = 0;
+    element.Process(100, channels);
+    EXPECT_EQ(element.GetStreamStart(), StreamMarker{});
+    EXPECT_EQ(host.offsetsSet, (std::vector<unsigned>{0}));
+    EXPECT_EQ(host.lockAsked, 1);
+    host.newStream = true;
+    host.offsetsSet.clear();
+    // Longer than the host's largest block: in pieces of 256, the offset following them.
+    element.Process(500, channels);
+    EXPECT_EQ(element.GetStreamStart(), (StreamMarker{0, true}));
+    EXPECT_EQ(host.offsetsSet, (std::vector<unsigned>{0, 256, 500}));
+    EXPECT_EQ(element.pieces, (std::vector<unsigned>{100, 256, 244}));
+    EXPECT_EQ(left[0], 4.0f);
+    EXPECT_EQ(left[599], 600.0f);
+}
+
 TEST(BlockProcessingTest, AValidRenderPositionMovesOnWithEveryPiece)
 {
     struct Case {
@@ -509,10 +571,58 @@ private:
     Probe& child_;
 };
 
+// A Probe with a side-input and a side-output bus: the side input (a constant) is added into the
+// main channels, and the side output gets the main output halved. The frames it was given and the
+// render position it saw are noted.
+class BusProbe : public Probe {
+public:
+    explicit BusProbe(DSP::ElementHost* host) : Probe(host, 1000.0f, 1, {0.016f, 1, 1, 1, false}) {}
+    std::vector<float> sideInput = std::vector<float>(16384, 0.25f);
+    std::vector<float> sideOutput = std::vector<float>(16384, 0.0f);
+    uint64_t framesSeen = 0;
+
+protected:
+    float* const* GetExtraInputChannels() override
+    {
+        sideIn_[0] = sideInput.data();
+        sideIn_[1] = sideInput.data();
+        return sideIn_;
+    }
+    float* const* GetExtraOutputChannels() override
+    {
+        sideOut_[0] = sideOutput.data();
+        sideOut_[1] = sideOutput.data() + sideOutput.size() / 2;
+        return sideOut_;
+    }
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        Probe::ProcessInPlace(frames, channels);
+        float* const* outputs = GetCurrentSideOutputs();
+        ASSERT_NE(outputs, nullptr);
+        const unsigned n = GetNumChannels();
+        for (unsigned c = 0; c < n; ++c) {
+            if (channels[c] == nullptr)
+                continue;
+            for (unsigned i = 0; i < frames; ++i) {
+                channels[c][i] += channels[n + c][i];
+                if (outputs[n + c] != nullptr)
+                    outputs[n + c][i] = channels[c][i] * 0.5f;
+            }
+        }
+        framesSeen += frames;
+        EXPECT_EQ(GetSubBlockTiming(), (DSP::BlockTiming{GetStreamStart(), GetStreamEnd()}));
+    }
+
+private:
+    float* sideIn_[2] = {};
+    float* sideOut_[2] = {};
+};
+
 // Host blocks of any length between the same changes give the same samples as one block per
 // stretch between changes: whatever the host cuts, the crossfade with its dry lines (of one
-// sample and longer, their delays changing), fixed blocks in and below a faded element and the
-// adapter's analysis path continue exactly.
+// sample and longer, their delays changing), fixed blocks in and below a faded element, side
+// buses (host blocks longer than the largest cut in pieces, the others whole) and the adapter's
+// analysis path continue exactly.
 TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesGives)
 {
     struct Case {
@@ -522,6 +632,7 @@ TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesG
         bool crossfade;
         bool modifies;
         bool nested;
+        bool buses = false;
     };
     const Case cases[] = {
         {"crossfade, lines of one sample", 0, 0, true, true, false},
@@ -529,6 +640,8 @@ TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesG
         {"fixed blocks with the crossfade", 12, 8, true, true, false},
         {"fixed blocks analysing only", 0, 24, false, false, false},
         {"a child in fixed blocks inside a faded element", 20, 0, true, true, true},
+        {"side buses with the crossfade, latency changing", 30, 0, true, true, false, true},
+        {"side buses in fixed blocks", 0, 16, false, true, false, true},
     };
     constexpr size_t kFrames = 40000;
     struct Change {
@@ -562,7 +675,8 @@ TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesG
             child.record = false;
             Nest nest(&host, child);
             Probe single(&host, 1000.0f, 1, {0.016f, 0, 0, 1, false});
-            Probe& element = c.nested ? nest : single;
+            BusProbe buses(&host);
+            Probe& element = c.nested ? nest : c.buses ? buses : single;
             Probe& fixed = c.nested ? child : single;
             element.record = false;
             element.maxLatency = c.maxLatency;
@@ -586,14 +700,18 @@ TEST(BlockProcessingTest, RandomHostBlocksGiveWhatOneBlockBetweenTheSameChangesG
                     at += frames;
                 }
             }
-            return std::pair{outLeft, outRight};
+            return std::tuple{outLeft, outRight, buses.framesSeen};
         };
         const auto whole = run(false);
         const auto cut = run(true);
         // Analysing leaves the host's samples alone; anything else changes them.
-        EXPECT_EQ(whole.first == left, !c.modifies);
-        EXPECT_TRUE(whole.first == cut.first) << "left";
-        EXPECT_TRUE(whole.second == cut.second) << "right";
+        EXPECT_EQ(std::get<0>(whole) == left, !c.modifies);
+        EXPECT_TRUE(std::get<0>(whole) == std::get<0>(cut)) << "left";
+        EXPECT_TRUE(std::get<1>(whole) == std::get<1>(cut)) << "right";
+        EXPECT_EQ(std::get<2>(whole), std::get<2>(cut));
+        if (c.buses) {
+            EXPECT_EQ(std::get<2>(whole), c.blockSize > 0 ? kFrames / c.blockSize * c.blockSize : kFrames);
+        }
     }
 }
 
