@@ -541,11 +541,14 @@ protected:
         return tips.front();
     }
 
-    // Whether the host's keyboard is where the host (or its window manager) keeps it.
+    // Whether the host's keyboard is where the host (or its window manager) keeps it: on the
+    // host's window, or, under a manager that gives the keyboard to the pointer's window (twm, as
+    // the pointer comes and goes), with the pointer (PointerRoot) - never on a window of ours.
     bool HostHasTheKeyboard() const
     {
+        constexpr XTestInput::WindowId kPointerRoot = 1;
         const XTestInput::WindowId focus = XTestInput::FocusWindow();
-        return focus == parent_ || focus == top_;
+        return focus == parent_ || focus == top_ || (managed_ && focus == kPointerRoot);
     }
 
     std::map<unsigned, Counted> taken_;
