@@ -474,10 +474,12 @@ TEST(MessageClientAcrossProcesses, StartingNeverWaitsForPeersThatDoNotAnswer)
     // Joining once waited on those two for good: now it completes while they still do not
     // answer, and the newcomer is reached. How long it takes is MessageClientBench's
     // BM_StartAmongPeersThatDoNotAnswer.
+    // It meets this process within its first turns or at its next rejoin: its "ready" may go
+    // out before it met anyone, so what shows the meeting is the source it brings.
+    const std::size_t known = listener.added.size();
     Peer fresh;
     ASSERT_TRUE(fresh.Started());
-    const std::optional<uint32_t> freshId = listener.AwaitReady();
-    ASSERT_TRUE(freshId.has_value());
+    ASSERT_TRUE(PumpUntil([&] { return listener.added.size() > known; }));
     EXPECT_TRUE(Answers(listener, "fresh"));
 
     // A process that holds the join lock and stopped: the next one listens all the same, and is
