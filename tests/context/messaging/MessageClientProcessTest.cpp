@@ -113,6 +113,7 @@ public:
                 heard.push_back({name,
                                  payload.data ? std::string(static_cast<const char*>(payload.data), payload.size) : "",
                                  from, std::this_thread::get_id()});
+                ++counts_[name];
             });
         }
         client_.AddHandler(IPC::kAudioDataName, &tracker_, [this](const Payload& payload, uint32_t from) {
@@ -151,10 +152,8 @@ public:
     }
     std::size_t CountOf(const std::string& name) const
     {
-        std::size_t count = 0;
-        for (const auto& h : heard)
-            count += h.name == name ? 1 : 0;
-        return count;
+        const auto found = counts_.find(name);
+        return found == counts_.end() ? 0 : found->second;
     }
 
     std::vector<Heard> heard;
@@ -168,6 +167,8 @@ private:
     DestructorObserver tracker_;
     Trackable watcher_;
     std::size_t readyCount_ = 0;
+    // How many of each name were heard (a flood's test asks after every ping).
+    std::map<std::string, std::size_t> counts_;
     MessageClient_Plexhub client_;
 };
 
@@ -670,8 +671,7 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         const char* what;
         uint32_t sources;
         bool requests;
-        // A flooding process that connects again each time it is closed, while the peer's
-        // thread is held up (so that what it sends piles up).
+        // A flooding process that connects again each time it is closed.
         bool reconnects;
         const char* said;
     };
@@ -697,9 +697,11 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         bool answered = true;
         int asked = 0;
         bool closed = false;
+        // The peer's thread is held up while the flood starts, so that what the flood sends piles
+        // up past the bounds however fast either side runs (a sanitizer slows both).
+        const std::string stall = "2000";
+        listener.Client().Send("stall", Payload{stall.data(), stall.size()});
         if (c.reconnects) {
-            const std::string stall = "2000";
-            listener.Client().Send("stall", Payload{stall.data(), stall.size()});
             const pid_t flood = DataMuxWire::StartReconnectingFlood(SocketOf(peer.Pid()), first, c.sources, 100);
             ASSERT_GT(flood, 0);
             int status = 1;
