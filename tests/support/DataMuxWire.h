@@ -50,6 +50,21 @@ inline std::vector<uint8_t> Message(uint32_t source, const std::string& name, co
     return Frame(3, body);
 }
 
+// Sends all of the bytes (system calls only, so a forked child may call it); false once the
+// other end is gone.
+inline bool SendAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        sent += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 // A process of its own that connects to `socketPath` again each time its connection is closed,
 // each time announcing `sources` sources of their own (from `first` on; 64 sets of IDs in turn)
 // and sending `message` from them until it is closed; for each closed connection it writes a byte to
@@ -80,17 +95,6 @@ inline pid_t StartReconnectingFlood(const std::filesystem::path& socketPath, uin
     const pid_t child = ::fork();
     if (child != 0)
         return child;
-    const auto send = [](int fd, const std::vector<uint8_t>& bytes) {
-        for (std::size_t sent = 0; sent < bytes.size();) {
-            const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            sent += static_cast<std::size_t>(written);
-        }
-        return true;
-    };
     for (int k = 0; k < connections; ++k) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
@@ -98,8 +102,8 @@ inline pid_t StartReconnectingFlood(const std::filesystem::path& socketPath, uin
         const timeval timeout{writeWait.count(), 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
         // The IDs of the last connections come round again only after those connections closed.
-        if (send(fd, announcements[k % kDistinct])) {
-            while (send(fd, batches[k % kDistinct])) {
+        if (SendAll(fd, announcements[k % kDistinct])) {
+            while (SendAll(fd, batches[k % kDistinct])) {
             }
         }
         ::close(fd);

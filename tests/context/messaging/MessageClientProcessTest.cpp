@@ -227,19 +227,7 @@ public:
     bool Connected() const { return fd_ >= 0; }
 
     // False once the other end is gone.
-    bool Write(const std::vector<uint8_t>& bytes)
-    {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t written = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            sent += static_cast<std::size_t>(written);
-        }
-        return true;
-    }
+    bool Write(const std::vector<uint8_t>& bytes) { return DataMuxWire::SendAll(fd_, bytes); }
     // Whether the other end closed the connection (what it sends is read and dropped meanwhile);
     // false only past the hang guard.
     bool AwaitClosed()
