@@ -103,7 +103,7 @@ TEST_F(X11EditorBesideAFlood, TheEditorKeepsShowingAndTakingClicksWhileANeighbou
     std::vector<uint32_t> shown = scope();
     ASSERT_TRUE(WaitUntil([&] { return scope() != shown; })) << "the vectorscope never moved";
     // What the process holds once it shows the sound, and the most it held before.
-    const uint64_t settled =
+    [[maybe_unused]] const uint64_t settled =
         std::max(StatusKilobytes(host_->Pid(), "VmRSS"), StatusKilobytes(host_->Pid(), "VmHWM") - 20 * 1024);
 
     int closings[2];

@@ -685,7 +685,7 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
         ASSERT_TRUE(peer.Started());
         const std::optional<uint32_t> peerId = listener.AwaitReady();
         ASSERT_TRUE(peerId.has_value());
-        const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+        [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
         // The flood's sources lie above every ID handed out so far, so none is a listener's.
         const uint32_t first = std::max(*peerId, listener.Client().ClientId()) + 0x10000;
 
