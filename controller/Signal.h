@@ -456,6 +456,17 @@ public:
     Connect(C* object, M method, Bound&&... bound)
     const
     {
+        if constexpr (sizeof...(Bound) == 0) {
+            // The object and the member alone fit the callable's inline room (an empty tuple of
+            // bound arguments would still take a byte and push the slot onto the heap).
+            auto call = [object, method](Args... arguments) {
+                if constexpr (std::is_invocable_v<M, C*, Args...>)
+                    std::invoke(method, object, std::forward<Args>(arguments)...);
+                else
+                    std::invoke(method, object);
+            };
+            return Add(std::weak_ptr<void>(object->GetTrackableInternals()), Slot(std::move(call)));
+        }
         auto call = [object, method,
                      boundArguments = std::make_tuple(std::forward<Bound>(bound)...)](Args... arguments) {
             std::apply(

@@ -653,6 +653,20 @@ TEST(SignalAllocation, EmittingAllocatesNothingUnlessItQueues)
         one.Connect(tracker, [&sum](float& v) { sum += v; });
         EXPECT_EQ(counter.Count(), 1u);
     }
+    struct Receiver : Trackable {
+        void OnChange() {}
+        void OnValue(float&) {}
+    };
+    Receiver receiver;
+    Signal<float&> members;
+    Signal<> member;
+    {
+        // So does a member function without bound arguments, with or without the signal's.
+        TestSupport::AllocationCounter counter;
+        members.Connect(&receiver, &Receiver::OnValue);
+        member.Connect(&receiver, &Receiver::OnChange);
+        EXPECT_EQ(counter.Count(), 2u);
+    }
     none.Connect(tracker, [&count] { ++count; });
     for (int i = 0; i < 3; ++i)
         several.Connect(tracker, [&sum](int a, float b) { sum += static_cast<float>(a) + b; });
