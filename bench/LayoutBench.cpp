@@ -110,7 +110,9 @@ void BM_LoadAHundredThousandBoxes(benchmark::State& state)
     UI::Canvas canvas{"UI/Layout"};
     canvas.GetWindowFactory().RegisterWindowType<UI::Window>("Window");
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
+    const uint64_t before = allocations.load();
     for (auto _ : state) {
+        Counting scope;
         auto* const holder = new UI::Window(&frame, nullptr, "Holder");
         UI::LoadCanvasLayout(FilePath(String(folder.string())), kPath, &frame, holder->GetDesignInterface());
         if (holder->GetChildren().size() != static_cast<size_t>(kBoxes))
@@ -118,6 +120,9 @@ void BM_LoadAHundredThousandBoxes(benchmark::State& state)
         delete holder;
     }
     state.SetItemsProcessed(state.iterations() * kBoxes);
+    // The load-free figure beside the time: what one box costs the heap, file and parser included.
+    state.counters["allocs/box"] = static_cast<double>(allocations.load() - before) /
+                                   std::max<double>(1.0, static_cast<double>(state.iterations()) * kBoxes);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
