@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "QxBase/Util/ResourceArchive.h"
 #include "bench/CountedAllocations.h"
 #include "ui/canvas/Canvas.h"
@@ -26,6 +28,13 @@ namespace {
 constexpr int kEntries = 100;
 constexpr const char* kPath = "UI/Layout/Bench.layout";
 
+// A folder of this run's own: two runs at once (a profiler's beside a timed one) must not share,
+// as each removes its folder when done.
+std::filesystem::path RunFolder(const char* name)
+{
+    return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+}
+
 std::string LayoutText()
 {
     std::string text = "<?xml version=\"1.0\" standalone=\"yes\" ?>\r\n<QxCanvasLayout-1>\r\n";
@@ -38,7 +47,7 @@ std::string LayoutText()
 }
 
 struct Editor {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx-layout-bench";
+    std::filesystem::path folder = RunFolder("qx-layout-bench");
     Util::ResourceArchive archive;
     UI::Canvas canvas{"UI/Layout"};
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
@@ -91,7 +100,7 @@ BENCHMARK(BM_ApplyLayoutFromArchive);
 void BM_LoadAHundredThousandBoxes(benchmark::State& state)
 {
     constexpr int kBoxes = 100000;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx-layout-boxes-bench";
+    const std::filesystem::path folder = RunFolder("qx-layout-boxes-bench");
     std::filesystem::create_directories(folder / "UI/Layout");
     {
         std::ofstream out(folder / kPath, std::ios::binary);
@@ -103,9 +112,11 @@ void BM_LoadAHundredThousandBoxes(benchmark::State& state)
     UI::Canvas canvas{"UI/Layout"};
     canvas.GetWindowFactory().RegisterWindowType<UI::Window>("Window");
     UI::Frame frame{&canvas, UI::Point(0, 0), UI::Rect(0, 399, 0, 299)};
+    const uint64_t before = allocations.load();
     for (auto _ : state) {
         // Each pass is an editor's opening, which what the layouts make is counted over.
         canvas.ResetLayoutBudget();
+        Counting scope;
         auto* const holder = new UI::Window(&frame, nullptr, "Holder");
         UI::LoadCanvasLayout(FilePath(String(folder.string())), kPath, &frame, holder->GetDesignInterface());
         if (holder->GetChildren().size() != static_cast<size_t>(kBoxes))
@@ -113,6 +124,9 @@ void BM_LoadAHundredThousandBoxes(benchmark::State& state)
         delete holder;
     }
     state.SetItemsProcessed(state.iterations() * kBoxes);
+    // The load-free figure beside the time: what one box costs the heap, file and parser included.
+    state.counters["allocs/box"] = static_cast<double>(allocations.load() - before) /
+                                   std::max<double>(1.0, static_cast<double>(state.iterations()) * kBoxes);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

@@ -16,7 +16,7 @@ bool SameType(const boost::any& a, const boost::any& b)
 
 PropertyHolder::PropertyHolder()
 {
-    AddClassListProperty(kClassPropertyName, kClassPropertyName, ClassList(std::vector<String>()));
+    classEntry_ = AddClassListProperty(kClassPropertyName, kClassPropertyName, ClassList(std::vector<String>())).entry;
 }
 
 PropertyHolder::~PropertyHolder()
@@ -45,19 +45,26 @@ String PropertyHolder::ClassListText(const ClassList& list)
 PropertyHolder::PropertyHandle PropertyHolder::AddProperty(const String& name, const String& typeName,
                                                            boost::any defaultValue, boost::any defaultScratch)
 {
-    if (table_.count(name) != 0)
+    auto [position, inserted] = table_.try_emplace(name);
+    if (!inserted)
         return {};
     boost::any initial = std::move(defaultValue);
     boost::any connection = std::move(defaultScratch);
-    // A sheet value of another type would silently change the property's value type and leave
-    // every typed getter of the declaring window empty; it is refused as a restyle would refuse it.
-    if (std::optional<PropertyDeserializationResult> styled = GetStyleSheetProperty(name)) {
-        if (initial.empty() || SameType(styled->value, initial)) {
-            initial = std::move(styled->value);
-            connection = std::move(styled->connection);
+    // The new entry takes no part in the look-up (the "Class" property is there from the start),
+    // so it may already be in the table; it leaves again when the look-up fails.
+    try {
+        // A sheet value of another type would silently change the property's value type and leave
+        // every typed getter of the declaring window empty; it is refused as a restyle would.
+        if (std::optional<PropertyDeserializationResult> styled = GetStyleSheetProperty(name)) {
+            if (initial.empty() || SameType(styled->value, initial)) {
+                initial = std::move(styled->value);
+                connection = std::move(styled->connection);
+            }
         }
+    } catch (...) {
+        table_.erase(position);
+        throw;
     }
-    auto [position, inserted] = table_.try_emplace(name);
     Entry& entry = position->second;
     entry.typeName = checked_value<String>(typeName);
     entry.value = initial;
@@ -249,11 +256,28 @@ bool PropertyHolder::ClearPropertySourceText(const String& name)
 
 std::optional<PropertyDeserializationResult> PropertyHolder::GetStyleSheetProperty(const String& name) const
 {
-    if (!styleSheet_)
+    // Every property a window adds asks here: a sheet without classes, or a holder without any,
+    // answers at once, and the classes are read where they are held rather than gathered first.
+    if (!styleSheet_ || styleSheet_->GetClassTable().empty())
         return std::nullopt;
-    const std::vector<String> classes = GetClassList();
-    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
-        if (std::optional<PropertyDeserializationResult> found = styleSheet_->GetProperty(*it, name))
+    const auto lookUp = [&](const String& className) { return styleSheet_->GetProperty(className, name); };
+    const ClassList* named = classEntry_ != nullptr ? boost::any_cast<ClassList>(&classEntry_->value) : nullptr;
+    if (named != nullptr) {
+        if (const auto* items = boost::get<std::vector<String>>(named)) {
+            for (auto it = items->rbegin(); it != items->rend(); ++it) {
+                if (std::optional<PropertyDeserializationResult> found = lookUp(*it))
+                    return found;
+            }
+        } else {
+            const std::vector<String> pieces = ClassesOf(*named);
+            for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+                if (std::optional<PropertyDeserializationResult> found = lookUp(*it))
+                    return found;
+            }
+        }
+    }
+    for (auto it = styleClasses_.rbegin(); it != styleClasses_.rend(); ++it) {
+        if (std::optional<PropertyDeserializationResult> found = lookUp(*it))
             return found;
     }
     return std::nullopt;

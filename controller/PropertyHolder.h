@@ -318,6 +318,8 @@ private:
     std::vector<Property*> SnapshotProperties();
 
     Table table_;
+    // The "Class" property's entry, there from construction (table nodes never move).
+    Entry* classEntry_ = nullptr;
     Signal<> anyPropertyChangedSignal_;
     std::shared_ptr<StyleSheet> styleSheet_;
     std::vector<String> styleClasses_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +24,14 @@
 // one, first in first out; a queued emission that points to a tracked object is dropped when the
 // object died before its turn. Every slot names a tracker; a slot whose tracker is gone is skipped and
 // later dropped. Nothing here locks: one signal is used by one thread at a time, as a rule the
-// thread that owns the emitting object. Only tracker liveness uses atomic reference counts.
+// thread that owns the emitting object. Only tracker liveness and the making of a signal's shared
+// state use atomics.
 //
-// Emitting allocates nothing unless the emission has to be queued; connecting the first slot of
-// a signal allocates nothing beyond the callable itself.
+// A signal makes its shared state when something first connects to it (most never hear from
+// anyone: a window's dozens of property signals): constructing and destroying one allocates
+// nothing. Connecting the first slot allocates the state, which holds that slot inline, and
+// nothing beyond the callable itself; emitting allocates nothing unless the emission has to be
+// queued.
 
 template <class... Args>
 class Signal;
@@ -292,6 +297,9 @@ public:
 
     bool IsEmitting() const { return pending_.has_value(); }
 
+    // The first entry, for a state that no one else has seen yet.
+    SlotEntryOf<Args...>& FirstSlot() { return slots_.At(0); }
+
 private:
     struct EndEmission {
         SignalInternals& internals;
@@ -426,7 +434,7 @@ public:
     using Internals = qx_signal_detail::SignalInternals<Args...>;
     using Slot = typename Internals::Callable;
 
-    Signal() : internals_(std::make_shared<Internals>()) {}
+    Signal() = default;
     // A copy is another signal: it starts without slots; assignment keeps the target's slots.
     Signal(const Signal&) : Signal() {}
     Signal& operator=(const Signal&) { return *this; }
@@ -448,6 +456,17 @@ public:
     Connect(C* object, M method, Bound&&... bound)
     const
     {
+        if constexpr (sizeof...(Bound) == 0) {
+            // The object and the member alone fit the callable's inline room (an empty tuple of
+            // bound arguments would still take a byte and push the slot onto the heap).
+            auto call = [object, method](Args... arguments) {
+                if constexpr (std::is_invocable_v<M, C*, Args...>)
+                    std::invoke(method, object, std::forward<Args>(arguments)...);
+                else
+                    std::invoke(method, object);
+            };
+            return Add(std::weak_ptr<void>(object->GetTrackableInternals()), Slot(std::move(call)));
+        }
         auto call = [object, method,
                      boundArguments = std::make_tuple(std::forward<Bound>(bound)...)](Args... arguments) {
             std::apply(
@@ -487,27 +506,68 @@ public:
     // long as target's shared state lives.
     Connection ConnectToSignal(const Signal& target) const
     {
-        Internals* const forwardTo = target.internals_.get();
+        Internals* const forwardTo = target.EnsureInternals();
         // The pass holds the tracker (target's state) while the slot runs, so the raw pointer is safe.
-        return Add(std::weak_ptr<void>(target.internals_),
+        return Add(std::weak_ptr<void>(forwardTo->weak_from_this()),
                    Slot([forwardTo](Args... arguments) { forwardTo->Emit(std::forward<Args>(arguments)...); }));
     }
 
-    // [any-thread, its owner's] A slot may destroy this Signal object; the emission still completes.
+    // [any-thread, its owner's] A slot may destroy this Signal object; the emission still completes
+    // (the state's own Emit holds the state for the whole emission). A signal that nothing ever
+    // connected to has no slot to call and no state to make.
     void Emit(Args... arguments) const
     {
-        const std::shared_ptr<Internals> internals = internals_;  // no allocation, keeps state alive
-        internals->Emit(std::forward<Args>(arguments)...);
+        if (Internals* const internals = internals_.load(std::memory_order_acquire))
+            internals->Emit(std::forward<Args>(arguments)...);
     }
     void operator()(Args... arguments) const { Emit(std::forward<Args>(arguments)...); }
 
-    const std::shared_ptr<Internals>& GetInternals() const { return internals_; }
+    // [any-thread, its owner's] The shared state, made now when nothing has connected yet.
+    std::shared_ptr<Internals> GetInternals() const { return EnsureInternals()->shared_from_this(); }
 
 private:
     Connection Add(std::weak_ptr<void> tracker, Slot slot) const
     {
-        const uint64_t id = internals_->AddSlot(std::move(tracker), std::move(slot));
-        return Connection(std::weak_ptr<qx_signal_detail::SignalInternalsInterface>(internals_), id);
+        Internals* internals = internals_.load(std::memory_order_acquire);
+        uint64_t id = 0;
+        if (internals == nullptr) {
+            // The first slot goes into the state before the state is published, so that an emitter
+            // on another thread finds either no state or one whose slot is complete.
+            auto made = std::make_shared<Internals>();
+            id = made->AddSlot(std::move(tracker), std::move(slot));
+            if (Publish(made, internals))
+                return Connection(
+                    std::weak_ptr<qx_signal_detail::SignalInternalsInterface>(internals->weak_from_this()), id);
+            // Another thread published a state first: the slot is added to that one. Its entry
+            // moved into the unpublished state, so its tracker and callable are taken back.
+            auto& entry = made->FirstSlot();
+            tracker = std::move(entry.tracker);
+            slot = std::move(entry.callable);
+        }
+        id = internals->AddSlot(std::move(tracker), std::move(slot));
+        return Connection(std::weak_ptr<qx_signal_detail::SignalInternalsInterface>(internals->weak_from_this()), id);
+    }
+
+    Internals* EnsureInternals() const
+    {
+        Internals* internals = internals_.load(std::memory_order_acquire);
+        if (internals == nullptr)
+            Publish(std::make_shared<Internals>(), internals);
+        return internals;
+    }
+
+    // Sets the state once: true when made became it; false when another thread's state was there
+    // first. Either way current ends as the published state, which lives as long as the signal.
+    bool Publish(std::shared_ptr<Internals> made, Internals*& current) const
+    {
+        current = nullptr;
+        if (!internals_.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+            return false;
+        current = made.get();
+        // Only the thread that published writes the owner, once; only the destructor reads it.
+        owner_ = std::move(made);
+        return true;
     }
 
     template <class F>
@@ -523,7 +583,10 @@ private:
         }
     }
 
-    std::shared_ptr<Internals> internals_;
+    // Null until something connects (or asks for the state); set once, then never changed.
+    mutable std::atomic<Internals*> internals_{nullptr};
+    // Holds the published state for the life of the signal.
+    mutable std::shared_ptr<Internals> owner_;
 };
 
 namespace qx_signal_detail {

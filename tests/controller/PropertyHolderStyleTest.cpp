@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,69 @@ TEST_F(StyledHolder, TheLastClassThatHasThePropertyWins)
         const auto fromSheet = styled.GetStyleSheetProperty("Width");
         EXPECT_EQ(fromSheet.has_value(), c.expected != 0);
     }
+}
+
+// The classes are searched last first, those of the "Class" property (text or list) after the
+// ones added by code, for a property being added as for one asked about.
+TEST_F(StyledHolder, AddingAPropertySearchesTheClassesLastFirst)
+{
+    sheet->SetClassProperty("A", "Width", "Int", "1");
+    sheet->SetClassProperty("B", "Width", "Int", "2");
+    sheet->SetClassProperty("C", "Width", "Int", "3");
+    sheet->SetClassProperty("D", "Height", "Int", "4");
+
+    struct Case {
+        const char* label;
+        std::vector<const char*> addedByCode;
+        std::optional<PropertyHolder::ClassList> classProperty;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"text of two, a class by code", {"C"}, PropertyHolder::ClassList(String("A B")), 2},
+        {"list of two, a class by code", {"C"}, PropertyHolder::ClassList(std::vector<String>{"B", "A"}), 1},
+        {"a doubled blank and a class without it", {}, PropertyHolder::ClassList(String("A  D")), 1},
+        {"the last class lacks it", {}, PropertyHolder::ClassList(std::vector<String>{"B", "D"}), 2},
+        {"an empty text, classes by code", {"A", "C", "D"}, PropertyHolder::ClassList(String("")), 3},
+        {"no class has it", {"D"}, PropertyHolder::ClassList(String("D")), std::nullopt},
+        {"no class at all", {}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PropertyHolder styled;
+        styled.SetStyleSheet(sheet);
+        if (c.classProperty)
+            styled.SetClassList("Class", *c.classProperty);
+        for (const char* name : c.addedByCode)
+            styled.AddStyleClass(name);
+        const auto fromSheet = styled.GetStyleSheetProperty("Width");
+        ASSERT_EQ(fromSheet.has_value(), c.expected.has_value());
+        if (fromSheet) {
+            EXPECT_EQ(boost::any_cast<int>(fromSheet->value), *c.expected);
+        }
+        styled.AddIntProperty("Width", "Int", 0);
+        EXPECT_EQ(styled.GetIntProperty("Width"), c.expected.value_or(0));
+    }
+}
+
+// A sheet value that fails to convert by throwing leaves no half-made property behind: the name
+// can be added once the sheet is fixed.
+TEST_F(StyledHolder, AnAddThatThrowsInTheSheetLeavesNoProperty)
+{
+    serializer.RegisterType<int>(
+        "Failing", [](const int& v) { return String::Number(static_cast<int32_t>(v)); },
+        [](const String&) -> checked_value<int> { throw std::runtime_error("no such value"); });
+    sheet->SetClassProperty("A", "Width", "Failing", "1");
+    holder.AddStyleClass("A");
+    const std::size_t before = holder.PropertyCount();
+    EXPECT_THROW(holder.AddIntProperty("Width", "Int", 0), std::runtime_error);
+    EXPECT_EQ(holder.FindProperty("Width"), nullptr);
+    EXPECT_EQ(holder.PropertyCount(), before);
+
+    sheet->SetClassProperty("A", "Width", "Int", "5");
+    const PropertyHolder::PropertyHandle width = holder.AddIntProperty("Width", "Int", 0);
+    ASSERT_TRUE(width);
+    EXPECT_EQ(holder.GetIntProperty("Width"), 5);
+    EXPECT_EQ(width.entry->order, before + 1);
 }
 
 TEST_F(StyledHolder, AddingAPropertyPrefersTheSheetsValueOfTheSameType)

@@ -1,7 +1,9 @@
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -605,20 +607,65 @@ TEST(SignalCopies, ACopiedSignalOrTrackerStartsItsOwnLife)
     EXPECT_EQ(copiedCalls, 1);
 }
 
+TEST(SignalDelivery, TheStateAskedForBeforeTheFirstSlotIsTheOneTheSlotsJoin)
+{
+    Trackable tracker;
+    Log log;
+    Signal<int> signal;
+    const auto state = signal.GetInternals();
+    Connection first = signal.Connect(tracker, [&log](int v) { log.push_back("A" + std::to_string(v)); });
+    EXPECT_EQ(signal.GetInternals(), state);
+    state->Emit(1);
+    signal.Emit(2);
+    EXPECT_EQ(log, (Log{"A1", "A2"}));
+    EXPECT_TRUE(first.IsConnected());
+    first.Disconnect();
+    signal.Emit(3);
+    EXPECT_EQ(log, (Log{"A1", "A2"}));
+}
+
 TEST(SignalAllocation, EmittingAllocatesNothingUnlessItQueues)
 {
     Trackable tracker;
     float sum = 0.f;
     int count = 0;
 
+    {
+        // A signal that nothing connects to (most of a window's) never makes its state.
+        TestSupport::AllocationCounter counter;
+        {
+            Signal<int> unheard;
+            unheard.Emit(1);
+            Signal<int> copy(unheard);
+            copy = unheard;
+            copy.Emit(2);
+        }
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+
     Signal<float&> one;
     Signal<> none;
     Signal<int, float> several;
     {
-        // The first slot lives inside the signal's state: a small callable connects for free.
+        // The first slot lives inside the signal's state, which the first connect makes: a small
+        // callable connects with that one allocation.
         TestSupport::AllocationCounter counter;
         one.Connect(tracker, [&sum](float& v) { sum += v; });
-        EXPECT_EQ(counter.Count(), 0u);
+        EXPECT_EQ(counter.Count(), 1u);
+    }
+    struct Receiver : Trackable {
+        void OnChange() {}
+        void OnValue(float&) {}
+    };
+    Receiver receiver;
+    Signal<float&> members;
+    Signal<> member;
+    {
+        // So does a member function without bound arguments, with or without the signal's.
+        TestSupport::AllocationCounter counter;
+        members.Connect(&receiver, &Receiver::OnValue);
+        member.Connect(&receiver, &Receiver::OnChange);
+        EXPECT_EQ(counter.Count(), 2u);
     }
     none.Connect(tracker, [&count] { ++count; });
     for (int i = 0; i < 3; ++i)
@@ -632,6 +679,34 @@ TEST(SignalAllocation, EmittingAllocatesNothingUnlessItQueues)
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(sum, 10.f);
+}
+
+// A signal emitted on one thread while another connects its first slot: the emitter finds either
+// no state (and delivers nothing) or the state with the slot complete, never one half made. The
+// thread sanitizer checks the hand-over.
+TEST(SignalThreads, AFirstConnectRacingAnEmitterHandsOverACompleteSlot)
+{
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        Signal<int> signal;
+        Trackable tracker;
+        std::atomic<bool> emitting{false};
+        std::atomic<bool> delivered{false};
+        int seen = 0;
+        std::thread emitter([&] {
+            emitting.store(true);
+            while (!delivered.load())
+                signal.Emit(round);
+        });
+        while (!emitting.load())
+            std::this_thread::yield();
+        signal.Connect(tracker, [&](int v) {
+            seen = v;
+            delivered.store(true);
+        });
+        emitter.join();
+        EXPECT_EQ(seen, round);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,17 @@ void Window::SetDesignInterface(std::unique_ptr<Quendle::DesignInterface> design
 
 void Window::RegisterCommonProperties()
 {
+    // Every window adds all of these: their names and type names are made once, not per window.
+    struct Names {
+        String toolTip{kToolTip}, color{kColor}, alpha{kAlpha}, undoPrefix{"UndoPrefix"}, undoUnits{"UndoUnits"},
+            helpLayoutKey{kHelpLayoutKey}, enableController{kEnableController},
+            invertEnableController{kInvertEnableController}, cursor{kCursor}, focusRectOverride{kFocusRectOverride};
+        String saveFlags[5]{"SaveXPosition", "SaveYPosition", "SaveWidth", "SaveHeight", "SaveProperties"};
+        String stringType{"String"}, colorType{"Color"}, uintType{"UInt"}, boolType{"Bool"}, keyPathType{"KeyPath"},
+            cursorType{kCursorTypeName}, checkedRectType{"Checked Rect"};
+    };
+    static const Names names;
+
     const auto connect = [this](const PropertyHandle& added, void (Window::*effect)()) {
         if (Signal<>* signal = GetAddedPropertySignal(added))
             signal->Connect(this, effect);
@@ -84,20 +95,21 @@ void Window::RegisterCommonProperties()
         if (Signal<>* signal = GetAddedPropertySignal(added))
             signal->Connect(*this, [this] { toolTipChanged_ = true; });
     };
-    connectFlag(AddStringProperty(kToolTip, "String", String("")));
-    connect(AddUIntProperty(kColor, "Color", color_), &Window::ReadColorProperty);
-    connect(AddUIntProperty(kAlpha, "UInt", 255u), &Window::ReadAlphaProperty);
-    AddStringProperty("UndoPrefix", "String", String(""));
-    AddStringProperty("UndoUnits", "String", String(""));
-    connect(AddStringProperty(kHelpLayoutKey, "String", String("")), &Window::OnHelpLayoutKeyChanged);
-    for (const char* name : {"SaveXPosition", "SaveYPosition", "SaveWidth", "SaveHeight", "SaveProperties"})
-        AddBoolProperty(name, "Bool", true);
-    connect(AddStringProperty(kEnableController, "KeyPath", String("")), &Window::OnEnableControllerChanged);
-    AddBoolProperty(kInvertEnableController, "Bool", false);
+    connectFlag(AddStringProperty(names.toolTip, names.stringType, String("")));
+    connect(AddUIntProperty(names.color, names.colorType, color_), &Window::ReadColorProperty);
+    connect(AddUIntProperty(names.alpha, names.uintType, 255u), &Window::ReadAlphaProperty);
+    AddStringProperty(names.undoPrefix, names.stringType, String(""));
+    AddStringProperty(names.undoUnits, names.stringType, String(""));
+    connect(AddStringProperty(names.helpLayoutKey, names.stringType, String("")), &Window::OnHelpLayoutKeyChanged);
+    for (const String& name : names.saveFlags)
+        AddBoolProperty(name, names.boolType, true);
+    connect(AddStringProperty(names.enableController, names.keyPathType, String("")),
+            &Window::OnEnableControllerChanged);
+    AddBoolProperty(names.invertEnableController, names.boolType, false);
     if (Canvas* canvas = GetCanvas())
         RegisterCursorPropertyType(canvas->GetPropertyTypeRegistry());
-    connect(AddCursorProperty(kCursor, kCursorTypeName, Cursor::Arrow), &Window::OnCursorPropertyChanged);
-    AddCheckedRectProperty(kFocusRectOverride, "Checked Rect", checked_value<Rect>());
+    connect(AddCursorProperty(names.cursor, names.cursorType, Cursor::Arrow), &Window::OnCursorPropertyChanged);
+    AddCheckedRectProperty(names.focusRectOverride, names.checkedRectType, checked_value<Rect>());
 
     // A style sheet may have given other values than the defaults: the cached copies follow them
     // quietly, as nothing has been painted yet.
