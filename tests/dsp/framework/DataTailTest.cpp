@@ -302,8 +302,7 @@ TEST(DataTailTest, ReserveKeepsEveryWrittenSampleAndTheSilenceOfAnUnwrittenTail)
          },
          {0, 0, 0, 7}},
         {"written in place", [](DataTail& tail) { tail.Channel(0)[1] = 5; }, {0, 5, 0, 0}},
-        {"written through the pointer array", [](DataTail& tail) { tail.ChannelPointers(2)[0][0] = 3; },
-         {0, 0, 3, 0}},
+        {"written through the pointer array", [](DataTail& tail) { tail.ChannelPointers(2)[0][0] = 3; }, {0, 0, 3, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
