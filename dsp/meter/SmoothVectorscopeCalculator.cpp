@@ -229,8 +229,15 @@ void SmoothVectorscopeCalculator::ProcessPolarSample(const MultichannelBufferVie
         const NormalizedFrame frame = NormalizeSample(block, i);
         const float side = frame.right - frame.left;
         const float mid = frame.left + frame.right;
-        float angle = std::atan2(side, mid);
         const float radius = quarter * (std::fabs(mid) + std::fabs(side));
+        if (radius == 0.0f) {
+            // Silence: the centre cell, where any angle puts a zero radius (the rays' offsets
+            // below round to 0), without the angle's trigonometry.
+            Mark(std::clamp(width_ - width_ / 2 - 1, 0, height_ - 1), std::clamp(width_ / 2, 0, width_ - 1),
+                 frame.clip);
+            continue;
+        }
+        float angle = std::atan2(side, mid);
         // A negative mid goes through the centre into the upper half.
         if (std::fabs(angle) > kPi / 2)
             angle -= kPi;
