@@ -95,7 +95,10 @@ void DataTailT<T>::Reserve(int channels, int n)
     pointerArray_.reserve(static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c) {
         Buffer& buffer = buffers_[static_cast<size_t>(c)];
-        Grow(buffer, n, buffer.length);
+        // Samples still known to be zero are not copied: the new storage holds zeros already, and
+        // copying them would fault in the pages of both blocks.
+        const bool allZero = !touched_ && buffer.zeroed >= buffer.length;
+        Grow(buffer, n, allZero ? 0 : buffer.length);
     }
     RefreshPointers();
 }

@@ -9,14 +9,17 @@
 
 namespace DSP {
 
-// Zeroed storage that is not written until it is used: a large block is mapped straight from the
-// system, whose fresh pages read as zero and cost nothing until touched; a small one comes from
-// calloc. (calloc alone clears a large block by hand once the allocator has raised its mapping
-// threshold, as it does after the first large block is freed: in a process that makes and
-// destroys instances that was most of a meter's set-up.) Blocks are at least 16-byte aligned, a
-// mapped one page aligned.
+// Zeroed storage that is not written until it is used: a block of four pages or more is mapped
+// straight from the system, whose fresh pages read as zero and cost nothing until touched; a
+// smaller one comes from calloc. (calloc clears by hand whatever it carves from the heap, and it
+// clears a large block too once the allocator has raised its mapping threshold, as it does after
+// the first large block is freed: in a process that makes and destroys instances that was most of
+// a meter's set-up, and in a new instance the clearing and its page faults were most of the
+// instance's start-up, for buffers sized for the host's largest block that short runs never fill.
+// Below four pages a mapping's own calls cost about what clearing does.) Blocks are at least
+// 16-byte aligned, a mapped one page aligned.
 struct ZeroPages {
-    static constexpr size_t kMappedBytes = 64 * 1024;
+    static constexpr size_t kMappedBytes = 16 * 1024;
 
     static void* Allocate(size_t bytes)
     {

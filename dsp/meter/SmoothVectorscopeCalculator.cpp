@@ -115,12 +115,16 @@ void SmoothVectorscopeCalculator::SetGridWidth(int width)
     height_ = width / 2;
     allocatedWidth_ = width;
     grid_ = MultichannelBuffer(static_cast<uint32_t>(height_), static_cast<uint32_t>(width_));
+    rowBounds_.assign(static_cast<size_t>(height_), 0.0f);
+    rowClips_.assign(static_cast<size_t>(height_), 0);
 }
 
 void SmoothVectorscopeCalculator::Reset()
 {
     for (const std::span<float>& row : grid_.GetChannelSpans())
         std::fill(row.begin(), row.end(), 0.0f);
+    std::fill(rowBounds_.begin(), rowBounds_.end(), 0.0f);
+    std::fill(rowClips_.begin(), rowClips_.end(), uint8_t{0});
     for (MultichannelBuffer* work : {&leftRight_, &midSide_}) {
         for (const std::span<float>& channel : work->GetChannelSpans())
             std::fill(channel.begin(), channel.end(), 0.0f);
@@ -174,18 +178,29 @@ void SmoothVectorscopeCalculator::DecayGrid(uint32_t frames)
     // give a negative factor, which would turn dots into clip markers; they empty the grid.
     const float factor = std::max(
         0.0f, static_cast<float>(1.0 - static_cast<double>(frames) / (0.1 * static_cast<double>(sampleRate_))));
-    for (const std::span<float>& row : grid_.GetChannelSpans()) {
-        if (!row.empty())
-            VMath::MulC32fInPlace(factor, row.data(), static_cast<int>(row.size()));
+    const std::vector<std::span<float>>& rows = grid_.GetChannelSpans();
+    for (size_t r = 0; r < rows.size() && r < rowBounds_.size(); ++r) {
+        float& bound = rowBounds_[r];
+        if (bound == 0.0f || rows[r].empty())
+            continue;
+        bound *= factor;
+        if (bound <= kDarkLevel && rowClips_[r] == 0) {
+            std::fill(rows[r].begin(), rows[r].end(), 0.0f);
+            bound = 0.0f;
+            continue;
+        }
+        VMath::MulC32fInPlace(factor, rows[r].data(), static_cast<int>(rows[r].size()));
     }
 }
 
 void SmoothVectorscopeCalculator::Mark(int row, int column, bool clip)
 {
+    rowBounds_[static_cast<size_t>(row)] = 1.0f;
     float& cell = grid_.GetChannelPointers()[row][column];
-    if (clip)
+    if (clip) {
         cell = kClipMarker;
-    else if (cell != kClipMarker)
+        rowClips_[static_cast<size_t>(row)] = 1;
+    } else if (cell != kClipMarker)
         cell = 1.0f;
 }
 
@@ -214,8 +229,15 @@ void SmoothVectorscopeCalculator::ProcessPolarSample(const MultichannelBufferVie
         const NormalizedFrame frame = NormalizeSample(block, i);
         const float side = frame.right - frame.left;
         const float mid = frame.left + frame.right;
-        float angle = std::atan2(side, mid);
         const float radius = quarter * (std::fabs(mid) + std::fabs(side));
+        if (radius == 0.0f) {
+            // Silence: the centre cell, where any angle puts a zero radius (the rays' offsets
+            // below round to 0), without the angle's trigonometry.
+            Mark(std::clamp(width_ - width_ / 2 - 1, 0, height_ - 1), std::clamp(width_ / 2, 0, width_ - 1),
+                 frame.clip);
+            continue;
+        }
+        float angle = std::atan2(side, mid);
         // A negative mid goes through the centre into the upper half.
         if (std::fabs(angle) > kPi / 2)
             angle -= kPi;

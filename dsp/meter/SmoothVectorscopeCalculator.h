@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "dsp/chain/Layouts/MultichannelBuffer.h"
 #include "dsp/chain/Layouts/MultichannelBufferView.h"
@@ -29,6 +30,8 @@ public:
     };
 
     static constexpr uint32_t kBlockFrames = 256;
+    // A cell at or below this brightness shows no dot.
+    static constexpr float kDarkLevel = 1e-4f;
     static constexpr int kBins = 509;
     // Polar Sample leaves wider grids alone.
     static constexpr int kMaxPolarSampleWidth = 2500;
@@ -63,6 +66,10 @@ public:
     // The grid cell values: 0 empty, a brightness in (0, 1], or -1 for a clipped sample. Row 0 is
     // the top row; a row has GetGridWidth() cells.
     const float* GetGridRow(int row) const { return grid_.GetChannelSpans()[static_cast<size_t>(row)].data(); }
+    // True when every cell of the row is known to be 0: nothing was marked in it, or its dots have
+    // all decayed to kDarkLevel or below and were cleared (a decay alone never reaches 0: the
+    // smallest values round back to themselves). A row can be all 0 and still answer false.
+    bool IsRowClear(int row) const { return rowBounds_[static_cast<size_t>(row)] == 0.0f; }
     const std::array<float, kBins>& GetRayLengths() const { return rays_; }
     const std::array<float, kBins>& GetPeakHold() const { return hold_; }
     // The running peak the dot modes scale the samples to.
@@ -93,6 +100,14 @@ private:
     float holdDecay_;
     int allocatedWidth_ = 0;
     MultichannelBuffer grid_{0, 0};
+    // Per row, a bound of its cells' magnitudes: 1 once a dot is marked in it, then decayed as
+    // the cells are (rounding keeps the order of values, so no cell exceeds it). A row without
+    // clip markers whose bound fell to kDarkLevel shows nothing: it is cleared, its bound made 0,
+    // and it is left out of the decay from then on. In silence only a steady dot's row decays.
+    std::vector<float> rowBounds_;
+    // Per row: a clip marker may be in it. Such a row is never cleared: a clip marker shows until
+    // a reset, however far it decayed.
+    std::vector<uint8_t> rowClips_;
     MultichannelBuffer leftRight_{2, kBlockFrames};
     MultichannelBuffer midSide_{2, kBlockFrames};
     std::array<float, 9> kernel_{};

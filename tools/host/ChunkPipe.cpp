@@ -7,8 +7,10 @@ namespace HostTool {
 ChunkPipe::ChunkPipe(size_t count, size_t samplesPerChunk)
     : chunks_(std::max<size_t>(count, 1)), batch_(std::max<size_t>(chunks_.size() / 2, 1))
 {
-    for (Chunk& chunk : chunks_)
-        chunk.samples.resize(samplesPerChunk);
+    for (Chunk& chunk : chunks_) {
+        chunk.storage = std::make_unique_for_overwrite<float[]>(samplesPerChunk);
+        chunk.samples = std::span<float>(chunk.storage.get(), samplesPerChunk);
+    }
 }
 
 ChunkPipe::Chunk* ChunkPipe::Free()

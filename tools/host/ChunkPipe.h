@@ -3,16 +3,20 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace HostTool {
 
 // A fixed ring of sample chunks between two threads: the filling side takes a free chunk, fills
 // it and hands it over; the taking side takes the handed chunks in that order and gives each back
-// when done with it. Every chunk is made up front. A side waits only when the other is a whole
-// ring behind or ahead, so that a file's reading or writing runs beside the processing instead of
-// between its blocks. Each side holds at most one chunk at a time.
+// when done with it. Every chunk is made up front, its samples left unwritten: a side reads only
+// the frames the filling side put in, so a short file never touches (nor faults in) the pages of
+// the chunks it does not reach. A side waits only when the other is a whole ring behind or ahead,
+// so that a file's reading or writing runs beside the processing instead of between its blocks.
+// Each side holds at most one chunk at a time.
 //
 // A side that has to wait sleeps until half the ring is its own again (or the pipe finishes or
 // closes), and the other side wakes it only then: a chunk handed or given back while nobody
@@ -20,7 +24,9 @@ namespace HostTool {
 class ChunkPipe {
 public:
     struct Chunk {
-        std::vector<float> samples;
+        // samplesPerChunk samples, of unspecified value until the filling side writes them.
+        std::span<float> samples;
+        std::unique_ptr<float[]> storage;
         // Frames the filling side put in, and how many it meant to (a short read is a failure).
         int64_t frames = 0;
         int64_t asked = 0;

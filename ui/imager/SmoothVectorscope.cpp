@@ -22,6 +22,9 @@ constexpr int kBins = Calculator::kBins;
 // The alpha levels a dot can take, plus the clip markers after them.
 constexpr size_t kClipBucket = 256;
 
+// The calculator clears rows whose cells all fell to its dark level, which must show nothing.
+static_assert(Calculator::kDarkLevel == 1e-4f, "a cell at the calculator's dark level shows no dot");
+
 // DotAlpha: 0 at most 1e-4; else 0.7 v, or 0.29 v + 0.7 above 0.98, or v above 0.99, shown as
 // 255 - round(200 - 200 x shown), rounded half away from zero. Every choice is a select and the
 // fade is held inside [0, 200] (NaN to 0) before it is rounded, so that a picture's pass over all
@@ -99,6 +102,9 @@ public:
     // What the layer shows, to tell a picture that the samples left as it was: every
     // calculator's fills one grid after the other (or its rays), and the colours drawn with.
     std::vector<uint16_t> shownFills;
+    // Per calculator and grid row: its shown fills are all 0. Such a row of a calculator that
+    // knows its own row clear is the same without a look at its cells.
+    std::vector<uint8_t> shownClearRows;
     std::vector<uint32_t> shownMeterColors;
     uint32_t shownBorderColor = 0;
     uint32_t shownClipColor = 0;
@@ -173,6 +179,7 @@ void SmoothVectorscope::Layout()
     r.sortedCells.resize(static_cast<size_t>(width) * static_cast<size_t>(width / 2));
     r.cellFills.resize(r.sortedCells.size());
     r.shownFills.resize(r.cellFills.size() * r.calculators.size());
+    r.shownClearRows.assign(static_cast<size_t>(width / 2) * r.calculators.size(), 0);
     r.shownValid = false;
     const float radius = r.size / 2.0f;
     for (SmoothVectorscopeRenderer::RayTable& table : r.rays) {
@@ -367,15 +374,34 @@ bool SmoothVectorscope::ShowsPicture(bool note)
         const int gridWidth = calculator.GetGridWidth();
         const int gridHeight = calculator.GetGridHeight();
         const size_t cells = static_cast<size_t>(gridWidth) * static_cast<size_t>(std::max(gridHeight, 0));
-        if (cells == 0 || r.cellFills.size() < cells || r.shownFills.size() < (i + 1) * r.cellFills.size())
+        const auto rows = static_cast<size_t>(gridHeight);
+        if (cells == 0 || r.cellFills.size() < cells || r.shownFills.size() < (i + 1) * r.cellFills.size() ||
+            r.shownClearRows.size() < (i + 1) * rows)
             continue;
         uint16_t* const shown = r.shownFills.data() + i * r.cellFills.size();
-        for (int row = 0; row < gridHeight; ++row)
-            DotFills(calculator.GetGridRow(row),
-                     r.cellFills.data() + static_cast<size_t>(row) * static_cast<size_t>(gridWidth), gridWidth);
-        same = same && std::equal(r.cellFills.begin(), r.cellFills.begin() + static_cast<std::ptrdiff_t>(cells), shown);
-        if (note)
-            std::copy_n(r.cellFills.begin(), cells, shown);
+        uint8_t* const shownClear = r.shownClearRows.data() + i * rows;
+        const auto width = static_cast<size_t>(gridWidth);
+        for (size_t row = 0; row < rows && (same || note); ++row) {
+            uint16_t* const shownRow = shown + row * width;
+            if (calculator.IsRowClear(static_cast<int>(row))) {
+                // Every fill of the row is 0.
+                if (shownClear[row] != 0)
+                    continue;
+                same = same && std::all_of(shownRow, shownRow + width, [](uint16_t fill) { return fill == 0; });
+                if (note) {
+                    std::fill_n(shownRow, width, uint16_t{0});
+                    shownClear[row] = 1;
+                }
+                continue;
+            }
+            uint16_t* const fills = r.cellFills.data() + row * width;
+            DotFills(calculator.GetGridRow(static_cast<int>(row)), fills, gridWidth);
+            same = same && std::equal(fills, fills + width, shownRow);
+            if (note) {
+                std::copy_n(fills, width, shownRow);
+                shownClear[row] = 0;
+            }
+        }
     }
     return same;
 }

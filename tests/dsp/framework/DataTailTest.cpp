@@ -283,6 +283,43 @@ TEST(DataTailTest, ReservedRoomMakesLaterConfiguresAllocationFree)
     EXPECT_NE(empty.Channel(0), nullptr);
 }
 
+// Reserve copies only what may be other than zero into the new room; whatever way a sample was
+// written before, it is kept, and a tail nobody wrote stays silent through later set-ups.
+TEST(DataTailTest, ReserveKeepsEveryWrittenSampleAndTheSilenceOfAnUnwrittenTail)
+{
+    struct Case {
+        const char* name;
+        void (*write)(DataTail&);
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"nothing written", [](DataTail&) {}, {0, 0, 0, 0}},
+        {"appended",
+         [](DataTail& tail) {
+             const float sample = 7;
+             const float* pointers[] = {&sample};
+             ASSERT_TRUE(tail.Append(pointers, 1));
+         },
+         {0, 0, 0, 7}},
+        {"written in place", [](DataTail& tail) { tail.Channel(0)[1] = 5; }, {0, 5, 0, 0}},
+        {"written through the pointer array", [](DataTail& tail) { tail.ChannelPointers(2)[0][0] = 3; }, {0, 0, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTail tail;
+        tail.Configure(1, 4, 3);
+        c.write(tail);
+        tail.Reserve(1, 20000);
+        EXPECT_EQ(Read(tail, 0, 4), c.expected);
+    }
+
+    DataTail silent;
+    silent.Configure(1, 4, 3);
+    silent.Reserve(1, 20000);
+    silent.Configure(1, 512, 19000);
+    EXPECT_EQ(Read(silent, 0, 19512), std::vector<float>(19512, 0.0f));
+}
+
 TEST(DataTailTest, BlockOperationsAllocateNothing)
 {
     DSP::DataTailCirc tail;

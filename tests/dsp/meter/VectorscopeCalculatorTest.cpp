@@ -467,6 +467,71 @@ TEST(VectorscopeCalculator, ADotCellFadesLinearlyPerBlock)
     }
 }
 
+// A host playing silence after a sound: the sound's dots fade and, once none of them shows, their
+// rows are cleared and leave the decay for good, while the centre dot of silence and a clip marker
+// stay. No row reads clear while a cell of it holds anything.
+TEST(VectorscopeCalculator, DotsThatFadePastSightAreClearedAndClipMarkersStay)
+{
+    for (const int mode : {Calculator::kLissajous, Calculator::kPolarSample}) {
+        SCOPED_TRACE(mode);
+        Calculator calculator = Make(mode, 2, 48000.0f);
+        for (int row = 0; row < calculator.GetGridHeight(); ++row)
+            ASSERT_TRUE(calculator.IsRowClear(row)) << "nothing marked yet";
+        Signal sound = Sine({0.9f, -0.3f}, 4 * 256);
+        calculator.Process(sound.View());
+        Signal clip(2, 256, [](uint32_t, uint32_t j) { return j == 0 ? 2.0f : 0.0f; });
+        calculator.Process(clip.View());
+        const std::vector<Cell> lit = LitCells(calculator);
+        ASSERT_GT(lit.size(), 20u);
+        const auto marker = std::find_if(lit.begin(), lit.end(), [](const Cell& cell) { return cell.value < 0.0f; });
+        ASSERT_NE(marker, lit.end());
+
+        const auto expectClearRowsEmpty = [&calculator] {
+            for (int row = 0; row < calculator.GetGridHeight(); ++row) {
+                if (!calculator.IsRowClear(row))
+                    continue;
+                const float* cells = calculator.GetGridRow(row);
+                ASSERT_TRUE(std::all_of(cells, cells + calculator.GetGridWidth(), [](float v) { return v == 0.0f; }))
+                    << "row " << row;
+            }
+        };
+        Signal silence = Silence(2, 256);
+        // At 48 kHz a block takes 5.3 % off: after 100 blocks a dot is at 0.4 %, still lit.
+        for (int block = 0; block < 100; ++block) {
+            calculator.Process(silence.View());
+            expectClearRowsEmpty();
+        }
+        EXPECT_GT(LitCells(calculator).size(), 20u) << "the sound's dots still show";
+        // After 400 blocks every one of them is far below what shows.
+        for (int block = 0; block < 300; ++block) {
+            calculator.Process(silence.View());
+            expectClearRowsEmpty();
+        }
+        // (The two rows that still decay keep the sound's cells as tiny values that show nothing.)
+        std::vector<Cell> left = LitCells(calculator);
+        left.erase(
+            std::remove_if(left.begin(), left.end(),
+                           [](const Cell& cell) { return cell.value > 0.0f && cell.value <= Calculator::kDarkLevel; }),
+            left.end());
+        ASSERT_EQ(left.size(), 2u);
+        int unclearRows = 0;
+        for (int row = 0; row < calculator.GetGridHeight(); ++row)
+            unclearRows += calculator.IsRowClear(row) ? 0 : 1;
+        EXPECT_EQ(unclearRows, 2) << "only the centre dot's and the marker's rows still decay";
+        for (const Cell& cell : left) {
+            SCOPED_TRACE(::testing::Message() << cell.row << "/" << cell.column);
+            if (cell.row == marker->row && cell.column == marker->column)
+                EXPECT_LT(cell.value, 0.0f) << "the clip marker stays a clip marker";
+            else
+                EXPECT_EQ(cell.value, 1.0f) << "silence's centre dot";
+        }
+
+        calculator.Reset();
+        for (int row = 0; row < calculator.GetGridHeight(); ++row)
+            EXPECT_TRUE(calculator.IsRowClear(row)) << "a reset clears every row";
+    }
+}
+
 TEST(VectorscopeCalculator, TheGridFollowsTheWidth)
 {
     struct Case {
