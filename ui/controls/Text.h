@@ -95,6 +95,7 @@ public:
     AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kStaticText; }
     String GetAccessibleName() const override { return WithoutSuffix(GetName(), " Label"); }
     String GetAccessibleValueText() const override { return GetText(); }
+    bool TakesTypedText() const override { return true; }
     void OnColorChanged() override;
     void OnAlphaChanged(uint8_t inheritedAlpha, int sum) override;
     void OnPaletteChanged() override;

@@ -140,6 +140,9 @@ public:
     // The rows a list-like control shows as simple items; null for other windows.
     virtual AccessibleItems* GetAccessibleItems() { return nullptr; }
 
+    // Whether the window is a text label whose "Text" property (SetText) is the text it shows:
+    // the animator types into such a window and leaves others' texts alone.
+    virtual bool TakesTypedText() const { return false; }
     // After the window animator wrote the animation value.
     virtual void OnAnimationValue() {}
     // PostCommand sends an invocation with the given sender to HandleCommand, whose
