@@ -156,11 +156,13 @@ String BackingView::GetAccessibleLabel() const
     return String();
 }
 
-bool BackingView::IsContainer() const
+UI::Window::ControlKind BackingView::GetControlKind() const
 {
-    if (const auto* control = dynamic_cast<const Brisvel::UIControl*>(view_))
-        return Guarded(view_, "the classic flag", [control] { return control->WantsClassicFlag(); });
-    return true;
+    if (const auto* control = dynamic_cast<const Brisvel::UIControl*>(view_)) {
+        const bool classic = Guarded(view_, "the classic flag", [control] { return control->WantsClassicFlag(); });
+        return classic ? ControlKind::kContainer : ControlKind::kControl;
+    }
+    return ControlKind::kContainer;
 }
 
 void BackingView::OnFocusIn()

@@ -43,7 +43,8 @@ public:
     UI::Rect GetFocusRect() const override;
     UI::Rect GetClientRect() const override;
     String GetAccessibleLabel() const override;
-    bool IsContainer() const override;
+    // A control view that does not want the classic flag is a control, never picked whole.
+    ControlKind GetControlKind() const override;
     void OnFocusIn() override;
     void OnFocusOut() override;
     bool OnLeftDown(const UI::Point& point, uint32_t modifiers) override;

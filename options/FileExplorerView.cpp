@@ -17,6 +17,17 @@ FileExplorerView::FileExplorerView(Frame* frame, Window* parent, const String& n
     Native::AnnounceControl(this);
 }
 
+String FileExplorerView::GetAccessibleValueText() const
+{
+    const std::optional<String> name = GetSelectedItemName();
+    return name ? FilePath(*name).BaseName() : String("No selection");
+}
+
+void FileExplorerView::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    changed_.Connect(tracker, std::move(slot));
+}
+
 std::optional<String> FileExplorerView::GetSelectedItemName() const
 {
     const std::optional<String> path = GetSelectedPath();

@@ -79,7 +79,11 @@ public:
 
     String GetTypeName() const override { return "FileExplorerView"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kList; }
+    // The selected item's file name without its extension, or "No selection".
+    String GetAccessibleValueText() const override;
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
 
 private:
     Signal<> changed_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "options/FileExplorerView.h"
 #include "platform/win/Cursor.h"
 #include "tests/design/DesignScene.h"
 #include "ui/canvas/WindowFactory.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/Knob.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/PixmapButton.h"
+#include "ui/controls/RadioButton.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
@@ -207,6 +209,37 @@ TEST_F(DesignMouse, TheHitTestPicksControlsWholeSeesThroughNoSelectAndSkipsTheFo
         indicator->SetBounds(0, 0, 400, 300);
         indicator->Show();
         EXPECT_EQ(Design().HitTest({15, 105}), E(below)) << "the indicator stays on top and is never picked";
+    }
+}
+
+TEST_F(DesignMouse, ControlsMirroredWholeForAccessibilityAreStillLookedIntoByTheDesigner)
+{
+    // Assistive clients see each of these as one control, yet the designer picks what lies
+    // inside it: the two questions differ for them, and only for them.
+    struct Case {
+        const char* name;
+        Window* control;
+    };
+    const Case cases[] = {
+        {"text", new UI::Text(frame, root, "text", String("t"))},
+        {"check box", new UI::SimpleCheckBox(frame, root, "check", String("label"))},
+        {"radio button", new UI::RadioButton(frame, root, "radio", String("caption"))},
+        {"file view", new UI::FileExplorerView(frame, root, "files")},
+    };
+    // One at a time: each shows alone at the same place.
+    for (const Case& c : cases)
+        c.control->Hide();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.control->Show();
+        c.control->SetBounds(10, 10, 80, 40);
+        EXPECT_FALSE(c.control->IsContainer());
+        EXPECT_FALSE(E(c.control)->IsControl());
+        // Inside the control as it sized itself (a text and a check box fit their label).
+        Window* const inner = Child(c.control, "inner", 0, 0, 4, 4);
+        EXPECT_EQ(Design().HitTest({11, 11}), E(inner));
+        delete inner;
+        c.control->Hide();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/EditorSettings.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Geometry.h"
 
@@ -114,8 +115,8 @@ class Canvas : public Controller::KeyValueCoding,
                public std::enable_shared_from_this<Canvas> {
 public:
     // The registry key of the editor's settings, under the current user.
-    static constexpr const char* kSettingsKey = "SOFTWARE/Tavrion";
-    static constexpr const char* kForceSystemFontRendererValue = "ForceSystemFontRenderer";
+    static constexpr const char* kSettingsKey = kEditorSettingsKey;
+    static constexpr const char* kForceSystemFontRendererValue = kForceSystemFontRendererSetting;
     // Followed by "." and the canvas's name: the folder whose files replace the archive's.
     static constexpr const char* kResourceOverrideValue = "ResourceOverridePath";
     // The command ids that the canvas unit declares.

@@ -84,6 +84,23 @@ void Button::SetKeyPressed(bool keyPressed)
     InvalidateWhole();
 }
 
+uint32_t Button::GetAccessibleStateFlags() const
+{
+    const bool toggles = mode_ == MODE_TOGGLEONMOUSEPRESS || mode_ == MODE_STICKY;
+    return toggles && pressed_ ? AccessibleState::kPressed : 0u;
+}
+
+bool Button::DoAccessibleDefaultAction()
+{
+    Click();
+    return true;
+}
+
+Rect Button::GetAccessibleRect() const
+{
+    return hitRect_.IsEmpty() ? GetClientRect() : hitRect_;
+}
+
 bool Button::Click()
 {
     const Point centre(GetWidth() / 2, GetHeight() / 2);
@@ -357,6 +374,11 @@ PushButton::~PushButton()
 MultiText* PushButton::GetLabel() const
 {
     return static_cast<MultiText*>(label_.Get());
+}
+
+String PushButton::GetAccessibleName() const
+{
+    return WithoutSuffix(WithoutSuffix(GetName(), " PushButton"), " Button");
 }
 
 String PushButton::GetCaptionText() const
@@ -644,6 +666,15 @@ void CheckBox::AddProperties(const String& label, bool noReset)
     if (!text->GetText().IsEmpty())
         AutoSize();
     NotifyParamChanged();
+}
+
+bool CheckBox::TakeAccessibleValue(const String& text)
+{
+    const String lower = text.ToLower();
+    if (lower != String("true") && lower != String("false"))
+        return false;
+    SetChecked(lower == String("true"));
+    return true;
 }
 
 void CheckBox::SetChecked(bool checked)

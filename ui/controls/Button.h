@@ -101,7 +101,17 @@ public:
 
     String GetTypeName() const override { return "Button"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kPushButton; }
+    String GetAccessibleName() const override { return WithoutSuffix(GetName(), " Button"); }
+    // A toggling button (MODE_STICKY or MODE_TOGGLEONMOUSEPRESS) reports pressed while its flag
+    // says it is.
+    uint32_t GetAccessibleStateFlags() const override;
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Press"); }
+    // Clicks the button (Click).
+    bool DoAccessibleDefaultAction() override;
+    // The hit rectangle when it has a valid one.
+    Rect GetAccessibleRect() const override;
     void OnEnabledChanged(bool enabled) override;
     void OnFocusIn() override;
     void OnFocusOut() override;
@@ -194,6 +204,11 @@ public:
 
     void SetCaption(const String& caption) override { SetStringProperty(kCaptionText, caption); }
     String GetTypeName() const override { return "PushButton"; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    String GetAccessibleName() const override;
+    // The caption text.
+    String GetAccessibleValueText() const override { return GetCaptionText(); }
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
     void Paint(DrawContext& dc) override;
     void OnShow() override;
     void OnHide() override;
@@ -298,6 +313,14 @@ public:
     Signal<>& GetCheckedChangedSignal() { return checkedChanged_; }
 
     String GetTypeName() const override { return "CheckBox"; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kCheckButton; }
+    // Checked while the bound value is true; a check box is never reported pressed.
+    uint32_t GetAccessibleStateFlags() const override { return IsChecked() ? AccessibleState::kChecked : 0u; }
+    // "1" when checked, else "0".
+    String GetAccessibleValueText() const override { return String(IsChecked() ? "1" : "0"); }
+    // Exactly "true" or "false", ASCII case aside; any other text is refused.
+    bool TakeAccessibleValue(const String& text) override;
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
     void Paint(DrawContext& dc) override;
     Rect GetFocusRect() const override;
     void OnShow() override;

@@ -176,6 +176,23 @@ int ComboBox::GetPreferredWidth()
     return widest + 2 * textMargin_;
 }
 
+bool ComboBox::TakeAccessibleValue(const String& text)
+{
+    const String wanted = text.ToLower();
+    const auto found = std::find_if(itemNames_.begin(), itemNames_.end(), [&wanted](const String& name) {
+        return name.IndexOf(wanted.CString(), false).has_value();
+    });
+    if (found == itemNames_.end() || committing_)
+        return false;
+    CommitSelection(static_cast<uint32_t>(found - itemNames_.begin()));
+    return true;
+}
+
+void ComboBox::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    changed_.Connect(tracker, std::move(slot));
+}
+
 void ComboBox::CommitSelection(unsigned int index)
 {
     if (committing_)

@@ -163,7 +163,17 @@ public:
 
     String GetTypeName() const override { return "ComboBox"; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kComboBox; }
+    String GetAccessibleName() const override { return WithoutSuffix(GetName(), " ComboBox"); }
+    // The selected item's name, or "No selection".
+    String GetAccessibleValueText() const override { return GetSelectedItemName().value_or(String("No selection")); }
+    // Commits the first item, in list order, whose name holds the text (ASCII case aside); refused
+    // when none does or while a selection change is under way.
+    bool TakeAccessibleValue(const String& text) override;
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Expand"); }
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
     void Paint(DrawContext& dc) override;
     void OnShow() override;
     void OnHide() override;

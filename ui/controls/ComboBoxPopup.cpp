@@ -122,6 +122,45 @@ void ComboBoxPopup::CloseList(bool focusBox)
     }
 }
 
+void ComboBoxPopup::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    keyboardHighlight_.Connect(tracker, std::move(slot));
+}
+
+std::optional<String> ComboBoxPopup::GetAccessibleItemName(int32_t id) const
+{
+    if (id < 1 || static_cast<uint32_t>(id) > GetItemCount())
+        return std::nullopt;
+    return comboBox_->GetItemNames()[static_cast<size_t>(id) - 1];
+}
+
+Rect ComboBoxPopup::GetAccessibleItemFrameRect(uint32_t index) const
+{
+    const Rect list = GetAccessibleFrameRect();
+    return GetItemRect(index).Translated(Point(list.x1, list.y1));
+}
+
+bool ComboBoxPopup::IsAccessibleItemSelected(int32_t id) const
+{
+    const std::optional<uint32_t> current = GetHoverIndex();
+    return current && int64_t{*current} + 1 == id;
+}
+
+std::vector<uint32_t> ComboBoxPopup::GetAccessibleSelection() const
+{
+    const std::optional<uint32_t> current = GetHoverIndex();
+    return current ? std::vector<uint32_t>{*current} : std::vector<uint32_t>{};
+}
+
+void ComboBoxPopup::ChooseAccessibleItem(std::optional<uint32_t> index)
+{
+    if (index)
+        ChooseItem(*index);
+    else if (const std::optional<uint32_t> current = GetHoverIndex())
+        ChooseItem(*current);
+    Close();
+}
+
 void ComboBoxPopup::Close()
 {
     if (!open_)

@@ -22,7 +22,7 @@ class Font;
 // It draws the rows with their highlight, swatches and names, follows the pointer and the arrow
 // keys with the highlight and reports the chosen row on its chosen signal, which the box commits.
 // The accessibility servers read its rows and choose through it. UI thread only.
-class ComboBoxPopup : public Window {
+class ComboBoxPopup : public Window, public AccessibleItems {
 public:
     static constexpr const char* kMaxStringWidth = "Max String Width";
     // The rows the accessibility layer reports are this high, whatever the box's height.
@@ -85,7 +85,21 @@ public:
 
     String GetTypeName() const override { return "ComboBoxPopup"; }
     // A control: accessibility mirrors the list alone, its rows as items.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kList; }
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
+    AccessibleItems* GetAccessibleItems() override { return this; }
+
+    // The box's names as accessible items; the highlighted one is the selection.
+    Kind GetAccessibleItemsKind() const override { return Kind::kChoices; }
+    uint32_t GetAccessibleItemCount() const override { return GetItemCount(); }
+    std::optional<String> GetAccessibleItemName(int32_t id) const override;
+    // GetItemRect's row, moved to where the list is.
+    Rect GetAccessibleItemFrameRect(uint32_t index) const override;
+    bool IsAccessibleItemSelected(int32_t id) const override;
+    std::vector<uint32_t> GetAccessibleSelection() const override;
+    // Chooses the row (none: the highlighted one, if any), then closes.
+    void ChooseAccessibleItem(std::optional<uint32_t> index) override;
     void Paint(DrawContext& dc) override;
     bool OnLeftDown(const Point& point, uint32_t modifiers) override;
     bool OnMouseMove(const Point& point, uint32_t modifiers) override;

@@ -97,6 +97,13 @@ Window* Edit::ContentChild() const
     return textChild_;
 }
 
+bool Edit::TakeAccessibleValue(const String& text)
+{
+    SetText(text);
+    editCommitted.Emit();
+    return true;
+}
+
 void Edit::SetText(const String& text)
 {
     String normalized = text;

@@ -117,7 +117,14 @@ public:
     String GetTypeName() const override { return "Edit"; }
     bool TakesTextInput() const override { return true; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kText; }
+    String GetAccessibleName() const override { return WithoutSuffix(WithoutSuffix(GetName(), " Edit"), " Text"); }
+    String GetAccessibleValueText() const override { return GetText(); }
+    // Sets the text and commits it, as an inline edit does; always taken.
+    bool TakeAccessibleValue(const String& text) override;
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Edit"); }
     void OnEnabledChanged(bool enabled) override;
     void Layout() override;
     void OnColorChanged() override;

@@ -47,7 +47,8 @@ public:
     String GetTypeName() const override { return "Knob"; }
     bool ChangesValueByDragging() const override { return true; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    String GetAccessibleName() const override { return WithoutSuffix(GetName(), " Knob"); }
     void Paint(DrawContext& dc) override;
     void OnEnabledChanged(bool enabled) override;
     void Layout() override;

@@ -388,6 +388,47 @@ void ListBox::Clear()
     InvalidateWhole();
 }
 
+String ListBox::GetAccessibleValueText() const
+{
+    return GetSelection() ? GetItemText(*GetSelection()) : String("No selection");
+}
+
+void ListBox::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    selectionChanged.Connect(tracker, std::move(slot));
+}
+
+std::optional<String> ListBox::GetAccessibleItemName(int32_t id) const
+{
+    return GetItemText(static_cast<uint32_t>(id) - 1);
+}
+
+Rect ListBox::GetAccessibleItemFrameRect(uint32_t index) const
+{
+    const ListBoxItem* const item = GetItem(index);
+    return item != nullptr ? item->GetAccessibleFrameRect() : Rect(0, -1, 0, -1);
+}
+
+bool ListBox::IsAccessibleItemSelected(int32_t id) const
+{
+    const ListBoxItem* const item = GetItem(static_cast<uint32_t>(id) - 1);
+    return item != nullptr && item->IsSelected();
+}
+
+std::vector<uint32_t> ListBox::GetAccessibleSelection() const
+{
+    std::vector<uint32_t> selected;
+    if (IsMultiSelection()) {
+        for (uint32_t i = 0; i < GetItemCount(); ++i) {
+            if (GetItem(i)->IsSelected())
+                selected.push_back(i);
+        }
+    } else if (GetSelection()) {
+        selected.push_back(*GetSelection());
+    }
+    return selected;
+}
+
 String ListBox::GetItemText(uint32_t index) const
 {
     return index < items_.size() ? items_[index]->GetText() : String("");

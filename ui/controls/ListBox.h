@@ -121,7 +121,7 @@ private:
 // A vertical list of cells in a scroll view: one selection (or, with multiSelect, a selected flag
 // per cell), mouse and navigation keys, and signals for what the user did. The flags are set by
 // owners after construction.
-class ListBox : public Window {
+class ListBox : public Window, public AccessibleItems {
 public:
     static constexpr int32_t kDefaultCellHeight = 18;
 
@@ -180,7 +180,22 @@ public:
     bool OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat) override;
     String GetTypeName() const override { return "ListBox"; }
     // A control: the accessibility tree names its rows as items, not as windows.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kList; }
+    String GetAccessibleName() const override { return WithoutSuffix(GetName(), " ListBox"); }
+    // The selected item's text, or "No selection".
+    String GetAccessibleValueText() const override;
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
+    AccessibleItems* GetAccessibleItems() override { return this; }
+
+    // The rows as accessible items: an id beyond the items names the empty text.
+    Kind GetAccessibleItemsKind() const override { return Kind::kList; }
+    uint32_t GetAccessibleItemCount() const override { return GetItemCount(); }
+    std::optional<String> GetAccessibleItemName(int32_t id) const override;
+    Rect GetAccessibleItemFrameRect(uint32_t index) const override;
+    bool IsAccessibleItemSelected(int32_t id) const override;
+    // Every selected row of a multi-selection list, else the selection.
+    std::vector<uint32_t> GetAccessibleSelection() const override;
 
     Signal<checked_value<unsigned int>&> selectionChanged;
     Signal<unsigned int> itemDoubleClicked;

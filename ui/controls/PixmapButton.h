@@ -59,6 +59,7 @@ public:
     const std::shared_ptr<Image>& GetDisabledImage() const { return disabledImage_; }
 
     String GetTypeName() const override { return "PixmapButton"; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
     void Paint(DrawContext& dc) override;
 
 protected:

@@ -36,6 +36,12 @@ RadioButton::~RadioButton()
     offImage_.reset();
 }
 
+String RadioButton::GetAccessibleName() const
+{
+    const Text* const label = GetLabel();
+    return label != nullptr ? label->GetText() : String("");
+}
+
 Text* RadioButton::GetLabel() const
 {
     return static_cast<Text*>(label_.Get());

@@ -73,6 +73,8 @@ public:
     Signal<>& GetCheckedRefreshedSignal() { return checkedRefreshed_; }
 
     String GetTypeName() const override { return "RadioButton"; }
+    // The caption's text; empty without a caption.
+    String GetAccessibleName() const override;
     void Paint(DrawContext& dc) override;
     void OnShow() override;
     void OnHide() override;

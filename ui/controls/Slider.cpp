@@ -319,6 +319,26 @@ void Slider::PlaceReadoutHorizontal()
 
 // Position.
 
+String Slider::GetAccessibleRangeText(bool maximum) const
+{
+    return maximum ? String("%1").Arg(GetRange()) : String("0");
+}
+
+bool Slider::TakeAccessibleValue(const String& text)
+{
+    const std::optional<uint32_t> position = text.ToUInt(10);
+    if (!position)
+        return false;
+    SetPosition(*position);
+    UserPositionChanged.Emit(*position);
+    return true;
+}
+
+void Slider::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    UserPositionChanged.Connect(tracker, std::move(slot));
+}
+
 void Slider::SetPosition(unsigned int position)
 {
     const unsigned int clamped = std::min(position, range_);

@@ -130,7 +130,23 @@ public:
     String GetTypeName() const override { return "Slider"; }
     bool ChangesValueByDragging() const override { return true; }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kSlider; }
+    String GetAccessibleName() const override
+    {
+        return WithoutSuffix(WithoutSuffix(GetName(), " Slider"), " SliderGroup");
+    }
+    // The position.
+    String GetAccessibleValueText() const override { return String("%1").Arg(GetPosition()); }
+    // "0" and the range (the largest position).
+    String GetAccessibleRangeText(bool maximum) const override;
+    // An unsigned decimal number moves the slider as the user would; any other text is refused.
+    bool TakeAccessibleValue(const String& text) override;
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Edit"); }
+    // A slider inside a group stands for the group.
+    Window* GetAccessibleFocus() override { return GetParent() != nullptr ? GetParent() : this; }
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
     void Paint(DrawContext& dc) override;
     Rect GetFocusRect() const override;
     void OnEnabledChanged(bool enabled) override;

@@ -85,6 +85,41 @@ SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, const String& nam
 
 SliderGroupBase::~SliderGroupBase() = default;
 
+String SliderGroupBase::GetAccessibleName() const
+{
+    if (const String label = GetLabelText(); !label.IsEmpty())
+        return label;
+    return WithoutSuffix(WithoutSuffix(GetName(), " Slider"), " SliderGroup");
+}
+
+String SliderGroupBase::GetAccessibleValueText() const
+{
+    const float value = GetParam() != nullptr ? GetParam()->GetValue() : 0.0f;
+    return String("%1").Arg(String::Number(value, 1));
+}
+
+String SliderGroupBase::GetAccessibleRangeText(bool maximum) const
+{
+    if (GetParam() == nullptr)
+        return String("");
+    const auto range = GetParam()->GetRange();
+    return String("%1").Arg(String::Number(maximum ? range.maximum : range.minimum));
+}
+
+bool SliderGroupBase::TakeAccessibleValue(const String& text)
+{
+    const std::optional<float> value = text.ToFloat();
+    if (!value)
+        return false;
+    SetValue(*value);
+    return true;
+}
+
+void SliderGroupBase::ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot)
+{
+    changed_.Connect(tracker, std::move(slot));
+}
+
 void SliderGroupBase::SetValue(float value)
 {
     GetParam()->SetValue(value);

@@ -57,7 +57,19 @@ public:
     String GetTypeName() const override { return "SliderGroupBase"; }
     String GetAccessibleLabel() const override { return GetLabelText(); }
     // A control: the accessibility tree mirrors it but not its children.
-    bool IsContainer() const override { return false; }
+    ControlKind GetControlKind() const override { return ControlKind::kWholeControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kSlider; }
+    // The label, or with an empty label the window name less " Slider" and " SliderGroup".
+    String GetAccessibleName() const override;
+    // The bound value with one decimal.
+    String GetAccessibleValueText() const override;
+    // The bound parameter's range limit, with six decimals; empty without a parameter.
+    String GetAccessibleRangeText(bool maximum) const override;
+    // A number (the whole text) sets the bound value; any other text is refused.
+    bool TakeAccessibleValue(const String& text) override;
+    std::optional<String> GetAccessibleShortcut() const override { return String("Enter"); }
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Edit"); }
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
     void OnParamValueChanged(float value) override;
 
 private:

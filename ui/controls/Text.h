@@ -90,7 +90,12 @@ public:
     Signal<>& GetFontChangedSignal() { return fontChangedSignal_; }
 
     void Paint(DrawContext& dc) override;
-    bool IsContainer() const override { return false; }
+    // Not a container to assistive clients, yet the designer looks into its children.
+    ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kStaticText; }
+    String GetAccessibleName() const override { return WithoutSuffix(GetName(), " Label"); }
+    String GetAccessibleValueText() const override { return GetText(); }
+    bool TakesTypedText() const override { return true; }
     void OnColorChanged() override;
     void OnAlphaChanged(uint8_t inheritedAlpha, int sum) override;
     void OnPaletteChanged() override;

@@ -166,6 +166,20 @@ Rect Window::GetClientRect() const
     return Rect(0, GetWidth() - 1, 0, GetHeight() - 1);
 }
 
+String Window::GetAccessibleRangeText(bool) const
+{
+    return String("");
+}
+
+bool Window::TakeAccessibleValue(const String&)
+{
+    return false;
+}
+
+void Window::ConnectAccessibleValueChange(const Trackable&, std::function<void()>)
+{
+}
+
 void Window::SetText(Window* window, const String& text)
 {
     if (window != nullptr)

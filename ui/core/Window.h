@@ -16,6 +16,7 @@
 #include "controller/Object.h"
 #include "controller/PropertyHolder.h"
 #include "controller/Signal.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DragInfo.h"
 #include "ui/core/Geometry.h"
@@ -95,9 +96,53 @@ public:
     virtual Rect GetClientRect() const;
     virtual String GetTypeName() const { return String(); }
     virtual String GetAccessibleLabel() const { return String(); }
+    // How much of the window is one control, the one question behind IsContainer and
+    // IsPickedWhole: a container (plain windows, the default), a control whose inside is still
+    // windows of their own to the designer, or a control the designer picks whole.
+    enum class ControlKind { kContainer, kControl, kWholeControl };
+    virtual ControlKind GetControlKind() const { return ControlKind::kContainer; }
     // Whether the accessibility tree mirrors the window's children too: true for plain and
     // container windows, false for the interactive controls, which are mirrored whole.
-    virtual bool IsContainer() const { return true; }
+    bool IsContainer() const { return GetControlKind() == ControlKind::kContainer; }
+    // Whether the designer's hit test stops at the window instead of looking into its children.
+    bool IsPickedWhole() const { return GetControlKind() == ControlKind::kWholeControl; }
+
+    // What assistive clients read of the window and do with it; each control answers for itself
+    // and the defaults are a plain window's. The platform's accessibility server asks these.
+    virtual AccessibleRole GetAccessibleRole() const { return AccessibleRole::kClient; }
+    // The accessible name: the window name less the suffix its kind adds (" Button").
+    virtual String GetAccessibleName() const { return GetName(); }
+    // The value a client reads; a null String where the window has none.
+    virtual String GetAccessibleValueText() const { return String(); }
+    // The least (maximum false) or greatest value of the control's range as text; empty where it
+    // has no range.
+    virtual String GetAccessibleRangeText(bool maximum) const;
+    // Takes the text a client set as the value; false, and nothing changes, where the control
+    // cannot take it.
+    virtual bool TakeAccessibleValue(const String& text);
+    // The AccessibleState flags of the control's own state.
+    virtual uint32_t GetAccessibleStateFlags() const { return 0; }
+    // The key that edits or presses the control; none by default.
+    virtual std::optional<String> GetAccessibleShortcut() const { return std::nullopt; }
+    // The name of the default action; none by default.
+    virtual std::optional<String> GetAccessibleDefaultAction() const { return std::nullopt; }
+    // Runs the default action; false where the window has none that runs.
+    virtual bool DoAccessibleDefaultAction() { return false; }
+    // The rectangle a client locates the window by, in its own coordinates.
+    virtual Rect GetAccessibleRect() const { return GetClientRect(); }
+    // The same, moved into frame coordinates.
+    Rect GetAccessibleFrameRect() const { return GetAccessibleRect().Translated(GetFramePosition()); }
+    // The window a client is told holds the focus while this one holds it.
+    virtual Window* GetAccessibleFocus() { return this; }
+    // Calls the slot, for as long as the tracker lives, each time the value a client reads
+    // changes; nothing where the window has no value.
+    virtual void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot);
+    // The rows a list-like control shows as simple items; null for other windows.
+    virtual AccessibleItems* GetAccessibleItems() { return nullptr; }
+
+    // Whether the window is a text label whose "Text" property (SetText) is the text it shows:
+    // the animator types into such a window and leaves others' texts alone.
+    virtual bool TakesTypedText() const { return false; }
     // After the window animator wrote the animation value.
     virtual void OnAnimationValue() {}
     // PostCommand sends an invocation with the given sender to HandleCommand, whose

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/system/TickCount.h"
-#include "ui/controls/Text.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -116,15 +115,15 @@ uint32_t WindowAnimator::StartTyping(Tag tag, Window* window, uint32_t duration,
 {
     if (window == nullptr)
         return Complete(completion);
-    Text* const text = dynamic_cast<Text*>(window);
-    if (!enabled_ || duration == 0 || text == nullptr) {
+    const bool text = window->TakesTypedText();
+    if (!enabled_ || duration == 0 || !text) {
         window->SetAlpha(255);
-        if (text != nullptr)
-            text->SetText(to);
+        if (text)
+            Window::SetText(window, to);
         return Complete(completion);
     }
     window->SetAlpha(0);
-    text->SetText(from);
+    Window::SetText(window, from);
     Animation animation = Record(tag, window, duration, after);
     animation.text = true;
     animation.alpha = true;
@@ -259,12 +258,11 @@ bool WindowAnimator::Step(uint32_t id, Animation& animation, uint32_t now)
             return false;
     }
     if (animation.text) {
-        Text* const text = dynamic_cast<Text*>(window);
-        if (text == nullptr)
+        if (!window->TakesTypedText())
             return false;
         const uint32_t n =
             LinearMap<unsigned int>(elapsed, 0, span, animation.fromText.Length(), animation.toText.Length());
-        text->SetText(TypedPrefix(animation.toText, n));
+        Window::SetText(window, TypedPrefix(animation.toText, n));
         if (!stillHere())
             return false;
     }

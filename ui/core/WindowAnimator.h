@@ -71,8 +71,8 @@ public:
     // Bounds from inclusive rectangles; force animates even while the animator is off.
     uint32_t StartMove(Tag tag, Window* window, uint32_t duration, const Rect& from, const Rect& to,
                        After after = std::nullopt, OptionalCompletion completion = std::nullopt, bool force = false);
-    // For a UI::Text: the text grows from `from` to `to` while it fades in. Any other window only
-    // becomes opaque.
+    // For a text label (Window::TakesTypedText): the text grows from `from` to `to` while it fades
+    // in. Any other window only becomes opaque.
     uint32_t StartTyping(Tag tag, Window* window, uint32_t duration, const String& from, const String& to,
                          After after = std::nullopt, OptionalCompletion completion = std::nullopt);
     // Always animates, over kValueDurationMs: the window's animation value, followed by

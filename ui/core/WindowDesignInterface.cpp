@@ -5,15 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/controls/Button.h"
-#include "ui/controls/ComboBox.h"
 #include "ui/controls/DialogBase.h"
-#include "ui/controls/Edit.h"
-#include "ui/controls/Knob.h"
-#include "ui/controls/ListBox.h"
-#include "ui/controls/PixmapButton.h"
-#include "ui/controls/Slider.h"
-#include "ui/controls/SliderGroup.h"
 
 namespace Quendle {
 
@@ -141,11 +133,7 @@ bool Window::DesignInterface::SaveOption(const char* name) const
 
 bool WindowDesignInterface::IsControl() const
 {
-    const Window* const w = designed_;
-    return dynamic_cast<const ComboBox*>(w) != nullptr || dynamic_cast<const Knob*>(w) != nullptr ||
-           dynamic_cast<const ListBox*>(w) != nullptr || dynamic_cast<const PushButton*>(w) != nullptr ||
-           dynamic_cast<const PixmapButton*>(w) != nullptr || dynamic_cast<const Slider*>(w) != nullptr ||
-           dynamic_cast<const SliderGroup*>(w) != nullptr || dynamic_cast<const Edit*>(w) != nullptr;
+    return designed_ != nullptr && designed_->IsPickedWhole();
 }
 
 bool WindowDesignInterface::IsDialog() const

@@ -101,8 +101,8 @@ public:
     // The window's SaveLayout with the flag inverted.
     bool SaveLayout(bool flag) override;
     void OnLayoutLoaded() override;
-    // An atomic control (combo box, knob, list box, push or pixmap button, slider, slider group,
-    // edit) or one derived from one: the designer picks it whole, never its inner windows.
+    // Whether the window is a control the designer picks whole, never its inner windows: the
+    // window's own answer (Window::IsPickedWhole).
     bool IsControl() const override;
     // An in-window dialog (UI::Dialog::Base) or one derived from it.
     bool IsDialog() const override;

@@ -6,6 +6,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/EditorSettings.h"
 #include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/FreeTypeFontAGG.h"
 #include "ui/graphics/StringWidthCache.h"
@@ -35,7 +36,7 @@ bool StartsCharacter(uint8_t byte)
 Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
 {
     ++liveFonts;
-    const bool forced = Util::ConfigFile(Canvas::kSettingsKey).GetBool(Canvas::kForceSystemFontRendererValue, false);
+    const bool forced = Util::ConfigFile(kEditorSettingsKey).GetBool(kForceSystemFontRendererSetting, false);
     if (!forced && description_.renderer == 0) {
         FontDescription resolved = description_;
         if (resolved.renderMode == 2)

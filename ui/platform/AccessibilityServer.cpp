@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "QxBase/Util/FilePath.h"
-#include "controller/ParamTypes.h"
-#include "options/FileExplorerView.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/ComboBox.h"
-#include "ui/controls/ComboBoxPopup.h"
-#include "ui/controls/Edit.h"
-#include "ui/controls/Knob.h"
-#include "ui/controls/ListBox.h"
-#include "ui/controls/SliderGroup.h"
-#include "ui/controls/Text.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/platform/AccessibilityServerRoot.h"
@@ -23,19 +13,6 @@ namespace UI::Native {
 using namespace Win;
 
 namespace {
-
-template <class T>
-bool Is(const Window* window)
-{
-    return dynamic_cast<const T*>(window) != nullptr;
-}
-
-// Removes the suffix when the text ends with it, ASCII case aside.
-String Cut(const String& text, const char* suffix)
-{
-    const String tail(suffix);
-    return text.EndsWith(tail, false) ? text.Left(text.Length() - tail.Length()) : text;
-}
 
 HRESULT Reply(BSTR* out, const String& text)
 {
@@ -92,22 +69,24 @@ LONG Role(const Window* window)
 {
     if (window == nullptr)
         return ROLE_SYSTEM_DOCUMENT;
-    if (Is<Edit>(window))
+    switch (window->GetAccessibleRole()) {
+    case AccessibleRole::kText:
         return ROLE_SYSTEM_TEXT;
-    if (Is<CheckBox>(window))
+    case AccessibleRole::kCheckButton:
         return ROLE_SYSTEM_CHECKBUTTON;
-    if (Is<Button>(window))
+    case AccessibleRole::kPushButton:
         return ROLE_SYSTEM_PUSHBUTTON;
-    if (Is<SliderGroupBase>(window) || Is<Slider>(window))
+    case AccessibleRole::kSlider:
         return ROLE_SYSTEM_SLIDER;
-    if (Is<ListBox>(window) || Is<FileExplorerView>(window))
+    case AccessibleRole::kList:
         return ROLE_SYSTEM_LIST;
-    if (Is<ComboBox>(window))
+    case AccessibleRole::kComboBox:
         return ROLE_SYSTEM_COMBOBOX;
-    if (Is<ComboBoxPopup>(window))
-        return ROLE_SYSTEM_LIST;
-    if (Is<UI::Text>(window))
+    case AccessibleRole::kStaticText:
         return ROLE_SYSTEM_STATICTEXT;
+    case AccessibleRole::kClient:
+        break;
+    }
     return ROLE_SYSTEM_CLIENT;
 }
 
@@ -122,16 +101,11 @@ LONG State(Window* window)
             break;
         }
     }
-    if (const auto* box = dynamic_cast<const CheckBox*>(window); box != nullptr) {
-        if (box->IsChecked())
-            state |= STATE_SYSTEM_CHECKED;
-    } else if (const auto* button = dynamic_cast<const Button*>(window); button != nullptr) {
-        // A sticky button reports the pressed state as long as its flag says it is pressed.
-        const bool toggles =
-            button->GetMode() == Button::MODE_TOGGLEONMOUSEPRESS || button->GetMode() == Button::MODE_STICKY;
-        if (toggles && button->IsPressed())
-            state |= STATE_SYSTEM_PRESSED;
-    }
+    const uint32_t own = window->GetAccessibleStateFlags();
+    if ((own & AccessibleState::kChecked) != 0)
+        state |= STATE_SYSTEM_CHECKED;
+    if ((own & AccessibleState::kPressed) != 0)
+        state |= STATE_SYSTEM_PRESSED;
     if (!window->IsEnabled())
         state |= STATE_SYSTEM_READONLY;
     else if (!IsContainer(window))
@@ -139,38 +113,6 @@ LONG State(Window* window)
     if (window == GetAccessibleFocusWindow(window->GetFrame()))
         state |= STATE_SYSTEM_FOCUSED;
     return state;
-}
-
-// "Enter" where a key edits or presses the control; null where none does.
-std::optional<String> KeyboardShortcut(const Window* window)
-{
-    const bool enter = Is<Edit>(window) || Is<PushButton>(window) || Is<CheckBox>(window) || Is<ComboBox>(window) ||
-                       Is<SliderGroupBase>(window) || Is<Slider>(window);
-    return enter ? std::optional<String>("Enter") : std::nullopt;
-}
-
-std::optional<String> DefaultAction(const Window* window)
-{
-    if (Is<Edit>(window) || Is<SliderGroupBase>(window) || Is<Slider>(window))
-        return String("Edit");
-    if (Is<Button>(window))
-        return String("Press");
-    if (Is<ComboBox>(window))
-        return String("Expand");
-    return std::nullopt;
-}
-
-bool SetComboBoxValue(ComboBox& box, const String& text)
-{
-    const String wanted = text.ToLower();
-    const std::vector<String>& names = box.GetItemNames();
-    const auto found = std::find_if(names.begin(), names.end(), [&wanted](const String& name) {
-        return name.IndexOf(wanted.CString(), false).has_value();
-    });
-    if (found == names.end() || box.IsCommitting())
-        return false;
-    box.CommitSelection(static_cast<uint32_t>(found - names.begin()));
-    return true;
 }
 
 }  // namespace
@@ -191,76 +133,18 @@ bool IsContainer(const Window* window)
 
 String GetAccessibleName(Window* window)
 {
-    if (window == nullptr)
-        return String("");
-    const String name = window->GetName();
-    if (Is<PushButton>(window))
-        return Cut(Cut(name, " PushButton"), " Button");
-    if (const auto* radio = dynamic_cast<const RadioButton*>(window); radio != nullptr)
-        return radio->GetLabel() != nullptr ? radio->GetLabel()->GetText() : String("");
-    if (Is<Button>(window))
-        return Cut(name, " Button");
-    if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
-        if (const String label = group->GetLabelText(); !label.IsEmpty())
-            return label;
-    }
-    if (Is<SliderGroupBase>(window) || Is<Slider>(window))
-        return Cut(Cut(name, " Slider"), " SliderGroup");
-    if (Is<Edit>(window))
-        return Cut(Cut(name, " Edit"), " Text");
-    if (Is<ListBox>(window))
-        return Cut(name, " ListBox");
-    if (Is<UI::Text>(window))
-        return Cut(name, " Label");
-    if (Is<ComboBox>(window))
-        return Cut(name, " ComboBox");
-    if (Is<Knob>(window))
-        return Cut(name, " Knob");
-    return name;
+    return window != nullptr ? window->GetAccessibleName() : String("");
 }
-
 bool SetAccessibleValue(Window* window, const String& text)
 {
-    if (auto* edit = dynamic_cast<Edit*>(window); edit != nullptr) {
-        edit->SetText(text);
-        edit->editCommitted.Emit();
-        return true;
-    }
-    if (auto* group = dynamic_cast<SliderGroupBase*>(window); group != nullptr) {
-        const std::optional<float> value = text.ToFloat();
-        if (!value)
-            return false;
-        group->SetValue(*value);
-        return true;
-    }
-    if (auto* slider = dynamic_cast<Slider*>(window); slider != nullptr) {
-        const std::optional<uint32_t> position = text.ToUInt(10);
-        if (!position)
-            return false;
-        slider->SetPosition(*position);
-        slider->GetUserChangeSignal().Emit(*position);
-        return true;
-    }
-    if (auto* box = dynamic_cast<ComboBox*>(window); box != nullptr)
-        return SetComboBoxValue(*box, text);
-    if (auto* check = dynamic_cast<CheckBox*>(window); check != nullptr) {
-        const String lower = text.ToLower();
-        if (lower != String("true") && lower != String("false"))
-            return false;
-        check->SetChecked(lower == String("true"));
-        return true;
-    }
-    return false;
+    return window != nullptr && window->TakeAccessibleValue(text);
 }
 
 Rect GetWindowScreenRect(Window* window)
 {
     if (window == nullptr)
         return Rect(0, -1, 0, -1);
-    Rect rect = window->GetClientRect();
-    if (const auto* button = dynamic_cast<const Button*>(window); button != nullptr && !button->GetHitRect().IsEmpty())
-        rect = button->GetHitRect();
-    return rect.Translated(window->GetFramePosition()).Translated(ClientOrigin(window->GetFrame()));
+    return window->GetAccessibleFrameRect().Translated(ClientOrigin(window->GetFrame()));
 }
 
 Rect GetFrameScreenRect(Frame* frame)
@@ -276,9 +160,7 @@ Window* GetAccessibleFocusWindow(Frame* frame)
     if (frame == nullptr)
         return nullptr;
     Window* focus = frame->GetFocusWindow();
-    if (Is<Slider>(focus) && focus->GetParent() != nullptr)
-        return focus->GetParent();
-    return focus;
+    return focus != nullptr ? focus->GetAccessibleFocus() : nullptr;
 }
 
 VARIANT ChildVariant(LONG id)
@@ -323,19 +205,8 @@ AccessibilityServer::~AccessibilityServer()
 void AccessibilityServer::ConnectValueChange()
 {
     // The slot lives as long as this object's tracker; the connection itself is not kept.
-    const auto changed = [this] { OnValueChanged(); };
-    if (auto* group = dynamic_cast<SliderGroupBase*>(window_); group != nullptr)
-        group->GetChangeSignal().Connect(*this, changed);
-    else if (auto* slider = dynamic_cast<Slider*>(window_); slider != nullptr)
-        slider->GetUserChangeSignal().Connect(*this, changed);
-    else if (auto* list = dynamic_cast<ListBox*>(window_); list != nullptr)
-        list->GetSelectionChangedSignal().Connect(*this, changed);
-    else if (auto* files = dynamic_cast<FileExplorerView*>(window_); files != nullptr)
-        files->GetChangeSignal().Connect(*this, changed);
-    else if (auto* box = dynamic_cast<ComboBox*>(window_); box != nullptr)
-        box->GetChangedSignal().Connect(*this, changed);
-    else if (auto* popup = dynamic_cast<ComboBoxPopup*>(window_); popup != nullptr)
-        popup->GetKeyboardHighlightSignal().Connect(*this, changed);
+    if (window_ != nullptr)
+        window_->ConnectAccessibleValueChange(*this, [this] { OnValueChanged(); });
 }
 
 void AccessibilityServer::OnValueChanged()
@@ -357,12 +228,13 @@ void AccessibilityServer::SyncWindow(Window* window, AccessibilityServerRootWin3
     if (found != children_.end()) {
         server = (*found)->Get();
     } else {
-        if (Is<ListBox>(window))
-            server = new AccessibilityServerListBox(this, window, root);
-        else if (Is<ComboBoxPopup>(window))
-            server = new AccessibilityServerComboBoxPopup(this, window, root);
-        else
+        const AccessibleItems* const items = window != nullptr ? window->GetAccessibleItems() : nullptr;
+        if (items == nullptr)
             server = new AccessibilityServer(this, window, root);
+        else if (items->GetAccessibleItemsKind() == AccessibleItems::Kind::kList)
+            server = new AccessibilityServerListBox(this, window, root);
+        else
+            server = new AccessibilityServerComboBoxPopup(this, window, root);
         children_.push_back(std::make_shared<Util::COM_ptr<AccessibilityServer>>(
             Util::COM_ptr<AccessibilityServer>::AddingReference(server)));
     }
@@ -450,31 +322,7 @@ Rect AccessibilityServer::GetOwnScreenRect() const
 
 String AccessibilityServer::GetOwnValue() const
 {
-    Window* window = window_;
-    if (const auto* edit = dynamic_cast<const Edit*>(window); edit != nullptr)
-        return edit->GetText();
-    if (const auto* push = dynamic_cast<const PushButton*>(window); push != nullptr)
-        return push->GetCaptionText();
-    if (const auto* check = dynamic_cast<const CheckBox*>(window); check != nullptr)
-        return String(check->IsChecked() ? "1" : "0");
-    if (const auto* list = dynamic_cast<const ListBox*>(window); list != nullptr)
-        return list->GetSelection() ? list->GetItemText(*list->GetSelection()) : String("No selection");
-    if (const auto* files = dynamic_cast<const FileExplorerView*>(window); files != nullptr) {
-        const std::optional<String> name = files->GetSelectedItemName();
-        return name ? FilePath(*name).BaseName() : String("No selection");
-    }
-    if (const auto* box = dynamic_cast<const ComboBox*>(window); box != nullptr) {
-        return box->GetSelectedItemName().value_or(String("No selection"));
-    }
-    if (const auto* group = dynamic_cast<const SliderGroupBase*>(window); group != nullptr) {
-        const float value = group->GetParam() != nullptr ? group->GetParam()->GetValue() : 0.0f;
-        return String("%1").Arg(String::Number(value, 1));
-    }
-    if (const auto* text = dynamic_cast<const UI::Text*>(window); text != nullptr)
-        return text->GetText();
-    if (const auto* slider = dynamic_cast<const Slider*>(window); slider != nullptr)
-        return String("%1").Arg(slider->GetPosition());
-    return String();
+    return window_ != nullptr ? window_->GetAccessibleValueText() : String();
 }
 
 HRESULT AccessibilityServer::get_accParent(IDispatch** parent)
@@ -542,16 +390,8 @@ HRESULT AccessibilityServer::get_accValue(VARIANT child, BSTR* value)
     if (const HRESULT checked = Check(child, value); checked != S_OK)
         return checked;
     if (child.lVal == DISPID_ACC_RANGE_MINIMUM || child.lVal == DISPID_ACC_RANGE_MAXIMUM) {
-        const bool minimum = child.lVal == DISPID_ACC_RANGE_MINIMUM;
-        if (const auto* group = dynamic_cast<const SliderGroupBase*>(window_); group != nullptr) {
-            if (group->GetParam() == nullptr)
-                return Reply(value, String(""));
-            const auto range = group->GetParam()->GetRange();
-            return Reply(value, String("%1").Arg(String::Number(minimum ? range.minimum : range.maximum)));
-        }
-        if (const auto* slider = dynamic_cast<const Slider*>(window_); slider != nullptr)
-            return Reply(value, minimum ? String("0") : String("%1").Arg(slider->GetRange()));
-        return Reply(value, String(""));
+        const bool maximum = child.lVal == DISPID_ACC_RANGE_MAXIMUM;
+        return Reply(value, window_ != nullptr ? window_->GetAccessibleRangeText(maximum) : String(""));
     }
     if (child.lVal != CHILDID_SELF)
         return Forward(child,
@@ -617,7 +457,7 @@ HRESULT AccessibilityServer::get_accKeyboardShortcut(VARIANT child, BSTR* shortc
         });
     if (window_ == nullptr)
         return E_FAIL;
-    const std::optional<String> key = KeyboardShortcut(window_);
+    const std::optional<String> key = window_->GetAccessibleShortcut();
     return key ? Reply(shortcut, *key) : NoText(shortcut);
 }
 
@@ -659,7 +499,7 @@ HRESULT AccessibilityServer::get_accDefaultAction(VARIANT child, BSTR* action)
         return Forward(child, [action](AccessibilityServer& server, VARIANT self) {
             return server.get_accDefaultAction(self, action);
         });
-    const std::optional<String> text = window_ != nullptr ? DefaultAction(window_) : std::nullopt;
+    const std::optional<String> text = window_ != nullptr ? window_->GetAccessibleDefaultAction() : std::nullopt;
     return text ? Reply(action, *text) : NoText(action);
 }
 
@@ -719,11 +559,7 @@ HRESULT AccessibilityServer::accDoDefaultAction(VARIANT child)
     if (child.lVal != CHILDID_SELF)
         return Forward(child,
                        [](AccessibilityServer& server, VARIANT self) { return server.accDoDefaultAction(self); });
-    auto* button = dynamic_cast<Button*>(window_);
-    if (button == nullptr)
-        return DISP_E_MEMBERNOTFOUND;
-    button->Click();
-    return S_OK;
+    return window_ != nullptr && window_->DoAccessibleDefaultAction() ? S_OK : DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT AccessibilityServer::put_accName(VARIANT, BSTR)
@@ -748,79 +584,48 @@ HRESULT AccessibilityServer::put_accValue(VARIANT child, BSTR value)
 
 namespace {
 
-// How each list-like window gives its items: their count, the name of item id (1 to n; none
-// where the id names no item), and an item's rectangle on the screen.
-template <class T>
-struct ItemsOf;
-
-template <>
-struct ItemsOf<ListBox> {
-    static uint32_t Count(const ListBox& list) { return list.GetItemCount(); }
-    // An id beyond the items names the empty text.
-    static std::optional<String> Name(const ListBox& list, LONG id)
-    {
-        return list.GetItemText(static_cast<uint32_t>(id) - 1);
-    }
-    static Rect ScreenRect(ListBox& list, uint32_t index) { return GetWindowScreenRect(list.GetItem(index)); }
-};
-
-template <>
-struct ItemsOf<ComboBoxPopup> {
-    static uint32_t Count(const ComboBoxPopup& popup) { return popup.GetItemCount(); }
-    static std::optional<String> Name(const ComboBoxPopup& popup, LONG id)
-    {
-        if (id < 1 || static_cast<uint32_t>(id) > Count(popup))
-            return std::nullopt;
-        return popup.GetComboBox()->GetItemNames()[static_cast<size_t>(id) - 1];
-    }
-    // The row inside the list, moved to where the list is on the screen.
-    static Rect ScreenRect(ComboBoxPopup& popup, uint32_t index)
-    {
-        const Rect list = GetWindowScreenRect(&popup);
-        return popup.GetItemRect(index).Translated(Point(list.x1, list.y1));
-    }
-};
+// Item `index`'s row on the screen.
+Rect ItemScreenRect(const Window& window, const AccessibleItems& items, uint32_t index)
+{
+    return items.GetAccessibleItemFrameRect(index).Translated(ClientOrigin(window.GetFrame()));
+}
 
 }  // namespace
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::CheckItems(const void* output, T** window) const
+HRESULT AccessibilityServerItems::CheckItems(const void* output, AccessibleItems** items) const
 {
     if (output == nullptr)
         return E_INVALIDARG;
     if (GetFrame() == nullptr)
         return E_FAIL;
-    *window = dynamic_cast<T*>(GetWindow());
-    return *window != nullptr ? S_OK : E_FAIL;
+    *items = GetWindow() != nullptr ? GetWindow()->GetAccessibleItems() : nullptr;
+    return *items != nullptr ? S_OK : E_FAIL;
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::ForChild(const VARIANT& child, const void* output,
-                                              const std::function<HRESULT()>& own,
-                                              const std::function<HRESULT(T&, LONG)>& item) const
+HRESULT AccessibilityServerItems::ForChild(const VARIANT& child, const void* output,
+                                           const std::function<HRESULT()>& own,
+                                           const std::function<HRESULT(AccessibleItems&, LONG)>& item) const
 {
     if (child.vt != VT_I4)
         return E_INVALIDARG;
     if (child.lVal == CHILDID_SELF)
         return own();
-    T* window = nullptr;
-    if (const HRESULT checked = CheckItems(output, &window); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(output, &items); checked != S_OK)
         return checked;
-    return item(*window, child.lVal);
+    return item(*items, child.lVal);
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accChildCount(LONG* count)
+HRESULT AccessibilityServerItems::get_accChildCount(LONG* count)
 {
-    T* window = nullptr;
-    if (const HRESULT checked = CheckItems(count, &window); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(count, &items); checked != S_OK)
         return checked;
-    *count = static_cast<LONG>(ItemsOf<T>::Count(*window));
+    *count = static_cast<LONG>(items->GetAccessibleItemCount());
     return S_OK;
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accChild(VARIANT child, IDispatch** object)
+HRESULT AccessibilityServerItems::get_accChild(VARIANT child, IDispatch** object)
 {
     if (child.vt != VT_I4 || object == nullptr)
         return E_INVALIDARG;
@@ -828,109 +633,96 @@ HRESULT AccessibilityServerItems<T>::get_accChild(VARIANT child, IDispatch** obj
     return S_FALSE;
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accName(VARIANT child, BSTR* name)
+HRESULT AccessibilityServerItems::get_accName(VARIANT child, BSTR* name)
 {
     return ForChild(
         child, name, [&] { return AccessibilityServer::get_accName(child, name); },
-        [&](T& window, LONG id) {
-            const std::optional<String> text = ItemsOf<T>::Name(window, id);
+        [&](AccessibleItems& items, LONG id) {
+            const std::optional<String> text = items.GetAccessibleItemName(id);
             return text ? Reply(name, *text) : E_INVALIDARG;
         });
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accValue(VARIANT child, BSTR* value)
+HRESULT AccessibilityServerItems::get_accValue(VARIANT child, BSTR* value)
 {
     if (child.vt == VT_I4 && child.lVal != CHILDID_SELF)
         return get_accName(child, value);
     return AccessibilityServer::get_accValue(child, value);
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accDescription(VARIANT child, BSTR* description)
+HRESULT AccessibilityServerItems::get_accDescription(VARIANT child, BSTR* description)
 {
     return ForChild(
         child, description, [&] { return AccessibilityServer::get_accDescription(child, description); },
-        [&](T&, LONG) { return NoText(description); });
+        [&](AccessibleItems&, LONG) { return NoText(description); });
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accRole(VARIANT child, VARIANT* role)
+HRESULT AccessibilityServerItems::get_accRole(VARIANT child, VARIANT* role)
 {
     return ForChild(
         child, role, [&] { return AccessibilityServer::get_accRole(child, role); },
-        [&](T&, LONG) { return Number(role, ROLE_SYSTEM_LISTITEM); });
+        [&](AccessibleItems&, LONG) { return Number(role, ROLE_SYSTEM_LISTITEM); });
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::get_accKeyboardShortcut(VARIANT, BSTR* shortcut)
+HRESULT AccessibilityServerItems::get_accKeyboardShortcut(VARIANT, BSTR* shortcut)
 {
     if (shortcut != nullptr)
         *shortcut = nullptr;
     return S_FALSE;
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
+HRESULT AccessibilityServerItems::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
 {
     const bool outputs = left != nullptr && top != nullptr && width != nullptr && height != nullptr;
     return ForChild(
         child, outputs ? left : nullptr,
         [&] { return AccessibilityServer::accLocation(left, top, width, height, child); },
-        [&](T& window, LONG id) {
-            if (id < 1 || static_cast<uint32_t>(id) > ItemsOf<T>::Count(window))
+        [&](AccessibleItems& items, LONG id) {
+            if (id < 1 || static_cast<uint32_t>(id) > items.GetAccessibleItemCount())
                 return E_INVALIDARG;
-            return Location(left, top, width, height, ItemsOf<T>::ScreenRect(window, static_cast<uint32_t>(id) - 1));
+            return Location(left, top, width, height,
+                            ItemScreenRect(*GetWindow(), items, static_cast<uint32_t>(id) - 1));
         });
 }
 
-template <class T>
-HRESULT AccessibilityServerItems<T>::accHitTest(LONG x, LONG y, VARIANT* child)
+HRESULT AccessibilityServerItems::accHitTest(LONG x, LONG y, VARIANT* child)
 {
-    T* window = nullptr;
-    if (const HRESULT checked = CheckItems(child, &window); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(child, &items); checked != S_OK)
         return checked;
     const Point point(x, y);
-    if (!GetWindowScreenRect(window).Contains(point))
+    if (!GetWindowScreenRect(GetWindow()).Contains(point))
         return Empty(child, S_FALSE);
-    for (uint32_t i = 0; i < ItemsOf<T>::Count(*window); ++i) {
-        if (ItemsOf<T>::ScreenRect(*window, i).Contains(point))
+    for (uint32_t i = 0; i < items->GetAccessibleItemCount(); ++i) {
+        if (ItemScreenRect(*GetWindow(), *items, i).Contains(point))
             return Number(child, static_cast<LONG>(i + 1));
     }
     return Number(child, CHILDID_SELF);
 }
 
-template class AccessibilityServerItems<ListBox>;
-template class AccessibilityServerItems<ComboBoxPopup>;
+HRESULT AccessibilityServerItems::ItemState(VARIANT child, VARIANT* state)
+{
+    return ForChild(
+        child, state, [&] { return AccessibilityServer::get_accState(child, state); },
+        [&](AccessibleItems& items, LONG id) {
+            return Number(state,
+                          STATE_SYSTEM_SELECTABLE | (items.IsAccessibleItemSelected(id) ? STATE_SYSTEM_SELECTED : 0));
+        });
+}
 
 // The list box's server.
 
 HRESULT AccessibilityServerListBox::get_accState(VARIANT child, VARIANT* state)
 {
-    return ForChild(
-        child, state, [&] { return AccessibilityServer::get_accState(child, state); },
-        [&](ListBox& list, LONG id) {
-            const ListBoxItem* item = list.GetItem(static_cast<uint32_t>(id) - 1);
-            return Number(
-                state, STATE_SYSTEM_SELECTABLE | (item != nullptr && item->IsSelected() ? STATE_SYSTEM_SELECTED : 0));
-        });
+    return ItemState(child, state);
 }
 
 HRESULT AccessibilityServerListBox::get_accSelection(VARIANT* children)
 {
-    ListBox* list = nullptr;
-    if (const HRESULT checked = CheckItems(children, &list); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(children, &items); checked != S_OK)
         return checked;
-    std::vector<uint32_t> selected;
-    if (list->IsMultiSelection()) {
-        for (uint32_t i = 0; i < list->GetItemCount(); ++i) {
-            if (list->GetItem(i)->IsSelected())
-                selected.push_back(i);
-        }
-    } else if (list->GetSelection()) {
-        selected.push_back(*list->GetSelection());
-    }
+    const std::vector<uint32_t> selected = items->GetAccessibleSelection();
     if (selected.empty())
         return Empty(children);
     if (selected.size() > 1)
@@ -956,33 +748,27 @@ HRESULT AccessibilityServerComboBoxPopup::get_accValue(VARIANT child, BSTR* valu
 {
     if (child.vt != VT_I4 || child.lVal != CHILDID_SELF)
         return AccessibilityServerItems::get_accValue(child, value);
-    ComboBoxPopup* popup = nullptr;
-    if (const HRESULT checked = CheckItems(value, &popup); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(value, &items); checked != S_OK)
         return checked;
-    const std::optional<uint32_t> current = popup->GetHoverIndex();
+    const std::vector<uint32_t> current = items->GetAccessibleSelection();
     const std::optional<String> name =
-        current ? ItemsOf<ComboBoxPopup>::Name(*popup, static_cast<LONG>(*current) + 1) : std::nullopt;
+        current.empty() ? std::nullopt : items->GetAccessibleItemName(static_cast<LONG>(current.front()) + 1);
     return name ? Reply(value, *name) : NoText(value);
 }
 
 HRESULT AccessibilityServerComboBoxPopup::get_accState(VARIANT child, VARIANT* state)
 {
-    return ForChild(
-        child, state, [&] { return AccessibilityServer::get_accState(child, state); },
-        [&](ComboBoxPopup& popup, LONG id) {
-            const std::optional<uint32_t> current = popup.GetHoverIndex();
-            const bool selected = current && int64_t{*current} + 1 == id;
-            return Number(state, STATE_SYSTEM_SELECTABLE | (selected ? STATE_SYSTEM_SELECTED : 0));
-        });
+    return ItemState(child, state);
 }
 
 HRESULT AccessibilityServerComboBoxPopup::get_accSelection(VARIANT* children)
 {
-    ComboBoxPopup* popup = nullptr;
-    if (const HRESULT checked = CheckItems(children, &popup); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(children, &items); checked != S_OK)
         return checked;
-    const std::optional<uint32_t> current = popup->GetHoverIndex();
-    return current ? Number(children, static_cast<LONG>(*current + 1)) : Empty(children);
+    const std::vector<uint32_t> current = items->GetAccessibleSelection();
+    return current.empty() ? Empty(children) : Number(children, static_cast<LONG>(current.front() + 1));
 }
 
 HRESULT AccessibilityServerComboBoxPopup::get_accDefaultAction(VARIANT child, BSTR* action)
@@ -996,17 +782,16 @@ HRESULT AccessibilityServerComboBoxPopup::accDoDefaultAction(VARIANT child)
 {
     if (child.vt != VT_I4)
         return E_INVALIDARG;
-    ComboBoxPopup* popup = nullptr;
-    if (const HRESULT checked = CheckItems(&child, &popup); checked != S_OK)
+    AccessibleItems* items = nullptr;
+    if (const HRESULT checked = CheckItems(&child, &items); checked != S_OK)
         return checked;
-    if (child.lVal != CHILDID_SELF) {
-        if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > popup->GetItemCount())
-            return E_INVALIDARG;
-        popup->ChooseItem(static_cast<uint32_t>(child.lVal) - 1);
-    } else if (const std::optional<uint32_t> current = popup->GetHoverIndex()) {
-        popup->ChooseItem(*current);
+    if (child.lVal == CHILDID_SELF) {
+        items->ChooseAccessibleItem(std::nullopt);
+        return S_OK;
     }
-    popup->Close();
+    if (child.lVal < 1 || static_cast<uint32_t>(child.lVal) > items->GetAccessibleItemCount())
+        return E_INVALIDARG;
+    items->ChooseAccessibleItem(static_cast<uint32_t>(child.lVal) - 1);
     return S_OK;
 }
 

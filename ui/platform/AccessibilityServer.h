@@ -14,9 +14,8 @@
 
 namespace UI {
 
-class ComboBoxPopup;
+class AccessibleItems;
 class Frame;
-class ListBox;
 class Window;
 
 namespace Native {
@@ -130,11 +129,10 @@ private:
     Children children_;
 };
 
-// What the item variants share: the rows of a list-like window T (a list box, a combo popup) are
-// the simple items 1 to n, not objects of their own, and every non-zero child id is taken as an
-// item id. What differs between the two lies in how T gives its items (AccessibilityServer.cpp)
-// and in the operations each variant answers itself.
-template <class T>
+// What the item variants share: the rows of a list-like window (a list box, a combo popup: one
+// that hands out AccessibleItems) are the simple items 1 to n, not objects of their own, and every
+// non-zero child id is taken as an item id. The window answers for its items; what differs between
+// the two variants lies in the operations each answers itself.
 class AccessibilityServerItems : public AccessibilityServer {
 public:
     using AccessibilityServer::AccessibilityServer;
@@ -151,20 +149,19 @@ public:
     Win::HRESULT accHitTest(Win::LONG x, Win::LONG y, Win::VARIANT* child) override;
 
 protected:
-    // E_INVALIDARG for a null output, E_FAIL without a frame or when the window is no T.
-    Win::HRESULT CheckItems(const void* output, T** window) const;
+    // E_INVALIDARG for a null output, E_FAIL without a frame or when the window has no items.
+    Win::HRESULT CheckItems(const void* output, AccessibleItems** items) const;
     // The guard of an operation on one child: E_INVALIDARG for a child that is not VT_I4; the
     // server's own id answers as the plain server (`own`); an item id reaches `item` with the
-    // window once CheckItems passed.
+    // window's items once CheckItems passed.
     Win::HRESULT ForChild(const Win::VARIANT& child, const void* output, const std::function<Win::HRESULT()>& own,
-                          const std::function<Win::HRESULT(T&, Win::LONG)>& item) const;
+                          const std::function<Win::HRESULT(AccessibleItems&, Win::LONG)>& item) const;
+    // An item's state: selectable, and selected as the window says.
+    Win::HRESULT ItemState(Win::VARIANT child, Win::VARIANT* state);
 };
 
-extern template class AccessibilityServerItems<ListBox>;
-extern template class AccessibilityServerItems<ComboBoxPopup>;
-
 // The server of a list box: an item is selected as its row is.
-class AccessibilityServerListBox final : public AccessibilityServerItems<ListBox> {
+class AccessibilityServerListBox final : public AccessibilityServerItems {
 public:
     using AccessibilityServerItems::AccessibilityServerItems;
 
@@ -176,7 +173,7 @@ public:
 
 // The server of a combo box's list: its items are the combo box's names, the highlighted one is
 // the selection, and the default action chooses an item and closes the list.
-class AccessibilityServerComboBoxPopup final : public AccessibilityServerItems<ComboBoxPopup> {
+class AccessibilityServerComboBoxPopup final : public AccessibilityServerItems {
 public:
     using AccessibilityServerItems::AccessibilityServerItems;
 

@@ -2,7 +2,6 @@
 
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/Slider.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -48,9 +47,7 @@ void AccessibilityServerRootWin32::FocusChanged(Window* window)
 {
     if (GetFrame() == nullptr)
         return;
-    Window* named = window;
-    if (dynamic_cast<Slider*>(window) != nullptr && window->GetParent() != nullptr)
-        named = window->GetParent();
+    Window* const named = window != nullptr ? window->GetAccessibleFocus() : nullptr;
     NotifyWinEvent(EVENT_OBJECT_FOCUS, NativeWindowOf(GetFrame()), OBJID_CLIENT, ChildIdOf(named));
 }
 

@@ -8,8 +8,10 @@
 #include "platform/system/TickCount.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/controls/Hyperlink.h"
 #include "ui/controls/Text.h"
 #include "ui/core/WindowAnimator.h"
+#include "ui/proper/CorvelLabel.h"
 
 namespace {
 
@@ -179,6 +181,29 @@ TEST_F(Animator, TypingGainsAByteAboutEveryTenMillisecondsAndNeverSplitsACharact
     EXPECT_EQ(animator.StartTyping(std::nullopt, a, 70, "", "x", std::nullopt, Note("typed")), 0u);
     EXPECT_EQ(a->GetOwnAlpha(), 255);
     EXPECT_EQ(done, std::vector<std::string>{"typed"});
+}
+
+TEST_F(Animator, OnlyTextLabelsAreTypedIntoAndAnotherWindowsTextPropertyStays)
+{
+    // A link has a "Text" property of its own, yet it is no label: typing leaves it alone.
+    auto* link = new UI::Hyperlink(&f.frame, nullptr, "link", "kept", "https://example.com/", "");
+    link->SetAlpha(0);
+    EXPECT_EQ(animator.StartTyping(std::nullopt, link, 70, "", "typed"), 0u);
+    EXPECT_EQ(link->GetStringProperty("Text"), String("kept"));
+    EXPECT_EQ(link->GetOwnAlpha(), 255);
+    animator.SetEnabled(false);
+    animator.StartTyping(std::nullopt, link, 70, "", "typed");
+    EXPECT_EQ(link->GetStringProperty("Text"), String("kept")) << "nor at once while the animator is off";
+
+    // A label of a derived family is a label all the same.
+    auto* label = new UI::CorvelLabel(&f.frame, nullptr, "label", "old");
+    animator.StartTyping(std::nullopt, label, 70, "", "new");
+    EXPECT_EQ(label->GetText(), "new") << "the animator is off: the whole text at once";
+    animator.SetEnabled(true);
+    animator.StartTyping(std::nullopt, label, 30, "", "abc");
+    EXPECT_EQ(label->GetText(), "");
+    TickAt(20);
+    EXPECT_EQ(label->GetText(), "ab");
 }
 
 TEST_F(Animator, AValueRunsHalfASecondAndTellsTheWindowEachStep)

@@ -689,6 +689,79 @@ TEST_F(AccessibilityTree, TheFramesEndDisconnectsEveryServer)
 
 // Mutated values and ids from a client: an answer for each, never a crash, and a control left as
 // it was when it refuses the text.
+// A window of no control family that answers assistive clients itself, as a view of a higher
+// layer may: the server must take every answer from the window, not from its class.
+class SelfDescribed : public Window {
+public:
+    using Window::Window;
+    ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    UI::AccessibleRole GetAccessibleRole() const override { return UI::AccessibleRole::kSlider; }
+    String GetAccessibleName() const override { return "Spread"; }
+    String GetAccessibleValueText() const override { return value; }
+    String GetAccessibleRangeText(bool maximum) const override { return maximum ? "9" : "1"; }
+    bool TakeAccessibleValue(const String& text) override
+    {
+        if (text.IsEmpty())
+            return false;
+        value = text;
+        changed.Emit();
+        return true;
+    }
+    uint32_t GetAccessibleStateFlags() const override { return UI::AccessibleState::kPressed; }
+    std::optional<String> GetAccessibleShortcut() const override { return String("Space"); }
+    std::optional<String> GetAccessibleDefaultAction() const override { return String("Nudge"); }
+    bool DoAccessibleDefaultAction() override { return ++nudges > 0; }
+    Rect GetAccessibleRect() const override { return Rect(2, 5, 3, 4); }
+    void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override
+    {
+        changed.Connect(tracker, std::move(slot));
+    }
+
+    String value = "3";
+    int nudges = 0;
+    Signal<> changed;
+};
+
+TEST_F(AccessibilityTree, AWindowOutsideTheControlFamiliesIsServedAsItAnswers)
+{
+    Window panel(&frame, nullptr, "Panel");
+    auto* own = new SelfDescribed(&frame, &panel, "Spread Dial");
+    own->SetBounds(20, 30, 40, 40);
+    Window* inside = new Window(&frame, own, "Inside");
+    AccessibilityServer* server = ServerOf(own);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(ServerOf(inside), nullptr) << "a control is mirrored alone";
+
+    EXPECT_EQ(Role(server), ROLE_SYSTEM_SLIDER);
+    EXPECT_EQ(Name(server), "Spread");
+    EXPECT_EQ(Value(server), std::make_pair(S_OK, std::string("3")));
+    EXPECT_EQ(Value(server, DISPID_ACC_RANGE_MINIMUM), std::make_pair(S_OK, std::string("1")));
+    EXPECT_EQ(Value(server, DISPID_ACC_RANGE_MAXIMUM), std::make_pair(S_OK, std::string("9")));
+    EXPECT_EQ(State(server), STATE_SYSTEM_PRESSED | STATE_SYSTEM_FOCUSABLE);
+    BSTR text = nullptr;
+    EXPECT_EQ(server->get_accKeyboardShortcut(self, &text), S_OK);
+    EXPECT_EQ(Narrow(text), "Space");
+    EXPECT_EQ(server->get_accDefaultAction(self, &text), S_OK);
+    EXPECT_EQ(Narrow(text), "Nudge");
+    EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
+    EXPECT_EQ(own->nudges, 1);
+    LONG left = 0;
+    LONG top = 0;
+    LONG width = 0;
+    LONG height = 0;
+    EXPECT_EQ(server->accLocation(&left, &top, &width, &height, self), S_OK);
+    EXPECT_EQ(std::vector<LONG>({left, top, width, height}), std::vector<LONG>({122, 83, 4, 2}))
+        << "its own rectangle, moved by its place in the frame and the frame's on the screen";
+
+    events.Clear();
+    EXPECT_EQ(Put(server, "7"), S_OK);
+    EXPECT_EQ(Value(server), std::make_pair(S_OK, std::string("7")));
+    EXPECT_EQ(events.Events(),
+              (std::vector<WinEvent>{{EVENT_OBJECT_VALUECHANGE, native, OBJID_CLIENT, ChildIdOf(own)}}));
+    EXPECT_EQ(Put(server, ""), E_INVALIDARG) << "the window refused it";
+    EXPECT_EQ(own->value, "7");
+}
+
 TEST_F(AccessibilityTree, BadValuesAndIdsAreAnsweredWithoutHarm)
 {
     Window panel(&frame, nullptr, "Panel");
