@@ -1162,6 +1162,46 @@ Context::PelluxContextBase* Plugin::GetEditorContext()
     return dynamic_cast<Context::PelluxContextBase*>(context_.get());
 }
 
+PluginEditorSide::HostIdentity Plugin::IdentifyHost()
+{
+    if (!HostVersion())
+        GetHostName();
+    return {HostName(), HostVersion()};
+}
+
+void Plugin::AttachEditorCanvas(UI::Canvas& canvas)
+{
+    if (Context::PelluxContextBase* context = GetEditorContext())
+        context->RegisterKeyValueRoots(&canvas);
+    else
+        context_->SetCanvas(&canvas);
+}
+
+void Plugin::DetachEditorCanvas()
+{
+    if (Context::PelluxContextBase* context = GetEditorContext())
+        context->UnregisterKeyValueRoots();
+    context_->SetCanvas(nullptr);
+}
+
+void Plugin::AfterEditorClosed()
+{
+    if (transform_)
+        transform_->GetDSPSet().Refresh();
+    // No answer of a command the editor started may reach it now.
+    CancelTrackedCommands(false);
+    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
+    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
+    // every opening would leave its own behind.
+    if (transform_)
+        transform_->GetDSPSet().CompleteCommands();
+}
+
+int32_t Plugin::SendParameterGroupNotice(HostProtocol::ParameterGroupNoticeBlock& notice)
+{
+    return CallHost(HostProtocol::kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
+}
+
 UI::MainPluginWindow* Plugin::MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
                                              const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState)
 {

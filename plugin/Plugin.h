@@ -133,7 +133,7 @@ public:
     static void Destroy(Plugin* plugin);
     // [ui-thread] Runs the step once the host's call that runs on this thread has left its locks,
     // before it returns (a box the user answers holds no lock meanwhile); at once outside a call.
-    void RunOutsideLocks(std::function<void()> step);
+    void RunOutsideLocks(std::function<void()> step) override;
 
     // [ui-thread] Host selector 3; the host's answer.
     int32_t SendHostNotice();
@@ -233,7 +233,7 @@ public:
     bool OpenHelpFile();
     // [ui-thread] Watches the files that "reinstantiate.txt" in the canvas's resource-override
     // folder names; each change asks the host to make the instance anew.
-    void WatchReinstantiateFiles();
+    void WatchReinstantiateFiles() override;
     UI::FileChangeChecker* GetFileWatcher() const { return fileWatcher_.get(); }
 
     // ---- UI::EditorPlugin ----
@@ -261,7 +261,7 @@ public:
 
     // ---- the host parameters (selectors 8 to 15 reach them through the core) ----
     // Null while the instance has no transform.
-    const HostParameters* GetHostParameters() const { return hostParameters_.get(); }
+    const HostParameters* GetHostParameters() const override { return hostParameters_.get(); }
     // [ui-thread] Asked before every host set of the automatable list (selector 11); an empty
     // function removes it.
     void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor);
@@ -299,7 +299,7 @@ public:
     void NotifyHistoryActivity() override;
     // [ui-thread] The open editor's native window, or null when it closes (which lets the next
     // opening be told again).
-    void SetEditorWindow(Win::HWND window);
+    void SetEditorWindow(Win::HWND window) override;
     Win::HWND GetEditorWindow() const { return editorWindow_; }
 
     // ---- StateChunk::Instance ----
@@ -332,7 +332,7 @@ public:
     const LatencyReporter& GetLatencyReporter() const { return latency_; }
 
     // The instance's usage analytics; selector 6 flushes its queue.
-    Analytics::AnalyticsManager& GetAnalytics() const { return *analytics_; }
+    Analytics::AnalyticsManager& GetAnalytics() const override { return *analytics_; }
 
     // [ui-thread] The instance's idle work (deferred refreshes, the transform's and the DSP set's
     // idle work, a pending UI-side latency report); nothing before selector 5. The idle timer runs
@@ -356,7 +356,7 @@ public:
     static DSP::HostTransport ReadTransport(const HostProtocol::TransportBlock& record);
 
     // The allocation record (selector 2) and the block-size log of the buffer-size dialog.
-    InstanceDiagnostics& GetDiagnostics() { return diagnostics_; }
+    InstanceDiagnostics& GetDiagnostics() override { return diagnostics_; }
 
     // ---- UI::OptionsPlugin: what the host dialogs read and set ----
     bool IsDelayCompensationEnabled() const override { return latency_.IsCompensationEnabled(); }
@@ -378,8 +378,9 @@ public:
 
 protected:
     // [ui-thread] The main window that an opening puts in the parent: the factory's.
-    virtual UI::MainPluginWindow* MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
-                                                 const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
+    virtual UI::MainPluginWindow* MakeMainWindow(
+        Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
+        const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState) override;
 
 private:
     // [the editor's thread, or any without an editor elsewhere] The end of selector 7.
@@ -391,8 +392,6 @@ private:
     // instance locks that the calling thread's host calls hold, on every instance, is left for
     // the loop; the step returned takes them again.
     static std::function<void()> LeaveLocksForLoop();
-    // It reaches the locks, the settings, the transform and the host's answers the editor needs.
-    friend class PluginEditorHost;
 
     // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
     // for them, under the processing and then the UI lock, keeping the state across.
@@ -406,8 +405,8 @@ private:
     template <class Visit>
     bool ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
-    void SaveRegistryParams();
-    void LoadRegistryParams();
+    void SaveRegistryParams() override;
+    void LoadRegistryParams() override;
     void ReadLatencySettings();
     // The transform rebuilt for a format; the format stays stored when it throws.
     void PrepareTransform(float sampleRate, int32_t channelConfig);
@@ -416,6 +415,15 @@ private:
     bool EditorHostCanResize() override { return PluginCore::HostCanResizeWindow() != 0; }
     void EditorHostResize(int32_t width, int32_t height) override { PluginCore::HostResizeWindow(width, height); }
     Context::PelluxContextBase* GetEditorContext() override;
+    const PluginDefinition& GetProductDefinition() const override { return Definition(); }
+    Atomic::CriticalSection& GetUICriticalSection() const override { return *GetThreadController().GetUILock(); }
+    const std::shared_ptr<UI::UIGuard>& GetUIGuard() const override { return uiGuard_; }
+    const Trackable& GetEditorTracker() const override { return *this; }
+    HostIdentity IdentifyHost() override;
+    void AttachEditorCanvas(UI::Canvas& canvas) override;
+    void DetachEditorCanvas() override;
+    void AfterEditorClosed() override;
+    int32_t SendParameterGroupNotice(HostProtocol::ParameterGroupNoticeBlock& notice) override;
 
     // The instance's analytics manager, over the product's analytics store.
     void MakeAnalytics();
