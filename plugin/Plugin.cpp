@@ -1,7 +1,6 @@
 #include "plugin/Plugin.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -124,7 +123,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // since the host may call those from another thread meanwhile. A tick that finds a selector
     // running is skipped rather than blocking the host's UI thread.
     uiGuard_ = std::make_shared<PluginUIGuard>(GetThreadController().GetUILock());
-    UI::SetModalLoopLeave(&LeaveLocksForLoop);
+    UI::SetModalLoopLeave(&HostCall::LeaveLocksForLoop);
     idleTimer_ = std::make_unique<UI::SimpleTimer>(
         [this] { IdleTick(); }, static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), true,
         uiGuard_, 0);
@@ -149,82 +148,10 @@ Plugin::~Plugin()
     transform_.reset();
 }
 
-namespace {
-
-// The host calls that the thread is inside, outermost first.
-constexpr size_t kListedCalls = 64;
-thread_local std::array<Plugin::HostCall*, kListedCalls> callsOfThisThread{};
-thread_local size_t listedCalls = 0;
-
-}  // namespace
-
-Plugin::HostCall::HostCall(Plugin& plugin) : plugin_(plugin)
-{
-    if (listedCalls < kListedCalls) {
-        callsOfThisThread[listedCalls++] = this;
-        listed_ = true;
-    }
-}
-
-Plugin::HostCall::~HostCall()
-{
-    if (!listed_)
-        return;
-    const bool outermost = plugin_.OutermostCallOfThisThread() == this;
-    // A step may open a loop that runs the host's calls on the instance and hands back more.
-    while (outermost && !outsideLocks_.empty() && !destroyAfter_) {
-        const std::function<void()> step = std::move(outsideLocks_.front());
-        outsideLocks_.erase(outsideLocks_.begin());
-        try {
-            step();
-        } catch (...) {
-            // Nothing crosses the entry; the call's own answer stands.
-        }
-    }
-    --listedCalls;
-    if (destroyAfter_)
-        delete &plugin_;
-}
-
-// What the thread's calls hold is left while a modal loop runs on it (the editor's box, menu or
-// field that a host's call opened), so that the host's calls from its other threads answer
-// meanwhile; taken again, processing lock before UI lock and outermost call first, after it.
-std::function<void()> Plugin::LeaveLocksForLoop()
-{
-    struct Left {
-        std::shared_ptr<Atomic::CriticalSection> lock;
-        unsigned levels = 0;
-    };
-    std::vector<Left> left;
-    for (size_t i = listedCalls; i-- > 0;) {
-        const ThreadController& threads = callsOfThisThread[i]->plugin_.GetThreadController();
-        // An instance with several calls on the stack gives up its levels at its innermost one.
-        for (const std::shared_ptr<Atomic::CriticalSection>& lock : {threads.GetUILock(), threads.GetProcessingLock()}) {
-            if (const unsigned levels = lock->LeaveAll())
-                left.push_back(Left{lock, levels});
-        }
-    }
-    if (left.empty())
-        return {};
-    return [left = std::move(left)] {
-        for (auto it = left.rbegin(); it != left.rend(); ++it)
-            it->lock->EnterAgain(it->levels);
-    };
-}
-
-Plugin::HostCall* Plugin::OutermostCallOfThisThread() const
-{
-    for (size_t i = 0; i < listedCalls; ++i) {
-        if (&callsOfThisThread[i]->plugin_ == this)
-            return callsOfThisThread[i];
-    }
-    return nullptr;
-}
-
 void Plugin::RunOutsideLocks(std::function<void()> step)
 {
-    if (HostCall* call = OutermostCallOfThisThread())
-        call->outsideLocks_.push_back(std::move(step));
+    if (HostCall* call = HostCall::OutermostOf(*this))
+        call->RunAtEnd(std::move(step));
     else
         step();
 }
@@ -247,7 +174,7 @@ void Plugin::Destroy(Plugin* plugin)
 
 void Plugin::FinishDestroy()
 {
-    HostCall* call = OutermostCallOfThisThread();
+    HostCall* call = HostCall::OutermostOf(*this);
     if (call == nullptr) {
         delete this;
         return;
@@ -255,8 +182,7 @@ void Plugin::FinishDestroy()
     // Inside a call on the instance, whose frames still use it: the editor goes now, which ends
     // the loop that ran the host's timer; the rest (the canvas, whose tools may be what runs the
     // loop) once that call is out of its locks.
-    call->destroyAfter_ = true;
-    call->outsideLocks_.clear();
+    call->DestroyInstanceAtEnd();
     editorHost_.TeardownEditor();
 }
 

@@ -26,6 +26,7 @@
 #include "plugin/PluginCore.h"
 #include "plugin/PluginEditorHost.h"
 #include "plugin/PluginEditorSide.h"
+#include "plugin/PluginHostCall.h"
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
@@ -104,26 +105,8 @@ public:
     // pumps its messages (the instance's memory stays until then, its editor still shown).
     static constexpr uint32_t kDestroyHandoverMs = 1000;
 
-    // One call of the host on this thread, from the entry's dispatch, around the call's locks. At
-    // the end of the instance's outermost call on this thread it runs what waited for the locks
-    // to go (RunOutsideLocks), then ends the instance when selector 7 came while the call ran.
-    class HostCall {
-    public:
-        explicit HostCall(Plugin& plugin);
-        ~HostCall();
-        HostCall(const HostCall&) = delete;
-        HostCall& operator=(const HostCall&) = delete;
-
-    private:
-        friend class Plugin;
-        Plugin& plugin_;
-        // Kept on this thread's list of calls (a list of fixed length: the processing thread's
-        // calls allocate nothing); one nested deeper than the list holds is never the outermost.
-        bool listed_ = false;
-        // The outermost call's alone: what waits for its locks to go, and an end of the instance.
-        std::vector<std::function<void()>> outsideLocks_;
-        bool destroyAfter_ = false;
-    };
+    // One call of the host on this thread, from the entry's dispatch, around the call's locks.
+    using HostCall = PluginHostCall;
 
     // [any-thread] Selector 7. The editor's windows go on the thread that opened them: from
     // another thread the end of the instance is handed to that thread and waited for up to
@@ -385,13 +368,6 @@ protected:
 private:
     // [the editor's thread, or any without an editor elsewhere] The end of selector 7.
     void FinishDestroy();
-    // [any-thread] The instance's outermost host call that the calling thread is inside; null
-    // outside one.
-    HostCall* OutermostCallOfThisThread() const;
-    // [ui-thread] The process's modal-loop leave (UI::SetModalLoopLeave): every level of the
-    // instance locks that the calling thread's host calls hold, on every instance, is left for
-    // the loop; the step returned takes them again.
-    static std::function<void()> LeaveLocksForLoop();
 
     // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
     // for them, under the processing and then the UI lock, keeping the state across.
