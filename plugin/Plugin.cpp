@@ -4,18 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
-#include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FloatModeGuard.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/ScopedFlag.h"
-#include "QxBase/Util/Shell.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
@@ -32,14 +26,12 @@
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/registry/FileStore.h"
 #include "platform/system/Event.h"
-#include "platform/win/Folders.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/Utf8.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 #include "plugin/ProductConstants.h"
+#include "plugin/UserFiles.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/core/ModalLoop.h"
@@ -780,50 +772,19 @@ void Plugin::IdleTick()
 
 // ---- the user's folders and language ----
 
-namespace {
-
-// A special folder as the settings and the canvas take folders: '/' separators, the fallback
-// when the platform cannot name it.
-String SpecialFolder(int csidl, const char* fallback)
-{
-    const std::optional<std::string> path = Win::FolderPath(csidl);
-    return String(std::string(path ? *path : fallback)).Replace('\\', '/');
-}
-
-}  // namespace
-
 String Plugin::GetLanguageCode() const
 {
-    // A code this product does not know reads as English.
-    return Language::LanguageCode(Language::LanguageFromCode(settings_->GetString("Lang", "en")));
+    return UserFiles(Definition(), *settings_).GetLanguageCode();
 }
 
 FilePath Plugin::GetUserDataFolder() const
 {
-    const FilePath folder =
-        FilePath::FromDirectoryText(String("%1/%2/%3")
-                                        .Arg(SpecialFolder(Win::kCsidlAppData, "C:/Documents and Settings"))
-                                        .Arg(Definition().GetCompanyName())
-                                        .Arg(Definition().GetProductCode()));
-    // A folder that cannot be made shows when something is written into it.
-    static_cast<void>(folder.Create(true));
-    return folder;
+    return UserFiles(Definition(), *settings_).GetUserDataFolder();
 }
 
 FilePath Plugin::GetHelpFilePath() const
 {
-    const String override = Definition().GetHelpPathOverride();
-    if (!override.IsEmpty())
-        return FilePath(override);
-    const String name = Definition().GetHelpPath().Replace(String("%LANGUAGE"), GetLanguageCode());
-    if (name.IsEmpty())
-        return FilePath();
-    const String installed = String("%1/%2/%3")
-                                 .Arg(SpecialFolder(Win::kCsidlProgramFiles, "C:/Program Files"))
-                                 .Arg(Definition().GetCompanyName())
-                                 .Arg(Definition().GetProductCode());
-    const String folder = settings_->GetString("InstallPath", installed);
-    return FilePath(FilePath::AsDirectory(folder) + name);
+    return UserFiles(Definition(), *settings_).GetHelpFilePath();
 }
 
 // ---- settings-kept element parameters ----
@@ -1153,22 +1114,8 @@ void Plugin::MakeAnalytics()
 
 bool Plugin::OpenHelpFile()
 {
-    const FilePath path = GetHelpFilePath();
-    std::error_code error;
-    if (path.IsEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.NativeText().Bytes()), error)) {
-        // The product's name goes in first: a path may hold "%2" itself (an escaped space is "%20").
-        const String text = String(kHelpNotFoundText)
-                                .Replace(String("%2"), Definition().GetProductName())
-                                .Replace(String("%1"), path.Text());
-        const String title(kHelpNotFoundTitle);
-        const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
-        const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
-        const UI::ModalLoopScope loop;
-        Win::MessageBoxW(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr, wideText.c_str(),
-                         wideTitle.c_str(), 0);
-        return false;
-    }
-    return Util::OpenHelpFile(path, std::nullopt, 0, nullptr);
+    return UserFiles(Definition(), *settings_)
+        .OpenHelpFile(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr);
 }
 
 void Plugin::WatchReinstantiateFiles()
@@ -1180,22 +1127,6 @@ void Plugin::WatchReinstantiateFiles()
     String folder = canvas->GetResourceOverrideSetting()->GetValue().Replace('\\', '/');
     if (folder.IsEmpty())
         return;
-    const String base = FilePath::AsDirectory(folder);
-    std::ifstream list(std::filesystem::path((base + String(kReinstantiateList)).Bytes()), std::ios::binary);
-    std::vector<FilePath> files;
-    if (list) {
-        const std::string bytes((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-        size_t start = 0;
-        while (start < bytes.size()) {
-            const size_t end = bytes.find_first_of("\r\n", start);
-            const std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!line.empty())
-                files.emplace_back(base + String(line.c_str()));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    fileWatcher_ = std::make_unique<UI::FileChangeChecker>(files);
+    fileWatcher_ = std::make_unique<UI::FileChangeChecker>(UserFiles::ReadReinstantiateList(folder));
     fileWatcher_->GetChangeSignal().Connect(*this, [this](FilePath) { HostRequest(kReinstantiateRequest); });
 }

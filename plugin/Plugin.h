@@ -30,6 +30,7 @@
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
+#include "plugin/UserFiles.h"
 #include "protocol/HostProtocol.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/UIGuard.h"
@@ -78,10 +79,9 @@ public:
     using PluginCore::HostResizeWindow;
 
     // The open editor's texts and limits.
-    static constexpr const char* kHelpNotFoundTitle = "Help Not Found";
-    static constexpr const char* kHelpNotFoundText =
-        "The help file (%1) was not found. Please reinstall %2 in order to access its help file.";
-    static constexpr const char* kReinstantiateList = "reinstantiate.txt";
+    static constexpr const char* kHelpNotFoundTitle = UserFiles::kHelpNotFoundTitle;
+    static constexpr const char* kHelpNotFoundText = UserFiles::kHelpNotFoundText;
+    static constexpr const char* kReinstantiateList = UserFiles::kReinstantiateList;
 
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
