@@ -11,7 +11,6 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/ScopedFlag.h"
 #include "QxBase/Util/SystemInfo.h"
-#include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
 #include "context/PelluxContextBase.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -26,6 +25,7 @@
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/registry/FileStore.h"
 #include "platform/system/Event.h"
+#include "plugin/ElementsOfIndex.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
@@ -81,7 +81,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
         if (Util::CaptureCallerAddresses(callers) >= 2)
             diagnostics_.SetCreationAddress(reinterpret_cast<uint64_t>(callers[1]));
     }
-    ReadLatencySettings();
+    transformLatency_.ReadSettings(*settings_);
 
     SetSampleRate(sampleRate_);
     // Before the elements exist: their offline region renders split bands and mask bins with these.
@@ -176,12 +176,6 @@ void Plugin::FinishDestroy()
     // loop) once that call is out of its locks.
     call->DestroyInstanceAtEnd();
     editorHost_.TeardownEditor();
-}
-
-void Plugin::ReadLatencySettings()
-{
-    latency_.SetCompensationEnabled(settings_->GetBool(kDelayCompensationSetting, true));
-    latency_.LoadFrozenSetting(settings_->GetInt(kFrozenDelaySetting, -1));
 }
 
 uint32_t Plugin::GetStateMessageId() const
@@ -604,151 +598,28 @@ void Plugin::NotifyParamValueChanged(DSP::Element* element, const String& paramN
 
 // ---- latency ----
 
-template <class Visit>
-bool Plugin::ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit)
-{
-    DSP::DSPSetBase& set = transform_->GetDSPSet();
-    if (threadIndex == HostProtocol::kProcessingThread) {
-        // The processing view may be published into while it is walked.
-        return set.ForEachProcessingElement(visit);
-    }
-    for (const auto& [name, element] : set.GetElements()) {
-        if (element)
-            visit(name, *element);
-    }
-    return true;
-}
-
-std::optional<uint32_t> Plugin::SumLatency(uint32_t threadIndex)
-{
-    if (!transform_)
-        return 0;
-    const int side = static_cast<int>(Util::SideOfThread(threadIndex));
-    uint32_t sum = 0;
-    const bool walked = ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
-        if (transform_->CountsLatencyOf(side, name))
-            sum += element.GetLatency(side);
-    });
-    if (!walked)
-        return std::nullopt;
-    return sum;
-}
-
-void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
-{
-    if (threadIndex >= LatencyReporter::kIndexCount)
-        return;
-    const std::optional<uint32_t> sum = SumLatency(threadIndex);
-    if (!sum) {
-        // Counted again at the end of the next block.
-        latency_.MarkPending(threadIndex);
-        return;
-    }
-    latency_.StoreElementSum(threadIndex, *sum);
-    const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(*sum));
-    if (changed && report)
-        HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
-}
-
 uint32_t Plugin::GetLatency(uint32_t threadIndex)
 {
     return latency_.Reported(threadIndex);
 }
 
-uint32_t Plugin::GetTailLength(uint32_t threadIndex)
-{
-    if (!transform_)
-        return 0;
-    const uint32_t index = threadIndex == HostProtocol::kProcessingThread ? threadIndex : HostProtocol::kUIThread;
-    const int side = static_cast<int>(index);
-    uint32_t longest = 0;
-    ForEachElementOfIndex(index, [&](const String& name, DSP::ElementDispatcher& element) {
-        if (transform_->CountsLatencyOf(side, name))
-            longest = std::max<uint32_t>(longest, element.GetTailLength(side));
-    });
-    return longest;
-}
-
 uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
 {
-    if (transform_) {
-        // A zero-frame call applies what is pending, latency changes included. Off the processing
-        // thread it waits for the block in progress to end: the processing lock is entered before
-        // the walk takes the set's lock, the order a re-preparation keeps too.
-        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
-        transform_->GetDSPSet().ForEachProcessingElement(
-            [](const String&, DSP::ElementDispatcher& element) { element.Process(0, nullptr); });
-    }
-    for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index) {
-        if (const std::optional<uint32_t> sum = SumLatency(index)) {
-            latency_.StoreElementSum(index, *sum);
-            latency_.Store(index, latency_.Reportable(*sum));
-        } else
-            latency_.MarkPending(index);
-    }
+    transformLatency_.Recalculate();
     return GetLatency(threadIndex);
-}
-
-void Plugin::FlushPendingLatency(uint32_t threadIndex)
-{
-    if (threadIndex >= LatencyReporter::kIndexCount || !latency_.TakePending(threadIndex))
-        return;
-    if (threadIndex == HostProtocol::kUIThread && transform_)
-        transform_->GetDSPSet().Refresh();
-    UpdateLatency(threadIndex, true);
 }
 
 void Plugin::NotifyLatencyChanged(int kind)
 {
     if (!transform_ || preparingTransform_.load())
         return;
-    const bool idle = IsConstructing() || IsInitializing() || !IsBusy();
-    if (kind == 1) {
-        latency_.MarkPending(HostProtocol::kProcessingThread);
-        UpdateLatency(HostProtocol::kUIThread, true);
-        if (idle && latency_.TakePending(HostProtocol::kProcessingThread))
-            UpdateLatency(HostProtocol::kProcessingThread, true);
-        return;
-    }
-    // Reported at once: nothing is selected while the host hears of it, and what was selected
-    // before is back afterwards, also when the report unwinds.
-    std::optional<Util::GlobalSelection::Scope> selectNone;
-    if (idle)
-        selectNone.emplace(Util::GlobalSelection::None{});
-    latency_.MarkPending(HostProtocol::kUIThread);
-    UpdateLatency(HostProtocol::kProcessingThread, true);
-    if (!idle) {
-        // The idle tick finishes the UI side once processing has settled.
-        paramRefreshRequested_.store(true);
-        return;
-    }
-    if (latency_.TakePending(HostProtocol::kUIThread)) {
-        transform_->GetDSPSet().Refresh();
-        UpdateLatency(HostProtocol::kUIThread, true);
-    }
-}
-
-void Plugin::SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
-{
-    if (!latency_.SetFrozenDelay(delay))
-        return;
-    latency_.MarkPending(HostProtocol::kProcessingThread);
-    UpdateLatency(HostProtocol::kUIThread, true);
-    settings_->SetInt(kFrozenDelaySetting, latency_.FrozenSetting());
+    transformLatency_.OnLatencyChanged(kind);
 }
 
 UI::OptionsPlugin::FrozenDelay Plugin::GetFrozenDelay() const
 {
     const LatencyReporter::FrozenDelay delay = latency_.GetFrozenDelay();
     return {delay.samples, delay.frozen};
-}
-
-void Plugin::SetDelayCompensationEnabled(bool enabled)
-{
-    latency_.SetCompensationEnabled(enabled);
-    latency_.MarkPending(HostProtocol::kProcessingThread);
-    UpdateLatency(HostProtocol::kUIThread, true);
-    settings_->SetBool(kDelayCompensationSetting, enabled);
 }
 
 void Plugin::IdleTick()
@@ -795,20 +666,22 @@ void Plugin::SaveRegistryParams()
         return;
     // Every parameter's value in one save of the settings, not one save a value.
     const Registry::Burst burst(settings_->Root());
-    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
-        for (const auto& [paramName, param] : element.GetParams())
-            DSP::WriteRegistryParam({name, paramName, *settings_}, param);
-    });
+    ForEachElementOfIndex(transform_->GetDSPSet(), HostProtocol::kUIThread,
+                          [&](const String& name, DSP::ElementDispatcher& element) {
+                              for (const auto& [paramName, param] : element.GetParams())
+                                  DSP::WriteRegistryParam({name, paramName, *settings_}, param);
+                          });
 }
 
 void Plugin::LoadRegistryParams()
 {
     if (!transform_)
         return;
-    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
-        for (const auto& [paramName, param] : element.GetParams())
-            DSP::ReadRegistryParam({name, paramName, *settings_}, param);
-    });
+    ForEachElementOfIndex(transform_->GetDSPSet(), HostProtocol::kUIThread,
+                          [&](const String& name, DSP::ElementDispatcher& element) {
+                              for (const auto& [paramName, param] : element.GetParams())
+                                  DSP::ReadRegistryParam({name, paramName, *settings_}, param);
+                          });
 }
 
 // ---- processing ----

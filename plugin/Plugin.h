@@ -30,6 +30,7 @@
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
+#include "plugin/TransformLatency.h"
 #include "plugin/UserFiles.h"
 #include "protocol/HostProtocol.h"
 #include "ui/core/SimpleTimer.h"
@@ -177,7 +178,7 @@ public:
     // 6, with nothing changed, for a rate that IsUsableSampleRate refuses.
     int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig) override;
     uint32_t GetLatency(uint32_t threadIndex) override;
-    uint32_t GetTailLength(uint32_t threadIndex) override;
+    uint32_t GetTailLength(uint32_t threadIndex) override { return transformLatency_.TailLength(threadIndex); }
     uint32_t RecalculateLatency(uint32_t threadIndex) override;
     void SetProcessingActive(uint32_t threadIndex, bool active, bool keepState) override;
     void ResetProcessing() override;
@@ -303,15 +304,21 @@ public:
     // ---- latency ----
     // [any-thread, the index's] Works out the index's reportable latency and stores it; tells the host
     // (host selector 2) when `report` is set and the value changed. Indices above 1 store nothing.
-    void UpdateLatency(uint32_t threadIndex, bool report);
+    void UpdateLatency(uint32_t threadIndex, bool report) { transformLatency_.Update(threadIndex, report); }
     // [any-thread, the index's] Reports the index's latency when a report of it is pending.
-    void FlushPendingLatency(uint32_t threadIndex);
+    void FlushPendingLatency(uint32_t threadIndex) { transformLatency_.FlushPending(threadIndex); }
     void MakeHostParameters();
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
-    void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
+    void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
+    {
+        transformLatency_.SetFrozenDelay(delay, *settings_);
+    }
     // [ui-thread] Switches delay compensation and keeps the choice in the settings; acts on every
     // call, an unchanged flag included.
-    void SetDelayCompensationEnabled(bool enabled) override;
+    void SetDelayCompensationEnabled(bool enabled) override
+    {
+        transformLatency_.SetCompensationEnabled(enabled, *settings_);
+    }
     const LatencyReporter& GetLatencyReporter() const { return latency_; }
 
     // The instance's usage analytics; selector 6 flushes its queue.
@@ -356,8 +363,8 @@ public:
     // [ui-thread] Host selector 17 on the UI thread's index; the host's answer is not needed.
     void RequestLowLatencyBuffers(bool on) override { SendHostFlag(true, on); }
 
-    static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
-    static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
+    static constexpr const char* kDelayCompensationSetting = TransformLatency::kDelayCompensationSetting;
+    static constexpr const char* kFrozenDelaySetting = TransformLatency::kFrozenDelaySetting;
 
 protected:
     // [ui-thread] The main window that an opening puts in the parent: the factory's.
@@ -373,17 +380,9 @@ private:
     // for them, under the processing and then the UI lock, keeping the state across.
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
     bool IsCurrentFormat(float sampleRate, int32_t channelConfig) const;
-    // None when the processing view could not be had at once on the processing thread.
-    std::optional<uint32_t> SumLatency(uint32_t threadIndex);
-    // The element map of a thread index (0 the processing view, else the shared one), walked with
-    // a callable (name, element) that sees no null element; false, and nothing walked, where the
-    // processing thread found the view being published into.
-    template <class Visit>
-    bool ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
     void SaveRegistryParams() override;
     void LoadRegistryParams() override;
-    void ReadLatencySettings();
     // The transform rebuilt for a format; the format stays stored when it throws.
     void PrepareTransform(float sampleRate, int32_t channelConfig);
     // ---- PluginEditorSide ----
@@ -462,6 +461,7 @@ private:
     // both idle, at one flag test per block, unless logging or dropout alerts are on.
     std::unique_ptr<DSP::PerformanceProfiler> profiler_;
     LatencyReporter latency_;
+    TransformLatency transformLatency_{*this, latency_};
     BackgroundCursor background_;
     SubBlockCutter subBlocks_;
 
