@@ -25,6 +25,7 @@
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/registry/FileStore.h"
 #include "platform/system/Event.h"
+#include "plugin/DebugControl.h"
 #include "plugin/ElementsOfIndex.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
@@ -35,7 +36,6 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/core/ModalLoop.h"
-#include "ui/graphics/HotDraw.h"
 #include "ui/shell/MainPluginWindow.h"
 
 namespace {
@@ -870,43 +870,8 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
 
 int32_t Plugin::DebugControl(void* args)
 {
-    auto* block = static_cast<HostProtocol::DebugControlBlock*>(args);
-    const DSP::DSPSetBase::ElementMap* elements = transform_ ? &transform_->GetDSPSet().GetElements() : nullptr;
-    const uint32_t size = elements != nullptr ? static_cast<uint32_t>(elements->size()) : 0;
-    switch (block->operation) {
-    case HostProtocol::kDebugElementCount:
-        block->count = size;
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugElement: {
-        // Count and index must match the map the caller asked about before.
-        if (elements == nullptr || block->count != size || block->index >= size)
-            return HostProtocol::kOutOfRange;
-        const auto element = std::next(elements->begin(), block->index);
-        CopyTextToHost(element->first, block->name, sizeof block->name);
-        block->element = element->second.get();
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kDebugResetCallback: {
-        if (!transform_)
-            return HostProtocol::kOutOfRange;
-        // The element reset reads the callback under the processing section (selectors 21 and
-        // 22); this selector takes no lock of its own.
-        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
-        transform_->SetResetCallback(block->resetCallback, block->resetContext, block->fullClear != 0);
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kDebugHotDrawMode:
-        UI::SetHotDrawMode(static_cast<uint8_t>(block->hotDrawMode));
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugTextOnly:
-        UI::SetOperationHighlight(block->textOnly != 0);
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugDrawCallback:
-        UI::SetTextDrawHook(block->drawCallback, block->drawContext);
-        return HostProtocol::kDone;
-    default:
-        return HostProtocol::kOutOfRange;
-    }
+    return AnswerDebugControl(*static_cast<HostProtocol::DebugControlBlock*>(args), transform_.get(),
+                              *GetThreadController().GetProcessingLock());
 }
 
 // ---- the editor side's answers (the editor host does the rest) ----
