@@ -133,8 +133,7 @@ Plugin::~Plugin()
         SaveRegistryParams();
     } catch (...) {
     }
-    SetHostParameters(nullptr);
-    hostParameters_.reset();
+    parameters_.Clear();
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
     transform_.reset();
@@ -520,65 +519,23 @@ std::shared_ptr<Controller::BypassAutoGainController> Plugin::GetBypassAutoGainC
 
 // ---- host parameters ----
 
-void Plugin::MakeHostParameters()
-{
-    SetHostParameters(nullptr);
-    hostParameters_.reset();
-    if (transform_)
-        hostParameters_ = std::make_unique<HostParameters>(*transform_, Definition().GetTranslator(),
-                                                           static_cast<HostParameters::Instance*>(this));
-    SetHostParameters(hostParameters_.get());
-}
-
-void Plugin::BeginValueSelector(uint32_t threadIndex)
-{
-    if (threadIndex == HostProtocol::kProcessingThread)
-        parameterCallThread_.store(std::this_thread::get_id());
-    else
-        SettleProcessingChanges();
-}
-
-void Plugin::EndValueSelector(uint32_t threadIndex)
-{
-    if (threadIndex == HostProtocol::kProcessingThread)
-        parameterCallThread_.store(std::thread::id());
-}
-
 bool Plugin::IsOffProcessingThread()
 {
-    if (parameterCallThread_.load() == std::this_thread::get_id())
+    if (parameters_.IsParameterCallThread())
         return false;
     return DSP::ElementHostImpl::IsOffProcessingThread();
-}
-
-void Plugin::SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
-{
-    // Selector 11 reads it on either thread, each under its own section: both are held for the
-    // swap, processing first as everywhere. The previous one goes outside them.
-    ThreadController& threads = GetThreadController();
-    {
-        const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
-        const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
-        hostSetInterceptor_.swap(interceptor);
-    }
-}
-
-void Plugin::AfterHostSet(uint32_t threadIndex, bool changed)
-{
-    if (changed && threadIndex == HostProtocol::kProcessingThread)
-        paramRefreshRequested_.store(true);
-    FlushPendingLatency(threadIndex);
 }
 
 void Plugin::SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName)
 {
     // The instance's own changes while it is built or while a re-preparation gives the state back
     // are not the user's: the host hears nothing of them.
-    if (constructing_.load() || handover_.load() || !hostParameters_)
+    if (constructing_.load() || handover_.load() || parameters_.Get() == nullptr)
         return;
-    const std::optional<uint32_t> index = hostParameters_->FindAutomatableIndex(element, paramName);
+    const HostParameters& parameters = *parameters_.Get();
+    const std::optional<uint32_t> index = parameters.FindAutomatableIndex(element, paramName);
     if (index)
-        SendParameterEvent(kind, *index, hostParameters_->GetAutomatableHostValue(*index));
+        SendParameterEvent(kind, *index, parameters.GetAutomatableHostValue(*index));
 }
 
 void Plugin::BeginParamGesture(DSP::Element* element, const String& paramName)

@@ -27,6 +27,7 @@
 #include "plugin/PluginEditorHost.h"
 #include "plugin/PluginEditorSide.h"
 #include "plugin/PluginHostCall.h"
+#include "plugin/PluginParameters.h"
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
@@ -70,8 +71,7 @@ class Plugin : public PluginCore,
                public StateChunk::Instance,
                public Util::HistoryDelegate,
                public Trackable,
-               public PluginEditorSide,
-               private HostParameters::Instance {
+               public PluginEditorSide {
 public:
     // The protocol side's answers keep these names; the editor reaches the instance through
     // PluginEditorSide's.
@@ -245,10 +245,18 @@ public:
 
     // ---- the host parameters (selectors 8 to 15 reach them through the core) ----
     // Null while the instance has no transform.
-    const HostParameters* GetHostParameters() const override { return hostParameters_.get(); }
+    const HostParameters* GetHostParameters() const override { return parameters_.Get(); }
     // [ui-thread] Asked before every host set of the automatable list (selector 11); an empty
     // function removes it.
-    void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor);
+    void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
+    {
+        parameters_.SetInterceptor(std::move(interceptor));
+    }
+    // [ui-thread] The idle pass's refresh, when the processing side changed since the last one: a
+    // host that reads a value or saves the state between a processing-thread set and the next
+    // idle pass (or that never runs one) gets what the instance accepted. A UI-thread value
+    // selector runs it first.
+    void SettleProcessingChanges();
 
     // ---- the state chunk ----
     // Every getter and setter takes (size, data[, version]): `data` is the host's address word
@@ -307,7 +315,8 @@ public:
     void UpdateLatency(uint32_t threadIndex, bool report) { transformLatency_.Update(threadIndex, report); }
     // [any-thread, the index's] Reports the index's latency when a report of it is pending.
     void FlushPendingLatency(uint32_t threadIndex) { transformLatency_.FlushPending(threadIndex); }
-    void MakeHostParameters();
+    // [ui-thread] The host parameters over the current transform, in place of the previous ones.
+    void MakeHostParameters() { parameters_.Make(); }
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
     void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
     {
@@ -406,24 +415,6 @@ private:
     // Selector 1's events for an automatable parameter; none for another one.
     void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
 
-    // ---- HostParameters::Instance ----
-    // Around a value selector on thread index 0: element code on this thread then counts as
-    // running inside a processing call, so that it changes the processing side at once instead of
-    // posting to itself. On the UI thread's index the selector first takes in what the processing
-    // side changed (SettleProcessingChanges).
-    void BeginValueSelector(uint32_t threadIndex) override;
-    void EndValueSelector(uint32_t threadIndex) override;
-    // A change made on the processing thread reaches the editor's copies at the next idle pass, or
-    // at the next read or save on the UI thread; a latency the set changed is reported before the
-    // selector answers.
-    void AfterHostSet(uint32_t threadIndex, bool changed) override;
-    const HostParameters::SetInterceptor& GetSetInterceptor() const override { return hostSetInterceptor_; }
-
-    // [ui-thread] The idle pass's refresh, when the processing side changed since the last one: a
-    // host that reads a value or saves the state between a processing-thread set and the next
-    // idle pass (or that never runs one) gets what the instance accepted.
-    void SettleProcessingChanges();
-
     Signal<> stopSignal_;
     bool trackAllocations_;
     std::atomic<bool> constructing_{true};
@@ -438,9 +429,6 @@ private:
     // Parameter notifications to the host stay quiet while a re-preparation restores the state.
     std::atomic<bool> handover_{false};
     std::atomic<bool> paramRefreshRequested_{false};
-    // The thread inside a parameter selector on thread index 0; none outside one.
-    std::atomic<std::thread::id> parameterCallThread_{};
-    HostParameters::SetInterceptor hostSetInterceptor_;
     Util::TaskQueue taskQueue_{false};
     // Kept with the state only by a product that names its sessions.
     Util::QxUUID uuid_ = Util::QxUUID::Create();
@@ -469,7 +457,7 @@ private:
     // Made by the factory while the instance is built; goes before everything above.
     std::unique_ptr<DSP::TransformBase> transform_;
     // Over the transform: made with it, gone before it.
-    std::unique_ptr<HostParameters> hostParameters_;
+    PluginParameters parameters_{*this};
     // The editor's native window while it is open; history activity was posted to it.
     Win::HWND editorWindow_ = nullptr;
     bool historyActivityPosted_ = false;
