@@ -124,7 +124,7 @@ public:
     // [any-thread] Host selector 17 with the value byte, on thread index 1 when `onUIThread`.
     int32_t SendHostFlag(bool onUIThread, bool value);
 
-    // ---- DSP::TransformHost (and UI::OptionsPlugin's sample rate) ----
+    // ---- DSP::TransformHost (and the editor side's sample rate and layout) ----
     float GetSampleRate() const override { return sampleRate_; }
     DSP::ChannelConfig GetChannelConfig() const override { return channelConfig_; }
     unsigned GetChannelCount() const override { return channelCount_; }
