@@ -1,24 +1,16 @@
 #include "plugin/Plugin.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
-#include "QxBase/Language/Translator.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FloatModeGuard.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "QxBase/Util/ScopedFlag.h"
-#include "QxBase/Util/Shell.h"
 #include "QxBase/Util/SystemInfo.h"
-#include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
 #include "context/PelluxContextBase.h"
 #include "controller/ParamConfigFileStorage.h"
@@ -33,18 +25,17 @@
 #include "dsp/imager/PelluxDSPSet.h"
 #include "platform/registry/FileStore.h"
 #include "platform/system/Event.h"
-#include "platform/win/Folders.h"
-#include "platform/win/MessageBox.h"
-#include "platform/win/Utf8.h"
+#include "plugin/DebugControl.h"
+#include "plugin/ElementsOfIndex.h"
 #include "plugin/HostParameters.h"
 #include "plugin/HostProgram.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "plugin/PluginModule.h"
 #include "plugin/ProductConstants.h"
+#include "plugin/UserFiles.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/core/ModalLoop.h"
-#include "ui/graphics/HotDraw.h"
 #include "ui/shell/MainPluginWindow.h"
 
 namespace {
@@ -90,7 +81,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
         if (Util::CaptureCallerAddresses(callers) >= 2)
             diagnostics_.SetCreationAddress(reinterpret_cast<uint64_t>(callers[1]));
     }
-    ReadLatencySettings();
+    transformLatency_.ReadSettings(*settings_);
 
     SetSampleRate(sampleRate_);
     // Before the elements exist: their offline region renders split bands and mask bins with these.
@@ -124,7 +115,7 @@ Plugin::Plugin(HostProtocol::HostCallback callback, void* hostHandle, const Stri
     // since the host may call those from another thread meanwhile. A tick that finds a selector
     // running is skipped rather than blocking the host's UI thread.
     uiGuard_ = std::make_shared<PluginUIGuard>(GetThreadController().GetUILock());
-    UI::SetModalLoopLeave(&LeaveLocksForLoop);
+    UI::SetModalLoopLeave(&HostCall::LeaveLocksForLoop);
     idleTimer_ = std::make_unique<UI::SimpleTimer>(
         [this] { IdleTick(); }, static_cast<uint32_t>(std::max<int32_t>(1, Definition().GetIdleTimerInterval())), true,
         uiGuard_, 0);
@@ -142,89 +133,16 @@ Plugin::~Plugin()
         SaveRegistryParams();
     } catch (...) {
     }
-    SetHostParameters(nullptr);
-    hostParameters_.reset();
+    parameters_.Clear();
     // It holds the DSP set and the settings store from selector 5 on: it goes first.
     context_.reset();
     transform_.reset();
 }
 
-namespace {
-
-// The host calls that the thread is inside, outermost first.
-constexpr size_t kListedCalls = 64;
-thread_local std::array<Plugin::HostCall*, kListedCalls> callsOfThisThread{};
-thread_local size_t listedCalls = 0;
-
-}  // namespace
-
-Plugin::HostCall::HostCall(Plugin& plugin) : plugin_(plugin)
-{
-    if (listedCalls < kListedCalls) {
-        callsOfThisThread[listedCalls++] = this;
-        listed_ = true;
-    }
-}
-
-Plugin::HostCall::~HostCall()
-{
-    if (!listed_)
-        return;
-    const bool outermost = plugin_.OutermostCallOfThisThread() == this;
-    // A step may open a loop that runs the host's calls on the instance and hands back more.
-    while (outermost && !outsideLocks_.empty() && !destroyAfter_) {
-        const std::function<void()> step = std::move(outsideLocks_.front());
-        outsideLocks_.erase(outsideLocks_.begin());
-        try {
-            step();
-        } catch (...) {
-            // Nothing crosses the entry; the call's own answer stands.
-        }
-    }
-    --listedCalls;
-    if (destroyAfter_)
-        delete &plugin_;
-}
-
-// What the thread's calls hold is left while a modal loop runs on it (the editor's box, menu or
-// field that a host's call opened), so that the host's calls from its other threads answer
-// meanwhile; taken again, processing lock before UI lock and outermost call first, after it.
-std::function<void()> Plugin::LeaveLocksForLoop()
-{
-    struct Left {
-        std::shared_ptr<Atomic::CriticalSection> lock;
-        unsigned levels = 0;
-    };
-    std::vector<Left> left;
-    for (size_t i = listedCalls; i-- > 0;) {
-        const ThreadController& threads = callsOfThisThread[i]->plugin_.GetThreadController();
-        // An instance with several calls on the stack gives up its levels at its innermost one.
-        for (const std::shared_ptr<Atomic::CriticalSection>& lock : {threads.GetUILock(), threads.GetProcessingLock()}) {
-            if (const unsigned levels = lock->LeaveAll())
-                left.push_back(Left{lock, levels});
-        }
-    }
-    if (left.empty())
-        return {};
-    return [left = std::move(left)] {
-        for (auto it = left.rbegin(); it != left.rend(); ++it)
-            it->lock->EnterAgain(it->levels);
-    };
-}
-
-Plugin::HostCall* Plugin::OutermostCallOfThisThread() const
-{
-    for (size_t i = 0; i < listedCalls; ++i) {
-        if (&callsOfThisThread[i]->plugin_ == this)
-            return callsOfThisThread[i];
-    }
-    return nullptr;
-}
-
 void Plugin::RunOutsideLocks(std::function<void()> step)
 {
-    if (HostCall* call = OutermostCallOfThisThread())
-        call->outsideLocks_.push_back(std::move(step));
+    if (HostCall* call = HostCall::OutermostOf(*this))
+        call->RunAtEnd(std::move(step));
     else
         step();
 }
@@ -247,7 +165,7 @@ void Plugin::Destroy(Plugin* plugin)
 
 void Plugin::FinishDestroy()
 {
-    HostCall* call = OutermostCallOfThisThread();
+    HostCall* call = HostCall::OutermostOf(*this);
     if (call == nullptr) {
         delete this;
         return;
@@ -255,15 +173,8 @@ void Plugin::FinishDestroy()
     // Inside a call on the instance, whose frames still use it: the editor goes now, which ends
     // the loop that ran the host's timer; the rest (the canvas, whose tools may be what runs the
     // loop) once that call is out of its locks.
-    call->destroyAfter_ = true;
-    call->outsideLocks_.clear();
+    call->DestroyInstanceAtEnd();
     editorHost_.TeardownEditor();
-}
-
-void Plugin::ReadLatencySettings()
-{
-    latency_.SetCompensationEnabled(settings_->GetBool(kDelayCompensationSetting, true));
-    latency_.LoadFrozenSetting(settings_->GetInt(kFrozenDelaySetting, -1));
 }
 
 uint32_t Plugin::GetStateMessageId() const
@@ -608,65 +519,23 @@ std::shared_ptr<Controller::BypassAutoGainController> Plugin::GetBypassAutoGainC
 
 // ---- host parameters ----
 
-void Plugin::MakeHostParameters()
-{
-    SetHostParameters(nullptr);
-    hostParameters_.reset();
-    if (transform_)
-        hostParameters_ = std::make_unique<HostParameters>(*transform_, Definition().GetTranslator(),
-                                                           static_cast<HostParameters::Instance*>(this));
-    SetHostParameters(hostParameters_.get());
-}
-
-void Plugin::BeginValueSelector(uint32_t threadIndex)
-{
-    if (threadIndex == HostProtocol::kProcessingThread)
-        parameterCallThread_.store(std::this_thread::get_id());
-    else
-        SettleProcessingChanges();
-}
-
-void Plugin::EndValueSelector(uint32_t threadIndex)
-{
-    if (threadIndex == HostProtocol::kProcessingThread)
-        parameterCallThread_.store(std::thread::id());
-}
-
 bool Plugin::IsOffProcessingThread()
 {
-    if (parameterCallThread_.load() == std::this_thread::get_id())
+    if (parameters_.IsParameterCallThread())
         return false;
     return DSP::ElementHostImpl::IsOffProcessingThread();
-}
-
-void Plugin::SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
-{
-    // Selector 11 reads it on either thread, each under its own section: both are held for the
-    // swap, processing first as everywhere. The previous one goes outside them.
-    ThreadController& threads = GetThreadController();
-    {
-        const Atomic::CriticalSection::ScopedLock processing(*threads.GetProcessingLock());
-        const Atomic::CriticalSection::ScopedLock ui(*threads.GetUILock());
-        hostSetInterceptor_.swap(interceptor);
-    }
-}
-
-void Plugin::AfterHostSet(uint32_t threadIndex, bool changed)
-{
-    if (changed && threadIndex == HostProtocol::kProcessingThread)
-        paramRefreshRequested_.store(true);
-    FlushPendingLatency(threadIndex);
 }
 
 void Plugin::SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName)
 {
     // The instance's own changes while it is built or while a re-preparation gives the state back
     // are not the user's: the host hears nothing of them.
-    if (constructing_.load() || handover_.load() || !hostParameters_)
+    if (constructing_.load() || handover_.load() || parameters_.Get() == nullptr)
         return;
-    const std::optional<uint32_t> index = hostParameters_->FindAutomatableIndex(element, paramName);
+    const HostParameters& parameters = *parameters_.Get();
+    const std::optional<uint32_t> index = parameters.FindAutomatableIndex(element, paramName);
     if (index)
-        SendParameterEvent(kind, *index, hostParameters_->GetAutomatableHostValue(*index));
+        SendParameterEvent(kind, *index, parameters.GetAutomatableHostValue(*index));
 }
 
 void Plugin::BeginParamGesture(DSP::Element* element, const String& paramName)
@@ -686,151 +555,28 @@ void Plugin::NotifyParamValueChanged(DSP::Element* element, const String& paramN
 
 // ---- latency ----
 
-template <class Visit>
-bool Plugin::ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit)
-{
-    DSP::DSPSetBase& set = transform_->GetDSPSet();
-    if (threadIndex == HostProtocol::kProcessingThread) {
-        // The processing view may be published into while it is walked.
-        return set.ForEachProcessingElement(visit);
-    }
-    for (const auto& [name, element] : set.GetElements()) {
-        if (element)
-            visit(name, *element);
-    }
-    return true;
-}
-
-std::optional<uint32_t> Plugin::SumLatency(uint32_t threadIndex)
-{
-    if (!transform_)
-        return 0;
-    const int side = static_cast<int>(Util::SideOfThread(threadIndex));
-    uint32_t sum = 0;
-    const bool walked = ForEachElementOfIndex(threadIndex, [&](const String& name, DSP::ElementDispatcher& element) {
-        if (transform_->CountsLatencyOf(side, name))
-            sum += element.GetLatency(side);
-    });
-    if (!walked)
-        return std::nullopt;
-    return sum;
-}
-
-void Plugin::UpdateLatency(uint32_t threadIndex, bool report)
-{
-    if (threadIndex >= LatencyReporter::kIndexCount)
-        return;
-    const std::optional<uint32_t> sum = SumLatency(threadIndex);
-    if (!sum) {
-        // Counted again at the end of the next block.
-        latency_.MarkPending(threadIndex);
-        return;
-    }
-    latency_.StoreElementSum(threadIndex, *sum);
-    const std::optional<uint32_t> changed = latency_.Store(threadIndex, latency_.Reportable(*sum));
-    if (changed && report)
-        HostSetLatency(static_cast<int32_t>(threadIndex), *changed);
-}
-
 uint32_t Plugin::GetLatency(uint32_t threadIndex)
 {
     return latency_.Reported(threadIndex);
 }
 
-uint32_t Plugin::GetTailLength(uint32_t threadIndex)
-{
-    if (!transform_)
-        return 0;
-    const uint32_t index = threadIndex == HostProtocol::kProcessingThread ? threadIndex : HostProtocol::kUIThread;
-    const int side = static_cast<int>(index);
-    uint32_t longest = 0;
-    ForEachElementOfIndex(index, [&](const String& name, DSP::ElementDispatcher& element) {
-        if (transform_->CountsLatencyOf(side, name))
-            longest = std::max<uint32_t>(longest, element.GetTailLength(side));
-    });
-    return longest;
-}
-
 uint32_t Plugin::RecalculateLatency(uint32_t threadIndex)
 {
-    if (transform_) {
-        // A zero-frame call applies what is pending, latency changes included. Off the processing
-        // thread it waits for the block in progress to end: the processing lock is entered before
-        // the walk takes the set's lock, the order a re-preparation keeps too.
-        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
-        transform_->GetDSPSet().ForEachProcessingElement(
-            [](const String&, DSP::ElementDispatcher& element) { element.Process(0, nullptr); });
-    }
-    for (uint32_t index = 0; index < LatencyReporter::kIndexCount; ++index) {
-        if (const std::optional<uint32_t> sum = SumLatency(index)) {
-            latency_.StoreElementSum(index, *sum);
-            latency_.Store(index, latency_.Reportable(*sum));
-        } else
-            latency_.MarkPending(index);
-    }
+    transformLatency_.Recalculate();
     return GetLatency(threadIndex);
-}
-
-void Plugin::FlushPendingLatency(uint32_t threadIndex)
-{
-    if (threadIndex >= LatencyReporter::kIndexCount || !latency_.TakePending(threadIndex))
-        return;
-    if (threadIndex == HostProtocol::kUIThread && transform_)
-        transform_->GetDSPSet().Refresh();
-    UpdateLatency(threadIndex, true);
 }
 
 void Plugin::NotifyLatencyChanged(int kind)
 {
     if (!transform_ || preparingTransform_.load())
         return;
-    const bool idle = IsConstructing() || IsInitializing() || !IsBusy();
-    if (kind == 1) {
-        latency_.MarkPending(HostProtocol::kProcessingThread);
-        UpdateLatency(HostProtocol::kUIThread, true);
-        if (idle && latency_.TakePending(HostProtocol::kProcessingThread))
-            UpdateLatency(HostProtocol::kProcessingThread, true);
-        return;
-    }
-    // Reported at once: nothing is selected while the host hears of it, and what was selected
-    // before is back afterwards, also when the report unwinds.
-    std::optional<Util::GlobalSelection::Scope> selectNone;
-    if (idle)
-        selectNone.emplace(Util::GlobalSelection::None{});
-    latency_.MarkPending(HostProtocol::kUIThread);
-    UpdateLatency(HostProtocol::kProcessingThread, true);
-    if (!idle) {
-        // The idle tick finishes the UI side once processing has settled.
-        paramRefreshRequested_.store(true);
-        return;
-    }
-    if (latency_.TakePending(HostProtocol::kUIThread)) {
-        transform_->GetDSPSet().Refresh();
-        UpdateLatency(HostProtocol::kUIThread, true);
-    }
-}
-
-void Plugin::SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
-{
-    if (!latency_.SetFrozenDelay(delay))
-        return;
-    latency_.MarkPending(HostProtocol::kProcessingThread);
-    UpdateLatency(HostProtocol::kUIThread, true);
-    settings_->SetInt(kFrozenDelaySetting, latency_.FrozenSetting());
+    transformLatency_.OnLatencyChanged(kind);
 }
 
 UI::OptionsPlugin::FrozenDelay Plugin::GetFrozenDelay() const
 {
     const LatencyReporter::FrozenDelay delay = latency_.GetFrozenDelay();
     return {delay.samples, delay.frozen};
-}
-
-void Plugin::SetDelayCompensationEnabled(bool enabled)
-{
-    latency_.SetCompensationEnabled(enabled);
-    latency_.MarkPending(HostProtocol::kProcessingThread);
-    UpdateLatency(HostProtocol::kUIThread, true);
-    settings_->SetBool(kDelayCompensationSetting, enabled);
 }
 
 void Plugin::IdleTick()
@@ -854,50 +600,19 @@ void Plugin::IdleTick()
 
 // ---- the user's folders and language ----
 
-namespace {
-
-// A special folder as the settings and the canvas take folders: '/' separators, the fallback
-// when the platform cannot name it.
-String SpecialFolder(int csidl, const char* fallback)
-{
-    const std::optional<std::string> path = Win::FolderPath(csidl);
-    return String(std::string(path ? *path : fallback)).Replace('\\', '/');
-}
-
-}  // namespace
-
 String Plugin::GetLanguageCode() const
 {
-    // A code this product does not know reads as English.
-    return Language::LanguageCode(Language::LanguageFromCode(settings_->GetString("Lang", "en")));
+    return UserFiles(Definition(), *settings_).GetLanguageCode();
 }
 
 FilePath Plugin::GetUserDataFolder() const
 {
-    const FilePath folder =
-        FilePath::FromDirectoryText(String("%1/%2/%3")
-                                        .Arg(SpecialFolder(Win::kCsidlAppData, "C:/Documents and Settings"))
-                                        .Arg(Definition().GetCompanyName())
-                                        .Arg(Definition().GetProductCode()));
-    // A folder that cannot be made shows when something is written into it.
-    static_cast<void>(folder.Create(true));
-    return folder;
+    return UserFiles(Definition(), *settings_).GetUserDataFolder();
 }
 
 FilePath Plugin::GetHelpFilePath() const
 {
-    const String override = Definition().GetHelpPathOverride();
-    if (!override.IsEmpty())
-        return FilePath(override);
-    const String name = Definition().GetHelpPath().Replace(String("%LANGUAGE"), GetLanguageCode());
-    if (name.IsEmpty())
-        return FilePath();
-    const String installed = String("%1/%2/%3")
-                                 .Arg(SpecialFolder(Win::kCsidlProgramFiles, "C:/Program Files"))
-                                 .Arg(Definition().GetCompanyName())
-                                 .Arg(Definition().GetProductCode());
-    const String folder = settings_->GetString("InstallPath", installed);
-    return FilePath(FilePath::AsDirectory(folder) + name);
+    return UserFiles(Definition(), *settings_).GetHelpFilePath();
 }
 
 // ---- settings-kept element parameters ----
@@ -908,20 +623,22 @@ void Plugin::SaveRegistryParams()
         return;
     // Every parameter's value in one save of the settings, not one save a value.
     const Registry::Burst burst(settings_->Root());
-    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
-        for (const auto& [paramName, param] : element.GetParams())
-            DSP::WriteRegistryParam({name, paramName, *settings_}, param);
-    });
+    ForEachElementOfIndex(transform_->GetDSPSet(), HostProtocol::kUIThread,
+                          [&](const String& name, DSP::ElementDispatcher& element) {
+                              for (const auto& [paramName, param] : element.GetParams())
+                                  DSP::WriteRegistryParam({name, paramName, *settings_}, param);
+                          });
 }
 
 void Plugin::LoadRegistryParams()
 {
     if (!transform_)
         return;
-    ForEachElementOfIndex(HostProtocol::kUIThread, [&](const String& name, DSP::ElementDispatcher& element) {
-        for (const auto& [paramName, param] : element.GetParams())
-            DSP::ReadRegistryParam({name, paramName, *settings_}, param);
-    });
+    ForEachElementOfIndex(transform_->GetDSPSet(), HostProtocol::kUIThread,
+                          [&](const String& name, DSP::ElementDispatcher& element) {
+                              for (const auto& [paramName, param] : element.GetParams())
+                                  DSP::ReadRegistryParam({name, paramName, *settings_}, param);
+                          });
 }
 
 // ---- processing ----
@@ -1110,43 +827,8 @@ int32_t Plugin::HostNotification(uint32_t, uint32_t code, uint32_t size, uint64_
 
 int32_t Plugin::DebugControl(void* args)
 {
-    auto* block = static_cast<HostProtocol::DebugControlBlock*>(args);
-    const DSP::DSPSetBase::ElementMap* elements = transform_ ? &transform_->GetDSPSet().GetElements() : nullptr;
-    const uint32_t size = elements != nullptr ? static_cast<uint32_t>(elements->size()) : 0;
-    switch (block->operation) {
-    case HostProtocol::kDebugElementCount:
-        block->count = size;
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugElement: {
-        // Count and index must match the map the caller asked about before.
-        if (elements == nullptr || block->count != size || block->index >= size)
-            return HostProtocol::kOutOfRange;
-        const auto element = std::next(elements->begin(), block->index);
-        CopyTextToHost(element->first, block->name, sizeof block->name);
-        block->element = element->second.get();
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kDebugResetCallback: {
-        if (!transform_)
-            return HostProtocol::kOutOfRange;
-        // The element reset reads the callback under the processing section (selectors 21 and
-        // 22); this selector takes no lock of its own.
-        const Atomic::CriticalSection::ScopedLock processing(*GetThreadController().GetProcessingLock());
-        transform_->SetResetCallback(block->resetCallback, block->resetContext, block->fullClear != 0);
-        return HostProtocol::kDone;
-    }
-    case HostProtocol::kDebugHotDrawMode:
-        UI::SetHotDrawMode(static_cast<uint8_t>(block->hotDrawMode));
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugTextOnly:
-        UI::SetOperationHighlight(block->textOnly != 0);
-        return HostProtocol::kDone;
-    case HostProtocol::kDebugDrawCallback:
-        UI::SetTextDrawHook(block->drawCallback, block->drawContext);
-        return HostProtocol::kDone;
-    default:
-        return HostProtocol::kOutOfRange;
-    }
+    return AnswerDebugControl(*static_cast<HostProtocol::DebugControlBlock*>(args), transform_.get(),
+                              *GetThreadController().GetProcessingLock());
 }
 
 // ---- the editor side's answers (the editor host does the rest) ----
@@ -1160,6 +842,46 @@ Controller::KeyValueCoding* Plugin::GetRootController()
 Context::PelluxContextBase* Plugin::GetEditorContext()
 {
     return dynamic_cast<Context::PelluxContextBase*>(context_.get());
+}
+
+PluginEditorSide::HostIdentity Plugin::IdentifyHost()
+{
+    if (!HostVersion())
+        GetHostName();
+    return {HostName(), HostVersion()};
+}
+
+void Plugin::AttachEditorCanvas(UI::Canvas& canvas)
+{
+    if (Context::PelluxContextBase* context = GetEditorContext())
+        context->RegisterKeyValueRoots(&canvas);
+    else
+        context_->SetCanvas(&canvas);
+}
+
+void Plugin::DetachEditorCanvas()
+{
+    if (Context::PelluxContextBase* context = GetEditorContext())
+        context->UnregisterKeyValueRoots();
+    context_->SetCanvas(nullptr);
+}
+
+void Plugin::AfterEditorClosed()
+{
+    if (transform_)
+        transform_->GetDSPSet().Refresh();
+    // No answer of a command the editor started may reach it now.
+    CancelTrackedCommands(false);
+    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
+    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
+    // every opening would leave its own behind.
+    if (transform_)
+        transform_->GetDSPSet().CompleteCommands();
+}
+
+int32_t Plugin::SendParameterGroupNotice(HostProtocol::ParameterGroupNoticeBlock& notice)
+{
+    return CallHost(HostProtocol::kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
 }
 
 UI::MainPluginWindow* Plugin::MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
@@ -1187,22 +909,8 @@ void Plugin::MakeAnalytics()
 
 bool Plugin::OpenHelpFile()
 {
-    const FilePath path = GetHelpFilePath();
-    std::error_code error;
-    if (path.IsEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.NativeText().Bytes()), error)) {
-        // The product's name goes in first: a path may hold "%2" itself (an escaped space is "%20").
-        const String text = String(kHelpNotFoundText)
-                                .Replace(String("%2"), Definition().GetProductName())
-                                .Replace(String("%1"), path.Text());
-        const String title(kHelpNotFoundTitle);
-        const std::u16string wideText = Win::Utf16FromUtf8(text.Bytes());
-        const std::u16string wideTitle = Win::Utf16FromUtf8(title.Bytes());
-        const UI::ModalLoopScope loop;
-        Win::MessageBoxW(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr, wideText.c_str(),
-                         wideTitle.c_str(), 0);
-        return false;
-    }
-    return Util::OpenHelpFile(path, std::nullopt, 0, nullptr);
+    return UserFiles(Definition(), *settings_)
+        .OpenHelpFile(editorHost_.IsOpen() ? editorHost_.GetHostWindowHandle() : nullptr);
 }
 
 void Plugin::WatchReinstantiateFiles()
@@ -1214,22 +922,6 @@ void Plugin::WatchReinstantiateFiles()
     String folder = canvas->GetResourceOverrideSetting()->GetValue().Replace('\\', '/');
     if (folder.IsEmpty())
         return;
-    const String base = FilePath::AsDirectory(folder);
-    std::ifstream list(std::filesystem::path((base + String(kReinstantiateList)).Bytes()), std::ios::binary);
-    std::vector<FilePath> files;
-    if (list) {
-        const std::string bytes((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-        size_t start = 0;
-        while (start < bytes.size()) {
-            const size_t end = bytes.find_first_of("\r\n", start);
-            const std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!line.empty())
-                files.emplace_back(base + String(line.c_str()));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    fileWatcher_ = std::make_unique<UI::FileChangeChecker>(files);
+    fileWatcher_ = std::make_unique<UI::FileChangeChecker>(UserFiles::ReadReinstantiateList(folder));
     fileWatcher_->GetChangeSignal().Connect(*this, [this](FilePath) { HostRequest(kReinstantiateRequest); });
 }

@@ -26,9 +26,13 @@
 #include "plugin/PluginCore.h"
 #include "plugin/PluginEditorHost.h"
 #include "plugin/PluginEditorSide.h"
+#include "plugin/PluginHostCall.h"
+#include "plugin/PluginParameters.h"
 #include "plugin/SharedBlockTransport.h"
 #include "plugin/StateChunk.h"
 #include "plugin/SubBlockCutter.h"
+#include "plugin/TransformLatency.h"
+#include "plugin/UserFiles.h"
 #include "protocol/HostProtocol.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/UIGuard.h"
@@ -67,8 +71,7 @@ class Plugin : public PluginCore,
                public StateChunk::Instance,
                public Util::HistoryDelegate,
                public Trackable,
-               public PluginEditorSide,
-               private HostParameters::Instance {
+               public PluginEditorSide {
 public:
     // The protocol side's answers keep these names; the editor reaches the instance through
     // PluginEditorSide's.
@@ -77,10 +80,9 @@ public:
     using PluginCore::HostResizeWindow;
 
     // The open editor's texts and limits.
-    static constexpr const char* kHelpNotFoundTitle = "Help Not Found";
-    static constexpr const char* kHelpNotFoundText =
-        "The help file (%1) was not found. Please reinstall %2 in order to access its help file.";
-    static constexpr const char* kReinstantiateList = "reinstantiate.txt";
+    static constexpr const char* kHelpNotFoundTitle = UserFiles::kHelpNotFoundTitle;
+    static constexpr const char* kHelpNotFoundText = UserFiles::kHelpNotFoundText;
+    static constexpr const char* kReinstantiateList = UserFiles::kReinstantiateList;
 
     // Codes of selector 41.
     static constexpr uint32_t kNoticeAcknowledge = 0x8070A002;
@@ -104,26 +106,8 @@ public:
     // pumps its messages (the instance's memory stays until then, its editor still shown).
     static constexpr uint32_t kDestroyHandoverMs = 1000;
 
-    // One call of the host on this thread, from the entry's dispatch, around the call's locks. At
-    // the end of the instance's outermost call on this thread it runs what waited for the locks
-    // to go (RunOutsideLocks), then ends the instance when selector 7 came while the call ran.
-    class HostCall {
-    public:
-        explicit HostCall(Plugin& plugin);
-        ~HostCall();
-        HostCall(const HostCall&) = delete;
-        HostCall& operator=(const HostCall&) = delete;
-
-    private:
-        friend class Plugin;
-        Plugin& plugin_;
-        // Kept on this thread's list of calls (a list of fixed length: the processing thread's
-        // calls allocate nothing); one nested deeper than the list holds is never the outermost.
-        bool listed_ = false;
-        // The outermost call's alone: what waits for its locks to go, and an end of the instance.
-        std::vector<std::function<void()>> outsideLocks_;
-        bool destroyAfter_ = false;
-    };
+    // One call of the host on this thread, from the entry's dispatch, around the call's locks.
+    using HostCall = PluginHostCall;
 
     // [any-thread] Selector 7. The editor's windows go on the thread that opened them: from
     // another thread the end of the instance is handed to that thread and waited for up to
@@ -133,14 +117,14 @@ public:
     static void Destroy(Plugin* plugin);
     // [ui-thread] Runs the step once the host's call that runs on this thread has left its locks,
     // before it returns (a box the user answers holds no lock meanwhile); at once outside a call.
-    void RunOutsideLocks(std::function<void()> step);
+    void RunOutsideLocks(std::function<void()> step) override;
 
     // [ui-thread] Host selector 3; the host's answer.
     int32_t SendHostNotice();
     // [any-thread] Host selector 17 with the value byte, on thread index 1 when `onUIThread`.
     int32_t SendHostFlag(bool onUIThread, bool value);
 
-    // ---- DSP::TransformHost (and UI::OptionsPlugin's sample rate) ----
+    // ---- DSP::TransformHost (and the editor side's sample rate and layout) ----
     float GetSampleRate() const override { return sampleRate_; }
     DSP::ChannelConfig GetChannelConfig() const override { return channelConfig_; }
     unsigned GetChannelCount() const override { return channelCount_; }
@@ -194,7 +178,7 @@ public:
     // 6, with nothing changed, for a rate that IsUsableSampleRate refuses.
     int32_t SetSampleRateAndLayout(uint32_t threadIndex, float sampleRate, int32_t channelConfig) override;
     uint32_t GetLatency(uint32_t threadIndex) override;
-    uint32_t GetTailLength(uint32_t threadIndex) override;
+    uint32_t GetTailLength(uint32_t threadIndex) override { return transformLatency_.TailLength(threadIndex); }
     uint32_t RecalculateLatency(uint32_t threadIndex) override;
     void SetProcessingActive(uint32_t threadIndex, bool active, bool keepState) override;
     void ResetProcessing() override;
@@ -233,7 +217,7 @@ public:
     bool OpenHelpFile();
     // [ui-thread] Watches the files that "reinstantiate.txt" in the canvas's resource-override
     // folder names; each change asks the host to make the instance anew.
-    void WatchReinstantiateFiles();
+    void WatchReinstantiateFiles() override;
     UI::FileChangeChecker* GetFileWatcher() const { return fileWatcher_.get(); }
 
     // ---- UI::EditorPlugin ----
@@ -261,10 +245,18 @@ public:
 
     // ---- the host parameters (selectors 8 to 15 reach them through the core) ----
     // Null while the instance has no transform.
-    const HostParameters* GetHostParameters() const { return hostParameters_.get(); }
+    const HostParameters* GetHostParameters() const override { return parameters_.Get(); }
     // [ui-thread] Asked before every host set of the automatable list (selector 11); an empty
     // function removes it.
-    void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor);
+    void SetHostSetInterceptor(HostParameters::SetInterceptor interceptor)
+    {
+        parameters_.SetInterceptor(std::move(interceptor));
+    }
+    // [ui-thread] The idle pass's refresh, when the processing side changed since the last one: a
+    // host that reads a value or saves the state between a processing-thread set and the next
+    // idle pass (or that never runs one) gets what the instance accepted. A UI-thread value
+    // selector runs it first.
+    void SettleProcessingChanges();
 
     // ---- the state chunk ----
     // Every getter and setter takes (size, data[, version]): `data` is the host's address word
@@ -299,7 +291,7 @@ public:
     void NotifyHistoryActivity() override;
     // [ui-thread] The open editor's native window, or null when it closes (which lets the next
     // opening be told again).
-    void SetEditorWindow(Win::HWND window);
+    void SetEditorWindow(Win::HWND window) override;
     Win::HWND GetEditorWindow() const { return editorWindow_; }
 
     // ---- StateChunk::Instance ----
@@ -320,19 +312,26 @@ public:
     // ---- latency ----
     // [any-thread, the index's] Works out the index's reportable latency and stores it; tells the host
     // (host selector 2) when `report` is set and the value changed. Indices above 1 store nothing.
-    void UpdateLatency(uint32_t threadIndex, bool report);
+    void UpdateLatency(uint32_t threadIndex, bool report) { transformLatency_.Update(threadIndex, report); }
     // [any-thread, the index's] Reports the index's latency when a report of it is pending.
-    void FlushPendingLatency(uint32_t threadIndex);
-    void MakeHostParameters();
+    void FlushPendingLatency(uint32_t threadIndex) { transformLatency_.FlushPending(threadIndex); }
+    // [ui-thread] The host parameters over the current transform, in place of the previous ones.
+    void MakeHostParameters() { parameters_.Make(); }
     // [ui-thread] Freezes or releases the reported delay and keeps the choice in the settings.
-    void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay);
+    void SetFrozenSystemDelay(LatencyReporter::FrozenDelay delay)
+    {
+        transformLatency_.SetFrozenDelay(delay, *settings_);
+    }
     // [ui-thread] Switches delay compensation and keeps the choice in the settings; acts on every
     // call, an unchanged flag included.
-    void SetDelayCompensationEnabled(bool enabled) override;
+    void SetDelayCompensationEnabled(bool enabled) override
+    {
+        transformLatency_.SetCompensationEnabled(enabled, *settings_);
+    }
     const LatencyReporter& GetLatencyReporter() const { return latency_; }
 
     // The instance's usage analytics; selector 6 flushes its queue.
-    Analytics::AnalyticsManager& GetAnalytics() const { return *analytics_; }
+    Analytics::AnalyticsManager& GetAnalytics() const override { return *analytics_; }
 
     // [ui-thread] The instance's idle work (deferred refreshes, the transform's and the DSP set's
     // idle work, a pending UI-side latency report); nothing before selector 5. The idle timer runs
@@ -356,7 +355,7 @@ public:
     static DSP::HostTransport ReadTransport(const HostProtocol::TransportBlock& record);
 
     // The allocation record (selector 2) and the block-size log of the buffer-size dialog.
-    InstanceDiagnostics& GetDiagnostics() { return diagnostics_; }
+    InstanceDiagnostics& GetDiagnostics() override { return diagnostics_; }
 
     // ---- UI::OptionsPlugin: what the host dialogs read and set ----
     bool IsDelayCompensationEnabled() const override { return latency_.IsCompensationEnabled(); }
@@ -373,42 +372,26 @@ public:
     // [ui-thread] Host selector 17 on the UI thread's index; the host's answer is not needed.
     void RequestLowLatencyBuffers(bool on) override { SendHostFlag(true, on); }
 
-    static constexpr const char* kDelayCompensationSetting = "DelayCompensationEnable";
-    static constexpr const char* kFrozenDelaySetting = "FrozenSystemDelay";
+    static constexpr const char* kDelayCompensationSetting = TransformLatency::kDelayCompensationSetting;
+    static constexpr const char* kFrozenDelaySetting = TransformLatency::kFrozenDelaySetting;
 
 protected:
     // [ui-thread] The main window that an opening puts in the parent: the factory's.
-    virtual UI::MainPluginWindow* MakeMainWindow(Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
-                                                 const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState);
+    virtual UI::MainPluginWindow* MakeMainWindow(
+        Win::HWND parent, uint32_t firstValue, uint32_t secondValue,
+        const std::shared_ptr<UI::MainPluginWindowNativeState>& nativeState) override;
 
 private:
     // [the editor's thread, or any without an editor elsewhere] The end of selector 7.
     void FinishDestroy();
-    // [any-thread] The instance's outermost host call that the calling thread is inside; null
-    // outside one.
-    HostCall* OutermostCallOfThisThread() const;
-    // [ui-thread] The process's modal-loop leave (UI::SetModalLoopLeave): every level of the
-    // instance locks that the calling thread's host calls hold, on every instance, is left for
-    // the loop; the step returned takes them again.
-    static std::function<void()> LeaveLocksForLoop();
-    // It reaches the locks, the settings, the transform and the host's answers the editor needs.
-    friend class PluginEditorHost;
 
     // Stores a new rate and layout when they differ (or when forced) and rebuilds the transform
     // for them, under the processing and then the UI lock, keeping the state across.
     void Prepare(float sampleRate, int32_t channelConfig, bool force);
     bool IsCurrentFormat(float sampleRate, int32_t channelConfig) const;
-    // None when the processing view could not be had at once on the processing thread.
-    std::optional<uint32_t> SumLatency(uint32_t threadIndex);
-    // The element map of a thread index (0 the processing view, else the shared one), walked with
-    // a callable (name, element) that sees no null element; false, and nothing walked, where the
-    // processing thread found the view being published into.
-    template <class Visit>
-    bool ForEachElementOfIndex(uint32_t threadIndex, Visit&& visit);
     void ServiceBackground(DSP::DSPSetBase& set, uint32_t frames);
-    void SaveRegistryParams();
-    void LoadRegistryParams();
-    void ReadLatencySettings();
+    void SaveRegistryParams() override;
+    void LoadRegistryParams() override;
     // The transform rebuilt for a format; the format stays stored when it throws.
     void PrepareTransform(float sampleRate, int32_t channelConfig);
     // ---- PluginEditorSide ----
@@ -416,30 +399,21 @@ private:
     bool EditorHostCanResize() override { return PluginCore::HostCanResizeWindow() != 0; }
     void EditorHostResize(int32_t width, int32_t height) override { PluginCore::HostResizeWindow(width, height); }
     Context::PelluxContextBase* GetEditorContext() override;
+    const PluginDefinition& GetProductDefinition() const override { return Definition(); }
+    Atomic::CriticalSection& GetUICriticalSection() const override { return *GetThreadController().GetUILock(); }
+    const std::shared_ptr<UI::UIGuard>& GetUIGuard() const override { return uiGuard_; }
+    const Trackable& GetEditorTracker() const override { return *this; }
+    HostIdentity IdentifyHost() override;
+    void AttachEditorCanvas(UI::Canvas& canvas) override;
+    void DetachEditorCanvas() override;
+    void AfterEditorClosed() override;
+    int32_t SendParameterGroupNotice(HostProtocol::ParameterGroupNoticeBlock& notice) override;
 
     // The instance's analytics manager, over the product's analytics store.
     void MakeAnalytics();
 
     // Selector 1's events for an automatable parameter; none for another one.
     void SendParameterEventFor(ParameterEvent kind, DSP::Element* element, const String& paramName);
-
-    // ---- HostParameters::Instance ----
-    // Around a value selector on thread index 0: element code on this thread then counts as
-    // running inside a processing call, so that it changes the processing side at once instead of
-    // posting to itself. On the UI thread's index the selector first takes in what the processing
-    // side changed (SettleProcessingChanges).
-    void BeginValueSelector(uint32_t threadIndex) override;
-    void EndValueSelector(uint32_t threadIndex) override;
-    // A change made on the processing thread reaches the editor's copies at the next idle pass, or
-    // at the next read or save on the UI thread; a latency the set changed is reported before the
-    // selector answers.
-    void AfterHostSet(uint32_t threadIndex, bool changed) override;
-    const HostParameters::SetInterceptor& GetSetInterceptor() const override { return hostSetInterceptor_; }
-
-    // [ui-thread] The idle pass's refresh, when the processing side changed since the last one: a
-    // host that reads a value or saves the state between a processing-thread set and the next
-    // idle pass (or that never runs one) gets what the instance accepted.
-    void SettleProcessingChanges();
 
     Signal<> stopSignal_;
     bool trackAllocations_;
@@ -455,9 +429,6 @@ private:
     // Parameter notifications to the host stay quiet while a re-preparation restores the state.
     std::atomic<bool> handover_{false};
     std::atomic<bool> paramRefreshRequested_{false};
-    // The thread inside a parameter selector on thread index 0; none outside one.
-    std::atomic<std::thread::id> parameterCallThread_{};
-    HostParameters::SetInterceptor hostSetInterceptor_;
     Util::TaskQueue taskQueue_{false};
     // Kept with the state only by a product that names its sessions.
     Util::QxUUID uuid_ = Util::QxUUID::Create();
@@ -478,6 +449,7 @@ private:
     // both idle, at one flag test per block, unless logging or dropout alerts are on.
     std::unique_ptr<DSP::PerformanceProfiler> profiler_;
     LatencyReporter latency_;
+    TransformLatency transformLatency_{*this, latency_};
     BackgroundCursor background_;
     SubBlockCutter subBlocks_;
 
@@ -485,7 +457,7 @@ private:
     // Made by the factory while the instance is built; goes before everything above.
     std::unique_ptr<DSP::TransformBase> transform_;
     // Over the transform: made with it, gone before it.
-    std::unique_ptr<HostParameters> hostParameters_;
+    PluginParameters parameters_{*this};
     // The editor's native window while it is open; history activity was posted to it.
     Win::HWND editorWindow_ = nullptr;
     bool historyActivityPosted_ = false;

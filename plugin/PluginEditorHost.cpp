@@ -8,16 +8,16 @@
 #include <optional>
 #include <stdexcept>
 
+#include "QxBase/Atomic/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ScopedFlag.h"
 #include "QxBase/Util/SystemInfo.h"
 #include "analytics/AnalyticsManager.h"
-#include "context/PelluxContextBase.h"
 #include "context/messaging/ThreadInbox.h"
-#include "dsp/chain/DSPSetBase.h"
+#include "controller/ParamConfigFileStorage.h"
+#include "controller/Trackable.h"
 #include "dsp/chain/Layouts/ChannelConfig.h"
-#include "dsp/chain/TransformBase.h"
 #include "dsp/framework/HostTransport.h"
 #include "flex/FontFace.h"
 #include "flex/Typeface.h"
@@ -25,12 +25,15 @@
 #include "platform/win/Coordinates.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
-#include "plugin/Plugin.h"
+#include "plugin/HostParameters.h"
+#include "plugin/InstanceDiagnostics.h"
+#include "plugin/PluginCore.h"
 #include "plugin/PluginDefinition.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/SimpleTimer.h"
+#include "ui/core/UIGuard.h"
 #include "ui/main/AnalyticsStartupReport.h"
 #include "ui/options/EnableAnalyticsCommand.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -71,8 +74,8 @@ UI::EditorProductDefinition PluginEditorHost::MakeEditorDefinition(const PluginD
     return definition;
 }
 
-PluginEditorHost::PluginEditorHost(Plugin& plugin)
-    : plugin_(plugin), editorDefinition_(MakeEditorDefinition(plugin.Definition()))
+PluginEditorHost::PluginEditorHost(PluginEditorSide& instance)
+    : instance_(instance), editorDefinition_(MakeEditorDefinition(instance.GetProductDefinition()))
 {
 }
 
@@ -81,7 +84,7 @@ PluginEditorHost::~PluginEditorHost() = default;
 void PluginEditorHost::TeardownEditor()
 {
     if (editor_) {
-        const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
+        const Atomic::CriticalSection::ScopedLock ui(instance_.GetUICriticalSection());
         DestroyEditor();
     }
 }
@@ -91,9 +94,7 @@ void PluginEditorHost::Teardown()
     // The editor, then the canvas: each holds on to the next.
     TeardownEditor();
     if (canvas_) {
-        if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
-            context->UnregisterKeyValueRoots();
-        plugin_.context_->SetCanvas(nullptr);
+        instance_.DetachEditorCanvas();
         canvas_.reset();
     }
     editorInbox_.reset();
@@ -183,10 +184,9 @@ int32_t PluginEditorHost::EditorCommand(void* args)
                 result = std::min(static_cast<double>(*high), result);
             return static_cast<int32_t>(result);
         };
-        block.width =
-            clamp(block.width, plugin_.Definition().GetMinEditorWidth(), plugin_.Definition().GetMaxEditorWidth());
-        block.height =
-            clamp(block.height, plugin_.Definition().GetMinEditorHeight(), plugin_.Definition().GetMaxEditorHeight());
+        const PluginDefinition& product = instance_.GetProductDefinition();
+        block.width = clamp(block.width, product.GetMinEditorWidth(), product.GetMaxEditorWidth());
+        block.height = clamp(block.height, product.GetMinEditorHeight(), product.GetMaxEditorHeight());
         return HostProtocol::kDone;
     }
     case HostProtocol::kEditorClear:
@@ -202,13 +202,13 @@ void PluginEditorHost::TellSettingsDamage()
 {
     // The store read what it could of a damaged file; the user hears of it in the first editor
     // that opens after, rather than from the error stream alone.
-    auto* files = dynamic_cast<Registry::FileStore*>(&plugin_.settings_->Root());
+    auto* files = dynamic_cast<Registry::FileStore*>(&instance_.GetSettings()->Root());
     const std::string notice = files != nullptr ? files->TakeDamageNotice() : std::string();
     if (notice.empty())
         return;
     std::u16string text = Win::Utf16FromUtf8(notice);
-    std::u16string title = Win::Utf16FromUtf8(plugin_.Definition().GetProductName().Bytes());
-    plugin_.RunOutsideLocks([this, text = std::move(text), title = std::move(title)] {
+    std::u16string title = Win::Utf16FromUtf8(instance_.GetProductDefinition().GetProductName().Bytes());
+    instance_.RunOutsideLocks([this, text = std::move(text), title = std::move(title)] {
         // Over the editor when it is still open; a host that closed it meanwhile still hears.
         Win::MessageBoxW(editor_ ? hostWindow_ : nullptr, text.c_str(), title.c_str(),
                          Win::MB_OK | Win::MB_ICONWARNING);
@@ -223,24 +223,22 @@ bool PluginEditorHost::OpenEditor(Win::HWND parent, uint32_t firstValue, uint32_
     if (editor_)
         return false;
     // UI code for the whole opening: the idle work and the canvas's ticks wait meanwhile.
-    const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
-    const UI::GuardUse inside(plugin_.uiGuard_);
+    const Atomic::CriticalSection::ScopedLock ui(instance_.GetUICriticalSection());
+    const UI::GuardUse inside(instance_.GetUIGuard());
     // The settings the opening writes (the editor's, the canvas's, the analytics day) go in one save.
-    const Registry::Burst burst(plugin_.settings_->Root());
+    const Registry::Burst burst(instance_.GetSettings()->Root());
     editorThread_.store(std::this_thread::get_id());
     insideEditorOpen_ = true;
-    plugin_.trackAllocations_ = trackAllocations;
-    // However the opening ends: tracking off, nothing selected, out of the opening.
+    // However the opening ends: nothing selected, out of the opening.
     const AtScopeEnd end{[this] {
-        plugin_.trackAllocations_ = false;
         insideEditorOpen_ = false;
         Util::GlobalSelection::Set(Util::GlobalSelection::None{});
     }};
-    if (plugin_.trackAllocations_) {
+    if (trackAllocations) {
         Util::GlobalSelection::Set(Util::GlobalSelection::All{});
         void* callers[3] = {};
         if (Util::CaptureCallerAddresses(callers) >= 2)
-            plugin_.diagnostics_.SetEditorAddress(reinterpret_cast<uint64_t>(callers[1]));
+            instance_.GetDiagnostics().SetEditorAddress(reinterpret_cast<uint64_t>(callers[1]));
     }
     try {
         BuildEditor(parent, firstValue, secondValue, hostWindowValue, frameFlag, nativeState);
@@ -267,7 +265,7 @@ void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32
         state = std::make_shared<UI::MainPluginWindowNativeState>();
         state->animationMode = UI::Native::HostWindowWindows::DefaultAnimationMode();
     }
-    editor_.reset(plugin_.MakeMainWindow(parent, firstValue, secondValue, state));
+    editor_.reset(instance_.MakeMainWindow(parent, firstValue, secondValue, state));
     if (!editor_)
         throw std::runtime_error("no main window");
     openValues_ = {parent, firstValue, secondValue, hostWindowValue, frameFlag};
@@ -284,7 +282,7 @@ void PluginEditorHost::BuildEditor(Win::HWND parent, uint32_t firstValue, uint32
     ForwardUnusedKeysTo(host, parent);
     static_cast<void>(frameFlag);
     hostWindow_ = host != nullptr && host->GetNativeHandle() != nullptr ? host->GetNativeHandle() : parent;
-    plugin_.SetEditorWindow(hostWindow_);
+    instance_.SetEditorWindow(hostWindow_);
     editor_->Update();
     displayPoll_ = UI::Native::HostWindowWindows::MakeDisplayPoll(kDisplayPollMs);
 }
@@ -314,7 +312,7 @@ void PluginEditorHost::DestroyEditor()
     displayPoll_.reset();
     hostWindow_ = nullptr;
     editor_.reset();
-    plugin_.SetEditorWindow(nullptr);
+    instance_.SetEditorWindow(nullptr);
     // The host's own window stays; only the system's record of it goes, after the editor in it.
     if (adoptedParent_ != nullptr && !reopening_) {
         Win::DestroyWindow(adoptedParent_);
@@ -324,60 +322,56 @@ void PluginEditorHost::DestroyEditor()
 
 void PluginEditorHost::MakeCanvas()
 {
-    const PluginDefinition& product = plugin_.Definition();
+    const PluginDefinition& product = instance_.GetProductDefinition();
     UI::LayoutCacheSettings cache;
     cache.enabled = false;
     auto canvas = std::make_shared<UI::Canvas>(product.GetProductCode(), product.GetVersionNumber(),
                                                String(kLayoutFolder), cache);
-    canvas->SetUIGuard(plugin_.uiGuard_);
+    canvas->SetUIGuard(instance_.GetUIGuard());
     Command::CommandManager& commands = canvas->GetCommandManager();
-    ConnectAdaptedSlot(commands.AddCommand(String(Command::EnableAnalyticsCommand::kName)), plugin_,
-                       [this](Command::CommandInvocation& invocation) {
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::EnableAnalyticsCommand::kName)),
+                       instance_.GetEditorTracker(), [this](Command::CommandInvocation& invocation) {
                            auto* enable = dynamic_cast<Command::EnableAnalyticsCommand*>(&invocation);
                            if (enable == nullptr)
                                return false;
-                           plugin_.analytics_->SetEnabled(enable->enabled);
+                           instance_.GetAnalytics().SetEnabled(enable->enabled);
                            return true;
                        });
-    ConnectAdaptedSlot(commands.AddCommand(String(Command::PostEventCommand::kName)), plugin_,
+    ConnectAdaptedSlot(commands.AddCommand(String(Command::PostEventCommand::kName)), instance_.GetEditorTracker(),
                        [this](Command::CommandInvocation& invocation) {
                            auto* post = dynamic_cast<Command::PostEventCommand*>(&invocation);
                            if (post == nullptr)
                                return false;
-                           plugin_.analytics_->PostEvent(post->event, post->immediate);
+                           instance_.GetAnalytics().PostEvent(post->event, post->immediate);
                            return true;
                        });
     if (Controller::StringParamConfigFile* setting = canvas->GetResourceOverrideSetting())
-        setting->GetSignal().Connect(plugin_, [this](String&) { plugin_.WatchReinstantiateFiles(); });
+        setting->GetSignal().Connect(instance_.GetEditorTracker(),
+                                     [this](String&) { instance_.WatchReinstantiateFiles(); });
     canvas_ = std::move(canvas);
     editorInbox_ = std::make_unique<IPC::ThreadInbox>();
     PostOpeningEvents();
-    if (Context::PelluxContextBase* context = plugin_.GetEditorContext())
-        context->RegisterKeyValueRoots(canvas_.get());
-    else
-        plugin_.context_->SetCanvas(canvas_.get());
+    instance_.AttachEditorCanvas(*canvas_);
 }
 
 void PluginEditorHost::PostOpeningEvents()
 {
-    if (plugin_.analytics_->PostUseFrequencyEvent(*plugin_.settings_,
-                                                  String("%1 (Days)").Arg(plugin_.Definition().GetProductCode()))) {
-        if (!plugin_.HostVersion())
-            plugin_.GetHostName();
-        const String name = plugin_.HostName();
-        if (!name.IsEmpty()) {
+    Analytics::AnalyticsManager& analytics = instance_.GetAnalytics();
+    if (analytics.PostUseFrequencyEvent(*instance_.GetSettings(),
+                                        String("%1 (Days)").Arg(instance_.GetProductDefinition().GetProductCode()))) {
+        const PluginEditorSide::HostIdentity host = instance_.IdentifyHost();
+        if (!host.name.IsEmpty()) {
             const String label =
-                name.ToLower() +
-                String(" %1").Arg(plugin_.HostVersion() ? String::Number(*plugin_.HostVersion()) : String(""));
+                host.name.ToLower() + String(" %1").Arg(host.version ? String::Number(*host.version) : String(""));
             Analytics::Event event("Plugin Host", label, true);
             event.SetCustomDimension(4, label);
-            plugin_.analytics_->PostEvent(event, true);
+            analytics.PostEvent(event, true);
         }
         hostEventPosted_ = true;
     }
-    plugin_.analytics_->PostEvent(Analytics::Event("Channel Config", DSP::GetChannelConfigName(plugin_.channelConfig_),
-                                                   static_cast<uint32_t>(plugin_.channelCount_)),
-                                  true);
+    analytics.PostEvent(Analytics::Event("Channel Config", DSP::GetChannelConfigName(instance_.GetChannelConfig()),
+                                         static_cast<uint32_t>(instance_.GetChannelCount())),
+                        true);
 }
 
 void PluginEditorHost::PostClosingEvents()
@@ -385,11 +379,11 @@ void PluginEditorHost::PostClosingEvents()
     // The host's tempo as the last block gave it, from the copy the processing thread publishes for
     // this side (the element host's own record lives only inside a block, on that thread); 0 when
     // it gives none, or none that a float holds.
-    const std::optional<DSP::HostTransport> transport = plugin_.GetLastBlockTransport();
+    const std::optional<DSP::HostTransport> transport = instance_.GetLastBlockTransport();
     const double tempo = DSP::Transport::GetTempo(transport ? &*transport : nullptr).value_or(0.0);
     const bool fits = tempo <= static_cast<double>(std::numeric_limits<float>::max());
-    plugin_.analytics_->PostSessionEvents(plugin_.sampleRate_, fits ? static_cast<float>(tempo) : 0.0f,
-                                          PluginCore::GetFormatDisplayName(plugin_.FormatKind()));
+    instance_.GetAnalytics().PostSessionEvents(instance_.GetSampleRate(), fits ? static_cast<float>(tempo) : 0.0f,
+                                               PluginCore::GetFormatDisplayName(instance_.GetFormatNumber()));
 }
 
 void PluginEditorHost::CloseEditor(bool save)
@@ -398,22 +392,14 @@ void PluginEditorHost::CloseEditor(bool save)
         return;
     if (hostEventPosted_)
         PostClosingEvents();
-    const Atomic::CriticalSection::ScopedLock ui(*plugin_.GetThreadController().GetUILock());
-    const UI::GuardUse inside(plugin_.uiGuard_);
-    const Registry::Burst burst(plugin_.settings_->Root());
+    const Atomic::CriticalSection::ScopedLock ui(instance_.GetUICriticalSection());
+    const UI::GuardUse inside(instance_.GetUIGuard());
+    const Registry::Burst burst(instance_.GetSettings()->Root());
     if (save)
-        plugin_.SaveRegistryParams();
+        instance_.SaveRegistryParams();
     closedEditorFaces_ = Brisvel::Typeface::OpenFaces();
     DestroyEditor();
-    if (plugin_.transform_)
-        plugin_.transform_->GetDSPSet().Refresh();
-    // No answer of a command the editor started may reach it now.
-    plugin_.CancelTrackedCommands(false);
-    // The commands stopped or cancelled here (the editor's meter shuttles among them) wait in the
-    // mailboxes for their UI-side step, which a host that never pumps the UI timer would not run:
-    // every opening would leave its own behind.
-    if (plugin_.transform_)
-        plugin_.transform_->GetDSPSet().CompleteCommands();
+    instance_.AfterEditorClosed();
 }
 
 void PluginEditorHost::RestorePendingState()
@@ -425,7 +411,7 @@ void PluginEditorHost::RestorePendingState()
         const Util::ScopedFlag reopening(reopening_, true, false);
         CloseEditor(false);
     }
-    plugin_.LoadRegistryParams();
+    instance_.LoadRegistryParams();
     Reopen(values);
 }
 
@@ -529,14 +515,14 @@ int32_t PluginEditorHost::FindParameterAtPoint(void* args)
     auto& block = *static_cast<HostProtocol::PointBlock*>(args);
     block.found = 0;
     UI::DSPFrame* frame = FrameOfThisThread();
-    if (frame == nullptr || !plugin_.hostParameters_)
+    if (frame == nullptr || !instance_.GetHostParameters())
         return HostProtocol::kDone;
     const std::vector<UI::ControllerRecord> records =
         frame->CollectControllers(UI::Point(Win::ClampCoordinate(block.x), Win::ClampCoordinate(block.y)));
     if (records.size() != 1)
         return HostProtocol::kDone;
     if (const std::optional<uint32_t> index =
-            plugin_.hostParameters_->FindAutomatableIndex(records.front().element, records.front().paramName)) {
+            instance_.GetHostParameters()->FindAutomatableIndex(records.front().element, records.front().paramName)) {
         block.parameterIndex = *index;
         block.found = 1;
     }
@@ -548,14 +534,14 @@ bool PluginEditorHost::NotifyParameterGroup(uint32_t kind, uint32_t flags,
 {
     const bool sent = kind == 0 || kind == 1 || kind == 3 || kind == 4 ||
                       (kind == 6 && (flags & (UI::DSPFrame::kFlagBit1 | UI::DSPFrame::kFlagBit4)) != 0);
-    if (!sent || !plugin_.hostParameters_)
+    if (!sent || !instance_.GetHostParameters())
         return false;
     HostProtocol::ParameterGroupNoticeBlock notice{};
     for (const UI::ControllerRecord& record : controllers) {
         if (notice.count == HostProtocol::ParameterGroupNoticeBlock::kMaxIndices)
             break;
         if (const std::optional<uint32_t> index =
-                plugin_.hostParameters_->FindAutomatableIndex(record.element, record.paramName))
+                instance_.GetHostParameters()->FindAutomatableIndex(record.element, record.paramName))
             notice.indices[notice.count++] = *index;
     }
     if (notice.count == 0)
@@ -567,6 +553,6 @@ bool PluginEditorHost::NotifyParameterGroup(uint32_t kind, uint32_t flags,
     notice.flag64 = flags & 64u;
     notice.flag32 = flags & 32u;
     notice.result = 0;
-    const int32_t answer = plugin_.CallHost(HostProtocol::kHostParameterGroupNotice, HostProtocol::kUIThread, &notice);
+    const int32_t answer = instance_.SendParameterGroupNotice(notice);
     return answer == 0 && notice.result != 0;
 }

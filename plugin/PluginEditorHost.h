@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/win/Window.h"
+#include "plugin/PluginEditorSide.h"
 #include "ui/shell/EditorPlugin.h"
 
-class Plugin;
 class PluginDefinition;
 
 namespace UI {
@@ -37,8 +37,9 @@ namespace IPC {
 class ThreadInbox;
 }
 
-// Owned by its instance, which it reaches for the locks, the settings, the transform and the
-// host's answers; it lives and goes with the instance.
+// Owned by its instance, which it asks through the instance's editor side (PluginEditorSide) for
+// the locks, the settings, the analytics and the host's answers; it lives and goes with the
+// instance.
 class PluginEditorHost {
 public:
     static constexpr const char* kLayoutFolder = "UI/Layouts";
@@ -53,7 +54,7 @@ public:
         uint32_t frameFlag = 0;
     };
 
-    explicit PluginEditorHost(Plugin& plugin);
+    explicit PluginEditorHost(PluginEditorSide& instance);
     ~PluginEditorHost();
     PluginEditorHost(const PluginEditorHost&) = delete;
     PluginEditorHost& operator=(const PluginEditorHost&) = delete;
@@ -130,7 +131,7 @@ private:
     bool EditorElsewhere() const;
     static UI::EditorProductDefinition MakeEditorDefinition(const PluginDefinition& definition);
 
-    Plugin& plugin_;
+    PluginEditorSide& instance_;
     UI::EditorProductDefinition editorDefinition_;
     // Made at the first opening, kept until the instance goes.
     std::shared_ptr<UI::Canvas> canvas_;
