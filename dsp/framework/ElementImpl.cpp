@@ -256,6 +256,7 @@ void ElementImpl::CreateDryDelayLines()
     {
         Atomic::CriticalSection::ScopedLock lock(host_->GetProcessingLock());
         dryDelayLines_.swap(lines);
+        dryLinesPassThrough_ = length == 1;
     }
 }
 
@@ -440,8 +441,11 @@ public:
         element_.OnProcessedAudio(frames, channels);
         element_.OnDryAudio(frames, pointers);
         element_.FollowActivity();
-        element_.ramp_->SetImmediate(false);
-        element_.ramp_->Process(frames, pointers, channels);
+        CrossfadeRamp& ramp = *element_.ramp_;
+        ramp.SetImmediate(false);
+        // An idle ramp leaves the processed output as it is, whatever the dry side holds.
+        if (ramp.GetState() != CrossfadeRamp::State::Idle)
+            ramp.Process(frames, pointers, channels);
     }
 
 private:
@@ -544,6 +548,16 @@ void ElementImpl::DelayDry(unsigned input, unsigned frames, float* const* channe
     // one sample, which only pass their input through: its latency is not even asked.
     std::vector<CrossfadeDelayLine<float>>& lines = dryDelayLines_[input];
     dryLatencyFresh_ = false;
+    if (dryLinesPassThrough_ && lines.size() >= channels_) {
+        for (unsigned c = 0; c < channels_; ++c) {
+            const float* source = channels[c];
+            float* target = dry + static_cast<size_t>(c) * frames;
+            dryPointers[c] = source != nullptr ? target : nullptr;
+            if (source != nullptr)
+                lines[c].PassThrough(source, target, frames);
+        }
+        return;
+    }
     unsigned latency = 0;
     bool latencyKnown = false;
     for (unsigned c = 0; c < channels_; ++c) {

@@ -286,6 +286,8 @@ private:
     RenderPosition renderPosition_;
     bool crossfadeEnabled_ = false;
     std::vector<std::vector<CrossfadeDelayLine<float>>> dryDelayLines_;
+    // Every dry line is one sample long (the element never has latency): its dry side is a copy.
+    bool dryLinesPassThrough_ = false;
     std::unique_ptr<CrossfadeRamp> ramp_;
     const float crossfadeSeconds_;
     bool active_ = true;

@@ -245,6 +245,70 @@ TEST(BlockProcessingTest, TurningInactiveFadesFromProcessedToTheLatencyAlignedDr
     EXPECT_EQ(element.processedSeen[39], 0.0f);
 }
 
+// The dry side is taken before the element processes in place, so that it is there whenever the
+// activity changes: between blocks, or inside the element's own block (an element that bypasses
+// itself while it processes). An element without latency has dry lines of one sample, whose copy
+// takes a shorter path than lines that can delay: both fade to the block's own input.
+TEST(BlockProcessingTest, AnActivityChangeFadesToTheBlocksOwnInputWhereverItHappens)
+{
+    class SelfBypassing : public Probe {
+    public:
+        using Probe::Probe;
+        int bypassInBlock = -1;
+        int blocks = 0;
+
+    protected:
+        void ProcessInPlace(unsigned frames, float* const* channels) override
+        {
+            Probe::ProcessInPlace(frames, channels);
+            if (blocks++ == bypassInBlock)
+                active = false;
+        }
+    };
+    struct Case {
+        const char* name;
+        unsigned maxLatency;
+        bool insideTheBlock;
+    };
+    const Case cases[] = {
+        {"one-sample lines, between blocks", 0, false},
+        {"one-sample lines, inside the block", 0, true},
+        {"delaying lines, between blocks", 16, false},
+        {"delaying lines, inside the block", 16, true},
+    };
+    constexpr unsigned kBlock = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        // A ramp of 8 samples; the element silences its input, so the output is the dry weight
+        // times the dry signal.
+        SelfBypassing element(&host, 1000.0f, 0, {0.008f, 0, 0, 1, false});
+        element.gain = 0.0f;
+        element.maxLatency = c.maxLatency;
+        element.SetCrossfadeEnabled(true);
+        element.Reset();
+        ASSERT_EQ(element.GetDryDelayLines(0).front().PassesThrough(), c.maxLatency == 0);
+        const std::vector<float> input = Counting(40);
+        std::vector<float> signal = input;
+        for (unsigned at = 0; at < signal.size(); at += kBlock) {
+            // The fade starts with the third block either way.
+            if (!c.insideTheBlock && at == 2 * kBlock)
+                element.active = false;
+            element.bypassInBlock = c.insideTheBlock ? 2 : -1;
+            float* channels[] = {signal.data() + at};
+            element.Process(kBlock, channels);
+        }
+        const std::vector<float>& table = element.GetCrossfadeRamp().GetTable();
+        for (size_t i = 0; i < input.size(); ++i) {
+            const size_t start = 2 * kBlock;
+            const float weight = i < start ? 0.0f : i - start < table.size() ? table[i - start] : 1.0f;
+            ASSERT_FLOAT_EQ(signal[i], weight * input[i]) << i;
+        }
+        EXPECT_EQ(element.GetCrossfadeRamp().GetState(), State::Dry);
+        EXPECT_EQ(element.drySeen, input);
+    }
+}
+
 TEST(BlockProcessingTest, TurningActiveMidFadeKeepsTheGainContinuous)
 {
     TestHost host;
