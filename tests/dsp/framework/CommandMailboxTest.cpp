@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -373,16 +374,22 @@ TEST(ElementMailboxTest, PostsFromTheUIThreadRunOnTheProcessingThreadInOrder)
     while (!started)
         std::this_thread::yield();
 
-    for (int i = 0; i < kCommands; ++i) {
-        ASSERT_TRUE(element.PostCommand(new Sequenced(*shared, i)));
-        if (i % 500 == 499)
+    int posted = 0;
+    while (posted < kCommands && element.PostCommand(new Sequenced(*shared, posted))) {
+        if (posted % 500 == 499)
             element.DrainCommands();
+        ++posted;
     }
-    while (shared->completed.load() < kCommands)
+    // Only a guard against a hang: a mailbox that loses a command fails here instead of waiting for
+    // ever, and the processing thread is stopped before any assertion can leave the test.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shared->completed.load() < posted && std::chrono::steady_clock::now() < guard)
         element.DrainCommands();
     stop = true;
     processing.join();
 
+    ASSERT_EQ(posted, kCommands) << "a post was refused";
+    ASSERT_EQ(shared->completed.load(), kCommands) << "commands were never completed";
     EXPECT_EQ(processingAllocations, 0u);
     EXPECT_EQ(shared->wrongThreadLocked.load(), 0);
     EXPECT_EQ(shared->completedBeforeLocked.load(), 0);
