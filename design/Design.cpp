@@ -135,8 +135,8 @@ void Design::SwitchOn()
     if (Frame* const hostFrame = designHostWindow_ != nullptr ? designHostWindow_->GetFrame() : nullptr) {
         designHostWindow_->OpenAt(nullptr, nullptr, kDesignHostWindowTitle, Rect(1, 1, 1, 1), false,
                                   Native::HostWindowOptions(), true);
-        hostFrame->GetDesign().SetDesignExcluded(true);
-        hostFrame->GetDesign().UpdateDesignModeState();
+        GetDesign(*hostFrame).SetDesignExcluded(true);
+        GetDesign(*hostFrame).UpdateDesignModeState();
     }
     canvas->SetDesignAllowed(allowed);
     if (designHostWindow_ != nullptr) {

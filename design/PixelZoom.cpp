@@ -628,11 +628,11 @@ void PixelZoom::ShowZoomAreaMenu()
         return;
     // The loupe's window coordinates are its frame's: the view is the area to take.
     copy->Connect(*this, [this, frame] {
-        frame->GetDesign().SetCaptureArea(viewRect_);
+        GetDesign(*frame).SetCaptureArea(viewRect_);
         frame->CopyAreaToClipboard();
     });
     save->Connect(*this, [this, frame] {
-        frame->GetDesign().SetCaptureArea(viewRect_);
+        GetDesign(*frame).SetCaptureArea(viewRect_);
         SaveScreenshot(frame);
     });
     menu.Track(MenuOwner(), CursorOnScreen());

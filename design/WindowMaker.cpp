@@ -136,8 +136,8 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(
 
     OpenHostWindow();
 
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
     frame->SetPaintEnabled(true);
     frame->SetRootWindow(this);
     frame->SetBackground(kBackgroundColor, true);
@@ -232,7 +232,7 @@ void WindowMaker::OnCreateClicked()
         parent_ != nullptr ? parent_->GetFrame() : (aid != nullptr ? aid->GetLiveDesignFrame() : nullptr);
     if (target == nullptr)
         return;
-    Design& design = target->GetDesign();
+    Design& design = GetDesign(*target);
     if (parent_ == nullptr || parent_->GetFrame() == target) {
         design.BeginPlacement(selectedType_, nameEdit_->GetText(), parent_);
         design.UpdatePrompt();

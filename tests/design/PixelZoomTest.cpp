@@ -515,7 +515,7 @@ TEST_F(PixelZoomTest, TheZoomAreaMenuCopiesOrSavesTheView)
         EXPECT_EQ(user.offered,
                   (std::vector<std::u16string>{u"Copy zoom area to clipboard", u"Save zoom area as a PNG"}));
     }
-    EXPECT_EQ(Aid()->GetFrame()->GetDesign().GetCaptureArea(), std::optional<Rect>(view));
+    EXPECT_EQ(GetDesign(*Aid()->GetFrame()).GetCaptureArea(), std::optional<Rect>(view));
     std::vector<uint8_t> dib;
     Util::GetClipboardData(nullptr, Win::CF_DIB, dib, 1u << 24);
     ASSERT_EQ(dib.size(), 40u + static_cast<size_t>(view.Width() * view.Height() * 4));

@@ -66,9 +66,9 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     UI::Canvas* const canvas = frame->GetCanvas();
 
     ASSERT_TRUE(editor.PressDesignKeys());
-    EXPECT_FALSE(frame->GetDesign().IsDesignOn()) << "until the canvas ticks";
+    EXPECT_FALSE(GetDesign(*frame).IsDesignOn()) << "until the canvas ticks";
     canvas->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
     UI::DesignAid* const aid = canvas->GetDesignAid().get();
     ASSERT_NE(aid, nullptr);
     auto* const panelHost = dynamic_cast<UI::Native::HostWindowWindows*>(aid->GetHostWindow());
@@ -90,8 +90,8 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     }
     ASSERT_EQ(picked.size(), 2u);
     for (UI::Window* window : picked)
-        frame->GetDesign().AddToSelection(window->GetDesignInterface());
-    frame->GetDesign().UpdatePrompt();
+        GetDesign(*frame).AddToSelection(window->GetDesignInterface());
+    GetDesign(*frame).UpdatePrompt();
     EXPECT_EQ(aid->GetNameText()->GetText(), String("2 windows selected"));
     EXPECT_EQ(aid->GetGeometryEdits()[2]->GetText(), String("[...]"));
     panelHost->RequestUpdate();
@@ -101,10 +101,10 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
 
     ASSERT_TRUE(editor.PressDesignKeys());
     canvas->Tick();
-    EXPECT_FALSE(frame->GetDesign().IsDesignOn());
+    EXPECT_FALSE(GetDesign(*frame).IsDesignOn());
     EXPECT_FALSE(panelHost->IsVisible());
     EXPECT_FALSE(aid->IsShown());
-    EXPECT_TRUE(frame->GetDesign().GetSelection().empty());
+    EXPECT_TRUE(GetDesign(*frame).GetSelection().empty());
     EXPECT_EQ(editor.Editor(1), 0);
 }
 
@@ -116,11 +116,11 @@ TEST_F(EditorDesignMode, ADragThroughTheHostsMouseSelectorMovesAWindowAndShowsIt
     UI::Canvas* const canvas = frame->GetCanvas();
     ASSERT_TRUE(editor.PressDesignKeys());
     canvas->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
 
     // The editor's own windows sit in flex layouts that place them, and those ignore a drag (the
     // layout owns their bounds); a freely placed window of the editor's frame takes it.
-    UI::Design& design = frame->GetDesign();
+    UI::Design& design = GetDesign(*frame);
     auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
     probe->SetBounds(300, 120, 80, 40);
     probe->Show();

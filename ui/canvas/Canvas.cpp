@@ -77,6 +77,7 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
     : styleSheet_(std::make_shared<Util::StyleSheet>()), palette_(std::make_shared<Palette>()),
       layoutFolder_(layoutFolder), name_(name), versionNumber_(versionNumber), cacheSettings_(cacheSettings)
 {
+    InstallDesignTool();
     (void)canvasMessagesAtLoad;
     // Every font of the editor is made on a canvas: its families are looked up in the machine's
     // installed-fonts list, which the graphics fill.
@@ -401,7 +402,7 @@ void Canvas::Tick()
         Frame* const frame = frames_[i];
         frame->GetWindowAnimator().Tick();
         if (i < frames_.size() && frames_[i] == frame) {
-            frame->GetDesign().UpdateDesignModeState();
+            GetDesign(*frame).UpdateDesignModeState();
             frame->CheckFocusIndicatorTimeout();
         }
     }
@@ -614,7 +615,7 @@ void Canvas::UpdateDynamicHelp()
     if (commandManager_.FindCommand(helpCommand) == nullptr)
         return;
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found = SearchRootWindows(frame, [&](Window* root) { return FindHelpWindow(root, point); });
@@ -675,7 +676,7 @@ void Canvas::UpdateToolTip()
 void Canvas::ShowToolTipUnderCursor()
 {
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found =
@@ -738,7 +739,7 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         auto* const editor = new PaletteEditor(frame, settings_, String(PaletteEditor::kDefaultEnableSettingName),
                                                String(PaletteEditor::kDefaultGroupName));
         frame->SetRootWindow(editor);
-        frame->GetDesign().SetDesignExcluded(true);
+        GetDesign(*frame).SetDesignExcluded(true);
         paletteEditorHost_->SetMinimumSize(410, 250);
         const Native::HostWindowOptions options;
         paletteEditorHost_->Open(
@@ -774,7 +775,7 @@ Frame* Canvas::GetToolTipHostWindow()
         Frame* const frame = toolTipHost_ ? toolTipHost_->GetFrame() : nullptr;
         if (frame == nullptr)
             return nullptr;
-        frame->GetDesign().SetDesignExcluded(true);
+        GetDesign(*frame).SetDesignExcluded(true);
         // Nothing else lets this frame paint (the plug-in does so for its editor's frame only):
         // without it the tip's window shows nothing of the tip.
         frame->SetPaintEnabled(true);

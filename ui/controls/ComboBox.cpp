@@ -298,8 +298,8 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
         const Win::HWND owner = boxHost != nullptr ? boxHost->GetNativeHandle() : nullptr;
         popupHost_->OpenAt(nullptr, owner, String("%1 Popup").Arg(GetName()), rect, false, options, true);
         if (GetFrame() != nullptr) {
-            Design& design = popupHost_->GetFrame()->GetDesign();
-            design.SetDesignExcluded(GetFrame()->GetDesign().IsDesignExcluded());
+            Design& design = GetDesign(*popupHost_->GetFrame());
+            design.SetDesignExcluded(GetDesign(*GetFrame()).IsDesignExcluded());
             design.UpdateDesignModeState();
         }
     }

@@ -276,7 +276,8 @@ void Base::Show(bool animated)
     frame->SetFocusWindow(nullptr);
     // The other dialog's close handlers, and this one's own hooks, may delete this dialog.
     const WindowRef self(this);
-    if (Base* const active = frame->GetActiveDialog(); active != nullptr && active != this)
+    // Only dialogs become a frame's active dialog.
+    if (Base* const active = static_cast<Base*>(frame->GetActiveDialog()); active != nullptr && active != this)
         active->Close(false);
     if (!self)
         return;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/core/Frame.h"
+#include "ui/core/OverlayRecord.h"
 
 namespace UI {
 

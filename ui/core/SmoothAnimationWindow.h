@@ -7,7 +7,7 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include "ui/core/Frame.h"
+#include "ui/core/OverlayRecord.h"
 #include "ui/core/OverlayWindow.h"
 
 namespace UI {

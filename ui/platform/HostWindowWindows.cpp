@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "design/Design.h"
-#include "design/DesignAid.h"
-#include "design/PixelZoom.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
@@ -19,6 +16,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/Direct3dDrawContext.h"
@@ -464,10 +462,8 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
         mouseInside_ = true;
         frame_->SetMouseInside(true);
         // The loupe shows the frame the pointer came into, unless it is one of the tools' own.
-        DesignAid* const aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr;
-        PixelZoom* const zoom = aid != nullptr ? aid->GetPixelZoom() : nullptr;
-        if (zoom != nullptr && !frame_->GetDesign().IsDesignExcluded())
-            zoom->SetSourceFrame(frame_);
+        if (FrameTool* const tool = frame_->GetTool())
+            tool->OnMouseEntered(canvas_);
         Win::TRACKMOUSEEVENT track;
         track.dwFlags = Win::TME_LEAVE;
         track.hwndTrack = nativeHandle_;

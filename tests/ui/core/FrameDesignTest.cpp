@@ -66,7 +66,7 @@ struct FrameDesign : ::testing::Test {
         root = new Taker(frame, &log);
         frame->SetRootWindow(root);
         frame->SetPaintEnabled(true);
-        design = &frame->GetDesign();
+        design = &GetDesign(*frame);
         design->GetSelectionChangedSignal().Connect(owner, [this] { ++changes; });
     }
     ~FrameDesign() override

@@ -411,14 +411,14 @@ TEST_F(ComponentMainWindowTest, KeysGoToTheHandlerOnlyAsPressesOutsideDesignMode
     EXPECT_EQ(asked, 2);
 
     TestSupport::RuntimeDesignSwitches switches;
-    window.GetDSPFrame()->GetDesign().ReadRuntimeDesignSwitches();
+    GetDesign(*window.GetDSPFrame()).ReadRuntimeDesignSwitches();
     canvas_->SetDesignMode(true);
-    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
-    ASSERT_TRUE(window.GetDSPFrame()->GetDesign().IsDesignOn());
+    GetDesign(*window.GetDSPFrame()).UpdateDesignModeState();
+    ASSERT_TRUE(GetDesign(*window.GetDSPFrame()).IsDesignOn());
     EXPECT_FALSE(window.HandleKey(0, 0, 'P', 'P', 0, false, forward));
     EXPECT_EQ(asked, 2) << "the designer gets the keys";
     canvas_->SetDesignMode(false);
-    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
+    GetDesign(*window.GetDSPFrame()).UpdateDesignModeState();
     canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
 }
 

@@ -512,7 +512,7 @@ TEST_F(ColorPickerWindowTest, OpensHiddenAsAToolWindowAndOnlyHides)
     EXPECT_EQ(frame->GetName(), String(ColorPicker::kFrameName));
     EXPECT_EQ(frame->GetRootWindow(), picker_);
     EXPECT_EQ(picker_->GetParent(), nullptr);
-    EXPECT_TRUE(frame->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*frame).IsDesignExcluded());
     EXPECT_EQ(picker_->GetWidth(), 440);
     EXPECT_EQ(picker_->GetHeight(), 300);
     const Rect client = host_->GetClientRect();
